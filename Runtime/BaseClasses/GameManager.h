@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Runtime/BaseClasses/BaseObject.h"
+
+namespace Mirel
+{
+
+// An engine-wide service reached through its manager slot. The ten phase
+// hooks are called by the player loop on particular slots; their defaults
+// do nothing.
+class GameManager : public Object
+{
+    MIREL_DECLARE_ABSTRACT_OBJECT(GameManager, Object, 9)
+
+    GameManager(BaseAllocator* allocator, ObjectCreationMode mode)
+        : Object(allocator, mode)
+    {
+    }
+    // Clears every manager slot that points to this manager.
+    ~GameManager() override;
+
+    const char* GetName() const override { return Object::GetClassName(this).c_str(); }
+
+    virtual void AfterBehaviourUpdate() {}
+    virtual void BeforeFixedSteps() {}
+    virtual void BeforeRendering() {}
+    virtual void FixedStep() {}
+    virtual void AfterFixedSteps() {}
+    virtual void CleanupLevel() {}
+    virtual bool PhaseQuery() { return false; }
+    virtual void TimeScaleZeroFrame() {}
+    virtual void PlayerQuitting() {}
+    virtual void NetworkUpdate() {}
+};
+
+// Lives for the whole run; read from the global managers file at start-up.
+class GlobalGameManager : public GameManager
+{
+    MIREL_DECLARE_ABSTRACT_OBJECT(GlobalGameManager, GameManager, 6)
+
+    GlobalGameManager(BaseAllocator* allocator, ObjectCreationMode mode)
+        : GameManager(allocator, mode)
+    {
+    }
+};
+
+// Belongs to the loaded level and is replaced with it.
+class LevelGameManager : public GameManager
+{
+    MIREL_DECLARE_ABSTRACT_OBJECT(LevelGameManager, GameManager, 3)
+
+    LevelGameManager(BaseAllocator* allocator, ObjectCreationMode mode)
+        : GameManager(allocator, mode)
+    {
+    }
+};
+
+} // namespace Mirel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Runtime/BaseClasses/EditorExtension.h"
+
+#include <string>
+
+namespace Mirel
+{
+
+// An asset with a name (m_Name).
+class NamedObject : public EditorExtension
+{
+    MIREL_DECLARE_ABSTRACT_OBJECT(NamedObject, EditorExtension, 130)
+
+    NamedObject(BaseAllocator* allocator, ObjectCreationMode mode)
+        : EditorExtension(allocator, mode)
+    {
+    }
+
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override { m_Name = name ? name : ""; }
+
+protected:
+    std::string m_Name;
+};
+
+} // namespace Mirel

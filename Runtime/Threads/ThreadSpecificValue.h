@@ -1,0 +1,25 @@
+#pragma once
+
+#include <pthread.h>
+
+namespace Mirel
+{
+
+// One platform thread-specific key: every thread sees its own pointer-sized
+// value, null until it sets one.
+class ThreadSpecificValue
+{
+public:
+    ThreadSpecificValue() { pthread_key_create(&m_Key, nullptr); }
+    ~ThreadSpecificValue() { pthread_key_delete(m_Key); }
+    ThreadSpecificValue(const ThreadSpecificValue&) = delete;
+    ThreadSpecificValue& operator=(const ThreadSpecificValue&) = delete;
+
+    void* GetValue() const { return pthread_getspecific(m_Key); }
+    void SetValue(void* value) { pthread_setspecific(m_Key, value); }
+
+private:
+    pthread_key_t m_Key;
+};
+
+} // namespace Mirel

@@ -1,0 +1,237 @@
+#include "Runtime/Utilities/LogAssert.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Threads/ThreadID.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Utilities/StringUtility.h"
+
+#include <cstring>
+
+namespace Mirel
+{
+
+namespace
+{
+
+LogCallback gLogCallback = nullptr;
+bool gLogCallbackOnAnyThread = false;
+LogPreprocessCallback gPreprocessCallback = nullptr;
+
+// 1 while the thread is inside ReportLogMessageImpl. The key is created by
+// static initialisation, before anything can report.
+ThreadSpecificValue& ReentryGuard()
+{
+    static ThreadSpecificValue guard;
+    return guard;
+}
+ThreadSpecificValue& gReentryGuardInit = ReentryGuard();
+
+// The console: null until it opens, then the output stream for the run.
+FILE* gConsoleStream = nullptr;
+FILE* gConsoleOutput = nullptr; // null = standard output
+
+// Text printed before the console opened.
+struct PendingConsole
+{
+    std::string text;
+    ~PendingConsole() { FlushPendingConsoleOutput(); }
+};
+PendingConsole& Pending()
+{
+    static PendingConsole pending;
+    return pending;
+}
+PendingConsole& gPendingInit = Pending();
+
+FILE* ConsoleOutput()
+{
+    return gConsoleOutput ? gConsoleOutput : stdout;
+}
+
+void WritePendingTo(FILE* stream)
+{
+    std::string& text = Pending().text;
+    if (text.empty())
+        return;
+    fwrite(text.data(), 1, text.size(), stream);
+    fflush(stream);
+    text.clear();
+    text.shrink_to_fit();
+}
+
+bool TryOpenConsole()
+{
+    if (gConsoleStream)
+        return true;
+    if (GetManagerPtrFromContext(kPlayerSettingsSlot) == nullptr)
+        return false;
+    gConsoleStream = ConsoleOutput();
+    WritePendingTo(gConsoleStream);
+    return true;
+}
+
+int PrintConsoleVaList(int level, const char* format, va_list args)
+{
+    return PrintConsoleV(level, format, args);
+}
+
+} // namespace
+
+LogType LogTypeFromMode(int mode)
+{
+    if (mode & 0x20000)
+        return kLogTypeException;
+    if (mode & 0x2951)
+        return kLogTypeError;
+    if (mode & 0x2)
+        return kLogTypeAssertion;
+    if (mode & 0x1280)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+int ConsoleLevelFromMode(int mode)
+{
+    if (mode & 0x404)
+        return 3;
+    if (mode & 0x280)
+        return 2;
+    if (mode & 0x2)
+        return 1;
+    return 0;
+}
+
+void SetLogCallback(LogCallback callback, bool onAnyThread)
+{
+    gLogCallback = callback;
+    gLogCallbackOnAnyThread = onAnyThread;
+}
+
+void SetLogPreprocessCallback(LogPreprocessCallback callback)
+{
+    gPreprocessCallback = callback;
+}
+
+void ReportLogMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceID,
+                      int identifier)
+{
+    std::string stackTrace;
+    std::string extraText;
+    std::string fileCopy;
+    const char* filePath = file;
+    if (gPreprocessCallback)
+    {
+        fileCopy = file ? file : "";
+        gPreprocessCallback(std::string(message ? message : ""), stackTrace, extraText, errorNumber, fileCopy, line,
+                            mode, instanceID);
+        filePath = fileCopy.c_str();
+    }
+    ReportLogMessageImpl(message, stackTrace.c_str(), extraText.c_str(), errorNumber, filePath, line, mode, instanceID,
+                         identifier);
+}
+
+void ReportLogMessageString(const std::string& message, int errorNumber, const char* file, int line, int mode,
+                            int instanceID, int identifier)
+{
+    ReportLogMessage(message.c_str(), errorNumber, file, line, mode, instanceID, identifier);
+}
+
+void ReportLogMessageImpl(const char* message, const char* stackTrace, const char* extraText, int errorNumber,
+                          const char* file, int line, int mode, int instanceID, int identifier)
+{
+    ThreadSpecificValue& guard = ReentryGuard();
+    if (guard.GetValue() != nullptr)
+        return;
+
+    if (!message)
+        message = "";
+    if (!file)
+        file = "";
+    const LogType logType = LogTypeFromMode(mode);
+    guard.SetValue(reinterpret_cast<void*>(1));
+
+    LogCallback callback = gLogCallback;
+    if (callback && (gLogCallbackOnAnyThread || CurrentThreadIsMainThread()))
+        callback(std::string(message), std::string(stackTrace ? stackTrace : ""), logType);
+
+    std::string text(message);
+    if (extraText)
+    {
+        text += '\n';
+        text += extraText;
+    }
+
+    typedef int (*Printer)(const char*, ...);
+    static const Printer kPrinters[] = {PrintConsoleLevel0, PrintConsoleLevel1, PrintConsoleLevel2, PrintConsoleLevel3};
+    Printer print = kPrinters[ConsoleLevelFromMode(mode)];
+    const bool multiLine = text.find('\n') != std::string::npos;
+    if (errorNumber != 0)
+    {
+        if (multiLine)
+            print("%s \n(Error: %li Filename: %s Line: %li)\n\n", text.c_str(), long(errorNumber), file, long(line));
+        else
+            print("%s (Error: %li Filename: %s Line: %li)\n", text.c_str(), long(errorNumber), file, long(line));
+    }
+    else
+    {
+        if (multiLine)
+            print("%s \n(Filename: %s Line: %li)\n\n", text.c_str(), file, long(line));
+        else
+            print("%s (Filename: %s Line: %li)\n", text.c_str(), file, long(line));
+    }
+
+    guard.SetValue(nullptr);
+}
+
+int PrintConsoleV(int level, const char* format, va_list args)
+{
+    if (!TryOpenConsole())
+    {
+        std::string& pending = Pending().text;
+        if (pending.size() < kMaxPendingConsoleBytes)
+        {
+            std::string text = VFormat(format, args);
+            pending.append(text, 0, kMaxPendingConsoleBytes - pending.size());
+        }
+        return 0;
+    }
+    int written = vfprintf(gConsoleStream, format, args);
+    fflush(gConsoleStream);
+    return written;
+}
+
+#define MIREL_DEFINE_CONSOLE_PRINTER(level)                                                                            \
+    int PrintConsoleLevel##level(const char* format, ...)                                                              \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, format);                                                                                        \
+        int result = PrintConsoleVaList(level, format, args);                                                          \
+        va_end(args);                                                                                                  \
+        return result;                                                                                                 \
+    }
+MIREL_DEFINE_CONSOLE_PRINTER(0)
+MIREL_DEFINE_CONSOLE_PRINTER(1)
+MIREL_DEFINE_CONSOLE_PRINTER(2)
+MIREL_DEFINE_CONSOLE_PRINTER(3)
+MIREL_DEFINE_CONSOLE_PRINTER(5)
+#undef MIREL_DEFINE_CONSOLE_PRINTER
+
+bool IsConsoleOpen()
+{
+    return TryOpenConsole();
+}
+
+void FlushPendingConsoleOutput()
+{
+    if (gConsoleStream)
+        return;
+    WritePendingTo(ConsoleOutput());
+}
+
+void SetConsoleOutputStream(FILE* stream)
+{
+    gConsoleOutput = stream;
+    gConsoleStream = nullptr;
+}
+
+} // namespace Mirel

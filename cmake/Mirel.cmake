@@ -1,0 +1,68 @@
+# Shared build settings and the helpers that every subsystem's CMakeLists uses.
+
+set(MIREL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(MIREL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(MIREL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# The Boehm-collector build of Mono has no pkg-config file of its own: the
+# headers come from mono-2's, the library is linked by name.
+if(MIREL_MANAGED)
+  pkg_check_modules(MONO_HEADERS REQUIRED mono-2)
+  add_library(mirel_mono INTERFACE)
+  target_include_directories(mirel_mono SYSTEM INTERFACE ${MONO_HEADERS_INCLUDE_DIRS})
+  target_link_libraries(mirel_mono INTERFACE monoboehm-2.0 Threads::Threads ${CMAKE_DL_LIBS})
+endif()
+
+# mirel_add_library(NAME DIRS dir... [RECURSE dir...] [DEPS lib...])
+# One static library per subsystem: every .cpp of the listed folders belongs to
+# it, so adding a source file needs no edit here.
+function(mirel_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;RECURSE;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS ARG_RECURSE)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${MIREL_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# mirel_add_test_dir(NAME DIR dir LIBS lib... [MANAGED])
+# One GoogleTest executable per test folder. Native tests are discovered one
+# by one (each runs in its own process, labelled "native", and the sanitizer
+# build runs them); managed tests start the runtime once per executable in
+# their own main and run as a single CTest entry labelled "managed".
+function(mirel_add_test_dir name)
+  cmake_parse_arguments(ARG "MANAGED" "DIR" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${MIREL_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(ARG_MANAGED)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS managed
+      ENVIRONMENT "MIREL_TEST_MANAGED_DIR=${PROJECT_BINARY_DIR}/Managed")
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS native
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  endif()
+endfunction()
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs everything Vexil and Mirel need on a Debian 12 machine. Safe to run twice.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build ccache pkg-config clang clang-format
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # managed runtime (Boehm collector build) and the C# compiler
+  libmonoboehm-2.0-dev libmono-2.0-dev mono-mcs mono-runtime libmono-system-core4.0-cil
+  # platform pieces
+  uuid-dev libsparsehash-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
