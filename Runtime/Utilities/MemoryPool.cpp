@@ -3,9 +3,27 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace Mirel
 {
+
+namespace
+{
+// Blocks are as aligned as their size allows (a 20-byte block is only 4-byte
+// aligned), so the free-list link is copied rather than stored as a pointer.
+void* ReadLink(const void* block)
+{
+    void* next;
+    memcpy(&next, block, sizeof(next));
+    return next;
+}
+
+void WriteLink(void* block, void* next)
+{
+    memcpy(block, &next, sizeof(next));
+}
+} // namespace
 
 MemoryPool::MemoryPool(unsigned blockSize, unsigned bubbleSize)
     : m_BlockSize(blockSize < kMinBlockSize ? kMinBlockSize : blockSize)
@@ -32,7 +50,7 @@ void* MemoryPool::Allocate(size_t size)
     if (!m_FreeList)
         return nullptr;
     void* block = m_FreeList;
-    m_FreeList = *static_cast<void**>(block);
+    m_FreeList = ReadLink(block);
     return block;
 }
 
@@ -40,7 +58,7 @@ void MemoryPool::Deallocate(void* block)
 {
     if (!block)
         return;
-    *static_cast<void**>(block) = m_FreeList;
+    WriteLink(block, m_FreeList);
     m_FreeList = block;
 }
 
@@ -67,8 +85,8 @@ void MemoryPool::AllocNewBubble()
     // Link the blocks in address order, the last one onto the old head, so
     // the newest bubble's blocks are used first.
     for (unsigned i = 0; i + 1 < m_BlocksPerBubble; ++i)
-        *reinterpret_cast<void**>(bubble + size_t(i) * m_BlockSize) = bubble + size_t(i + 1) * m_BlockSize;
-    *reinterpret_cast<void**>(bubble + size_t(m_BlocksPerBubble - 1) * m_BlockSize) = m_FreeList;
+        WriteLink(bubble + size_t(i) * m_BlockSize, bubble + size_t(i + 1) * m_BlockSize);
+    WriteLink(bubble + size_t(m_BlocksPerBubble - 1) * m_BlockSize, m_FreeList);
     m_FreeList = bubble;
 }
 

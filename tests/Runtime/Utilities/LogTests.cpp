@@ -1,0 +1,224 @@
+// The log entry: exact console bytes, log types, the re-entry guard, the
+// script callback's thread rule and console output before the console opens.
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+using namespace Mirel;
+
+namespace
+{
+
+// Points the console at a memory stream and opens it by filling the player
+// settings slot (the console opens once that manager exists).
+class ConsoleCapture
+{
+public:
+    explicit ConsoleCapture(bool open = true)
+    {
+        m_Stream = open_memstream(&m_Buffer, &m_Size);
+        SetConsoleOutputStream(m_Stream);
+        if (open)
+            Open();
+    }
+    ~ConsoleCapture()
+    {
+        SetManagerInContext(kPlayerSettingsSlot, nullptr);
+        SetConsoleOutputStream(nullptr);
+        fclose(m_Stream);
+        free(m_Buffer);
+    }
+    void Open() { SetManagerInContext(kPlayerSettingsSlot, reinterpret_cast<GameManager*>(&m_FakeManager)); }
+    std::string Text()
+    {
+        fflush(m_Stream);
+        return std::string(m_Buffer, m_Size);
+    }
+
+private:
+    FILE* m_Stream;
+    char* m_Buffer = nullptr;
+    size_t m_Size = 0;
+    // Only the slot's non-null value matters to the console.
+    char m_FakeManager[1] = {0};
+};
+
+struct CallbackRecord
+{
+    std::string message;
+    std::string stackTrace;
+    int logType;
+};
+std::vector<CallbackRecord> gCallbacks;
+void RecordCallback(const std::string& message, const std::string& stackTrace, int logType)
+{
+    gCallbacks.push_back({message, stackTrace, logType});
+}
+
+} // namespace
+
+TEST(LogEntry, ConsoleFormats)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> report;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ReportLogMessage always takes the two-line form",
+         [] { ReportLogMessage("Foo", 0, "Runtime/Dynamics/Rigidbody.cpp", 373, kLogModeError, 0, 0); },
+         "Foo\n \n(Filename: Runtime/Dynamics/Rigidbody.cpp Line: 373)\n\n"},
+        {"with an error number",
+         [] { ReportLogMessage("Foo", 5, "Runtime/Dynamics/Rigidbody.cpp", 373, kLogModeError, 0, 0); },
+         "Foo\n \n(Error: 5 Filename: Runtime/Dynamics/Rigidbody.cpp Line: 373)\n\n"},
+        {"one-line form: no extra text, no line feed",
+         [] { ReportLogMessageImpl("Bar", "", nullptr, 0, "a/b.cpp", 12, kLogModeWarning, 0, 0); },
+         "Bar (Filename: a/b.cpp Line: 12)\n"},
+        {"one-line form with an error number",
+         [] { ReportLogMessageImpl("Bar", "", nullptr, 2, "a/b.cpp", 12, kLogModeWarning, 0, 0); },
+         "Bar (Error: 2 Filename: a/b.cpp Line: 12)\n"},
+        {"a line feed in the message selects the two-line form",
+         [] { ReportLogMessageImpl("Two\nlines", "", nullptr, 0, "c.cpp", 1, kLogModeError, 0, 0); },
+         "Two\nlines \n(Filename: c.cpp Line: 1)\n\n"},
+        {"extra text follows the message after a line feed",
+         [] { ReportLogMessageImpl("Msg", "", "more", 0, "d.cpp", 9, kLogModeError, 0, 0); },
+         "Msg\nmore \n(Filename: d.cpp Line: 9)\n\n"},
+    };
+    for (const Case& test : cases)
+    {
+        ConsoleCapture console;
+        test.report();
+        EXPECT_EQ(console.Text(), test.expected) << test.what;
+    }
+}
+
+TEST(LogEntry, ConsolePrinterWritesPlainText)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(PrintConsoleLevel5("Renderer: %s\n", "llvmpipe"), 19);
+    EXPECT_EQ(console.Text(), "Renderer: llvmpipe\n");
+}
+
+TEST(LogEntry, ModeBitsGiveLogTypeAndConsoleLevel)
+{
+    struct Case
+    {
+        int mode;
+        LogType logType;
+        int level;
+    };
+    const Case cases[] = {
+        {0x1, kLogTypeError, 0},     {0x2, kLogTypeAssertion, 1},     {0x4, kLogTypeLog, 3},
+        {0x200, kLogTypeWarning, 2}, {0x804, kLogTypeError, 3},       {0x44, kLogTypeError, 3},
+        {0x8011, kLogTypeError, 0},  {0x20104, kLogTypeException, 3}, {0, kLogTypeLog, 0},
+        {0x400, kLogTypeLog, 3},     {0x80, kLogTypeWarning, 2},      {0x1000, kLogTypeWarning, 0},
+        {0x10, kLogTypeError, 0},    {0x2000, kLogTypeError, 0},      {0x20000, kLogTypeException, 0},
+        {0x3, kLogTypeError, 1},
+    };
+    for (const Case& test : cases)
+    {
+        EXPECT_EQ(LogTypeFromMode(test.mode), test.logType) << "mode 0x" << std::hex << test.mode;
+        EXPECT_EQ(ConsoleLevelFromMode(test.mode), test.level) << "mode 0x" << std::hex << test.mode;
+    }
+}
+
+namespace
+{
+void ReportFromInsideCallback(const std::string& message, const std::string& stackTrace, int logType)
+{
+    RecordCallback(message, stackTrace, logType);
+    ReportLogMessage("nested", 0, "e.cpp", 2, kLogModeError, 0, 0);
+}
+} // namespace
+
+TEST(LogEntry, ReportFromInsideTheCallbackIsDropped)
+{
+    ConsoleCapture console;
+    gCallbacks.clear();
+    SetLogCallback(&ReportFromInsideCallback, false);
+    ReportLogMessage("outer", 0, "e.cpp", 1, kLogModeWarning, 0, 0);
+    SetLogCallback(nullptr, false);
+
+    ASSERT_EQ(gCallbacks.size(), 1u) << "the nested report reaches no callback";
+    EXPECT_EQ(gCallbacks[0].message, "outer");
+    EXPECT_EQ(gCallbacks[0].logType, kLogTypeWarning);
+    EXPECT_EQ(console.Text(), "outer\n \n(Filename: e.cpp Line: 1)\n\n") << "and no console line";
+
+    ReportLogMessage("after", 0, "e.cpp", 3, kLogModeError, 0, 0);
+    EXPECT_NE(console.Text().find("after"), std::string::npos) << "the guard is released after the report";
+}
+
+TEST(LogEntry, CallbackRunsOnTheMainThreadOnlyUnlessAskedForAll)
+{
+    ConsoleCapture console;
+    gCallbacks.clear();
+    SetLogCallback(&RecordCallback, false);
+    std::thread([] { ReportLogMessage("worker", 0, "w.cpp", 4, kLogModeError, 0, 0); }).join();
+    EXPECT_TRUE(gCallbacks.empty()) << "a worker's report does not call a main-thread callback";
+    EXPECT_NE(console.Text().find("worker\n \n(Filename: w.cpp Line: 4)"), std::string::npos)
+        << "but its console line is printed";
+
+    ReportLogMessage("main", 0, "m.cpp", 5, kLogModeError, 0, 0);
+    ASSERT_EQ(gCallbacks.size(), 1u);
+    EXPECT_EQ(gCallbacks[0].message, "main");
+
+    SetLogCallback(&RecordCallback, true);
+    std::thread([] { ReportLogMessage("anywhere", 0, "w.cpp", 6, kLogModeError, 0, 0); }).join();
+    ASSERT_EQ(gCallbacks.size(), 2u);
+    EXPECT_EQ(gCallbacks[1].message, "anywhere");
+    SetLogCallback(nullptr, false);
+}
+
+TEST(LogEntry, LinesBeforeTheConsoleOpensAreWrittenWhenItOpens)
+{
+    ConsoleCapture console(false);
+    EXPECT_FALSE(IsConsoleOpen());
+    EXPECT_EQ(PrintConsoleLevel5("early %d\n", 1), 0) << "nothing is written while the console is closed";
+    ReportLogMessage("early error", 0, "f.cpp", 7, kLogModeError, 0, 0);
+    EXPECT_EQ(console.Text(), "");
+
+    console.Open();
+    PrintConsoleLevel5("late\n");
+    EXPECT_EQ(console.Text(), "early 1\nearly error\n \n(Filename: f.cpp Line: 7)\n\nlate\n")
+        << "kept lines come first, in order";
+}
+
+TEST(LogEntry, LinesOfAConsoleThatNeverOpensAreWrittenAtExit)
+{
+    ConsoleCapture console(false);
+    PrintConsoleLevel5("fatal start-up line\n");
+    EXPECT_EQ(console.Text(), "");
+    FlushPendingConsoleOutput();
+    EXPECT_EQ(console.Text(), "fatal start-up line\n");
+    FlushPendingConsoleOutput();
+    EXPECT_EQ(console.Text(), "fatal start-up line\n") << "written once";
+}
+
+namespace
+{
+void Rewrite(const std::string& message, std::string& stackTrace, std::string& extraText, int, std::string& file,
+             int& line, int, int)
+{
+    file = "rewritten.cpp";
+    line = 99;
+    extraText = "context";
+}
+} // namespace
+
+TEST(LogEntry, PreprocessCallbackMayReplaceFileAndLine)
+{
+    ConsoleCapture console;
+    SetLogPreprocessCallback(&Rewrite);
+    ReportLogMessage("Foo", 0, "orig.cpp", 1, kLogModeError, 0, 0);
+    SetLogPreprocessCallback(nullptr);
+    EXPECT_EQ(console.Text(), "Foo\ncontext \n(Filename: rewritten.cpp Line: 99)\n\n");
+}
