@@ -3,7 +3,6 @@
 // Scalar helpers and float constants shared by the math types.
 
 #include <cmath>
-#include <limits>
 
 namespace Mirel
 {

@@ -14,8 +14,9 @@ class Matrix3x3f;
 class Matrix4x4f
 {
 public:
-    // Public and in serialized order: "e00", "e10", "e20", "e30", "e01", ...
-    // (the name is "e" row column, stored column by column).
+    // Public for the transfer, which names element (row r, column c) "e" r c
+    // and writes "e00", "e01", ... "e33": row by row, while memory holds the
+    // elements column by column.
     float m_Data[16];
 
     // Uninitialised: every construction operation overwrites all 16 elements.

@@ -1,5 +1,7 @@
 #include "Runtime/Math/Vector2f.h"
 
+#include <limits>
+
 namespace Mirel
 {
 

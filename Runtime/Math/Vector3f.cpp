@@ -1,9 +1,9 @@
 #include "Runtime/Math/Vector3f.h"
 
+#include <limits>
+
 namespace Mirel
 {
-
-const float kInfinity = std::numeric_limits<float>::infinity();
 
 const Vector3f Vector3f::infinity(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                                   std::numeric_limits<float>::infinity());
