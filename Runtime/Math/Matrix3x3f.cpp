@@ -116,7 +116,8 @@ void Matrix3x3f::SetFromToRotation(const Vector3f& from, const Vector3f& to)
     {
         // Opposite directions: a half turn about any axis perpendicular to from.
         Vector3f side = Cross(from, Vector3f(1.0f, 0.0f, 0.0f));
-        if (double(from.y) * from.y + double(from.z) * from.z < 0.000001)
+        float yzLengthSqr = from.y * from.y + from.z * from.z;
+        if (double(yzLengthSqr) < 0.000001)
             side = Cross(from, Vector3f(0.0f, 1.0f, 0.0f));
         Vector3f u = Normalize(side);
         Vector3f v = Cross(u, from);

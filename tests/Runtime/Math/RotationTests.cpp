@@ -179,6 +179,14 @@ TEST(Rotation, FromToRotation)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(m[i], Matrix3x3f::identity[i]) << "equal directions give the identity";
 
+    // Within 0.999999 of each other the rotation is the identity; just outside,
+    // the general formula turns the direction.
+    m.SetFromToRotation(Vector3f::xAxis, Normalize(Vector3f(1.0f, 0.001f, 0.0f)));
+    EXPECT_EQ(m[1], 0.0f) << "dot 0.9999995: identity";
+    Vector3f nearX = Normalize(Vector3f(1.0f, 0.01f, 0.0f));
+    m.SetFromToRotation(Vector3f::xAxis, nearX);
+    EXPECT_TRUE(Near(m.MultiplyVector3(Vector3f::xAxis), nearX, 1e-6f)) << "dot 0.99995: a real rotation";
+
     Vector3f from = Normalize(Vector3f(1.0f, 2.0f, 3.0f));
     Vector3f to = Normalize(Vector3f(-2.0f, 0.5f, 1.0f));
     m.SetFromToRotation(from, to);
