@@ -1,0 +1,44 @@
+#pragma once
+
+// Scalar helpers and float constants shared by the math types.
+
+#include <cmath>
+
+namespace Mirel
+{
+
+constexpr float kPI = 3.14159265358979323846f;
+constexpr float kTwoPI = 6.2831855f;
+constexpr float kHalfPI = 1.5707964f;
+constexpr float kDeg2Rad = kPI / 180.0f;
+constexpr float kRad2Deg = 180.0f / kPI;
+
+// Float infinity, the process-wide constant.
+extern const float kInfinity;
+
+inline float Sqr(float v)
+{
+    return v * v;
+}
+
+inline float Deg2Rad(float degrees)
+{
+    return degrees * kDeg2Rad;
+}
+
+inline float Rad2Deg(float radians)
+{
+    return radians * kRad2Deg;
+}
+
+inline bool CompareApproximately(float a, float b, float epsilon = 0.000001f)
+{
+    return std::fabs(a - b) < epsilon;
+}
+
+inline bool IsFinite(float v)
+{
+    return std::isfinite(v);
+}
+
+} // namespace Mirel
