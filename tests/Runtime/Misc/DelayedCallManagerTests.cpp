@@ -1,7 +1,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
-#include "TestSupport/FakeClock.h"
-#include "TestSupport/ManagerFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ManagerFixture.h"
 
 #include <gtest/gtest.h>
 
