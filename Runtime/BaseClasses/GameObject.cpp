@@ -57,8 +57,18 @@ MessageForwarder& StartupForwarderFor(int classID)
 
 ActiveGameObjectLists& GetActiveGameObjectLists()
 {
-    static ActiveGameObjectLists lists;
-    return lists;
+    // The heads are never freed, so that game objects destroyed late in
+    // process exit still unlink safely; they are emptied at exit.
+    static ActiveGameObjectLists* lists = new ActiveGameObjectLists();
+    static struct EmptyAtExit
+    {
+        ~EmptyAtExit()
+        {
+            GameObjectListNode::ClearList(lists->tagged);
+            GameObjectListNode::ClearList(lists->untagged);
+        }
+    } emptyAtExit;
+    return *lists;
 }
 
 GameObject::GameObject(BaseAllocator* allocator, ObjectCreationMode mode)
