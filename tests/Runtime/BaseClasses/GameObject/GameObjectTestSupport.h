@@ -1,8 +1,7 @@
 #pragma once
 
 // Classes and helpers shared by the game-object tests: recording components
-// that log every call they get, a stand-in Transform, log capture and a
-// fixture that builds the class and message tables.
+// that log every call they get, log capture and a fixture that builds the class and message tables.
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -10,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -26,15 +26,6 @@ using namespace Mirel;
 
 // Every call a recording component gets, as "name:Call(argument)".
 std::vector<std::string>& Events();
-
-class Transform : public Component
-{
-    MIREL_DECLARE_OBJECT(Transform, Component, 4)
-    Transform(BaseAllocator* allocator, ObjectCreationMode mode)
-        : Component(allocator, mode)
-    {
-    }
-};
 
 // Records its calls under a label (its class name unless set).
 class RecorderA : public Component

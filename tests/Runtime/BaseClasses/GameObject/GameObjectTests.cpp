@@ -280,7 +280,10 @@ TEST_F(GameObjectComponentsTest, CheckConsistencyAddsAMissingTransform)
     ASSERT_EQ(2, gameObject->GetComponentCount());
     EXPECT_EQ(Transform::kClassID, gameObject->GetComponentClassIDAtIndex(1));
     EXPECT_EQ(gameObject, gameObject->GetComponentPtrAtIndex(1)->GetGameObjectPtr());
-    EXPECT_EQ(std::vector<std::string>{"a:OnDidAddComponent(Transform,2)"}, Events());
+    EXPECT_EQ((std::vector<std::string>{"a:OnTransformChanged(11)", "a:OnDidAddComponent(Transform,2)",
+                                        "a:OnTransformChanged(11)"}),
+              Events())
+        << "the transform's awakes (mode 0 on attaching, 4 after) announce it";
 
     Logs().clear();
     gameObject->CheckConsistency();
