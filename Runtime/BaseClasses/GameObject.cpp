@@ -221,10 +221,15 @@ void GameObject::WillDestroyGameObject()
     m_IsDestroying = true;
     Deactivate(kWillDestroyGameObjectDeactivate);
     // The list as it stands now: components a handler adds are not told.
-    const size_t count = m_Component.size();
-    for (size_t i = 0; i < count && i < m_Component.size(); ++i)
+    // Taken by instance ID, so that a component a handler destroys is
+    // skipped rather than called through a stale pointer.
+    std::vector<int> instanceIDs;
+    instanceIDs.reserve(m_Component.size());
+    for (const ComponentPair& entry : m_Component)
+        instanceIDs.push_back(entry.second.GetInstanceID());
+    for (int instanceID : instanceIDs)
     {
-        if (Component* component = m_Component[i].second.Get())
+        if (Component* component = ObjectCast<Component>(PPtrToObject(instanceID)))
             component->WillDestroyComponent();
     }
 }

@@ -48,12 +48,23 @@ class RecorderA : public Component
     void Reset() override { Record("Reset"); }
     void ResetFromContext() override { Record("ResetFromContext"); }
     void Deactivate(int mode) override { Record(Format("Deactivate(%d)", mode)); }
-    void WillDestroyComponent() override { Record("WillDestroyComponent"); }
+    void WillDestroyComponent() override
+    {
+        Record("WillDestroyComponent");
+        if (destroyOnWillDestroy)
+        {
+            GameObject& gameObject = GetGameObject();
+            gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(destroyOnWillDestroy));
+            DestroySingleObject(destroyOnWillDestroy);
+        }
+    }
     uint32_t GetSupportedMessages() override { return supported; }
     void SupportedMessagesDidChange(uint32_t mask) override { Record(Format("SupportedMessagesDidChange(%x)", mask)); }
 
     std::string label;
     uint32_t supported = 0;
+    // Removed from the game object and destroyed when this one is told.
+    Component* destroyOnWillDestroy = nullptr;
 };
 
 // Inherits RecorderA's handlers.

@@ -207,6 +207,24 @@ TEST_F(GameObjectComponentsTest, WillDestroyGameObjectDeactivatesWithMode3ThenTe
     EXPECT_EQ(~0u, gameObject->GetSupportedMessages()) << "all ones from now on";
 }
 
+TEST_F(GameObjectComponentsTest, ComponentDestroyedByAnotherDuringWillDestroyIsNotCalled)
+{
+    GameObject* gameObject = NewGameObject();
+    RecorderA* a = NewComponent<RecorderA>("a");
+    RecorderA* b = NewComponent<RecorderA>("b");
+    RecorderA* c = NewComponent<RecorderA>("c");
+    gameObject->AddComponentInternal(a);
+    gameObject->AddComponentInternal(b);
+    gameObject->AddComponentInternal(c);
+    a->destroyOnWillDestroy = b;
+    Forget(b);
+    Events().clear();
+
+    gameObject->WillDestroyGameObject();
+    EXPECT_EQ((std::vector<std::string>{"a:WillDestroyComponent", "c:WillDestroyComponent"}), Events());
+    EXPECT_EQ(2, gameObject->GetComponentCount());
+}
+
 TEST_F(GameObjectComponentsTest, QueriesTestStoredClassIDsAgainstTheDerivedFromMatrix)
 {
     GameObject* gameObject = NewGameObject();
