@@ -53,6 +53,14 @@ MessageForwarder& StartupForwarderFor(int classID)
     return forwarders[classID];
 }
 
+// The ID of a message of the message table, or -1. A notification message
+// carries an ID of the notification numbering, which must never be read as
+// a row of the table.
+int TableMessageID(const MessageIdentifier& message)
+{
+    return (message.options & MessageIdentifier::kUseNotificationManager) ? -1 : message.messageID;
+}
+
 } // namespace
 
 ActiveGameObjectLists& GetActiveGameObjectLists()
@@ -354,7 +362,7 @@ void GameObject::UpdateSupportedMessages()
 void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
 {
     const MessageHandler& handler = GetMessageHandler();
-    const int messageID = message.messageID;
+    const int messageID = TableMessageID(message);
     // A receiver may add or remove components: the count is read again after each delivery.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
@@ -369,13 +377,14 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
 bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 {
     const MessageHandler& handler = GetMessageHandler();
+    const int messageID = TableMessageID(message);
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int classID = m_Component[i].first;
-        if (!handler.HasMessageCallback(classID, message.messageID))
+        if (!handler.HasMessageCallback(classID, messageID))
             continue;
         Component* component = m_Component[i].second.Get();
-        if (component && handler.WillHandle(component, classID, message.messageID))
+        if (component && handler.WillHandle(component, classID, messageID))
             return true;
     }
     return false;
@@ -385,8 +394,9 @@ void SendMessageToObject(Object& object, const MessageIdentifier& message, Messa
 {
     const MessageHandler& handler = GetMessageHandler();
     const int classID = object.GetClassIDVirtual();
-    if (handler.HasMessageCallback(classID, message.messageID))
-        handler.HandleMessage(&object, classID, message.messageID, data);
+    const int messageID = TableMessageID(message);
+    if (handler.HasMessageCallback(classID, messageID))
+        handler.HandleMessage(&object, classID, messageID, data);
 }
 
 void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction handler,
@@ -394,6 +404,13 @@ void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& me
 {
     if (classID < 0)
         return;
+    if (TableMessageID(message) < 0)
+    {
+        ErrorString(Format("Can't register a handler of the message %s for the class with classID: %d: it is a "
+                           "notification message or has not been numbered yet.",
+                           message.messageName, classID));
+        return;
+    }
     StartupForwarderFor(classID).RegisterMessageCallback(message.messageID, handler, parameterClassID);
 }
 

@@ -29,6 +29,11 @@ void OnTransformChangedA(Object* receiver, int, MessageData& data)
     RecordMessage(receiver, Format("OnTransformChanged(%d)", data.GetInt()).c_str());
 }
 
+void ForceRecreateColliderA(Object* receiver, int, MessageData&)
+{
+    RecordMessage(receiver, "ForceRecreateCollider");
+}
+
 void OnTransformChangedC(Object* receiver, int, MessageData& data)
 {
     RecordMessage(receiver, Format("OwnOnTransformChanged(%d)", data.GetInt()).c_str());
@@ -101,6 +106,7 @@ void GameObjectTest::BuildMessageTables()
                                        kIntMessageParameter);
     GameObject::RegisterMessageHandler(RecorderA::kClassID, kOnDidAddComponent, OnDidAddComponentA,
                                        Component::kClassID);
+    GameObject::RegisterMessageHandler(RecorderA::kClassID, kForceRecreateCollider, ForceRecreateColliderA, 0);
     GameObject::RegisterMessageHandler(RecorderC::kClassID, kOnTransformChanged, OnTransformChangedC,
                                        kIntMessageParameter);
     GameObject::RegisterMessageHandler(MismatchedRecorder::kClassID, kOnTransformChanged, OnTransformChangedA,

@@ -114,8 +114,32 @@ TEST_F(MessageTest, OnDestroyedComponentIsNotificationZeroAndHasNoTableRow)
         << "a notification message is left out of the message table";
     CreateNotificationManager();
     EXPECT_EQ(0, kOnDestroyedComponent.messageID) << "the notification manager numbers its messages from 0";
-    EXPECT_FALSE(GetMessageHandler().HasMessageCallback(RecorderA::kClassID, kOnDestroyedComponent.messageID))
-        << "ID 0 of the notification numbering must not be read as ForceRecreateCollider's row";
+}
+
+TEST_F(MessageTest, NotificationIDIsNeverReadAsATableRow)
+{
+    CreateNotificationManager();
+    ASSERT_EQ(0, kOnDestroyedComponent.messageID);
+    ASSERT_EQ(0, kForceRecreateCollider.messageID);
+    GameObject* gameObject = NewGameObject();
+    RecorderA* component = NewComponent<RecorderA>("a");
+    gameObject->AddComponentInternal(component);
+    Events().clear();
+
+    MessageData data;
+    gameObject->SendMessageAny(kOnDestroyedComponent, data);
+    SendMessageToObject(*component, kOnDestroyedComponent, data);
+    EXPECT_FALSE(gameObject->WillHandleMessage(kOnDestroyedComponent));
+    EXPECT_TRUE(Events().empty()) << "notification 0 is not ForceRecreateCollider";
+    gameObject->SendMessageAny(kForceRecreateCollider, data);
+    EXPECT_EQ(std::vector<std::string>{"a:ForceRecreateCollider"}, Events());
+
+    Logs().clear();
+    GameObject::RegisterMessageHandler(RecorderA::kClassID, kOnDestroyedComponent, nullptr, 0);
+    ASSERT_EQ(1u, Logs().size()) << "a notification message has no handler table";
+    EXPECT_EQ("Can't register a handler of the message OnDestroyedComponent for the class with classID: 160: it is a "
+              "notification message or has not been numbered yet.",
+              Logs()[0].message);
 }
 
 TEST_F(MessageTest, EqualDefinitionsOfOneNameShareOneIDWithoutError)
