@@ -27,10 +27,14 @@ TagTables& GetTables()
     return *tables;
 }
 
+// The tag manager that duplicate registrations name: the one being read,
+// else the one in its manager slot.
+const Object* gReadingManager = nullptr;
+
 // Duplicate registrations are reported with mode 4, naming the tag manager.
 void ReportDuplicate(const std::string& message, int line)
 {
-    const GameManager* manager = GetManagerPtrFromContext(kTagManagerSlot);
+    const Object* manager = gReadingManager ? gReadingManager : GetManagerPtrFromContext(kTagManagerSlot);
     ReportLogMessageString(message, 0, __FILE__, line, kLogModeInfo, manager ? manager->GetInstanceID() : 0, 0);
 }
 
@@ -83,11 +87,13 @@ void TagManager::RegisterLayer(int layer, const std::string& name)
 
 void TagManager::ReadTagsAndLayers(const std::vector<std::string>& tags, const std::vector<std::string>& layerNames)
 {
+    gReadingManager = this;
     RegisterDefaultTagsAndLayers();
     for (size_t i = 0; i < tags.size() && kFirstUserTag + i <= size_t(kLastUserTag); ++i)
         RegisterTag(kFirstUserTag + int(i), tags[i]);
     for (size_t layer = kFirstUserLayer; layer < size_t(kNumLayers) && layer < layerNames.size(); ++layer)
         RegisterLayer(int(layer), layerNames[layer]);
+    gReadingManager = nullptr;
 }
 
 void TagManager::GetTagsAndLayersForWrite(std::vector<std::string>& tags, std::vector<std::string>& layerNames) const

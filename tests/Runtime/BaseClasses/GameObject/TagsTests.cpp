@@ -90,8 +90,9 @@ TEST_F(TagsTest, WrittenTagListAlwaysEndsWithAnEmptyEntry)
 
 TEST_F(TagsTest, StoredBuiltinNameKeepsItsTagAndWarns)
 {
-    TagManager manager(&GetDefaultAllocator(), kCreateObjectDefault);
-    manager.ReadTagsAndLayers({"Player", "Finish"}, {});
+    TagManager* manager = static_cast<TagManager*>(Object::Produce(TagManager::kClassID));
+    Track(manager);
+    manager->ReadTagsAndLayers({"Player", "Finish"}, {});
     EXPECT_EQ(6, StringToTag("Player")) << "the built-in registration stays";
     EXPECT_EQ("Player", TagToString(20000)) << "tag 20000 still gets the name";
     EXPECT_EQ("Finish", TagToString(20001));
@@ -100,6 +101,7 @@ TEST_F(TagsTest, StoredBuiltinNameKeepsItsTagAndWarns)
     EXPECT_EQ("Default GameObject Tag: Finish already registered", Logs()[1].message);
     EXPECT_EQ(kLogModeInfo, Logs()[0].mode) << "duplicate registrations are reported with mode 4";
     EXPECT_EQ("Runtime/BaseClasses/Tags.cpp", Logs()[0].file);
+    EXPECT_EQ(manager->GetInstanceID(), Logs()[0].instanceID) << "the tag manager being read is named";
 }
 
 TEST_F(TagsTest, DuplicateRegistrationsAreRefusedWithTheirMessages)
