@@ -18,7 +18,14 @@ class NamedObject : public EditorExtension
     }
 
     const char* GetName() const override { return m_Name.c_str(); }
-    void SetName(const char* name) override { m_Name = name ? name : ""; }
+    // Assigns only a different name.
+    void SetName(const char* name) override
+    {
+        if (!name)
+            name = "";
+        if (m_Name != name)
+            m_Name = name;
+    }
 
 protected:
     std::string m_Name;

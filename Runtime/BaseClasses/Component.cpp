@@ -1,0 +1,45 @@
+#include "Runtime/BaseClasses/Component.h"
+
+#include "Runtime/BaseClasses/NotificationManager.h"
+
+namespace Mirel
+{
+
+Component::~Component()
+{
+    if (NotificationManager* manager = GetNotificationManagerPtr())
+        manager->PostNotification(kOnDestroyedComponent, this);
+}
+
+const char* Component::GetName() const
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return Object::GetClassName(this).c_str();
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+}
+
+void Component::ClearFlagsAndReferences()
+{
+    SetObjectFlagsBits(0);
+    m_GameObject = LazyPtr<GameObject>();
+}
+
+bool Component::IsActive() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject && gameObject->IsActive();
+}
+
+void Component::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageAny(message, data);
+}
+
+} // namespace Mirel

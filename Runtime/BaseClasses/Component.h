@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include <cstdint>
+
+namespace Mirel
+{
+
+// The base of everything a game object holds.
+class Component : public EditorExtension
+{
+    MIREL_DECLARE_OBJECT(Component, EditorExtension, 2)
+
+    Component(BaseAllocator* allocator, ObjectCreationMode mode)
+        : EditorExtension(allocator, mode)
+    {
+    }
+    // Posts "OnDestroyedComponent" for the component to its watchers.
+    ~Component() override;
+
+    // Does nothing; every component class calls it first.
+    void AwakeObject(int mode) override {}
+    // The game object's name, or the class name when detached.
+    const char* GetName() const override;
+    // Renames the game object; nothing when detached.
+    void SetName(const char* name) override;
+    void ClearFlagsAndReferences() override;
+
+    // The messages this component wants; the game object ORs them together.
+    virtual uint32_t GetSupportedMessages() { return 0; }
+    virtual void SupportedMessagesDidChange(uint32_t supported) {}
+    virtual void WillDestroyComponent() {}
+    virtual void Deactivate(int mode) {}
+
+    // Null when detached.
+    GameObject* GetGameObjectPtr() const { return m_GameObject.Get(); }
+    GameObject& GetGameObject() const { return *m_GameObject.Get(); }
+    int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
+    // Whether the component's game object exists and is active.
+    bool IsActive() const;
+
+    template <class T>
+    T* QueryComponent() const
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        return gameObject ? gameObject->QueryComponent<T>() : nullptr;
+    }
+
+    // Sends to the components of the game object; nothing when detached.
+    void SendMessageAny(const MessageIdentifier& message, MessageData& data);
+
+private:
+    friend class GameObject;
+
+    // Serialized as "m_GameObject". Resolved lazily: a loaded component may
+    // name its game object before that is loaded.
+    mutable LazyPtr<GameObject> m_GameObject;
+};
+
+} // namespace Mirel

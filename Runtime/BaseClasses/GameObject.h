@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObjectListNode.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/AllocatorAdaptor.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Mirel
+{
+
+class Component;
+
+// Deactivation modes with a meaning of their own; any other mode is passed
+// through to the components unchanged.
+enum DeactivateOperation
+{
+    kNormalDeactivate = 0,
+    kWillDestroyGameObjectDeactivate = 3,
+};
+
+// The two lists of active game objects: those with a tag other than 0, and
+// the others. Created on first use, emptied at process exit.
+struct ActiveGameObjectLists
+{
+    ActiveGameObjectLists()
+    {
+        GameObjectListNode::InitList(tagged);
+        GameObjectListNode::InitList(untagged);
+    }
+    ~ActiveGameObjectLists()
+    {
+        GameObjectListNode::ClearList(tagged);
+        GameObjectListNode::ClearList(untagged);
+    }
+    GameObjectListNode tagged;
+    GameObjectListNode untagged;
+};
+
+ActiveGameObjectLists& GetActiveGameObjectLists();
+
+// A named container of components with a layer, a tag and an active state.
+class GameObject : public EditorExtension
+{
+    MIREL_DECLARE_OBJECT(GameObject, EditorExtension, 1)
+
+    typedef std::pair<int, LazyPtr<Component>> ComponentPair;
+    typedef std::vector<ComponentPair, AllocatorAdaptor<ComponentPair>> Container;
+    typedef std::basic_string<char, std::char_traits<char>, AllocatorAdaptor<char>> NameString;
+
+    GameObject(BaseAllocator* allocator, ObjectCreationMode mode);
+    // Leaves the active lists. The components are not touched: destroying a
+    // game object deletes its components first.
+    ~GameObject() override;
+
+    void AwakeObject(int mode) override;
+    // Drops component entries that cannot be loaded or belong to another
+    // game object, and adds a Transform when there is none.
+    void CheckConsistency() override;
+    void Reset() override;
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override;
+    void ClearFlagsAndReferences() override;
+    // Stores the value and hands it to every component.
+    void SetObjectFlags(int value) override;
+
+    // --- components ---
+    void AddComponentInternal(Component* component);
+    void RemoveComponentAtIndex(int index);
+    // The index of the entry that resolves to the component, or -1.
+    int GetComponentIndex(Component* component);
+    // The first component whose class is classID or derives from it; null when none.
+    Component* QueryComponentByClassID(int classID);
+    int CountDerivedComponents(int classID) const;
+    template <class T>
+    T* QueryComponent()
+    {
+        return static_cast<T*>(QueryComponentByClassID(T::kClassID));
+    }
+
+    int GetComponentCount() const { return int(m_Component.size()); }
+    int GetComponentClassIDAtIndex(int index) const { return m_Component[index].first; }
+    // The resolved component of an entry (null when it cannot be loaded).
+    Component* GetComponentPtrAtIndex(int index) { return m_Component[index].second.Get(); }
+    const Container& GetComponentContainer() const { return m_Component; }
+    // The entries themselves, for the code that reads, clones or repairs game
+    // objects; it keeps each component's m_GameObject in step.
+    Container& GetComponentContainerInternal() { return m_Component; }
+
+    // --- activation ---
+    bool IsActive() const { return m_IsActive; }
+    void Activate();
+    void Deactivate(int mode = kNormalDeactivate);
+    bool IsDestroying() const { return m_IsDestroying; }
+    // First step of destruction: marks the game object, deactivates it and
+    // tells every component.
+    void WillDestroyGameObject();
+
+    // --- layer and tag ---
+    uint32_t GetLayer() const { return m_Layer; }
+    uint32_t GetLayerMask() const { return 1u << m_Layer; }
+    // Layers 32 and above are refused with an error and nothing changes.
+    void SetLayer(int layer);
+    uint16_t GetTag() const { return m_Tag; }
+    void SetTag(uint16_t tag);
+    void UpdateActiveGameObjectList();
+    bool IsInActiveList() const { return m_ActiveGONode.IsInList(); }
+
+    // Static batching does not exist in the player; both serve the script API.
+    bool GetIsStatic() const { return false; }
+    void SetIsStatic(bool) {}
+
+    // --- messages ---
+    // All ones while inactive or being destroyed.
+    uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
+    uint32_t CalculateSupportedMessages();
+    void UpdateSupportedMessages();
+
+    void SendMessageAny(const MessageIdentifier& message, MessageData& data);
+    bool WillHandleMessage(const MessageIdentifier& message);
+
+    // Start-up: classes register their handlers (post-initialisation), then
+    // InitializeMessageHandlers lets every class inherit from its bases and
+    // builds the message handler's tables.
+    static void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction handler,
+                                       int parameterClassID);
+    static void RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
+                                           CanHandleMessageFunction canHandle);
+    static void InitializeMessageIdentifiers();
+    static void InitializeMessageHandlers();
+
+private:
+    void EraseComponentEntry(int index) { m_Component.erase(m_Component.begin() + index); }
+
+    // Serialized: "m_Component", "m_Layer", "m_Name", "m_Tag", "m_IsActive".
+    Container m_Component;
+    uint32_t m_Layer;
+    uint16_t m_Tag;
+    bool m_IsActive;
+    bool m_IsDestroying;
+    uint32_t m_SupportedMessages;
+    NameString m_Name;
+    GameObjectListNode m_ActiveGONode;
+};
+
+// Delivers the message to one object when its class handles it.
+void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);
+
+} // namespace Mirel

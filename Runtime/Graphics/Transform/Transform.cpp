@@ -1,0 +1,745 @@
+#include "Runtime/Graphics/Transform/Transform.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Mirel
+{
+
+namespace
+{
+
+// The longest chain whose caches one fill updates: a transform and 30 ancestors.
+constexpr int kMaxCachedChain = 31;
+constexpr int kMaxFindDepth = 2000;
+
+Vector3f InverseSafe(const Vector3f& scale)
+{
+    Vector3f result;
+    for (int i = 0; i < 3; ++i)
+        result[i] = std::fabs(scale[i]) > 0.00001f ? 1.0f / scale[i] : 0.0f;
+    return result;
+}
+
+int gFindDepth = 0;
+
+struct FindDepthGuard
+{
+    FindDepthGuard() { ++gFindDepth; }
+    ~FindDepthGuard() { --gFindDepth; }
+};
+
+// Whether the text starts with a path component equal to name: the name's
+// bytes, then the end of the text or a "/".
+bool PathComponentEquals(const char* path, size_t componentLength, const char* name)
+{
+    return strlen(name) == componentLength && memcmp(path, name, componentLength) == 0;
+}
+
+} // namespace
+
+Transform::Transform(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Component(allocator, mode)
+    , m_InternalTransformType(kNoScaleTransform)
+    , m_Children(AllocatorAdaptor<LazyPtr<Transform>>(allocator))
+    , m_CachedTransformType(kNoScaleTransform)
+    , m_HasCachedTransformMatrix(false)
+{
+}
+
+void Transform::AwakeObject(int mode)
+{
+    Component::AwakeObject(mode);
+    InvalidateTransformCache();
+    if (!(mode & kDidLoadFromDisk))
+    {
+        SendTransformChanged(kPositionRotationAndScaleChanged);
+        RecalculateScaleKind();
+    }
+}
+
+void Transform::Reset()
+{
+    Component::Reset();
+    m_LocalRotation = Quaternionf::identity();
+    m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    RecalculateScaleKind();
+    // The cached matrix no longer matches the values.
+    InvalidateTransformCache();
+}
+
+uint32_t Transform::GetSupportedMessages()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject && gameObject->WillHandleMessage(kOnTransformChanged) ? kSupportsTransformChanged : 0;
+}
+
+void Transform::RecalculateScaleKind()
+{
+    const float x = m_LocalScale.x, y = m_LocalScale.y, z = m_LocalScale.z;
+    const float kEpsilon = 0.0001f;
+    const bool uniform = std::fabs(x - y) < kEpsilon && std::fabs(y - z) < kEpsilon;
+    if (uniform)
+    {
+        if (std::fabs(x - 1.0f) < kEpsilon)
+            m_InternalTransformType = kNoScaleTransform;
+        else if (x > 0.0f)
+            m_InternalTransformType = kUniformScaleTransform;
+        else
+            m_InternalTransformType = kNonUniformScaleTransform | kOddNegativeScaleTransform;
+    }
+    else if (x > 0.0f && y > 0.0f && z > 0.0f)
+    {
+        m_InternalTransformType = kNonUniformScaleTransform;
+    }
+    else
+    {
+        m_InternalTransformType = kNonUniformScaleTransform | kOddNegativeScaleTransform;
+    }
+}
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    const Vector3f radians = QuaternionToEuler(NormalizeSafe(m_LocalRotation));
+    return radians * (180.0f / 3.14159265358979323846f);
+}
+
+// --- world values ---
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f position = m_LocalPosition;
+    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+    {
+        position = Scale(position, ancestor->m_LocalScale);
+        position = RotateVectorByQuat(ancestor->m_LocalRotation, position);
+        position += ancestor->m_LocalPosition;
+    }
+    return position;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf rotation = m_LocalRotation;
+    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+        rotation = ancestor->m_LocalRotation * rotation;
+    return rotation;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+    {
+        position = RotateVectorByQuat(ancestor->m_LocalRotation, Scale(position, ancestor->m_LocalScale)) +
+                   ancestor->m_LocalPosition;
+        rotation = ancestor->m_LocalRotation * rotation;
+    }
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f result = point;
+    for (const Transform* level = this; level; level = level->GetParent())
+    {
+        result =
+            RotateVectorByQuat(level->m_LocalRotation, Scale(result, level->m_LocalScale)) + level->m_LocalPosition;
+    }
+    return result;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    const Transform* parent = GetParent();
+    Vector3f result = parent ? parent->InverseTransformPoint(point) : point;
+    result -= m_LocalPosition;
+    result = RotateVectorByQuat(Conjugate(m_LocalRotation), result);
+    if (m_InternalTransformType != kNoScaleTransform)
+        result = Scale(result, InverseSafe(m_LocalScale));
+    return result;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Conjugate(GetRotation()), direction);
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f result;
+    if (const Transform* parent = GetParent())
+        result = parent->GetWorldRotationAndScale();
+    else
+        result.SetIdentity();
+    Matrix3x3f rotation;
+    QuaternionToMatrix(m_LocalRotation, rotation);
+    Matrix3x3f scale;
+    scale.SetScale(m_LocalScale);
+    result *= rotation;
+    result *= scale;
+    return result;
+}
+
+Vector3f Transform::GetWorldScaleLossy() const
+{
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix(Conjugate(GetRotation()), inverseRotation);
+    inverseRotation *= GetWorldRotationAndScale();
+    return Vector3f(inverseRotation.Get(0, 0), inverseRotation.Get(1, 1), inverseRotation.Get(2, 2));
+}
+
+// --- matrices ---
+
+Matrix4x4f Transform::GetLocalMatrix() const
+{
+    Matrix4x4f local;
+    if (m_InternalTransformType == kNoScaleTransform)
+        local.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        local.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    return local;
+}
+
+int Transform::FinishScaleBits(int bits) const
+{
+    if (bits & kNonUniformScaleTransform)
+        bits &= ~kUniformScaleTransform;
+    if (bits & kOddNegativeScaleTransform)
+    {
+        // Only an odd number of negative world axes mirrors.
+        const Vector3f scale = GetWorldScaleLossy();
+        const int negative = int(scale.x < 0.0f) + int(scale.y < 0.0f) + int(scale.z < 0.0f);
+        if (negative % 2 == 0)
+            bits &= ~kOddNegativeScaleTransform;
+    }
+    return bits;
+}
+
+void Transform::SetCache(const Matrix4x4f& matrix, int bits) const
+{
+    m_CachedTransformMatrix = matrix;
+    m_CachedTransformType = bits;
+    m_HasCachedTransformMatrix = true;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f matrix;
+    CalculateTransformMatrix(matrix);
+    return matrix;
+}
+
+int Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
+{
+    if (!m_HasCachedTransformMatrix)
+    {
+        // This transform and its ancestors with stale caches, bottom up.
+        const Transform* chain[kMaxCachedChain];
+        int count = 0;
+        chain[count++] = this;
+        const Transform* cachedAncestor = nullptr;
+        while (count < kMaxCachedChain)
+        {
+            const Transform* parent = chain[count - 1]->GetParent();
+            if (!parent)
+                break;
+            if (parent->m_HasCachedTransformMatrix)
+            {
+                cachedAncestor = parent;
+                break;
+            }
+            chain[count++] = parent;
+        }
+
+        if (count == kMaxCachedChain && chain[count - 1]->GetParent())
+        {
+            CalculateTransformMatrixSlow();
+        }
+        else
+        {
+            const Transform* top = chain[count - 1];
+            Matrix4x4f world = top->GetLocalMatrix();
+            int bits = top->m_InternalTransformType;
+            if (cachedAncestor)
+            {
+                world = cachedAncestor->m_CachedTransformMatrix * world;
+                bits |= cachedAncestor->m_CachedTransformType;
+            }
+            top->SetCache(world, top->FinishScaleBits(bits));
+            for (int i = count - 2; i >= 0; --i)
+            {
+                const Transform* level = chain[i];
+                world = world * level->GetLocalMatrix();
+                bits |= level->m_InternalTransformType;
+                level->SetCache(world, level->FinishScaleBits(bits));
+            }
+        }
+    }
+    matrix = m_CachedTransformMatrix;
+    return m_CachedTransformType;
+}
+
+void Transform::CalculateTransformMatrixSlow() const
+{
+    Matrix4x4f world = GetLocalMatrix();
+    int bits = m_InternalTransformType;
+    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+    {
+        if (ancestor->m_HasCachedTransformMatrix)
+        {
+            world = ancestor->m_CachedTransformMatrix * world;
+            bits |= ancestor->m_CachedTransformType;
+            break;
+        }
+        world = ancestor->GetLocalMatrix() * world;
+        bits |= ancestor->m_InternalTransformType;
+    }
+    SetCache(world, FinishScaleBits(bits));
+}
+
+int Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& matrix) const
+{
+    Matrix4x4f world;
+    const int bits = CalculateTransformMatrix(world);
+    if (bits & kNonUniformScaleTransform)
+    {
+        world.m_Data[12] = world.m_Data[13] = world.m_Data[14] = 0.0f;
+        matrix = GetWorldToLocalMatrixNoScale() * world;
+    }
+    else
+    {
+        matrix.SetIdentity();
+    }
+    return bits;
+}
+
+int Transform::CalculateMatrixWithUniformScale(Matrix4x4f& matrix, float& uniformScale) const
+{
+    Matrix4x4f world = GetLocalMatrix();
+    float scale = m_LocalScale.x;
+    int bits = m_InternalTransformType;
+    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+    {
+        world = ancestor->GetLocalMatrix() * world;
+        scale *= ancestor->m_LocalScale.x;
+        bits |= ancestor->m_InternalTransformType;
+    }
+    bits = FinishScaleBits(bits);
+    if (bits & kNonUniformScaleTransform)
+    {
+        matrix = GetLocalToWorldMatrixNoScale();
+        uniformScale = 1.0f;
+    }
+    else
+    {
+        matrix = world;
+        uniformScale = scale;
+    }
+    return bits;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f result;
+    result.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_InternalTransformType != kNoScaleTransform)
+    {
+        Matrix4x4f inverseScale;
+        inverseScale.SetScale(InverseSafe(m_LocalScale));
+        result = inverseScale * result;
+    }
+    if (const Transform* parent = GetParent())
+        result = result * parent->GetWorldToLocalMatrix();
+    return result;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f result;
+    result.SetTR(position, rotation);
+    return result;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f result;
+    result.SetTRInverse(position, rotation);
+    return result;
+}
+
+// --- changing ---
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    const Transform* parent = GetParent();
+    SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizeSafe(rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalRotationRaw(const Quaternionf& rotation)
+{
+    m_LocalRotation = rotation;
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    const Transform* parent = GetParent();
+    m_LocalRotation = NormalizeSafe(parent ? Conjugate(parent->GetRotation()) * rotation : rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    SetLocalRotation(EulerToQuaternion(degrees * 0.017453294f));
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float radians)
+{
+    const Vector3f axis = InverseTransformDirection(worldAxis);
+    if (SqrMagnitude(axis) <= 0.00001f)
+        return;
+    m_LocalRotation = Normalize(m_LocalRotation * AxisAngleToQuaternion(Normalize(axis), radians));
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::RotateAroundLocal(const Vector3f& parentAxis, float radians)
+{
+    if (SqrMagnitude(parentAxis) <= 0.00001f)
+        return;
+    m_LocalRotation = Normalize(AxisAngleToQuaternion(Normalize(parentAxis), radians) * m_LocalRotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
+{
+    if (const Transform* parent = GetParent())
+    {
+        m_LocalPosition = parent->InverseTransformPoint(position);
+        m_LocalRotation = NormalizeSafe(Conjugate(parent->GetRotation()) * rotation);
+    }
+    else
+    {
+        m_LocalPosition = position;
+        m_LocalRotation = NormalizeSafe(rotation);
+    }
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionAndRotationSilently(position, rotation);
+    SendTransformChanged(kPositionAndRotationChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    RecalculateScaleKind();
+    SendTransformChanged(kPositionRotationAndScaleChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    m_LocalPosition = position;
+    m_LocalRotation = NormalizeSafe(rotation);
+    m_LocalScale = scale;
+    RecalculateScaleKind();
+    SendTransformChanged(kPositionRotationAndScaleChanged);
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale)
+{
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Matrix3x3f local = GetWorldRotationAndScale();
+    local.Invert();
+    local *= rotationAndScale;
+    m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    RecalculateScaleKind();
+    SendTransformChanged(kPositionRotationAndScaleChanged);
+}
+
+// --- hierarchy ---
+
+Transform& Transform::GetRoot()
+{
+    Transform* root = this;
+    while (Transform* parent = root->GetParent())
+        root = parent;
+    return *root;
+}
+
+int Transform::GetDepth() const
+{
+    int depth = 0;
+    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+        ++depth;
+    return depth;
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    for (const Transform* level = this; level; level = level->GetParent())
+    {
+        if (level == &other)
+            return true;
+    }
+    return false;
+}
+
+bool Transform::SetParent(Transform* parent, int mode)
+{
+    for (const Transform* level = parent; level; level = level->GetParent())
+    {
+        if (level == this)
+            return false;
+    }
+    if (IsPrefab() || (parent && parent->IsPrefab()))
+    {
+        MIREL_LOG_REPORT(
+            "Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.",
+            kLogModeError, GetInstanceID());
+        return false;
+    }
+
+    const Vector3f worldPosition = GetPosition();
+    const Quaternionf worldRotation = GetRotation();
+    const Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
+
+    if (Transform* father = GetParent())
+    {
+        TransformComList& siblings = father->m_Children;
+        for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        {
+            if (it->Get() == this)
+            {
+                siblings.erase(it);
+                break;
+            }
+        }
+    }
+    if (parent)
+        parent->m_Children.push_back(LazyPtr<Transform>(this));
+    m_Father = LazyPtr<Transform>(parent);
+
+    int mask = kAllChanged;
+    if (mode & kWorldPositionStays)
+    {
+        SetRotation(worldRotation);
+        SetPosition(worldPosition);
+        SetWorldRotationAndScale(worldRotationAndScale);
+        mask = kParentingChanged;
+    }
+    SendTransformChanged(mask);
+    InvalidateTransformCache();
+    return true;
+}
+
+void Transform::RemoveFromParent()
+{
+    Transform* father = GetParent();
+    if (!father)
+        return;
+    TransformComList& siblings = father->m_Children;
+    if (!siblings.empty() && siblings.back().Get() == this)
+    {
+        siblings.pop_back();
+        return;
+    }
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+    {
+        if (it->Get() == this)
+        {
+            siblings.erase(it);
+            return;
+        }
+    }
+}
+
+void Transform::SendTransformChanged(int mask)
+{
+    m_HasCachedTransformMatrix = false;
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        uint32_t supported = gameObject->GetSupportedMessages();
+        if (supported == ~0u)
+            supported = gameObject->CalculateSupportedMessages();
+        if (supported & kSupportsTransformChanged)
+        {
+            MessageData data;
+            data.SetInt(mask);
+            gameObject->SendMessageAny(kOnTransformChanged, data);
+        }
+    }
+    // Any change of a parent moves its children in the world.
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (Transform* child = m_Children[i].Get())
+            child->SendTransformChanged(mask | kPositionChanged);
+    }
+}
+
+void Transform::InvalidateTransformCache()
+{
+    m_HasCachedTransformMatrix = false;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (Transform* child = m_Children[i].Get())
+            child->InvalidateTransformCache();
+    }
+}
+
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageAny(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (Transform* child = m_Children[i].Get())
+            child->SendMessageToHierarchy(message, data);
+    }
+}
+
+void Transform::CheckConsistency()
+{
+    Component::CheckConsistency();
+
+    // Values that are not finite (a damaged file) become 0.
+    float* values[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                         &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
+                         &m_LocalScale.y,    &m_LocalScale.z};
+    for (float* value : values)
+    {
+        if (!IsFinite(*value))
+            *value = 0.0f;
+    }
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    // The kind must describe the repaired scale.
+    RecalculateScaleKind();
+
+    if (Transform* father = GetParent())
+    {
+        TransformComList& siblings = father->m_Children;
+        const bool listed = std::any_of(siblings.begin(), siblings.end(),
+                                        [this](LazyPtr<Transform>& entry) { return entry.Get() == this; });
+        if (!listed)
+            siblings.push_back(LazyPtr<Transform>(this));
+    }
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i].Get();
+        if (!child)
+        {
+            MIREL_LOG_REPORT("CheckConsistency: Transform child can't be loaded", kLogModeError, GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        if (child->GetParent() != this)
+        {
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child);
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        ++i;
+    }
+}
+
+// --- path search ---
+
+Transform* Transform::Find(const char* path)
+{
+    FindDepthGuard guard;
+    if (gFindDepth > kMaxFindDepth || !path)
+        return nullptr;
+    if (path[0] == '/')
+        return FindGameObjectByPath(path);
+
+    const char* slash = strchr(path, '/');
+    const size_t length = slash ? size_t(slash - path) : strlen(path);
+    const char* rest = slash ? slash + 1 : nullptr;
+
+    if (length == 2 && path[0] == '.' && path[1] == '.')
+    {
+        Transform* father = GetParent();
+        if (!rest)
+            return father;
+        return father ? father->Find(rest) : nullptr;
+    }
+
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i].Get();
+        if (!child || !PathComponentEquals(path, length, child->GetName()))
+            continue;
+        return rest ? child->Find(rest) : child;
+    }
+    return nullptr;
+}
+
+Transform* FindGameObjectByPath(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const bool rootsOnly = path[0] == '/';
+    if (rootsOnly)
+        ++path;
+    if (path[0] == '\0')
+        return nullptr;
+
+    const char* slash = strchr(path, '/');
+    const size_t length = slash ? size_t(slash - path) : strlen(path);
+
+    ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+    for (GameObjectListNode* list : {&lists.tagged, &lists.untagged})
+    {
+        for (GameObjectListNode* node = list->GetNext(); node != list; node = node->GetNext())
+        {
+            GameObject* gameObject = node->GetOwner();
+            // The whole first component must be the name: "Cube2" is not
+            // "Cube" followed by a child "2", and an unnamed game object
+            // does not match every path.
+            if (!PathComponentEquals(path, length, gameObject->GetName()))
+                continue;
+            Transform* transform = gameObject->QueryComponent<Transform>();
+            if (!transform || (rootsOnly && transform->GetParent()))
+                continue;
+            const char* rest = path + length;
+            if (*rest == '/')
+                ++rest;
+            if (*rest == '\0' && transform->IsActive())
+                return transform;
+            Transform* found = transform->Find(rest);
+            if (found && found->IsActive())
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace Mirel
