@@ -218,7 +218,7 @@ void SetBundlePath(const std::string& path)
     ServicesState& state = State();
     MutexLock lock(state.lock);
     state.bundlePath = path;
-    state.bundlePathKnown = true;
+    state.bundlePathKnown = !path.empty();
 }
 
 void SetApplicationName(const std::string& name)
@@ -281,7 +281,7 @@ void SetPreferredLanguages(const std::vector<std::string>& languages)
     ServicesState& state = State();
     MutexLock lock(state.lock);
     state.preferredLanguages = languages;
-    state.preferredLanguagesSet = true;
+    state.preferredLanguagesSet = !languages.empty();
 }
 
 int GetSystemLanguage()

@@ -17,6 +17,7 @@ namespace Mirel
 // The bundle's path, found on the first call and kept for the process.
 std::string GetBundlePath();
 // The player start-up names the bundle: the folder holding its data folder.
+// An empty path brings back the default.
 void SetBundlePath(const std::string& path);
 // The name of the application's folders; the program's name by default.
 void SetApplicationName(const std::string& name);
@@ -36,6 +37,7 @@ int SystemLanguageFromCode(const std::string& code);
 // SetPreferredLanguages (the user defaults' "AppleLanguages"), else the
 // language of the locale environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
 std::vector<std::string> GetPreferredLanguages();
+// An empty list removes the setting.
 void SetPreferredLanguages(const std::vector<std::string>& languages);
 
 // Reachability flags of the platform, and what scripts see of them:
