@@ -89,6 +89,11 @@ bool File::SeekTo(int64_t position, Access access)
     // the position stays the same.
     const bool switching = m_LastAccess != kNoAccess && m_LastAccess != access;
     m_LastAccess = access;
+    if (position < 0)
+    {
+        m_Position = -1;
+        return false;
+    }
     if (position == m_Position && !switching)
         return true;
     if (fseeko(m_Stream, off_t(position), SEEK_SET) == -1)
@@ -150,7 +155,10 @@ bool File::Write(const void* data, size_t length)
     m_LastAccess = kWriteAccess;
     if (fwrite(data, 1, length, m_Stream) != length)
         return false;
-    m_Position += int64_t(length);
+    // An unknown position stays unknown, so that the next positioned call
+    // seeks.
+    if (m_Position >= 0)
+        m_Position += int64_t(length);
     return true;
 }
 

@@ -139,6 +139,11 @@ TEST_F(FileTest, ReadingPastTheEndIsShortButNotAnError)
     EXPECT_EQ(file.ReadAt(10, buffer, 4), 0u) << "nothing beyond the end";
     EXPECT_EQ(file.GetPosition(), 10);
     EXPECT_EQ(file.ReadAt(0, buffer, 3), 3u) << "the file reads on after that";
+    EXPECT_EQ(file.ReadAt(-1, buffer, 3), 0u) << "a negative position fails";
+    EXPECT_EQ(file.GetPosition(), -1) << "and leaves the position unknown";
+    EXPECT_EQ(file.ReadAt(-1, buffer, 3), 0u) << "an unknown position is never taken as the asked one";
+    EXPECT_EQ(file.ReadAt(2, buffer, 1), 1u) << "a valid position seeks again";
+    EXPECT_EQ(buffer[0], 'c');
 }
 
 TEST_F(FileTest, AppendStartsAtTheEnd)
