@@ -22,11 +22,12 @@ RingBufferQueue::RingBufferQueue(int elementSize, int fixedCapacity)
     , m_Growable(fixedCapacity <= 0)
     , m_Data(static_cast<char*>(malloc(size_t(m_Capacity) * size_t(m_ElementSize))))
 {
-    // Without storage every push fails: a queue with no free slot.
+    // Without storage the queue has no free slot; pushes try to grow it and
+    // fail while memory stays short, rather than waiting for a reader.
     if (!m_Data)
     {
         m_Capacity = 1;
-        m_Growable = false;
+        m_Growable = true;
     }
 }
 
