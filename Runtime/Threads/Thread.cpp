@@ -85,7 +85,9 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
 
     int outputPolicy = 0;
     sched_param param = {};
-    if (pthread_getschedparam(m_Thread, &outputPolicy, &param) != 0)
+    // A short entry may already have ended (ESRCH): nothing to report.
+    rc = pthread_getschedparam(m_Thread, &outputPolicy, &param);
+    if (rc != 0 && rc != ESRCH)
         ErrorString("pthread_getschedparam(m_Thread, &outputPolicy, &param)");
     m_StartPriority = param.sched_priority;
     m_Processor = processor;
@@ -127,15 +129,21 @@ void Thread::SetPriority(int priority)
 {
     if (IsRunning() && m_HasHandle && priority != m_Priority)
     {
+        // ESRCH: the thread ended meanwhile, so there is nothing to change.
         int policy = 0;
         sched_param param = {};
-        if (pthread_getschedparam(m_Thread, &policy, &param) != 0)
+        int rc = pthread_getschedparam(m_Thread, &policy, &param);
+        if (rc != 0 && rc != ESRCH)
             ErrorString("pthread_getschedparam(m_Thread, &policy, &param)");
-        const int minimum = sched_get_priority_min(policy);
-        const int maximum = sched_get_priority_max(policy);
-        param.sched_priority = SchedulingPriorityFor(priority, m_StartPriority, minimum, maximum);
-        if (pthread_setschedparam(m_Thread, policy, &param) != 0)
-            ErrorString("pthread_setschedparam(m_Thread, policy, &param)");
+        if (rc != ESRCH)
+        {
+            const int minimum = sched_get_priority_min(policy);
+            const int maximum = sched_get_priority_max(policy);
+            param.sched_priority = SchedulingPriorityFor(priority, m_StartPriority, minimum, maximum);
+            rc = pthread_setschedparam(m_Thread, policy, &param);
+            if (rc != 0 && rc != ESRCH)
+                ErrorString("pthread_setschedparam(m_Thread, policy, &param)");
+        }
     }
     m_Priority = priority;
 }
