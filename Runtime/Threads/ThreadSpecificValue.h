@@ -10,8 +10,9 @@ namespace Mirel
 class ThreadSpecificValue
 {
 public:
-    ThreadSpecificValue() { pthread_key_create(&m_Key, nullptr); }
-    ~ThreadSpecificValue() { pthread_key_delete(m_Key); }
+    // A key that cannot be created or deleted is reported as "rc != 0".
+    ThreadSpecificValue();
+    ~ThreadSpecificValue();
     ThreadSpecificValue(const ThreadSpecificValue&) = delete;
     ThreadSpecificValue& operator=(const ThreadSpecificValue&) = delete;
 

@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/MonotonicClock.h"
 
+#include "Runtime/Threads/Thread.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -35,20 +37,11 @@ public:
         return double(uint64_t(now - start)) * 0.000000001;
     }
 
+    // The thread layer owns the one real sleep.
     void Sleep(double seconds) override
     {
-        if (!(seconds > 0.0))
-            return;
-        double whole = std::floor(seconds);
-        timespec request;
-        request.tv_sec = time_t(whole);
-        request.tv_nsec = long((seconds - whole) * 1000000000.0);
-        if (request.tv_nsec > 999999999)
-            request.tv_nsec = 999999999;
-        timespec remaining;
-        // Resume after a signal for the time that was left.
-        while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
-            request = remaining;
+        if (seconds > 0.0)
+            Thread::Sleep(seconds);
     }
 };
 

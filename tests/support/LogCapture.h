@@ -1,10 +1,13 @@
 #pragma once
 
-// Records every report that reaches the log entry while it lives, with the
-// caller's mode bits, so that tests can check exact messages and modes.
+// Records every report that reaches the log entry while it lives, on any
+// thread, with the caller's mode bits, so that tests can check exact messages
+// and modes.
 
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,8 +40,36 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<CapturedLogMessage>& Messages() const { return m_Messages; }
-    void Clear() { m_Messages.clear(); }
+    std::vector<CapturedLogMessage> Messages() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Messages;
+    }
+    // The message texts alone, in order.
+    std::vector<std::string> All() const
+    {
+        std::vector<std::string> texts;
+        for (const CapturedLogMessage& message : Messages())
+            texts.push_back(message.message);
+        return texts;
+    }
+    int Count(const std::string& text) const
+    {
+        std::vector<std::string> texts = All();
+        return int(std::count(texts.begin(), texts.end(), text));
+    }
+    int CountStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> texts = All();
+        return int(std::count_if(texts.begin(), texts.end(),
+                                 [&](const std::string& m) { return m.compare(0, prefix.size(), prefix) == 0; }));
+    }
+    bool Empty() const { return Messages().empty(); }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Messages.clear();
+    }
 
 private:
     static LogCapture*& Current()
@@ -51,9 +82,13 @@ private:
                        int mode, int instanceID)
     {
         if (LogCapture* capture = Current())
+        {
+            std::lock_guard<std::mutex> lock(capture->m_Lock);
             capture->m_Messages.push_back({message, file, line, mode, instanceID, LogTypeFromMode(mode)});
+        }
     }
 
+    mutable std::mutex m_Lock;
     std::vector<CapturedLogMessage> m_Messages;
 };
 
