@@ -12,7 +12,10 @@ namespace Mirel
 namespace
 {
 
-#define MIREL_ICALL(name, function) {name, reinterpret_cast<const void*>(&function)}
+#define MIREL_ICALL(name, function)                                                                                    \
+    {                                                                                                                  \
+        name, reinterpret_cast<const void*>(&function)                                                                 \
+    }
 
 const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Debug::Internal_Log", Debug_CUSTOM_Internal_Log),

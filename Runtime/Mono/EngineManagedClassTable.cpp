@@ -9,10 +9,17 @@ static_assert(std::is_standard_layout<EngineManagedClassTable>::value, "slots ar
 static_assert(sizeof(EngineManagedClassTable) == 86 * sizeof(void*), "the table has 86 slots");
 
 #define MIREL_SLOT_ENGINE(field, name, optional)                                                                       \
-    {kSlotEngineClass, "MirelEngine", name, nullptr, optional, offsetof(EngineManagedClassTable, field)}
-#define MIREL_SLOT_CORE(field, ns, name) {kSlotCoreClass, ns, name, nullptr, false, offsetof(EngineManagedClassTable, field)}
+    {                                                                                                                  \
+        kSlotEngineClass, "MirelEngine", name, nullptr, optional, offsetof(EngineManagedClassTable, field)             \
+    }
+#define MIREL_SLOT_CORE(field, ns, name)                                                                               \
+    {                                                                                                                  \
+        kSlotCoreClass, ns, name, nullptr, false, offsetof(EngineManagedClassTable, field)                             \
+    }
 #define MIREL_SLOT_METHOD(field, klass, method, silent)                                                                \
-    {kSlotEngineMethod, "MirelEngine", klass, method, silent, offsetof(EngineManagedClassTable, field)}
+    {                                                                                                                  \
+        kSlotEngineMethod, "MirelEngine", klass, method, silent, offsetof(EngineManagedClassTable, field)              \
+    }
 
 namespace
 {

@@ -28,7 +28,8 @@ const int kMonoScriptClassID = 115;
 
 std::string& BaseFolder()
 {
-    static std::string folder = [] {
+    static std::string folder = []
+    {
         std::error_code error;
         std::string path = std::filesystem::current_path(error).string();
         return error ? std::string() : path;
@@ -207,7 +208,7 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
         }
     }
 
-    mono_gc_collect(mono_gc_max_generation());
+    MonoCompat::CollectGarbage();
 
     if (m_ScriptImages.empty() || m_ScriptImages[kEngineAssembly] == nullptr)
     {
@@ -351,21 +352,29 @@ void MonoManager::PopulateEngineClassTable()
         void*& value = EngineManagedSlotValue(m_CommonClasses, slot);
         switch (slot.kind)
         {
-            case kSlotMonoBehaviourClass:
-                value = GetClassForClassID(kMonoBehaviourClassID);
-                break;
-            case kSlotEngineClass:
-                value = GetEngineClass(slot.className, slot.optional);
-                break;
-            case kSlotCoreClass:
-                value = mono_class_from_name(mono_get_corlib(), slot.namespaceName, slot.className);
-                break;
-            case kSlotEngineMethod:
-                value = slot.optional ? FindEngineMethod(slot.className, slot.methodName)
-                                      : GetEngineMethod(slot.className, slot.methodName);
-                break;
-            case kSlotNeverFilled:
-                break;
+        case kSlotMonoBehaviourClass:
+            value = GetClassForClassID(kMonoBehaviourClassID);
+            break;
+        case kSlotEngineClass:
+        {
+            // A class with two slots is looked up (and reported) once.
+            int earlier = 0;
+            while (earlier < i && !(slots[earlier].kind == kSlotEngineClass &&
+                                    std::strcmp(slots[earlier].className, slot.className) == 0))
+                ++earlier;
+            value = earlier < i ? EngineManagedSlotValue(m_CommonClasses, slots[earlier])
+                                : GetEngineClass(slot.className, slot.optional);
+            break;
+        }
+        case kSlotCoreClass:
+            value = mono_class_from_name(mono_get_corlib(), slot.namespaceName, slot.className);
+            break;
+        case kSlotEngineMethod:
+            value = slot.optional ? FindEngineMethod(slot.className, slot.methodName)
+                                  : GetEngineMethod(slot.className, slot.methodName);
+            break;
+        case kSlotNeverFilled:
+            break;
         }
     }
 
@@ -554,29 +563,29 @@ bool ArgumentFitsParameter(MonoObject* argument, MonoType* parameter, void*& pas
     }
     switch (parameterKind)
     {
-        case MONO_TYPE_VALUETYPE:
-            if (argumentClass != mono_class_from_mono_type(parameter))
-                return false;
-            passed = mono_object_unbox(argument);
-            return true;
-        case MONO_TYPE_CLASS:
-        {
-            MonoClass* parameterClass = mono_class_from_mono_type(parameter);
-            if (!parameterClass || !mono_class_is_subclass_of(argumentClass, parameterClass, true))
-                return false;
-            passed = argument;
-            return true;
-        }
-        case MONO_TYPE_STRING:
-            if (argumentClass != mono_get_string_class())
-                return false;
-            passed = argument;
-            return true;
-        case MONO_TYPE_OBJECT:
-            passed = argument;
-            return true;
-        default:
+    case MONO_TYPE_VALUETYPE:
+        if (argumentClass != mono_class_from_mono_type(parameter))
             return false;
+        passed = mono_object_unbox(argument);
+        return true;
+    case MONO_TYPE_CLASS:
+    {
+        MonoClass* parameterClass = mono_class_from_mono_type(parameter);
+        if (!parameterClass || !mono_class_is_subclass_of(argumentClass, parameterClass, true))
+            return false;
+        passed = argument;
+        return true;
+    }
+    case MONO_TYPE_STRING:
+        if (argumentClass != mono_get_string_class())
+            return false;
+        passed = argument;
+        return true;
+    case MONO_TYPE_OBJECT:
+        passed = argument;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -639,8 +648,7 @@ MonoObject* InvokeMethodWithOptionalArgument(MonoClass* klass, MonoObject* insta
         return nullptr;
     }
 
-    const int contextInstanceID =
-        instance ? GetEngineObjectInstanceID(instance) : logInstanceID;
+    const int contextInstanceID = instance ? GetEngineObjectInstanceID(instance) : logInstanceID;
     MonoObject* exception = nullptr;
     MonoObject* result = nullptr;
     void* passed = nullptr;

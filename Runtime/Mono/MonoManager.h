@@ -66,8 +66,8 @@ class MonoManager : public GlobalGameManager
 
     enum AssemblyIndex
     {
-        kEngineAssembly = 0,   // MirelEngine: every MirelEngine class lookup searches it only
-        kEditorAssembly = 1,   // never loaded by the player
+        kEngineAssembly = 0, // MirelEngine: every MirelEngine class lookup searches it only
+        kEditorAssembly = 1, // never loaded by the player
         kFirstScriptAssembly = 2,
     };
     enum ReloadResult

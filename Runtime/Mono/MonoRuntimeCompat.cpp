@@ -5,9 +5,10 @@
 #include <list>
 
 // Exported by the runtime library but missing from its installed headers.
-extern "C" {
-void mono_set_defaults(int verbose_level, uint32_t opts);
-uint32_t mono_parse_default_optimizations(const char* p);
+extern "C"
+{
+    void mono_set_defaults(int verbose_level, uint32_t opts);
+    uint32_t mono_parse_default_optimizations(const char* p);
 }
 
 namespace Mirel
@@ -114,6 +115,21 @@ void* GetPrecompiledCodeAddress(MonoMethod* method)
     if (!returnsReference || mono_type_is_byref(returnType))
         return nullptr;
     return mono_method_get_unmanaged_thunk(method);
+}
+
+void CollectGarbage()
+{
+    // Mono 6.8 keeps a native thread in its "blocking" state between calls of
+    // the embedding interface; its collection entry then tries to enter that
+    // state a second time and aborts. The managed GC.Collect makes the state
+    // change itself.
+    static MonoMethod* sCollect = []
+    {
+        MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+        return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
+    }();
+    if (sCollect)
+        mono_runtime_invoke(sCollect, nullptr, nullptr, nullptr);
 }
 
 void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath)

@@ -46,6 +46,9 @@ MonoAssembly* FindLoadedAssemblyByDisplayName(const char* displayName);
 // result = code(instance, &exception); null when there is none.
 void* GetPrecompiledCodeAddress(MonoMethod* method);
 
+// A full collection of the managed heap.
+void CollectGarbage();
+
 // Opens the debug information that the compiler wrote beside an assembly
 // ("<assembly>.mdb") for an image that was loaded from memory; nothing when
 // there is none.
