@@ -134,6 +134,8 @@ MonoObject* GetManagedWrapperForPPtr(int instanceID, bool threaded)
         return GetManagedWrapperForInstanceID(instanceID);
     if (instanceID == 0)
         return nullptr;
+    // The loading thread makes managed objects here: the runtime must know it.
+    mono_thread_attach(mono_get_root_domain());
     Object::LockObjectMap();
     Object* object = Object::LookupInstanceIDNoLock(instanceID);
     if (object)

@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 #include <cstring>
+#include <thread>
 
 namespace MirelTest
 {
@@ -51,6 +52,24 @@ TEST_F(WrapperTest, AnObjectHasOneWrapperFoundAgainOnTheNextCall)
     MonoObject* other = CreateWrapperForClassID(TestCamera::kClassID);
     EXPECT_EQ(wrapper, BindManagedWrapper(other, camera)) << "the first wrapper bound wins";
     EXPECT_EQ(nullptr, GetWrapperCachedPtr(other)) << "the other stays unbound";
+    DestroySingleObject(camera);
+}
+
+TEST_F(WrapperTest, TheLoadingThreadGetsWrappersWithoutLoading)
+{
+    TestCamera* camera = Make<TestCamera>();
+    MonoObject* fromThread = nullptr;
+    MonoObject* missing = reinterpret_cast<MonoObject*>(1);
+    std::thread loader(
+        [&]
+        {
+            fromThread = GetManagedWrapperForPPtr(camera->GetInstanceID(), true);
+            missing = GetManagedWrapperForPPtr(123456, true);
+        });
+    loader.join();
+    ASSERT_NE(nullptr, fromThread) << "the wrapper is made on the loading thread";
+    EXPECT_EQ(fromThread, GetManagedWrapper(camera)) << "and is the object's one wrapper";
+    EXPECT_EQ(nullptr, missing) << "an object neither in the map nor readable gives null";
     DestroySingleObject(camera);
 }
 
