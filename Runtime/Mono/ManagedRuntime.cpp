@@ -86,9 +86,7 @@ bool IsManagedRuntimeRunning()
 
 void ConfigureRuntimeSecurity()
 {
-    // Mono 6.8 has no platform-assembly hook to install the test in:
-    // IsPlatformAssemblyCallback stays the engine's own answer to the
-    // question, and the modes it would steer do not exist (see MonoCompat).
+    MonoCompat::InstallPlatformAssemblyCallback(&IsPlatformAssemblyCallback);
     MonoCompat::SetSecurityAndVerifierModesOff();
     gSocketSecurityEnabled = false;
 }

@@ -68,6 +68,14 @@ void SetSecurityAndVerifierModesOff()
     // Mono 6.8 has neither a security nor a verifier mode: both are off.
 }
 
+void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* assemblyPath))
+{
+    // Mono 6.8 has no platform-assembly hook: it makes no distinction that
+    // the test would steer (there is no security mode). The engine's test
+    // stays available to the engine itself.
+    (void)isPlatformAssembly;
+}
+
 void ShutdownRuntime(MonoDomain* rootDomain)
 {
     // Mono 6.8 has no separate calls for the shutdown flag, the thread layer,

@@ -33,6 +33,10 @@ void SetLegacyUnhandledExceptionPolicy();
 // The security and verifier modes of the runtime, both off.
 void SetSecurityAndVerifierModesOff();
 
+// Gives the runtime the engine's test of whether an assembly path is a
+// platform assembly.
+void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* assemblyPath));
+
 // Stops the runtime: marks it as shutting down, stops its threads and cleans
 // up the just-in-time layer of the root domain.
 void ShutdownRuntime(MonoDomain* rootDomain);
