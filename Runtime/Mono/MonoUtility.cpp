@@ -188,8 +188,12 @@ MonoObject* CreateManagedObject(MonoClass* klass)
 
 void InvokeDefaultConstructor(MonoObject* object, MonoObject** exceptionOut)
 {
-    if (exceptionOut)
-        *exceptionOut = nullptr;
+    // An exception always needs a slot: without one it would unwind through
+    // native frames.
+    MonoObject* ignored = nullptr;
+    if (!exceptionOut)
+        exceptionOut = &ignored;
+    *exceptionOut = nullptr;
     if (!object)
         return;
     MonoClass* klass = mono_object_get_class(object);
@@ -224,6 +228,9 @@ void* GetAOTMethodPointer(MonoMethod* method)
 
 MonoObject* InvokeMethodFast(MonoMethod* method, void* codeAddress, MonoObject* object, MonoObject** exceptionOut)
 {
+    MonoObject* ignored = nullptr;
+    if (!exceptionOut)
+        exceptionOut = &ignored;
     if (codeAddress)
     {
         typedef MonoObject* (*Code)(MonoObject*, MonoObject**);
