@@ -69,3 +69,35 @@ function(mirel_add_test_dir name)
   endif()
 endfunction()
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
+# mirel_add_managed_assembly(NAME name SOURCES_DIR dir [REFERENCES dll...])
+# Compiles every .cs file of a folder with mcs (against its default 4.x
+# profile, the one the runtime's root domain runs) into
+# ${CMAKE_BINARY_DIR}/Managed/<name>.dll (with its .mdb debug information, so
+# that stack traces carry files and lines). REFERENCES are other assemblies of
+# that folder (by name, without ".dll") or core-library file names.
+function(mirel_add_managed_assembly)
+  cmake_parse_arguments(ARG "" "NAME;SOURCES_DIR" "REFERENCES;SYSTEM_REFERENCES" ${ARGN})
+  find_program(MIREL_MCS mcs REQUIRED)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_SOURCES_DIR}/*.cs")
+  set(out_dir "${CMAKE_BINARY_DIR}/Managed")
+  set(output "${out_dir}/${ARG_NAME}.dll")
+  set(ref_args)
+  set(ref_deps)
+  foreach(ref IN LISTS ARG_REFERENCES)
+    list(APPEND ref_args "-r:${out_dir}/${ref}.dll")
+    list(APPEND ref_deps "${out_dir}/${ref}.dll")
+  endforeach()
+  foreach(ref IN LISTS ARG_SYSTEM_REFERENCES)
+    list(APPEND ref_args "-r:${ref}")
+  endforeach()
+  add_custom_command(
+    OUTPUT "${output}" "${output}.mdb"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
+    COMMAND ${MIREL_MCS} -nologo -debug -optimize+ -target:library -warnaserror+ -nowarn:0169,0414,0649,1591
+            "-out:${output}" ${ref_args} ${sources}
+    DEPENDS ${sources} ${ref_deps}
+    COMMENT "Compiling managed assembly ${ARG_NAME}.dll"
+    VERBATIM)
+  add_custom_target(${ARG_NAME}_assembly ALL DEPENDS "${output}")
+endfunction()

@@ -1,0 +1,76 @@
+#include "Runtime/ExportGenerated/MirelEngineObject.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/StringUtility.h"
+
+namespace Mirel
+{
+
+namespace
+{
+const int kMonoBehaviourClassID = 114;
+}
+
+MonoString* Object_Get_Custom_PropName(MonoObject* self)
+{
+    Object* object = ScriptingObjectToObject<Object>(self);
+    if (!object)
+    {
+        RaiseNullException();
+        return nullptr;
+    }
+    return CStringToManagedString(object->GetName());
+}
+
+void Object_Set_Custom_PropName(MonoObject* self, MonoString* value)
+{
+    Object* object = ScriptingObjectToObject<Object>(self);
+    if (!object)
+    {
+        RaiseNullException();
+        return;
+    }
+    object->SetName(ManagedStringToStdString(value).c_str());
+}
+
+MonoString* Object_CUSTOM_ToString(MonoObject* self)
+{
+    Object* object = ScriptingObjectToObject<Object>(self);
+    if (!object)
+        return CStringToManagedString("null");
+    std::string classText;
+    MonoObject* instance = object->GetCachedScriptingObject();
+    if (object->GetClassIDVirtual() == kMonoBehaviourClassID && instance)
+    {
+        // A script component reads as its script's class.
+        MonoClass* klass = mono_object_get_class(instance);
+        const char* namespaceName = mono_class_get_namespace(klass);
+        if (namespaceName && *namespaceName)
+            classText = std::string(namespaceName) + ".";
+        classText += mono_class_get_name(klass);
+    }
+    else
+    {
+        classText = "MirelEngine." + Object::GetClassName(object);
+    }
+    return StdStringToManagedString(Format("%s (%s)", object->GetName(), classText.c_str()));
+}
+
+bool CompareObjectsForScripting(MonoObject* lhs, MonoObject* rhs)
+{
+    const bool lhsDead = GetScriptingObjectNative(lhs) == nullptr;
+    const bool rhsDead = GetScriptingObjectNative(rhs) == nullptr;
+    if (lhsDead || rhsDead)
+        return lhsDead && rhsDead;
+    return GetWrapperInstanceID(lhs) == GetWrapperInstanceID(rhs);
+}
+
+MonoBoolean Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs)
+{
+    return CompareObjectsForScripting(lhs, rhs) ? 1 : 0;
+}
+
+} // namespace Mirel

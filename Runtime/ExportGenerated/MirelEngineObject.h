@@ -1,0 +1,20 @@
+#pragma once
+
+// Internal calls of MirelEngine.Object.
+
+#include "Runtime/Mono/MonoIncludes.h"
+
+namespace Mirel
+{
+
+MonoString* Object_Get_Custom_PropName(MonoObject* self);
+void Object_Set_Custom_PropName(MonoObject* self, MonoString* value);
+MonoString* Object_CUSTOM_ToString(MonoObject* self);
+MonoBoolean Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);
+
+// The comparison behind the managed equality of engine objects: a reference
+// without a live native object counts as null; two live ones are equal when
+// their instance IDs are.
+bool CompareObjectsForScripting(MonoObject* lhs, MonoObject* rhs);
+
+} // namespace Mirel

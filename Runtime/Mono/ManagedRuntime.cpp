@@ -1,0 +1,127 @@
+#include "Runtime/Mono/ManagedRuntime.h"
+
+#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/ExportGenerated/MirelEngineDebug.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoRuntimeCompat.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+
+namespace Mirel
+{
+
+namespace
+{
+
+std::vector<std::string> gPlatformFolders;
+bool gSocketSecurityEnabled = true;
+bool gRunning = false;
+
+// --- the engine's additions to the runtime's own calls ---
+
+MonoBoolean Environment_get_SocketSecurityEnabled()
+{
+    return gSocketSecurityEnabled ? 1 : 0;
+}
+
+MonoString* Environment_get_EmbeddingHostName()
+{
+    static uint32_t sHandle = 0;
+    if (sHandle == 0)
+        sHandle = mono_gchandle_new(reinterpret_cast<MonoObject*>(CreateManagedString("mono")), false);
+    return reinterpret_cast<MonoString*>(mono_gchandle_get_target(sHandle));
+}
+
+void RegisterRuntimeAdditions()
+{
+    mono_add_internal_call("System.Environment::get_SocketSecurityEnabled",
+                           reinterpret_cast<const void*>(&Environment_get_SocketSecurityEnabled));
+    mono_add_internal_call("System.Environment::get_EmbeddingHostName",
+                           reinterpret_cast<const void*>(&Environment_get_EmbeddingHostName));
+    mono_add_internal_call("System.IO.MirelLogWriter::WriteStringToMirelLog",
+                           reinterpret_cast<const void*>(&WriteStringToMirelLog));
+}
+
+} // namespace
+
+int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, const std::string& configFolder)
+{
+    for (size_t i = 0; i < searchFolders.size(); ++i)
+        PrintConsoleLevel5("Mono path[%d] = '%s'\n", int(i), searchFolders[i].c_str());
+
+    if (gRunning || mono_get_root_domain() != nullptr)
+        return 0;
+
+    MonoCompat::SetAssemblyAndConfigFolders(searchFolders, configFolder);
+    gPlatformFolders = searchFolders;
+    MonoCompat::SetCodeGenerationDefaults();
+
+    MonoDomain* domain = MonoCompat::CreateRootDomain("Mirel Root Domain");
+    if (!domain)
+        return 0;
+    gRunning = true;
+
+    mono_thread_set_main(mono_thread_current());
+    MonoCompat::SetLegacyUnhandledExceptionPolicy();
+
+    RegisterRuntimeAdditions();
+    RegisterAllInternalCalls();
+    return 1;
+}
+
+void ShutdownManagedRuntime()
+{
+    if (!gRunning)
+        return;
+    gRunning = false;
+    MonoCompat::ShutdownRuntime(mono_get_root_domain());
+}
+
+bool IsManagedRuntimeRunning()
+{
+    return gRunning;
+}
+
+void ConfigureRuntimeSecurity()
+{
+    MonoCompat::InstallPlatformAssemblyCallback(&IsPlatformAssemblyCallback);
+    MonoCompat::SetSecurityAndVerifierModesOff();
+    gSocketSecurityEnabled = false;
+}
+
+bool IsPlatformAssemblyPath(const std::string& folder)
+{
+    for (const std::string& platformFolder : gPlatformFolders)
+    {
+        if (platformFolder == folder)
+            return true;
+    }
+    return false;
+}
+
+bool IsPlatformAssemblyCallback(const char* assemblyPath)
+{
+    std::string path = assemblyPath ? assemblyPath : "";
+    for (char& c : path)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const bool platform = IsPlatformAssemblyPath(folder);
+    if (platform)
+        PrintConsoleLevel5("Platform assembly: %s (this message is harmless)\n", path.c_str());
+    else
+        PrintConsoleLevel5("Non platform assembly: %s (this message is harmless)\n", path.c_str());
+    return platform;
+}
+
+bool GetSocketSecurityEnabled()
+{
+    return gSocketSecurityEnabled;
+}
+
+} // namespace Mirel

@@ -1,0 +1,31 @@
+#pragma once
+
+// Start and stop of the managed runtime inside the player.
+
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+// Starts the runtime: its search path (the folders, joined), the root domain
+// "Mirel Root Domain" on the calling thread, and the engine's internal calls.
+// Returns 1, or 0 when the root domain could not be created (also when one
+// already exists: the runtime starts once per process).
+int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, const std::string& configFolder);
+void ShutdownManagedRuntime();
+bool IsManagedRuntimeRunning();
+
+// Run before every assembly load: the platform-assembly test, the security
+// and verifier modes off, socket security off.
+void ConfigureRuntimeSecurity();
+
+// Whether an assembly path lies directly in one of the runtime's search
+// folders (backslashes count as "/"); prints which on the console.
+bool IsPlatformAssemblyCallback(const char* assemblyPath);
+bool IsPlatformAssemblyPath(const std::string& folder);
+
+// The runtime's socket-security flag, false once the player configured it.
+bool GetSocketSecurityEnabled();
+
+} // namespace Mirel

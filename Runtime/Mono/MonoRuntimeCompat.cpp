@@ -1,0 +1,162 @@
+#include "Runtime/Mono/MonoRuntimeCompat.h"
+
+#include <fstream>
+#include <iterator>
+#include <list>
+
+// Exported by the runtime library but missing from its installed headers.
+extern "C"
+{
+    void mono_set_defaults(int verbose_level, uint32_t opts);
+    uint32_t mono_parse_default_optimizations(const char* p);
+}
+
+namespace Mirel
+{
+namespace MonoCompat
+{
+
+// There is no 2.0 profile in Mono 6.8: asking for "v2.0.50727" prints a
+// warning and falls back, so the root domain runs the 4.x profile directly.
+const char* const kRootDomainVersion = "v4.0.30319";
+
+void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, const std::string& configFolder)
+{
+    // The framework folders stay at the runtime's defaults: giving the data
+    // folder as the framework folder makes the runtime look for its core
+    // library there and abort. The data folder is only the search path.
+    // The configuration is the runtime's own; without it number formatting
+    // fails. The engine's configuration folder has nothing to add.
+    (void)configFolder;
+    mono_config_parse(nullptr);
+
+    std::string joined;
+    for (size_t i = 0; i < searchFolders.size(); ++i)
+    {
+        if (i != 0)
+            joined += ':';
+        joined += searchFolders[i];
+    }
+    mono_set_assemblies_path(joined.empty() ? nullptr : joined.c_str());
+}
+
+void SetCodeGenerationDefaults()
+{
+    // Mono 6.8 evaluates float arithmetic in single precision unless told
+    // otherwise; the engine's managed code expects double evaluation rounded
+    // where a value is stored, so the one option turned off is "float32".
+    mono_set_defaults(0, mono_parse_default_optimizations("-float32"));
+}
+
+MonoDomain* CreateRootDomain(const char* name)
+{
+    // Must precede the domain: stack traces with file and line need the
+    // debug layer from the start.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    return mono_jit_init_version(name, kRootDomainVersion);
+}
+
+void SetLegacyUnhandledExceptionPolicy()
+{
+    // Mono 6.8 has no call to choose the policy; its default for an embedding
+    // host already keeps the process alive after an unhandled exception on a
+    // thread of its own.
+}
+
+void SetSecurityAndVerifierModesOff()
+{
+    // Mono 6.8 has neither a security nor a verifier mode: both are off.
+}
+
+void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* assemblyPath))
+{
+    // Mono 6.8 has no platform-assembly hook: it makes no distinction that
+    // the test would steer (there is no security mode). The engine's test
+    // stays available to the engine itself.
+    (void)isPlatformAssembly;
+}
+
+void ShutdownRuntime(MonoDomain* rootDomain)
+{
+    // Mono 6.8 has no separate calls for the shutdown flag, the thread layer,
+    // the thread pool and the suspension of other threads: its JIT clean-up
+    // does all of them in that order.
+    if (rootDomain)
+        mono_jit_cleanup(rootDomain);
+}
+
+MonoAssembly* FindLoadedAssemblyByDisplayName(const char* displayName)
+{
+    // Mono 6.8 has no public assembly-name parser that fills a caller's
+    // record; a name record made from the text and the loaded-assembly lookup
+    // do the same.
+    if (!displayName || !*displayName)
+        return nullptr;
+    MonoAssemblyName* name = mono_assembly_name_new(displayName);
+    if (!name)
+        return nullptr;
+    MonoAssembly* assembly = mono_assembly_loaded(name);
+    mono_assembly_name_free(name);
+    mono_free(name);
+    return assembly;
+}
+
+void* GetPrecompiledCodeAddress(MonoMethod* method)
+{
+    // Code is compiled just in time here, never ahead of time. The runtime's
+    // unmanaged thunk has the calling convention that precompiled code had
+    // (the instance, then the exception slot), so it stands in for it for the
+    // methods that are called that way: instance methods without parameters
+    // that return nothing or a reference.
+    if (!method)
+        return nullptr;
+    uint32_t flags = mono_method_get_flags(method, nullptr);
+    if (flags & MONO_METHOD_ATTR_STATIC)
+        return nullptr;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (!signature || mono_signature_get_param_count(signature) != 0)
+        return nullptr;
+    MonoType* returnType = mono_signature_get_return_type(signature);
+    int kind = returnType ? mono_type_get_type(returnType) : MONO_TYPE_VOID;
+    const bool returnsReference = kind == MONO_TYPE_VOID || kind == MONO_TYPE_CLASS || kind == MONO_TYPE_STRING ||
+                                  kind == MONO_TYPE_OBJECT || kind == MONO_TYPE_SZARRAY || kind == MONO_TYPE_ARRAY;
+    if (!returnsReference || mono_type_is_byref(returnType))
+        return nullptr;
+    return mono_method_get_unmanaged_thunk(method);
+}
+
+void CollectGarbage()
+{
+    // Mono 6.8 keeps a native thread in its "blocking" state between calls of
+    // the embedding interface; its collection entry then tries to enter that
+    // state a second time and aborts. The managed GC.Collect makes the state
+    // change itself.
+    static MonoMethod* sCollect = []
+    {
+        MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+        return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
+    }();
+    if (sCollect)
+        mono_runtime_invoke(sCollect, nullptr, nullptr, nullptr);
+}
+
+void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath)
+{
+    // An image read from memory has no file name of its own, so the runtime
+    // does not find the debug information on its own: it is handed over here.
+    std::ifstream file(assemblyFilePath + ".mdb", std::ios::binary);
+    if (!file)
+        return;
+    // Kept for the rest of the run: the images they describe are never
+    // unloaded.
+    static std::list<std::vector<char>> sKept;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return;
+    sKept.push_back(std::move(bytes));
+    const std::vector<char>& kept = sKept.back();
+    mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(kept.data()), int(kept.size()));
+}
+
+} // namespace MonoCompat
+} // namespace Mirel

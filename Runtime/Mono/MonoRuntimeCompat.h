@@ -1,0 +1,62 @@
+#pragma once
+
+// Where the runtime this engine embeds (Mono 6.8) differs from the one the
+// engine was designed for. Every such difference lives in this unit, each with
+// the reason; the rest of the bridge calls these and stays unaware of them.
+
+#include "Runtime/Mono/MonoIncludes.h"
+
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+namespace MonoCompat
+{
+
+// The runtime version the root domain runs.
+extern const char* const kRootDomainVersion;
+
+// Gives the runtime its assembly search path and its configuration.
+void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, const std::string& configFolder);
+
+// The default code-generation options and verbosity 0.
+void SetCodeGenerationDefaults();
+
+// Creates the root domain (null on failure), with debug information enabled
+// so that stack traces carry files and lines.
+MonoDomain* CreateRootDomain(const char* name);
+
+// An unhandled exception on a managed thread must not end the process.
+void SetLegacyUnhandledExceptionPolicy();
+
+// The security and verifier modes of the runtime, both off.
+void SetSecurityAndVerifierModesOff();
+
+// Gives the runtime the engine's test of whether an assembly path is a
+// platform assembly.
+void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* assemblyPath));
+
+// Stops the runtime: marks it as shutting down, stops its threads and cleans
+// up the just-in-time layer of the root domain.
+void ShutdownRuntime(MonoDomain* rootDomain);
+
+// An assembly the runtime has already loaded, found by its display name
+// ("Name, Version=..., Culture=..., PublicKeyToken=..."); null when the name
+// does not parse or no such assembly is loaded.
+MonoAssembly* FindLoadedAssemblyByDisplayName(const char* displayName);
+
+// The address of a method's precompiled code, to be called as
+// result = code(instance, &exception); null when there is none.
+void* GetPrecompiledCodeAddress(MonoMethod* method);
+
+// A full collection of the managed heap.
+void CollectGarbage();
+
+// Opens the debug information that the compiler wrote beside an assembly
+// ("<assembly>.mdb") for an image that was loaded from memory; nothing when
+// there is none.
+void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath);
+
+} // namespace MonoCompat
+} // namespace Mirel

@@ -1,0 +1,195 @@
+#include "Runtime/Scripting/ScriptingUtility.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectPersistence.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+
+#include <cstring>
+
+namespace Mirel
+{
+
+namespace
+{
+
+const int kMonoBehaviourClassID = 114;
+
+// Until the engine assembly says otherwise: the instance ID right after the
+// object header, then the pointer, aligned as a pointer.
+size_t gInstanceIDOffset = sizeof(MonoObject);
+size_t gCachedPtrOffset = (sizeof(MonoObject) + sizeof(int32_t) + alignof(void*) - 1) & ~(alignof(void*) - 1);
+MonoClass* gEngineObjectClass = nullptr;
+
+char* Bytes(MonoObject* object)
+{
+    return reinterpret_cast<char*>(object);
+}
+
+void SetWrapperFields(MonoObject* wrapper, int instanceID, void* pointer)
+{
+    std::memcpy(Bytes(wrapper) + gInstanceIDOffset, &instanceID, sizeof(instanceID));
+    std::memcpy(Bytes(wrapper) + gCachedPtrOffset, &pointer, sizeof(pointer));
+}
+
+} // namespace
+
+void SetWrapperFieldOffsets(MonoClass* engineObjectClass)
+{
+    gEngineObjectClass = engineObjectClass;
+    MonoClassField* instanceID = mono_class_get_field_from_name(engineObjectClass, "m_InstanceID");
+    MonoClassField* cachedPtr = mono_class_get_field_from_name(engineObjectClass, "m_CachedPtr");
+    if (instanceID)
+        gInstanceIDOffset = mono_field_get_offset(instanceID);
+    if (cachedPtr)
+        gCachedPtrOffset = mono_field_get_offset(cachedPtr);
+    Object::SetScriptingNativePointerOffset(gCachedPtrOffset);
+}
+
+size_t GetWrapperInstanceIDOffset()
+{
+    return gInstanceIDOffset;
+}
+
+size_t GetWrapperCachedPtrOffset()
+{
+    return gCachedPtrOffset;
+}
+
+int GetWrapperInstanceID(MonoObject* wrapper)
+{
+    int instanceID = 0;
+    if (wrapper)
+        std::memcpy(&instanceID, Bytes(wrapper) + gInstanceIDOffset, sizeof(instanceID));
+    return instanceID;
+}
+
+void* GetWrapperCachedPtr(MonoObject* wrapper)
+{
+    void* pointer = nullptr;
+    if (wrapper)
+        std::memcpy(&pointer, Bytes(wrapper) + gCachedPtrOffset, sizeof(pointer));
+    return pointer;
+}
+
+int GetEngineObjectInstanceID(MonoObject* object)
+{
+    if (!object || !gEngineObjectClass)
+        return 0;
+    MonoClass* klass = mono_object_get_class(object);
+    if (klass != gEngineObjectClass && !mono_class_is_subclass_of(klass, gEngineObjectClass, false))
+        return 0;
+    return GetWrapperInstanceID(object);
+}
+
+MonoObject* BindManagedWrapper(MonoObject* wrapper, Object* object)
+{
+    Object::LockObjectMap();
+    if (MonoObject* existing = object->GetCachedScriptingObject())
+    {
+        Object::UnlockObjectMap();
+        return existing;
+    }
+    SetWrapperFields(wrapper, object->GetInstanceID(), object);
+    Object::SetCachedScriptingObject(object, wrapper);
+    Object::UnlockObjectMap();
+    return wrapper;
+}
+
+MonoObject* CreateWrapperForClassID(int classID)
+{
+    if (classID < 0 || size_t(classID) >= gClassIDToManagedTableSize || !gClassIDToManagedVTable)
+        return nullptr;
+    MonoVTable* vtable = gClassIDToManagedVTable[classID];
+    return vtable ? mono_object_new_specific(vtable) : nullptr;
+}
+
+MonoObject* GetManagedWrapper(Object* object)
+{
+    if (!object)
+        return nullptr;
+    if (MonoObject* wrapper = object->GetCachedScriptingObject())
+        return wrapper;
+    const int classID = object->GetClassIDVirtual();
+    if (classID == kMonoBehaviourClassID)
+        return nullptr;
+    MonoObject* wrapper = CreateWrapperForClassID(classID);
+    if (!wrapper)
+        return nullptr;
+    return BindManagedWrapper(wrapper, object);
+}
+
+MonoObject* GetManagedWrapperForInstanceID(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    return GetManagedWrapper(PPtrToObject(instanceID));
+}
+
+MonoObject* GetManagedWrapperForPPtr(int instanceID, bool threaded)
+{
+    if (!threaded)
+        return GetManagedWrapperForInstanceID(instanceID);
+    if (instanceID == 0)
+        return nullptr;
+    // The loading thread makes managed objects here: the runtime must know it.
+    mono_thread_attach(mono_get_root_domain());
+    Object::LockObjectMap();
+    Object* object = Object::LookupInstanceIDNoLock(instanceID);
+    if (object)
+    {
+        MonoObject* wrapper = GetManagedWrapper(object);
+        Object::UnlockObjectMap();
+        return wrapper;
+    }
+    Object::UnlockObjectMap();
+    ObjectPersistence* persistence = GetObjectPersistence();
+    object = persistence ? persistence->ReadObjectThreaded(instanceID) : nullptr;
+    return GetManagedWrapper(object);
+}
+
+bool IsManagedInstanceAlive(MonoObject* wrapper)
+{
+    return wrapper && GetWrapperCachedPtr(wrapper) != nullptr;
+}
+
+MonoObject* GetManagedWrapperForNativeRecord(void* record, uint32_t& handleWord, MonoClass* klass)
+{
+    if (handleWord != 0)
+    {
+        if (MonoObject* target = mono_gchandle_get_target(handleWord))
+            return target;
+        mono_gchandle_free(handleWord);
+        handleWord = 0;
+    }
+    MonoObject* object = CreateManagedObject(klass);
+    if (!object)
+        return nullptr;
+    size_t offset = sizeof(MonoObject);
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        if (!(mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC))
+        {
+            offset = mono_field_get_offset(field);
+            break;
+        }
+    }
+    std::memcpy(Bytes(object) + offset, &record, sizeof(record));
+    handleWord = mono_gchandle_new(object, true);
+    return object;
+}
+
+MonoArray* CreateManagedArrayOfWrappers(const std::vector<Object*>& objects, MonoClass* elementClass)
+{
+    if (!elementClass)
+        return nullptr;
+    MonoArray* array = mono_array_new(GetManagedDomain(), elementClass, objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        mono_array_setref(array, i, GetManagedWrapper(objects[i]));
+    return array;
+}
+
+} // namespace Mirel

@@ -1,0 +1,52 @@
+using System;
+
+namespace MirelEngine
+{
+    // Members the native engine looks up by name when the assemblies load.
+    // Their behaviour belongs to their own features; these are the entry
+    // points under the names the engine calls.
+
+    public enum LogType
+    {
+        Error = 0,
+        Assert = 1,
+        Warning = 2,
+        Log = 3,
+        Exception = 4,
+    }
+
+    public sealed partial class Application
+    {
+        private static void CallLogCallback(string logString, string stackTrace, LogType type)
+        {
+        }
+    }
+
+    internal sealed partial class AttributeHelperEngine
+    {
+        public static Type[] GetRequiredComponents(Type klass)
+        {
+            return null;
+        }
+
+        public static bool CheckIsEditorScript(Type klass)
+        {
+            return false;
+        }
+    }
+
+    public partial class GUIUtility
+    {
+        internal static int s_KeyboardControl;
+
+        internal static int Internal_GetKeyboardControl()
+        {
+            return s_KeyboardControl;
+        }
+
+        internal static void Internal_SetKeyboardControl(int value)
+        {
+            s_KeyboardControl = value;
+        }
+    }
+}

@@ -1,0 +1,380 @@
+// The script manager: which assemblies load, the class-ID tables, the engine
+// managed class table and the calls by name.
+
+#include "TestSupport.h"
+
+#include "Runtime/Mono/ManagedRuntime.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <filesystem>
+
+namespace MirelTest
+{
+
+namespace
+{
+
+class MonoManagerTest : public ScriptingTest
+{
+protected:
+    // A base folder of the test's own with a "Managed" folder holding the
+    // named files; "MirelEngine.dll" is the real engine assembly.
+    std::string MakeDataFolder(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string folder = BuildFolder() + "/test-data/" + info->name();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder + "/Managed");
+        for (const auto& [name, bytes] : files)
+            WriteFile(folder + "/Managed/" + name, bytes);
+        return folder;
+    }
+};
+
+TEST_F(MonoManagerTest, LoadsOnlyTheSelectedAssembliesAndReportsTheFailedOnes)
+{
+    const std::string engine = ReadFile(ManagedFolder() + "/MirelEngine.dll");
+    const std::string scripts = ReadFile(ManagedFolder() + "/MirelTestScripts.dll");
+    SetPlayerBaseFolder(MakeDataFolder({{"MirelEngine.dll", engine},
+                                        {"Editor.dll", scripts},
+                                        {"Corrupt.dll", "this is not an assembly"},
+                                        {"Scripts.dll", scripts}}));
+    CreateManager({"MirelEngine.dll", "Editor.dll", "Missing.dll", "Corrupt.dll", "Scripts.dll"});
+
+    const DynamicBitset mask = m_Manager->GetAvailableAssemblyMask();
+    ASSERT_EQ(5u, mask.size()) << "one bit per assembly name";
+    EXPECT_TRUE(mask.test(0)) << "the engine assembly is always selected";
+    EXPECT_FALSE(mask.test(1)) << "the editor assembly is never loaded by the player, even when its file exists";
+    EXPECT_FALSE(mask.test(2)) << "a missing file is not selected";
+    EXPECT_TRUE(mask.test(3)) << "an existing file is selected";
+    EXPECT_TRUE(mask.test(4));
+
+    LogCapture log;
+    ConsoleCapture console;
+    EXPECT_EQ(MonoManager::kReloadAssemblyFailed, m_Manager->ReloadAssemblies(mask))
+        << "a selected assembly that fails to load makes the result 1";
+    EXPECT_NE(std::string::npos, console.Text().find("Failed loading assembly Managed/Corrupt.dll\n"))
+        << "the runtime refused the image: " << console.Text();
+    EXPECT_EQ(1, log.Count("Loading script assembly \"Managed/Corrupt.dll\" failed!"))
+        << "each selected assembly without an image is reported once";
+    EXPECT_EQ(1u, log.Entries().size()) << "the missing assembly is skipped silently";
+    EXPECT_NE(nullptr, m_Manager->GetAssemblyImage(0));
+    EXPECT_EQ(nullptr, m_Manager->GetAssemblyImage(1));
+    EXPECT_EQ(nullptr, m_Manager->GetAssemblyImage(2));
+    EXPECT_EQ(nullptr, m_Manager->GetAssemblyImage(3));
+    EXPECT_NE(nullptr, m_Manager->GetAssemblyImage(4));
+    EXPECT_EQ(4, m_Manager->GetAssemblyIndex(m_Manager->GetAssemblyImage(4)));
+    EXPECT_EQ(3, m_Manager->GetAssemblyIndexByName("Corrupt.dll"));
+    EXPECT_EQ(-1, m_Manager->GetAssemblyIndexByName("Nothing.dll"));
+    EXPECT_EQ("Managed/Scripts.dll", m_Manager->GetAssemblyPath(4));
+}
+
+TEST_F(MonoManagerTest, AssemblyNamesThatLeaveTheManagedFolderAreRefused)
+{
+    const std::string engine = ReadFile(ManagedFolder() + "/MirelEngine.dll");
+    const std::string folder = MakeDataFolder({{"MirelEngine.dll", engine}});
+    // Files outside "Managed" that a name with a path could reach.
+    WriteFile(folder + "/Outside.dll", ReadFile(ManagedFolder() + "/MirelTestScripts.dll"));
+    std::filesystem::create_directories(folder + "/Managed/sub");
+    WriteFile(folder + "/Managed/sub/Inner.dll", ReadFile(ManagedFolder() + "/MirelTestScripts.dll"));
+    SetPlayerBaseFolder(folder);
+
+    const char* const unsafe[] = {"../Outside.dll", "sub/Inner.dll", "sub\\Inner.dll", "..", "", folder.c_str()};
+    for (const char* name : unsafe)
+        EXPECT_FALSE(MonoManager::IsSafeAssemblyName(name)) << "'" << name << "' is refused";
+    EXPECT_TRUE(MonoManager::IsSafeAssemblyName("Assembly-CSharp.dll"));
+
+    CreateManager({"MirelEngine.dll", "", "../Outside.dll", "sub/Inner.dll"});
+    const DynamicBitset mask = m_Manager->GetAvailableAssemblyMask();
+    EXPECT_FALSE(mask.test(2)) << "a name with '..' is never looked up";
+    EXPECT_FALSE(mask.test(3)) << "a name with a path separator is never looked up";
+
+    // Even when selected, such a name is not read: it fails like a missing file.
+    DynamicBitset forced = mask;
+    forced.set(2);
+    LogCapture log;
+    EXPECT_EQ(MonoManager::kReloadAssemblyFailed, m_Manager->ReloadAssemblies(forced));
+    EXPECT_EQ(nullptr, m_Manager->GetAssemblyImage(2));
+    EXPECT_EQ(1, log.Count("Loading script assembly \"Managed/../Outside.dll\" failed!"));
+}
+
+TEST_F(MonoManagerTest, WithoutAnEngineAssemblyTheTablesAreEmptyButSized)
+{
+    CreateManager({});
+    EXPECT_EQ(0u, m_Manager->GetAvailableAssemblyMask().size());
+    EXPECT_EQ(MonoManager::kReloadNoEngineAssembly, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()));
+    std::vector<int> classIDs;
+    Object::FindAllDerivedClasses(0, classIDs, false);
+    int largest = 0;
+    for (int id : classIDs)
+        largest = std::max(largest, id);
+    EXPECT_EQ(size_t(largest + 1), m_Manager->GetClassTableSize()) << "sized to the largest registered class ID + 1";
+    for (int id : classIDs)
+        EXPECT_EQ(nullptr, m_Manager->GetClassForClassID(id)) << "class ID " << id;
+    EXPECT_EQ(nullptr, m_Manager->GetCommonClasses().engineObject);
+    EXPECT_EQ(nullptr, m_Manager->GetEngineClass("Object")) << "no engine assembly, no engine classes";
+}
+
+TEST_F(MonoManagerTest, ASecondLoadIsReportedAndProceeds)
+{
+    LogCapture log;
+    EXPECT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()));
+    EXPECT_EQ(1, log.Count("Reload Assembly may not be called multiple times in the player"));
+    EXPECT_NE(nullptr, m_Manager->GetCommonClasses().engineObject);
+}
+
+TEST_F(MonoManagerTest, EngineClassesMapToTheirOwnOrTheirNearestBasesManagedClass)
+{
+    MonoImage* engine = m_Manager->GetAssemblyImage(0);
+    auto managed = [engine](const char* name) { return mono_class_from_name(engine, "MirelEngine", name); };
+    EXPECT_EQ(managed("Camera"), m_Manager->GetClassForClassID(TestCamera::kClassID)) << "a class of its own";
+    EXPECT_EQ(managed("Behaviour"), m_Manager->GetClassForClassID(TestUnmappedBehaviour::kClassID))
+        << "an engine class without a managed class maps to its nearest base's";
+    EXPECT_EQ(managed("Object"), m_Manager->GetClassForClassID(MonoManager::kClassID))
+        << "the script manager has no managed class: at worst MirelEngine.Object";
+    EXPECT_EQ(managed("Object"), m_Manager->GetClassForClassID(TestNamedThing::kClassID));
+    EXPECT_EQ(managed("MonoBehaviour"), m_Manager->GetClassForClassID(TestScriptComponent::kClassID));
+    EXPECT_NE(nullptr, m_Manager->GetVTableForClassID(TestCamera::kClassID));
+    EXPECT_EQ(nullptr, m_Manager->GetClassForClassID(100000)) << "an unregistered class ID has no class";
+    EXPECT_EQ(nullptr, m_Manager->GetClassForClassID(-1));
+}
+
+TEST_F(MonoManagerTest, TheEngineManagedClassTableIsFilled)
+{
+    const EngineManagedClassTable& table = m_Manager->GetCommonClasses();
+    MonoImage* engine = m_Manager->GetAssemblyImage(0);
+    int count = 0;
+    const EngineManagedSlot* slots = GetEngineManagedSlots(count);
+    ASSERT_EQ(86, count) << "every slot is looked up";
+    EngineManagedClassTable copy = table;
+    for (int i = 0; i < count; ++i)
+    {
+        const EngineManagedSlot& slot = slots[i];
+        void* value = EngineManagedSlotValue(copy, slot);
+        void* expected = nullptr;
+        switch (slot.kind)
+        {
+        case kSlotMonoBehaviourClass:
+            expected = mono_class_from_name(engine, "MirelEngine", "MonoBehaviour");
+            break;
+        case kSlotEngineClass:
+            expected = mono_class_from_name(engine, "MirelEngine", slot.className);
+            break;
+        case kSlotCoreClass:
+            expected = mono_class_from_name(mono_get_corlib(), slot.namespaceName, slot.className);
+            break;
+        case kSlotEngineMethod:
+        {
+            MonoClass* klass = mono_class_from_name(engine, "MirelEngine", slot.className);
+            expected = klass ? mono_class_get_method_from_name(klass, slot.methodName, -1) : nullptr;
+            break;
+        }
+        case kSlotNeverFilled:
+            break;
+        }
+        const std::string what = std::string(slot.className ? slot.className : "(unused)") +
+                                 (slot.methodName ? std::string(".") + slot.methodName : std::string());
+        EXPECT_EQ(expected, value) << "slot " << i << " " << what;
+        if (!slot.optional && slot.kind != kSlotNeverFilled)
+        {
+            EXPECT_NE(nullptr, value) << "required slot " << i << " " << what << " is filled";
+        }
+    }
+    EXPECT_EQ(table.event, table.guiEvent) << "the two Event slots hold the same class";
+    EXPECT_EQ(nullptr, table.unused);
+    EXPECT_EQ(mono_get_int32_class(), table.int32);
+}
+
+TEST_F(MonoManagerTest, MissingRequiredEngineClassesAreReportedOnceAndOptionalOnesNotAtAll)
+{
+    CreateManager({"PartialEngine.dll"});
+    LogCapture log;
+    EXPECT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()));
+    EXPECT_EQ(1, log.Count("Mono Class Vector3 couldn't be found! This might lead to random crashes later on!"));
+    EXPECT_EQ(1, log.Count("Mono Class Event couldn't be found! This might lead to random crashes later on!"))
+        << "Event has two slots but is reported once";
+    EXPECT_EQ(1, log.Count("Mono Class StackTraceUtility and method ExtractStackTrace couldn't be found! This might "
+                           "lead to random crashes later on!"));
+    EXPECT_FALSE(log.Contains("Mono Class WWW")) << "an optional class is skipped silently";
+    EXPECT_FALSE(log.Contains("BeginGUI")) << "a silent method lookup logs nothing";
+    EXPECT_FALSE(log.Contains("Mono Class Component ")) << "present classes are not reported";
+    EXPECT_NE(nullptr, m_Manager->GetCommonClasses().raycastHit) << "an optional class that exists is filled";
+    EXPECT_NE(nullptr, m_Manager->GetCommonClasses().component);
+}
+
+TEST_F(MonoManagerTest, MethodsAndScriptClassesAreFoundByName)
+{
+    LogCapture log;
+    EXPECT_NE(nullptr, m_Manager->GetEngineMethod("StackTraceUtility", "PostprocessStacktrace"));
+    EXPECT_EQ(nullptr, m_Manager->FindEngineMethod("StackTraceUtility", "NoSuchMethod"));
+    EXPECT_TRUE(log.Entries().empty()) << "the silent lookup logs nothing";
+    EXPECT_EQ(nullptr, m_Manager->GetEngineMethod("StackTraceUtility", "NoSuchMethod"));
+    EXPECT_EQ(1, log.Count("Mono Class StackTraceUtility and method NoSuchMethod couldn't be found! This might lead to "
+                           "random crashes later on!"));
+    EXPECT_NE(nullptr, FindMethodInEngineNamespaces("Debug", "Log"));
+    EXPECT_EQ(nullptr, FindMethodInEngineNamespaces("NoClass", "Log"));
+
+    EXPECT_NE(nullptr, m_Manager->GetScriptClass("Invocation", "Fixtures", "MirelTestScripts.dll"))
+        << "by the assembly's index";
+    EXPECT_NE(nullptr,
+              m_Manager->GetScriptClass("Invocation", "Fixtures",
+                                        "MirelTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"))
+        << "by the display name of a loaded assembly";
+    EXPECT_EQ(nullptr, m_Manager->GetScriptClass("Invocation", "Fixtures", "Unknown.dll"));
+    EXPECT_EQ(nullptr, m_Manager->GetScriptClass("Missing", "Fixtures", "MirelTestScripts.dll"));
+    EXPECT_EQ(nullptr, m_Manager->GetScriptClass("Invocation", "Fixtures", "MirelEditor.dll"))
+        << "an assembly that is not loaded";
+    EXPECT_EQ(m_Manager->GetAssemblyImage(0), m_Manager->FindClassInAssemblies("MirelEngine", "Object"));
+}
+
+TEST_F(MonoManagerTest, StaticCallsByNameLogWhatGoesWrong)
+{
+    LogCapture log;
+    void* noArguments[1] = {nullptr};
+    EXPECT_EQ(nullptr, CallStaticMethodByName("NoClass", "NoMethod", noArguments));
+    EXPECT_EQ(1, log.Count("Couldn't call method NoMethod because the class NoClass couldn't be found."));
+
+    void* arguments[1] = {CreateManagedString("x")};
+    MonoObject* result = CallStaticMethodByName("StackTraceUtility", "PostprocessStacktrace", nullptr);
+    EXPECT_EQ(nullptr, result) << "an exception (here: missing arguments) gives a null result";
+
+    MonoMethod* twice = ScriptMethod("Fixtures", "Invocation", "StaticWithString", 1);
+    result = CallStaticMethod(twice, arguments);
+    EXPECT_EQ("x!", ToStd(result));
+}
+
+struct OptionalArgumentCase
+{
+    const char* method;
+    int argumentKind; // 0 none, 1 int 5, 2 string "s", 3 Vector3, 4 engine wrapper
+    const char* lastCall;
+    const char* logged;
+};
+
+TEST_F(MonoManagerTest, InvokeWithOptionalArgumentPassesFittingArgumentsAndDispatchesTheRest)
+{
+    MonoClass* klass = ScriptClass("Fixtures", "Invocation");
+    MonoObject* instance = CreateManagedObject(klass);
+    MonoClassField* lastCallField = mono_class_get_field_from_name(klass, "lastCall");
+    MonoVTable* vtable = mono_class_vtable(GetManagedDomain(), klass);
+
+    int five = 5;
+    MonoObject* boxedInt = mono_value_box(GetManagedDomain(), mono_get_int32_class(), &five);
+    float vector[3] = {2, 0, 0};
+    MonoObject* boxedVector = mono_value_box(GetManagedDomain(), m_Manager->GetCommonClasses().vector3, vector);
+    MonoObject* engineObject = CreateManagedObject(m_Manager->GetCommonClasses().component);
+
+    const OptionalArgumentCase cases[] = {
+        {"NoArgument", 0, "NoArgument", nullptr},
+        {"NoArgument", 1, "NoArgument", nullptr},
+        {"TakesInt", 1, "TakesInt 5", nullptr},
+        {"TakesFloat", 1, "TakesFloat 5", nullptr}, // converted by the managed dispatcher
+        {"TakesString", 2, "TakesString s", nullptr},
+        {"TakesObject", 1, "TakesObject 5", nullptr},
+        {"TakesVector", 3, "TakesVector 2", nullptr},
+        {"TakesEngineObject", 4, "TakesEngineObject", nullptr},
+        {"TakesInt", 0, "",
+         "Failed to call function TakesInt of class Invocation\nCalling function TakesInt with no parameters but the "
+         "function requires 1."},
+        {"TakesTwo", 1, "",
+         "Failed to call function TakesTwo of class Invocation\nCalling function TakesTwo with 1 parameter but the "
+         "function requires 2."},
+    };
+    for (const OptionalArgumentCase& c : cases)
+    {
+        mono_field_static_set_value(vtable, lastCallField, CreateManagedString(""));
+        MonoObject* argument = c.argumentKind == 1   ? boxedInt
+                               : c.argumentKind == 2 ? reinterpret_cast<MonoObject*>(CreateManagedString("s"))
+                               : c.argumentKind == 3 ? boxedVector
+                               : c.argumentKind == 4 ? engineObject
+                                                     : nullptr;
+        LogCapture log;
+        CallInstanceMethodByName(instance, c.method, argument, nullptr);
+        MonoString* lastCall = nullptr;
+        mono_field_static_get_value(vtable, lastCallField, &lastCall);
+        EXPECT_EQ(c.lastCall, ConvertManagedString(lastCall)) << c.method << " with argument kind " << c.argumentKind;
+        if (c.logged)
+            EXPECT_EQ(1, log.Count(c.logged)) << c.method;
+        else
+            EXPECT_TRUE(log.Entries().empty()) << c.method << ": " << log.Entries().front().message;
+    }
+
+    LogCapture log;
+    EXPECT_EQ(nullptr, CallInstanceMethodByName(instance, "Throws", nullptr, nullptr));
+    ASSERT_EQ(1u, log.Entries().size()) << "the exception is logged";
+    EXPECT_EQ("InvalidOperationException: from Throws", log.Entries()[0].message);
+    EXPECT_EQ(kLogTypeException, log.Entries()[0].logType);
+
+    EXPECT_EQ(nullptr, CallInstanceMethodByName(nullptr, "Throws", nullptr, nullptr));
+    EXPECT_EQ(1, log.Count("Failed to call function Throws because the instance was null"));
+    EXPECT_EQ(nullptr, InvokeMethodWithOptionalArgument(klass, instance, nullptr, nullptr, nullptr));
+    EXPECT_EQ(1, log.Count("Failed to call function because it was null"));
+    MonoMethod* staticMethod = ScriptMethod("Fixtures", "Invocation", "StaticWithString", 1);
+    EXPECT_EQ(nullptr, InvokeMethodWithOptionalArgument(nullptr, nullptr, staticMethod, boxedInt, nullptr));
+    EXPECT_EQ(1, log.Count("Failed to call function StaticWithString because the class was null"));
+    MonoMethod* staticFloat = ScriptMethod("Fixtures", "Invocation", "StaticWithFloat", 1);
+    MonoObject* viaDispatcher = InvokeMethodWithOptionalArgument(klass, nullptr, staticFloat, boxedInt, nullptr);
+    EXPECT_EQ("float 5", ToStd(viaDispatcher)) << "an int for a float parameter is converted by InvokeStatic";
+    EXPECT_EQ(nullptr, InvokeMethodWithOptionalArgument(klass, nullptr, staticMethod, boxedInt, nullptr))
+        << "an argument reflection cannot convert either: the error is logged";
+    EXPECT_TRUE(log.Contains("MissingMethodException"));
+}
+
+TEST_F(MonoManagerTest, PointerConstructorObjectsAreHeldByANormalHandle)
+{
+    int record = 0;
+    uint32_t handle = CreateObjectWithPointerConstructor(&record, m_Manager->GetCommonClasses().idList);
+    ASSERT_NE(0u, handle);
+    MonoObject* list = mono_gchandle_get_target(handle);
+    ASSERT_NE(nullptr, list);
+    void* stored = nullptr;
+    mono_field_get_value(list, mono_class_get_field_from_name(m_Manager->GetCommonClasses().idList, "m_Ptr"), &stored);
+    EXPECT_EQ(static_cast<void*>(&record), stored) << "the constructor received the native address";
+    mono_gchandle_free(handle);
+    EXPECT_EQ(0u, CreateObjectWithPointerConstructor(&record, nullptr));
+}
+
+TEST_F(MonoManagerTest, TheInGameWindowsIDListIsMadeAfterTheLoad)
+{
+    static int sRecord = 0;
+    static uint32_t sHandle = 0;
+    MonoManagerHooks hooks;
+    hooks.inGameWindowsIDListRecord = []() -> void* { return &sRecord; };
+    hooks.inGameWindowsIDListHandle = []() { return &sHandle; };
+    SetMonoManagerHooks(hooks);
+    CreateManager(StandardAssemblyNames());
+    m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask());
+    SetMonoManagerHooks(MonoManagerHooks());
+    ASSERT_NE(0u, sHandle) << "the list's handle is stored in its record";
+    MonoObject* list = mono_gchandle_get_target(sHandle);
+    EXPECT_EQ(m_Manager->GetCommonClasses().idList, mono_object_get_class(list));
+    mono_gchandle_free(sHandle);
+}
+
+TEST(ManagedRuntimeTest, TheRuntimeStartsOncePerProcess)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(0, InitializeManagedRuntime({"/nowhere/Managed"}, "/nowhere/Managed"))
+        << "a second root domain cannot be created";
+    EXPECT_EQ("Mono path[0] = '/nowhere/Managed'\n", console.Text());
+    EXPECT_TRUE(IsManagedRuntimeRunning());
+}
+
+TEST(ManagedRuntimeTest, PlatformAssembliesAreThoseInTheSearchFolders)
+{
+    ConsoleCapture console;
+    EXPECT_TRUE(IsPlatformAssemblyCallback((ManagedFolder() + "/MirelEngine.dll").c_str()));
+    EXPECT_FALSE(IsPlatformAssemblyCallback((ManagedFolder() + "/sub/MirelEngine.dll").c_str()));
+    EXPECT_FALSE(IsPlatformAssemblyCallback("MirelEngine.dll")) << "no folder at all";
+    const std::string text = console.Text();
+    EXPECT_NE(std::string::npos,
+              text.find("Platform assembly: " + ManagedFolder() + "/MirelEngine.dll (this message is harmless)\n"));
+    EXPECT_NE(std::string::npos, text.find("Non platform assembly: MirelEngine.dll (this message is harmless)\n"));
+    ConfigureRuntimeSecurity();
+    EXPECT_FALSE(GetSocketSecurityEnabled());
+}
+
+} // namespace
+
+} // namespace MirelTest
