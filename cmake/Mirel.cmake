@@ -43,13 +43,15 @@ function(mirel_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# mirel_add_test_dir(NAME DIR dir LIBS lib... [MANAGED])
+# mirel_add_test_dir(NAME DIR dir LIBS lib... [MANAGED] [THREADED])
 # One GoogleTest executable per test folder. Native tests are discovered one
 # by one (each runs in its own process, labelled "native", and the sanitizer
 # build runs them); managed tests start the runtime once per executable in
 # their own main and run as a single CTest entry labelled "managed".
+# THREADED native tests carry the label "threaded" in place of "native": CI
+# runs them under the other sanitizers and under ThreadSanitizer too.
 function(mirel_add_test_dir name)
-  cmake_parse_arguments(ARG "MANAGED" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MANAGED;THREADED" "DIR" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -64,7 +66,12 @@ function(mirel_add_test_dir name)
       ENVIRONMENT "MIREL_TEST_MANAGED_DIR=${PROJECT_BINARY_DIR}/Managed")
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS native
+    # One label per test (discovered tests lose list-valued properties).
+    set(label native)
+    if(ARG_THREADED)
+      set(label threaded)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
   endif()
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it, and runs every test through CTest:
 # the normal build (native and managed tests), then the native tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the formatting check.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded ones under
+# ThreadSanitizer, and the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,4 +27,9 @@ cmake --build build-asan -j "$jobs"
 
 echo "== native tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan -j "$jobs" -L native --output-on-failure
+    ctest --test-dir build-asan -j "$jobs" -L 'native|threaded' --output-on-failure
+
+echo "== threaded tests under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target test_Threads test_Utilities
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure

@@ -5,7 +5,9 @@
 #include "Runtime/Threads/ThreadSpecificValue.h"
 #include "Runtime/Utilities/StringUtility.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace Mirel
 {
@@ -27,7 +29,9 @@ ThreadSpecificValue& ReentryGuard()
 ThreadSpecificValue& gReentryGuardInit = ReentryGuard();
 
 // The console: null until it opens, then the output stream for the run.
-FILE* gConsoleStream = nullptr;
+// Any thread may print; the lock orders the kept text and the opening.
+std::atomic<FILE*> gConsoleStream{nullptr};
+std::mutex gConsoleLock;
 FILE* gConsoleOutput = nullptr; // null = standard output
 
 // Text printed before the console opened.
@@ -61,12 +65,17 @@ void WritePendingTo(FILE* stream)
 
 bool TryOpenConsole()
 {
-    if (gConsoleStream)
+    if (gConsoleStream.load(std::memory_order_acquire))
         return true;
     if (GetManagerPtrFromContext(kPlayerSettingsSlot) == nullptr)
         return false;
-    gConsoleStream = ConsoleOutput();
-    WritePendingTo(gConsoleStream);
+    std::lock_guard<std::mutex> lock(gConsoleLock);
+    if (!gConsoleStream.load(std::memory_order_relaxed))
+    {
+        FILE* stream = ConsoleOutput();
+        WritePendingTo(stream);
+        gConsoleStream.store(stream, std::memory_order_release);
+    }
     return true;
 }
 
@@ -187,6 +196,7 @@ int PrintConsoleV(int level, const char* format, va_list args)
 {
     if (!TryOpenConsole())
     {
+        std::lock_guard<std::mutex> lock(gConsoleLock);
         std::string& pending = Pending().text;
         if (pending.size() < kMaxPendingConsoleBytes)
         {
@@ -195,8 +205,9 @@ int PrintConsoleV(int level, const char* format, va_list args)
         }
         return 0;
     }
-    int written = vfprintf(gConsoleStream, format, args);
-    fflush(gConsoleStream);
+    FILE* stream = gConsoleStream.load(std::memory_order_acquire);
+    int written = vfprintf(stream, format, args);
+    fflush(stream);
     return written;
 }
 
@@ -223,15 +234,17 @@ bool IsConsoleOpen()
 
 void FlushPendingConsoleOutput()
 {
-    if (gConsoleStream)
+    std::lock_guard<std::mutex> lock(gConsoleLock);
+    if (gConsoleStream.load(std::memory_order_acquire))
         return;
     WritePendingTo(ConsoleOutput());
 }
 
 void SetConsoleOutputStream(FILE* stream)
 {
+    std::lock_guard<std::mutex> lock(gConsoleLock);
     gConsoleOutput = stream;
-    gConsoleStream = nullptr;
+    gConsoleStream.store(nullptr, std::memory_order_release);
 }
 
 } // namespace Mirel

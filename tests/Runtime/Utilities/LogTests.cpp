@@ -222,3 +222,28 @@ TEST(LogEntry, PreprocessCallbackMayReplaceFileAndLine)
     SetLogPreprocessCallback(nullptr);
     EXPECT_EQ(console.Text(), "Foo\ncontext \n(Filename: rewritten.cpp Line: 99)\n\n");
 }
+
+TEST(LogEntry, ReportsFromSeveralThreadsBeforeTheConsoleOpensAreAllKept)
+{
+    ConsoleCapture console(false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 50; ++i)
+                    PrintConsoleLevel5("thread %d line %d\n", t, i);
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    console.Open();
+    PrintConsoleLevel5("opened\n");
+    const std::string text = console.Text();
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 201) << "every kept line is written once the console opens";
+    EXPECT_EQ(text.substr(text.size() - 7), "opened\n");
+}
