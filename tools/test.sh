@@ -27,3 +27,6 @@ cmake --build build-asan -j "$jobs"
 echo "== native tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" -L native --output-on-failure
+
+echo "== fuzz targets (bounded time each)"
+bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-30}"
