@@ -151,7 +151,8 @@ void CacheReader::ReadSlow(void* destination, size_t size)
     }
     SeekToPosition(position);
     size_t inWindow = m_Cursor <= m_WindowEnd ? std::min(size, size_t(m_WindowEnd - m_Cursor)) : 0;
-    std::memcpy(destination, m_Cursor, inWindow);
+    if (inWindow)
+        std::memcpy(destination, m_Cursor, inWindow);
     if (inWindow < size)
     {
         SeekToPosition(position + size);

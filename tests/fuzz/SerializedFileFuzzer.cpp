@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         initialized = true;
         RegisterSerializeTestClasses();
         SetLogCallback(&IgnoreLog, true);
+        // Millions of reports of damaged input: keep them off the console.
+        if (FILE* sink = std::fopen("/dev/null", "w"))
+            SetConsoleOutputStream(sink);
     }
 
     std::vector<unsigned char> bytes(data, data + size);

@@ -58,6 +58,7 @@ void RegisterSerializeTestClasses()
     RegisterClassStartup<BoolIntObject>();
     RegisterClassStartup<TestGlobalManager>();
     RegisterClassStartup<TestLevelManager>();
+    RegisterClassStartup<ScriptLikeObject>();
     Object::InitializeAllClasses();
 }
 

@@ -98,6 +98,17 @@ class TestLevelManager : public LevelGameManager
     int m_Level = 0;
 };
 
+// Stands in for script components (class ID 114) in layout messages.
+class ScriptLikeObject : public BoolIntObject
+{
+    MIREL_DECLARE_OBJECT(ScriptLikeObject, BoolIntObject, 114)
+
+    ScriptLikeObject(BaseAllocator* allocator, ObjectCreationMode mode)
+        : BoolIntObject(allocator, mode)
+    {
+    }
+};
+
 // Registers the test classes once per process.
 void RegisterSerializeTestClasses();
 

@@ -548,7 +548,10 @@ TEST_F(SerializedFileTest, SizeMismatchAndShortDataAreReported)
     data.insert(data.end(), 4, 0);
     CraftedFile craft;
     craft.data = data;
-    craft.entries = {{1, 0, 12, BoolIntObject::kClassID, 0}, {2, 0, 5, BoolIntObject::kClassID, 0}, {3, 0, 8, 250, 0}};
+    craft.entries = {{1, 0, 12, BoolIntObject::kClassID, 0},
+                     {2, 0, 5, BoolIntObject::kClassID, 0},
+                     {3, 0, 8, 250, 0},
+                     {4, 0, 12, ScriptLikeObject::kClassID, 0}};
     MemoryFile memory(craft.Build());
     SerializedFile file;
     ASSERT_TRUE(memory.Open(file));
@@ -571,6 +574,14 @@ TEST_F(SerializedFileTest, SizeMismatchAndShortDataAreReported)
     log.Clear();
     EXPECT_EQ(Read(file, 3), nullptr);
     EXPECT_EQ(log.Count("Could not produce class with ID 250"), 1);
+
+    log.Clear();
+    ASSERT_NE(Read(file, 4), nullptr);
+    EXPECT_EQ(log.Count("A script behaviour has a different serialization layout when loading. (Read 8 bytes but "
+                        "expected 12 bytes)\nDid you #ifdef MIREL_EDITOR a section of your serialized properties in "
+                        "any of your scripts?"),
+              1)
+        << "class 114 gets the script message, bytes read first";
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <utility>
 
 namespace Mirel
@@ -507,6 +510,50 @@ TEST_F(TransferTest, TruncatedObjectReadsZerosAndReportsOnce)
     EXPECT_TRUE(back->m_Items.empty());
     EXPECT_EQ(log.Count("is corrupted!"), 1) << "one report per reader";
     EXPECT_EQ(log.Count("[Position out of bounds!]"), 1);
+}
+
+} // namespace
+} // namespace Mirel
+
+namespace Mirel
+{
+namespace
+{
+
+TEST_F(TransferTest, ResourceImagePointersStayInsideTheImage)
+{
+    std::string path = ::testing::TempDir() + "mirel-resource-image-" + std::to_string(::getpid());
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite("0123456789", 1, 10, file);
+        std::fclose(file);
+    }
+    ResourceImage image;
+    ASSERT_TRUE(image.Load(path, false));
+    std::remove(path.c_str());
+    std::vector<unsigned char> empty(4, 0);
+    unsigned char* blocks[1] = {empty.data()};
+    MemoryCacherReadBlocks memory(blocks, empty.size());
+    CacheReader reader;
+    reader.Init(memory, 0, empty.size());
+    BinaryReadTransfer read(reader);
+    read.SetResourceImages(nullptr, &image, nullptr);
+
+    LogCapture log;
+    EXPECT_EQ(read.GetResourceImagePointer(2, 3), nullptr) << "no image is selected yet";
+    read.SelectResourceImage(kResourceImage);
+    const unsigned char* bytes = read.GetResourceImagePointer(2, 3);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 3), "234");
+    EXPECT_NE(read.GetResourceImagePointer(0, 10), nullptr) << "the whole image";
+    EXPECT_EQ(read.GetResourceImagePointer(8, 3), nullptr) << "a range past the end of the image";
+    EXPECT_EQ(read.GetResourceImagePointer(size_t(-1), 2), nullptr) << "an offset that overflows";
+    EXPECT_EQ(log.Count("Resource image for 'none' couldn't be loaded!"), 3);
+    StreamedResource streamed;
+    read.DescribeStreamedData(4, 6, streamed);
+    EXPECT_EQ(streamed.path, path);
+    EXPECT_EQ(streamed.size, 6u);
 }
 
 } // namespace
