@@ -39,7 +39,8 @@ public:
     {
         if (!m_Error && m_Cursor <= m_WindowEnd && size <= size_t(m_WindowEnd - m_Cursor))
         {
-            std::memcpy(destination, m_Cursor, size);
+            if (size)
+                std::memcpy(destination, m_Cursor, size);
             m_Cursor += size;
             return;
         }

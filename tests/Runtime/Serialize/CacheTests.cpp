@@ -177,6 +177,22 @@ TEST_F(CacheFileTest, BlockThatCannotBeReadIsZerosAndAnError)
     EXPECT_EQ(bytes[60], 0) << "what lies past the end reads as zeros";
 }
 
+TEST_F(CacheFileTest, FileThatCannotBeOpenedReadsAsZerosAndAnError)
+{
+    std::string path = MakeFile("vanishing", 100);
+    FileCacherRead cache(path, kBlock, 2);
+    std::filesystem::remove(path); // gone before the first block is read
+    LogCapture log;
+    CacheReader reader;
+    reader.Init(cache, 0, cache.GetLength());
+    uint32_t value = 0xFFFFFFFF;
+    reader.ReadValue(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(reader.HasError());
+    reader.End();
+    EXPECT_EQ(log.Count("Could not open file " + cache.GetName() + " for read"), 1);
+}
+
 TEST_F(CacheFileTest, MissingFileHasNoLength)
 {
     FileCacherRead cache((m_Folder / "missing").string(), kBlock, 2);
