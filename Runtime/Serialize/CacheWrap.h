@@ -106,6 +106,8 @@ public:
 
     void Write(const void* data, size_t size)
     {
+        if (size == 0)
+            return;
         if (size < size_t(m_WindowEnd - m_Cursor))
         {
             std::memcpy(m_Cursor, data, size);

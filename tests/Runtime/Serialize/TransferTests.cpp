@@ -356,6 +356,17 @@ TEST_F(TransferTest, TypelessData)
     std::vector<unsigned char> expected = {3, 0, 0, 0, 9, 8, 7, 0, 5, 0, 0, 0};
     EXPECT_EQ(cache.CopyBytes(), expected);
 
+    // Empty: the size word alone.
+    TypelessHolder none;
+    none.after = 6;
+    BlockMemoryCacher emptyCache;
+    CacheWriter emptyWriter;
+    emptyWriter.Begin(emptyCache);
+    BinaryWriteTransfer writeEmpty(emptyWriter);
+    writeEmpty.Transfer(none, "Base");
+    emptyWriter.Finish();
+    EXPECT_EQ(emptyCache.CopyBytes(), (std::vector<unsigned char>{0, 0, 0, 0, 6, 0, 0, 0}));
+
     // A size of 0 is followed by no alignment: the int starts right after it.
     std::vector<unsigned char> empty = {0, 0, 0, 0, 6, 0, 0, 0};
     unsigned char* blocks[1] = {empty.data()};
