@@ -29,6 +29,9 @@ echo "== native tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" -L 'native|threaded' --output-on-failure
 
+echo "== fuzz targets (bounded time each)"
+bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-30}"
+
 echo "== threaded tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target test_Threads test_Utilities

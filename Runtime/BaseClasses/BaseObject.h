@@ -105,6 +105,12 @@ public:
     virtual void VirtualTransferReadSwapped(BinaryReadTransfer& transfer) {}
     virtual void VirtualTransferRead(BinaryReadTransfer& transfer) {}
     virtual void VirtualTransferRemap(PPtrRemapTransfer& transfer) {}
+    // Object has no serialized fields; every class's Transfer runs its base's
+    // first (see Runtime/Serialize/TransferUtility.h).
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+    }
 
     int GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }

@@ -42,6 +42,14 @@ class GlobalGameManager : public GameManager
         : GameManager(allocator, mode)
     {
     }
+
+    // No fields of its own: a concrete manager's routine starts with this,
+    // which the type tree shows as a "Base" node of this type.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferEmptyNode(this, "Base", "GlobalGameManager");
+    }
 };
 
 // Belongs to the loaded level and is replaced with it.
@@ -52,6 +60,13 @@ class LevelGameManager : public GameManager
     LevelGameManager(BaseAllocator* allocator, ObjectCreationMode mode)
         : GameManager(allocator, mode)
     {
+    }
+
+    // Level managers show their base as a "Base" node of type "GameManager".
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferEmptyNode(this, "Base", "GameManager");
     }
 };
 

@@ -72,8 +72,8 @@ ActiveGameObjectLists& GetActiveGameObjectLists()
     {
         ~EmptyAtExit()
         {
-            GameObjectListNode::ClearList(lists->tagged);
-            GameObjectListNode::ClearList(lists->untagged);
+            lists->tagged.ClearList();
+            lists->untagged.ClearList();
         }
     } emptyAtExit;
     return *lists;
@@ -94,7 +94,7 @@ GameObject::GameObject(BaseAllocator* allocator, ObjectCreationMode mode)
 
 GameObject::~GameObject()
 {
-    GameObjectListNode::RemoveFromList(m_ActiveGONode);
+    m_ActiveGONode.RemoveFromList();
 }
 
 void GameObject::AwakeObject(int mode)
@@ -221,7 +221,7 @@ void GameObject::Deactivate(int mode)
         if (Component* component = m_Component[i].second.Get())
             component->Deactivate(mode);
     }
-    GameObjectListNode::RemoveFromList(m_ActiveGONode);
+    m_ActiveGONode.RemoveFromList();
 }
 
 void GameObject::WillDestroyGameObject()
@@ -323,11 +323,11 @@ void GameObject::SetTag(uint16_t tag)
 
 void GameObject::UpdateActiveGameObjectList()
 {
-    GameObjectListNode::RemoveFromList(m_ActiveGONode);
+    m_ActiveGONode.RemoveFromList();
     if (!m_IsActive)
         return;
     ActiveGameObjectLists& lists = GetActiveGameObjectLists();
-    GameObjectListNode::PushBack(m_Tag != 0 ? lists.tagged : lists.untagged, m_ActiveGONode);
+    (m_Tag != 0 ? lists.tagged : lists.untagged).PushBack(m_ActiveGONode);
 }
 
 // --- messages ---

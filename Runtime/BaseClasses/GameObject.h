@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/AllocatorAdaptor.h"
+#include "Runtime/Utilities/ListNode.h"
 
 #include <cstdint>
 #include <string>
@@ -24,22 +24,14 @@ enum DeactivateOperation
     kWillDestroyGameObjectDeactivate = 3,
 };
 
+class GameObject;
+
 // The two lists of active game objects: those with a tag other than 0, and
 // the others. Created on first use, emptied at process exit.
 struct ActiveGameObjectLists
 {
-    ActiveGameObjectLists()
-    {
-        GameObjectListNode::InitList(tagged);
-        GameObjectListNode::InitList(untagged);
-    }
-    ~ActiveGameObjectLists()
-    {
-        GameObjectListNode::ClearList(tagged);
-        GameObjectListNode::ClearList(untagged);
-    }
-    GameObjectListNode tagged;
-    GameObjectListNode untagged;
+    List<GameObject> tagged;
+    List<GameObject> untagged;
 };
 
 ActiveGameObjectLists& GetActiveGameObjectLists();
@@ -145,7 +137,7 @@ private:
     bool m_IsDestroying;
     uint32_t m_SupportedMessages;
     NameString m_Name;
-    GameObjectListNode m_ActiveGONode;
+    ListNode<GameObject> m_ActiveGONode;
 };
 
 // Delivers the message to one object when its class handles it.

@@ -58,6 +58,12 @@ public:
         std::vector<std::string> texts = All();
         return int(std::count(texts.begin(), texts.end(), text));
     }
+    int CountContaining(const std::string& part) const
+    {
+        std::vector<std::string> texts = All();
+        return int(std::count_if(texts.begin(), texts.end(),
+                                 [&](const std::string& m) { return m.find(part) != std::string::npos; }));
+    }
     int CountStartingWith(const std::string& prefix) const
     {
         std::vector<std::string> texts = All();

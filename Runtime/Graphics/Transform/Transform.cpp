@@ -716,11 +716,11 @@ Transform* FindGameObjectByPath(const char* path)
     const size_t length = slash ? size_t(slash - path) : strlen(path);
 
     ActiveGameObjectLists& lists = GetActiveGameObjectLists();
-    for (GameObjectListNode* list : {&lists.tagged, &lists.untagged})
+    for (List<GameObject>* list : {&lists.tagged, &lists.untagged})
     {
-        for (GameObjectListNode* node = list->GetNext(); node != list; node = node->GetNext())
+        for (ListNode<GameObject>& node : *list)
         {
-            GameObject* gameObject = node->GetOwner();
+            GameObject* gameObject = node.GetData();
             // The whole first component must be the name: "Cube2" is not
             // "Cube" followed by a child "2", and an unnamed game object
             // does not match every path.

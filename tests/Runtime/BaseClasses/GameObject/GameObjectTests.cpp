@@ -10,15 +10,15 @@ namespace
 
 typedef GameObjectTest GameObjectComponentsTest;
 
-std::vector<GameObject*> ListMembers(const GameObjectListNode& list)
+std::vector<GameObject*> ListMembers(List<GameObject>& list)
 {
     std::vector<GameObject*> members;
-    for (GameObjectListNode* node = list.GetNext(); node != &list; node = node->GetNext())
-        members.push_back(node->GetOwner());
+    for (ListNode<GameObject>& node : list)
+        members.push_back(node.GetData());
     return members;
 }
 
-bool InList(const GameObjectListNode& list, GameObject* gameObject)
+bool InList(List<GameObject>& list, GameObject* gameObject)
 {
     const std::vector<GameObject*> members = ListMembers(list);
     return std::find(members.begin(), members.end(), gameObject) != members.end();

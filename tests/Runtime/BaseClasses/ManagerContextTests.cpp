@@ -1,0 +1,79 @@
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+#include <gtest/gtest.h>
+
+namespace Mirel
+{
+namespace
+{
+
+// Stand-ins registered under the slot classes' real names and IDs.
+class TimeManager : public GlobalGameManager
+{
+    MIREL_DECLARE_OBJECT(TimeManager, GlobalGameManager, 5)
+    TimeManager(BaseAllocator* allocator, ObjectCreationMode mode)
+        : GlobalGameManager(allocator, mode)
+    {
+    }
+};
+
+class Scene : public LevelGameManager
+{
+    MIREL_DECLARE_OBJECT(Scene, LevelGameManager, 29)
+    Scene(BaseAllocator* allocator, ObjectCreationMode mode)
+        : LevelGameManager(allocator, mode)
+    {
+    }
+};
+
+class ManagerContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterClassStartup<TimeManager>();
+            RegisterClassStartup<Scene>();
+            Object::InitializeAllClasses();
+        }
+        GetManagerContext().InitializeClassIDs();
+    }
+};
+
+TEST_F(ManagerContextTest, SlotsAnswerByIndexAndClearWhenDestroyed)
+{
+    auto* time = static_cast<GameManager*>(Object::Produce(TimeManager::kClassID));
+    auto* scene = static_cast<GameManager*>(Object::Produce(Scene::kClassID));
+    SetManagerInContext(kTimeManagerSlot, time);
+    SetManagerInContext(kSceneSlot, scene);
+    EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot), time);
+    EXPECT_EQ(GetGameManagerIfExists(kSceneSlot), scene);
+    EXPECT_EQ(GetManagerFromContext(kAudioManagerSlot), nullptr);
+    EXPECT_EQ(GetManagerFromContext(21), nullptr) << "out-of-range indexes give null";
+    EXPECT_STREQ(time->GetName(), "TimeManager") << "a manager's name is its class name";
+
+    DestroySingleObject(scene);
+    EXPECT_EQ(GetManagerFromContext(kSceneSlot), nullptr) << "a destroyed level manager leaves its slot null";
+    EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot), time) << "other slots are untouched";
+
+    SetManagerInContext(kAnimationManagerSlot, time);
+    DestroySingleObject(time);
+    EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot), nullptr) << "a manager held in two slots clears both";
+    EXPECT_EQ(GetManagerFromContext(kAnimationManagerSlot), nullptr);
+}
+
+TEST_F(ManagerContextTest, ClassIDsOfRegisteredSlotsOnly)
+{
+    const ManagerContext& context = GetManagerContext();
+    EXPECT_EQ(context.m_ManagerClassIDs[kTimeManagerSlot], 5);
+    EXPECT_EQ(context.m_ManagerClassIDs[kSceneSlot], 29);
+    EXPECT_EQ(context.m_ManagerClassIDs[kPhysicsManagerSlot], -1) << "an unregistered slot class stays at -1";
+    EXPECT_STREQ(ManagerContext::GetSlotClassName(kLightmapSettingsSlot), "LightmapSettings");
+}
+
+} // namespace
+} // namespace Mirel

@@ -1,0 +1,55 @@
+// Opens the input as a serialized file held in memory and reads every object
+// in it. Any crash, sanitizer report or leak is a fault of the reader.
+
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Serialize/SerializeTestSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+void IgnoreLog(const std::string&, const std::string&, int)
+{
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace Mirel;
+    static bool initialized = false;
+    if (!initialized)
+    {
+        initialized = true;
+        RegisterSerializeTestClasses();
+        SetLogCallback(&IgnoreLog, true);
+        // Millions of reports of damaged input: keep them off the console.
+        if (FILE* sink = std::fopen("/dev/null", "w"))
+            SetConsoleOutputStream(sink);
+    }
+
+    std::vector<unsigned char> bytes(data, data + size);
+    bytes.push_back(0);
+    std::vector<unsigned char*> blocks;
+    for (size_t at = 0; at < size; at += MemoryCacherReadBlocks::kBlockSize)
+        blocks.push_back(bytes.data() + at);
+    blocks.push_back(nullptr);
+
+    SerializedFile file;
+    if (!file.InitializeFromMemory("fuzz", blocks.data(), size, 0, 0))
+        return 0;
+    std::vector<int> ids;
+    file.CollectLocalIDs(ids);
+    for (int id : ids)
+    {
+        Object* object = nullptr;
+        file.ReadObject(id, 0, kCreateObjectDefault, true, nullptr, object);
+        if (object)
+            DestroySingleObject(object);
+    }
+    return 0;
+}
