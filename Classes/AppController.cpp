@@ -1,0 +1,184 @@
+#include "Classes/AppController.h"
+#include "Classes/PlatformGLView.h"
+#include "Platform/os/OSClock.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+
+#include <cstdio>
+
+namespace Mirel
+{
+
+namespace
+{
+constexpr int kAccelerometerWatchdogFrames = 90;
+constexpr double kMainLoopWaitSeconds = 0.002;
+} // namespace
+
+AppController::AppController(PlayerEntryPoints& player, const AppControllerSettings& settings, OSClock& clock)
+    : m_Player(player)
+    , m_Settings(settings)
+    , m_Clock(clock)
+    , m_PutLine([](const char* line) { std::puts(line); })
+    , m_Pacer(clock, [this] { return m_Dispatcher.PerformAndWait([this] { Repaint(); }); })
+{
+}
+
+AppController::~AppController()
+{
+    m_Dispatcher.Stop();
+    m_Pacer.Stop();
+    m_Advertising.reset();
+    ReleasePlatformGLView();
+}
+
+bool AppController::DidFinishLaunching()
+{
+    m_PutLine("-> applicationDidFinishLaunching()");
+    // Remote notifications, the analytics session and the app-open ping are
+    // not sent from this platform.
+    StartMirel();
+    if (m_Settings.advertisingEnabled && m_Settings.advertisingClient && !m_Settings.advertisingAppId.empty())
+        m_Advertising.reset(new ChartBoostController(*m_Settings.advertisingClient, m_Settings.advertisingAppId,
+                                                     m_Settings.advertisingAppSignature, m_PutLine));
+    return true;
+}
+
+void AppController::StartMirel()
+{
+    // Every desktop system this runs on is past the phone's 3.0 release.
+    m_OS30 = true;
+    m_Player.PlayerStartup(m_Settings.bundlePath);
+    ProbeGLESExtensions();
+    RegisterAccelerometer();
+    if (m_Settings.startPacingThread)
+        m_Pacer.Start();
+    Repaint();
+    Repaint();
+}
+
+void AppController::Repaint()
+{
+    PlayerInputStep();
+    m_Player.PlayerLoopStep();
+    // Orientation is fixed on a desktop window: there is nothing to rotate.
+
+    if (m_AccelerometerSampled && m_AccelerometerHasDelegate)
+        return;
+    if (m_AccelerometerWatchdog <= 0)
+    {
+        m_PutLine("-> force accelerometer registration");
+        RegisterAccelerometer();
+        m_AccelerometerWatchdog = kAccelerometerWatchdogFrames;
+    }
+    --m_AccelerometerWatchdog;
+}
+
+void AppController::RegisterAccelerometer()
+{
+    // Samples arrive through DidAccelerate, fed by the platform's stand-in
+    // sensor; registering makes this controller their receiver again.
+    m_AccelerometerHasDelegate = true;
+}
+
+void AppController::DidAccelerate(float x, float y, float z, double timestamp)
+{
+    PlayerAccelerometerSample(x, y, z, timestamp);
+    m_AccelerometerSampled = true;
+}
+
+void AppController::TouchesBegan(const OSTouchEvent& event)
+{
+    GetShellGLState().view.TouchesBegan(event);
+}
+
+void AppController::TouchesMoved(const OSTouchEvent& event)
+{
+    GetShellGLState().view.TouchesMoved(event);
+}
+
+void AppController::TouchesEnded(const OSTouchEvent& event)
+{
+    GetShellGLState().view.TouchesEnded(event);
+}
+
+void AppController::TouchesCancelled(const OSTouchEvent& event)
+{
+    GetShellGLState().view.TouchesCancelled(event);
+}
+
+void AppController::WillResignActive()
+{
+    m_PutLine("-> applicationDidResignActive()");
+    m_Player.PlayerPause(true);
+    m_PausedByResign = true;
+}
+
+void AppController::DidBecomeActive()
+{
+    m_PutLine("-> applicationDidBecomeActive()");
+    if (m_PausedByResign)
+    {
+        m_Player.PlayerPause(false);
+        m_PausedByResign = false;
+    }
+    ApplyInterstitialRule();
+}
+
+void AppController::ApplyInterstitialRule()
+{
+    if (m_Advertising == nullptr)
+        return;
+    const double now = m_Clock.Now();
+    if (m_HasInterstitialTime && now - m_LastInterstitialTime < kInterstitialIntervalSeconds)
+        return;
+    m_Advertising->LogInstall();
+    m_Advertising->ShowInterstitial();
+    m_HasInterstitialTime = true;
+    m_LastInterstitialTime = now;
+}
+
+void AppController::WillTerminate()
+{
+    m_PutLine("-> applicationWillTerminate()");
+    m_Advertising.reset();
+    m_Player.PlayerQuit();
+    RequestTerminate();
+}
+
+void AppController::DidReceiveMemoryWarning()
+{
+    m_PutLine("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void AppController::WillEnterForeground()
+{
+    m_PutLine("-> applicationWillEnterForeground()");
+}
+
+void AppController::DidEnterBackground()
+{
+    m_PutLine("-> applicationDidEnterBackground()");
+}
+
+void AppController::RequestTerminate()
+{
+    m_Terminated = true;
+    // Releases the pacing thread if it waits for a frame.
+    m_Dispatcher.Stop();
+}
+
+int AppController::RunMainLoop(OSEventPump* pump)
+{
+    while (!m_Terminated)
+    {
+        if (pump)
+            pump->Pump(*this);
+        if (!m_Terminated)
+            m_Dispatcher.RunPending(kMainLoopWaitSeconds);
+    }
+    m_Pacer.Stop();
+    return 0;
+}
+
+} // namespace Mirel

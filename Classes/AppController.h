@@ -1,0 +1,103 @@
+#pragma once
+
+// The application's delegate: turns the platform's life-cycle events into
+// player calls (launch: start-up; resign and become active: pause and
+// resume; termination: quit) and owns the frame pacing, so that every frame
+// runs on the main thread.
+
+#include "Classes/ChartBoostController.h"
+#include "Classes/FramePacer.h"
+#include "Platform/os/MainThreadDispatcher.h"
+#include "Platform/os/OSEventPump.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Mirel
+{
+
+class OSClock;
+class PlayerEntryPoints;
+
+struct AppControllerSettings
+{
+    // The application's folder, handed to player start-up.
+    std::string bundlePath;
+    // Whether this is the HD build of the application.
+    bool appIsHD = false;
+    // Interstitial advertising: off unless enabled with an identity from the
+    // build's configuration; nothing is built in.
+    bool advertisingEnabled = false;
+    std::string advertisingAppId;
+    std::string advertisingAppSignature;
+    AdvertisingClient* advertisingClient = nullptr;
+    // Start the frame-pacing thread at start-up (tests drive frames by hand).
+    bool startPacingThread = true;
+};
+
+class AppController : public OSApplicationEvents
+{
+public:
+    AppController(PlayerEntryPoints& player, const AppControllerSettings& settings, OSClock& clock);
+    ~AppController() override;
+
+    // application:didFinishLaunchingWithOptions:
+    bool DidFinishLaunching();
+    // startMirel: start-up and the frame pacing.
+    void StartMirel();
+    // One frame on the main thread.
+    void Repaint();
+    void RegisterAccelerometer();
+    void DidAccelerate(float x, float y, float z, double timestamp);
+
+    void TouchesBegan(const OSTouchEvent& event) override;
+    void TouchesMoved(const OSTouchEvent& event) override;
+    void TouchesEnded(const OSTouchEvent& event) override;
+    void TouchesCancelled(const OSTouchEvent& event) override;
+    void WillResignActive() override;
+    void DidBecomeActive() override;
+    void WillTerminate() override;
+    void DidReceiveMemoryWarning();
+    void WillEnterForeground();
+    void DidEnterBackground();
+
+    // The main thread's loop: delivers the window system's events (pump may
+    // be null headless) and runs the frames the pacing thread asks for, until
+    // the application terminates. Returns the process exit status.
+    int RunMainLoop(OSEventPump* pump);
+    // Asks the main loop to end (after WillTerminate, or to stop a headless run).
+    void RequestTerminate();
+    bool IsTerminated() const { return m_Terminated; }
+
+    // Where the console lines go (standard output by default).
+    void SetPutLine(std::function<void(const char*)> putLine) { m_PutLine = std::move(putLine); }
+    MainThreadDispatcher& GetDispatcher() { return m_Dispatcher; }
+    FramePacer& GetFramePacer() { return m_Pacer; }
+    bool IsPausedByResign() const { return m_PausedByResign; }
+    int GetAccelerometerWatchdog() const { return m_AccelerometerWatchdog; }
+    bool HasAdvertisingController() const { return m_Advertising != nullptr; }
+
+    static constexpr double kInterstitialIntervalSeconds = 3600.0;
+
+private:
+    void ApplyInterstitialRule();
+
+    PlayerEntryPoints& m_Player;
+    AppControllerSettings m_Settings;
+    OSClock& m_Clock;
+    std::function<void(const char*)> m_PutLine;
+    MainThreadDispatcher m_Dispatcher;
+    FramePacer m_Pacer;
+    std::unique_ptr<ChartBoostController> m_Advertising;
+    bool m_HasInterstitialTime = false;
+    double m_LastInterstitialTime = 0.0;
+    bool m_PausedByResign = false;
+    bool m_AccelerometerSampled = false;
+    bool m_AccelerometerHasDelegate = false;
+    int m_AccelerometerWatchdog = 0;
+    bool m_OS30 = false;
+    bool m_Terminated = false;
+};
+
+} // namespace Mirel
