@@ -1,4 +1,5 @@
 #include "Classes/AppController.h"
+#include "Classes/MirelViewController.h"
 #include "Classes/PlatformGLView.h"
 #include "Platform/os/OSClock.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
@@ -61,7 +62,7 @@ void AppController::Repaint()
 {
     PlayerInputStep();
     m_Player.PlayerLoopStep();
-    // Orientation is fixed on a desktop window: there is nothing to rotate.
+    UpdateOrientation();
 
     if (m_AccelerometerSampled && m_AccelerometerHasDelegate)
         return;

@@ -118,6 +118,9 @@ void ReleasePlatformGLView()
     state.surfaceExists = false;
     state.view = EAGLView();
     state.context.reset();
+    state.appliedOrientation = 1;
+    state.lastOfferedOrientation = 0;
+    state.rotationRefreshPending = false;
     SetPlatformPresentFrame(nullptr);
     SetTouchScreenQueries(nullptr, nullptr);
 }

@@ -30,6 +30,12 @@ struct ShellGLState
     float contentScale = 1.0f;
     // The player setting: 0 and 2 render at the screen's native scale.
     int targetResolution = 0;
+    // Orientation (engine codes 1 to 4).
+    int appliedOrientation = 1;
+    int lastOfferedOrientation = 0;
+    bool engineRotates = false;
+    bool rotationRefreshPending = false;
+    float viewTransform = 0.0f; // rotation of the view, radians
 };
 
 ShellGLState& GetShellGLState();

@@ -40,6 +40,16 @@ public:
     int GetScreenHeight() const { return m_Config.height; }
     float GetScreenScale() const { return m_Config.scale; }
 
+    // The view's size in points, which turns with the orientation (the
+    // screen does not); a window takes that shape.
+    int GetViewWidth() const { return m_ViewWidth; }
+    int GetViewHeight() const { return m_ViewHeight; }
+    virtual void SetViewSize(int width, int height)
+    {
+        m_ViewWidth = width;
+        m_ViewHeight = height;
+    }
+
     // Gives the renderbuffer bound to GL_RENDERBUFFER_OES colour storage of
     // the drawable's pixel size; false when the storage cannot be made.
     bool AllocateDrawableStorage(int width, int height);
@@ -49,9 +59,13 @@ public:
 protected:
     explicit OSGLContext(const OSGLContextConfig& config)
         : m_Config(config)
+        , m_ViewWidth(config.width)
+        , m_ViewHeight(config.height)
     {
     }
     OSGLContextConfig m_Config;
+    int m_ViewWidth;
+    int m_ViewHeight;
 };
 
 // Null when no context can be made or made current; the reason goes to

@@ -66,6 +66,11 @@ public:
     }
 
     void Show() { SDL_ShowWindow(m_Window); }
+    void SetViewSize(int width, int height) override
+    {
+        OSGLContext::SetViewSize(width, height);
+        SDL_SetWindowSize(m_Window, width, height);
+    }
     SDL_Window* GetWindow() const { return m_Window; }
 
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_Window, m_Context) == 0; }
