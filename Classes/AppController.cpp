@@ -2,10 +2,13 @@
 #include "Classes/MirelViewController.h"
 #include "Classes/PlatformGLView.h"
 #include "Platform/os/OSClock.h"
+#include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace Mirel
 {
@@ -25,8 +28,11 @@ AppController::AppController(PlayerEntryPoints& player, const AppControllerSetti
 {
 }
 
+const char* const AppController::kAppOpenMarkerFile = "admob_app_open";
+
 AppController::~AppController()
 {
+    WaitForAppOpenPing();
     m_Dispatcher.Stop();
     m_Pacer.Stop();
     m_Advertising.reset();
@@ -36,8 +42,10 @@ AppController::~AppController()
 bool AppController::DidFinishLaunching()
 {
     m_PutLine("-> applicationDidFinishLaunching()");
-    // Remote notifications, the analytics session and the app-open ping are
-    // not sent from this platform.
+    // Remote notifications and the analytics session have no service on this
+    // platform.
+    if (!m_Settings.appIsHD && m_Settings.appOpenPingEnabled)
+        m_AppOpenPingThread = std::thread([this] { ReportAppOpenToAdMob(); });
     StartMirel();
     if (m_Settings.advertisingEnabled && m_Settings.advertisingClient && !m_Settings.advertisingAppId.empty())
         m_Advertising.reset(new ChartBoostController(*m_Settings.advertisingClient, m_Settings.advertisingAppId,
@@ -137,6 +145,35 @@ void AppController::ApplyInterstitialRule()
     m_Advertising->ShowInterstitial();
     m_HasInterstitialTime = true;
     m_LastInterstitialTime = now;
+}
+
+std::string AppController::HashedISU() const
+{
+    const std::string identifier =
+        m_Settings.deviceIdentifier.empty() ? OSGetDeviceUniqueIdentifier() : m_Settings.deviceIdentifier;
+    return identifier.empty() ? std::string() : MD5HexUpper(identifier);
+}
+
+void AppController::ReportAppOpenToAdMob()
+{
+    if (m_Settings.appOpenPingHost.empty() || m_Settings.storeAppId.empty() || m_Settings.documentsPath.empty())
+        return;
+    const std::filesystem::path marker = std::filesystem::path(m_Settings.documentsPath) / kAppOpenMarkerFile;
+    std::error_code error;
+    if (std::filesystem::exists(marker, error))
+        return;
+    const std::string url = "http://" + m_Settings.appOpenPingHost + "/f0?isu=" + OSUrlEscape(HashedISU()) +
+                            "&md5=1&app_id=" + OSUrlEscape(m_Settings.storeAppId);
+    const OSHttpResponse response = m_Settings.httpGet ? m_Settings.httpGet(url) : OSHttpGet(url);
+    if (!response.ok || response.status != 200 || response.body.empty())
+        return;
+    std::ofstream(marker, std::ios::binary | std::ios::trunc);
+}
+
+void AppController::WaitForAppOpenPing()
+{
+    if (m_AppOpenPingThread.joinable())
+        m_AppOpenPingThread.join();
 }
 
 void AppController::WillTerminate()

@@ -9,10 +9,12 @@
 #include "Classes/FramePacer.h"
 #include "Platform/os/MainThreadDispatcher.h"
 #include "Platform/os/OSEventPump.h"
+#include "Platform/os/OSHttp.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace Mirel
 {
@@ -32,6 +34,17 @@ struct AppControllerSettings
     std::string advertisingAppId;
     std::string advertisingAppSignature;
     AdvertisingClient* advertisingClient = nullptr;
+    // The one-time app-open ping of the advertising service (non-HD builds):
+    // off unless enabled with a host and a store identifier from settings.
+    bool appOpenPingEnabled = false;
+    std::string appOpenPingHost;
+    std::string storeAppId;
+    // Where the ping's marker file lives (the user's documents folder).
+    std::string documentsPath;
+    // The device identifier the ping hashes; empty: the machine's own.
+    std::string deviceIdentifier;
+    // The HTTP GET the ping uses; empty: the platform's.
+    std::function<OSHttpResponse(const std::string& url)> httpGet;
     // Start the frame-pacing thread at start-up (tests drive frames by hand).
     bool startPacingThread = true;
 };
@@ -80,6 +93,15 @@ public:
 
     static constexpr double kInterstitialIntervalSeconds = 3600.0;
 
+    // The MD5 digest of the device identifier as 32 upper-case hexadecimal
+    // digits; "" when the device gives no identifier.
+    std::string HashedISU() const;
+    // The one-time app-open ping (runs on a background thread at launch).
+    void ReportAppOpenToAdMob();
+    // Waits for the ping's thread, if one was started.
+    void WaitForAppOpenPing();
+    static const char* const kAppOpenMarkerFile; // "admob_app_open"
+
 private:
     void ApplyInterstitialRule();
 
@@ -98,6 +120,7 @@ private:
     int m_AccelerometerWatchdog = 0;
     bool m_OS30 = false;
     bool m_Terminated = false;
+    std::thread m_AppOpenPingThread;
 };
 
 } // namespace Mirel

@@ -14,6 +14,8 @@ packages=(
   # windows, events and OpenGL ES 1.1 (Mesa, also headless), and a virtual
   # display for the windowed tests
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
+  # HTTP and digests
+  libcurl4-openssl-dev libssl-dev
 )
 
 missing=()

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 using namespace Mirel;
 
@@ -160,4 +162,74 @@ TEST_F(AppControllerTest, InputStepRunsOnlyWhileThePlayerRuns)
     m_Player.state = kPlayerPausedOrQuitting;
     app->Repaint();
     EXPECT_EQ(GetTouchFrame(), frame + 1) << "no input step while paused";
+}
+
+TEST(AppControllerHashedISU, MD5OfTheIdentifierInUpperCaseHex)
+{
+    FakePlayer player;
+    FakeClock clock;
+    AppControllerSettings settings;
+    settings.startPacingThread = false;
+    settings.deviceIdentifier = "abc";
+    AppController app(player, settings, clock);
+    EXPECT_EQ(app.HashedISU(), "900150983CD24FB0D6963F7D28E17F72") << "MD5 of \"abc\"";
+}
+
+TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled)
+{
+    char folderTemplate[] = "/tmp/vexil-docs-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string documents = folderTemplate;
+    const std::string marker = documents + "/admob_app_open";
+
+    std::vector<std::string> requests;
+    OSHttpResponse reply;
+    reply.ok = true;
+    reply.status = 200;
+    reply.body = "ok";
+    m_Settings.documentsPath = documents;
+    m_Settings.deviceIdentifier = "abc";
+    m_Settings.appOpenPingHost = "127.0.0.1:9";
+    m_Settings.storeAppId = "12 34&x";
+    m_Settings.httpGet = [&](const std::string& url)
+    {
+        requests.push_back(url);
+        return reply;
+    };
+
+    auto launch = [&]
+    {
+        auto app = Make();
+        app->DidFinishLaunching();
+        app->WaitForAppOpenPing();
+    };
+
+    launch();
+    EXPECT_TRUE(requests.empty()) << "off by default";
+
+    m_Settings.appOpenPingEnabled = true;
+    m_Settings.appIsHD = true;
+    launch();
+    EXPECT_TRUE(requests.empty()) << "never in the HD build";
+
+    m_Settings.appIsHD = false;
+    reply.status = 500;
+    launch();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], "http://127.0.0.1:9/f0?isu=900150983CD24FB0D6963F7D28E17F72&md5=1&app_id=12%2034%26x")
+        << "the query fields, with the identifier escaped";
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "a failed ping is tried again next launch";
+
+    reply.status = 200;
+    reply.body.clear();
+    launch();
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "an empty answer does not count";
+
+    reply.body = "ok";
+    launch();
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "success leaves the marker";
+    EXPECT_EQ(std::filesystem::file_size(marker), 0u);
+    launch();
+    EXPECT_EQ(requests.size(), 3u) << "not sent again once the marker exists";
+    std::filesystem::remove_all(documents);
 }
