@@ -28,6 +28,7 @@ GLESExtensionFunctions LoadAll()
     Load(f.glBindRenderbufferOES, "glBindRenderbufferOES");
     Load(f.glRenderbufferStorageOES, "glRenderbufferStorageOES");
     Load(f.glDiscardFramebufferEXT, "glDiscardFramebufferEXT");
+    Load(f.glBindVertexArrayOES, "glBindVertexArrayOES");
     return f;
 }
 

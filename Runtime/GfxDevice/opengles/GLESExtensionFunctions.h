@@ -22,6 +22,7 @@ struct GLESExtensionFunctions
     PFNGLBINDRENDERBUFFEROESPROC glBindRenderbufferOES;
     PFNGLRENDERBUFFERSTORAGEOESPROC glRenderbufferStorageOES;
     PFNGLDISCARDFRAMEBUFFEREXTPROC glDiscardFramebufferEXT; // null without the extension
+    PFNGLBINDVERTEXARRAYOESPROC glBindVertexArrayOES;       // null without the extension
 };
 
 // Looked up once; true when every framebuffer-object entry point exists.

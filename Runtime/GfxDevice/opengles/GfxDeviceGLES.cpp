@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -129,6 +130,9 @@ void GfxDeviceGLES::InvalidateState()
     std::fill(s.viewport, s.viewport + 4, 0);
     std::fill(s.scissorRect, s.scissorRect + 4, 0);
 
+    const GLESExtensionFunctions& gl = GetGLESExtensionFunctions();
+    if (GetGraphicsCaps().hasVertexArrayObject && gl.glBindVertexArrayOES)
+        gl.glBindVertexArrayOES(0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
