@@ -41,10 +41,11 @@ void InputManager::SetKeyState(int key, bool down)
 
 void InputManager::EndFrame()
 {
-    m_ThisFrameKeyDown.resize(0);
-    m_ThisFrameKeyDown.resize(kKeyCodeCount);
-    m_ThisFrameKeyUp.resize(0);
-    m_ThisFrameKeyUp.resize(kKeyCodeCount);
+    for (int key = 0; key < kKeyCodeCount; ++key)
+    {
+        m_ThisFrameKeyDown.set(key, false);
+        m_ThisFrameKeyUp.set(key, false);
+    }
     m_MouseDelta = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
