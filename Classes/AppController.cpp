@@ -24,6 +24,7 @@ AppController::AppController(PlayerEntryPoints& player, const AppControllerSetti
     , m_Settings(settings)
     , m_Clock(clock)
     , m_PutLine([](const char* line) { std::puts(line); })
+    , m_Accelerometer(clock)
     , m_Pacer(clock, [this] { return m_Dispatcher.PerformAndWait([this] { Repaint(); }); })
 {
 }
@@ -44,6 +45,12 @@ bool AppController::DidFinishLaunching()
     m_PutLine("-> applicationDidFinishLaunching()");
     // Remote notifications and the analytics session have no service on this
     // platform.
+    m_Accelerometer.SetConstant(m_Settings.accelerometerConstant[0], m_Settings.accelerometerConstant[1],
+                                m_Settings.accelerometerConstant[2]);
+    std::string error;
+    if (!m_Settings.accelerometerReplayPath.empty() &&
+        !m_Accelerometer.LoadReplay(m_Settings.accelerometerReplayPath, error))
+        m_PutLine(error.c_str());
     if (!m_Settings.appIsHD && m_Settings.appOpenPingEnabled)
         m_AppOpenPingThread = std::thread([this] { ReportAppOpenToAdMob(); });
     StartMirel();
@@ -72,7 +79,7 @@ void AppController::Repaint()
     m_Player.PlayerLoopStep();
     UpdateOrientation();
 
-    if (m_AccelerometerSampled && m_AccelerometerHasDelegate)
+    if (m_AccelerometerSampled && m_Accelerometer.HasDelegate())
         return;
     if (m_AccelerometerWatchdog <= 0)
     {
@@ -85,9 +92,9 @@ void AppController::Repaint()
 
 void AppController::RegisterAccelerometer()
 {
-    // Samples arrive through DidAccelerate, fed by the platform's stand-in
-    // sensor; registering makes this controller their receiver again.
-    m_AccelerometerHasDelegate = true;
+    m_Accelerometer.SetDelegate(nullptr);
+    m_Accelerometer.SetUpdateInterval(0.1);
+    m_Accelerometer.SetDelegate([this](const OSAccelerometerSample& s) { DidAccelerate(s.x, s.y, s.z, s.timestamp); });
 }
 
 void AppController::DidAccelerate(float x, float y, float z, double timestamp)
@@ -212,6 +219,7 @@ int AppController::RunMainLoop(OSEventPump* pump)
     {
         if (pump)
             pump->Pump(*this);
+        m_Accelerometer.Poll();
         if (!m_Terminated)
             m_Dispatcher.RunPending(kMainLoopWaitSeconds);
     }

@@ -8,6 +8,7 @@
 #include "Classes/ChartBoostController.h"
 #include "Classes/FramePacer.h"
 #include "Platform/os/MainThreadDispatcher.h"
+#include "Platform/os/OSAccelerometer.h"
 #include "Platform/os/OSEventPump.h"
 #include "Platform/os/OSHttp.h"
 
@@ -45,6 +46,10 @@ struct AppControllerSettings
     std::string deviceIdentifier;
     // The HTTP GET the ping uses; empty: the platform's.
     std::function<OSHttpResponse(const std::string& url)> httpGet;
+    // The stand-in accelerometer: a replay file when given, else a constant
+    // reading in g (the device held upright in portrait).
+    std::string accelerometerReplayPath;
+    float accelerometerConstant[3] = {0.0f, -1.0f, 0.0f};
     // Start the frame-pacing thread at start-up (tests drive frames by hand).
     bool startPacingThread = true;
 };
@@ -87,6 +92,7 @@ public:
     void SetPutLine(std::function<void(const char*)> putLine) { m_PutLine = std::move(putLine); }
     MainThreadDispatcher& GetDispatcher() { return m_Dispatcher; }
     FramePacer& GetFramePacer() { return m_Pacer; }
+    OSAccelerometer& GetAccelerometer() { return m_Accelerometer; }
     bool IsPausedByResign() const { return m_PausedByResign; }
     int GetAccelerometerWatchdog() const { return m_AccelerometerWatchdog; }
     bool HasAdvertisingController() const { return m_Advertising != nullptr; }
@@ -110,13 +116,13 @@ private:
     OSClock& m_Clock;
     std::function<void(const char*)> m_PutLine;
     MainThreadDispatcher m_Dispatcher;
+    OSAccelerometer m_Accelerometer;
     FramePacer m_Pacer;
     std::unique_ptr<ChartBoostController> m_Advertising;
     bool m_HasInterstitialTime = false;
     double m_LastInterstitialTime = 0.0;
     bool m_PausedByResign = false;
     bool m_AccelerometerSampled = false;
-    bool m_AccelerometerHasDelegate = false;
     int m_AccelerometerWatchdog = 0;
     bool m_OS30 = false;
     bool m_Terminated = false;

@@ -233,3 +233,32 @@ TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled
     EXPECT_EQ(requests.size(), 3u) << "not sent again once the marker exists";
     std::filesystem::remove_all(documents);
 }
+
+TEST_F(AppControllerTest, TheStandInAccelerometerFeedsSamplesAndStopsTheForcedRegistration)
+{
+    m_Settings.startPacingThread = true;
+    m_Settings.accelerometerConstant[0] = 0.5f;
+    m_Settings.accelerometerConstant[1] = -0.5f;
+    auto app = Make();
+    m_Player.onLoopStep = [&]
+    {
+        m_Clock.Advance(0.010);
+        if (m_Player.loopSteps == 200)
+            app->WillTerminate();
+    };
+    app->DidFinishLaunching();
+    EXPECT_EQ(app->RunMainLoop(nullptr), 0);
+    EXPECT_EQ(GetAcceleration(), Vector3f(0.5f, -0.5f, 0.0f)) << "the configured reading arrives";
+    EXPECT_EQ(Count("-> force accelerometer registration"), 1) << "only before the first sample";
+}
+
+TEST_F(AppControllerTest, AnUnreadableReplayFileIsReportedAndTheConstantServes)
+{
+    m_Settings.accelerometerReplayPath = "/nonexistent/tilt.txt";
+    auto app = Make();
+    app->DidFinishLaunching();
+    bool reported = false;
+    for (const std::string& line : m_Lines)
+        reported = reported || line.find("/nonexistent/tilt.txt") != std::string::npos;
+    EXPECT_TRUE(reported) << "the bad file is named on the console";
+}
