@@ -32,7 +32,7 @@ bool OSEventPump::Pump(OSApplicationEvents& events)
 
 void OSEventPump::Handle(const SDL_Event& event, OSApplicationEvents& events)
 {
-    const double now = SDL_GetTicks64() / 1000.0;
+    const double now = event.common.timestamp / 1000.0;
     switch (event.type)
     {
     case SDL_QUIT:
