@@ -11,6 +11,11 @@ packages=(
   libmonoboehm-2.0-dev libmono-2.0-dev mono-mcs mono-runtime libmono-system-core4.0-cil
   # platform pieces
   uuid-dev libsparsehash-dev
+  # windows, events and OpenGL ES 1.1 (Mesa, also headless), and a virtual
+  # display for the windowed tests
+  libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
+  # HTTP and digests
+  libcurl4-openssl-dev libssl-dev
 )
 
 missing=()

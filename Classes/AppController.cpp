@@ -1,0 +1,230 @@
+#include "Classes/AppController.h"
+#include "Classes/MirelViewController.h"
+#include "Classes/PlatformGLView.h"
+#include "Platform/os/OSDigest.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Utilities/MonotonicClock.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace Mirel
+{
+
+namespace
+{
+constexpr int kAccelerometerWatchdogFrames = 90;
+constexpr double kMainLoopWaitSeconds = 0.002;
+} // namespace
+
+AppController::AppController(PlayerEntryPoints& player, const AppControllerSettings& settings, MonotonicClock& clock)
+    : m_Player(player)
+    , m_Settings(settings)
+    , m_Clock(clock)
+    , m_PutLine([](const char* line) { std::puts(line); })
+    , m_Accelerometer(clock)
+    , m_Pacer(clock, [this] { return m_Dispatcher.PerformAndWait([this] { Repaint(); }); })
+{
+}
+
+const char* const AppController::kAppOpenMarkerFile = "admob_app_open";
+
+AppController::~AppController()
+{
+    WaitForAppOpenPing();
+    m_Dispatcher.Stop();
+    m_Pacer.Stop();
+    m_Advertising.reset();
+    ReleasePlatformGLView();
+}
+
+bool AppController::DidFinishLaunching()
+{
+    m_PutLine("-> applicationDidFinishLaunching()");
+    // Remote notifications and the analytics session have no service on this
+    // platform.
+    m_Accelerometer.SetConstant(m_Settings.accelerometerConstant[0], m_Settings.accelerometerConstant[1],
+                                m_Settings.accelerometerConstant[2]);
+    std::string error;
+    if (!m_Settings.accelerometerReplayPath.empty() &&
+        !m_Accelerometer.LoadReplay(m_Settings.accelerometerReplayPath, error))
+        m_PutLine(error.c_str());
+    if (!m_Settings.appIsHD && m_Settings.appOpenPingEnabled)
+        m_AppOpenPingThread = std::thread([this] { ReportAppOpenToAdMob(); });
+    StartMirel();
+    if (m_Settings.advertisingEnabled && m_Settings.advertisingClient && !m_Settings.advertisingAppId.empty())
+        m_Advertising.reset(new ChartBoostController(*m_Settings.advertisingClient, m_Settings.advertisingAppId,
+                                                     m_Settings.advertisingAppSignature, m_PutLine));
+    return true;
+}
+
+void AppController::StartMirel()
+{
+    // Every desktop system this runs on is past the phone's 3.0 release.
+    m_OS30 = true;
+    m_Player.PlayerStartup(m_Settings.bundlePath);
+    ProbeGLESExtensions();
+    RegisterAccelerometer();
+    if (m_Settings.startPacingThread)
+        m_Pacer.Start();
+    Repaint();
+    Repaint();
+}
+
+void AppController::Repaint()
+{
+    PlayerInputStep();
+    m_Player.PlayerLoopStep();
+    UpdateOrientation();
+
+    if (m_AccelerometerSampled && m_Accelerometer.HasDelegate())
+        return;
+    if (m_AccelerometerWatchdog <= 0)
+    {
+        m_PutLine("-> force accelerometer registration");
+        RegisterAccelerometer();
+        m_AccelerometerWatchdog = kAccelerometerWatchdogFrames;
+    }
+    --m_AccelerometerWatchdog;
+}
+
+void AppController::RegisterAccelerometer()
+{
+    m_Accelerometer.SetDelegate(nullptr);
+    m_Accelerometer.SetUpdateInterval(0.1);
+    m_Accelerometer.SetDelegate([this](const OSAccelerometerSample& s) { DidAccelerate(s.x, s.y, s.z, s.timestamp); });
+}
+
+void AppController::DidAccelerate(float x, float y, float z, double timestamp)
+{
+    PlayerAccelerometerSample(x, y, z, timestamp);
+    m_AccelerometerSampled = true;
+}
+
+void AppController::TouchesBegan(const OSTouchEvent& event)
+{
+    GetShellGLState().view.TouchesBegan(event);
+}
+
+void AppController::TouchesMoved(const OSTouchEvent& event)
+{
+    GetShellGLState().view.TouchesMoved(event);
+}
+
+void AppController::TouchesEnded(const OSTouchEvent& event)
+{
+    GetShellGLState().view.TouchesEnded(event);
+}
+
+void AppController::TouchesCancelled(const OSTouchEvent& event)
+{
+    GetShellGLState().view.TouchesCancelled(event);
+}
+
+void AppController::WillResignActive()
+{
+    m_PutLine("-> applicationDidResignActive()");
+    m_Player.PlayerPause(true);
+    m_PausedByResign = true;
+}
+
+void AppController::DidBecomeActive()
+{
+    m_PutLine("-> applicationDidBecomeActive()");
+    if (m_PausedByResign)
+    {
+        m_Player.PlayerPause(false);
+        m_PausedByResign = false;
+    }
+    ApplyInterstitialRule();
+}
+
+void AppController::ApplyInterstitialRule()
+{
+    if (m_Advertising == nullptr)
+        return;
+    const double now = m_Clock.GetSecondsSinceStartup();
+    if (m_HasInterstitialTime && now - m_LastInterstitialTime < kInterstitialIntervalSeconds)
+        return;
+    m_Advertising->LogInstall();
+    m_Advertising->ShowInterstitial();
+    m_HasInterstitialTime = true;
+    m_LastInterstitialTime = now;
+}
+
+std::string AppController::HashedISU() const
+{
+    const std::string identifier =
+        m_Settings.deviceIdentifier.empty() ? OSGetDeviceUniqueIdentifier() : m_Settings.deviceIdentifier;
+    return identifier.empty() ? std::string() : MD5HexUpper(identifier);
+}
+
+void AppController::ReportAppOpenToAdMob()
+{
+    if (m_Settings.appOpenPingHost.empty() || m_Settings.storeAppId.empty() || m_Settings.documentsPath.empty())
+        return;
+    const std::filesystem::path marker = std::filesystem::path(m_Settings.documentsPath) / kAppOpenMarkerFile;
+    std::error_code error;
+    if (std::filesystem::exists(marker, error))
+        return;
+    const std::string url = "http://" + m_Settings.appOpenPingHost + "/f0?isu=" + OSUrlEscape(HashedISU()) +
+                            "&md5=1&app_id=" + OSUrlEscape(m_Settings.storeAppId);
+    const OSHttpResponse response = m_Settings.httpGet ? m_Settings.httpGet(url) : OSHttpGet(url);
+    if (!response.ok || response.status != 200 || response.body.empty())
+        return;
+    std::ofstream(marker, std::ios::binary | std::ios::trunc);
+}
+
+void AppController::WaitForAppOpenPing()
+{
+    if (m_AppOpenPingThread.joinable())
+        m_AppOpenPingThread.join();
+}
+
+void AppController::WillTerminate()
+{
+    m_PutLine("-> applicationWillTerminate()");
+    m_Advertising.reset();
+    m_Player.PlayerQuit();
+    RequestTerminate();
+}
+
+void AppController::DidReceiveMemoryWarning()
+{
+    m_PutLine("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void AppController::WillEnterForeground()
+{
+    m_PutLine("-> applicationWillEnterForeground()");
+}
+
+void AppController::DidEnterBackground()
+{
+    m_PutLine("-> applicationDidEnterBackground()");
+}
+
+void AppController::RequestTerminate()
+{
+    m_Terminated = true;
+    // Releases the pacing thread if it waits for a frame.
+    m_Dispatcher.Stop();
+}
+
+int AppController::RunMainLoop(OSEventPump* pump)
+{
+    while (!m_Terminated)
+    {
+        if (pump)
+            pump->Pump(*this);
+        m_Accelerometer.Poll();
+        if (!m_Terminated)
+            m_Dispatcher.RunPending(kMainLoopWaitSeconds);
+    }
+    m_Pacer.Stop();
+    return 0;
+}
+
+} // namespace Mirel

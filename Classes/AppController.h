@@ -1,0 +1,132 @@
+#pragma once
+
+// The application's delegate: turns the platform's life-cycle events into
+// player calls (launch: start-up; resign and become active: pause and
+// resume; termination: quit) and owns the frame pacing, so that every frame
+// runs on the main thread.
+
+#include "Classes/ChartBoostController.h"
+#include "Classes/FramePacer.h"
+#include "Platform/os/MainThreadDispatcher.h"
+#include "Platform/os/OSAccelerometer.h"
+#include "Platform/os/OSEventPump.h"
+#include "Platform/os/OSHttp.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace Mirel
+{
+
+class MonotonicClock;
+class PlayerEntryPoints;
+
+struct AppControllerSettings
+{
+    // The application's folder, handed to player start-up.
+    std::string bundlePath;
+    // Whether this is the HD build of the application.
+    bool appIsHD = false;
+    // Interstitial advertising: off unless enabled with an identity from the
+    // build's configuration; nothing is built in.
+    bool advertisingEnabled = false;
+    std::string advertisingAppId;
+    std::string advertisingAppSignature;
+    AdvertisingClient* advertisingClient = nullptr;
+    // The one-time app-open ping of the advertising service (non-HD builds):
+    // off unless enabled with a host and a store identifier from settings.
+    bool appOpenPingEnabled = false;
+    std::string appOpenPingHost;
+    std::string storeAppId;
+    // Where the ping's marker file lives (the user's documents folder).
+    std::string documentsPath;
+    // The device identifier the ping hashes; empty: the machine's own.
+    std::string deviceIdentifier;
+    // The HTTP GET the ping uses; empty: the platform's.
+    std::function<OSHttpResponse(const std::string& url)> httpGet;
+    // The stand-in accelerometer: a replay file when given, else a constant
+    // reading in g (the device held upright in portrait).
+    std::string accelerometerReplayPath;
+    float accelerometerConstant[3] = {0.0f, -1.0f, 0.0f};
+    // Start the frame-pacing thread at start-up (tests drive frames by hand).
+    bool startPacingThread = true;
+};
+
+class AppController : public OSApplicationEvents
+{
+public:
+    AppController(PlayerEntryPoints& player, const AppControllerSettings& settings, MonotonicClock& clock);
+    ~AppController() override;
+
+    // application:didFinishLaunchingWithOptions:
+    bool DidFinishLaunching();
+    // startMirel: start-up and the frame pacing.
+    void StartMirel();
+    // One frame on the main thread.
+    void Repaint();
+    void RegisterAccelerometer();
+    void DidAccelerate(float x, float y, float z, double timestamp);
+
+    void TouchesBegan(const OSTouchEvent& event) override;
+    void TouchesMoved(const OSTouchEvent& event) override;
+    void TouchesEnded(const OSTouchEvent& event) override;
+    void TouchesCancelled(const OSTouchEvent& event) override;
+    void WillResignActive() override;
+    void DidBecomeActive() override;
+    void WillTerminate() override;
+    void DidReceiveMemoryWarning();
+    void WillEnterForeground();
+    void DidEnterBackground();
+
+    // The main thread's loop: delivers the window system's events (pump may
+    // be null headless) and runs the frames the pacing thread asks for, until
+    // the application terminates. Returns the process exit status.
+    int RunMainLoop(OSEventPump* pump);
+    // Asks the main loop to end (after WillTerminate, or to stop a headless run).
+    void RequestTerminate();
+    bool IsTerminated() const { return m_Terminated; }
+
+    // Where the console lines go (standard output by default).
+    void SetPutLine(std::function<void(const char*)> putLine) { m_PutLine = std::move(putLine); }
+    MainThreadDispatcher& GetDispatcher() { return m_Dispatcher; }
+    FramePacer& GetFramePacer() { return m_Pacer; }
+    OSAccelerometer& GetAccelerometer() { return m_Accelerometer; }
+    bool IsPausedByResign() const { return m_PausedByResign; }
+    int GetAccelerometerWatchdog() const { return m_AccelerometerWatchdog; }
+    bool HasAdvertisingController() const { return m_Advertising != nullptr; }
+
+    static constexpr double kInterstitialIntervalSeconds = 3600.0;
+
+    // The MD5 digest of the device identifier as 32 upper-case hexadecimal
+    // digits; "" when the device gives no identifier.
+    std::string HashedISU() const;
+    // The one-time app-open ping (runs on a background thread at launch).
+    void ReportAppOpenToAdMob();
+    // Waits for the ping's thread, if one was started.
+    void WaitForAppOpenPing();
+    static const char* const kAppOpenMarkerFile; // "admob_app_open"
+
+private:
+    void ApplyInterstitialRule();
+
+    PlayerEntryPoints& m_Player;
+    AppControllerSettings m_Settings;
+    MonotonicClock& m_Clock;
+    std::function<void(const char*)> m_PutLine;
+    MainThreadDispatcher m_Dispatcher;
+    OSAccelerometer m_Accelerometer;
+    FramePacer m_Pacer;
+    std::unique_ptr<ChartBoostController> m_Advertising;
+    bool m_HasInterstitialTime = false;
+    double m_LastInterstitialTime = 0.0;
+    bool m_PausedByResign = false;
+    bool m_AccelerometerSampled = false;
+    int m_AccelerometerWatchdog = 0;
+    bool m_OS30 = false;
+    bool m_Terminated = false;
+    std::thread m_AppOpenPingThread;
+};
+
+} // namespace Mirel

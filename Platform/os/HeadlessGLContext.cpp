@@ -1,0 +1,111 @@
+#include "Platform/os/OSGLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES/gl.h>
+
+#include <cstdio>
+
+namespace Mirel
+{
+
+namespace
+{
+
+// An OpenGL ES 1.1 context on Mesa's surfaceless platform: no X server, no
+// window. It renders only into framebuffer objects; a 1x1 pbuffer stands in
+// when the driver cannot make a context current without a surface.
+class HeadlessGLContext : public OSGLContext
+{
+public:
+    explicit HeadlessGLContext(const OSGLContextConfig& config)
+        : OSGLContext(config)
+    {
+    }
+
+    ~HeadlessGLContext() override
+    {
+        if (m_Display == EGL_NO_DISPLAY)
+            return;
+        if (eglGetCurrentContext() == m_Context)
+            eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (m_Surface != EGL_NO_SURFACE)
+            eglDestroySurface(m_Display, m_Surface);
+        if (m_Context != EGL_NO_CONTEXT)
+            eglDestroyContext(m_Display, m_Context);
+    }
+
+    bool Create()
+    {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay)
+            m_Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (m_Display == EGL_NO_DISPLAY)
+            m_Display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        EGLint major = 0, minor = 0;
+        if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, &major, &minor))
+            return Fail("no EGL display");
+        if (!eglBindAPI(EGL_OPENGL_ES_API))
+            return Fail("EGL has no OpenGL ES");
+        const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                           EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!eglChooseConfig(m_Display, configAttributes, &config, 1, &count) || count < 1)
+            return Fail("no OpenGL ES 1 configuration");
+        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+        m_Context = eglCreateContext(m_Display, config, EGL_NO_CONTEXT, contextAttributes);
+        if (m_Context == EGL_NO_CONTEXT)
+            return Fail("the OpenGL ES 1.1 context cannot be created");
+        if (!eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context))
+        {
+            const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+            m_Surface = eglCreatePbufferSurface(m_Display, config, pbufferAttributes);
+            if (m_Surface == EGL_NO_SURFACE || !eglMakeCurrent(m_Display, m_Surface, m_Surface, m_Context))
+                return Fail("the OpenGL ES 1.1 context cannot be made current");
+        }
+        return true;
+    }
+
+    bool MakeCurrent() override { return eglMakeCurrent(m_Display, m_Surface, m_Surface, m_Context) == EGL_TRUE; }
+    void* GetToken() const override { return m_Context; }
+    void* GetCurrentToken() const override { return eglGetCurrentContext(); }
+    void RestoreCurrent(void* token) override
+    {
+        if (token == m_Context)
+            MakeCurrent();
+        else if (token == nullptr)
+            eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+
+    // Nothing is shown off screen; the frame is complete once GL has it.
+    bool Present(int, int) override
+    {
+        glFlush();
+        return true;
+    }
+
+private:
+    static bool Fail(const char* reason)
+    {
+        std::fprintf(stderr, "Headless OpenGL ES: %s (EGL error 0x%x)\n", reason, unsigned(eglGetError()));
+        return false;
+    }
+
+    EGLDisplay m_Display = EGL_NO_DISPLAY;
+    EGLContext m_Context = EGL_NO_CONTEXT;
+    EGLSurface m_Surface = EGL_NO_SURFACE;
+};
+
+} // namespace
+
+std::unique_ptr<OSGLContext> CreateHeadlessGLContext(const OSGLContextConfig& config)
+{
+    std::unique_ptr<HeadlessGLContext> context(new HeadlessGLContext(config));
+    if (!context->Create())
+        return nullptr;
+    return context;
+}
+
+} // namespace Mirel

@@ -1,0 +1,264 @@
+#include "Classes/AppController.h"
+#include "Classes/PlatformGLView.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace Mirel;
+
+namespace
+{
+
+class FakeAdvertisingClient : public AdvertisingClient
+{
+public:
+    void SetDelegate(void* d) override { delegate = d; }
+    void SetIdentity(const std::string& id, const std::string& sig) override
+    {
+        appId = id;
+        signature = sig;
+    }
+    void LogInstall() override { ++installs; }
+    void ShowInterstitial() override { ++interstitials; }
+    void ShowMoreApps() override {}
+
+    void* delegate = nullptr;
+    std::string appId, signature;
+    int installs = 0, interstitials = 0;
+};
+
+class AppControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetPlayerEntryPoints(&m_Player);
+        ResetTouchInput();
+        m_Settings.bundlePath = "/opt/vexil";
+        m_Settings.startPacingThread = false;
+    }
+    void TearDown() override { SetPlayerEntryPoints(nullptr); }
+
+    std::unique_ptr<AppController> Make()
+    {
+        std::unique_ptr<AppController> app(new AppController(m_Player, m_Settings, m_Clock));
+        app->SetPutLine([this](const char* line) { m_Lines.push_back(line); });
+        return app;
+    }
+    int Count(const std::string& line) const { return int(std::count(m_Lines.begin(), m_Lines.end(), line)); }
+
+    FakePlayer m_Player;
+    LockedFakeClock m_Clock;
+    AppControllerSettings m_Settings;
+    std::vector<std::string> m_Lines;
+};
+
+} // namespace
+
+TEST_F(AppControllerTest, LaunchStartsThePlayerAndRunsTwoFrames)
+{
+    auto app = Make();
+    EXPECT_TRUE(app->DidFinishLaunching());
+    ASSERT_EQ(m_Player.startups.size(), 1u);
+    EXPECT_EQ(m_Player.startups[0], "/opt/vexil");
+    EXPECT_EQ(m_Player.loopSteps, 2) << "Repaint twice, directly";
+    ASSERT_FALSE(m_Lines.empty());
+    EXPECT_EQ(m_Lines[0], "-> applicationDidFinishLaunching()");
+    EXPECT_FALSE(app->HasAdvertisingController()) << "advertising is off by default";
+}
+
+TEST_F(AppControllerTest, ResignAndBecomeActivePauseAndResume)
+{
+    auto app = Make();
+    app->DidBecomeActive();
+    EXPECT_TRUE(m_Player.pauses.empty()) << "become-active without a resign does not resume";
+    app->WillResignActive();
+    ASSERT_EQ(m_Player.pauses, std::vector<bool>{true});
+    const int steps = m_Player.loopSteps;
+    app->Repaint();
+    EXPECT_EQ(m_Player.loopSteps, steps + 1) << "Repaint still calls the loop step, which the player ignores";
+    app->DidBecomeActive();
+    EXPECT_EQ(m_Player.pauses, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(app->IsPausedByResign());
+    EXPECT_EQ(Count("-> applicationDidResignActive()"), 1);
+    EXPECT_EQ(Count("-> applicationDidBecomeActive()"), 2);
+}
+
+TEST_F(AppControllerTest, AccelerometerRegistrationIsForcedEvery90FramesUntilASampleArrives)
+{
+    auto app = Make();
+    for (int frame = 0; frame < 181; ++frame)
+        app->Repaint();
+    EXPECT_EQ(Count("-> force accelerometer registration"), 3) << "frames 1, 91 and 181";
+    app->DidAccelerate(0.0f, -1.0f, 0.0f, 5.0);
+    for (int frame = 0; frame < 200; ++frame)
+        app->Repaint();
+    EXPECT_EQ(Count("-> force accelerometer registration"), 3) << "samples arrive: no more forcing";
+    EXPECT_EQ(GetAcceleration(), Vector3f(0.0f, -1.0f, 0.0f));
+}
+
+TEST_F(AppControllerTest, InterstitialAtMostOnceAnHourAndTheSignatureIsNeverPrinted)
+{
+    FakeAdvertisingClient client;
+    m_Settings.advertisingEnabled = true;
+    m_Settings.advertisingClient = &client;
+    m_Settings.advertisingAppId = "app-id-from-settings";
+    m_Settings.advertisingAppSignature = "very-secret-signature";
+    auto app = Make();
+    app->DidFinishLaunching();
+    ASSERT_TRUE(app->HasAdvertisingController());
+    EXPECT_EQ(client.signature, "very-secret-signature") << "the client gets the signature";
+    for (const std::string& line : m_Lines)
+        EXPECT_EQ(line.find("very-secret-signature"), std::string::npos) << "printed: " << line;
+
+    app->DidBecomeActive();
+    m_Clock.Advance(1800.0);
+    app->DidBecomeActive();
+    EXPECT_EQ(client.interstitials, 1) << "twice within an hour: one request";
+    m_Clock.Advance(1800.0);
+    app->DidBecomeActive();
+    EXPECT_EQ(client.interstitials, 2) << "an hour after the last request: another";
+    EXPECT_EQ(client.installs, 2);
+
+    app->WillTerminate();
+    EXPECT_EQ(client.delegate, nullptr) << "the controller is gone at termination";
+    EXPECT_EQ(m_Player.quits, 1);
+}
+
+TEST_F(AppControllerTest, PacedFramesRunOnTheMainThreadUntilTermination)
+{
+    m_Settings.startPacingThread = true;
+    auto app = Make();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    bool allOnMain = true;
+    m_Player.onLoopStep = [&]
+    {
+        allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+        m_Clock.Advance(0.010);
+        if (m_Player.loopSteps == 12)
+            app->WillTerminate();
+    };
+    app->DidFinishLaunching();
+    EXPECT_EQ(app->RunMainLoop(nullptr), 0);
+    EXPECT_TRUE(allOnMain) << "every frame runs on the main thread";
+    EXPECT_EQ(m_Player.loopSteps, 12) << "no frame after termination";
+    EXPECT_EQ(m_Player.quits, 1);
+    const std::vector<double> sleeps = m_Clock.Sleeps();
+    ASSERT_FALSE(sleeps.empty());
+    EXPECT_NEAR(sleeps[0], 1.0 / 60.0 - 0.010, 1e-9) << "the rest of the frame";
+}
+
+TEST_F(AppControllerTest, InputStepRunsOnlyWhileThePlayerRuns)
+{
+    auto app = Make();
+    const uint32_t frame = GetTouchFrame();
+    app->Repaint();
+    EXPECT_EQ(GetTouchFrame(), frame + 1) << "the touch frame closes once per frame";
+    m_Player.state = kPlayerPausedOrQuitting;
+    app->Repaint();
+    EXPECT_EQ(GetTouchFrame(), frame + 1) << "no input step while paused";
+}
+
+TEST(AppControllerHashedISU, MD5OfTheIdentifierInUpperCaseHex)
+{
+    FakePlayer player;
+    LockedFakeClock clock;
+    AppControllerSettings settings;
+    settings.startPacingThread = false;
+    settings.deviceIdentifier = "abc";
+    AppController app(player, settings, clock);
+    EXPECT_EQ(app.HashedISU(), "900150983CD24FB0D6963F7D28E17F72") << "MD5 of \"abc\"";
+}
+
+TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled)
+{
+    char folderTemplate[] = "/tmp/vexil-docs-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string documents = folderTemplate;
+    const std::string marker = documents + "/admob_app_open";
+
+    std::vector<std::string> requests;
+    OSHttpResponse reply;
+    reply.ok = true;
+    reply.status = 200;
+    reply.body = "ok";
+    m_Settings.documentsPath = documents;
+    m_Settings.deviceIdentifier = "abc";
+    m_Settings.appOpenPingHost = "127.0.0.1:9";
+    m_Settings.storeAppId = "12 34&x";
+    m_Settings.httpGet = [&](const std::string& url)
+    {
+        requests.push_back(url);
+        return reply;
+    };
+
+    auto launch = [&]
+    {
+        auto app = Make();
+        app->DidFinishLaunching();
+        app->WaitForAppOpenPing();
+    };
+
+    launch();
+    EXPECT_TRUE(requests.empty()) << "off by default";
+
+    m_Settings.appOpenPingEnabled = true;
+    m_Settings.appIsHD = true;
+    launch();
+    EXPECT_TRUE(requests.empty()) << "never in the HD build";
+
+    m_Settings.appIsHD = false;
+    reply.status = 500;
+    launch();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], "http://127.0.0.1:9/f0?isu=900150983CD24FB0D6963F7D28E17F72&md5=1&app_id=12%2034%26x")
+        << "the query fields, with the identifier escaped";
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "a failed ping is tried again next launch";
+
+    reply.status = 200;
+    reply.body.clear();
+    launch();
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "an empty answer does not count";
+
+    reply.body = "ok";
+    launch();
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "success leaves the marker";
+    EXPECT_EQ(std::filesystem::file_size(marker), 0u);
+    launch();
+    EXPECT_EQ(requests.size(), 3u) << "not sent again once the marker exists";
+    std::filesystem::remove_all(documents);
+}
+
+TEST_F(AppControllerTest, TheStandInAccelerometerFeedsSamplesAndStopsTheForcedRegistration)
+{
+    m_Settings.startPacingThread = true;
+    m_Settings.accelerometerConstant[0] = 0.5f;
+    m_Settings.accelerometerConstant[1] = -0.5f;
+    auto app = Make();
+    m_Player.onLoopStep = [&]
+    {
+        m_Clock.Advance(0.010);
+        if (m_Player.loopSteps == 200)
+            app->WillTerminate();
+    };
+    app->DidFinishLaunching();
+    EXPECT_EQ(app->RunMainLoop(nullptr), 0);
+    EXPECT_EQ(GetAcceleration(), Vector3f(0.5f, -0.5f, 0.0f)) << "the configured reading arrives";
+    EXPECT_EQ(Count("-> force accelerometer registration"), 1) << "only before the first sample";
+}
+
+TEST_F(AppControllerTest, AnUnreadableReplayFileIsReportedAndTheConstantServes)
+{
+    m_Settings.accelerometerReplayPath = "/nonexistent/tilt.txt";
+    auto app = Make();
+    app->DidFinishLaunching();
+    bool reported = false;
+    for (const std::string& line : m_Lines)
+        reported = reported || line.find("/nonexistent/tilt.txt") != std::string::npos;
+    EXPECT_TRUE(reported) << "the bad file is named on the console";
+}

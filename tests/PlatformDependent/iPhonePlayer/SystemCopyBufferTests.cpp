@@ -1,0 +1,16 @@
+#include "PlatformDependent/iPhonePlayer/SystemCopyBuffer.h"
+
+#include <gtest/gtest.h>
+
+using namespace Mirel;
+
+TEST(SystemCopyBuffer, CopyBufferStartsEmptyAndIsReplacedNotShared)
+{
+    EXPECT_EQ(GetSystemCopyBuffer(), "");
+    SetSystemCopyBuffer("first");
+    std::string copy = GetSystemCopyBuffer();
+    copy += " changed";
+    EXPECT_EQ(GetSystemCopyBuffer(), "first") << "the getter returns a copy";
+    SetSystemCopyBuffer("second");
+    EXPECT_EQ(GetSystemCopyBuffer(), "second");
+}

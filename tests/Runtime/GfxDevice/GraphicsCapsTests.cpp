@@ -1,0 +1,94 @@
+#include "Platform/os/OSGLContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "support/ConsoleCapture.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <gtest/gtest.h>
+
+using namespace Mirel;
+
+TEST(GraphicsCaps, ExtensionLookupMatchesWholeWordsOnly)
+{
+    struct Case
+    {
+        const char* name;
+        const char* list;
+        bool found;
+    };
+    const Case cases[] = {
+        {"GL_OES_depth24", "GL_OES_depth24 GL_A GL_B", true},
+        {"GL_OES_depth24", "GL_A GL_OES_depth24 GL_B", true},
+        {"GL_OES_depth24", "GL_A GL_B GL_OES_depth24", true},
+        {"GL_OES_depth24", "GL_A GL_OES_depth24_extra GL_B", false},
+        {"GL_OES_depth24", "GL_A XGL_OES_depth24 GL_B", false},
+        {"GL_OES_texture_npot", "GL_OES_texture_npot_extra GL_OES_texture_npot", true},
+        {"GL_OES depth24", "GL_OES depth24", false},
+        {"", "GL_A", false},
+        {nullptr, "GL_A", false},
+        {"GL_A", nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindGLExtension(c.name, c.list), c.found)
+            << "name '" << (c.name ? c.name : "(null)") << "' in '" << (c.list ? c.list : "(null)") << "'";
+}
+
+TEST(GraphicsCaps, DefaultsHoldUntilTheDeviceFillsThem)
+{
+    GraphicsCaps caps;
+    EXPECT_EQ(caps.maxTextureSize, 256);
+    EXPECT_EQ(caps.maxRenderTextureSize, 128);
+    EXPECT_EQ(caps.maxTexUnits, 1);
+    EXPECT_EQ(caps.shaderCaps, 5);
+    EXPECT_TRUE(caps.supportsTextureFormat[12]) << "the first 13 format codes default to supported";
+    EXPECT_FALSE(caps.supportsTextureFormat[13]);
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[7]);
+    EXPECT_FALSE(caps.supportsRenderTextureFormat[0]);
+    EXPECT_TRUE(caps.flagsB[6]);
+}
+
+TEST(GraphicsCaps, InitGLESReadsMesaAndLogsTheDriverStrings)
+{
+    OSGLContextConfig config;
+    std::unique_ptr<OSGLContext> context = CreateHeadlessGLContext(config);
+    ASSERT_NE(context, nullptr) << "headless OpenGL ES 1.1 through EGL";
+
+    GLint framebufferBefore = -1, renderbufferBefore = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebufferBefore);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &renderbufferBefore);
+
+    ConsoleCapture console;
+    GraphicsCaps caps;
+    caps.InitGLES();
+    const std::string text = console.Text();
+
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    EXPECT_EQ(caps.rendererString, renderer);
+    EXPECT_EQ(caps.driverVersionString, caps.versionString);
+    EXPECT_NE(text.find("Renderer: " + renderer + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Vendor:   " + caps.vendorString + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Version:  " + caps.versionString + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("GL_OES_framebuffer_object"), std::string::npos) << "the extension string is printed";
+
+    EXPECT_EQ(caps.shaderCaps, 6);
+    EXPECT_GE(caps.maxTexUnits, 1);
+    EXPECT_LE(caps.maxTexUnits, 8);
+    EXPECT_GE(caps.maxTextureSize, 1024);
+    EXPECT_EQ(caps.npotSupport, 2) << "Mesa has GL_OES_texture_npot";
+    EXPECT_TRUE(caps.hasDepth24);
+    EXPECT_TRUE(caps.hasVertexArrayObject);
+    EXPECT_TRUE(caps.supportsTextureFormat[10]) << "DXT1";
+    EXPECT_FALSE(caps.supportsTextureFormat[5]) << "ARGB32 uploads through its fallback";
+    EXPECT_FALSE(caps.supportsTextureFormat[30]) << "no PVRTC";
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[4]) << "RGB565 render textures pass the framebuffer probe";
+    EXPECT_FALSE(caps.supportsRenderTextureFormat[1]);
+    EXPECT_FALSE(caps.isPowerVR);
+    EXPECT_TRUE(caps.hasRenderToTexture);
+
+    GLint framebufferAfter = -1, renderbufferAfter = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebufferAfter);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &renderbufferAfter);
+    EXPECT_EQ(framebufferAfter, framebufferBefore) << "the probe leaves the bindings as it found them";
+    EXPECT_EQ(renderbufferAfter, renderbufferBefore);
+}
