@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -26,15 +27,19 @@ constexpr int kNextFrameMode = DelayedCallManager::kRunDynamicFrameRate | Delaye
 // on the runtime's own thread, so the record is freed on the main thread.
 Mutex gPendingReleasesMutex;
 std::vector<Coroutine*> gPendingReleases;
+std::atomic<bool> gHasPendingReleases(false);
 
 void ProcessPendingReleases()
 {
+    if (!gHasPendingReleases.load(std::memory_order_acquire))
+        return;
     std::vector<Coroutine*> pending;
     {
         MutexLock lock(gPendingReleasesMutex);
         if (gPendingReleases.empty())
             return;
         pending.swap(gPendingReleases);
+        gHasPendingReleases.store(false, std::memory_order_release);
     }
     for (Coroutine* coroutine : pending)
         Coroutine::ReleaseFromManaged(coroutine);
@@ -116,6 +121,7 @@ bool Coroutine::InvokeMoveNext(MonoMethod* moveNext, void* code, MonoObject* enu
 
 void Coroutine::Run(Coroutine* coroutine)
 {
+    ProcessPendingReleases();
     ++coroutine->m_RefCount;
     MonoObject* exception = nullptr;
     const bool moreSteps =
@@ -251,6 +257,7 @@ void Coroutine::ReleaseFromManaged(Coroutine* coroutine)
     {
         MutexLock lock(gPendingReleasesMutex);
         gPendingReleases.push_back(coroutine);
+        gHasPendingReleases.store(true, std::memory_order_release);
         return;
     }
     if (!coroutine->m_IsReferencedByMono)
