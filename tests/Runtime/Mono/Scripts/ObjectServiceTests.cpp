@@ -171,5 +171,34 @@ TEST_F(ObjectServiceTest, FindAllObjectsOfTypeKeepsObjectsInUseInIDOrder)
                            "NotAScript."));
 }
 
+TEST_F(ObjectServiceTest, ScriptObjectMadeWithNewIsWarnedAboutAndStillWorks)
+{
+    Script("AnAsset");
+    MonoObject* made = CreateManagedObject(ScriptClass("Behaviours", "AnAsset"));
+    LogCapture log;
+    CreateScriptableObjectFromManaged(made);
+    EXPECT_EQ(1, log.Count("Behaviours.AnAsset must be instantiated using the ScriptableObject.CreateInstance method "
+                           "instead of new AnAsset."));
+    EXPECT_EQ(Events({"AnAsset.OnEnable", "AnAsset.Awake"}), Drain()) << "it became a working script object";
+    MonoBehaviour* native = static_cast<MonoBehaviour*>(GetScriptingObjectNative(made));
+    ASSERT_NE(nullptr, native) << "the managed object is bound to a new script component";
+    EXPECT_EQ(made, native->GetInstance()) << "the existing managed object is the instance";
+
+    CreateScriptableObjectFromManaged(made);
+    EXPECT_EQ(1, log.Count("Behaviours.AnAsset must be instantiated using the ScriptableObject.CreateInstance method "
+                           "instead of new AnAsset."))
+        << "an object the engine already knows is left alone";
+    DestroySingleObject(native);
+
+    EXPECT_EQ(nullptr, FindScriptForCreateInstance(nullptr));
+    EXPECT_EQ(1, log.Count("Instance couldn't be created because type was null."));
+    Script("LifeCycle");
+    EXPECT_EQ(nullptr, FindScriptForCreateInstance(ScriptClass("Behaviours", "LifeCycle")));
+    EXPECT_EQ(1, log.Count("Instance of LifeCycle couldn't be created. The the script class needs to derive from "
+                           "ScriptableObject."));
+    EXPECT_EQ(nullptr, FindScriptForCreateInstance(ScriptClass("Behaviours", "OtherScript")));
+    EXPECT_EQ(1, log.Count("Instance of OtherScript couldn't be created because there is no script with that name."));
+}
+
 } // namespace
 } // namespace MirelTest
