@@ -78,6 +78,13 @@ TEST_F(ScriptComponentTest, ActivatingTheGameObjectAwakesAtOnce)
     EXPECT_EQ(Events({"D.Awake"}), Drain()) << "activation (mode 8) awakes at once";
 }
 
+TEST_F(ScriptComponentTest, StartAsACoroutineResumesInLaterFrames)
+{
+    AddScript(*NewGameObject("S"), Script("CoroutineStart"));
+    const Events frames = Frames(2);
+    EXPECT_EQ(Events({"frame 1", "start:Start", "frame 2", "afterupdate:after null"}), frames) << Join(frames);
+}
+
 TEST_F(ScriptComponentTest, UpdateOrderFollowsExecutionOrder)
 {
     GameObject* gameObject = NewGameObject("G");
