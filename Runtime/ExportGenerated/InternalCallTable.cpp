@@ -4,6 +4,7 @@
 
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
+#include "Runtime/ExportGenerated/MirelEngineMonoBehaviour.h"
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
 
 namespace Mirel
@@ -24,6 +25,10 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Object::set_name", Object_Set_Custom_PropName),
     MIREL_ICALL("MirelEngine.Object::ToString", Object_CUSTOM_ToString),
     MIREL_ICALL("MirelEngine.MirelLogWriter::WriteStringToMirelLog", WriteStringToMirelLog),
+    MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_CUSTOM_StartCoroutine),
+    MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_CUSTOM_StartCoroutine_Auto),
+    MIREL_ICALL("MirelEngine.MonoBehaviour::StopAllCoroutines", MonoBehaviour_CUSTOM_StopAllCoroutines),
+    MIREL_ICALL("MirelEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine),
 };
 
 #undef MIREL_ICALL

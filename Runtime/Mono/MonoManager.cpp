@@ -95,6 +95,11 @@ const std::string& GetPlayerBaseFolder()
     return BaseFolder();
 }
 
+const MonoManagerHooks& GetMonoManagerHooks()
+{
+    return gHooks;
+}
+
 void SetMonoManagerHooks(const MonoManagerHooks& hooks)
 {
     gHooks = hooks;

@@ -53,6 +53,8 @@ struct MonoManagerHooks
     uint32_t* (*inGameWindowsIDListHandle)() = nullptr;
 };
 void SetMonoManagerHooks(const MonoManagerHooks& hooks);
+// The hooks in force, for a feature that installs one of them.
+const MonoManagerHooks& GetMonoManagerHooks();
 
 class MonoManager : public GlobalGameManager
 {
@@ -107,6 +109,11 @@ class MonoManager : public GlobalGameManager
     const std::vector<std::string>& GetAssemblyNames() const { return m_AssemblyNames; }
     void SetAssemblyNames(const std::vector<std::string>& names) { m_AssemblyNames = names; }
     std::set<PPtr<MonoScript>>& GetScripts() { return m_Scripts; }
+    // The script set, ordered by instance ID. Both searches drop the entries
+    // of scripts that no longer exist as they pass them; null when none matches.
+    void RegisterScript(MonoScript& script);
+    MonoScript* FindScriptByClassName(const std::string& className);
+    MonoScript* FindScriptByClass(_MonoClass* klass);
 
     const EngineManagedClassTable& GetCommonClasses() const { return m_CommonClasses; }
     size_t GetClassTableSize() const { return m_ClassIDToClass.size(); }

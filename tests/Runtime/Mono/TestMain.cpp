@@ -4,8 +4,7 @@
 
 #include "TestSupport.h"
 
-#include "Runtime/Mono/ManagedRuntime.h"
-#include "Runtime/Mono/MonoUtility.h"
+#include "support/ManagedTestMain.h"
 
 using namespace Mirel;
 using namespace MirelTest;
@@ -18,27 +17,19 @@ void RegisterManagedTests();
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (ManagedFolder().empty())
-    {
-        fprintf(stderr, "MIREL_TEST_MANAGED_DIR is not set\n");
-        return 1;
-    }
-    RegisterTestClasses();
-    Object::InitializeAllClasses();
-    GetManagerContext().InitializeClassIDs();
-    SetManagerInContext(kPlayerSettingsSlot, static_cast<GameManager*>(Object::Produce(TestConsoleManager::kClassID)));
-    SetPlayerBaseFolder(BuildFolder());
-
-    if (InitializeManagedRuntime({ManagedFolder()}, ManagedFolder()) != 1)
-    {
-        fprintf(stderr, "   mono intialization failed\n");
-        return 1;
-    }
-    RegisterTestInternalCalls();
-    RegisterManagedTests();
-
-    const int result = RUN_ALL_TESTS();
-    ShutdownManagedRuntime();
-    return result;
+    return RunManagedTestMain(
+        argc, argv,
+        []
+        {
+            RegisterTestClasses();
+            Object::InitializeAllClasses();
+            GetManagerContext().InitializeClassIDs();
+            SetManagerInContext(kPlayerSettingsSlot,
+                                static_cast<GameManager*>(Object::Produce(TestConsoleManager::kClassID)));
+        },
+        []
+        {
+            RegisterTestInternalCalls();
+            RegisterManagedTests();
+        });
 }

@@ -1,0 +1,670 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtility.h"
+
+#include <cstring>
+
+namespace Mirel
+{
+
+namespace
+{
+
+constexpr int kScriptWarningLogMode = 512;
+// The delayed-call modes of the start-up calls: every pass of the frame.
+constexpr int kStartupCallMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                                 DelayedCallManager::kRunStartupFrame;
+// Awake runs before anything due at the current time, Start 990 seconds later.
+constexpr float kAwakeDelay = -1000.0f;
+constexpr float kStartDelay = -10.0f;
+
+void DelayedAwake(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->CallAwake();
+}
+
+void DelayedStart(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->CallStartIfNeeded();
+}
+
+void HandleMessage(Object* receiver, int messageID, MessageData& data)
+{
+    static_cast<MonoBehaviour*>(receiver)->HandleScriptMessage(messageID, data);
+}
+
+bool CanHandle(Object* receiver, int messageID, MessageData&)
+{
+    return static_cast<MonoBehaviour*>(receiver)->CanHandleMessage(messageID);
+}
+
+void AttachScript(Component& component, int scriptInstanceID)
+{
+    if (MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&component))
+        behaviour->SetScript(PPtr<MonoScript>(scriptInstanceID), nullptr);
+}
+
+void ReleaseAllScriptInstances()
+{
+    std::vector<Object*> components;
+    Object::FindAllDerivedObjectPointers(MonoBehaviour::kClassID, &components);
+    for (Object* object : components)
+        static_cast<MonoBehaviour*>(object)->ReleaseMonoInstance();
+}
+
+bool IsPrimitiveElementType(int type)
+{
+    return type >= MONO_TYPE_BOOLEAN && type <= MONO_TYPE_R8;
+}
+
+MonoClass* CoreClassForElementType(int type)
+{
+    switch (type)
+    {
+    case MONO_TYPE_I4:
+        return mono_get_int32_class();
+    case MONO_TYPE_R4:
+        return mono_get_single_class();
+    case MONO_TYPE_R8:
+        return mono_get_double_class();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+MonoBehaviour::MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Behaviour(allocator, mode)
+    , m_Class(nullptr)
+    , m_MethodCache(nullptr)
+    , m_CodeAddresses(nullptr)
+    , m_MethodMap(nullptr)
+    , m_UpdateNode(this)
+    , m_FixedUpdateNode(this)
+    , m_LateUpdateNode(this)
+    , m_GUINode(this)
+    , m_RenderObjectNode(this)
+    , m_ScriptType(kScriptTypeNotInitialized)
+    , m_DidAwake(false)
+    , m_DidStart(false)
+    , m_UseGUILayout(true)
+    , m_IsDestroying(false)
+{
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    Object::LockObjectMap();
+    StopAllCoroutines();
+    ReleaseMonoInstance();
+    Object::UnlockObjectMap();
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    GameObject::RegisterAllMessagesHandler(kClassID, HandleMessage, CanHandle);
+    SetAttachScriptFunction(AttachScript);
+    MonoManagerHooks hooks = GetMonoManagerHooks();
+    hooks.releaseScriptInstances = ReleaseAllScriptInstances;
+    SetMonoManagerHooks(hooks);
+}
+
+void MonoBehaviour::CleanupClass()
+{
+}
+
+// --- instance ---
+
+bool MonoBehaviour::IsInstanceAlive() const
+{
+    return IsManagedInstanceAlive(GetCachedScriptingObject());
+}
+
+bool MonoBehaviour::IsScriptableObject() const
+{
+    return m_ScriptType == kScriptTypeScriptableObjectDerived ||
+           m_ScriptType == kScriptTypeEditorScriptableObjectDerived;
+}
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    MonoScript* script = m_Script;
+    return script ? script->GetScriptClassName() : std::string();
+}
+
+std::string MonoBehaviour::GetScriptFullName() const
+{
+    MonoScript* script = m_Script;
+    return script ? script->GetScriptFullClassName() : std::string();
+}
+
+void MonoBehaviour::ReleaseMonoInstance()
+{
+    if (MonoObject* instance = GetCachedScriptingObject())
+    {
+        const int noInstanceID = 0;
+        std::memcpy(reinterpret_cast<char*>(instance) + GetWrapperInstanceIDOffset(), &noInstanceID,
+                    sizeof(noInstanceID));
+        // Clears the cached pointer and frees the handle.
+        Object::SetCachedScriptingObject(this, nullptr);
+    }
+    m_Class = nullptr;
+    m_MethodCache = nullptr;
+    m_CodeAddresses = nullptr;
+    m_MethodMap = nullptr;
+    m_ScriptType = kScriptTypeNotInitialized;
+}
+
+void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance)
+{
+    ReleaseMonoInstance();
+    MonoScript* script = m_Script;
+    MonoClass* klass = script ? script->GetClass() : nullptr;
+    const int type = script ? script->GetScriptType() : kScriptTypeNotInitialized;
+
+    if (IsGamePlaying())
+    {
+        std::string reason;
+        if (!script)
+            reason = "The referenced script on this Behaviour is missing!";
+        else if (type == kScriptTypeClassIsMissing)
+            reason =
+                Format("The class defined in script file named '%s' does not match the file name!", script->GetName());
+        else if (type == kScriptTypeClassNotDerived)
+            reason = "The class defined in the script is not derived from MonoBehaviour or ScriptableObject!";
+        else if (type == kScriptTypeClassIsAbstract)
+            reason = Format("The class in script file named '%s' is abstract. Change script to be not abstract!",
+                            script->GetScriptClassName().c_str());
+        else if (type == kScriptTypeNotInitialized)
+            reason = Format("The class in script file named '%s' is not yet initialized!",
+                            script->GetScriptClassName().c_str());
+        if (!reason.empty())
+            ReportLogMessageString(reason, 0, __FILE__, __LINE__, kScriptWarningLogMode, GetInstanceID(), 0);
+    }
+
+    m_ScriptType = type;
+    if (type != kScriptTypeMonoBehaviourDerived && type != kScriptTypeScriptableObjectDerived &&
+        type != kScriptTypeEditorScriptableObjectDerived)
+        return;
+
+    if (existingInstance)
+    {
+        BindManagedWrapper(existingInstance, this);
+    }
+    else
+    {
+        MonoObject* instance = CreateManagedObject(klass);
+        if (!instance)
+            return;
+        BindManagedWrapper(instance, this);
+        MonoObject* exception = nullptr;
+        InvokeDefaultConstructor(instance, &exception);
+        if (exception)
+            LogException(exception);
+    }
+    m_Class = klass;
+    m_MethodCache = &script->GetMethodCache();
+    m_CodeAddresses = &script->GetCodeAddresses();
+    m_MethodMap = &script->GetMethodMap();
+}
+
+void MonoBehaviour::SetScript(PPtr<MonoScript> script, MonoObject* existingInstance)
+{
+    if (script == m_Script)
+    {
+        if (IsGamePlaying() && script.GetInstanceID() == 0)
+            ReportLogMessageString("The referenced script on this Behaviour is missing!", 0, __FILE__, __LINE__,
+                                   kScriptWarningLogMode, GetInstanceID(), 0);
+        return;
+    }
+    m_Script = script;
+    const bool wasAdded = IsAddedToManager();
+    if (wasAdded)
+        RemoveFromManager();
+    RebuildMonoInstance(existingInstance);
+    if (wasAdded)
+        AddToManager();
+}
+
+// --- engine object operations ---
+
+const char* MonoBehaviour::GetName() const
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+    else
+        m_Name = name ? name : "";
+}
+
+void MonoBehaviour::ResetFromContext()
+{
+    if (GetCachedScriptingObject() && !IsGamePlaying())
+        CallMethodByName("Reset");
+}
+
+uint32_t MonoBehaviour::GetSupportedMessages()
+{
+    if (!GetCachedScriptingObject() || !m_MethodCache)
+        return 0;
+    uint32_t mask = 0;
+    auto has = [this](const MessageIdentifier& message)
+    { return message.messageID >= 0 && GetCachedMethod(kFirstMessageSlot + message.messageID) != nullptr; };
+    if (has(kOnCollisionEnter) || has(kOnCollisionExit))
+        mask |= 2;
+    if (has(kOnCollisionStay))
+        mask |= 1;
+    if (has(kOnWillRenderObject))
+        mask |= 16;
+    return mask;
+}
+
+void MonoBehaviour::AwakeObject(int mode)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->UpdateSupportedMessages();
+    Behaviour::AwakeObject(mode);
+
+    if (IsInstanceAlive() && !m_DidAwake)
+    {
+        if (IsActive())
+        {
+            if (mode & (kInstantiateOrCreateFromCodeAwakeFromLoad | kActivateAwakeFromLoad))
+                CallAwake();
+            else
+                CallDelayed(DelayedAwake, PPtr<Object>(this), kAwakeDelay, nullptr, 0.0f, nullptr, kStartupCallMode);
+        }
+        else if (IsScriptableObject())
+        {
+            m_DidAwake = true;
+            CallMethod(GetCachedMethod(kOnEnable));
+            if (IsInstanceAlive())
+                CallMethod(GetCachedMethod(kAwake));
+        }
+    }
+
+    if ((mode & kDidLoadFromDisk) == 0 && IsInstanceAlive() && GetCachedMethod(kValidateProperties) &&
+        (m_ScriptType != kScriptTypeMonoBehaviourDerived || GetGameObjectPtr()))
+        CallMethod(GetCachedMethod(kValidateProperties));
+}
+
+void MonoBehaviour::CallAwake()
+{
+    if (m_DidAwake || !GetCachedScriptingObject() || !IsActive())
+        return;
+    m_DidAwake = true;
+    CallMethodByIndex(kAwake);
+}
+
+int MonoBehaviour::GetExecutionOrderKey() const
+{
+    MonoScript* script = m_Script;
+    return script ? script->GetExecutionOrder() : 0;
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (!GetCachedScriptingObject())
+        return;
+    if (GetCachedMethod(kCoroutineMain) || (IsInstanceAlive() && GetCachedMethod(kCoroutineStart)))
+        CallDelayed(DelayedStart, PPtr<Object>(this), kStartDelay, nullptr, 0.0f, nullptr, kStartupCallMode);
+    if (!IsInstanceAlive())
+        return;
+    const int key = GetExecutionOrderKey();
+    if (GetCachedMethod(kUpdate))
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, key);
+    if (GetCachedMethod(kFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, key);
+    if (GetCachedMethod(kLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, key);
+    if (GetCachedMethod(kOnEnable))
+    {
+        CallAwake();
+        if (IsInstanceAlive() && m_Enabled)
+            CallMethodByIndex(kOnEnable);
+    }
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+    if (!IsInstanceAlive())
+        return;
+    if (m_DidAwake)
+    {
+        CallMethod(GetCachedMethod(kOnDisable));
+        if (IsInstanceAlive())
+            CallMethod(GetCachedMethod(kOnDisableINTERNAL));
+    }
+    if (IsInstanceAlive() && (GetCachedMethod(kCoroutineStart) || GetCachedMethod(kCoroutineMain)))
+    {
+        if (DelayedCallManager* manager = GetDelayedCallManager())
+            manager->CancelCallDelayed(PPtr<Object>(this), DelayedStart, nullptr, nullptr);
+    }
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_IsDestroying)
+    {
+        MIREL_LOG_REPORT("DestroyImmediate should not be called on the same game object when destroying a "
+                         "MonoBehaviour",
+                         kLogModeError, GetInstanceID());
+        return;
+    }
+    m_IsDestroying = true;
+    if (!GetCachedScriptingObject() || !m_DidAwake)
+        return;
+    if (IsScriptableObject())
+    {
+        CallMethod(GetCachedMethod(kOnDisable));
+        if (IsInstanceAlive())
+            CallMethod(GetCachedMethod(kOnDisableINTERNAL));
+    }
+    if (IsInstanceAlive())
+        CallMethod(GetCachedMethod(kOnDestroy));
+}
+
+void MonoBehaviour::Deactivate(int mode)
+{
+    if (mode != 1)
+        StopAllCoroutines();
+    Behaviour::Deactivate(mode);
+}
+
+// --- calls ---
+
+MonoMethod* MonoBehaviour::GetCachedMethod(int slot) const
+{
+    if (!m_MethodCache || slot < 0 || size_t(slot) >= m_MethodCache->size())
+        return nullptr;
+    return (*m_MethodCache)[size_t(slot)];
+}
+
+MonoMethod* MonoBehaviour::FindMethodByName(const char* name) const
+{
+    if (!GetCachedScriptingObject() || !m_MethodMap)
+        return nullptr;
+    ScriptMethodMap::const_iterator it = m_MethodMap->find(name);
+    return it == m_MethodMap->end() ? nullptr : it->second;
+}
+
+void MonoBehaviour::LogException(MonoObject* exception)
+{
+    LogManagedException(exception, GetInstanceID());
+}
+
+void MonoBehaviour::CallMethodByIndex(int slot)
+{
+    MonoMethod* method = GetCachedMethod(slot);
+    if (!method || !IsActive())
+        return;
+    MonoObject* instance = GetCachedScriptingObject();
+    if (!instance)
+        return;
+    MonoObject* exception = nullptr;
+    InvokeMethodFast(method, (*m_CodeAddresses)[size_t(slot)], instance, &exception);
+    if (exception)
+        LogException(exception);
+}
+
+bool MonoBehaviour::CallMethod(MonoMethod* method)
+{
+    MonoObject* instance = GetCachedScriptingObject();
+    if (!method || !instance)
+        return false;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, instance, nullptr, &exception);
+    if (exception)
+        LogException(exception);
+    return true;
+}
+
+bool MonoBehaviour::CallMethodByName(const char* name)
+{
+    MonoMethod* method = m_Class ? FindParameterlessMethod(m_Class, name) : nullptr;
+    if (!method)
+        return false;
+    return CallMethod(method);
+}
+
+void MonoBehaviour::CallUpdateMethod(int slot)
+{
+    if (!GetCachedScriptingObject())
+        return;
+    CallStartIfNeeded();
+    CallMethodByIndex(slot);
+}
+
+void MonoBehaviour::CallStartIfNeeded()
+{
+    if (m_DidStart || !GetCachedScriptingObject())
+        return;
+    m_DidStart = true;
+    if (MonoMethod* main = GetCachedMethod(kCoroutineMain))
+        InvokeMethodOrCoroutineChecked(main, (*m_CodeAddresses)[kCoroutineMain], nullptr);
+    if (!IsInstanceAlive())
+        return;
+    if (MonoMethod* start = GetCachedMethod(kCoroutineStart))
+        InvokeMethodOrCoroutineChecked(start, (*m_CodeAddresses)[kCoroutineStart], nullptr);
+}
+
+void MonoBehaviour::RenderObject()
+{
+    CallStartIfNeeded();
+    CallMethodByIndex(kRenderObject);
+}
+
+bool MonoBehaviour::CallDisableBeforeUnload()
+{
+    if (IsScriptableObject() && GetCachedScriptingObject() && m_Script.GetInstanceID() != 0)
+    {
+        CallMethod(GetCachedMethod(kOnDisable));
+        if (IsInstanceAlive())
+            CallMethod(GetCachedMethod(kOnDisableINTERNAL));
+    }
+    return IsInstanceAlive();
+}
+
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, void* codeAddress, MonoObject* argument)
+{
+    MonoObject* instance = GetCachedScriptingObject();
+    if (!method || !instance)
+        return nullptr;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    const int parameterCount = int(mono_signature_get_param_count(signature));
+    if (parameterCount != 0 && !(parameterCount == 1 && argument))
+    {
+        const char* name = mono_method_get_name(method);
+        std::string message = Format("Failed to call function %s of class %s\n", name, GetScriptClassName().c_str());
+        if (argument)
+            message +=
+                Format("Calling function %s with 1 parameter but the function requires %d.", name, parameterCount);
+        else
+            message +=
+                Format("Calling function %s with no parameters but the function requires %d.", name, parameterCount);
+        MIREL_LOG_REPORT(message, kLogModeError, GetInstanceID());
+        return nullptr;
+    }
+
+    MonoObject* exception = nullptr;
+    MonoObject* result = nullptr;
+    if (parameterCount == 0)
+    {
+        result = InvokeMethodFast(method, codeAddress, instance, &exception);
+    }
+    else
+    {
+        void* iterator = nullptr;
+        MonoType* parameter = mono_signature_get_params(signature, &iterator);
+        MonoClass* parameterClass = mono_class_from_mono_type(parameter);
+        const int parameterType = mono_type_get_type(parameter);
+        MonoClass* argumentClass = mono_object_get_class(argument);
+        const int argumentType = mono_type_get_type(mono_class_get_type(argumentClass));
+        void* value = nullptr;
+        // Converted numbers live here while the call runs.
+        union
+        {
+            int32_t i4;
+            float r4;
+            double r8;
+        } converted;
+        if (IsPrimitiveElementType(parameterType))
+        {
+            if (argumentType == parameterType)
+                value = mono_object_unbox(argument);
+            else if (CoreClassForElementType(argumentType) && CoreClassForElementType(parameterType))
+            {
+                void* raw = mono_object_unbox(argument);
+                double number = argumentType == MONO_TYPE_I4   ? double(*static_cast<int32_t*>(raw))
+                                : argumentType == MONO_TYPE_R4 ? double(*static_cast<float*>(raw))
+                                                               : *static_cast<double*>(raw);
+                if (parameterType == MONO_TYPE_I4)
+                    converted.i4 = int32_t(number);
+                else if (parameterType == MONO_TYPE_R4)
+                    converted.r4 = float(number);
+                else
+                    converted.r8 = number;
+                value = &converted;
+            }
+        }
+        else if (parameterType == MONO_TYPE_VALUETYPE)
+        {
+            if (argumentClass == parameterClass)
+                value = mono_object_unbox(argument);
+        }
+        else if (parameterType == MONO_TYPE_CLASS)
+        {
+            if (mono_class_is_subclass_of(argumentClass, parameterClass, false))
+                value = argument;
+        }
+        else if (parameterType == MONO_TYPE_STRING)
+        {
+            if (argumentType == MONO_TYPE_STRING)
+                value = argument;
+        }
+        else if (parameterType == MONO_TYPE_OBJECT)
+        {
+            value = argument;
+        }
+
+        if (value)
+        {
+            void* arguments[1] = {value};
+            result = mono_runtime_invoke(method, instance, arguments, &exception);
+        }
+        else
+        {
+            MonoManager* manager = GetMonoManagerIfExists();
+            MonoMethod* invokeMember = manager ? manager->GetCommonClasses().setupCoroutineInvokeMember : nullptr;
+            if (invokeMember)
+            {
+                void* arguments[3] = {instance, CreateManagedString(mono_method_get_name(method)), argument};
+                result = mono_runtime_invoke(invokeMember, nullptr, arguments, &exception);
+            }
+        }
+    }
+
+    if (exception)
+    {
+        LogException(exception);
+        return nullptr;
+    }
+    if (!result)
+        return nullptr;
+    return CreateCoroutine(result, method);
+}
+
+// --- messages ---
+
+bool MonoBehaviour::CanHandleMessage(int messageID) const
+{
+    return GetCachedScriptingObject() && GetCachedMethod(kFirstMessageSlot + messageID) != nullptr;
+}
+
+void MonoBehaviour::HandleScriptMessage(int messageID, MessageData& data)
+{
+    MonoObject* instance = GetCachedScriptingObject();
+    MonoMethod* method = GetCachedMethod(kFirstMessageSlot + messageID);
+    if (!instance || !method)
+        return;
+    const MessageIdentifier message = GetMessageHandler().GetMessageIdentifier(messageID);
+    if (!m_Enabled && (message.options & MessageIdentifier::kDontSendToDisabled))
+        return;
+
+    MonoObject* exception = nullptr;
+    MonoObject* result = nullptr;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (mono_signature_get_param_count(signature) == 0)
+    {
+        result = mono_runtime_invoke(method, instance, nullptr, &exception);
+    }
+    else
+    {
+        void* iterator = nullptr;
+        MonoType* parameter = mono_signature_get_params(signature, &iterator);
+        const int parameterType = mono_type_get_type(parameter);
+        void* argument = nullptr;
+        if (IsPrimitiveElementType(parameterType) || data.type == kIntMessageParameter)
+        {
+            // The value sits in the low bytes of the data word.
+            argument = &data.data;
+        }
+        else if (data.type == kCollisionMessageParameter)
+        {
+            // Collisions reach scripts once the physics bridge converts its
+            // native records; until then the method gets null.
+            argument = nullptr;
+        }
+        else if (data.type == kControllerColliderHitMessageParameter)
+        {
+            MonoObject* hit = reinterpret_cast<MonoObject*>(data.data);
+            MonoClass* parameterClass = mono_class_from_mono_type(parameter);
+            MonoClass* hitClass = hit ? mono_object_get_class(hit) : nullptr;
+            if (hitClass && !mono_class_is_subclass_of(hitClass, parameterClass, false))
+            {
+                MIREL_LOG_REPORT(Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                        mono_method_get_name(method), mono_class_get_name(hitClass),
+                                        mono_class_get_name(parameterClass)),
+                                 kLogModeError, GetInstanceID());
+                return;
+            }
+            argument = hit;
+        }
+        else
+        {
+            argument = GetManagedWrapper(data.GetObject());
+        }
+        void* arguments[1] = {argument};
+        result = mono_runtime_invoke(method, instance, arguments, &exception);
+    }
+    if (exception)
+    {
+        LogException(exception);
+        return;
+    }
+    if (result)
+        CreateCoroutine(result, method);
+}
+
+} // namespace Mirel

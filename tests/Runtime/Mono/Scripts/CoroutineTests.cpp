@@ -1,0 +1,210 @@
+// Coroutines: where each kind of yield resumes in the frame, waiting for
+// other coroutines, stopping, and failures.
+
+#include "ScriptTestSupport.h"
+
+#include "Runtime/Mono/MonoUtility.h"
+
+namespace MirelTest
+{
+namespace
+{
+
+class CoroutineTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        m_GameObject = NewGameObject("W");
+        m_Waiter = AddScript(*m_GameObject, Script("Waiter"));
+        Drain();
+    }
+
+    Coroutine* Start(const char* name, MonoObject* argument = nullptr)
+    {
+        return m_Waiter->StartCoroutineByName(name, argument);
+    }
+
+    GameObject* m_GameObject = nullptr;
+    MonoBehaviour* m_Waiter = nullptr;
+};
+
+std::string Join(const Events& events)
+{
+    std::string text;
+    for (const std::string& event : events)
+        text += event + "\n";
+    return text;
+}
+
+TEST_F(CoroutineTest, YieldNullResumesOncePerFrameAfterUpdate)
+{
+    EXPECT_NE(nullptr, Start("YieldNull")) << "a coroutine that yields is returned";
+    EXPECT_EQ(Events({"null:0"}), Drain()) << "the first step runs at once";
+    const Events frames = Frames(3);
+    EXPECT_EQ(Events({"frame 1", "afterupdate:null:1", "frame 2", "afterupdate:null:2", "frame 3"}), frames)
+        << Join(frames);
+    EXPECT_TRUE(m_Waiter->GetCoroutines().empty()) << "a finished coroutine leaves its component's list";
+}
+
+TEST_F(CoroutineTest, YieldedValuesPickTheirFramePoints)
+{
+    Start("Fixed");
+    Start("EndOfFrame");
+    Start("Unknown");
+    Drain();
+    const Events frames = Frames(2);
+    EXPECT_EQ(Events({"frame 1", "afterfixed:fixed:end", "afterupdate:unknown:end", "endofframe:eof:end", "frame 2"}),
+              frames)
+        << "after the fixed step's physics, after Update, after rendering\n"
+        << Join(frames);
+}
+
+TEST_F(CoroutineTest, WaitForEndOfFrameResumesAfterRendering)
+{
+    Frames(1);
+    m_Time->Update();
+    Start("EndOfFrame");
+    EXPECT_EQ(Events({"eof:begin"}), Drain());
+    CallDelayedEndOfFrame();
+    EXPECT_EQ(Events({"eof:end"}), Drain()) << "resumed by the end-of-frame pass of this frame";
+}
+
+TEST_F(CoroutineTest, WaitForSecondsUsesGameTime)
+{
+    Frames(2); // the first frame does not move time, the second takes the default step
+    Start("Seconds");
+    Drain();
+    const double started = m_Time->GetCurTime();
+    Events frames = Frames(4, 0.25);
+    EXPECT_DOUBLE_EQ(started + 1.0, m_Time->GetCurTime());
+    EXPECT_EQ(Events({"frame 3", "frame 4", "frame 5", "frame 6", "afterupdate:seconds:end"}), frames)
+        << "one second of game time after the start\n"
+        << Join(frames);
+}
+
+TEST_F(CoroutineTest, ZeroOrNegativeSecondsResumeNextFrame)
+{
+    for (float seconds : {0.0f, -5.0f})
+    {
+        SCOPED_TRACE(seconds);
+        MonoClass* waiter = ScriptClass("Behaviours", "Waiter");
+        MonoClassField* field = mono_class_get_field_from_name(waiter, "s_Seconds");
+        mono_field_static_set_value(mono_class_vtable(GetManagedDomain(), waiter), field, &seconds);
+        Start("Seconds");
+        Drain();
+        const std::string frame = "frame " + std::to_string(m_FrameNumber + 1);
+        EXPECT_EQ(Events({frame, "afterupdate:seconds:end"}), Frames(1)) << "like yielding null";
+    }
+}
+
+TEST_F(CoroutineTest, FinishingInTheFirstStepGivesNoCoroutine)
+{
+    EXPECT_EQ(nullptr, Start("FinishAtOnce"));
+    EXPECT_EQ(Events({"once"}), Drain());
+    EXPECT_TRUE(m_Waiter->GetCoroutines().empty());
+}
+
+TEST_F(CoroutineTest, ArgumentsReachTheCoroutine)
+{
+    int value = 7;
+    Start("WithArgument", Box("BoxInt", &value));
+    EXPECT_EQ(Events({"arg:7"}), Drain());
+    EXPECT_EQ(Events({"frame 1", "afterupdate:arg:end"}), Frames(1));
+}
+
+TEST_F(CoroutineTest, AnExceptionEndsTheCoroutineAndIsLogged)
+{
+    Start("Throws");
+    Drain();
+    LogCapture log;
+    EXPECT_EQ(Events({"frame 1", "frame 2"}), Frames(2)) << "the coroutine is not scheduled again";
+    ASSERT_EQ(1u, log.Entries().size());
+    EXPECT_NE(std::string::npos, log.Entries()[0].message.find("coroutine failed on purpose"));
+    EXPECT_NE(std::string::npos, log.Entries()[0].stackTrace.find("Waiter")) << log.Entries()[0].stackTrace;
+}
+
+TEST_F(CoroutineTest, YieldingAnotherCoroutineResumesRightAfterItEnds)
+{
+    Start("Outer");
+    EXPECT_EQ(Events({"outer:begin", "inner:begin"}), Drain());
+    const Events frames = Frames(3);
+    EXPECT_EQ(Events({"frame 1", "afterupdate:inner:1", "frame 2", "afterupdate:inner:end", "afterupdate:outer:end",
+                      "frame 3"}),
+              frames)
+        << "the waiting coroutine runs inside the awaited one's last step\n"
+        << Join(frames);
+}
+
+TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
+{
+    Start("FirstWaiter");
+    LogCapture log;
+    Start("SecondWaiter");
+    EXPECT_EQ(1, log.Count("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
+                           "can wait for another coroutine!"));
+    const Events frames = Frames(3);
+    EXPECT_EQ(Events({"frame 1", "frame 2", "afterupdate:shared:end", "afterupdate:first:resumed", "frame 3"}), frames)
+        << "the second waiter is never resumed\n"
+        << Join(frames);
+}
+
+TEST_F(CoroutineTest, YieldingAFinishedCoroutineResumesAtOnce)
+{
+    Start("WaitsForFinished");
+    EXPECT_EQ(Events({"finished-is-null:True"}), Drain()) << "StartCoroutine of a coroutine that ends at once is null";
+    const Events frames = Frames(3);
+    EXPECT_EQ(Events({"frame 1", "frame 2", "afterupdate:before-yield-finished", "afterupdate:after-yield-finished",
+                      "frame 3"}),
+              frames)
+        << Join(frames);
+}
+
+TEST_F(CoroutineTest, StoppingAllFromInsideAStepEndsIt)
+{
+    Start("YieldNull");
+    Start("StopsAll");
+    EXPECT_EQ(Events({"null:0", "stops:begin"}), Drain());
+    EXPECT_EQ(Events({"frame 1", "frame 2"}), Frames(2)) << "every coroutine of the component stopped";
+    EXPECT_TRUE(m_Waiter->GetCoroutines().empty());
+}
+
+TEST_F(CoroutineTest, DeactivationStopsCoroutinesExceptWithModeOne)
+{
+    Start("YieldNull");
+    m_Waiter->Deactivate(1);
+    m_Waiter->AwakeObject(kActivateAwakeFromLoad);
+    Drain();
+    EXPECT_EQ(Events({"frame 1", "afterupdate:null:1"}), Frames(1)) << "mode 1 leaves the coroutines running";
+    m_GameObject->Deactivate();
+    m_GameObject->Activate();
+    Drain();
+    EXPECT_EQ(Events({"frame 2"}), Frames(1)) << "a normal deactivation stops them";
+}
+
+TEST_F(CoroutineTest, ADestroyedBehavioursCoroutineNeverResumes)
+{
+    Start("YieldNull");
+    Start("Seconds");
+    Drain();
+    DestroyGameObject(m_GameObject);
+    EXPECT_EQ(Events({"frame 1", "frame 2"}), Frames(2, 1.0));
+    EXPECT_EQ(0u, m_Calls->GetCallCount()) << "their continuations were cancelled";
+}
+
+TEST_F(CoroutineTest, StartingOnAnInactiveGameObjectIsRefused)
+{
+    m_GameObject->Deactivate();
+    LogCapture log;
+    EXPECT_EQ(nullptr, Start("YieldNull"));
+    EXPECT_EQ(1, log.Count("Coroutine 'YieldNull' couldn't be started because the the game object 'W' is inactive!"));
+    EXPECT_EQ(nullptr, Start("Missing"));
+    m_GameObject->Activate();
+    EXPECT_EQ(nullptr, Start("NoSuchMethod"));
+    EXPECT_EQ(1, log.Count("Coroutine 'NoSuchMethod' couldn't be started!"));
+    EXPECT_TRUE(Drain().empty());
+}
+
+} // namespace
+} // namespace MirelTest

@@ -1,0 +1,205 @@
+#include "ScriptTestSupport.h"
+
+#include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/MonoUtility.h"
+
+#include <algorithm>
+
+namespace MirelTest
+{
+
+void SetUpScriptTestEngine()
+{
+    RegisterClassStartup<GameObject>();
+    RegisterClassStartup<Component>();
+    RegisterClassStartup<Transform>();
+    RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
+    RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
+    RegisterClassStartup<MonoScript>();
+    RegisterClassStartup<MonoManager>();
+    RegisterClassStartup<TimeManager>();
+    RegisterClassStartup<DelayedCallManager>();
+    RegisterClassStartup<TestConsoleManager>();
+    Object::InitializeAllClasses();
+    GetManagerContext().InitializeClassIDs();
+    GameObject::InitializeMessageIdentifiers();
+    Object::CallPostInitializeForAllClasses();
+    GameObject::InitializeMessageHandlers();
+    SetManagerInContext(kPlayerSettingsSlot, static_cast<GameManager*>(Object::Produce(TestConsoleManager::kClassID)));
+}
+
+void ScriptTest::SetUp()
+{
+    SetPlayerBaseFolder(BuildFolder());
+    CreateManager({"MirelEngine.dll", "MirelEditor.dll", "MirelTestBehaviours.dll"});
+    ASSERT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()))
+        << "the engine and test behaviour assemblies load";
+    m_Clock.reset(new FakeClock(100.0));
+    m_Time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
+    SetManagerInContext(kTimeManagerSlot, m_Time);
+    m_Time->AwakeObject(0);
+    m_Calls = static_cast<DelayedCallManager*>(Object::Produce(DelayedCallManager::kClassID));
+    SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
+    Drain();
+}
+
+void ScriptTest::TearDown()
+{
+    for (GameObject* gameObject : std::vector<GameObject*>(m_GameObjects))
+        DestroyGameObject(gameObject);
+    std::vector<Object*> scripts;
+    Object::FindAllDerivedObjectPointers(MonoScript::kClassID, &scripts);
+    for (Object* script : scripts)
+        DestroySingleObject(script);
+    DestroySingleObject(m_Calls);
+    DestroySingleObject(m_Time);
+    m_Clock.reset();
+    Drain();
+    ScriptingTest::TearDown();
+}
+
+MonoScript* ScriptTest::Script(const char* className, int executionOrder)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));
+    script->SetName(className);
+    script->SetClassName(className);
+    script->SetNameSpace("Behaviours");
+    script->SetAssemblyName("MirelTestBehaviours.dll");
+    script->SetExecutionOrder(executionOrder);
+    m_Manager->RegisterScript(*script);
+    script->AwakeObject(kDidLoadFromDisk);
+    return script;
+}
+
+GameObject* ScriptTest::NewGameObject(const char* name, bool active)
+{
+    GameObject* gameObject = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    gameObject->AddComponentInternal(static_cast<Component*>(Object::Produce(Transform::kClassID)));
+    if (active)
+        gameObject->Activate();
+    m_GameObjects.push_back(gameObject);
+    return gameObject;
+}
+
+MonoBehaviour* ScriptTest::AddScript(GameObject& gameObject, MonoScript* script)
+{
+    std::string error;
+    Component* component = AddComponent(gameObject, MonoBehaviour::kClassID, script, &error);
+    EXPECT_NE(nullptr, component) << error;
+    return static_cast<MonoBehaviour*>(component);
+}
+
+MonoBehaviour* ScriptTest::LoadScript(GameObject& gameObject, MonoScript* script)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID));
+    gameObject.AddComponentInternal(behaviour);
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    behaviour->AwakeObject(kDidLoadFromDisk);
+    return behaviour;
+}
+
+void ScriptTest::DestroyGameObject(GameObject* gameObject)
+{
+    m_GameObjects.erase(std::remove(m_GameObjects.begin(), m_GameObjects.end(), gameObject), m_GameObjects.end());
+    gameObject->WillDestroyGameObject();
+    while (gameObject->GetComponentCount() > 0)
+    {
+        const int last = gameObject->GetComponentCount() - 1;
+        Component* component = gameObject->GetComponentPtrAtIndex(last);
+        gameObject->RemoveComponentAtIndex(last);
+        if (component)
+            DestroySingleObject(component);
+    }
+    DestroySingleObject(gameObject);
+}
+
+Events ScriptTest::Drain()
+{
+    MonoClass* recorder = ScriptClass("Behaviours", "Recorder");
+    MonoMethod* drain = recorder ? mono_class_get_method_from_name(recorder, "Drain", 0) : nullptr;
+    Events events;
+    if (!drain)
+        return events;
+    const std::string joined = ToStd(mono_runtime_invoke(drain, nullptr, nullptr, nullptr));
+    size_t start = 0;
+    while (!joined.empty() && start <= joined.size())
+    {
+        const size_t bar = joined.find('|', start);
+        events.push_back(joined.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    return events;
+}
+
+void ScriptTest::Phase(Events& events, const char* phase)
+{
+    for (const std::string& event : Drain())
+        events.push_back(std::string(phase) + ":" + event);
+}
+
+Events ScriptTest::Frame(double seconds)
+{
+    Events events;
+    Phase(events, "before");
+    m_Clock->Advance(seconds);
+    m_Time->Update();
+    m_Calls->Update(DelayedCallManager::kRunStartupFrame);
+    Phase(events, "start");
+    while (m_Time->StepFixedTime())
+    {
+        GetFixedBehaviourManager().Update();
+        Phase(events, "fixed");
+        m_Calls->Update(DelayedCallManager::kRunFixedFrameRate);
+        Phase(events, "afterfixed");
+    }
+    GetBehaviourManager().Update();
+    Phase(events, "update");
+    m_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    Phase(events, "afterupdate");
+    GetLateBehaviourManager().Update();
+    Phase(events, "late");
+    m_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    Phase(events, "afterlate");
+    GetUpdateManager().Update();
+    CallDelayedEndOfFrame();
+    Phase(events, "endofframe");
+    ++m_FrameNumber;
+    return events;
+}
+
+Events ScriptTest::Frames(int count, double seconds)
+{
+    Events events;
+    for (int i = 0; i < count; ++i)
+    {
+        events.push_back("frame " + std::to_string(m_FrameNumber + 1));
+        Events frame = Frame(seconds);
+        events.insert(events.end(), frame.begin(), frame.end());
+    }
+    return events;
+}
+
+MonoObject* ScriptTest::Box(const char* method, void* value)
+{
+    MonoMethod* target = ScriptMethod("Behaviours", "Receiver", method, 1);
+    void* arguments[1] = {value};
+    return target ? mono_runtime_invoke(target, nullptr, arguments, nullptr) : nullptr;
+}
+
+MonoObject* ScriptTest::ManagedType(const char* className)
+{
+    MonoClass* klass = ScriptClass("Behaviours", className);
+    if (!klass)
+        klass = m_Manager->GetEngineClass(className, true);
+    return klass ? reinterpret_cast<MonoObject*>(mono_type_get_object(GetManagedDomain(), mono_class_get_type(klass)))
+                 : nullptr;
+}
+
+} // namespace MirelTest

@@ -1,0 +1,11 @@
+// The script tests start the managed runtime once, over the engine's real
+// object, component, behaviour and script classes.
+
+#include "ScriptTestSupport.h"
+
+#include "support/ManagedTestMain.h"
+
+int main(int argc, char** argv)
+{
+    return Mirel::RunManagedTestMain(argc, argv, MirelTest::SetUpScriptTestEngine, [] {});
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The start-up every managed test executable shares: the runtime starts once
+// per process, as in the player, after the executable has registered its
+// classes; the tests run; the runtime shuts down.
+
+#include "Runtime/Mono/ManagedRuntime.h"
+#include "Runtime/Mono/MonoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace Mirel
+{
+
+// setUpEngine registers and initialises the executable's classes;
+// afterRuntimeStart runs once the runtime is up (test internal calls, managed
+// test registration). The build's "Managed" folder comes from
+// MIREL_TEST_MANAGED_DIR; its parent is the player's base folder.
+inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>& setUpEngine,
+                              const std::function<void()>& afterRuntimeStart)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const char* managed = getenv("MIREL_TEST_MANAGED_DIR");
+    if (!managed || !*managed)
+    {
+        fprintf(stderr, "MIREL_TEST_MANAGED_DIR is not set\n");
+        return 1;
+    }
+    const std::string managedFolder = managed;
+    setUpEngine();
+    SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
+    if (InitializeManagedRuntime({managedFolder}, managedFolder) != 1)
+    {
+        fprintf(stderr, "   mono intialization failed\n");
+        return 1;
+    }
+    afterRuntimeStart();
+    const int result = RUN_ALL_TESTS();
+    ShutdownManagedRuntime();
+    return result;
+}
+
+} // namespace Mirel
