@@ -1,0 +1,130 @@
+#include "Classes/PlayerCommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace Mirel
+{
+
+namespace
+{
+
+// A whole decimal number in [minimum, maximum].
+bool ParseInt(const std::string& text, int minimum, int maximum, int& value)
+{
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0' || parsed < minimum || parsed > maximum)
+        return false;
+    value = int(parsed);
+    return true;
+}
+
+bool ParseResolution(const std::string& text, int& width, int& height)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    return ParseInt(text.substr(0, x), 1, 16384, width) && ParseInt(text.substr(x + 1), 1, 16384, height);
+}
+
+} // namespace
+
+std::string GetPlayerUsageText()
+{
+    return "Usage: vexil [options]\n"
+           "\n"
+           "Runs Vexil from its data folder: in a window where there is a display,\n"
+           "off-screen otherwise.\n"
+           "\n"
+           "Options:\n"
+           "  --data DIR          the data folder (default: Data beside the program)\n"
+           "  --headless          render off-screen, without a window\n"
+           "  --resolution WxH    the view in points (default: 320x480)\n"
+           "  --fixed-fps N       game time advances 1/N s a frame, for repeatable runs\n"
+           "  --quit-after N      quit after N frames\n"
+           "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
+           "  --help              show this text and exit\n"
+           "  --version           show the version and exit\n";
+}
+
+PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& arguments, PlayerOptions& options,
+                                               std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& option = arguments[i];
+        const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
+                                option == "--quit-after" || option == "--screenshot";
+        if (takesValue && i + 1 >= arguments.size())
+        {
+            error = "option " + option + " needs a value";
+            return kPlayerCommandLineError;
+        }
+        const std::string value = takesValue ? arguments[++i] : std::string();
+
+        if (option == "--help")
+            options.help = true;
+        else if (option == "--version")
+            options.version = true;
+        else if (option == "--headless")
+            options.headless = true;
+        else if (option == "--data")
+        {
+            if (value.empty())
+            {
+                error = "option --data needs a folder";
+                return kPlayerCommandLineError;
+            }
+            options.dataFolder = value;
+        }
+        else if (option == "--resolution")
+        {
+            if (!ParseResolution(value, options.width, options.height))
+            {
+                error = "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+        }
+        else if (option == "--fixed-fps")
+        {
+            if (!ParseInt(value, 1, 1000, options.fixedFps))
+            {
+                error = "option --fixed-fps needs a number of frames a second from 1 to 1000, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+        }
+        else if (option == "--quit-after")
+        {
+            if (!ParseInt(value, 1, 1000000000, options.quitAfterFrames))
+            {
+                error = "option --quit-after needs a number of frames of at least 1, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+        }
+        else if (option == "--screenshot")
+        {
+            if (value.empty())
+            {
+                error = "option --screenshot needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.screenshotPath = value;
+        }
+        else
+        {
+            error = "unknown option '" + option + "'";
+            return kPlayerCommandLineError;
+        }
+    }
+    if (options.help)
+        return kPlayerCommandLineHelp;
+    if (options.version)
+        return kPlayerCommandLineVersion;
+    return kPlayerCommandLineRun;
+}
+
+} // namespace Mirel

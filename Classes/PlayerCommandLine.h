@@ -1,0 +1,45 @@
+#pragma once
+
+// The player's command line: options, their checks and the usage text.
+
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+struct PlayerOptions
+{
+    // Empty: the data folder beside the program.
+    std::string dataFolder;
+    bool headless = false;
+    // The view in points.
+    int width = 320;
+    int height = 480;
+    // 0: game time follows real time.
+    int fixedFps = 0;
+    // 0: run until the window closes.
+    int quitAfterFrames = 0;
+    std::string screenshotPath;
+    bool help = false;
+    bool version = false;
+};
+
+enum PlayerCommandLineResult
+{
+    kPlayerCommandLineRun,
+    kPlayerCommandLineHelp,
+    kPlayerCommandLineVersion,
+    kPlayerCommandLineError,
+};
+
+// Reads the arguments after the program name. On an error the message (one
+// line, without the usage) is in error.
+PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& arguments, PlayerOptions& options,
+                                               std::string& error);
+
+std::string GetPlayerUsageText();
+// The exit status of a command-line mistake.
+constexpr int kPlayerUsageExitStatus = 2;
+
+} // namespace Mirel

@@ -1,0 +1,232 @@
+// vexil: the player, started from the command line like the phone's
+// application from its icon.
+//
+// Phases, each undone in reverse order at the end:
+//   1. options   the command line; --help, --version and mistakes end here
+//                (a mistake prints the usage and exits 2).
+//   2. platform  the bundle (the folder that holds the data folder), the phone
+//                system services, the GL view (a window where there is a
+//                display, off-screen otherwise or with --headless), the
+//                player's dependencies and, with --fixed-fps, the engine clock
+//                that moves 1/N s a frame.
+//   3. launch    the application delegate starts the player; a failed
+//                start-up prints its own line and exits 1.
+//   4. frames    the main loop runs the paced frames until the window closes,
+//                a script quits, or --quit-after frames have run; the last
+//                frame is written to --screenshot before the player quits.
+//   5. cleanup   the delegate and GL view go, the clock and the dependencies
+//                are restored; the exit status is 0.
+
+#include "Classes/AppController.h"
+#include "Classes/EnginePlayerDependencies.h"
+#include "Classes/PlatformGLView.h"
+#include "Classes/PlayerCommandLine.h"
+#include "Platform/os/OSGLContext.h"
+#include "Platform/os/OSPNG.h"
+#include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MonotonicClock.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#ifndef VEXIL_VERSION
+#define VEXIL_VERSION "0.0.0"
+#endif
+
+using namespace Mirel;
+
+namespace
+{
+
+// Engine time for repeatable runs: it moves only when a frame begins, by
+// exactly one frame's length. Waits for a target frame rate do not move it.
+class FrameStepClock : public MonotonicClock
+{
+public:
+    explicit FrameStepClock(int framesPerSecond)
+        : m_Step(1.0 / framesPerSecond)
+    {
+    }
+    double GetSecondsSinceStartup() override { return m_Now; }
+    void Sleep(double) override {}
+    void StepFrame() { m_Now += m_Step; }
+
+private:
+    double m_Step;
+    double m_Now = 0.0;
+};
+
+// A script's quit ends the main loop; a failed start-up ends the process.
+class CommandLineDependencies : public EnginePlayerDependencies
+{
+public:
+    void ExitProcess(int status) override
+    {
+        if (status != 0 || m_App == nullptr)
+            PlayerDependencies::ExitProcess(status);
+        m_App->RequestTerminate();
+    }
+    AppController* m_App = nullptr;
+};
+
+// The engine's player, counting frames for --quit-after, stepping the fixed
+// clock and writing the last frame before the player quits.
+class CommandLinePlayer : public PlayerEntryPoints
+{
+public:
+    CommandLinePlayer(PlayerEntryPoints& engine, const PlayerOptions& options, FrameStepClock* clock)
+        : m_Engine(engine)
+        , m_Options(options)
+        , m_Clock(clock)
+    {
+    }
+
+    void PlayerStartup(const std::string& bundlePath) override { m_Engine.PlayerStartup(bundlePath); }
+    void PlayerLoopStep() override
+    {
+        if (m_Engine.GetPlayerPauseState() != kPlayerRunning)
+            return;
+        if (m_Clock)
+            m_Clock->StepFrame();
+        m_Engine.PlayerLoopStep();
+        ++m_Frames;
+        if (m_Options.quitAfterFrames > 0 && m_Frames == m_Options.quitAfterFrames && m_App)
+            m_App->WillTerminate();
+    }
+    void PlayerPause(bool paused) override { m_Engine.PlayerPause(paused); }
+    bool PlayerQuit() override
+    {
+        if (!m_ScreenshotTaken && !m_Options.screenshotPath.empty())
+        {
+            m_ScreenshotTaken = true;
+            WriteScreenshot();
+        }
+        return m_Engine.PlayerQuit();
+    }
+    int GetPlayerPauseState() const override { return m_Engine.GetPlayerPauseState(); }
+
+    AppController* m_App = nullptr;
+    int GetFrames() const { return m_Frames; }
+
+private:
+    void WriteScreenshot()
+    {
+        GfxDevice* device = GetGfxDevicePtr();
+        const int width = GetSurfaceWidth();
+        const int height = GetSurfaceHeight();
+        std::vector<unsigned char> pixels(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 4);
+        std::string error = "no frame was drawn";
+        if (device && width > 0 && height > 0 && device->ReadPixels(0, 0, width, height, pixels.data()) &&
+            WritePNGFromRGBABottomUp(m_Options.screenshotPath, pixels.data(), width, height, error))
+            std::printf("Screenshot of frame %d written to %s\n", m_Frames, m_Options.screenshotPath.c_str());
+        else
+            std::fprintf(stderr, "vexil: could not write the screenshot %s: %s\n", m_Options.screenshotPath.c_str(),
+                         error.c_str());
+        std::fflush(stdout);
+    }
+
+    PlayerEntryPoints& m_Engine;
+    PlayerOptions m_Options;
+    FrameStepClock* m_Clock;
+    int m_Frames = 0;
+    bool m_ScreenshotTaken = false;
+};
+
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // 1. options
+    PlayerOptions options;
+    std::string error;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    switch (ParsePlayerCommandLine(arguments, options, error))
+    {
+    case kPlayerCommandLineHelp:
+        std::fputs(GetPlayerUsageText().c_str(), stdout);
+        return 0;
+    case kPlayerCommandLineVersion:
+        std::printf("vexil %s\n", VEXIL_VERSION);
+        return 0;
+    case kPlayerCommandLineError:
+        std::fprintf(stderr, "vexil: %s\n\n%s", error.c_str(), GetPlayerUsageText().c_str());
+        return kPlayerUsageExitStatus;
+    case kPlayerCommandLineRun:
+        break;
+    }
+
+    // 2. platform
+    const std::string dataFolder = options.dataFolder.empty()
+                                       ? AppendPathName(ProgramFolder(), "Data")
+                                       : std::filesystem::absolute(options.dataFolder).lexically_normal().string();
+    const std::string bundlePath = DeleteLastPathNameComponent(dataFolder);
+    SetBundlePath(bundlePath);
+    InstallPhoneSystemServices();
+    SetPlayerDataFolderOverride(dataFolder);
+
+    OSGLContextConfig glConfig;
+    glConfig.headless = options.headless || !HasDisplay();
+    glConfig.width = options.width;
+    glConfig.height = options.height;
+    RegisterPlatformGLView(glConfig);
+
+    CommandLineDependencies dependencies;
+    PlayerDependencies* previousDependencies = SetPlayerDependencies(&dependencies);
+    MonotonicClock& realClock = GetMonotonicClock();
+    std::unique_ptr<FrameStepClock> frameClock;
+    if (options.fixedFps > 0)
+    {
+        frameClock.reset(new FrameStepClock(options.fixedFps));
+        SetMonotonicClock(frameClock.get());
+    }
+    CommandLinePlayer player(GetEnginePlayerEntryPoints(), options, frameClock.get());
+    SetPlayerEntryPoints(&player);
+
+    int status = 0;
+    {
+        // 3. launch
+        AppControllerSettings settings;
+        settings.bundlePath = bundlePath;
+        settings.documentsPath = GetDocumentsPath();
+        AppController app(player, settings, realClock);
+        player.m_App = &app;
+        dependencies.m_App = &app;
+        app.DidFinishLaunching();
+
+        // 4. frames
+        std::unique_ptr<OSEventPump> pump;
+        if (!glConfig.headless)
+            pump.reset(new OSEventPump(options.width, options.height));
+        status = app.RunMainLoop(pump.get());
+        if (player.GetPlayerPauseState() == kPlayerRunning)
+            app.WillTerminate();
+        if (options.quitAfterFrames > 0)
+            std::printf("Ran %d frames\n", player.GetFrames());
+
+        // 5. cleanup
+        player.m_App = nullptr;
+        dependencies.m_App = nullptr;
+    }
+    SetPlayerEntryPoints(nullptr);
+    if (frameClock)
+        SetMonotonicClock(nullptr);
+    SetPlayerDependencies(previousDependencies);
+    FlushPendingConsoleOutput();
+    std::fflush(stdout);
+    return status;
+}

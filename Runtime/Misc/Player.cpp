@@ -1,0 +1,599 @@
+#include "Runtime/Misc/Player.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerGfxDevice.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/ThreadID.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Mirel
+{
+
+namespace
+{
+
+// The lines a log reader knows these reports by.
+constexpr int kPlayerLoopRecursionLine = 1137;
+constexpr int kSkippedRenderingLine = 1466;
+
+int gPlayerState = kPlayerStateRunning;
+bool gInsidePlayerLoop = false;
+bool gFirstFrame = true;
+int gTargetFrameRate = -1;
+bool gEngineGraphicsInitialized = false;
+bool gPlayerCleanedUp = false;
+std::string gDataFolderOverride;
+// The renderers' shared hidden default transform.
+PPtr<Transform> gDefaultTransform;
+
+// A failed start-up stage: its line, then the end of the process.
+bool StartupFailed(const char* line)
+{
+    PrintConsoleLevel5("%s", line);
+    FlushPendingConsoleOutput();
+    GetPlayerDependencies().ExitProcess(1);
+    return false;
+}
+
+GameManager* PhysicsManager()
+{
+    return GetGameManagerIfExists(kPhysicsManagerSlot);
+}
+
+void DelayedCalls(int mask)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->Update(mask);
+}
+
+// Instance IDs of the live objects of a class, in ID order.
+std::vector<int> LiveObjectIDs(int classID)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(classID, &ids);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+class EnginePlayer : public PlayerEntryPoints
+{
+public:
+    void PlayerStartup(const std::string& bundlePath) override { Mirel::PlayerStartup(bundlePath); }
+    void PlayerLoopStep() override { Mirel::PlayerLoopStep(); }
+    void PlayerPause(bool paused) override { Mirel::PlayerPause(paused); }
+    bool PlayerQuit() override { return Mirel::PlayerQuit(); }
+    int GetPlayerPauseState() const override { return Mirel::GetPlayerPauseState(); }
+};
+
+} // namespace
+
+PlayerEntryPoints& GetEnginePlayerEntryPoints()
+{
+    static EnginePlayer player;
+    return player;
+}
+
+// --- start-up ---
+
+void SetPlayerDataFolderOverride(const std::string& dataFolder)
+{
+    gDataFolderOverride = dataFolder;
+}
+
+std::string GetPlayerDataFolder(const std::string& bundlePath)
+{
+    return gDataFolderOverride.empty() ? AppendPathName(bundlePath, "Data") : gDataFolderOverride;
+}
+
+int AutorotationMaskFromSettings(const bool allowedAutorotateTo[4])
+{
+    // The settings list landscape right before landscape left; the
+    // orientation codes are the other way round.
+    static const int kBits[4] = {1, 2, 8, 4};
+    int mask = 0;
+    for (int i = 0; i < 4; ++i)
+        if (allowedAutorotateTo[i])
+            mask |= kBits[i];
+    return mask;
+}
+
+int RequestedOrientationFromSetting(int defaultScreenOrientation)
+{
+    switch (defaultScreenOrientation)
+    {
+    case 0:
+        return 1; // portrait
+    case 1:
+        return 2; // portrait upside down
+    case 2:
+        return 4; // landscape right
+    case 3:
+        return 3; // landscape left
+    case 4:
+        return 5; // automatic rotation
+    default:
+        return 0;
+    }
+}
+
+bool PlayerStartup(const std::string& bundlePath)
+{
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const std::string dataFolder = GetPlayerDataFolder(bundlePath);
+    const std::string managedFolder = AppendPathName(dataFolder, "Managed");
+
+    if (!dependencies.InitializeManagedRuntime(std::vector<std::string>(1, managedFolder), managedFolder))
+        return StartupFailed("   mono intialization failed\n");
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
+        return StartupFailed("   engine intialization failed\n");
+    dependencies.ApplyOrientationSettings();
+    // Prints its own failure line.
+    if (PlayerStartupGfxDevice() != 0)
+    {
+        dependencies.ExitProcess(1);
+        return false;
+    }
+    if (!PlayerInitEngineGraphics())
+        return StartupFailed("   gfx intialization failed\n");
+    if (dependencies.ShouldStartGyroscope())
+        InitGyroscope();
+    ResetTouchInput();
+    PlayerLoadFirstLevel();
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->ResetFrameStats();
+    return true;
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath)
+{
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    if (!IsFileCreated(AppendPathName(dataFolder, "mainData")))
+    {
+        PrintConsoleLevel5("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    dependencies.CreatePersistentManager();
+    // "mainData", "level%d" and "sharedassets%d.assets" resolve against it.
+    SetCurrentDirectory(dataFolder);
+    dependencies.SetPathMapping("library/mirel default resources",
+                                AppendPathName(dataFolder, "mirel default resources"));
+    if (!InitializeEngine())
+    {
+        PrintConsoleLevel5("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    const std::string error = dependencies.PreloadGlobalManagers("mainData");
+    if (!error.empty())
+    {
+        PrintConsoleLevel5("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool InitializeEngine()
+{
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    SetMainThreadID(GetCurrentThreadID());
+    dependencies.RegisterAllClasses();
+    Object::InitializeAllClasses();
+    GameObject::InitializeMessageIdentifiers();
+    GetManagerContext().InitializeClassIDs();
+    TagManager::RegisterDefaultTagsAndLayers();
+    dependencies.CreateEngineSingletons();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (gEngineGraphicsInitialized)
+        return true;
+    gEngineGraphicsInitialized = true;
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    CreateJobScheduler();
+    dependencies.InitializeShaderSystem();
+    // Class post-initialisation registers message handlers (behaviours and
+    // script components among them) before the handler tables are built.
+    Object::CallPostInitializeForAllClasses();
+    GameObject::InitializeMessageHandlers();
+    dependencies.CreateBuiltinResources();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsoleLevel5("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string error = GetPlayerDependencies().PlayerLoadGlobalManagers("mainData");
+    if (!error.empty())
+    {
+        PrintConsoleLevel5("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    if (static_cast<Transform*>(gDefaultTransform) == nullptr)
+    {
+        if (Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID)))
+        {
+            transform->SetObjectFlags(kHideAndDontSaveFlags);
+            transform->Reset();
+            gDefaultTransform = transform;
+        }
+    }
+    return true;
+}
+
+void PlayerLoadFirstLevel()
+{
+    GetPlayerDependencies().LoadFirstLevel();
+    if (TimeManager* time = GetTimeManager())
+        time->ResetTime();
+}
+
+void InitGyroscope()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    GetPlayerDependencies().InitGyroscope();
+}
+
+// --- pause and quit ---
+
+int GetPlayerPauseState()
+{
+    return gPlayerState;
+}
+
+void PlayerPause(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning);
+    GetPlayerDependencies().PlayerPrefsSync();
+}
+
+void SetPlayerPause(int newState)
+{
+    if (newState == gPlayerState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
+        return;
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const bool paused = newState != kPlayerStateRunning;
+    dependencies.SetAudioPause(paused);
+    if (TimeManager* time = GetTimeManager())
+        time->SetPause();
+    if (paused)
+        dependencies.ClearScreenMouseAndCursorLock();
+    gPlayerState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
+    MessageData data;
+    data.SetBool(paused);
+    dependencies.SendMessageToAllGameObjects(kOnApplicationPause, data);
+}
+
+bool NotifyPlayerQuit(bool forced)
+{
+    if (GetGameManagerIfExists(kPlayerSettingsSlot) == nullptr)
+        return true;
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    dependencies.SetQuitRequested(true);
+    MessageData none;
+    dependencies.SendMessageToAllGameObjects(kOnApplicationQuit, none);
+    if (!forced && !dependencies.GetQuitRequested())
+        return false;
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+        if (GameManager* manager = GetGameManagerIfExists(slot))
+            manager->PlayerQuitting();
+    dependencies.ClearScreenMouseAndCursorLock();
+    dependencies.StopPreloadThread();
+    return true;
+}
+
+bool PlayerCleanup(bool fullCleanup, bool forced)
+{
+    // A second quit (the window closed after a script quit) finds nothing
+    // left to take down.
+    if (gPlayerCleanedUp)
+        return true;
+    gPlayerState = kPlayerStatePausedOrQuitting;
+    if (!NotifyPlayerQuit(forced))
+    {
+        gPlayerState = kPlayerStateRunning;
+        return false;
+    }
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    dependencies.DeletePreloadManager();
+    dependencies.PlayerPrefsSync();
+    if (fullCleanup)
+    {
+        CleanupEngine();
+        dependencies.ShutdownManagedRuntime();
+    }
+    ShutdownTouchInput();
+    dependencies.DeletePersistentManager();
+    gPlayerCleanedUp = true;
+    return true;
+}
+
+bool PlayerQuit()
+{
+    return PlayerCleanup(true, true);
+}
+
+void CleanupEngine()
+{
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    dependencies.FlushTextMeshes();
+
+    // Scene objects first, through the full destruction; objects that must
+    // survive unloading wait for the second pass, which also catches game
+    // objects made by the first one's callbacks.
+    for (int id : LiveObjectIDs(GameObject::kClassID))
+    {
+        Object* object = Object::LookupInstanceID(id);
+        if (object && !object->IsPersistent() && !(object->GetObjectFlags() & kDontUnloadUnusedAssetFlag))
+            dependencies.DestroyObjectHighLevel(object);
+    }
+    for (int id : LiveObjectIDs(GameObject::kClassID))
+    {
+        Object* object = Object::LookupInstanceID(id);
+        if (object && !object->IsPersistent())
+            dependencies.DestroyObjectHighLevel(object);
+    }
+
+    if (Transform* transform = gDefaultTransform)
+        DestroySingleObject(transform);
+    gDefaultTransform = PPtr<Transform>();
+
+    Object::LockObjectMap();
+    dependencies.FlushTextMeshes();
+    dependencies.DestroyTemporaryRenderTextures();
+    for (int id : LiveObjectIDs(Object::kClassID))
+    {
+        Object* object = Object::LookupInstanceIDNoLock(id);
+        if (object && !object->IsDerivedFrom(GameManager::kClassID))
+            Object::DeleteWithAllocator(object);
+    }
+    // Player settings (slot 0) go last: the console and other managers'
+    // clean-up may still read them.
+    for (int slot = kManagerCount - 1; slot >= 1; --slot)
+    {
+        if (GameManager* manager = GetManagerPtrFromContext(slot))
+        {
+            SetManagerPtrInContext(slot, nullptr);
+            DestroySingleObject(manager);
+        }
+    }
+    for (int id : LiveObjectIDs(Object::kClassID))
+        if (Object* object = Object::LookupInstanceIDNoLock(id))
+            DestroySingleObject(object);
+    Object::UnlockObjectMap();
+
+    MessageIdentifier::CleanupRegisteredMessages();
+    Object::CallCleanupForAllClasses();
+
+    dependencies.ReleaseShaderSystem();
+    dependencies.DeleteEngineSingletons();
+    DestroyJobScheduler();
+}
+
+// --- the frame ---
+
+int GetApplicationTargetFrameRate()
+{
+    return gTargetFrameRate;
+}
+
+void SetApplicationTargetFrameRate(int rate)
+{
+    gTargetFrameRate = rate;
+}
+
+int GetTargetFrameRate()
+{
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    int rate = gTargetFrameRate;
+    const int vSyncCount = dependencies.GetVSyncCount();
+    if (vSyncCount > 0)
+    {
+        int refresh = dependencies.GetScreenRefreshRate();
+        if (refresh < 1)
+            refresh = 60;
+        rate = refresh / vSyncCount;
+    }
+    if (rate < 0)
+        return 1000;
+    return std::min(rate, 1000);
+}
+
+void BeginPlayerFrame()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+    {
+        device->PresentFrame();
+        device->ResetFrameStats();
+    }
+}
+
+void UpdateMouseInsideWindow()
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return;
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const Vector2f& mouse = input->GetMousePosition();
+    const bool inside = mouse.x >= 0.0f && mouse.x <= float(dependencies.GetScreenWidth()) && mouse.y >= 0.0f &&
+                        mouse.y <= float(dependencies.GetScreenHeight());
+    dependencies.SetMouseInsideScreen(inside);
+}
+
+void PlayerLoopStep()
+{
+    if (gPlayerState != kPlayerStateRunning)
+        return;
+    PlayerLoop(true);
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+    if (dependencies.GetQuitRequested())
+    {
+        PlayerQuit();
+        dependencies.ExitProcess(0);
+    }
+}
+
+bool PlayerLoop(bool performRendering)
+{
+    if (gInsidePlayerLoop)
+    {
+        ReportLogMessage("PlayerLoop called recursively!", 0, __FILE__, kPlayerLoopRecursionLine, kLogModeError, 0, 0);
+        return true;
+    }
+    gInsidePlayerLoop = true;
+    PlayerDependencies& dependencies = GetPlayerDependencies();
+
+    UpdateMouseInsideWindow();
+    // The previous frame's image is shown at the start of the next frame.
+    if (!gFirstFrame)
+        BeginPlayerFrame();
+    gFirstFrame = false;
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device)
+        device->BeginFrame();
+    const bool playing = IsGamePlaying();
+
+    TimeManager* time = GetTimeManager();
+    if (time)
+    {
+        time->WaitForTargetFrameRate(GetTargetFrameRate());
+        time->Update();
+    }
+    dependencies.UpdateWebStreams();
+    dependencies.UpdatePreloading();
+    dependencies.SceneFrameUpdate(static_cast<unsigned short>(time ? time->GetRenderFrameCount() : 0));
+    if (time)
+        time->IncreaseRenderFrameCount();
+    dependencies.CollectUnusedRenderTextures();
+    dependencies.CollectUnusedTextMeshes();
+    if (playing)
+        dependencies.ProcessInputAxes();
+    DelayedCalls(DelayedCallManager::kRunStartupFrame);
+
+    if (time && std::fabs(time->GetTimeScale()) < 1e-6f)
+        if (GameManager* physics = PhysicsManager())
+            physics->TimeScaleZeroFrame();
+
+    // Fixed steps until fixed time has caught up with the frame; when not
+    // playing the due steps are consumed without work.
+    bool firstFixedStep = true;
+    while (time && time->StepFixedTime())
+    {
+        if (!playing)
+            continue;
+        if (firstFixedStep)
+        {
+            if (GameManager* physics = PhysicsManager())
+                physics->BeforeFixedSteps();
+            firstFixedStep = false;
+        }
+        dependencies.AudioFixedUpdate();
+        if (BehaviourManagersExist())
+            GetFixedBehaviourManager().Update();
+        dependencies.AnimationUpdate();
+        if (GameManager* physics = PhysicsManager())
+            physics->FixedStep();
+        DelayedCalls(DelayedCallManager::kRunFixedFrameRate);
+    }
+    if (playing)
+        if (GameManager* physics = PhysicsManager())
+            physics->AfterFixedSteps();
+
+    const bool textFieldInputAtStart = dependencies.GetTextFieldInput();
+    dependencies.GUIProcessInputEvents();
+    if (BehaviourManagersExist())
+        GetBehaviourManager().Update();
+    DelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+    if (playing)
+    {
+        dependencies.AnimationUpdate();
+        if (GameManager* physics = PhysicsManager())
+            physics->AfterBehaviourUpdate();
+        for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+            if (GameManager* manager = GetGameManagerIfExists(slot))
+                manager->NetworkUpdate();
+    }
+    if (BehaviourManagersExist())
+        GetLateBehaviourManager().Update();
+    DelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+    dependencies.AudioUpdate();
+    dependencies.UpdateAllParticleSystems();
+
+    const bool deviceValid = device && device->IsValidState();
+    if (playing && deviceValid)
+        if (GameManager* physics = PhysicsManager())
+            physics->BeforeRendering();
+    dependencies.UpdateAllDirtyRenderers();
+    if (deviceValid)
+        dependencies.SkinVisibleMeshes();
+    dependencies.DispatchQueuedMessages();
+    if (BehaviourManagersExist())
+        GetUpdateManager().Update();
+
+    if (deviceValid)
+    {
+        if (performRendering)
+            dependencies.RenderCameras();
+        dependencies.GUIRepaint();
+        CallDelayedEndOfFrame();
+        dependencies.SceneEndOfFrame();
+    }
+    else
+    {
+        ReportLogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__,
+                         kSkippedRenderingLine, kLogModeWarning, 0, 0);
+    }
+    if (device)
+        device->EndFrame();
+
+    dependencies.ApplyScreenPendingRequests();
+    if (InputManager* input = GetInputManagerPtr())
+        input->EndFrame();
+    // A GUI text field that took the keyboard during this frame starts it
+    // with clean key and axis state.
+    if (dependencies.GetTextFieldInput() && !textFieldInputAtStart)
+        dependencies.ResetInputState();
+    dependencies.FreeFrameTemporaryAllocations();
+
+    gInsidePlayerLoop = false;
+    return true;
+}
+
+void ResetPlayerStateForTests()
+{
+    gPlayerState = kPlayerStateRunning;
+    gInsidePlayerLoop = false;
+    gFirstFrame = true;
+    gTargetFrameRate = -1;
+    gEngineGraphicsInitialized = false;
+    gPlayerCleanedUp = false;
+    gDataFolderOverride.clear();
+    gDefaultTransform = PPtr<Transform>();
+}
+
+} // namespace Mirel

@@ -1,0 +1,85 @@
+#pragma once
+
+// The player's life cycle between the application shell and the engine, and
+// one frame of the engine. Everything here runs on the main thread.
+//
+// Phases of a run:
+//   start-up   PlayerStartup: folders, managed runtime, engine without
+//              graphics (classes, persistent manager, preloaded settings),
+//              orientation, graphics device, engine graphics (job scheduler,
+//              every global manager), touch input, the first level.
+//   frames     PlayerLoopStep, paced by the shell: PlayerLoop, then a quit
+//              that a script asked for during the frame.
+//   pause      PlayerPause / SetPlayerPause: while paused no frame runs.
+//   shutdown   PlayerQuit / PlayerCleanup: scripts and managers are told,
+//              preloading stops, preferences are written, CleanupEngine
+//              takes everything down in the reverse order of start-up.
+
+#include <string>
+
+namespace Mirel
+{
+
+// --- start-up and shutdown ---
+
+// Runs the start-up sequence; a failed stage prints its line and ends the
+// process with status 1 (false is returned only where the exit hook of the
+// player's dependencies returns).
+bool PlayerStartup(const std::string& bundlePath);
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath);
+bool InitializeEngine();
+bool PlayerInitEngineGraphics();
+bool InitializeEngineGraphics();
+void PlayerLoadFirstLevel();
+void InitGyroscope();
+
+// The data folder is the bundle's "Data" unless the command line named one.
+// An empty folder restores the default.
+void SetPlayerDataFolderOverride(const std::string& dataFolder);
+std::string GetPlayerDataFolder(const std::string& bundlePath);
+
+// The allowed-autorotation mask from the four allowedAutorotateTo flags
+// (portrait, portrait upside down, landscape right, landscape left) and the
+// requested orientation from defaultScreenOrientation.
+int AutorotationMaskFromSettings(const bool allowedAutorotateTo[4]);
+int RequestedOrientationFromSetting(int defaultScreenOrientation);
+
+enum
+{
+    kPlayerStateRunning = 0,
+    kPlayerStatePausedOrQuitting = 2,
+};
+
+void PlayerPause(bool paused);
+void SetPlayerPause(int newState);
+int GetPlayerPauseState();
+
+bool NotifyPlayerQuit(bool forced);
+bool PlayerCleanup(bool fullCleanup, bool forced);
+bool PlayerQuit();
+void CleanupEngine();
+
+// --- the frame ---
+
+// One paced frame: nothing unless the player runs; after the frame, a quit
+// request ends the player (exit status 0).
+void PlayerLoopStep();
+// One frame; true also when refused by the recursion guard.
+bool PlayerLoop(bool performRendering = true);
+int GetTargetFrameRate();
+// MirelEngine.Application targetFrameRate (-1 by default).
+int GetApplicationTargetFrameRate();
+void SetApplicationTargetFrameRate(int rate);
+void BeginPlayerFrame();
+void UpdateMouseInsideWindow();
+
+// Puts the player back into its state before start-up (the first-frame
+// flag, the state, the target frame rate); for tests that run several lives
+// in one process.
+void ResetPlayerStateForTests();
+
+class PlayerEntryPoints;
+// The player as the application shell sees it.
+PlayerEntryPoints& GetEnginePlayerEntryPoints();
+
+} // namespace Mirel
