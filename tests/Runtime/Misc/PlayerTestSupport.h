@@ -1,0 +1,254 @@
+#pragma once
+
+// A player under test: recording dependencies, a recording graphics device,
+// recording physics and network managers, a recording behaviour and delayed
+// calls of every frame point, all on a fake clock. Every call lands in one
+// event list, so that a test reads the order of a frame's phases.
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerDependencies.h"
+#include "support/FakeClock.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+inline std::vector<std::string>& PlayerEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+inline void Record(const std::string& event)
+{
+    PlayerEvents().push_back(event);
+}
+
+class RecordingPlayerDependencies : public PlayerDependencies
+{
+public:
+    bool InitializeManagedRuntime(const std::vector<std::string>& folders, const std::string& config) override
+    {
+        Record("managedRuntime:" + (folders.empty() ? std::string() : folders[0]) + "|" + config);
+        return managedRuntimeStarts;
+    }
+    void ShutdownManagedRuntime() override { Record("shutdownManagedRuntime"); }
+    void CreatePersistentManager() override { Record("createPersistentManager"); }
+    void SetPathMapping(const std::string& from, const std::string& to) override
+    {
+        Record("pathMapping:" + from + "->" + to);
+    }
+    void DeletePersistentManager() override { Record("deletePersistentManager"); }
+    void RegisterAllClasses() override
+    {
+        Record("registerAllClasses");
+        if (registerClasses)
+            registerClasses();
+    }
+    std::string PreloadGlobalManagers(const char* path) override
+    {
+        Record(std::string("preloadGlobalManagers:") + path);
+        return preloadError.empty() ? PlayerDependencies::PreloadGlobalManagers(path) : preloadError;
+    }
+    std::string PlayerLoadGlobalManagers(const char* path) override
+    {
+        Record(std::string("loadGlobalManagers:") + path);
+        return loadError.empty() ? PlayerDependencies::PlayerLoadGlobalManagers(path) : loadError;
+    }
+    void ApplyOrientationSettings() override { Record("orientation"); }
+    void InitializeShaderSystem() override { Record("shaderSystem"); }
+    void CreateBuiltinResources() override { Record("builtinResources"); }
+    void ReleaseShaderSystem() override { Record("releaseShaderSystem"); }
+    void LoadFirstLevel() override { Record("loadFirstLevel"); }
+    void StopPreloadThread() override { Record("stopPreloadThread"); }
+    void DeletePreloadManager() override { Record("deletePreloadManager"); }
+    void PlayerPrefsSync() override { Record("prefsSync"); }
+    void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data) override
+    {
+        std::string argument = data.type == kBoolMessageParameter ? (data.data ? "(true)" : "(false)") : "";
+        Record(std::string("send:") + message.messageName + argument);
+        if (onSend)
+            onSend(message);
+        PlayerDependencies::SendMessageToAllGameObjects(message, data);
+    }
+    void ExitProcess(int status) override { Record("exit:" + std::to_string(status)); }
+    void SetAudioPause(bool paused) override { Record(paused ? "audioPause(true)" : "audioPause(false)"); }
+    void ClearScreenMouseAndCursorLock() override { Record("clearScreenMouse"); }
+
+    void UpdateWebStreams() override { Record("webStreams"); }
+    void UpdatePreloading() override { Record("preloading"); }
+    void SceneFrameUpdate(unsigned short frame) override { Record("sceneFrameUpdate:" + std::to_string(frame)); }
+    void SceneEndOfFrame() override { Record("sceneEndOfFrame"); }
+    void CollectUnusedRenderTextures() override { Record("collectRenderTextures"); }
+    void CollectUnusedTextMeshes() override { Record("collectTextMeshes"); }
+    void ProcessInputAxes() override { Record("inputAxes"); }
+    void AudioFixedUpdate() override { Record("audioFixedUpdate"); }
+    void AudioUpdate() override { Record("audioUpdate"); }
+    void AnimationUpdate() override { Record("animation"); }
+    void GUIProcessInputEvents() override { Record("guiInputEvents"); }
+    void GUIRepaint() override { Record("guiRepaint"); }
+    void UpdateAllParticleSystems() override { Record("particles"); }
+    void UpdateAllDirtyRenderers() override { Record("renderers"); }
+    void SkinVisibleMeshes() override { Record("skinning"); }
+    void DispatchQueuedMessages() override { Record("queuedMessages"); }
+    void RenderCameras() override { Record("cameras"); }
+    void ApplyScreenPendingRequests() override { Record("screenRequests"); }
+    void SetMouseInsideScreen(bool inside) override { Record(inside ? "mouseInside" : "mouseOutside"); }
+    int GetScreenWidth() override { return 320; }
+    int GetScreenHeight() override { return 480; }
+    int GetScreenRefreshRate() override { return refreshRate; }
+    int GetVSyncCount() override { return vSyncCount; }
+    bool GetTextFieldInput() override
+    {
+        if (textFieldInput.empty())
+            return false;
+        bool value = textFieldInput.front();
+        if (textFieldInput.size() > 1)
+            textFieldInput.erase(textFieldInput.begin());
+        return value;
+    }
+    void ResetInputState() override { Record("resetInputState"); }
+    void FreeFrameTemporaryAllocations() override { Record("freeFrameAllocations"); }
+
+    bool managedRuntimeStarts = true;
+    std::string preloadError;
+    std::string loadError;
+    int refreshRate = 60;
+    int vSyncCount = 0;
+    // Successive answers of the text-field-input byte; the last one repeats.
+    std::vector<bool> textFieldInput;
+    std::function<void()> registerClasses;
+    std::function<void(const MessageIdentifier&)> onSend;
+};
+
+class RecordingGfxDevice : public GfxDevice
+{
+public:
+    RecordingGfxDevice()
+        : GfxDevice(kGfxRendererNull)
+    {
+    }
+    void BeginFrame() override { Record("device:BeginFrame"); }
+    void EndFrame() override { Record("device:EndFrame"); }
+    bool IsValidState() const override { return valid; }
+    void WaitForGPU() override {}
+    void InvalidateState() override {}
+    void Clear(int, const ColorRGBAf&, float, int) override {}
+    bool ReadPixels(int, int, int, int, void*) override { return false; }
+    bool valid = true;
+};
+
+// Records the phase hooks the loop calls on its slot.
+class RecordingPhaseManager : public GlobalGameManager
+{
+    MIREL_DECLARE_OBJECT(RecordingPhaseManager, GlobalGameManager, 180)
+    RecordingPhaseManager(BaseAllocator* allocator, ObjectCreationMode mode)
+        : GlobalGameManager(allocator, mode)
+    {
+    }
+    void AfterBehaviourUpdate() override { Record(label + ":AfterBehaviourUpdate"); }
+    void BeforeFixedSteps() override { Record(label + ":BeforeFixedSteps"); }
+    void BeforeRendering() override { Record(label + ":BeforeRendering"); }
+    void FixedStep() override { Record(label + ":FixedStep"); }
+    void AfterFixedSteps() override { Record(label + ":AfterFixedSteps"); }
+    void TimeScaleZeroFrame() override { Record(label + ":TimeScaleZeroFrame"); }
+    void PlayerQuitting() override { Record(label + ":PlayerQuitting"); }
+    void NetworkUpdate() override { Record(label + ":NetworkUpdate"); }
+    std::string label;
+};
+
+// Stands in for the build settings and the player settings, whose presence
+// the player checks.
+class StandInSettings : public GlobalGameManager
+{
+    MIREL_DECLARE_OBJECT(StandInSettings, GlobalGameManager, 181)
+    StandInSettings(BaseAllocator* allocator, ObjectCreationMode mode)
+        : GlobalGameManager(allocator, mode)
+    {
+    }
+};
+
+class LoopBehaviour : public Behaviour
+{
+    MIREL_DECLARE_OBJECT(LoopBehaviour, Behaviour, 182)
+    LoopBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
+        : Behaviour(allocator, mode)
+        , m_UpdateNode(this)
+        , m_FixedNode(this)
+        , m_LateNode(this)
+    {
+    }
+    void Update() override
+    {
+        Record("behaviour:Update");
+        if (onUpdate)
+            onUpdate();
+    }
+    void FixedUpdate() override { Record("behaviour:FixedUpdate"); }
+    void LateUpdate() override { Record("behaviour:LateUpdate"); }
+    void AddToManager() override
+    {
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, 0);
+        GetFixedBehaviourManager().AddBehaviour(m_FixedNode, 0);
+        GetLateBehaviourManager().AddBehaviour(m_LateNode, 0);
+    }
+    void RemoveFromManager() override
+    {
+        GetBehaviourManager().RemoveBehaviour(m_UpdateNode);
+        GetFixedBehaviourManager().RemoveBehaviour(m_FixedNode);
+        GetLateBehaviourManager().RemoveBehaviour(m_LateNode);
+    }
+    std::function<void()> onUpdate;
+
+private:
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedNode;
+    BehaviourListNode m_LateNode;
+};
+
+inline void RegisterPlayerTestClasses()
+{
+    Object::SetMaxClassID(200);
+    RegisterClassStartup<GameObject>();
+    RegisterClassStartup<Component>();
+    RegisterClassStartup<Transform>();
+    RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
+    RegisterClassStartup<TimeManager>();
+    RegisterClassStartup<DelayedCallManager>();
+    RegisterClassStartup<InputManager>();
+    RegisterClassStartup<RecordingPhaseManager>();
+    RegisterClassStartup<StandInSettings>();
+    RegisterClassStartup<LoopBehaviour>();
+}
+
+// A delayed call that records its mode at every pass it may run in and
+// schedules itself again.
+inline void RecordDelayedCall(Object* object, void* userData)
+{
+    const int mode = int(reinterpret_cast<intptr_t>(userData));
+    Record("delayed:" + std::to_string(mode));
+    CallDelayed(&RecordDelayedCall, PPtr<Object>(object), 0.0f, userData, 0.0f, nullptr, mode);
+}
+
+inline void ScheduleRecordingDelayedCalls(Object* object)
+{
+    for (int mode : {DelayedCallManager::kRunStartupFrame, DelayedCallManager::kRunFixedFrameRate,
+                     DelayedCallManager::kRunDynamicFrameRate, DelayedCallManager::kEndOfFrame})
+        CallDelayed(&RecordDelayedCall, PPtr<Object>(object), 0.0f, reinterpret_cast<void*>(intptr_t(mode)), 0.0f,
+                    nullptr, mode);
+}
+
+} // namespace Mirel
