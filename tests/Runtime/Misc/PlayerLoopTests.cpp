@@ -130,12 +130,29 @@ TEST_F(PlayerLoopTest, AFrameRunsItsPhasesInOrderWithSeveralFixedStepsAndTheFram
     for (int step = 0; step < 4; ++step)
         for (const std::string& event : FixedStepEvents())
             expected.push_back(event);
-    for (const char* event :
-         {"physics:AfterFixedSteps", "guiInputEvents", "behaviour:Update", "delayed:2", "animation",
-          "physics:AfterBehaviourUpdate", "network:NetworkUpdate", "masterServer:NetworkUpdate",
-          "behaviour:LateUpdate", "delayed:2", "audioUpdate", "particles", "physics:BeforeRendering", "renderers",
-          "skinning", "queuedMessages", "cameras", "guiRepaint", "delayed:32", "sceneEndOfFrame", "device:EndFrame",
-          "screenRequests", "freeFrameAllocations"})
+    for (const char* event : {"physics:AfterFixedSteps",
+                              "guiInputEvents",
+                              "behaviour:Update",
+                              "delayed:2",
+                              "animation",
+                              "physics:AfterBehaviourUpdate",
+                              "network:NetworkUpdate",
+                              "masterServer:NetworkUpdate",
+                              "behaviour:LateUpdate",
+                              "delayed:2",
+                              "audioUpdate",
+                              "particles",
+                              "physics:BeforeRendering",
+                              "renderers",
+                              "skinning",
+                              "queuedMessages",
+                              "cameras",
+                              "guiRepaint",
+                              "delayed:32",
+                              "sceneEndOfFrame",
+                              "device:EndFrame",
+                              "screenRequests",
+                              "freeFrameAllocations"})
         expected.push_back(event);
     EXPECT_EQ(PlayerEvents(), expected);
     EXPECT_NEAR(time->GetCurTime(), 0.02 + 0.0999, 1e-6) << "frame time after the wait";
