@@ -36,7 +36,12 @@ class RecordingComponent : public Component
         : Component(allocator, mode)
     {
     }
-    void Record(const std::string& call) { Events().push_back(Object::GetClassName(this) + ":" + call); }
+    void Record(const std::string& call)
+    {
+        // Kept for the destructor, where the class is no longer known.
+        m_ClassName = Object::GetClassName(this);
+        Events().push_back(m_ClassName + ":" + call);
+    }
     void Reset() override { Record("Reset"); }
     void ResetFromContext() override { Record("ResetFromContext"); }
     void AwakeObject(int mode) override { Record(Format("Awake(%d)", mode)); }
@@ -52,12 +57,15 @@ class RecordingComponent : public Component
         if (onWillDestroy && !ActionsSuspended())
             onWillDestroy();
     }
-    ~RecordingComponent() override { Events().push_back(Object::GetClassName(this) + ":Destroyed"); }
+    ~RecordingComponent() override { Events().push_back(m_ClassName + ":Destroyed"); }
 
     std::function<void()> onDeactivate;
     std::function<void()> onWillDestroy;
     // Runs when the component receives "OnLevelWasLoaded".
     std::function<void()> onMessage;
+
+private:
+    std::string m_ClassName;
 };
 
 #define MIREL_TEST_CLASS(Class, Base, ID)                                                                              \
