@@ -10,6 +10,7 @@ namespace Mirel
 
 int VersionStringToNumber(const std::string& version)
 {
+    // Release letters: d, a and b in lower case; f and r in either case.
     if (version.empty())
         return 0;
     const size_t length = version.size();
@@ -40,15 +41,12 @@ int VersionStringToNumber(const std::string& version)
         switch (at(pos))
         {
         case 'd':
-        case 'D':
             type = 0x2;
             break;
         case 'a':
-        case 'A':
             type = 0x4;
             break;
         case 'b':
-        case 'B':
             type = 0x6;
             break;
         case 'f':
