@@ -1,5 +1,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "support/FakeClock.h"
+#include "support/ManagerFixture.h"
 #include "support/TransferRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -445,4 +448,33 @@ TEST(InputAxisBytes, OneAxisGolden)
     append(le32(1));      // axis
     append(le32(2));      // joyNum
     EXPECT_EQ(bytes, expected) << "the stored form of one axis";
+}
+
+TEST(InputAxesTime, AxesMoveByTheFramesScaledStep)
+{
+    FakeClock clock(50.0);
+    RegisterClassStartup<InputManager>();
+    RegisterClassStartup<TimeManager>();
+    Object::SetMaxClassID(200);
+    Object::InitializeAllClasses();
+    InputManager* input = CreateManagerInSlot<InputManager>(kInputManagerSlot);
+    TimeManager* time = CreateManagerInSlot<TimeManager>(kTimeManagerSlot);
+
+    input->SetKeyState(InputManager::GetKeyCodeByName("right"), true);
+    time->Update();
+    time->Update(); // the second frame takes the default step, 0.02 s
+    input->ProcessAxes();
+    EXPECT_NEAR(input->GetAxis("Horizontal"), 0.06f, 1e-6f) << "0.02 s at sensitivity 3";
+
+    time->SetTimeScale(0.0f);
+    clock.Advance(0.1);
+    time->Update();
+    clock.Advance(0.1);
+    time->Update();
+    ASSERT_EQ(time->GetDeltaTime(), 0.0f);
+    input->ProcessAxes();
+    EXPECT_NEAR(input->GetAxis("Horizontal"), 0.06f, 1e-6f) << "with the time scale at 0 key axes do not move";
+
+    DestroySingleObject(time);
+    DestroySingleObject(input);
 }
