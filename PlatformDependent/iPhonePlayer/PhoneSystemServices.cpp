@@ -245,6 +245,14 @@ std::string GetDocumentsPath()
     return AppendPathName(AppendPathName(base, GetApplicationName()), "Documents");
 }
 
+std::string GetPreferencesPath()
+{
+    const std::string base = BaseFolder("XDG_CONFIG_HOME", ".config");
+    if (base.empty())
+        return std::string();
+    return AppendPathName(base, GetApplicationName());
+}
+
 std::string GetCachesPath()
 {
     const std::string base = BaseFolder("XDG_CACHE_HOME", ".cache");

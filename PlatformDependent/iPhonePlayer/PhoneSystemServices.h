@@ -12,6 +12,7 @@ namespace Mirel
 //              folder of the running program;
 //   Documents  $XDG_DATA_HOME/<application>/Documents (~/.local/share);
 //   caches     $XDG_CACHE_HOME/<application> (~/.cache);
+//   preferences $XDG_CONFIG_HOME/<application> (~/.config), the user defaults' folder;
 // where <application> is the program's name (SetApplicationName).
 
 // The bundle's path, found on the first call and kept for the process.
@@ -26,6 +27,7 @@ std::string GetApplicationName();
 // folder is known. The folders are not created here.
 std::string GetDocumentsPath();
 std::string GetCachesPath();
+std::string GetPreferencesPath();
 
 // The language number scripts see, from the first preferred language:
 // computed once and kept. 40 when there is none or it is not known.

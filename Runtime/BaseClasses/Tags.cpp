@@ -119,6 +119,24 @@ int TagManager::GetLayerFieldMetaFlags(int layer)
     return layer < kFirstUserLayer ? 0x810 : 0x800;
 }
 
+// Reading replaces the process-wide tables with the stored tags and layers;
+// writing stores the tables. The manager object itself holds nothing.
+template <class TransferFunction>
+void TagManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    std::vector<std::string> tags;
+    std::vector<std::string> layerNames(kNumLayers);
+    if constexpr (TransferFunction::IsWriting())
+        GetTagsAndLayersForWrite(tags, layerNames);
+    transfer.Transfer(tags, "tags", 0x800);
+    for (int layer = 0; layer < kNumLayers; ++layer)
+        transfer.Transfer(layerNames[layer], GetLayerFieldName(layer).c_str(), GetLayerFieldMetaFlags(layer));
+    if constexpr (TransferFunction::IsReading())
+        ReadTagsAndLayers(tags, layerNames);
+}
+MIREL_IMPLEMENT_TRANSFER(TagManager)
+
 std::string TagToString(int tag)
 {
     const TagTables& tables = GetTables();

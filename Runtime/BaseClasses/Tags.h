@@ -5,6 +5,7 @@
 // and the user tags and layers of the project's tag manager.
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,7 @@ enum
 class TagManager : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT(TagManager, GlobalGameManager, 78)
+    MIREL_DECLARE_TRANSFER()
 
     TagManager(BaseAllocator* allocator, ObjectCreationMode mode)
         : GlobalGameManager(allocator, mode)

@@ -27,6 +27,8 @@ GraphicsCaps::GraphicsCaps()
     , hasVertexArrayObject(false)
     , hasDepth24(false)
     , isPowerVR(false)
+    , reservedLimit(16.0f)
+    , reservedCount(64)
 {
     for (bool& flag : flagsA)
         flag = false;

@@ -50,6 +50,10 @@ struct GraphicsCaps
     // [0] read by the screen manager, [6] depth textures forbidden for render
     // textures, [7] the mesh renderer's batch drawing.
     bool flagsC[8];
+    // Two limits that nothing in this engine reads; they keep their start-up
+    // and device values so the record stays complete (16 then 24; 64 then 0).
+    float reservedLimit;
+    int reservedCount;
 
     // Overwrites the defaults from the current OpenGL ES context: strings,
     // limits, extensions and a framebuffer probe of the 16-bit render-texture

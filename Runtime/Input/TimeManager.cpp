@@ -25,6 +25,16 @@ float InverseDeltaTime(float x)
     return 1.0f;
 }
 
+template <class TransferFunction>
+void TimeManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_FixedTime.m_DeltaTime, "Fixed Timestep", 2048);
+    transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", 2048);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", 2048);
+}
+MIREL_IMPLEMENT_TRANSFER(TimeManager)
+
 TimeManager* GetTimeManager()
 {
     return static_cast<TimeManager*>(GetManagerPtrFromContext(kTimeManagerSlot));

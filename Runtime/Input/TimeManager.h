@@ -7,6 +7,7 @@
 // frame's during the frame, the fixed step's while a fixed step runs.
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 namespace Mirel
 {
@@ -17,6 +18,7 @@ float InverseDeltaTime(float x);
 class TimeManager : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT(TimeManager, GlobalGameManager, 5)
+    MIREL_DECLARE_TRANSFER()
 
     // The values one clock exposes.
     struct TimeHolder

@@ -90,6 +90,8 @@ void GraphicsCaps::InitGLES()
 
     shaderCaps = 6;
     maxLights = 8;
+    reservedLimit = 24.0f;
+    reservedCount = 0;
 
     hasAnisoFilter = QueryGLExtension("GL_EXT_texture_filter_anisotropic");
     maxAnisoLevel = 1;

@@ -2,6 +2,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManagerFixture.h"
+#include "tests/support/TransferRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -319,4 +320,30 @@ TEST(InverseDeltaTime, SmallStepsGiveOne)
     EXPECT_EQ(InverseDeltaTime(0.00001f), 1.0f) << "the threshold is exclusive";
     EXPECT_EQ(InverseDeltaTime(0.0f), 1.0f);
     EXPECT_EQ(InverseDeltaTime(-0.1f), 1.0f);
+}
+
+TEST_F(TimeManagerTest, SettingsAreStoredInOrderAndReadBack)
+{
+    TypeTree tree;
+    BuildTypeTree(*m_Time, tree);
+    const std::vector<std::string> expected = {
+        "Base:GlobalGameManager:0",
+        "Fixed Timestep:float:2048",
+        "Maximum Allowed Timestep:float:2048",
+        "m_TimeScale:float:2048",
+    };
+    EXPECT_EQ(TypeTreeFields(tree), expected) << tree.DebugString();
+
+    m_Time->SetFixedDeltaTime(0.01f);
+    m_Time->SetMaximumTimestep(0.25f);
+    m_Time->SetTimeScale(2.0f);
+    const std::vector<unsigned char> bytes = WriteObjectBytes(*m_Time);
+    ASSERT_EQ(bytes.size(), 12u) << "three floats, nothing else";
+
+    TimeManager* copy = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
+    ASSERT_TRUE(ReadObjectBytes(*copy, bytes));
+    EXPECT_FLOAT_EQ(copy->GetFixedDeltaTime(), 0.01f);
+    EXPECT_FLOAT_EQ(copy->GetMaximumTimestep(), 0.25f);
+    EXPECT_FLOAT_EQ(copy->GetTimeScale(), 2.0f);
+    Object::DeleteWithAllocator(copy);
 }

@@ -1,4 +1,6 @@
 #include "GameObjectTestSupport.h"
+#include "Runtime/Utilities/StringUtility.h"
+#include "support/TransferRoundTrip.h"
 
 namespace MirelTest
 {
@@ -141,6 +143,33 @@ TEST(HighestBitIndexTest, Table)
         EXPECT_EQ(c.second, HighestBitIndex(c.first)) << "mask " << std::hex << c.first;
     for (int bit = 0; bit < 32; ++bit)
         EXPECT_EQ(bit, HighestBitIndex(1u << bit)) << "single bit " << bit;
+}
+
+TEST_F(TagsTest, TheManagerStoresTheTablesAndReadingReplacesThem)
+{
+    TagManager* manager = static_cast<TagManager*>(Object::Produce(TagManager::kClassID));
+    Track(manager);
+
+    TypeTree tree;
+    BuildTypeTree(*manager, tree);
+    std::vector<std::string> expected = {"Base:GlobalGameManager:0", "tags:vector:2048"};
+    for (int layer = 0; layer < kNumLayers; ++layer)
+        expected.push_back(Format(layer < 8 ? "Builtin Layer %d:string:%d" : "User Layer %d:string:%d", layer,
+                                  layer < 8 ? 0x810 : 0x800));
+    EXPECT_EQ(expected, TypeTreeFields(tree)) << tree.DebugString();
+
+    manager->ReadTagsAndLayers({"Block"}, LayerNames({{8, "Blocks"}}));
+    const std::vector<unsigned char> bytes = WriteObjectBytes(*manager);
+    // "tags" = {"Block", ""}, then 32 strings: four built-in names, "Blocks", 27 empty.
+    const size_t expectedSize = 4 + (4 + 8) + 4 + (4 + 8) + (4 + 16) + (4 + 16) + (4 + 8) + (4 + 8) + 27 * 4;
+    EXPECT_EQ(expectedSize, bytes.size());
+
+    TagManager::RegisterDefaultTagsAndLayers();
+    EXPECT_EQ(-1, StringToTag("Block"));
+    ASSERT_TRUE(ReadObjectBytes(*manager, bytes));
+    EXPECT_EQ(20000, StringToTag("Block")) << "reading registers the stored tags";
+    EXPECT_EQ("Blocks", LayerToString(8));
+    EXPECT_EQ("Water", LayerToString(4));
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#include "Classes/RegisterClasses.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoManager.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+template <typename T>
+int Register()
+{
+    return RegisterClassStartup<T>();
+}
+
+// Assets and components first, then the managers; a class is registered
+// after its base by InitializeAllClasses whatever the order here. Classes of
+// subsystems not built yet take their places in this order as they arrive.
+const ClassRegistration kClassRegistrations[] = {
+    {GameObject::kClassID, &Register<GameObject>},
+    {Component::kClassID, &Register<Component>},
+    {LevelGameManager::kClassID, &Register<LevelGameManager>},
+    {Transform::kClassID, &Register<Transform>},
+    {GameManager::kClassID, &Register<GameManager>},
+    {EditorExtension::kClassID, &Register<EditorExtension>},
+    {TextAsset::kClassID, &Register<TextAsset>},
+    {NamedObject::kClassID, &Register<NamedObject>},
+    {TimeManager::kClassID, &Register<TimeManager>},
+    {InputManager::kClassID, &Register<InputManager>},
+    {QualitySettings::kClassID, &Register<QualitySettings>},
+    {NotificationManager::kClassID, &Register<NotificationManager>},
+    {TagManager::kClassID, &Register<TagManager>},
+    {DelayedCallManager::kClassID, &Register<DelayedCallManager>},
+    {MonoManager::kClassID, &Register<MonoManager>},
+    {PlayerSettings::kClassID, &Register<PlayerSettings>},
+    {BuildSettings::kClassID, &Register<BuildSettings>},
+    {ResourceManager::kClassID, &Register<ResourceManager>},
+};
+
+} // namespace
+
+const ClassRegistration* GetClassRegistrations(size_t& count)
+{
+    count = sizeof(kClassRegistrations) / sizeof(kClassRegistrations[0]);
+    return kClassRegistrations;
+}
+
+void RegisterAllClasses()
+{
+    Object::SetMaxClassID(200);
+    for (const ClassRegistration& registration : kClassRegistrations)
+        registration.registerStartup();
+}
+
+} // namespace Mirel

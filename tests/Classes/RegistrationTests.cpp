@@ -1,0 +1,75 @@
+#include "Classes/RegisterClasses.h"
+#include "Classes/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/StartupRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Mirel;
+
+TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
+{
+    // The full order of the engine's classes; those built so far must keep it.
+    const int fullOrder[] = {1,   2,   3,   4,  8,   9,  18,  20,  21,  23,  25,  27,  28,  29,  33,  43,  48,  49,
+                             54,  56,  65,  81, 83,  92, 104, 108, 111, 114, 115, 127, 128, 130, 131, 132, 133, 134,
+                             157, 180, 150, 89, 55,  84, 5,   11,  13,  30,  47,  52,  71,  78,  94,  98,  116, 129,
+                             141, 147, 155, 74, 142, 82, 143, 75,  138, 59,  57,  148, 88,  145, 149};
+    ASSERT_EQ(sizeof(fullOrder) / sizeof(fullOrder[0]), 69u);
+
+    size_t count = 0;
+    const ClassRegistration* registrations = GetClassRegistrations(count);
+    std::vector<int> expected;
+    for (int classID : fullOrder)
+        for (size_t i = 0; i < count; ++i)
+            if (registrations[i].classID == classID)
+                expected.push_back(classID);
+    std::vector<int> actual;
+    for (size_t i = 0; i < count; ++i)
+        actual.push_back(registrations[i].classID);
+    EXPECT_EQ(actual, expected) << "every registered class is one of the engine's, in the engine's order";
+    EXPECT_EQ(count, 18u) << "the classes built so far";
+
+    RegisterAllClasses();
+    EXPECT_EQ(Object::GetMaxClassID(), 200u);
+    Object::InitializeAllClasses();
+
+    const std::pair<int, const char*> named[] = {
+        {1, "GameObject"},       {4, "Transform"},         {5, "TimeManager"},          {13, "InputManager"},
+        {47, "QualitySettings"}, {49, "TextAsset"},        {78, "TagManager"},          {98, "DelayedCallManager"},
+        {116, "MonoManager"},    {129, "PlayerSettings"},  {141, "BuildSettings"},      {147, "ResourceManager"},
+        {130, "NamedObject"},    {6, "GlobalGameManager"}, {52, "NotificationManager"},
+    };
+    for (auto [classID, name] : named)
+    {
+        EXPECT_EQ(Object::ClassIDToString(classID), name) << "class " << classID;
+        EXPECT_EQ(Object::StringToClassID(name), classID) << name;
+    }
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(129, 6)) << "PlayerSettings is a global manager";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(49, 130)) << "TextAsset is a named object";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(4, 2)) << "Transform is a component";
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_NE(Object::ClassIDToRTTI(registrations[i].classID), nullptr) << registrations[i].classID;
+}
+
+TEST(StartupRegistration, MonoModulesInLoadOrder)
+{
+    GetStartupRegistry().Clear();
+    EXPECT_TRUE(GetStartupRegistry().startGyroscope);
+    RegisterMonoModules();
+    const std::vector<std::string> expected = {
+        "Assembly-CSharp-firstpass",
+        "Assembly-MirelScript-firstpass",
+        "Assembly-MirelScript",
+        "Boo.Lang",
+        "System",
+        "MirelEngine",
+        "MirelScript.Lang",
+        "mscorlib",
+    };
+    EXPECT_EQ(GetStartupRegistry().GetMonoModules(), expected);
+    EXPECT_FALSE(GetStartupRegistry().startGyroscope) << "the player does not start the gyroscope";
+    GetStartupRegistry().Clear();
+}

@@ -1,0 +1,214 @@
+#include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/UserDefaults.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+using namespace Mirel;
+
+namespace
+{
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/mirel-defaults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        m_Path = m_Folder + "/UserDefaults.txt";
+    }
+    void TearDown() override
+    {
+        SetUserDefaultsFolder("");
+        DeleteFileOrDirectory(m_Folder);
+    }
+    std::string Read(const std::string& path)
+    {
+        std::string text;
+        ReadStringFromFile(&text, path);
+        return text;
+    }
+    void Write(const std::string& path, const std::string& text)
+    {
+        ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), path));
+    }
+    std::set<std::string> FolderContents()
+    {
+        std::set<std::string> contents;
+        GetFolderContentsAtPath(m_Folder, contents);
+        return contents;
+    }
+
+    std::string m_Folder;
+    std::string m_Path;
+};
+
+// The file format, byte for byte.
+const char kGolden[] = "MirelUserDefaults 1\n"
+                       "array\tAppleLanguages\tde\ten-GB\n"
+                       "array\tEmpty\n"
+                       "float\tMirelGraphicsQuality\t0.1\n"
+                       "int\tScreenmanager Resolution Width\t-320\n"
+                       "string\tTab\\tKey\tline\\nbreak \\\\ back\\rslash\n"
+                       "array\tz\t\t\n";
+
+TEST_F(UserDefaultsTest, ValuesAreWrittenInTheDocumentedFormatAndReadBack)
+{
+    {
+        UserDefaults defaults(m_Path);
+        defaults.SetInteger("Screenmanager Resolution Width", -320);
+        defaults.SetFloat("MirelGraphicsQuality", 0.1);
+        defaults.SetString("Tab\tKey", "line\nbreak \\ back\rslash");
+        defaults.SetStringArray("AppleLanguages", {"de", "en-GB"});
+        defaults.SetStringArray("Empty", {});
+        defaults.SetStringArray("z", {"", ""});
+        EXPECT_FALSE(IsFileCreated(m_Path)) << "nothing is written before the values are synchronised";
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    EXPECT_EQ(kGolden, Read(m_Path));
+    EXPECT_EQ((std::set<std::string>{m_Path}), FolderContents()) << "no temporary file is left behind";
+
+    UserDefaults reread(m_Path);
+    UserDefaults::Value value;
+    ASSERT_TRUE(reread.Get("MirelGraphicsQuality", &value));
+    EXPECT_EQ(UserDefaults::kFloat, value.type);
+    EXPECT_EQ(0.1, value.real) << "a double reads back exactly";
+    ASSERT_TRUE(reread.Get("Tab\tKey", &value));
+    EXPECT_EQ("line\nbreak \\ back\rslash", value.text);
+    ASSERT_TRUE(reread.Get("z", &value));
+    EXPECT_EQ((std::vector<std::string>{"", ""}), value.list);
+    ASSERT_TRUE(reread.Get("Empty", &value));
+    EXPECT_TRUE(value.list.empty());
+    EXPECT_FALSE(reread.Get("Never set", &value));
+
+    reread.Remove("Empty");
+    ASSERT_TRUE(reread.Synchronize());
+    EXPECT_EQ(std::string::npos, Read(m_Path).find("Empty"));
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileIsReportedAndSetAside)
+{
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"empty", "", 1},
+        {"no header", "int\ta\t1\n", 1},
+        {"other version", "MirelUserDefaults 2\n", 1},
+        {"unknown type", "MirelUserDefaults 1\nbool\ta\t1\n", 2},
+        {"not a number", "MirelUserDefaults 1\nint\ta\t1\nint\tb\t12x\n", 3},
+        {"float in an int", "MirelUserDefaults 1\nint\ta\t1.5\n", 2},
+        {"bad escape", "MirelUserDefaults 1\nstring\ta\t\\q\n", 2},
+        {"missing value", "MirelUserDefaults 1\nint\ta\n", 2},
+        {"extra field", "MirelUserDefaults 1\nint\ta\t1\t2\n", 2},
+        {"cut short", "MirelUserDefaults 1\nint\ta\t1\nint\tb\t2", 3},
+    };
+    for (const Case& c : cases)
+    {
+        DeleteFileOrDirectory(m_Path + ".damaged");
+        Write(m_Path, c.text);
+        LogCapture log;
+        UserDefaults defaults(m_Path);
+        UserDefaults::Value value;
+        EXPECT_FALSE(defaults.Get("a", &value)) << c.label << ": the values start empty";
+        ASSERT_EQ(1u, log.Messages().size()) << c.label;
+        EXPECT_EQ("The user defaults file '" + m_Path + "' is damaged (line " + std::to_string(c.line) +
+                      "). It was set aside as '" + m_Path + ".damaged'; the defaults start empty.",
+                  log.Messages()[0].message)
+            << c.label;
+        EXPECT_EQ(kLogModeError, log.Messages()[0].mode);
+        EXPECT_EQ(c.text, Read(m_Path + ".damaged")) << c.label << ": the damaged file is kept whole";
+        EXPECT_FALSE(IsFileCreated(m_Path)) << c.label;
+
+        defaults.SetInteger("a", 7);
+        ASSERT_TRUE(defaults.Synchronize());
+        EXPECT_EQ("MirelUserDefaults 1\nint\ta\t7\n", Read(m_Path)) << c.label;
+        EXPECT_EQ(c.text, Read(m_Path + ".damaged")) << c.label << ": writing anew leaves the damaged file alone";
+    }
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteIsReportedAndKeepsTheValues)
+{
+    // A file where the folder should be.
+    const std::string blocked = m_Folder + "/blocked";
+    Write(blocked, "x");
+    UserDefaults defaults(blocked + "/UserDefaults.txt");
+    defaults.SetInteger("a", 1);
+    LogCapture log;
+    EXPECT_FALSE(defaults.Synchronize());
+    EXPECT_EQ(1, log.CountStartingWith("The user defaults could not be written to '" + blocked + "/UserDefaults.txt'"));
+    UserDefaults::Value value;
+    EXPECT_TRUE(defaults.Get("a", &value)) << "the values wait for the next synchronisation";
+
+    DeleteFileOrDirectory(blocked);
+    EXPECT_TRUE(defaults.Synchronize()) << "the values are still written once the folder can be made";
+    EXPECT_EQ("MirelUserDefaults 1\nint\ta\t1\n", Read(blocked + "/UserDefaults.txt"));
+}
+
+TEST_F(UserDefaultsTest, TheStandardFileLivesInTheConfigFolder)
+{
+    const char* previous = getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous ? previous : "";
+    setenv("XDG_CONFIG_HOME", m_Folder.c_str(), 1);
+    SetApplicationName("vexil-test");
+    SetUserDefaultsFolder("");
+    EXPECT_EQ(m_Folder + "/vexil-test/UserDefaults.txt", GetStandardUserDefaults().GetPath());
+    PlayerPrefsSetInt("k", 3);
+    PlayerPrefsSync();
+    EXPECT_EQ("MirelUserDefaults 1\nint\tk\t3\n", Read(m_Folder + "/vexil-test/UserDefaults.txt"))
+        << "the folder is made on the first write";
+    SetApplicationName("");
+    if (previous)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(UserDefaultsTest, PlayerPrefsReadOnlyIntegersBack)
+{
+    SetUserDefaultsFolder(m_Folder);
+    EXPECT_EQ(42, PlayerPrefsGetInt("Never set", 42));
+    EXPECT_TRUE(PlayerPrefsSetInt("Screenmanager Resolution Width", 320));
+    EXPECT_EQ(320, PlayerPrefsGetInt("Screenmanager Resolution Width", 0));
+    EXPECT_TRUE(PlayerPrefsSetInt("Negative", -7));
+    EXPECT_EQ(-7, PlayerPrefsGetInt("Negative", 0));
+
+    UserDefaults& defaults = GetStandardUserDefaults();
+    defaults.SetFloat("MirelGraphicsQuality", 1.5);
+    defaults.SetFloat("Whole float", 2.0);
+    defaults.SetString("Text", "3");
+    defaults.SetStringArray("List", {"4"});
+    for (const char* key : {"MirelGraphicsQuality", "Whole float", "Text", "List"})
+        EXPECT_EQ(-1, PlayerPrefsGetInt(key, -1)) << key << ": only an integer value is read as one";
+}
+
+TEST_F(UserDefaultsTest, PlayerPrefsSurviveARestartOfTheProcess)
+{
+    SetUserDefaultsFolder(m_Folder);
+    // The child process stores and synchronises, then ends.
+    EXPECT_EXIT(
+        {
+            PlayerPrefsSetInt("Survivor", 1234);
+            PlayerPrefsSetInt("Lost", 5);
+            GetStandardUserDefaults().Remove("Lost");
+            PlayerPrefsSync();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    SetUserDefaultsFolder(m_Folder);
+    EXPECT_EQ(1234, PlayerPrefsGetInt("Survivor", 0)) << "read from the file the other process wrote";
+    EXPECT_EQ(0, PlayerPrefsGetInt("Lost", 0));
+}
+
+} // namespace

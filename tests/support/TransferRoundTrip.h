@@ -1,0 +1,56 @@
+#pragma once
+
+// An engine object's binary form through its own write and read transfers,
+// and the field names of its type tree, for tests of serialized classes.
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/BlockMemoryCacher.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+inline std::vector<unsigned char> WriteObjectBytes(Object& object)
+{
+    BlockMemoryCacher cache;
+    CacheWriter writer;
+    writer.Begin(cache);
+    BinaryWriteTransfer transfer(writer);
+    object.VirtualTransferWrite(transfer);
+    writer.Finish();
+    return cache.CopyBytes();
+}
+
+// Reads the bytes into the object; true when all of them were read without
+// error.
+inline bool ReadObjectBytes(Object& object, const std::vector<unsigned char>& bytes)
+{
+    std::vector<unsigned char> copy(bytes);
+    copy.push_back(0); // never an empty block
+    unsigned char* blocks[1] = {copy.data()};
+    MemoryCacherReadBlocks cache(blocks, bytes.size());
+    CacheReader reader;
+    reader.Init(cache, 0, bytes.size());
+    BinaryReadTransfer transfer(reader);
+    object.VirtualTransferRead(transfer);
+    const bool error = reader.HasError();
+    return reader.End() == bytes.size() && !error;
+}
+
+// "name:type:flags" of the tree's direct children, in order; the flags
+// without the derived "a descendant aligns" bit.
+inline std::vector<std::string> TypeTreeFields(const TypeTree& tree)
+{
+    std::vector<std::string> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.push_back(child.m_Name + ":" + child.m_Type + ":" +
+                         std::to_string(child.m_MetaFlag & ~uint32_t(kAnyChildAlignsFlag)));
+    return fields;
+}
+
+} // namespace Mirel
