@@ -1,20 +1,27 @@
 #include "Classes/EnginePlayerDependencies.h"
-#include "Classes/PlatformGLView.h"
+#include "Classes/RegisterClasses.h"
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/NotificationManager.h"
-#include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 
 namespace Mirel
 {
+
+namespace
+{
+
+bool IsInRegistrationTable(int classID)
+{
+    size_t count = 0;
+    const ClassRegistration* registrations = GetClassRegistrations(count);
+    for (size_t i = 0; i < count; ++i)
+        if (registrations[i].classID == classID)
+            return true;
+    return false;
+}
+
+} // namespace
 
 bool EnginePlayerDependencies::InitializeManagedRuntime(const std::vector<std::string>& assemblyFolders,
                                                         const std::string& configFolder)
@@ -29,29 +36,15 @@ void EnginePlayerDependencies::ShutdownManagedRuntime()
 
 void EnginePlayerDependencies::RegisterAllClasses()
 {
-    Object::SetMaxClassID(200);
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
-    RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
-    RegisterClassStartup<MonoScript>();
-    RegisterClassStartup<MonoManager>();
-    RegisterClassStartup<InputManager>();
-    RegisterClassStartup<TagManager>();
-    RegisterClassStartup<TimeManager>();
-    RegisterClassStartup<DelayedCallManager>();
-    RegisterClassStartup<NotificationManager>();
-}
-
-int EnginePlayerDependencies::GetScreenWidth()
-{
-    return GetSurfaceWidth();
-}
-
-int EnginePlayerDependencies::GetScreenHeight()
-{
-    return GetSurfaceHeight();
+    Mirel::RegisterAllClasses();
+    // Behaviours and script components: their class callbacks create the
+    // update lists and script handlers before the message tables are built.
+    if (!IsInRegistrationTable(Behaviour::kClassID))
+        RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
+    if (!IsInRegistrationTable(MonoBehaviour::kClassID))
+        RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
+    if (!IsInRegistrationTable(MonoScript::kClassID))
+        RegisterClassStartup<MonoScript>();
 }
 
 } // namespace Mirel

@@ -1,8 +1,8 @@
 #pragma once
 
-// The player's dependencies as the whole engine provides them: the managed
-// runtime, class registration and every subsystem wired so far. What is not
-// wired yet keeps the player's defaults (see PlayerDependencies.h).
+// The player's dependencies as the whole engine provides them: beside what the
+// player library reaches itself, the managed runtime and start-up class
+// registration (see PlayerDependencies.h).
 
 #include "Runtime/Misc/PlayerDependencies.h"
 
@@ -16,8 +16,6 @@ public:
                                   const std::string& configFolder) override;
     void ShutdownManagedRuntime() override;
     void RegisterAllClasses() override;
-    int GetScreenWidth() override;
-    int GetScreenHeight() override;
 };
 
 } // namespace Mirel

@@ -1,10 +1,19 @@
 #include "Runtime/Misc/PlayerDependencies.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/ScriptMessageQueue.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/GUIManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -72,8 +81,24 @@ std::string PlayerDependencies::PlayerLoadGlobalManagers(const char* path)
     return std::string();
 }
 
+void PlayerDependencies::ApplyOrientationSettings()
+{
+    PlayerSettings* settings = GetPlayerSettingsIfExists();
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (settings == nullptr || screen == nullptr)
+        return;
+    const bool allowed[4] = {settings->allowedAutorotateToPortrait, settings->allowedAutorotateToPortraitUpsideDown,
+                             settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft};
+    const int mask = AutorotationMaskFromSettings(allowed);
+    for (int bit : {1, 2, 4, 8})
+        screen->SetOrientationAllowed(bit, (mask & bit) != 0);
+    screen->SetRequestedOrientation(RequestedOrientationFromSetting(settings->defaultScreenOrientation));
+}
+
 void PlayerDependencies::CreateEngineSingletons()
 {
+    if (GetScreenManagerPtr() == nullptr)
+        InitScreenManager();
     if (GetGUIManagerPtr() == nullptr)
         SetGUIManager(new GUIManager());
 }
@@ -82,34 +107,104 @@ void PlayerDependencies::DeleteEngineSingletons()
 {
     delete GetGUIManagerPtr();
     SetGUIManager(nullptr);
+    CleanupScreenManager();
 }
 
 void PlayerDependencies::DestroyObjectHighLevel(Object* object)
 {
-    GameObject* gameObject = dynamic_cast<GameObject*>(object);
-    if (gameObject == nullptr)
-    {
-        DestroySingleObject(object);
-        return;
-    }
-    gameObject->WillDestroyGameObject();
-    std::vector<Object*> components;
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-        if (Component* component = gameObject->GetComponentPtrAtIndex(i))
-            components.push_back(component);
-    for (Object* component : components)
-        DestroySingleObject(component);
-    DestroySingleObject(gameObject);
+    Mirel::DestroyObjectHighLevel(object);
 }
 
 void PlayerDependencies::SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data)
 {
-    std::vector<int> instanceIDs;
-    Object::FindAllDerivedObjects(GameObject::kClassID, &instanceIDs);
-    std::sort(instanceIDs.begin(), instanceIDs.end());
-    for (int instanceID : instanceIDs)
-        if (GameObject* gameObject = dynamic_cast<GameObject*>(Object::LookupInstanceID(instanceID)))
-            gameObject->SendMessageAny(message, data);
+    Mirel::SendMessageToAllGameObjects(message, data);
+}
+
+void PlayerDependencies::PlayerPrefsSync()
+{
+    Mirel::PlayerPrefsSync();
+}
+
+void PlayerDependencies::ClearScreenMouseAndCursorLock()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetMouseInsideScreen(false);
+        screen->SetCursorLockAllowed(false);
+    }
+}
+
+bool PlayerDependencies::GetQuitRequested()
+{
+    InputManager* input = GetInputManagerPtr();
+    return input ? input->ShouldQuit() : m_QuitRequested;
+}
+
+void PlayerDependencies::SetQuitRequested(bool quit)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetShouldQuit(quit);
+    else
+        m_QuitRequested = quit;
+}
+
+void PlayerDependencies::ProcessInputAxes()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ProcessAxes();
+}
+
+bool PlayerDependencies::GetTextFieldInput()
+{
+    InputManager* input = GetInputManagerPtr();
+    return input && input->GetTextFieldInput();
+}
+
+void PlayerDependencies::ResetInputState()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputState();
+}
+
+void PlayerDependencies::DispatchQueuedMessages()
+{
+    Mirel::DispatchQueuedMessages(GetMessageQueue());
+}
+
+void PlayerDependencies::ApplyScreenPendingRequests()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyPendingRequests();
+}
+
+void PlayerDependencies::SetMouseInsideScreen(bool inside)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetMouseInsideScreen(inside);
+}
+
+int PlayerDependencies::GetScreenWidth()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen ? screen->GetWidth() : 0;
+}
+
+int PlayerDependencies::GetScreenHeight()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen ? screen->GetHeight() : 0;
+}
+
+int PlayerDependencies::GetScreenRefreshRate()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen ? screen->GetCurrentResolution().refreshRate : 0;
+}
+
+int PlayerDependencies::GetVSyncCount()
+{
+    QualitySettings* quality = GetQualitySettingsIfExists();
+    return quality ? quality->GetCurrent().vSyncCount : 0;
 }
 
 void PlayerDependencies::ExitProcess(int status)

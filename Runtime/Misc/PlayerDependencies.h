@@ -1,16 +1,14 @@
 #pragma once
 
 // Everything the player's start-up, frame and shutdown ask of the rest of the
-// engine that the player library cannot reach itself: the managed runtime and
-// start-up class registration live above it, and the subsystems that join the
-// frame as they are built (loading, settings, physics, audio, animation,
-// rendering, GUI, networking) take their places here. Each operation carries
-// the name of the engine call it stands for.
-//
-// The defaults are what the player does while a subsystem is absent: nothing,
-// or the neutral answer. The engine's implementation (in the application
-// shell, which links every subsystem) overrides what is wired; tests record
-// the calls. Wiring a subsystem is a change to that one implementation.
+// engine, each operation named after the engine call it stands for. The
+// defaults call what the player library reaches itself (settings, input,
+// screen, destruction, queued messages, preferences) and do nothing, or give
+// the neutral answer, for the subsystems that join the frame as they are
+// built (loading, physics, audio, animation, rendering, GUI, networking). The
+// engine's implementation in the application shell adds what lies above the
+// player library: the managed runtime and start-up class registration. Tests
+// record the calls. Wiring a subsystem is a change to this one seam.
 
 #include <string>
 #include <vector>
@@ -50,7 +48,7 @@ public:
     virtual std::string PlayerLoadGlobalManagers(const char* path);
     // PlayerSettings' orientation flags into the screen manager
     // (see AutorotationMaskFromSettings, RequestedOrientationFromSetting).
-    virtual void ApplyOrientationSettings() {}
+    virtual void ApplyOrientationSettings();
     // The render-buffer manager, the phone screen manager, the GUI manager and
     // the GUI clip state.
     virtual void CreateEngineSingletons();
@@ -69,16 +67,14 @@ public:
     // NotifyPlayerQuit: the preload manager's thread stops.
     virtual void StopPreloadThread() {}
     virtual void DeletePreloadManager() {}
-    virtual void PlayerPrefsSync() {}
+    virtual void PlayerPrefsSync();
     // TextMeshGenerator2::Flush.
     virtual void FlushTextMeshes() {}
     // The render-buffer manager destroys its temporary render textures.
     virtual void DestroyTemporaryRenderTextures() {}
-    // DestroyObjectHighLevel; the default destroys the game object and its
-    // components at once.
+    // DestroyObjectHighLevel.
     virtual void DestroyObjectHighLevel(Object* object);
-    // SendMessageToAllGameObjects; the default sends to every live game
-    // object in instance-ID order.
+    // SendMessageToAllGameObjects.
     virtual void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data);
     // Ends the process with the status; the default flushes the console and
     // exits. Tests and the command-line player return instead.
@@ -89,11 +85,11 @@ public:
     virtual void SetAudioPause(bool paused) {}
     // The screen manager's mouse-inside-screen flag and cursor-lock permission
     // are cleared.
-    virtual void ClearScreenMouseAndCursorLock() {}
+    virtual void ClearScreenMouseAndCursorLock();
     // The InputManager's quit byte (MirelEngine.Application::Quit sets it,
-    // CancelQuit clears it). Kept here until the input manager carries it.
-    virtual bool GetQuitRequested() { return m_QuitRequested; }
-    virtual void SetQuitRequested(bool quit) { m_QuitRequested = quit; }
+    // CancelQuit clears it); without an input manager, a byte of its own.
+    virtual bool GetQuitRequested();
+    virtual void SetQuitRequested(bool quit);
 
     // --- the frame ---
 
@@ -105,7 +101,7 @@ public:
     // RenderBufferManager::GarbageCollect and TextMeshCache::CollectUnused.
     virtual void CollectUnusedRenderTextures() {}
     virtual void CollectUnusedTextMeshes() {}
-    virtual void ProcessInputAxes() {}
+    virtual void ProcessInputAxes();
     virtual void AudioFixedUpdate() {}
     virtual void AudioUpdate() {}
     virtual void AnimationUpdate() {}
@@ -116,21 +112,21 @@ public:
     virtual void UpdateAllDirtyRenderers() {}
     virtual void SkinVisibleMeshes() {}
     // The script message queue's DispatchQueuedMessages.
-    virtual void DispatchQueuedMessages() {}
+    virtual void DispatchQueuedMessages();
     // The render manager's two camera passes.
     virtual void RenderCameras() {}
     // ScreenManager::ApplyPendingRequests.
-    virtual void ApplyScreenPendingRequests() {}
-    virtual void SetMouseInsideScreen(bool inside) {}
+    virtual void ApplyScreenPendingRequests();
+    virtual void SetMouseInsideScreen(bool inside);
     // The screen size in pixels and its refresh rate (0 when unknown).
-    virtual int GetScreenWidth() { return 0; }
-    virtual int GetScreenHeight() { return 0; }
-    virtual int GetScreenRefreshRate() { return 0; }
+    virtual int GetScreenWidth();
+    virtual int GetScreenHeight();
+    virtual int GetScreenRefreshRate();
     // The current quality level's vSyncCount; 0 without quality settings.
-    virtual int GetVSyncCount() { return 0; }
+    virtual int GetVSyncCount();
     // The InputManager's text-field-input byte and ResetInputState.
-    virtual bool GetTextFieldInput() { return false; }
-    virtual void ResetInputState() {}
+    virtual bool GetTextFieldInput();
+    virtual void ResetInputState();
     // The process-wide block allocator of per-frame scratch memory keeps its
     // first block, rewound (BlockAllocator::FreeAllBlocks(false)).
     virtual void FreeFrameTemporaryAllocations() {}
