@@ -1,0 +1,78 @@
+// The player's options: their values, their checks and what a mistake says.
+
+#include "Classes/PlayerCommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace Mirel;
+
+TEST(PlayerCommandLine, ReadsEveryOption)
+{
+    PlayerOptions options;
+    std::string error;
+    ASSERT_EQ(ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960",
+                                      "--fixed-fps", "60", "--quit-after", "120", "--screenshot", "last.png"},
+                                     options, error),
+              kPlayerCommandLineRun)
+        << error;
+    EXPECT_EQ(options.dataFolder, "/games/vexil/Data");
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.width, 640);
+    EXPECT_EQ(options.height, 960);
+    EXPECT_EQ(options.fixedFps, 60);
+    EXPECT_EQ(options.quitAfterFrames, 120);
+    EXPECT_EQ(options.screenshotPath, "last.png");
+}
+
+TEST(PlayerCommandLine, DefaultsToAPortraitWindowRunningUntilClosed)
+{
+    PlayerOptions options;
+    std::string error;
+    ASSERT_EQ(ParsePlayerCommandLine({}, options, error), kPlayerCommandLineRun);
+    EXPECT_EQ(options.width, 320);
+    EXPECT_EQ(options.height, 480);
+    EXPECT_FALSE(options.headless);
+    EXPECT_EQ(options.fixedFps, 0) << "game time follows real time";
+    EXPECT_EQ(options.quitAfterFrames, 0);
+    EXPECT_TRUE(options.dataFolder.empty());
+}
+
+TEST(PlayerCommandLine, HelpAndVersionWinOverRunning)
+{
+    PlayerOptions options;
+    std::string error;
+    EXPECT_EQ(ParsePlayerCommandLine({"--headless", "--help"}, options, error), kPlayerCommandLineHelp);
+    PlayerOptions other;
+    EXPECT_EQ(ParsePlayerCommandLine({"--version"}, other, error), kPlayerCommandLineVersion);
+}
+
+TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"mainData"}, "unknown option 'mainData'"},
+        {{"--data"}, "option --data needs a value"},
+        {{"--data", ""}, "option --data needs a folder"},
+        {{"--resolution", "320"}, "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '320'"},
+        {{"--resolution", "0x480"}, "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '0x480'"},
+        {{"--resolution", "-320x480"}, "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '-320x480'"},
+        {{"--fixed-fps", "0"}, "option --fixed-fps needs a number of frames a second from 1 to 1000, not '0'"},
+        {{"--fixed-fps", "60fps"}, "option --fixed-fps needs a number of frames a second from 1 to 1000, not '60fps'"},
+        {{"--quit-after", "99999999999"},
+         "option --quit-after needs a number of frames of at least 1, not '99999999999'"},
+        {{"--screenshot", ""}, "option --screenshot needs a file name"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerOptions options;
+        std::string error;
+        EXPECT_EQ(ParsePlayerCommandLine(c.arguments, options, error), kPlayerCommandLineError) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The player on the command line: exact texts and exit statuses of --version,
+# --help, a mistake, a data folder without "mainData", and a bounded headless
+# run with a screenshot. Usage: vexil-cli-test.sh VEXIL USAGE_GOLDEN
+set -u
+vexil="$1"
+golden="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+passed=0
+
+check() { # name condition-status message
+    if [ "$2" -eq 0 ]; then
+        passed=$((passed + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $1: $3"
+    fi
+}
+
+run() { # stdout stderr args...
+    local out="$1" err="$2"
+    shift 2
+    "$vexil" "$@" >"$out" 2>"$err" </dev/null
+}
+
+run "$work/out" "$work/err" --version
+status=$?
+check version-status $((status != 0)) "exit $status, expected 0"
+[ "$(cat "$work/out")" = "vexil 0.1.0" ]
+check version-text $? "printed '$(cat "$work/out")'"
+
+run "$work/out" "$work/err" --help
+status=$?
+check help-status $((status != 0)) "exit $status, expected 0"
+cmp -s "$work/out" "$golden"
+check help-text $? "the usage differs from $golden: $(diff "$golden" "$work/out")"
+
+run "$work/out" "$work/err" --data "$work" --bogus
+status=$?
+check unknown-status $((status != 2)) "exit $status, expected 2"
+{ printf "vexil: unknown option '--bogus'\n\n"; cat "$golden"; } >"$work/expected"
+cmp -s "$work/err" "$work/expected"
+check unknown-text $? "standard error: $(cat "$work/err")"
+[ ! -s "$work/out" ]
+check unknown-nothing-runs $? "the player started: $(cat "$work/out")"
+
+for args in "--quit-after" "--quit-after 0" "--fixed-fps x" "--resolution 320" "--resolution 0x480"; do
+    # shellcheck disable=SC2086
+    run "$work/out" "$work/err" $args
+    status=$?
+    check "bad-value '$args'" $((status != 2)) "exit $status, expected 2"
+done
+
+mkdir -p "$work/empty/Data"
+run "$work/out" "$work/err" --data "$work/empty/Data" --headless
+status=$?
+check no-maindata-status $((status != 1)) "exit $status, expected 1"
+grep -A1 -Fx "No mainData file was found, quitting player!" "$work/out" | tail -n 1 | grep -qFx "   engine intialization failed"
+check no-maindata-lines $? "standard output: $(cat "$work/out")"
+
+mkdir -p "$work/app/Data/Managed"
+: >"$work/app/Data/mainData"
+run "$work/out" "$work/err" --data "$work/app/Data" --headless --quit-after 120 --fixed-fps 60 \
+    --screenshot "$work/shot.png"
+status=$?
+check run-status $((status != 0)) "exit $status, expected 0: $(cat "$work/out" "$work/err")"
+grep -qFx "Ran 120 frames" "$work/out"
+check run-frames $? "standard output: $(cat "$work/out")"
+grep -qFx "Screenshot of frame 120 written to $work/shot.png" "$work/out"
+check run-screenshot-line $? "standard output: $(cat "$work/out")"
+[ "$(head -c 8 "$work/shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]
+check run-screenshot-png $? "no PNG file at $work/shot.png"
+
+echo "vexil-cli: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]
