@@ -5,6 +5,7 @@
 // component names and the five primitives; immediate destruction under the
 // rules that keep a game object consistent, and queries over game objects.
 
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ScriptComponentBridge.h"
 
 #include <cstdint>
@@ -90,10 +91,7 @@ GameObject* FindGameObjectWithTag(uint16_t tag);
 void FindGameObjectsWithTag(uint16_t tag, std::vector<GameObject*>& out);
 // The first enabled camera on an active game object tagged "MainCamera".
 Component* FindMainCamera();
-// Whether a component is enabled, installed by the class that knows (every
-// component counts as enabled until then).
-typedef bool IsComponentEnabledFunction(Component& component);
-void SetIsComponentEnabledFunction(IsComponentEnabledFunction* function);
+// Cameras count as enabled by IsComponentEnabled (Component.h).
 
 // Delivers the message to every active game object, in ascending instance
 // ID, skipping those that an earlier receiver destroyed or deactivated.
