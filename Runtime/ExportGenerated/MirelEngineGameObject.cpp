@@ -1,5 +1,6 @@
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -5,7 +5,6 @@
 // component names and the five primitives; immediate destruction under the
 // rules that keep a game object consistent, and queries over game objects.
 
-#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ScriptComponentBridge.h"
 
 #include <cstdint>
@@ -89,9 +88,9 @@ void SetGameObjectDestroyHook(GameObjectHook* hook);
 
 GameObject* FindGameObjectWithTag(uint16_t tag);
 void FindGameObjectsWithTag(uint16_t tag, std::vector<GameObject*>& out);
-// The first enabled camera on an active game object tagged "MainCamera".
+// The first enabled camera (IsComponentEnabled) on an active game object
+// tagged "MainCamera".
 Component* FindMainCamera();
-// Cameras count as enabled by IsComponentEnabled (Component.h).
 
 // Delivers the message to every active game object, in ascending instance
 // ID, skipping those that an earlier receiver destroyed or deactivated.
