@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
+
 namespace Mirel
 {
 
@@ -9,6 +11,13 @@ BehaviourManager* gBehaviourManager = nullptr;
 FixedBehaviourManager* gFixedBehaviourManager = nullptr;
 LateBehaviourManager* gLateBehaviourManager = nullptr;
 UpdateManager* gUpdateManager = nullptr;
+
+// Non-behaviour components have no switch and count as enabled.
+bool IsBehaviourEnabled(Component& component)
+{
+    Behaviour* behaviour = ObjectCast<Behaviour>(&component);
+    return !behaviour || behaviour->GetEnabled();
+}
 
 template <class T>
 void DeleteManager(T*& manager)
@@ -62,10 +71,12 @@ void Behaviour::InitializeClass()
         gLateBehaviourManager = new LateBehaviourManager();
     if (!gUpdateManager)
         gUpdateManager = new UpdateManager();
+    SetIsComponentEnabledFunction(IsBehaviourEnabled);
 }
 
 void Behaviour::CleanupClass()
 {
+    SetIsComponentEnabledFunction(nullptr);
     DeleteManager(gBehaviourManager);
     DeleteManager(gFixedBehaviourManager);
     DeleteManager(gLateBehaviourManager);

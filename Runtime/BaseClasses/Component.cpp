@@ -42,4 +42,19 @@ void Component::SendMessageAny(const MessageIdentifier& message, MessageData& da
         gameObject->SendMessageAny(message, data);
 }
 
+namespace
+{
+IsComponentEnabledFunction* gIsComponentEnabled = nullptr;
+}
+
+void SetIsComponentEnabledFunction(IsComponentEnabledFunction* function)
+{
+    gIsComponentEnabled = function;
+}
+
+bool IsComponentEnabled(Component& component)
+{
+    return !gIsComponentEnabled || gIsComponentEnabled(component);
+}
+
 } // namespace Mirel

@@ -3,7 +3,9 @@
 // assembly's extern members must match this table exactly.
 
 #include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/ExportGenerated/MirelEngineCamera.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
+#include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 #include "Runtime/ExportGenerated/MirelEngineMonoBehaviour.h"
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
 
@@ -24,11 +26,21 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Object::get_name", Object_Get_Custom_PropName),
     MIREL_ICALL("MirelEngine.Object::set_name", Object_Set_Custom_PropName),
     MIREL_ICALL("MirelEngine.Object::ToString", Object_CUSTOM_ToString),
+    MIREL_ICALL("MirelEngine.Object::Destroy", Object_CUSTOM_Destroy),
+    MIREL_ICALL("MirelEngine.Object::DestroyObject", Object_CUSTOM_Destroy),
     MIREL_ICALL("MirelEngine.MirelLogWriter::WriteStringToMirelLog", WriteStringToMirelLog),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_CUSTOM_StartCoroutine),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_CUSTOM_StartCoroutine_Auto),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StopAllCoroutines", MonoBehaviour_CUSTOM_StopAllCoroutines),
     MIREL_ICALL("MirelEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine),
+    MIREL_ICALL("MirelEngine.GameObject::CreatePrimitive", GameObject_CUSTOM_CreatePrimitive),
+    MIREL_ICALL("MirelEngine.GameObject::FindGameObjectWithTag", GameObject_CUSTOM_FindGameObjectWithTag),
+    MIREL_ICALL("MirelEngine.GameObject::FindGameObjectsWithTag", GameObject_CUSTOM_FindGameObjectsWithTag),
+    MIREL_ICALL("MirelEngine.GameObject::AddComponent", GameObject_CUSTOM_AddComponent),
+    MIREL_ICALL("MirelEngine.GameObject::Internal_AddComponentWithType",
+                GameObject_CUSTOM_Internal_AddComponentWithType),
+    MIREL_ICALL("MirelEngine.GameObject::Internal_CreateGameObject", GameObject_CUSTOM_Internal_CreateGameObject),
+    MIREL_ICALL("MirelEngine.Camera::get_main", Camera_Get_Custom_PropMain),
 };
 
 #undef MIREL_ICALL

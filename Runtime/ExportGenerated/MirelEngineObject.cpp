@@ -1,6 +1,7 @@
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -71,6 +72,13 @@ bool CompareObjectsForScripting(MonoObject* lhs, MonoObject* rhs)
 MonoBoolean Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs)
 {
     return CompareObjectsForScripting(lhs, rhs) ? 1 : 0;
+}
+
+void Object_CUSTOM_Destroy(MonoObject* object, float delay)
+{
+    // Not resolved here: a dead object's instance ID goes on, and the
+    // destroy decides what a dead object means.
+    DestroyObjectFromScript(object ? GetWrapperInstanceID(object) : 0, delay);
 }
 
 } // namespace Mirel

@@ -11,6 +11,7 @@ MonoString* Object_Get_Custom_PropName(MonoObject* self);
 void Object_Set_Custom_PropName(MonoObject* self, MonoString* value);
 MonoString* Object_CUSTOM_ToString(MonoObject* self);
 MonoBoolean Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);
+void Object_CUSTOM_Destroy(MonoObject* object, float delay);
 
 // The comparison behind the managed equality of engine objects: a reference
 // without a live native object counts as null; two live ones are equal when

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <iterator>
 #include <utility>
@@ -32,6 +33,15 @@ int CurrentFrame()
 DelayedCallManager* GetDelayedCallManager()
 {
     return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(kDelayedCallManagerSlot));
+}
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    if (!object)
+        return;
+    const int kDestroyMode = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kRunStartupFrame;
+    CallDelayed([](Object* target, void*) { DestroyObjectHighLevel(target, false); }, PPtr<Object>(object), delay,
+                nullptr, 0.0f, nullptr, kDestroyMode);
 }
 
 void CallDelayedEndOfFrame()

@@ -151,6 +151,11 @@ private:
 void CallDelayed(DelayedCall* callback, PPtr<Object> object, float delay, void* userData, float repeatRate,
                  CleanupUserData* cleanup, int mode);
 
+// Destroys the object with DestroyObjectHighLevel (object, false) once the
+// delay has passed, at the start-of-frame and after-Update passes (mode 3).
+// Null, and an object gone by then, do nothing.
+void DestroyObjectDelayed(Object* object, float delay);
+
 // The manager of context slot 9, or null before it exists.
 DelayedCallManager* GetDelayedCallManager();
 // The end-of-frame pass, after rendering.

@@ -125,7 +125,6 @@ const ComponentRules& GetComponentRules()
 
 PrimitiveHooks gPrimitiveHooks;
 GameObjectHook* gGameObjectDestroyHook = nullptr;
-IsComponentEnabledFunction* gIsComponentEnabled = nullptr;
 
 // --- adding ---
 
@@ -714,11 +713,6 @@ void FindGameObjectsWithTag(uint16_t tag, std::vector<GameObject*>& out)
     }
 }
 
-void SetIsComponentEnabledFunction(IsComponentEnabledFunction* function)
-{
-    gIsComponentEnabled = function;
-}
-
 Component* FindMainCamera()
 {
     const int cameraClassID = Object::CStringToClassID("Camera");
@@ -734,7 +728,7 @@ Component* FindMainCamera()
             if (!Object::IsClassIDDerivedFromChecked(gameObject->GetComponentClassIDAtIndex(i), cameraClassID))
                 continue;
             Component* camera = gameObject->GetComponentPtrAtIndex(i);
-            if (camera && (!gIsComponentEnabled || gIsComponentEnabled(*camera)))
+            if (camera && IsComponentEnabled(*camera))
                 return camera;
         }
     }

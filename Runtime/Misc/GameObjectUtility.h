@@ -88,12 +88,9 @@ void SetGameObjectDestroyHook(GameObjectHook* hook);
 
 GameObject* FindGameObjectWithTag(uint16_t tag);
 void FindGameObjectsWithTag(uint16_t tag, std::vector<GameObject*>& out);
-// The first enabled camera on an active game object tagged "MainCamera".
+// The first enabled camera (IsComponentEnabled) on an active game object
+// tagged "MainCamera".
 Component* FindMainCamera();
-// Whether a component is enabled, installed by the class that knows (every
-// component counts as enabled until then).
-typedef bool IsComponentEnabledFunction(Component& component);
-void SetIsComponentEnabledFunction(IsComponentEnabledFunction* function);
 
 // Delivers the message to every active game object, in ascending instance
 // ID, skipping those that an earlier receiver destroyed or deactivated.

@@ -61,6 +61,8 @@ class MonoBehaviour : public Behaviour
     bool GetDidAwake() const { return m_DidAwake; }
     bool GetDidStart() const { return m_DidStart; }
     bool GetUseGUILayout() const { return m_UseGUILayout; }
+    // Set once its destruction has begun.
+    bool IsBeingDestroyed() const { return m_IsDestroying; }
     std::string GetScriptClassName() const;
     std::string GetScriptFullName() const;
 

@@ -1,10 +1,10 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 
-#include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -239,11 +239,14 @@ MonoObject* AddComponentByManagedType(GameObject& gameObject, MonoObject* manage
         MonoScript* found = GetMonoManager().FindScriptByClass(klass);
         script = found ? found : CreateMonoScriptForClass(klass);
     }
+    // The checked add: required components first, the script checked.
     std::string error;
-    Component* component = AddComponent(gameObject, classID, script, &error);
+    Component* component = AddComponentByClassID(gameObject, classID, script, &error);
     if (!component)
     {
-        ReportLogMessageString(error, 0, __FILE__, __LINE__, kLogModeInfo, gameObject.GetInstanceID(), 0);
+        // A refused requirement was logged by the add already and leaves no text.
+        if (!error.empty())
+            ReportLogMessageString(error, 0, __FILE__, __LINE__, kLogModeInfo, gameObject.GetInstanceID(), 0);
         return nullptr;
     }
     return GetManagedWrapper(component);

@@ -22,19 +22,6 @@ namespace MirelEngine
         }
     }
 
-    internal sealed partial class AttributeHelperEngine
-    {
-        public static Type[] GetRequiredComponents(Type klass)
-        {
-            return null;
-        }
-
-        public static bool CheckIsEditorScript(Type klass)
-        {
-            return false;
-        }
-    }
-
     public partial class GUIUtility
     {
         internal static int s_KeyboardControl;

@@ -63,5 +63,24 @@ namespace MirelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public override extern string ToString();
+
+        // Destroys the object at the first delayed-call point after t seconds
+        // of game time. With t 0 a behaviour, or the behaviours of a game
+        // object and of its direct children, are disabled at once.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Destroy(Object obj, float t);
+
+        public static void Destroy(Object obj)
+        {
+            Destroy(obj, 0.0F);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyObject(Object obj, float t);
+
+        public static void DestroyObject(Object obj)
+        {
+            DestroyObject(obj, 0.0F);
+        }
     }
 }

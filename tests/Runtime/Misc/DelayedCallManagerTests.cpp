@@ -73,7 +73,8 @@ protected:
         Object::DeleteWithAllocator(m_Time);
         if (m_Target)
             Object::DeleteWithAllocator(m_Target);
-        Object::DeleteWithAllocator(m_Other);
+        if (m_Other)
+            Object::DeleteWithAllocator(m_Other);
     }
 
     Tag* NewTag(const std::string& name)
@@ -322,4 +323,26 @@ TEST_F(DelayedCallTest, ADueTimeThatDoesNotCompareNeverRuns)
     EXPECT_EQ(gLog, Strings({"early@update", "later@update"})) << "a NaN time sorts last and keeps the order sound";
     m_Calls->CancelAllCallDelayed(PPtr<Object>(m_Target));
     EXPECT_EQ(gCleaned.back(), "nan") << "it can still be cancelled";
+}
+
+TEST_F(DelayedCallTest, DelayedDestructionRunsAtTheStartAndUpdatePoints)
+{
+    const int target = m_Target->GetInstanceID();
+    Frame(0.02, [&] { DestroyObjectDelayed(m_Target, 0.0f); });
+    EXPECT_EQ(nullptr, Object::LookupInstanceID(target)) << "due at once, destroyed by the pass after Update";
+    m_Target = nullptr;
+
+    const int other = m_Other->GetInstanceID();
+    DestroyObjectDelayed(m_Other, 0.03f);
+    Frame(0.02);
+    EXPECT_NE(nullptr, Object::LookupInstanceID(other)) << "not before its delay";
+    m_Clock.Advance(0.02);
+    m_Time->Update();
+    Pass("start", 4);
+    EXPECT_EQ(nullptr, Object::LookupInstanceID(other)) << "the start-of-frame pass destroys it once due";
+    m_Other = nullptr;
+
+    DestroyObjectDelayed(nullptr, 0.0f);
+    Frame(0.02);
+    EXPECT_TRUE(gLog.empty()) << "null schedules nothing";
 }

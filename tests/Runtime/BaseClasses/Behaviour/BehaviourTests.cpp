@@ -214,3 +214,27 @@ TEST_F(BehaviourTest, ManagersExistBetweenInitializationAndCleanup)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BehaviourTest, ClassInitializationInstallsTheEnabledQuery)
+{
+    RecordingBehaviour* behaviour = Add("a");
+    Component* transform = static_cast<Component*>(Object::Produce(Transform::kClassID));
+    m_GameObject->AddComponentInternal(transform);
+    EXPECT_TRUE(IsComponentEnabled(*behaviour));
+    behaviour->SetEnabled(false);
+    EXPECT_FALSE(IsComponentEnabled(*behaviour)) << "a behaviour answers with its enabled switch";
+    EXPECT_TRUE(IsComponentEnabled(*transform)) << "a component without a switch counts as enabled";
+    m_GameObject->Deactivate(0);
+    behaviour->SetEnabled(true);
+    EXPECT_TRUE(IsComponentEnabled(*behaviour)) << "the switch, not whether the behaviour is in the scene";
+
+    Behaviour::CleanupClass();
+    behaviour->SetEnabled(false);
+    EXPECT_TRUE(IsComponentEnabled(*behaviour)) << "without Behaviour's class every component counts as enabled";
+    Behaviour::InitializeClass();
+}
+
+} // namespace

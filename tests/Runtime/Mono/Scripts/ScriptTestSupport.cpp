@@ -18,6 +18,7 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<Transform>();
     RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
     RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
+    RegisterClassStartup<ScriptTestCamera>();
     RegisterClassStartup<MonoScript>();
     RegisterClassStartup<MonoManager>();
     RegisterClassStartup<TimeManager>();

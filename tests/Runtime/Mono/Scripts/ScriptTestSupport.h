@@ -21,6 +21,16 @@
 namespace MirelTest
 {
 
+// A camera under the engine's class ID and name, for the main-camera lookup:
+// a behaviour that joins no list.
+class ScriptTestCamera : public Behaviour
+{
+    MIREL_TEST_OBJECT(ScriptTestCamera, "Camera", Behaviour, 20)
+
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
 // Registers and initialises the classes the script tests use.
 void SetUpScriptTestEngine();
 

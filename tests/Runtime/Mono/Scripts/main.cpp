@@ -3,9 +3,10 @@
 
 #include "ScriptTestSupport.h"
 
+#include "Runtime/Mono/MonoScriptComponentBridge.h"
 #include "support/ManagedTestMain.h"
 
 int main(int argc, char** argv)
 {
-    return Mirel::RunManagedTestMain(argc, argv, MirelTest::SetUpScriptTestEngine, [] {});
+    return Mirel::RunManagedTestMain(argc, argv, MirelTest::SetUpScriptTestEngine, Mirel::InstallScriptComponentBridge);
 }

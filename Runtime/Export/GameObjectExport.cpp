@@ -1,0 +1,106 @@
+#include "Runtime/Export/GameObjectExport.h"
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+namespace
+{
+
+// Disables every behaviour of the game object. Disabling runs scripts, which
+// may add, remove or destroy components: the count is read again each time
+// and the game object looked up again by its instance ID.
+void DisableBehavioursOf(int gameObjectID)
+{
+    for (int i = 0;; ++i)
+    {
+        GameObject* gameObject = ObjectCast<GameObject>(PPtrToObject(gameObjectID));
+        if (!gameObject || i >= gameObject->GetComponentCount())
+            return;
+        if (Behaviour* behaviour = ObjectCast<Behaviour>(gameObject->GetComponentPtrAtIndex(i)))
+            behaviour->SetEnabled(false);
+    }
+}
+
+std::vector<int> DirectChildGameObjectIDs(GameObject& gameObject)
+{
+    std::vector<int> ids;
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (!transform)
+        return ids;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (child && child->GetGameObjectInstanceID() != 0)
+            ids.push_back(child->GetGameObjectInstanceID());
+    }
+    return ids;
+}
+
+} // namespace
+
+MonoObject* AddComponentByName(GameObject& gameObject, MonoString* name)
+{
+    const std::string className = ManagedStringToStdString(name);
+    std::string error;
+    Component* component = AddComponentByClassName(gameObject, className.c_str(), &error);
+    if (!component)
+    {
+        // A refused requirement was logged by the add already and leaves no text.
+        if (!error.empty())
+            ReportLogMessageString(error, 0, __FILE__, __LINE__, kLogModeInfo, gameObject.GetInstanceID(), 0);
+        return nullptr;
+    }
+    return GetManagedWrapper(component);
+}
+
+GameObject* CreateGameObjectWithTransform(MonoString* name)
+{
+    const std::string objectName = name ? ManagedStringToStdString(name) : std::string("New Game Object");
+    return CreateGameObjectWithComponents(objectName.c_str(), "Transform", nullptr);
+}
+
+void DestroyObjectFromScript(int instanceID, float delay)
+{
+    if (!IsGamePlaying())
+    {
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
+        return;
+    }
+    Object* object = instanceID != 0 ? PPtrToObject(instanceID) : nullptr;
+    if (!object)
+        return;
+
+    if (!(delay > 0.0f))
+    {
+        if (Behaviour* behaviour = ObjectCast<Behaviour>(object))
+        {
+            behaviour->SetEnabled(false);
+        }
+        else if (GameObject* gameObject = ObjectCast<GameObject>(object))
+        {
+            const std::vector<int> children = DirectChildGameObjectIDs(*gameObject);
+            DisableBehavioursOf(instanceID);
+            for (int child : children)
+                DisableBehavioursOf(child);
+        }
+        // A script run by the disabling may have destroyed it already.
+        object = PPtrToObject(instanceID);
+    }
+    DestroyObjectDelayed(object, delay);
+}
+
+} // namespace Mirel
