@@ -14,6 +14,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Misc/PlayerGfxDevice.h"
+#include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -264,6 +265,23 @@ void InitGyroscope()
 int GetPlayerPauseState()
 {
     return gPlayerState;
+}
+
+bool GetRunInBackground()
+{
+    PlayerSettings* settings = GetPlayerSettingsIfExists();
+    return settings && settings->runInBackground;
+}
+
+void SetRunInBackground(bool runInBackground)
+{
+    PlayerSettings* settings = GetPlayerSettingsIfExists();
+    if (settings == nullptr)
+        return;
+    const bool was = settings->runInBackground;
+    settings->runInBackground = runInBackground;
+    if (runInBackground && !was)
+        SetPlayerPause(kPlayerStateRunning);
 }
 
 void PlayerPause(bool paused)

@@ -53,6 +53,10 @@ enum
 void PlayerPause(bool paused);
 void SetPlayerPause(int newState);
 int GetPlayerPauseState();
+// MirelEngine.Application runInBackground, kept in the player settings:
+// switching it on while paused resumes the player at once.
+bool GetRunInBackground();
+void SetRunInBackground(bool runInBackground);
 
 bool NotifyPlayerQuit(bool forced);
 bool PlayerCleanup(bool fullCleanup, bool forced);

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/Misc/PlayerTestSupport.h"
+#include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "support/ConsoleCapture.h"
 
@@ -308,6 +309,39 @@ TEST_F(PauseAndQuitTest, CleanupDestroysSceneObjectsUnloadProtectedOnesAndManage
     for (int slot = 0; slot < kManagerCount; ++slot)
         EXPECT_EQ(GetManagerPtrFromContext(slot), nullptr) << "slot " << slot;
     EXPECT_FALSE(BehaviourManagersExist()) << "class clean-up ran";
+}
+
+TEST(PlayerRunInBackground, SwitchingItOnWhilePausedResumesThePlayer)
+{
+    ResetPlayerStateForTests();
+    RegisterPlayerTestClasses();
+    RegisterClassStartup<PlayerSettings>();
+    Object::InitializeAllClasses();
+    GameObject::InitializeMessageIdentifiers();
+    GetManagerContext().InitializeClassIDs();
+    RecordingPlayerDependencies dependencies;
+    SetPlayerDependencies(&dependencies);
+    SetManagerPtrInContext(kPlayerSettingsSlot, static_cast<GameManager*>(Object::Produce(PlayerSettings::kClassID)));
+    SetManagerPtrInContext(kBuildSettingsSlot, static_cast<GameManager*>(Object::Produce(StandInSettings::kClassID)));
+
+    EXPECT_FALSE(GetRunInBackground());
+    PlayerPause(true);
+    ASSERT_EQ(GetPlayerPauseState(), kPlayerStatePausedOrQuitting);
+    PlayerEvents().clear();
+    SetRunInBackground(true);
+    EXPECT_TRUE(GetRunInBackground());
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerStateRunning);
+    EXPECT_TRUE(Happened("send:OnApplicationPause(false)"));
+
+    PlayerPause(true);
+    PlayerEvents().clear();
+    SetRunInBackground(true);
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerStatePausedOrQuitting) << "only switching it on resumes";
+    SetRunInBackground(false);
+    EXPECT_TRUE(PlayerEvents().empty());
+
+    CleanupEngine();
+    SetPlayerDependencies(nullptr);
 }
 
 TEST(PlayerOrientationSettings, MapsTheSettingsToOrientationCodes)
