@@ -4,7 +4,8 @@
 // Phases, each undone in reverse order at the end:
 //   1. options   the command line; --help, --version and mistakes end here
 //                (a mistake prints the usage and exits 2).
-//   2. platform  the bundle (the folder that holds the data folder), the phone
+//   2. platform  the compiled managed modules and native entry points, the
+//                bundle (the folder that holds the data folder), the phone
 //                system services, the GL view (a window where there is a
 //                display, off-screen otherwise or with --headless), the
 //                player's dependencies and, with --fixed-fps, the engine clock
@@ -21,6 +22,7 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PlayerCommandLine.h"
+#include "Classes/RegisterMonoModules.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSPNG.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
@@ -171,6 +173,7 @@ int main(int argc, char** argv)
     }
 
     // 2. platform
+    RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")
                                        : std::filesystem::absolute(options.dataFolder).lexically_normal().string();

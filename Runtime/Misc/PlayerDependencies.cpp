@@ -14,6 +14,7 @@
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -93,6 +94,11 @@ void PlayerDependencies::ApplyOrientationSettings()
     for (int bit : {1, 2, 4, 8})
         screen->SetOrientationAllowed(bit, (mask & bit) != 0);
     screen->SetRequestedOrientation(RequestedOrientationFromSetting(settings->defaultScreenOrientation));
+}
+
+bool PlayerDependencies::ShouldStartGyroscope()
+{
+    return GetStartupRegistry().startGyroscope;
 }
 
 void PlayerDependencies::CreateEngineSingletons()

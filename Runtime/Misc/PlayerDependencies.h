@@ -58,7 +58,7 @@ public:
     virtual void CreateBuiltinResources() {}
     virtual void ReleaseShaderSystem() {}
     // The start-up flag of the generated registration; off in this build.
-    virtual bool ShouldStartGyroscope() { return false; }
+    virtual bool ShouldStartGyroscope();
     virtual void InitGyroscope() {}
     // PlayerLoadFirstLevel before the time reset: the level state reset,
     // ValidateLoadedManagers, the synchronous load of level 0 through the
