@@ -42,4 +42,12 @@ void Component::SendMessageAny(const MessageIdentifier& message, MessageData& da
         gameObject->SendMessageAny(message, data);
 }
 
+template <class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_GameObject, "m_GameObject", 0x10061);
+}
+MIREL_IMPLEMENT_TRANSFER(Component)
+
 } // namespace Mirel

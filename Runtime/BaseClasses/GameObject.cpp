@@ -456,4 +456,25 @@ void GameObject::InitializeMessageHandlers()
     forwarders.shrink_to_fit();
 }
 
+// --- serialization ---
+
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Component, "m_Component", 0x10061);
+    transfer.Transfer(m_Layer, "m_Layer");
+    // The name lives in the game object's own allocator; the transfers take
+    // a plain string.
+    std::string name(m_Name.begin(), m_Name.end());
+    transfer.Transfer(name, "m_Name");
+    if (transfer.IsReading())
+        m_Name.assign(name.begin(), name.end());
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.TransferWithTypeString(m_IsActive, "m_IsActive", "UInt8", kMarkedFieldFlag);
+    transfer.Align();
+}
+MIREL_IMPLEMENT_TRANSFER(GameObject)
+
 } // namespace Mirel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <utility>
+
+namespace Mirel
+{
+
+// A file object's name on disk: the persistent manager's file index and the
+// object's local identifier inside that file.
+struct SerializedObjectIdentifier
+{
+    int fileIndex = -1;
+    int localIdentifier = 0;
+
+    SerializedObjectIdentifier() = default;
+    SerializedObjectIdentifier(int file, int local)
+        : fileIndex(file)
+        , localIdentifier(local)
+    {
+    }
+    bool operator<(const SerializedObjectIdentifier& o) const
+    {
+        return fileIndex != o.fileIndex ? fileIndex < o.fileIndex : localIdentifier < o.localIdentifier;
+    }
+    bool operator==(const SerializedObjectIdentifier& o) const
+    {
+        return fileIndex == o.fileIndex && localIdentifier == o.localIdentifier;
+    }
+};
+
+// Maps file objects to positive, even instance IDs and back. Every new pair
+// gets the highest ID so far + 2. A preallocated range gives all objects of
+// one file the IDs start + 2 x local identifier without entering them in the
+// maps. Takes no lock: the persistent manager's main mutex guards it.
+class Remapper
+{
+public:
+    // Inside an active preallocated range: the preallocated file; otherwise
+    // the map. Unknown IDs give (-1, 0) and false.
+    bool FindFileAndLocalID(int instanceID, SerializedObjectIdentifier& out) const;
+    int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+    // Nothing when absent.
+    void Remove(int instanceID);
+
+    int GetHighestInstanceID() const { return m_HighestInstanceID; }
+    void SetHighestInstanceID(int highest) { m_HighestInstanceID = highest; }
+
+    // Objects of fileIndex get start + 2 x local identifier while the range is set.
+    void SetPreallocatedRange(int fileIndex, int start, int end);
+    void ClearPreallocatedRange() { SetPreallocatedRange(-1, 0, 0); }
+    bool IsInPreallocatedRange(int instanceID) const
+    {
+        return m_PreallocatedFileIndex != -1 && instanceID >= m_PreallocatedStart && instanceID <= m_PreallocatedEnd;
+    }
+    int GetPreallocatedFileIndex() const { return m_PreallocatedFileIndex; }
+
+    size_t GetMappedCount() const { return m_InstanceIDToIdentifier.size(); }
+
+private:
+    std::map<SerializedObjectIdentifier, int> m_IdentifierToInstanceID;
+    std::map<int, SerializedObjectIdentifier> m_InstanceIDToIdentifier;
+    int m_HighestInstanceID = 0;
+    int m_PreallocatedStart = 0;
+    int m_PreallocatedEnd = 0;
+    int m_PreallocatedFileIndex = -1;
+};
+
+} // namespace Mirel
