@@ -117,8 +117,9 @@ SerializedFile* PersistentManager::GetSerializedFileForIndex(int index)
                                   options))
         return nullptr;
     slot.file = std::move(file);
+    // Registering may add file slots: the slot reference is stale afterwards.
     RegisterExternals(index);
-    return slot.file.get();
+    return m_Files[index].file.get();
 }
 
 SerializedFile* PersistentManager::GetSerializedFileForPath(const std::string& pathName)
@@ -159,6 +160,10 @@ bool PersistentManager::LoadFileFromMemory(const std::string& pathName, unsigned
         return false;
     // The file open under this name so far is closed, not dropped.
     CloseFile(index);
+    {
+        MutexLock memoryLock(m_MemoryFileMutex);
+        m_MemoryFilePaths.erase(pathName);
+    }
     std::unique_ptr<SerializedFile> file(new SerializedFile());
     if (!file->InitializeFromMemory(RealPathOf(pathName), blocks, length, baseOffset, kMemoryFileOptions))
         return false;
