@@ -1,3 +1,5 @@
+#include "CloneTestSupport.h"
+
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/CloneObject.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -73,10 +75,7 @@ void CloneAsset::Transfer(TransferFunction& transfer)
 }
 MIREL_IMPLEMENT_TRANSFER(CloneAsset)
 
-namespace
-{
-
-void RegisterOnce()
+void RegisterCloneTestClasses()
 {
     static bool done = false;
     if (done)
@@ -94,6 +93,9 @@ void RegisterOnce()
     GameObject::InitializeMessageHandlers();
 }
 
+namespace
+{
+
 bool Near(const Vector3f& a, const Vector3f& b)
 {
     return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
@@ -104,7 +106,7 @@ class CloneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterOnce();
+        RegisterCloneTestClasses();
         gAwakes.clear();
     }
     void TearDown() override

@@ -252,5 +252,27 @@ TEST_F(PersistentTest, MemoryFilesStayOpenUntilUnloaded)
     EXPECT_FALSE(m_Manager->IsStreamLoaded("garbage.assets"));
 }
 
+TEST_F(PersistentTest, ResourceImagesBesideAFileAreOpenedWithIt)
+{
+    WriteAssets("images.assets", {{1, 1}});
+    const char image[] = "pixels";
+    ASSERT_TRUE(WriteBytesToFile(image, sizeof(image), PathInFolder("images.assets.resourceImage")));
+    ASSERT_TRUE(WriteBytesToFile(image, sizeof(image), PathInFolder("images.assets.streamingResourceImage")));
+    // A damaged file with an image beside it: the image goes with the failed open.
+    ASSERT_TRUE(WriteBytesToFile(image, sizeof(image), PathInFolder("damaged.assets")));
+    ASSERT_TRUE(WriteBytesToFile(image, sizeof(image), PathInFolder("damaged.assets.gpuResourceImage")));
+
+    m_Manager->Lock();
+    SerializedFile* file = m_Manager->GetSerializedFileForPath("images.assets");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetResourceImage(kGPUResourceImage), nullptr);
+    ASSERT_NE(file->GetResourceImage(kResourceImage), nullptr);
+    EXPECT_EQ(file->GetResourceImage(kResourceImage)->GetSize(), sizeof(image)) << "read into memory";
+    ASSERT_NE(file->GetResourceImage(kStreamingResourceImage), nullptr);
+    EXPECT_EQ(file->GetResourceImage(kStreamingResourceImage)->GetData(), nullptr) << "the streaming image is a path";
+    EXPECT_EQ(m_Manager->GetSerializedFileForPath("damaged.assets"), nullptr);
+    m_Manager->Unlock();
+}
+
 } // namespace
 } // namespace MirelTest

@@ -87,9 +87,14 @@ TEST_F(PersistentTest, RemapFunctorAppliesItsRulesInOrder)
 TEST_F(PersistentTest, AwakeQueueChoosesTheQueueByClass)
 {
     const std::pair<int, int> cases[] = {
-        {RefAsset::kClassID, 0},      {TestTexture2D::kClassID, 0}, {TestRigidbody::kClassID, 4},
-        {GameObject::kClassID, 1},    {Transform::kClassID, 1},     {NamedComponent::kClassID, 1},
-        {156, 2},                     {TestMonoBehaviour::kClassID, 3},
+        {RefAsset::kClassID, 0},
+        {TestTexture2D::kClassID, 0},
+        {TestRigidbody::kClassID, 4},
+        {GameObject::kClassID, 1},
+        {Transform::kClassID, 1},
+        {NamedComponent::kClassID, 1},
+        {156, 2},
+        {TestMonoBehaviour::kClassID, 3},
     };
     for (auto& c : cases)
         EXPECT_EQ(AwakeQueue::QueueForClassID(c.first), c.second) << "class " << c.first;

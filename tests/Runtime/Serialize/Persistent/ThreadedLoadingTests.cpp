@@ -206,8 +206,7 @@ TEST_F(PersistentTest, ObjectsReadOnALoadingThreadAreActivatedOnDemand)
 
     EXPECT_EQ(PPtrToObject(id), unregistered) << "the main thread takes the queued object over";
     EXPECT_EQ(Object::LookupInstanceID(id), unregistered);
-    EXPECT_EQ(AwakeLog::Entries(),
-              (std::vector<std::string>{"demand#1:AwakeOnLoadingThread", "demand#1:Awake(3)"}));
+    EXPECT_EQ(AwakeLog::Entries(), (std::vector<std::string>{"demand#1:AwakeOnLoadingThread", "demand#1:Awake(3)"}));
     EXPECT_FALSE(m_Manager->HasQueuedObjects());
 
     // Objects already in memory are not read again.
