@@ -458,12 +458,38 @@ void GameObject::InitializeMessageHandlers()
 
 // --- serialization ---
 
+namespace
+{
+// How a component entry is described in the type tree: the class ID as
+// "SInt32" (the entries themselves hold a plain int).
+struct ComponentEntryDescription
+{
+    int first = 0;
+    PPtr<Component> second;
+
+    static const char* GetTypeString() { return "pair"; }
+    void Transfer(TypeTreeTransfer& transfer)
+    {
+        transfer.TransferWithTypeString(first, "first", "SInt32");
+        transfer.Transfer(second, "second");
+    }
+};
+} // namespace
+
 template <class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
-    transfer.Transfer(m_Component, "m_Component", 0x10061);
+    if constexpr (TransferFunction::IsTypeTree())
+    {
+        std::vector<ComponentEntryDescription> description;
+        transfer.Transfer(description, "m_Component", 0x10061);
+    }
+    else
+    {
+        transfer.Transfer(m_Component, "m_Component", 0x10061);
+    }
     transfer.Transfer(m_Layer, "m_Layer");
     // The name lives in the game object's own allocator; the transfers take
     // a plain string.

@@ -53,6 +53,11 @@ TEST(GameObjectTransfer, BinaryFormAndTypeTreeOfAGameObject)
     const TypeTree* components = tree.FindByPath("m_Component");
     ASSERT_NE(components, nullptr);
     EXPECT_EQ(components->m_MetaFlag & 0x10061u, 0x10061u);
+    const TypeTree* classID = tree.FindByPath("m_Component.Array.data.first");
+    ASSERT_NE(classID, nullptr);
+    EXPECT_EQ(classID->m_Type, "SInt32");
+    ASSERT_NE(tree.FindByPath("m_Component.Array.data.second"), nullptr);
+    EXPECT_EQ(tree.FindByPath("m_Component.Array.data.second")->m_Type, "PPtr<Component>");
     const TypeTree* active = tree.FindByPath("m_IsActive");
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->m_Type, "UInt8");
