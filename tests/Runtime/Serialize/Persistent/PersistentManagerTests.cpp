@@ -91,6 +91,16 @@ TEST_F(PersistentTest, MakeObjectUnpersistentForgetsTheObjectAndModesOneAndTwoDe
         EXPECT_EQ(PPtrToObject(again) != nullptr, mode == 0);
     }
 
+    // An object in memory that is not persistent is left alone.
+    WriteAssets("runtime.assets", {{1, 1}});
+    const int runtimeID = m_Manager->GetInstanceIDForFileAndLocalID("runtime.assets", 1);
+    Object* notPersistent = PPtrToObject(runtimeID);
+    ASSERT_NE(notPersistent, nullptr);
+    Object::SetIsPersistent(notPersistent, false);
+    m_Manager->MakeObjectUnpersistent(runtimeID, 1);
+    EXPECT_EQ(m_Manager->PathNameOfInstanceID(runtimeID), "runtime.assets");
+    EXPECT_TRUE(m_Manager->CanLoadObject(runtimeID));
+
     // Destroying a loaded object forgets it the way mode 1 does.
     WriteAssets("destroyed.assets", {{3, 1}});
     Object* object = PPtrToObject(m_Manager->GetInstanceIDForFileAndLocalID("destroyed.assets", 3));
