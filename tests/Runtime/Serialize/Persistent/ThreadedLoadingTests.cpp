@@ -148,13 +148,22 @@ TEST_F(PersistentTest, TimedIntegrationRunsOnlyForAWaitingLoaderAndAtLeastOneObj
     m_Manager->IntegrateThreadedObjectsTimed(1.0f);
     EXPECT_EQ(Object::LookupInstanceID(ids[0]), nullptr) << "nothing is integrated while no loader waits";
 
-    FakeSleep sleep;
+    // The waiter stays in its first pause until released, so that it holds
+    // no lock while the main thread integrates: every try-lock succeeds.
+    std::atomic<bool> release{false};
+    FakeSleep sleep(
+        [&](int)
+        {
+            while (!release.load())
+                sched_yield();
+        });
     FakeClock clock;
     // Each awake takes a millisecond of (fake) time.
     RefAsset::s_AwakeHook = [&](RefAsset&, int) { clock.Advance(0.001); };
     LoadingThread waiter([&] { m_Manager->WaitUntilIntegrated(); });
-    while (!m_Manager->IsIntegrationAllowed())
+    while (sleep.Count() == 0)
         sched_yield();
+    ASSERT_TRUE(m_Manager->IsIntegrationAllowed());
 
     m_Manager->IntegrateThreadedObjectsTimed(0.0f);
     EXPECT_NE(Object::LookupInstanceID(ids[0]), nullptr) << "a budget of 0 still integrates one object";
@@ -163,6 +172,8 @@ TEST_F(PersistentTest, TimedIntegrationRunsOnlyForAWaitingLoaderAndAtLeastOneObj
 
     m_Manager->IntegrateThreadedObjectsTimed(0.0025f);
     EXPECT_NE(Object::LookupInstanceID(ids[2]), nullptr) << "a budget of 2.5 ms takes the remaining two";
+    EXPECT_FALSE(m_Manager->HasQueuedObjects());
+    release.store(true);
     waiter.Join();
     EXPECT_FALSE(m_Manager->IsIntegrationAllowed());
     EXPECT_GE(sleep.Count(), 1) << "the loader waits in sleeps";
@@ -172,9 +183,15 @@ TEST_F(PersistentTest, TimedIntegrationRunsOnlyForAWaitingLoaderAndAtLeastOneObj
 TEST_F(PersistentTest, AnEntryWhoseReadIsNotCompleteStallsIntegration)
 {
     ActivationEntry* entry = m_Manager->EnqueueForActivation(4242);
-    FakeSleep sleep;
+    std::atomic<bool> release{false};
+    FakeSleep sleep(
+        [&](int)
+        {
+            while (!release.load())
+                sched_yield();
+        });
     LoadingThread waiter([&] { m_Manager->WaitUntilIntegrated(); });
-    while (!m_Manager->IsIntegrationAllowed())
+    while (sleep.Count() == 0)
         sched_yield();
 
     m_Manager->IntegrateThreadedObjectsTimed(1.0f);
@@ -189,6 +206,7 @@ TEST_F(PersistentTest, AnEntryWhoseReadIsNotCompleteStallsIntegration)
     m_Manager->ThreadedAwake(entry, 0, false);
     m_Manager->IntegrateThreadedObjectsTimed(1.0f);
     EXPECT_FALSE(m_Manager->HasQueuedObjects()) << "once complete, the entry (without object) is integrated";
+    release.store(true);
     waiter.Join();
 }
 
