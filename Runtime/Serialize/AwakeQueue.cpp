@@ -52,11 +52,9 @@ void AwakeQueue::AwakeAll(int mode)
 {
     for (int queue : kAwakeOrder)
     {
-        // By index: an awake may not add to the queue, but it may load
-        // objects, and nothing here may hold on to an element across that.
-        for (size_t i = 0; i < m_Queues[queue].size(); ++i)
+        for (const Item& item : m_Queues[queue])
         {
-            if (Object* object = PPtrToObject(m_Queues[queue][i].instanceID))
+            if (Object* object = PPtrToObject(item.instanceID))
                 object->AwakeObject(mode);
         }
     }
