@@ -268,5 +268,44 @@ TEST_F(PersistentTest, AnAwakeDuringWholeIntegrationMayLoadWhileALoaderHoldsTheM
     EXPECT_NE(Object::LookupInstanceID(first), nullptr);
 }
 
+TEST_F(PersistentTest, LoadingAWholeFileSkipsObjectsAlreadyInMemory)
+{
+    WriteAssets("all", {{1, 1}, {2, 2}, {3, 3}});
+    const int loadedID = m_Manager->GetInstanceIDForFileAndLocalID("all", 2);
+    ASSERT_NE(PPtrToObject(loadedID), nullptr);
+
+    std::vector<int> ids;
+    LoadingThread loader([&] { m_Manager->LoadFileObjects("all", nullptr, -1, ids, false); });
+    loader.Join();
+    ASSERT_EQ(ids.size(), 3u) << "count -1 takes every loadable object of the file";
+    EXPECT_EQ(ids[1], 0) << "an object already in memory is dropped";
+    EXPECT_EQ(ids[0], m_Manager->GetInstanceIDForFileAndLocalID("all", 1));
+    EXPECT_EQ(ids[2], m_Manager->GetInstanceIDForFileAndLocalID("all", 3));
+
+    m_Manager->IntegrateThreadedObjects();
+    for (int id : {ids[0], ids[2]})
+    {
+        Object* object = Object::LookupInstanceID(id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->IsPersistent()) << "without preallocation the objects stay file objects";
+    }
+}
+
+TEST_F(PersistentTest, WholeIntegrationLeavesAnEntryWhoseReadIsRunning)
+{
+    WriteAssets("one", {{1, 1}});
+    const int id = m_Manager->GetInstanceIDForFileAndLocalID("one", 1);
+    ActivationEntry* running = m_Manager->EnqueueForActivation(4242);
+    LoadingThread preload([&] { m_Manager->PreloadObjects(&id, 1); });
+    preload.Join();
+
+    m_Manager->IntegrateThreadedObjects();
+    EXPECT_NE(Object::LookupInstanceID(id), nullptr);
+    EXPECT_TRUE(m_Manager->IsBeingLoadedThreaded(4242)) << "the loader still owns an entry it has not completed";
+    m_Manager->ThreadedAwake(running, 0, false);
+    m_Manager->IntegrateThreadedObjects();
+    EXPECT_FALSE(m_Manager->HasQueuedObjects());
+}
+
 } // namespace
 } // namespace MirelTest
