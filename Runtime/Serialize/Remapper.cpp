@@ -3,6 +3,21 @@
 namespace Mirel
 {
 
+namespace
+{
+constexpr unsigned kRemapperPoolBlockSize = 64;
+constexpr unsigned kRemapperPoolBubbleSize = 16384;
+} // namespace
+
+Remapper::Remapper()
+    : m_Pool(kRemapperPoolBlockSize, kRemapperPoolBubbleSize)
+    , m_IdentifierToInstanceID(std::less<SerializedObjectIdentifier>(),
+                               RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int>>(&m_Pool))
+    , m_InstanceIDToIdentifier(std::less<int>(),
+                               RemapperPoolAllocator<std::pair<const int, SerializedObjectIdentifier>>(&m_Pool))
+{
+}
+
 bool Remapper::FindFileAndLocalID(int instanceID, SerializedObjectIdentifier& out) const
 {
     if (IsInPreallocatedRange(instanceID))

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Runtime/Utilities/MemoryPool.h"
+
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <new>
 #include <utility>
 
 namespace Mirel
@@ -27,6 +31,54 @@ struct SerializedObjectIdentifier
     bool operator==(const SerializedObjectIdentifier& o) const
     {
         return fileIndex == o.fileIndex && localIdentifier == o.localIdentifier;
+    }
+};
+
+// Gives the remapper's map nodes fixed-size blocks of its pool; anything
+// larger than a block comes from the heap.
+template <class T>
+class RemapperPoolAllocator
+{
+public:
+    typedef T value_type;
+
+    explicit RemapperPoolAllocator(MemoryPool* pool)
+        : m_Pool(pool)
+    {
+    }
+    template <class U>
+    RemapperPoolAllocator(const RemapperPoolAllocator<U>& other)
+        : m_Pool(other.m_Pool)
+    {
+    }
+
+    T* allocate(size_t count)
+    {
+        if (FitsBlock(count))
+        {
+            if (void* block = m_Pool->Allocate(sizeof(T)))
+                return static_cast<T*>(block);
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(::operator new(count * sizeof(T)));
+    }
+    void deallocate(T* pointer, size_t count)
+    {
+        if (FitsBlock(count))
+            m_Pool->Deallocate(pointer);
+        else
+            ::operator delete(pointer);
+    }
+
+    bool operator==(const RemapperPoolAllocator& other) const { return m_Pool == other.m_Pool; }
+    bool operator!=(const RemapperPoolAllocator& other) const { return m_Pool != other.m_Pool; }
+
+    MemoryPool* m_Pool;
+
+private:
+    bool FitsBlock(size_t count) const
+    {
+        return count == 1 && sizeof(T) <= m_Pool->GetBlockSize() && alignof(T) <= alignof(void*);
     }
 };
 
@@ -58,9 +110,18 @@ public:
 
     size_t GetMappedCount() const { return m_InstanceIDToIdentifier.size(); }
 
+    Remapper();
+    Remapper(const Remapper&) = delete;
+    Remapper& operator=(const Remapper&) = delete;
+
 private:
-    std::map<SerializedObjectIdentifier, int> m_IdentifierToInstanceID;
-    std::map<int, SerializedObjectIdentifier> m_InstanceIDToIdentifier;
+    template <class K, class V>
+    using PoolMap = std::map<K, V, std::less<K>, RemapperPoolAllocator<std::pair<const K, V>>>;
+
+    // Blocks hold one map node of either map on this machine.
+    MemoryPool m_Pool;
+    PoolMap<SerializedObjectIdentifier, int> m_IdentifierToInstanceID;
+    PoolMap<int, SerializedObjectIdentifier> m_InstanceIDToIdentifier;
     int m_HighestInstanceID = 0;
     int m_PreallocatedStart = 0;
     int m_PreallocatedEnd = 0;
