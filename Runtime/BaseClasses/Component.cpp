@@ -57,4 +57,12 @@ bool IsComponentEnabled(Component& component)
     return !gIsComponentEnabled || gIsComponentEnabled(component);
 }
 
+template <class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_GameObject, "m_GameObject", 0x10061);
+}
+MIREL_IMPLEMENT_TRANSFER(Component)
+
 } // namespace Mirel

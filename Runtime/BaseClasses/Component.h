@@ -11,6 +11,7 @@ namespace Mirel
 class Component : public EditorExtension
 {
     MIREL_DECLARE_OBJECT(Component, EditorExtension, 2)
+    MIREL_DECLARE_TRANSFER()
 
     Component(BaseAllocator* allocator, ObjectCreationMode mode)
         : EditorExtension(allocator, mode)

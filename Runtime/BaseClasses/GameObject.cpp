@@ -456,4 +456,51 @@ void GameObject::InitializeMessageHandlers()
     forwarders.shrink_to_fit();
 }
 
+// --- serialization ---
+
+namespace
+{
+// How a component entry is described in the type tree: the class ID as
+// "SInt32" (the entries themselves hold a plain int).
+struct ComponentEntryDescription
+{
+    int first = 0;
+    PPtr<Component> second;
+
+    static const char* GetTypeString() { return "pair"; }
+    void Transfer(TypeTreeTransfer& transfer)
+    {
+        transfer.TransferWithTypeString(first, "first", "SInt32");
+        transfer.Transfer(second, "second");
+    }
+};
+} // namespace
+
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    if constexpr (TransferFunction::IsTypeTree())
+    {
+        std::vector<ComponentEntryDescription> description;
+        transfer.Transfer(description, "m_Component", 0x10061);
+    }
+    else
+    {
+        transfer.Transfer(m_Component, "m_Component", 0x10061);
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    // The name lives in the game object's own allocator; the transfers take
+    // a plain string.
+    std::string name(m_Name.begin(), m_Name.end());
+    transfer.Transfer(name, "m_Name");
+    if (transfer.IsReading())
+        m_Name.assign(name.begin(), name.end());
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.TransferWithTypeString(m_IsActive, "m_IsActive", "UInt8", kMarkedFieldFlag);
+    transfer.Align();
+}
+MIREL_IMPLEMENT_TRANSFER(GameObject)
+
 } // namespace Mirel

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/AllocatorAdaptor.h"
 #include "Runtime/Utilities/ListNode.h"
 
@@ -40,6 +41,7 @@ ActiveGameObjectLists& GetActiveGameObjectLists();
 class GameObject : public EditorExtension
 {
     MIREL_DECLARE_OBJECT(GameObject, EditorExtension, 1)
+    MIREL_DECLARE_TRANSFER()
 
     typedef std::pair<int, LazyPtr<Component>> ComponentPair;
     typedef std::vector<ComponentPair, AllocatorAdaptor<ComponentPair>> Container;
@@ -86,6 +88,9 @@ class GameObject : public EditorExtension
 
     // --- activation ---
     bool IsActive() const { return m_IsActive; }
+    // Only the flag, telling no component: for code that builds game objects
+    // (cloning makes every copy active before it is awoken).
+    void SetIsActiveInternal(bool active) { m_IsActive = active; }
     void Activate();
     void Deactivate(int mode = kNormalDeactivate);
     bool IsDestroying() const { return m_IsDestroying; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 #include <string>
 
@@ -11,6 +12,7 @@ namespace Mirel
 class NamedObject : public EditorExtension
 {
     MIREL_DECLARE_ABSTRACT_OBJECT(NamedObject, EditorExtension, 130)
+    MIREL_DECLARE_TRANSFER()
 
     NamedObject(BaseAllocator* allocator, ObjectCreationMode mode)
         : EditorExtension(allocator, mode)

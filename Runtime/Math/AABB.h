@@ -18,6 +18,14 @@ public:
     Vector3f m_Center;
     Vector3f m_Extent;
 
+    static const char* GetTypeString() { return "AABB"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
+
     constexpr AABB() {}
     constexpr AABB(const Vector3f& center, const Vector3f& extent)
         : m_Center(center)

@@ -13,6 +13,19 @@ struct ColorRGBA32
     // Public and in memory order ("r", "g", "b", "a").
     uint8_t r, g, b, a;
 
+    // Serialized as one UInt32 "rgba" (type version 2).
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        uint32_t rgba = GetUInt32();
+        transfer.Transfer(rgba, "rgba");
+        if (transfer.IsReading())
+            *this = ColorRGBA32(rgba);
+        transfer.AddMetaFlag(0x2000);
+    }
+
     constexpr ColorRGBA32()
         : r(0)
         , g(0)

@@ -12,6 +12,16 @@ struct ColorRGBAf
     // Public and in serialized order ("r", "g", "b", "a").
     float r, g, b, a;
 
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
+
     constexpr ColorRGBAf()
         : r(0.0f)
         , g(0.0f)

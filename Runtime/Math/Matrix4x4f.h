@@ -19,6 +19,17 @@ public:
     // elements column by column.
     float m_Data[16];
 
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(Get(row, column), kNames[row * 4 + column]);
+    }
+
     // Uninitialised: every construction operation overwrites all 16 elements.
     Matrix4x4f() {}
     explicit Matrix4x4f(const float data[16]);

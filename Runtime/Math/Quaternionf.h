@@ -13,6 +13,16 @@ struct Quaternionf
     // Public and in serialized order ("x", "y", "z", "w").
     float x, y, z, w;
 
+    static const char* GetTypeString() { return "Quaternionf"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
+
     // The identity rotation.
     constexpr Quaternionf()
         : x(0.0f)

@@ -12,6 +12,16 @@ struct Rectf
     // Public and in serialized order ("x", "y", "width", "height").
     float x, y, width, height;
 
+    static const char* GetTypeString() { return "Rectf"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+    }
+
     constexpr Rectf()
         : x(0.0f)
         , y(0.0f)

@@ -12,6 +12,14 @@ struct Vector2f
     // Public and in serialized order ("x", "y").
     float x, y;
 
+    static const char* GetTypeString() { return "Vector2f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+
     constexpr Vector2f()
         : x(0.0f)
         , y(0.0f)

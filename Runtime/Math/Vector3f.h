@@ -12,6 +12,16 @@ struct Vector3f
     // Public and in serialized order ("x", "y", "z").
     float x, y, z;
 
+    static const char* GetTypeString() { return "Vector3f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.AddMetaFlag(0x2000);
+    }
+
     constexpr Vector3f()
         : x(0.0f)
         , y(0.0f)

@@ -12,6 +12,16 @@ struct Vector4f
     // Public and in serialized order ("x", "y", "z", "w").
     float x, y, z, w;
 
+    static const char* GetTypeString() { return "Vector4f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
+
     constexpr Vector4f()
         : x(0.0f)
         , y(0.0f)

@@ -96,6 +96,9 @@ public:
     bool IsByteSwapped() const { return m_ByteSwapped; }
     bool IsMemoryFile() const { return m_MemoryFile; }
     bool IsDirty() const { return m_Dirty; }
+    // A keep-loaded file is never closed as unused.
+    bool IsKeepLoaded() const { return m_KeepLoaded; }
+    void SetKeepLoaded(bool keep) { m_KeepLoaded = keep; }
     unsigned GetOptions() const { return m_Options; }
     CacheBase* GetCache() const { return m_Cache.get(); }
     ResourceImage* GetResourceImage(ResourceImageGroup group) const { return m_ResourceImages[group].get(); }

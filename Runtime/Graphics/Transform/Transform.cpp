@@ -742,4 +742,19 @@ Transform* FindGameObjectByPath(const char* path)
     return nullptr;
 }
 
+// --- serialization ---
+
+template <class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", 2048);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", 2048);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", 2048);
+    transfer.Transfer(m_Children, "m_Children", 0x10061);
+    transfer.Transfer(m_Father, "m_Father", 0x10081);
+    RecalculateScaleKind();
+}
+MIREL_IMPLEMENT_TRANSFER(Transform)
+
 } // namespace Mirel

@@ -18,6 +18,7 @@ namespace Mirel
 class Transform : public Component
 {
     MIREL_DECLARE_OBJECT(Transform, Component, 4)
+    MIREL_DECLARE_TRANSFER()
 
     typedef std::vector<LazyPtr<Transform>, AllocatorAdaptor<LazyPtr<Transform>>> TransformComList;
 
