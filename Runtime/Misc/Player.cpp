@@ -396,13 +396,14 @@ void CleanupEngine()
     {
         if (GameManager* manager = GetManagerPtrFromContext(slot))
         {
+            dependencies.ForgetManagerFile(manager);
             SetManagerPtrInContext(slot, nullptr);
-            DestroySingleObject(manager);
+            Object::DeleteWithAllocator(manager);
         }
     }
     for (int id : LiveObjectIDs(Object::kClassID))
         if (Object* object = Object::LookupInstanceIDNoLock(id))
-            DestroySingleObject(object);
+            Object::DeleteWithAllocator(object);
     Object::UnlockObjectMap();
 
     MessageIdentifier::CleanupRegisteredMessages();

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/StartupRegistry.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ namespace
 
 PlayerDependencies gDefaultDependencies;
 PlayerDependencies* gInstalledDependencies = nullptr;
+// Blocks of a file on disk kept in memory at once.
+constexpr int kPersistentManagerCachedBlocks = 2;
 
 // Every empty slot of [first, last] whose class is registered gets a
 // default-made manager.
@@ -65,6 +68,29 @@ PlayerDependencies* SetPlayerDependencies(PlayerDependencies* dependencies)
     PlayerDependencies* previous = gInstalledDependencies;
     gInstalledDependencies = dependencies;
     return previous;
+}
+
+void PlayerDependencies::CreatePersistentManager()
+{
+    if (GetPersistentManagerPtr() == nullptr)
+        new PathNamePersistentManager(kPersistentManagerCachedBlocks);
+}
+
+void PlayerDependencies::SetPathMapping(const std::string& pathName, const std::string& actualPath)
+{
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->SetPathMapping(pathName, actualPath);
+}
+
+void PlayerDependencies::DeletePersistentManager()
+{
+    delete GetPersistentManagerPtr();
+}
+
+void PlayerDependencies::ForgetManagerFile(Object* manager)
+{
+    if (PersistentManager* persistent = GetPersistentManagerPtr())
+        persistent->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
 }
 
 std::string PlayerDependencies::PreloadGlobalManagers(const char* path)

@@ -35,10 +35,13 @@ public:
     }
     virtual void ShutdownManagedRuntime() {}
     // The path-name persistent manager becomes the global persistent manager.
-    virtual void CreatePersistentManager() {}
+    virtual void CreatePersistentManager();
     // PersistentManager::SetPathMapping.
-    virtual void SetPathMapping(const std::string& pathName, const std::string& actualPath) {}
-    virtual void DeletePersistentManager() {}
+    virtual void SetPathMapping(const std::string& pathName, const std::string& actualPath);
+    virtual void DeletePersistentManager();
+    // The persistent manager forgets a manager's file entry before the
+    // clean-up deletes it.
+    virtual void ForgetManagerFile(Object* manager);
     // RegisterAllClasses: every engine class's start-up entry.
     virtual void RegisterAllClasses() {}
     // PreloadGlobalManagers and PlayerLoadGlobalManagers: the error text, empty
