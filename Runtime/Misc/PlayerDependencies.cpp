@@ -13,6 +13,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -56,6 +57,12 @@ void CreateDefaultManagers(int first, int last)
     }
 }
 
+int InstanceIDForFileAndLocalID(const std::string& path, int localIdentifierInFile)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager ? manager->GetInstanceIDForFileAndLocalID(path, localIdentifierInFile) : 0;
+}
+
 } // namespace
 
 PlayerDependencies& GetPlayerDependencies()
@@ -85,6 +92,12 @@ void PlayerDependencies::SetPathMapping(const std::string& pathName, const std::
 void PlayerDependencies::DeletePersistentManager()
 {
     delete GetPersistentManagerPtr();
+}
+
+void PlayerDependencies::CreateBuiltinResources()
+{
+    // The default shader joins here with the shader system.
+    InitializeBuiltinResources(&InstanceIDForFileAndLocalID);
 }
 
 void PlayerDependencies::ForgetManagerFile(Object* manager)

@@ -58,7 +58,7 @@ public:
     virtual void DeleteEngineSingletons();
     // The shader system; the built-in resource table and the default shader.
     virtual void InitializeShaderSystem() {}
-    virtual void CreateBuiltinResources() {}
+    virtual void CreateBuiltinResources();
     virtual void ReleaseShaderSystem() {}
     // The start-up flag of the generated registration; off in this build.
     virtual bool ShouldStartGyroscope();
