@@ -13,8 +13,8 @@
 //   3. launch    the application delegate starts the player; a failed
 //                start-up prints its own line and exits 1.
 //   4. frames    the main loop runs the paced frames until the window closes,
-//                a script quits, or --quit-after frames have run; the last
-//                frame is written to --screenshot before the player quits.
+//                a script quits, or --quit-after frames have run; then the
+//                last frame is written to --screenshot.
 //   5. cleanup   the delegate and GL view go, the clock and the dependencies
 //                are restored; the exit status is 0.
 
@@ -80,7 +80,7 @@ public:
 };
 
 // The engine's player, counting frames for --quit-after, stepping the fixed
-// clock and writing the last frame before the player quits.
+// clock and writing the last frame.
 class CommandLinePlayer : public PlayerEntryPoints
 {
 public:
@@ -104,21 +104,14 @@ public:
             m_App->WillTerminate();
     }
     void PlayerPause(bool paused) override { m_Engine.PlayerPause(paused); }
-    bool PlayerQuit() override
-    {
-        if (!m_ScreenshotTaken && !m_Options.screenshotPath.empty())
-        {
-            m_ScreenshotTaken = true;
-            WriteScreenshot();
-        }
-        return m_Engine.PlayerQuit();
-    }
+    bool PlayerQuit() override { return m_Engine.PlayerQuit(); }
     int GetPlayerPauseState() const override { return m_Engine.GetPlayerPauseState(); }
 
     AppController* m_App = nullptr;
     int GetFrames() const { return m_Frames; }
 
-private:
+    // The last frame stays in the GL surface until the view is released,
+    // whichever way the player quit (window closed, a script, --quit-after).
     void WriteScreenshot()
     {
         GfxDevice* device = GetGfxDevicePtr();
@@ -135,11 +128,11 @@ private:
         std::fflush(stdout);
     }
 
+private:
     PlayerEntryPoints& m_Engine;
     PlayerOptions m_Options;
     FrameStepClock* m_Clock;
     int m_Frames = 0;
-    bool m_ScreenshotTaken = false;
 };
 
 std::string ProgramFolder()
@@ -218,6 +211,8 @@ int main(int argc, char** argv)
         status = app.RunMainLoop(pump.get());
         if (player.GetPlayerPauseState() == kPlayerRunning)
             app.WillTerminate();
+        if (!options.screenshotPath.empty() && player.GetFrames() > 0)
+            player.WriteScreenshot();
         if (options.quitAfterFrames > 0)
             std::printf("Ran %d frames\n", player.GetFrames());
 
