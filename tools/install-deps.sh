@@ -16,6 +16,8 @@ packages=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
   # HTTP and digests
   libcurl4-openssl-dev libssl-dev
+  # readable scene and asset descriptions for the data-folder builder
+  nlohmann-json3-dev
 )
 
 missing=()
