@@ -78,8 +78,19 @@ void ReapplyQualityLevel()
 void CloseUnlessStreamed(const std::string& levelFile)
 {
     PersistentManager& persistent = GetPersistentManager();
-    if (!persistent.IsStreamLoaded(levelFile))
-        persistent.UnloadStream(levelFile);
+    if (persistent.IsStreamLoaded(levelFile))
+        return;
+    // Closing the file forgets its objects' identifiers, so its scene is no
+    // longer tied to a file: it belongs to the running game from now on, and
+    // the unloading of unused assets must treat it as such.
+    std::vector<Object*> live;
+    Object::FindAllDerivedObjectPointers(Object::kClassID, &live);
+    for (Object* object : live)
+    {
+        if (object->IsPersistent() && persistent.PathNameOfInstanceID(object->GetInstanceID()) == levelFile)
+            Object::SetIsPersistent(object, false);
+    }
+    persistent.UnloadStream(levelFile);
 }
 
 void DestroyLevelManagersInSlots()
