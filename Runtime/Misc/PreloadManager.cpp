@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLevels.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <algorithm>
@@ -53,9 +54,20 @@ PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath, const
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& persistent = GetPersistentManager();
-    // The preload table of the shared assets is not built by this program
-    // yet, so preloadAssets stays empty; what it would list is read with the
-    // whole shared-assets file below.
+    if (!m_SharedAssetsPath.empty())
+    {
+        // The preload table: taken from memory when loaded, else read on
+        // this thread without registering it.
+        const int tableID = persistent.GetInstanceIDForFileAndLocalID(m_SharedAssetsPath, 1);
+        Object* table = Object::LookupInstanceID(tableID);
+        if (!table)
+            table = persistent.ReadObjectThreaded(tableID);
+        if (PreloadData* preload = ObjectCast<PreloadData>(table))
+        {
+            for (const PPtr<Object>& asset : preload->m_Assets)
+                m_PreloadAssets.push_back(asset.GetInstanceID());
+        }
+    }
     if (!m_PreloadAssets.empty())
         persistent.PreloadObjects(m_PreloadAssets.data(), int(m_PreloadAssets.size()));
 

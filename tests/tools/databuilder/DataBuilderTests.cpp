@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLevels.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -98,6 +101,47 @@ TEST_F(DataBuilderTest, TheGeneratedTestDataLoads)
         EXPECT_EQ("shared text", notes->GetScript());
         DestroyAllObjects();
     }
+    SetCurrentDirectory(previous);
+}
+
+TEST_F(DataBuilderTest, LevelOneLoadsByNameFromTheGeneratedData)
+{
+    const std::string previous = GetCurrentDirectory();
+    SetCurrentDirectory(MIREL_TEST_DATA_DIR);
+    // The managed runtime is not started here: a script manager made by the
+    // slot repair would start it.
+    int& monoSlotClass = GetManagerContext().m_ManagerClassIDs[kMonoManagerSlot];
+    const int monoClass = monoSlotClass;
+    monoSlotClass = -1;
+    {
+        PathNamePersistentManager manager(2);
+        ASSERT_EQ("", PreloadGlobalManagers("mainData"));
+        ValidateLoadedManagers({});
+        ResetLevelState(0);
+        std::string levelFile;
+        std::string sharedFile;
+        int index = -1;
+        ASSERT_TRUE(GetLevelFiles("TESTLEVEL", -1, levelFile, sharedFile, index));
+        EXPECT_EQ("level0", levelFile);
+        {
+            PreloadManager preload;
+            PreloadLevelOperation* operation = preload.LoadLevel(levelFile, sharedFile, index, 0, true);
+            preload.UpdatePreloading();
+            EXPECT_TRUE(operation->IsDone()) << "a synchronous load completes in the frame";
+            operation->Release();
+        }
+        EXPECT_EQ(1, GetLoadedLevel());
+        std::vector<Object*> gameObjects;
+        Object::FindAllDerivedObjectPointers(GameObject::kClassID, &gameObjects);
+        std::vector<std::string> names;
+        for (Object* object : gameObjects)
+            names.push_back(object->GetName());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::string>{"Block", "Ground"}), names);
+        ResetLevelState(-1);
+        DestroyAllObjects();
+    }
+    monoSlotClass = monoClass;
     SetCurrentDirectory(previous);
 }
 
