@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLevels.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -145,6 +146,36 @@ TEST_F(DataBuilderTest, LevelOneLoadsByNameFromTheGeneratedData)
     SetCurrentDirectory(previous);
 }
 
+TEST_F(DataBuilderTest, ReferencesAcrossFilesGoThroughTheExternals)
+{
+    const std::string table = WriteDescription("table.json", R"({"file": "table", "externals": ["assets"],
+                          "objects": [{"id": 1, "class": "PreloadData",
+                                       "fields": {"m_Assets": [{"ref": "Text", "file": "assets"}, null]}}]})");
+    const std::string assets = WriteDescription(
+        "assets.json", R"({"file": "assets", "objects": [{"id": 7, "label": "Text", "class": "TextAsset",
+                                                          "fields": {"m_Script": "far away"}}]})");
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder({table, assets}, m_Folder + "/out", error)) << error;
+
+    const std::string previous = GetCurrentDirectory();
+    SetCurrentDirectory(m_Folder + "/out");
+    {
+        PathNamePersistentManager manager(2);
+        PreloadData* preload =
+            dynamic_cast<PreloadData*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("table", 1)));
+        ASSERT_NE(nullptr, preload);
+        ASSERT_EQ(2u, preload->m_Assets.size());
+        EXPECT_EQ(manager.GetInstanceIDForFileAndLocalID("assets", 7), preload->m_Assets[0].GetInstanceID())
+            << "the reference names the other file and the object's local identifier";
+        EXPECT_EQ(0, preload->m_Assets[1].GetInstanceID()) << "null stays null";
+        TextAsset* text = dynamic_cast<TextAsset*>(PPtrToObject(preload->m_Assets[0].GetInstanceID()));
+        ASSERT_NE(nullptr, text);
+        EXPECT_EQ("far away", text->GetScript());
+        DestroyAllObjects();
+    }
+    SetCurrentDirectory(previous);
+}
+
 TEST_F(DataBuilderTest, OutputIsDeterministic)
 {
     const std::string description =
@@ -178,6 +209,12 @@ TEST_F(DataBuilderTest, BadDescriptionsAreRefusedWithTheirPlace)
          "bad.json: objects[1]: local identifier 1 is used twice"},
         {R"([{"id": 1, "class": "GameObject", "fields": {"m_Tag": 70000}}])",
          "bad.json: objects[0].m_Tag: out of range for UInt16"},
+        {R"([{"id": 1, "label": "T", "class": "TextAsset"},
+             {"id": 2, "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": {"ref": "T"}}]}}])",
+         "bad.json: objects[1].m_Component[0].second: 'T' is a TextAsset, not a Component"},
+        {R"([{"id": 1, "class": "PreloadData", "fields": {"m_Assets": [{"ref": "T", "file": "elsewhere"}]}}])",
+         "bad.json: objects[0].m_Assets[0]: reference to file 'elsewhere' that is not a described file in "
+         "\"externals\""},
     };
     // An earlier good build stays as it was after every refusal.
     std::string error;
