@@ -11,6 +11,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -41,6 +42,7 @@ const ClassRegistration kClassRegistrations[] = {
     {EditorExtension::kClassID, &Register<EditorExtension>},
     {TextAsset::kClassID, &Register<TextAsset>},
     {NamedObject::kClassID, &Register<NamedObject>},
+    {PreloadData::kClassID, &Register<PreloadData>},
     {TimeManager::kClassID, &Register<TimeManager>},
     {InputManager::kClassID, &Register<InputManager>},
     {QualitySettings::kClassID, &Register<QualitySettings>},

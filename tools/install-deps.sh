@@ -18,6 +18,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   # screenshots
   libpng-dev
+  # readable scene and asset descriptions for the data-folder builder
+  nlohmann-json3-dev
 )
 
 missing=()

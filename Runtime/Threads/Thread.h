@@ -43,6 +43,8 @@ public:
     // Joins the thread; with signalQuit the entry is first asked to stop
     // (IsQuitSignaled).
     void WaitForExit(bool signalQuit = true);
+    // Asks the entry to stop (IsQuitSignaled) without waiting for it.
+    void SignalQuit() { m_QuitRequested.store(true, std::memory_order_release); }
     void SetPriority(int priority);
     int GetPriority() const { return m_Priority; }
 

@@ -1,0 +1,611 @@
+#include "tools/databuilder/DataBuilder.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectPersistence.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace Mirel
+{
+
+namespace
+{
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// A refusal: the message already names the file and the place in it.
+struct BuildError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct DescribedObject
+{
+    int localID = 0;
+    std::string label;
+    int classID = -1;
+    Object* object = nullptr;
+    const json* fields = nullptr;
+};
+
+struct DescribedFile
+{
+    std::string source;
+    std::string name;
+    std::vector<std::string> externals;
+    std::vector<DescribedObject> objects;
+    json document;
+};
+
+struct ObjectLocation
+{
+    int fileIndex;
+    int localID;
+};
+
+// Turns the builder's in-memory references into (file ID, local ID) pairs of
+// the file being written.
+class BuilderPersistence : public ObjectPersistence
+{
+public:
+    Object* ReadAndActivateObject(int) override { return nullptr; }
+    Object* ReadObjectThreaded(int) override { return nullptr; }
+    bool CanLoadObject(int) override { return false; }
+    void MakeObjectUnpersistent(int, int) override {}
+    int ResolveFileAndPathID(int, int) override { return 0; }
+    void MakeFileAndPathID(int instanceID, int& fileID, int& pathID) override
+    {
+        fileID = 0;
+        pathID = 0;
+        auto found = locations.find(instanceID);
+        if (found == locations.end())
+            return;
+        pathID = found->second.localID;
+        if (found->second.fileIndex == writingFile)
+            return;
+        const std::string& target = files->at(size_t(found->second.fileIndex)).name;
+        const std::vector<std::string>& externals = files->at(size_t(writingFile)).externals;
+        for (size_t i = 0; i < externals.size(); ++i)
+        {
+            if (externals[i] == target)
+                fileID = int(i) + 1;
+        }
+    }
+
+    std::map<int, ObjectLocation> locations;
+    const std::vector<DescribedFile>* files = nullptr;
+    int writingFile = -1;
+};
+
+class ByteWriter
+{
+public:
+    template <class T>
+    void Put(T value)
+    {
+        const size_t at = bytes.size();
+        bytes.resize(at + sizeof(T));
+        std::memcpy(&bytes[at], &value, sizeof(T));
+    }
+    void PutBytes(const void* data, size_t size)
+    {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    }
+    void Align4()
+    {
+        while (bytes.size() % 4)
+            bytes.push_back(0);
+    }
+    std::vector<unsigned char> bytes;
+};
+
+// Reads the class's default data alongside the description, for the fields
+// the description leaves out.
+class ByteReader
+{
+public:
+    explicit ByteReader(const std::vector<unsigned char>& bytes)
+        : m_Bytes(bytes)
+    {
+    }
+    const unsigned char* Take(size_t size)
+    {
+        if (m_Position + size > m_Bytes.size())
+            throw BuildError("internal: the class's default data ended early");
+        const unsigned char* at = m_Bytes.data() + m_Position;
+        m_Position += size;
+        return at;
+    }
+    int32_t TakeInt()
+    {
+        int32_t value;
+        std::memcpy(&value, Take(4), 4);
+        return value;
+    }
+    void Align4() { m_Position = (m_Position + 3) & ~size_t(3); }
+
+private:
+    const std::vector<unsigned char>& m_Bytes;
+    size_t m_Position = 0;
+};
+
+class ObjectEncoder
+{
+public:
+    ObjectEncoder(const std::string& place, const std::map<std::string, int>& localLabels,
+                  const std::map<std::string, std::map<std::string, int>>& fileLabels,
+                  const std::vector<std::string>& externals)
+        : m_Place(place)
+        , m_LocalLabels(localLabels)
+        , m_FileLabels(fileLabels)
+        , m_Externals(externals)
+    {
+    }
+
+    // Description values where given, defaults elsewhere.
+    void EncodeStruct(const TypeTree& node, const json* value, ByteReader* defaults, ByteWriter& out,
+                      const std::string& path)
+    {
+        if (value && !value->is_object())
+            Fail(path, "expected an object with the fields of " + node.m_Type);
+        if (value)
+        {
+            for (auto it = value->begin(); it != value->end(); ++it)
+            {
+                bool known = false;
+                for (const TypeTree& child : node.m_Children)
+                    known = known || child.m_Name == it.key();
+                if (!known)
+                    Fail(Join(path, it.key()), "unknown field of " + node.m_Type);
+            }
+        }
+        for (const TypeTree& child : node.m_Children)
+        {
+            const std::string childPath = Join(path, child.m_Name);
+            const json* childValue = nullptr;
+            if (value && value->contains(child.m_Name))
+                childValue = &(*value)[child.m_Name];
+            if (!childValue && !defaults)
+                Fail(childPath, "missing field (no default inside an array)");
+            Encode(child, childValue, childValue ? nullptr : defaults, out, childPath, defaults);
+        }
+    }
+
+private:
+    static std::string Join(const std::string& path, const std::string& name)
+    {
+        return path.empty() ? name : path + "." + name;
+    }
+    [[noreturn]] void Fail(const std::string& path, const std::string& what) const
+    {
+        throw BuildError(m_Place + (path.empty() ? "" : "." + path) + ": " + what);
+    }
+
+    // value given: encode it (defaults still advanced past the field);
+    // value null: copy the field from defaults.
+    void Encode(const TypeTree& node, const json* value, ByteReader* copyFrom, ByteWriter& out, const std::string& path,
+                ByteReader* defaults)
+    {
+        if (!value)
+        {
+            Copy(node, *copyFrom, out);
+            return;
+        }
+        if (defaults)
+            Skip(node, *defaults);
+        EncodeValue(node, *value, out, path);
+    }
+
+    void EncodeValue(const TypeTree& node, const json& value, ByteWriter& out, const std::string& path)
+    {
+        if (node.m_Type.compare(0, 5, "PPtr<") == 0)
+            EncodeReference(node, value, out, path);
+        else if (node.m_Type == "string")
+        {
+            if (!value.is_string())
+                Fail(path, "expected a string");
+            const std::string text = value.get<std::string>();
+            out.Put(int32_t(text.size()));
+            out.PutBytes(text.data(), text.size());
+            out.Align4();
+        }
+        else if (node.m_Children.empty())
+            EncodeBasic(node, value, out, path);
+        else if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray)
+        {
+            const TypeTree& array = node.m_Children.front();
+            if (!value.is_array())
+                Fail(path, "expected an array");
+            const TypeTree& element = array.m_Children.back();
+            out.Put(int32_t(value.size()));
+            for (size_t i = 0; i < value.size(); ++i)
+            {
+                const std::string elementPath = path + "[" + std::to_string(i) + "]";
+                if (element.m_Children.empty() || element.m_Type.compare(0, 5, "PPtr<") == 0 ||
+                    element.m_Type == "string" || element.m_Children.front().m_IsArray)
+                    EncodeValue(element, value[i], out, elementPath);
+                else
+                    EncodeStruct(element, &value[i], nullptr, out, elementPath);
+            }
+            if (array.m_MetaFlag & kAlignBytesFlag)
+                out.Align4();
+        }
+        else
+            EncodeStruct(node, &value, nullptr, out, path);
+        if (node.m_MetaFlag & kAlignBytesFlag)
+            out.Align4();
+    }
+
+    void EncodeReference(const TypeTree& node, const json& value, ByteWriter& out, const std::string& path)
+    {
+        int instanceID = 0;
+        if (!value.is_null())
+        {
+            if (!value.is_object() || !value.contains("ref") || !value["ref"].is_string())
+                Fail(path, "expected null or {\"ref\": label} for " + node.m_Type);
+            const std::string label = value["ref"].get<std::string>();
+            const std::map<std::string, int>* labels = &m_LocalLabels;
+            if (value.contains("file"))
+            {
+                const std::string file = value["file"].is_string() ? value["file"].get<std::string>() : "";
+                bool listed = false;
+                for (const std::string& external : m_Externals)
+                    listed = listed || external == file;
+                auto found = m_FileLabels.find(file);
+                if (!listed || found == m_FileLabels.end())
+                    Fail(path, "reference to file '" + file + "' that is not a described file in \"externals\"");
+                labels = &found->second;
+            }
+            auto target = labels->find(label);
+            if (target == labels->end())
+                Fail(path, "dangling reference to '" + label + "'");
+            instanceID = target->second;
+            const std::string className = node.m_Type.substr(5, node.m_Type.size() - 6);
+            Object* object = Object::LookupInstanceID(instanceID);
+            const int classID = Object::StringToClassID(className);
+            if (object && classID != -1 && !object->IsDerivedFrom(classID))
+                Fail(path, "'" + label + "' is a " + Object::GetClassName(object) + ", not a " + className);
+        }
+        // In memory a reference is the instance ID with path ID 0.
+        out.Put(int32_t(instanceID));
+        out.Put(int32_t(0));
+    }
+
+    void EncodeBasic(const TypeTree& node, const json& value, ByteWriter& out, const std::string& path)
+    {
+        const std::string& type = node.m_Type;
+        if (type == "bool")
+        {
+            if (!value.is_boolean())
+                Fail(path, "expected true or false");
+            out.Put(uint8_t(value.get<bool>() ? 1 : 0));
+            return;
+        }
+        if (type == "float" || type == "double")
+        {
+            if (!value.is_number())
+                Fail(path, "expected a number");
+            if (type == "float")
+                out.Put(value.get<float>());
+            else
+                out.Put(value.get<double>());
+            return;
+        }
+        if (!value.is_number_integer())
+            Fail(path, "expected an integer (" + type + ")");
+        const bool isSigned = value.is_number_unsigned() ? false : true;
+        const long double number = isSigned ? (long double)value.get<int64_t>() : (long double)value.get<uint64_t>();
+        auto put = [&](auto typed)
+        {
+            using T = decltype(typed);
+            if (number < (long double)std::numeric_limits<T>::min() ||
+                number > (long double)std::numeric_limits<T>::max())
+                Fail(path, "out of range for " + type);
+            out.Put(T(isSigned ? T(value.get<int64_t>()) : T(value.get<uint64_t>())));
+        };
+        switch (node.m_ByteSize)
+        {
+        case 1:
+            (type == "UInt8") ? put(uint8_t()) : put(int8_t());
+            return;
+        case 2:
+            (type == "UInt16") ? put(uint16_t()) : put(int16_t());
+            return;
+        case 4:
+            (type == "UInt32" || type == "unsigned int") ? put(uint32_t()) : put(int32_t());
+            return;
+        case 8:
+            (type == "UInt64") ? put(uint64_t()) : put(int64_t());
+            return;
+        default:
+            Fail(path, "field of type " + type + " cannot be described");
+        }
+    }
+
+    // Walks one field of the default data, copying it when out is given.
+    void Walk(const TypeTree& node, ByteReader& in, ByteWriter* out)
+    {
+        if (node.m_Children.empty() || node.m_Type.compare(0, 5, "PPtr<") == 0)
+        {
+            const size_t size = node.m_Children.empty() ? size_t(node.m_ByteSize) : 8;
+            const unsigned char* bytes = in.Take(size);
+            if (out)
+                out->PutBytes(bytes, size);
+        }
+        else if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray)
+        {
+            const TypeTree& array = node.m_Children.front();
+            const int32_t count = in.TakeInt();
+            if (count < 0)
+                throw BuildError("internal: negative count in default data");
+            if (out)
+                out->Put(count);
+            const TypeTree& element = array.m_Children.back();
+            for (int32_t i = 0; i < count; ++i)
+                Walk(element, in, out);
+            if (array.m_MetaFlag & kAlignBytesFlag)
+            {
+                in.Align4();
+                if (out)
+                    out->Align4();
+            }
+        }
+        else
+        {
+            for (const TypeTree& child : node.m_Children)
+                Walk(child, in, out);
+        }
+        if (node.m_MetaFlag & kAlignBytesFlag)
+        {
+            in.Align4();
+            if (out)
+                out->Align4();
+        }
+    }
+    void Copy(const TypeTree& node, ByteReader& in, ByteWriter& out) { Walk(node, in, &out); }
+    void Skip(const TypeTree& node, ByteReader& in) { Walk(node, in, nullptr); }
+
+    std::string m_Place;
+    const std::map<std::string, int>& m_LocalLabels;
+    const std::map<std::string, std::map<std::string, int>>& m_FileLabels;
+    const std::vector<std::string>& m_Externals;
+};
+
+std::string Place(const DescribedFile& file, size_t index, const std::string& label)
+{
+    std::string place = file.source + ": objects[" + std::to_string(index) + "]";
+    if (!label.empty())
+        place += " (" + label + ")";
+    return place;
+}
+
+void ParseFile(const std::string& path, DescribedFile& file)
+{
+    file.source = path;
+    std::ifstream in(path);
+    if (!in)
+        throw BuildError(path + ": cannot be read");
+    try
+    {
+        file.document = json::parse(in);
+    }
+    catch (const json::parse_error& e)
+    {
+        throw BuildError(path + ": not valid JSON: " + e.what());
+    }
+    const json& doc = file.document;
+    if (!doc.is_object() || !doc.contains("file") || !doc["file"].is_string())
+        throw BuildError(path + ": needs \"file\", the name of the file to write");
+    file.name = doc["file"].get<std::string>();
+    if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." || file.name == "..")
+        throw BuildError(path + ": \"file\" must be a plain file name");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+    {
+        if (it.key() != "file" && it.key() != "externals" && it.key() != "objects")
+            throw BuildError(path + ": unknown key \"" + it.key() + "\"");
+    }
+    if (doc.contains("externals"))
+    {
+        if (!doc["externals"].is_array())
+            throw BuildError(path + ": \"externals\" must be an array of file names");
+        for (const json& external : doc["externals"])
+        {
+            if (!external.is_string())
+                throw BuildError(path + ": \"externals\" must be an array of file names");
+            file.externals.push_back(external.get<std::string>());
+        }
+    }
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        throw BuildError(path + ": needs \"objects\", an array");
+    std::map<int, size_t> seenIDs;
+    std::map<std::string, size_t> seenLabels;
+    for (size_t i = 0; i < doc["objects"].size(); ++i)
+    {
+        const json& entry = doc["objects"][i];
+        DescribedObject object;
+        const std::string place = file.source + ": objects[" + std::to_string(i) + "]";
+        if (!entry.is_object())
+            throw BuildError(place + ": expected an object");
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+        {
+            if (it.key() != "id" && it.key() != "label" && it.key() != "class" && it.key() != "fields")
+                throw BuildError(place + ": unknown key \"" + it.key() + "\"");
+        }
+        if (!entry.contains("id") || !entry["id"].is_number_integer() || entry["id"].get<int64_t>() <= 0 ||
+            entry["id"].get<int64_t>() > std::numeric_limits<int32_t>::max())
+            throw BuildError(place + ": needs \"id\", a positive local identifier");
+        object.localID = entry["id"].get<int>();
+        if (!seenIDs.emplace(object.localID, i).second)
+            throw BuildError(place + ": local identifier " + std::to_string(object.localID) + " is used twice");
+        if (entry.contains("label"))
+        {
+            if (!entry["label"].is_string())
+                throw BuildError(place + ": \"label\" must be a string");
+            object.label = entry["label"].get<std::string>();
+            if (!seenLabels.emplace(object.label, i).second)
+                throw BuildError(place + ": label '" + object.label + "' is used twice");
+        }
+        if (!entry.contains("class") || !entry["class"].is_string())
+            throw BuildError(place + ": needs \"class\", a class name");
+        const std::string className = entry["class"].get<std::string>();
+        object.classID = Object::StringToClassID(className);
+        if (object.classID == -1 || Object::ClassIDToRTTI(object.classID)->isAbstract)
+            throw BuildError(place + ": unknown or abstract class '" + className + "'");
+        if (entry.contains("fields"))
+            object.fields = &entry["fields"];
+        file.objects.push_back(object);
+    }
+}
+
+void EncodeAndRead(DescribedFile& file, size_t index, const std::map<std::string, int>& localLabels,
+                   const std::map<std::string, std::map<std::string, int>>& fileLabels)
+{
+    DescribedObject& described = file.objects[index];
+    Object& object = *described.object;
+    TypeTree tree;
+    BuildTypeTree(object, tree);
+    const std::vector<unsigned char> defaults = SerializedFileWriter::WriteObjectData(object, 0);
+    ByteReader defaultReader(defaults);
+    ByteWriter out;
+    ObjectEncoder encoder(Place(file, index, described.label), localLabels, fileLabels, file.externals);
+    encoder.EncodeStruct(tree, described.fields, &defaultReader, out, "");
+
+    unsigned char* blocks[] = {out.bytes.data()};
+    MemoryCacherReadBlocks cache(blocks, out.bytes.size());
+    CacheReader reader;
+    reader.Init(cache, 0, out.bytes.size());
+    BinaryReadTransfer transfer(reader, 0);
+    object.VirtualTransferRead(transfer);
+    const bool failed = transfer.HasError();
+    reader.End();
+    if (failed)
+        throw BuildError(Place(file, index, described.label) + ": the fields do not read back as a " +
+                         Object::ClassIDToString(described.classID));
+}
+
+void DestroyAll(std::vector<DescribedFile>& files)
+{
+    for (DescribedFile& file : files)
+    {
+        for (DescribedObject& object : file.objects)
+        {
+            if (object.object)
+                DestroySingleObject(object.object);
+            object.object = nullptr;
+        }
+    }
+}
+
+void Build(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
+           std::vector<DescribedFile>& files)
+{
+    files.resize(descriptionPaths.size());
+    std::map<std::string, std::map<std::string, int>> fileLabels;
+    BuilderPersistence persistence;
+    persistence.files = &files;
+    for (size_t f = 0; f < files.size(); ++f)
+    {
+        ParseFile(descriptionPaths[f], files[f]);
+        for (size_t g = 0; g < f; ++g)
+        {
+            if (files[g].name == files[f].name)
+                throw BuildError(files[f].source + ": file '" + files[f].name + "' is also described by " +
+                                 files[g].source);
+        }
+    }
+    // Every object exists before any field is read, so references in any
+    // order resolve.
+    for (size_t f = 0; f < files.size(); ++f)
+    {
+        std::map<std::string, int>& labels = fileLabels[files[f].name];
+        for (DescribedObject& described : files[f].objects)
+        {
+            described.object = Object::Produce(described.classID);
+            described.object->Reset();
+            persistence.locations[described.object->GetInstanceID()] = {int(f), described.localID};
+            if (!described.label.empty())
+                labels[described.label] = described.object->GetInstanceID();
+        }
+    }
+    for (DescribedFile& file : files)
+    {
+        for (size_t i = 0; i < file.objects.size(); ++i)
+            EncodeAndRead(file, i, fileLabels[file.name], fileLabels);
+    }
+
+    const fs::path output(outputFolder);
+    const fs::path temporary = output.string() + ".building";
+    std::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    fs::create_directories(temporary);
+    ObjectPersistence* previous = GetObjectPersistence();
+    SetObjectPersistence(&persistence);
+    bool written = true;
+    std::string failedFile;
+    for (size_t f = 0; f < files.size() && written; ++f)
+    {
+        SerializedFileWriter writer(kConvertFileIDs);
+        for (DescribedObject& described : files[f].objects)
+            writer.AddObject(described.localID, *described.object);
+        for (const std::string& external : files[f].externals)
+        {
+            ExternalReference reference;
+            reference.pathName = external;
+            writer.AddExternalReference(reference);
+        }
+        persistence.writingFile = int(f);
+        written = writer.WriteToFile((temporary / files[f].name).string());
+        failedFile = files[f].name;
+    }
+    SetObjectPersistence(previous);
+    if (!written)
+    {
+        fs::remove_all(temporary, ignored);
+        throw BuildError(failedFile + ": could not be written");
+    }
+    fs::remove_all(output, ignored);
+    fs::rename(temporary, output);
+}
+
+} // namespace
+
+bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
+                     std::string& error)
+{
+    std::vector<DescribedFile> files;
+    try
+    {
+        Build(descriptionPaths, outputFolder, files);
+    }
+    catch (const BuildError& e)
+    {
+        error = e.what();
+    }
+    catch (const std::exception& e)
+    {
+        error = std::string("unexpected failure: ") + e.what();
+    }
+    DestroyAll(files);
+    return error.empty();
+}
+
+} // namespace Mirel
