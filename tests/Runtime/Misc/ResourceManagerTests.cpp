@@ -11,6 +11,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace Mirel
 {
@@ -136,7 +138,8 @@ protected:
         add(Texture2D::kClassID, 10001);
         add(Shader::kClassID, 6);
         add(Material::kClassID, 10300); // "Default-Particle.psd" is registered as a texture
-        path = ::testing::TempDir() + "mirel_default_resources_test";
+        // One file per test process: CTest runs the tests of this fixture in parallel.
+        path = ::testing::TempDir() + "mirel_default_resources_test_" + std::to_string(::getpid());
         ASSERT_TRUE(writer.WriteToFile(path));
         for (Object* object : made)
             DestroySingleObject(object);
