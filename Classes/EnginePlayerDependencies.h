@@ -1,8 +1,9 @@
 #pragma once
 
 // The player's dependencies as the whole engine provides them: beside what the
-// player library reaches itself, the managed runtime and start-up class
-// registration (see PlayerDependencies.h).
+// player library reaches itself, the managed runtime and its hooks, start-up
+// class registration, and the global managers and levels read from the data
+// folder (see PlayerDependencies.h).
 
 #include "Runtime/Misc/PlayerDependencies.h"
 
@@ -16,6 +17,12 @@ public:
                                   const std::string& configFolder) override;
     void ShutdownManagedRuntime() override;
     void RegisterAllClasses() override;
+    std::string PreloadGlobalManagers(const char* path) override;
+    std::string PlayerLoadGlobalManagers(const char* path) override;
+    void LoadFirstLevel() override;
+    void UpdatePreloading() override;
+    void StopPreloadThread() override;
+    void DeletePreloadManager() override;
 };
 
 } // namespace Mirel

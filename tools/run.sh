@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the engine and the player, and starts
-# vexil on the data folder: in a window where there is a display, otherwise
-# headless for a bounded number of frames, writing the last frame as a PNG.
+# Installs what is needed, builds the engine, the player and the game's data
+# folder, and starts vexil on that folder: in a window where there is a
+# display, otherwise headless for a bounded number of frames, writing the last
+# frame as a PNG.
 # Extra arguments go to vexil (see `build/vexil --help`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,17 +13,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vexil-ccache}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
+# The build writes the game's data folder (the data-folder builder, with the
+# managed assemblies copied into its "Managed").
 data="$PWD/build/Data"
-if [ ! -f "$data/mainData" ]; then
-    # The data-folder builder is not part of the build yet: until it is, the
-    # player starts on a data folder with an empty "mainData" (default
-    # managers, no level content), with the engine's managed assemblies.
-    mkdir -p "$data/Managed"
-    : >"$data/mainData"
-    for assembly in MirelEngine MirelScript.Lang; do
-        cp "build/Managed/$assembly.dll" "$data/Managed/" 2>/dev/null || true
-    done
-fi
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "Starting vexil in a window (close it to quit)"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The player on the command line: exact texts and exit statuses of --version,
 # --help, a mistake, a data folder without "mainData", and a bounded headless
-# run with a screenshot. Usage: vexil-cli-test.sh VEXIL USAGE_GOLDEN
+# run with a screenshot on the generated data folder.
+# Usage: vexil-cli-test.sh VEXIL USAGE_GOLDEN DATA_FOLDER
 set -u
 vexil="$1"
 golden="$2"
+data="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -60,9 +62,17 @@ check no-maindata-status $((status != 1)) "exit $status, expected 1"
 grep -A1 -Fx "No mainData file was found, quitting player!" "$work/out" | tail -n 1 | grep -qFx "   engine intialization failed"
 check no-maindata-lines $? "standard output: $(cat "$work/out")"
 
-mkdir -p "$work/app/Data/Managed"
-: >"$work/app/Data/mainData"
-run "$work/out" "$work/err" --data "$work/app/Data" --headless --quit-after 120 --fixed-fps 60 \
+# A "mainData" without the global managers fails start-up at the first preloaded slot.
+mkdir -p "$work/bare/Data/Managed"
+: >"$work/bare/Data/mainData"
+run "$work/out" "$work/err" --data "$work/bare/Data" --headless
+status=$?
+check bare-maindata-status $((status != 1)) "exit $status, expected 1"
+grep -A1 -Fx "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0" "$work/out" | tail -n 1 |
+    grep -qFx "   engine intialization failed"
+check bare-maindata-lines $? "standard output: $(cat "$work/out")"
+
+run "$work/out" "$work/err" --data "$data" --headless --quit-after 120 --fixed-fps 60 \
     --screenshot "$work/shot.png"
 status=$?
 check run-status $((status != 0)) "exit $status, expected 0: $(cat "$work/out" "$work/err")"
