@@ -1,4 +1,5 @@
 #include "Classes/RegisterClasses.h"
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -16,7 +17,9 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 
 namespace Mirel
 {
@@ -30,6 +33,18 @@ int Register()
     return RegisterClassStartup<T>();
 }
 
+// Behaviours' class callbacks create the update lists; script components'
+// install their message handler.
+int RegisterBehaviour()
+{
+    return RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
+}
+
+int RegisterMonoBehaviour()
+{
+    return RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
+}
+
 // Assets and components first, then the managers; a class is registered
 // after its base by InitializeAllClasses whatever the order here. Classes of
 // subsystems not built yet take their places in this order as they arrive.
@@ -38,9 +53,12 @@ const ClassRegistration kClassRegistrations[] = {
     {Component::kClassID, &Register<Component>},
     {LevelGameManager::kClassID, &Register<LevelGameManager>},
     {Transform::kClassID, &Register<Transform>},
+    {Behaviour::kClassID, &RegisterBehaviour},
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
     {TextAsset::kClassID, &Register<TextAsset>},
+    {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
+    {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},
     {PreloadData::kClassID, &Register<PreloadData>},
     {TimeManager::kClassID, &Register<TimeManager>},

@@ -29,6 +29,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -174,6 +175,9 @@ int main(int argc, char** argv)
     SetBundlePath(bundlePath);
     InstallPhoneSystemServices();
     SetPlayerDataFolderOverride(dataFolder);
+    // The script assemblies ("Managed/...") are found in the data folder,
+    // wherever the player was started from.
+    SetPlayerBaseFolder(dataFolder);
 
     OSGLContextConfig glConfig;
     glConfig.headless = options.headless || !HasDisplay();

@@ -144,4 +144,13 @@ size_t BaseBehaviourManager::Count() const
     return count;
 }
 
+template <class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.TransferWithTypeString(m_Enabled, "m_Enabled", "UInt8", 0x101);
+    transfer.Align();
+}
+MIREL_IMPLEMENT_TRANSFER(Behaviour)
+
 } // namespace Mirel

@@ -4,6 +4,7 @@
 // enabled, active behaviours join.
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/ListNode.h"
 
 #include <map>
@@ -15,6 +16,7 @@ namespace Mirel
 class Behaviour : public Component
 {
     MIREL_DECLARE_ABSTRACT_OBJECT(Behaviour, Component, 8)
+    MIREL_DECLARE_TRANSFER()
 
     Behaviour(BaseAllocator* allocator, ObjectCreationMode mode)
         : Component(allocator, mode)

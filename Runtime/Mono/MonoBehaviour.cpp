@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace Mirel
 {
@@ -666,5 +667,36 @@ void MonoBehaviour::HandleScriptMessage(int messageID, MessageData& data)
     if (result)
         CreateCoroutine(result, method);
 }
+
+// The native part: the behaviour's fields, the script and the name. Gives
+// back the script reference as transferred (remapped, or read).
+template <class TransferFunction>
+PPtr<MonoScript> MonoBehaviour::TransferBase(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script", 0x22);
+    transfer.Transfer(m_Name, "m_Name", kMarkedFieldFlag);
+    transfer.Align();
+    return script;
+}
+
+// Reading sets the script, which builds the managed instance. A remap that
+// writes references back sets the remapped script; one that does not leaves
+// it as it was. The script's own fields have no serialized form yet, so a
+// component stores its native part only.
+template <class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    PPtr<MonoScript> script = TransferBase(transfer);
+    if constexpr (TransferFunction::IsReading())
+        SetScript(script);
+    else if constexpr (std::is_same<TransferFunction, PPtrRemapTransfer>::value)
+    {
+        if (script != m_Script)
+            SetScript(script);
+    }
+}
+MIREL_IMPLEMENT_TRANSFER(MonoBehaviour)
 
 } // namespace Mirel

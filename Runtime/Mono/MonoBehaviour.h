@@ -23,6 +23,7 @@ namespace Mirel
 class MonoBehaviour : public Behaviour
 {
     MIREL_DECLARE_OBJECT(MonoBehaviour, Behaviour, 114)
+    MIREL_DECLARE_TRANSFER()
 
     MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode);
     // Stops the coroutines and releases the instance under the object map's
@@ -103,6 +104,8 @@ private:
     _MonoObject* WrapCoroutine(Coroutine* coroutine);
     void LogException(_MonoObject* exception);
     int GetExecutionOrderKey() const;
+    template <class TransferFunction>
+    PPtr<MonoScript> TransferBase(TransferFunction& transfer);
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -703,5 +704,16 @@ MonoObject* CallInstanceMethodByName(MonoObject* instance, const char* methodNam
     MonoMethod* method = FindMethodInHierarchy(klass, methodName);
     return InvokeMethodWithOptionalArgument(klass, instance, method, argument, logObject);
 }
+
+// The script set is stored as an array in set order; reading replaces it.
+template <class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Scripts, "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
+MIREL_IMPLEMENT_TRANSFER(MonoManager)
 
 } // namespace Mirel

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/EngineManagedClassTable.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/DynamicBitset.h"
 
 #include <cstdint>
@@ -59,6 +60,7 @@ const MonoManagerHooks& GetMonoManagerHooks();
 class MonoManager : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT(MonoManager, GlobalGameManager, 116)
+    MIREL_DECLARE_TRANSFER()
 
     MonoManager(BaseAllocator* allocator, ObjectCreationMode mode);
     ~MonoManager() override;

@@ -470,4 +470,18 @@ MonoScript* CreateMonoScriptForClass(MonoClass* klass)
     return script;
 }
 
+template <class TransferFunction>
+void MonoScript::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    transfer.TransferWithTypeString(m_ExecutionOrder, "m_ExecutionOrder", "SInt32", 16);
+    transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", 16);
+    transfer.Transfer(m_ClassName, "m_ClassName", 16);
+    transfer.Transfer(m_Namespace, "m_Namespace", 16);
+    transfer.Transfer(m_AssemblyName, "m_AssemblyName", 16);
+    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kMarkedFieldFlag);
+}
+MIREL_IMPLEMENT_TRANSFER(MonoScript)
+
 } // namespace Mirel

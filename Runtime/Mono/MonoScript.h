@@ -6,6 +6,7 @@
 // by engine message, each checked against the signature it is called with.
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,7 @@ typedef std::map<std::string, _MonoMethod*, std::less<>> ScriptMethodMap;
 class MonoScript : public NamedObject
 {
     MIREL_DECLARE_OBJECT(MonoScript, NamedObject, 115)
+    MIREL_DECLARE_TRANSFER()
 
     MonoScript(BaseAllocator* allocator, ObjectCreationMode mode);
     // Releases the instances of the components that use the script first.

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Script components of a generated data folder in the headless player: the
+# lines the test script logs for each message it receives, in order, against
+# the golden file. The script destroys its game object in its third Update.
+# Usage: vexil-scripts-test.sh VEXIL DATA_FOLDER ORDER_GOLDEN
+set -u
+vexil="$1"
+data="$2"
+golden="$3"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+passed=0
+
+check() { # name condition-status message
+    if [ "$2" -eq 0 ]; then
+        passed=$((passed + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $1: $3"
+    fi
+}
+
+"$vexil" --data "$data" --headless --quit-after 8 --fixed-fps 60 >"$work/out" 2>"$work/err" </dev/null
+status=$?
+check run-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
+grep -qFx "Ran 8 frames" "$work/out"
+check run-frames $? "standard output: $(cat "$work/out")"
+
+grep '^script ' "$work/out" >"$work/order"
+diff -u "$golden" "$work/order" >"$work/diff"
+check message-order $? "the scripts' messages differ from the golden order:
+$(cat "$work/diff")"
+
+echo "vexil-scripts: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,122 @@
+// Script components read with a level that the data-folder builder wrote,
+// loaded through the preload manager and run through the frame phases.
+
+#include "ScriptTestSupport.h"
+
+#include "Runtime/Misc/PlayerLevels.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Utilities/FileUtilities.h"
+
+#include <string>
+
+namespace MirelTest
+{
+namespace
+{
+
+using namespace Mirel;
+
+// The loading thread reads script components and must be known to the
+// managed runtime meanwhile, as in the player.
+void* CurrentDomain()
+{
+    return mono_domain_get();
+}
+void AttachLoadingThread(void* domain)
+{
+    mono_thread_attach(static_cast<MonoDomain*>(domain));
+}
+void DetachLoadingThread()
+{
+    if (MonoThread* thread = mono_thread_current())
+        mono_thread_detach(thread);
+}
+
+class ScriptLevelTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        PreloadHooks hooks;
+        hooks.getCurrentDomain = &CurrentDomain;
+        hooks.attachThread = &AttachLoadingThread;
+        hooks.detachThread = &DetachLoadingThread;
+        SetPreloadHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetPreloadHooks(PreloadHooks());
+        ScriptTest::TearDown();
+    }
+};
+
+std::string Join(const Events& events)
+{
+    std::string text;
+    for (const std::string& event : events)
+        text += event + "\n";
+    return text;
+}
+
+TEST_F(ScriptLevelTest, ScriptsOfALoadedLevelReceiveTheirMessagesInFrameOrder)
+{
+    const std::string previous = GetCurrentDirectory();
+    SetCurrentDirectory(MIREL_SCRIPT_TEST_DATA_DIR);
+    {
+        PathNamePersistentManager manager(2);
+        ResetLevelState(0);
+        {
+            PreloadManager preload;
+            PreloadLevelOperation* operation = preload.LoadLevel("level0", "", 1, 0, true);
+            preload.UpdatePreloading();
+            EXPECT_TRUE(operation->IsDone()) << "a synchronous load completes in the frame";
+            operation->Release();
+        }
+        EXPECT_EQ(Events({"Scripted.Awake", "Scripted.OnEnable"}), Drain())
+            << "Awake and OnEnable run while the level is integrated";
+
+        GameObject* scripted =
+            dynamic_cast<GameObject*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("level0", 2)));
+        ASSERT_NE(nullptr, scripted);
+        MonoBehaviour* behaviour = scripted->QueryComponent<MonoBehaviour>();
+        ASSERT_NE(nullptr, behaviour);
+        EXPECT_NE(nullptr, behaviour->GetInstance()) << "the component read its script and bound an instance";
+        EXPECT_EQ("Behaviours.LifeCycle", behaviour->GetScriptFullName());
+
+        const Events frames = Frames(3);
+        const Events expected = {
+            "frame 1",
+            "start:Scripted.Start",
+            "fixed:Scripted.FixedUpdate",
+            "update:Scripted.Update",
+            "late:Scripted.LateUpdate",
+            "frame 2",
+            "fixed:Scripted.FixedUpdate",
+            "update:Scripted.Update",
+            "late:Scripted.LateUpdate",
+            "frame 3",
+            "fixed:Scripted.FixedUpdate",
+            "update:Scripted.Update",
+            "late:Scripted.LateUpdate",
+        };
+        EXPECT_EQ(expected, frames) << "Start before the first Update, the fixed step before Update, LateUpdate "
+                                       "after it\n"
+                                    << Join(frames);
+
+        DestroyGameObject(scripted);
+        EXPECT_EQ(Events({"Scripted.OnDisable", "Scripted.OnDestroy"}), Drain()) << "destroying the game object";
+        EXPECT_EQ(Events({"frame 4"}), Frames(1)) << "nothing runs for a destroyed component";
+
+        std::vector<Object*> scripts;
+        Object::FindAllDerivedObjectPointers(MonoScript::kClassID, &scripts);
+        for (Object* script : scripts)
+            DestroySingleObject(script);
+    }
+    SetCurrentDirectory(previous);
+}
+
+} // namespace
+} // namespace MirelTest
