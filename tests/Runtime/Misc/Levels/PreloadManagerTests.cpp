@@ -95,8 +95,18 @@ TEST_F(PreloadManagerTest, ASynchronousLoadCompletesInTheFrameThatSeesIt)
 
 TEST_F(PreloadManagerTest, ProgressIsNineTenthsUntilTheMainThreadIntegrates)
 {
+    // Start the loading thread with an operation that has no main-thread part
+    // and let it finish, so that the level below is read by the running thread
+    // while the main thread takes no step: a step that starts the thread may
+    // otherwise integrate what the thread read within that same step.
+    std::vector<std::string> order;
+    RecordingOperation* starter = new RecordingOperation("starter", order);
+    m_Preload->AddToQueue(starter);
+    m_Preload->UpdatePreloadingSingleStep();
+    WaitForProgress(*starter, 1.0f);
+    ASSERT_TRUE(starter->IsDone());
+
     PreloadLevelOperation* operation = m_Preload->LoadLevel("level0", "", 1, 0, false);
-    m_Preload->UpdatePreloadingSingleStep(); // starts the loading thread
     WaitForProgress(*operation, 0.9f);
     EXPECT_EQ(0.9f, operation->GetProgress());
     EXPECT_FALSE(operation->IsDone()) << "the thread waits for the main thread";
@@ -109,6 +119,7 @@ TEST_F(PreloadManagerTest, ProgressIsNineTenthsUntilTheMainThreadIntegrates)
     EXPECT_EQ(1, GetLoadedLevel());
     m_Preload->WaitForAllPreloadsToComplete();
     operation->Release();
+    starter->Release();
 }
 
 TEST_F(PreloadManagerTest, HigherPriorityRunsFirstAndEqualsInQueueOrder)
