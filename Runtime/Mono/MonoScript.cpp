@@ -157,7 +157,7 @@ int GetMethodParameterCount(MonoMethod* method)
 // --- MonoScript ---
 
 MonoScript::MonoScript(BaseAllocator* allocator, ObjectCreationMode mode)
-    : NamedObject(allocator, mode)
+    : TextAsset(allocator, mode)
     , m_ExecutionOrder(0)
     , m_PropertiesHash(0)
     , m_Class(nullptr)
@@ -185,7 +185,7 @@ MonoScript::~MonoScript()
 
 void MonoScript::AwakeObject(int mode)
 {
-    NamedObject::AwakeObject(mode);
+    TextAsset::AwakeObject(mode);
     if ((mode & 2) == 0)
         Rebuild();
 }
@@ -473,7 +473,8 @@ MonoScript* CreateMonoScriptForClass(MonoClass* klass)
 template <class TransferFunction>
 void MonoScript::Transfer(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
+    // The text asset's source text and path are not stored with a script.
+    NamedObject::Transfer(transfer);
     transfer.SetVersion(4);
     transfer.TransferWithTypeString(m_ExecutionOrder, "m_ExecutionOrder", "SInt32", 16);
     transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", 16);

@@ -5,7 +5,7 @@
 // classifies it and caches every method the engine calls by fixed meaning or
 // by engine message, each checked against the signature it is called with.
 
-#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 #include <cstdint>
@@ -63,11 +63,11 @@ typedef std::vector<void*> ScriptCodeAddresses;
 // Instance methods by name; a derived class's method hides a base's.
 typedef std::map<std::string, _MonoMethod*, std::less<>> ScriptMethodMap;
 
-// The base is the named object until the text asset class exists; a script
-// carries no text of its own in the player either way.
-class MonoScript : public NamedObject
+// A text asset by kind, but the player's scripts carry no source text: their
+// stored form is the named object's followed by the script's own fields.
+class MonoScript : public TextAsset
 {
-    MIREL_DECLARE_OBJECT(MonoScript, NamedObject, 115)
+    MIREL_DECLARE_OBJECT(MonoScript, TextAsset, 115)
     MIREL_DECLARE_TRANSFER()
 
     MonoScript(BaseAllocator* allocator, ObjectCreationMode mode);
@@ -97,7 +97,7 @@ class MonoScript : public NamedObject
     int GetExecutionOrder() const { return m_ExecutionOrder; }
     void SetExecutionOrder(int order) { m_ExecutionOrder = order; }
     uint32_t GetPropertiesHash() const { return m_PropertiesHash; }
-    const std::string& GetScriptClassName() const { return m_ClassName; }
+    const std::string& GetScriptClassName() const override { return m_ClassName; }
     const std::string& GetNameSpace() const { return m_Namespace; }
     const std::string& GetAssemblyName() const { return m_AssemblyName; }
     bool IsEditorScript() const { return m_IsEditorScript; }

@@ -49,6 +49,8 @@ TEST_F(ScriptSerializationTest, ScriptTypeTreeAndBinaryForm)
     BuildTypeTree(*script, tree);
     EXPECT_EQ(tree.m_Type, "MonoScript");
     EXPECT_EQ(tree.m_Version, 4);
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(MonoScript::kClassID, TextAsset::kClassID))
+        << "a script is a text asset whose text is not stored";
     const std::vector<std::string> expected = {
         "m_Name:string:1",       "m_ExecutionOrder:SInt32:16", "m_PropertiesHash:UInt32:16", "m_ClassName:string:16",
         "m_Namespace:string:16", "m_AssemblyName:string:16",   "m_IsEditorScript:bool:1",
