@@ -3,6 +3,7 @@
 // assembly's extern members must match this table exactly.
 
 #include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
@@ -31,8 +32,8 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.MirelLogWriter::WriteStringToMirelLog", WriteStringToMirelLog),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_CUSTOM_StartCoroutine),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_CUSTOM_StartCoroutine_Auto),
-    MIREL_ICALL("MirelEngine.MonoBehaviour::StopAllCoroutines", MonoBehaviour_CUSTOM_StopAllCoroutines),
     MIREL_ICALL("MirelEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine),
+    MIREL_ICALL("MirelEngine.AsyncOperation::InternalDestroy", AsyncOperation_CUSTOM_InternalDestroy),
     MIREL_ICALL("MirelEngine.GameObject::CreatePrimitive", GameObject_CUSTOM_CreatePrimitive),
     MIREL_ICALL("MirelEngine.GameObject::FindGameObjectWithTag", GameObject_CUSTOM_FindGameObjectWithTag),
     MIREL_ICALL("MirelEngine.GameObject::FindGameObjectsWithTag", GameObject_CUSTOM_FindGameObjectsWithTag),

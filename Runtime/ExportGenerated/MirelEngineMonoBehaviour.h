@@ -9,7 +9,6 @@ namespace Mirel
 
 MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value);
 MonoObject* MonoBehaviour_CUSTOM_StartCoroutine_Auto(MonoObject* self, MonoObject* routine);
-void MonoBehaviour_CUSTOM_StopAllCoroutines(MonoObject* self);
 void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self);
 
 } // namespace Mirel

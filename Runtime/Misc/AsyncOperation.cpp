@@ -49,6 +49,14 @@ void AsyncOperation::InvokeCoroutine()
         m_Cleanup(m_UserData);
 }
 
+void AsyncOperation::ClearCoroutineCallback()
+{
+    m_Callback = nullptr;
+    m_Cleanup = nullptr;
+    m_UserData = nullptr;
+    m_ObjectID = 0;
+}
+
 void AsyncOperation::CleanupCoroutine()
 {
     if (!m_Callback)

@@ -33,6 +33,11 @@ public:
 
     // The object is held by instance ID, so a destroyed owner is noticed.
     void SetCoroutineCallback(CoroutineCallback* callback, Object* object, void* userData, CoroutineCleanup* cleanup);
+    // A coroutine already yields this operation.
+    bool HasCoroutineCallback() const { return m_Callback != nullptr; }
+    // Forgets the callback without running its cleanup: for the waiter that
+    // is itself going away.
+    void ClearCoroutineCallback();
     // Calls the callback when its object still exists, then the cleanup.
     void InvokeCoroutine();
     // The cleanup without the callback.

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -45,27 +46,6 @@ void ProcessPendingReleases()
         Coroutine::ReleaseFromManaged(coroutine);
 }
 
-// Offset of the first instance field of a class: where the scheduler reads
-// the seconds of WaitForSeconds and the record of a managed Coroutine.
-size_t FirstFieldOffset(MonoClass* klass)
-{
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
-    {
-        if (!(mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC))
-            return mono_field_get_offset(field);
-    }
-    return sizeof(MonoObject);
-}
-
-template <class T>
-T ReadFirstField(MonoObject* object, MonoClass* klass)
-{
-    T value;
-    std::memcpy(&value, reinterpret_cast<char*>(object) + FirstFieldOffset(klass), sizeof(T));
-    return value;
-}
-
 bool IsOfClass(MonoClass* valueClass, MonoClass* klass)
 {
     return klass && mono_class_is_subclass_of(valueClass, klass, false);
@@ -83,6 +63,33 @@ void ScheduleContinuation(Coroutine* coroutine, float delay, int mode)
                 Coroutine::CleanupCoroutine, mode);
 }
 
+// The operation's completion resumes the coroutine; one that is done
+// already, or that another coroutine waits for, resumes it next frame.
+void WaitForAsyncOperation(Coroutine* coroutine, AsyncOperation* operation)
+{
+    if (operation->IsDone())
+    {
+        ScheduleContinuation(coroutine, 0.0f, kNextFrameMode);
+        return;
+    }
+    if (operation->HasCoroutineCallback())
+    {
+        ErrorString("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                    "operation can only be yielded once.");
+        ScheduleContinuation(coroutine, 0.0f, kNextFrameMode);
+        return;
+    }
+    ++coroutine->m_RefCount;
+    operation->SetCoroutineCallback(Coroutine::ContinueCoroutine, coroutine->m_Behaviour, coroutine,
+                                    Coroutine::CleanupCoroutine);
+    // An operation waited for earlier has completed (that is how this step
+    // came to run): its reference goes before the new one is kept.
+    if (coroutine->m_AsyncOperation)
+        coroutine->m_AsyncOperation->Release();
+    operation->Retain();
+    coroutine->m_AsyncOperation = operation;
+}
+
 } // namespace
 
 Coroutine::Coroutine()
@@ -98,6 +105,7 @@ Coroutine::Coroutine()
     , m_DoneRunning(false)
     , m_ContinueWhenFinished(nullptr)
     , m_WaitingFor(nullptr)
+    , m_AsyncOperation(nullptr)
     , m_CoroutineListNode(this)
 {
 }
@@ -202,10 +210,14 @@ void Coroutine::Run(Coroutine* coroutine)
             ++coroutine->m_RefCount;
         }
     }
+    else if (IsOfClass(valueClass, common.asyncOperation) &&
+             ReadFirstField<AsyncOperation*>(current, common.asyncOperation))
+    {
+        WaitForAsyncOperation(coroutine, ReadFirstField<AsyncOperation*>(current, common.asyncOperation));
+    }
     else
     {
-        // Anything else, asynchronous operations included until a native
-        // operation exists to wait on: the next frame.
+        // Anything else: the next frame.
         ScheduleContinuation(coroutine, 0.0f, kNextFrameMode);
     }
 }
@@ -239,6 +251,12 @@ void Coroutine::CleanupCoroutine(void* userData)
         coroutine->m_WaitingFor = nullptr;
     }
     coroutine->m_CoroutineListNode.RemoveFromList();
+    if (AsyncOperation* operation = coroutine->m_AsyncOperation)
+    {
+        coroutine->m_AsyncOperation = nullptr;
+        operation->ClearCoroutineCallback();
+        operation->Release();
+    }
     if (coroutine->m_CoroutineEnumeratorGCHandle)
     {
         mono_gchandle_free(coroutine->m_CoroutineEnumeratorGCHandle);
@@ -338,7 +356,7 @@ MonoObject* MonoBehaviour::WrapCoroutine(Coroutine* coroutine)
     MonoObject* object = klass ? CreateManagedObject(klass) : nullptr;
     if (!object)
         return nullptr;
-    std::memcpy(reinterpret_cast<char*>(object) + FirstFieldOffset(klass), &coroutine, sizeof(coroutine));
+    WriteFirstField(object, klass, coroutine);
     return object;
 }
 
@@ -389,6 +407,11 @@ void MonoBehaviour::StopAllCoroutines()
         {
             awaited->m_ContinueWhenFinished = nullptr;
             coroutine->m_WaitingFor = nullptr;
+            Coroutine::Release(coroutine);
+        }
+        else if (coroutine->m_AsyncOperation && coroutine->m_AsyncOperation->HasCoroutineCallback())
+        {
+            // The operation's callback held this reference.
             Coroutine::Release(coroutine);
         }
     }

@@ -14,6 +14,7 @@ struct _MonoObject;
 namespace Mirel
 {
 
+class AsyncOperation;
 class MonoBehaviour;
 class Object;
 
@@ -39,6 +40,8 @@ struct Coroutine
     // The coroutine waiting for this one to end, and the one this waits for.
     Coroutine* m_ContinueWhenFinished;
     Coroutine* m_WaitingFor;
+    // The load operation this coroutine waits for; one reference is held.
+    AsyncOperation* m_AsyncOperation;
     ListNode<Coroutine> m_CoroutineListNode;
 
     // One step: MoveNext, then schedule by what it yielded.

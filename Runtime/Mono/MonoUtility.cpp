@@ -174,6 +174,17 @@ MonoClassField* GetListItemsField(int elementType, MonoType* type)
     return mono_class_get_fields(klass, &iterator);
 }
 
+size_t GetFirstFieldOffset(MonoClass* klass)
+{
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        if (!(mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC))
+            return mono_field_get_offset(field);
+    }
+    return sizeof(MonoObject);
+}
+
 bool IsManagedBooleanTrue(MonoObject* object)
 {
     if (!object || mono_object_get_class(object) != mono_get_boolean_class())

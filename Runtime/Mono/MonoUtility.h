@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace Mirel
@@ -63,6 +64,22 @@ bool IsEngineClass(MonoClass* klass);
 // anything else.
 MonoClassField* GetListItemsField(int elementType, MonoType* type);
 bool IsManagedBooleanTrue(MonoObject* object);
+// The byte offset of the first instance field that the class itself declares
+// (its bases' fields not counted): where a native-handle class keeps its
+// native pointer and a wait instruction its value.
+size_t GetFirstFieldOffset(MonoClass* klass);
+template <typename T>
+T ReadFirstField(MonoObject* object, MonoClass* declaringClass)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<char*>(object) + GetFirstFieldOffset(declaringClass), sizeof(T));
+    return value;
+}
+template <typename T>
+void WriteFirstField(MonoObject* object, MonoClass* declaringClass, T value)
+{
+    std::memcpy(reinterpret_cast<char*>(object) + GetFirstFieldOffset(declaringClass), &value, sizeof(T));
+}
 // A new object of the class in the current domain, no constructor run.
 MonoObject* CreateManagedObject(MonoClass* klass);
 // Runs the parameterless constructor declared by the object's own class;

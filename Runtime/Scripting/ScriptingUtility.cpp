@@ -167,17 +167,7 @@ MonoObject* GetManagedWrapperForNativeRecord(void* record, uint32_t& handleWord,
     MonoObject* object = CreateManagedObject(klass);
     if (!object)
         return nullptr;
-    size_t offset = sizeof(MonoObject);
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
-    {
-        if (!(mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC))
-        {
-            offset = mono_field_get_offset(field);
-            break;
-        }
-    }
-    std::memcpy(Bytes(object) + offset, &record, sizeof(record));
+    WriteFirstField(object, klass, record);
     handleWord = mono_gchandle_new(object, true);
     return object;
 }

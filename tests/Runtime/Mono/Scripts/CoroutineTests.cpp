@@ -3,6 +3,8 @@
 
 #include "ScriptTestSupport.h"
 
+#include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace MirelTest
@@ -28,6 +30,52 @@ protected:
 
     GameObject* m_GameObject = nullptr;
     MonoBehaviour* m_Waiter = nullptr;
+};
+
+// An operation the test completes by hand, as the preload manager does when
+// a load ends: mark it done, then run the waiting coroutine's callback.
+class ManualOperation : public AsyncOperation
+{
+public:
+    bool IsDone() override { return m_Done; }
+    float GetProgress() override { return m_Done ? 1.0f : 0.0f; }
+    void Complete()
+    {
+        m_Done = true;
+        InvokeCoroutine();
+    }
+    bool m_Done = false;
+};
+
+// A managed AsyncOperation over a manual operation, in the script's static
+// field that the operation coroutines yield.
+class OperationCoroutineTest : public CoroutineTest
+{
+protected:
+    void SetUp() override
+    {
+        CoroutineTest::SetUp();
+        m_Operation = new ManualOperation();
+        m_Managed = CreateManagedAsyncOperation(m_Operation);
+        ASSERT_NE(nullptr, m_Managed);
+        SetStaticOperation(m_Managed);
+    }
+    void TearDown() override
+    {
+        SetStaticOperation(nullptr);
+        AsyncOperation_CUSTOM_InternalDestroy(m_Managed);
+        m_Operation->Release();
+        CoroutineTest::TearDown();
+    }
+    void SetStaticOperation(MonoObject* value)
+    {
+        MonoClass* waiter = ScriptClass("Behaviours", "Waiter");
+        MonoClassField* field = mono_class_get_field_from_name(waiter, "s_Operation");
+        mono_field_static_set_value(mono_class_vtable(GetManagedDomain(), waiter), field, value);
+    }
+
+    ManualOperation* m_Operation = nullptr;
+    MonoObject* m_Managed = nullptr;
 };
 
 std::string Join(const Events& events)
@@ -104,6 +152,12 @@ TEST_F(CoroutineTest, FinishingInTheFirstStepGivesNoCoroutine)
     EXPECT_EQ(nullptr, Start("FinishAtOnce"));
     EXPECT_EQ(Events({"once"}), Drain());
     EXPECT_TRUE(m_Waiter->GetCoroutines().empty());
+}
+
+TEST_F(CoroutineTest, ANullEnumeratorRaisesWithAnEmptyMessage)
+{
+    EXPECT_TRUE(m_Waiter->CallMethodByName("StartsNullEnumerator"));
+    EXPECT_EQ(Events({"null-reference:''"}), Drain());
 }
 
 TEST_F(CoroutineTest, ArgumentsReachTheCoroutine)
@@ -204,6 +258,75 @@ TEST_F(CoroutineTest, StartingOnAnInactiveGameObjectIsRefused)
     EXPECT_EQ(nullptr, Start("NoSuchMethod"));
     EXPECT_EQ(1, log.Count("Coroutine 'NoSuchMethod' couldn't be started!"));
     EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(OperationCoroutineTest, YieldingAnOperationResumesWhenItCompletes)
+{
+    EXPECT_EQ(2, m_Operation->GetReferenceCount()) << "the test's reference and the managed object's";
+    EXPECT_NE(nullptr, Start("WaitsForOperation"));
+    EXPECT_EQ(Events({"op:begin"}), Drain());
+    EXPECT_TRUE(m_Operation->HasCoroutineCallback());
+    EXPECT_EQ(3, m_Operation->GetReferenceCount()) << "the waiting coroutine holds the operation";
+    EXPECT_EQ(Events({"frame 1", "frame 2"}), Frames(2)) << "nothing resumes while the operation runs";
+
+    m_Operation->Complete();
+    EXPECT_EQ(Events({"op:end"}), Drain()) << "resumed inside the completion, not a frame later";
+    EXPECT_FALSE(m_Operation->HasCoroutineCallback());
+    EXPECT_EQ(Events({"frame 3", "afterupdate:op:next"}), Frames(1)) << "and scheduled normally after it";
+    EXPECT_TRUE(m_Waiter->GetCoroutines().empty());
+    EXPECT_EQ(2, m_Operation->GetReferenceCount()) << "the finished coroutine let go of the operation";
+}
+
+TEST_F(OperationCoroutineTest, ADoneOperationResumesNextFrame)
+{
+    m_Operation->m_Done = true;
+    Start("WaitsForOperation");
+    EXPECT_EQ(Events({"op:begin"}), Drain());
+    EXPECT_FALSE(m_Operation->HasCoroutineCallback());
+    EXPECT_EQ(Events({"frame 1", "afterupdate:op:end", "frame 2", "afterupdate:op:next"}), Frames(2));
+}
+
+TEST_F(OperationCoroutineTest, OnlyOneCoroutineMayYieldAnOperation)
+{
+    Start("WaitsForOperation");
+    LogCapture log;
+    Start("AlsoWaitsForOperation");
+    EXPECT_EQ(1, log.Count("This asynchronous operation is already being yielded from another coroutine. An "
+                           "asynchronous operation can only be yielded once."));
+    EXPECT_EQ(Events({"op:begin", "op2:begin"}), Drain());
+    EXPECT_EQ(Events({"frame 1", "afterupdate:op2:end"}), Frames(1)) << "the second resumes next frame anyway";
+    m_Operation->Complete();
+    EXPECT_EQ(Events({"op:end"}), Drain()) << "the first still waits for the completion";
+}
+
+TEST_F(OperationCoroutineTest, StoppedCoroutinesLetGoOfTheOperation)
+{
+    for (bool destroy : {false, true})
+    {
+        SCOPED_TRACE(destroy ? "game object destroyed" : "coroutines stopped");
+        Start("WaitsForOperation");
+        Drain();
+        if (destroy)
+            DestroyGameObject(m_GameObject);
+        else
+            m_Waiter->StopAllCoroutines();
+        EXPECT_FALSE(m_Operation->HasCoroutineCallback()) << "the callback is withdrawn";
+        EXPECT_EQ(2, m_Operation->GetReferenceCount());
+        m_Operation->Complete();
+        m_Operation->m_Done = false;
+        EXPECT_TRUE(Drain().empty()) << "a stopped coroutine never resumes";
+    }
+}
+
+TEST_F(OperationCoroutineTest, TheManagedObjectReleasesItsReferenceOnce)
+{
+    AsyncOperation_CUSTOM_InternalDestroy(m_Managed);
+    EXPECT_EQ(1, m_Operation->GetReferenceCount());
+    AsyncOperation_CUSTOM_InternalDestroy(m_Managed);
+    EXPECT_EQ(1, m_Operation->GetReferenceCount()) << "the native pointer was cleared";
+    EXPECT_NE(nullptr, Start("WaitsForOperation")) << "an object without an operation is waited on like null";
+    EXPECT_EQ(Events({"op:begin"}), Drain());
+    EXPECT_EQ(Events({"frame 1", "afterupdate:op:end"}), Frames(1));
 }
 
 } // namespace

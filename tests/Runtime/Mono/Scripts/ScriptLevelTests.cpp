@@ -3,10 +3,13 @@
 
 #include "ScriptTestSupport.h"
 
+#include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
 
 #include <string>
@@ -110,6 +113,69 @@ TEST_F(ScriptLevelTest, ScriptsOfALoadedLevelReceiveTheirMessagesInFrameOrder)
         EXPECT_EQ(Events({"Scripted.OnDisable", "Scripted.OnDestroy"}), Drain()) << "destroying the game object";
         EXPECT_EQ(Events({"frame 4"}), Frames(1)) << "nothing runs for a destroyed component";
 
+        std::vector<Object*> scripts;
+        Object::FindAllDerivedObjectPointers(MonoScript::kClassID, &scripts);
+        for (Object* script : scripts)
+            DestroySingleObject(script);
+    }
+    SetCurrentDirectory(previous);
+}
+
+TEST_F(ScriptLevelTest, ACoroutineWaitingForALevelLoadResumesWhenTheLoadCompletes)
+{
+    const std::string previous = GetCurrentDirectory();
+    SetCurrentDirectory(MIREL_SCRIPT_TEST_DATA_DIR);
+    {
+        PathNamePersistentManager manager(2);
+        ResetLevelState(0);
+        GameObject* host = NewGameObject("Host");
+        MonoBehaviour* waiter = AddScript(*host, Script("Waiter"));
+        Drain();
+
+        PreloadManager preload;
+        m_Preload = &preload;
+        PreloadLevelOperation* operation = preload.LoadLevel("level0", "", 1, kLoadLevelAdditive, false);
+        MonoObject* managed = CreateManagedAsyncOperation(operation);
+        MonoClass* waiterClass = ScriptClass("Behaviours", "Waiter");
+        MonoVTable* vtable = mono_class_vtable(GetManagedDomain(), waiterClass);
+        MonoClassField* field = mono_class_get_field_from_name(waiterClass, "s_Operation");
+        mono_field_static_set_value(vtable, field, managed);
+
+        ASSERT_NE(nullptr, waiter->StartCoroutineByName("WaitsForOperation", nullptr));
+        EXPECT_EQ(Events({"op:begin"}), Drain());
+
+        // The loading thread reads while frames go on; the coroutine resumes
+        // in the preload step that hands out the finished load, never before
+        // the load is done.
+        Events resumedFrame;
+        for (int frame = 0; frame < 2000 && resumedFrame.empty(); ++frame)
+        {
+            for (const std::string& event : Frame())
+                if (event.find("op:") != std::string::npos)
+                    resumedFrame.push_back(event);
+            if (resumedFrame.empty())
+                Thread::Sleep(0.001);
+        }
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(Events({"preload:op:end"}), resumedFrame) << "resumed by the frame's preload step";
+        Events next;
+        for (const std::string& event : Frame())
+            if (event.find("op:") != std::string::npos)
+                next.push_back(event);
+        EXPECT_EQ(Events({"afterupdate:op:next"}), next);
+
+        mono_field_static_set_value(vtable, field, nullptr);
+        AsyncOperation_CUSTOM_InternalDestroy(managed);
+        operation->Release();
+        m_Preload = nullptr;
+        preload.Stop();
+
+        GameObject* scripted =
+            dynamic_cast<GameObject*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("level0", 2)));
+        ASSERT_NE(nullptr, scripted) << "the level was loaded";
+        DestroyGameObject(scripted);
+        DestroyGameObject(host);
+        Drain();
         std::vector<Object*> scripts;
         Object::FindAllDerivedObjectPointers(MonoScript::kClassID, &scripts);
         for (Object* script : scripts)

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 #include <algorithm>
@@ -32,8 +34,26 @@ void SetUpScriptTestEngine()
     SetManagerInContext(kPlayerSettingsSlot, static_cast<GameManager*>(Object::Produce(TestConsoleManager::kClassID)));
 }
 
+namespace
+{
+
+void StopAllCoroutinesHook(MonoObject* behaviour)
+{
+    if (MonoBehaviour* component = ScriptingObjectToObject<MonoBehaviour>(behaviour))
+        component->StopAllCoroutines();
+}
+
+} // namespace
+
 void ScriptTest::SetUp()
 {
+    static const bool hooksRegistered = []
+    {
+        mono_add_internal_call("Behaviours.TestHooks::StopAllCoroutines",
+                               reinterpret_cast<const void*>(&StopAllCoroutinesHook));
+        return true;
+    }();
+    (void)hooksRegistered;
     SetPlayerBaseFolder(BuildFolder());
     CreateManager({"MirelEngine.dll", "MirelEditor.dll", "MirelTestBehaviours.dll"});
     ASSERT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()))
@@ -151,6 +171,11 @@ Events ScriptTest::Frame(double seconds)
     Phase(events, "before");
     m_Clock->Advance(seconds);
     m_Time->Update();
+    if (m_Preload)
+    {
+        m_Preload->UpdatePreloading();
+        Phase(events, "preload");
+    }
     m_Calls->Update(DelayedCallManager::kRunStartupFrame);
     Phase(events, "start");
     while (m_Time->StepFixedTime())

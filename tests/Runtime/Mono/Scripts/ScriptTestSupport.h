@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+namespace Mirel
+{
+class PreloadManager;
+}
+
 namespace MirelTest
 {
 
@@ -69,6 +74,9 @@ protected:
     DelayedCallManager* m_Calls = nullptr;
     std::vector<GameObject*> m_GameObjects;
     int m_FrameNumber = 0;
+    // When set, each frame updates it where the player loop does, recording
+    // what ran there as "preload".
+    PreloadManager* m_Preload = nullptr;
 
 private:
     void Phase(Events& events, const char* phase);
