@@ -90,12 +90,14 @@ void DestroyObjectFromScript(int instanceID, float delay)
         {
             behaviour->SetEnabled(false);
         }
-        else if (GameObject* gameObject = ObjectCast<GameObject>(object))
+        else if (ObjectCast<GameObject>(object))
         {
-            const std::vector<int> children = DirectChildGameObjectIDs(*gameObject);
             DisableBehavioursOf(instanceID);
-            for (int child : children)
-                DisableBehavioursOf(child);
+            // The children as they are after the object's own OnDisable
+            // calls, which may have moved them or destroyed the object.
+            if (GameObject* gameObject = ObjectCast<GameObject>(PPtrToObject(instanceID)))
+                for (int child : DirectChildGameObjectIDs(*gameObject))
+                    DisableBehavioursOf(child);
         }
         // A script run by the disabling may have destroyed it already.
         object = PPtrToObject(instanceID);

@@ -41,12 +41,17 @@ void AsyncOperation::InvokeCoroutine()
 {
     if (!m_Callback)
         return;
+    // Taken out first: the callback may yield this operation again and store
+    // a new waiter, whose cleanup must not run here.
     CoroutineCallback* callback = m_Callback;
-    m_Callback = nullptr;
-    if (Object* object = Object::LookupInstanceID(m_ObjectID))
-        callback(object, m_UserData);
-    if (m_Cleanup)
-        m_Cleanup(m_UserData);
+    CoroutineCleanup* cleanup = m_Cleanup;
+    void* userData = m_UserData;
+    const int objectID = m_ObjectID;
+    ClearCoroutineCallback();
+    if (Object* object = Object::LookupInstanceID(objectID))
+        callback(object, userData);
+    if (cleanup)
+        cleanup(userData);
 }
 
 void AsyncOperation::ClearCoroutineCallback()
@@ -61,9 +66,11 @@ void AsyncOperation::CleanupCoroutine()
 {
     if (!m_Callback)
         return;
-    m_Callback = nullptr;
-    if (m_Cleanup)
-        m_Cleanup(m_UserData);
+    CoroutineCleanup* cleanup = m_Cleanup;
+    void* userData = m_UserData;
+    ClearCoroutineCallback();
+    if (cleanup)
+        cleanup(userData);
 }
 
 } // namespace Mirel

@@ -83,10 +83,10 @@ void WaitForAsyncOperation(Coroutine* coroutine, AsyncOperation* operation)
     operation->SetCoroutineCallback(Coroutine::ContinueCoroutine, coroutine->m_Behaviour, coroutine,
                                     Coroutine::CleanupCoroutine);
     // An operation waited for earlier has completed (that is how this step
-    // came to run): its reference goes before the new one is kept.
+    // came to run): the record holds one operation at a time.
+    operation->Retain();
     if (coroutine->m_AsyncOperation)
         coroutine->m_AsyncOperation->Release();
-    operation->Retain();
     coroutine->m_AsyncOperation = operation;
 }
 

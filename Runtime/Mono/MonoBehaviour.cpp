@@ -11,7 +11,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace Mirel
@@ -80,6 +82,36 @@ MonoClass* CoreClassForElementType(int type)
     default:
         return nullptr;
     }
+}
+
+// The class a value message's data is boxed as; null for messages that
+// carry an object.
+MonoClass* BoxClassForValueMessage(int parameterTag)
+{
+    switch (parameterTag)
+    {
+    case kIntMessageParameter:
+        return mono_get_int32_class();
+    case kBoolMessageParameter:
+        return mono_get_boolean_class();
+    case kFloatMessageParameter:
+        return mono_get_single_class();
+    default:
+        return nullptr;
+    }
+}
+
+// Toward zero, saturating: a double outside the 32-bit range (or NaN) has no
+// defined conversion.
+int32_t TruncateToInt32(double number)
+{
+    if (std::isnan(number))
+        return 0;
+    if (number <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (number >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(number);
 }
 
 } // namespace
@@ -541,7 +573,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, voi
                                 : argumentType == MONO_TYPE_R4 ? double(*static_cast<float*>(raw))
                                                                : *static_cast<double*>(raw);
                 if (parameterType == MONO_TYPE_I4)
-                    converted.i4 = int32_t(number);
+                    converted.i4 = TruncateToInt32(number);
                 else if (parameterType == MONO_TYPE_R4)
                     converted.r4 = float(number);
                 else
@@ -626,7 +658,14 @@ void MonoBehaviour::HandleScriptMessage(int messageID, MessageData& data)
         MonoType* parameter = mono_signature_get_params(signature, &iterator);
         const int parameterType = mono_type_get_type(parameter);
         void* argument = nullptr;
-        if (IsPrimitiveElementType(parameterType) || data.type == kIntMessageParameter)
+        MonoClass* valueClass = BoxClassForValueMessage(data.type);
+        if (valueClass && !IsPrimitiveElementType(parameterType))
+        {
+            // An object parameter gets the value boxed: the data word holds a
+            // number, not the address of a managed object.
+            argument = mono_value_box(GetManagedDomain(), valueClass, &data.data);
+        }
+        else if (IsPrimitiveElementType(parameterType) || data.type == kIntMessageParameter)
         {
             // The value sits in the low bytes of the data word.
             argument = &data.data;

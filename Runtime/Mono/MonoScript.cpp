@@ -448,16 +448,11 @@ void MonoScript::SetClassInfoFromClass(MonoClass* klass)
     MonoAssemblyName* name = mono_assembly_get_name(assembly);
     if (!name)
         return;
-    const char* culture = mono_assembly_name_get_culture(name);
-    char token[64] = {};
-    const mono_byte* publicKeyToken = mono_assembly_name_get_pubkeytoken(name);
-    if (publicKeyToken && publicKeyToken[0])
-        snprintf(token, sizeof(token), "%s", reinterpret_cast<const char*>(publicKeyToken));
-    uint16_t minor = 0, build = 0, revision = 0;
-    const uint16_t major = mono_assembly_name_get_version(name, &minor, &build, &revision);
-    m_AssemblyName =
-        Format("%s, Version=%d.%d.%d.%d, Culture=%s, PublicKeyToken=%s%s", mono_assembly_name_get_name(name), major,
-               minor, build, revision, culture && *culture ? culture : "neutral", token[0] ? token : "null", "");
+    // The runtime's display name: "<name>, Version=a.b.c.d, Culture=...,
+    // PublicKeyToken=..." and ", Retargetable=Yes" for a retargetable one.
+    char* displayName = mono_stringify_assembly_name(name);
+    m_AssemblyName = displayName ? displayName : "";
+    mono_free(displayName);
 }
 
 MonoScript* CreateMonoScriptForClass(MonoClass* klass)

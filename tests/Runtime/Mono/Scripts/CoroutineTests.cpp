@@ -160,6 +160,47 @@ TEST_F(CoroutineTest, ANullEnumeratorRaisesWithAnEmptyMessage)
     EXPECT_EQ(Events({"null-reference:''"}), Drain());
 }
 
+TEST_F(CoroutineTest, EnumeratorsTheEngineCannotStepAreRefused)
+{
+    LogCapture log;
+    EXPECT_TRUE(m_Waiter->CallMethodByName("StartsExplicitEnumerator"));
+    EXPECT_EQ(Events({"explicit-is-null:True"}), Drain()) << "MoveNext is looked up by its plain name";
+    EXPECT_EQ(1, log.Count("Coroutine couldn't be started!"));
+
+    EXPECT_TRUE(m_Waiter->CallMethodByName("StartsThrowingCurrent"));
+    EXPECT_EQ(Events({"throwing:movenext", "throwing-is-null:True"}), Drain());
+    EXPECT_TRUE(log.Contains("current failed on purpose")) << "a throwing Current is logged";
+    EXPECT_EQ(Events({"frame 1"}), Frames(1)) << "and ends the coroutine";
+    EXPECT_TRUE(m_Waiter->GetCoroutines().empty());
+
+    m_GameObject->Deactivate();
+    EXPECT_TRUE(m_Waiter->CallMethodByName("StartsFromEnumerator"));
+    EXPECT_EQ(Events({"auto-is-null:True"}), Drain());
+    EXPECT_EQ(1, log.Count("Coroutine couldn't be started because the the game object 'W' is inactive!"));
+}
+
+TEST_F(CoroutineTest, AManagedHandleKeepsTheRecordUntilItIsFinalized)
+{
+    Coroutine* running = Start("YieldNull");
+    ASSERT_NE(nullptr, running);
+    running->m_IsReferencedByMono = 1;
+    Coroutine::ReleaseFromManaged(running);
+    EXPECT_EQ(0, running->m_IsReferencedByMono) << "a running coroutine is left to its last release";
+    Drain();
+    EXPECT_EQ(Events({"frame 1", "afterupdate:null:1", "frame 2", "afterupdate:null:2"}), Frames(2))
+        << "finalizing the handle does not stop the coroutine";
+
+    Coroutine* finished = Start("YieldNull");
+    ASSERT_NE(nullptr, finished);
+    finished->m_IsReferencedByMono = 1;
+    Frames(3);
+    EXPECT_TRUE(finished->m_DoneRunning) << "the record outlives its coroutine while the handle exists";
+    EXPECT_TRUE(m_Waiter->GetCoroutines().empty());
+    LogCapture log;
+    Coroutine::ReleaseFromManaged(finished);
+    EXPECT_TRUE(log.Entries().empty()) << "a finished record is no longer in a list";
+}
+
 TEST_F(CoroutineTest, ArgumentsReachTheCoroutine)
 {
     int value = 7;

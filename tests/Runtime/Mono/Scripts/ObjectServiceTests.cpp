@@ -110,6 +110,25 @@ TEST_F(ObjectServiceTest, EngineMessagesReachTheirScriptMethods)
     EXPECT_TRUE(Drain().empty()) << "a method left out of the cache is never called";
 }
 
+TEST_F(ObjectServiceTest, ValueMessagesReachObjectParametersBoxed)
+{
+    GameObject* p = NewGameObject("P");
+    AddScript(*p, Script("BoxedReceiver"));
+    Drain();
+    MessageData level;
+    level.SetInt(3);
+    p->SendMessageAny(kOnLevelWasLoaded, level);
+    MessageData pause;
+    pause.SetBool(true);
+    p->SendMessageAny(kOnApplicationPause, pause);
+    MessageData force;
+    force.SetFloat(2.5f);
+    p->SendMessageAny(kOnJointBreak, force);
+    EXPECT_EQ(Events({"OnLevelWasLoaded(Int32 3)", "OnApplicationPause(Boolean True)", "OnJointBreak(Single 2.5)"}),
+              Drain())
+        << "the data word holds a value, not the address of a managed object";
+}
+
 TEST_F(ObjectServiceTest, ComponentsByManagedTypeAndName)
 {
     GameObject* p = NewGameObject("P");
