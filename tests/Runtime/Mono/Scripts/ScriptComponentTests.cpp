@@ -57,6 +57,39 @@ TEST_F(ScriptComponentTest, WithoutOnEnableAwakeWaitsForTheFirstDelayedCallPoint
                                 << Join(frames);
 }
 
+TEST_F(ScriptComponentTest, DisabledDuringAwakeGetsNoOnEnable)
+{
+    GameObject* d = NewGameObject("D");
+    MonoBehaviour* behaviour = LoadScript(*d, Script("DisablesInAwake"));
+    EXPECT_EQ(Events({"D.Awake"}), Drain());
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_EQ(Events({"frame 1"}), Frames(1)) << "and joins no update list";
+}
+
+TEST_F(ScriptComponentTest, AThrowingConstructorIsLoggedAndTheInstanceStays)
+{
+    LogCapture log;
+    GameObject* c = NewGameObject("C");
+    MonoBehaviour* behaviour = AddScript(*c, Script("ThrowingConstructor"));
+    EXPECT_TRUE(log.Contains("constructor failed on purpose"));
+    EXPECT_TRUE(behaviour->IsInstanceAlive());
+    EXPECT_EQ(Events({"frame 1", "update:C.Update"}), Frames(1));
+}
+
+TEST_F(ScriptComponentTest, ChangingTheScriptRebindsInPlace)
+{
+    GameObject* a = NewGameObject("A");
+    MonoBehaviour* behaviour = LoadScript(*a, Script("LifeCycle"));
+    Frames(1);
+    Drain();
+    behaviour->SetScript(Script("NoOnEnable"));
+    EXPECT_EQ(Events({"A.OnDisable"}), Drain()) << "the old instance leaves its lists";
+    EXPECT_EQ("Behaviours.NoOnEnable", behaviour->GetScriptFullName());
+    const std::string frame = "frame " + std::to_string(m_FrameNumber + 1);
+    EXPECT_EQ(Events({frame, "update:A.Update"}), Frames(1))
+        << "the new instance joins the lists of its own methods; Awake and Start ran once in the component's life";
+}
+
 TEST_F(ScriptComponentTest, AddedAtRunTimeAwakesAtOnceAndStartsBeforeItsFirstUpdate)
 {
     GameObject* c = NewGameObject("C");

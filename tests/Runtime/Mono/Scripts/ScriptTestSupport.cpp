@@ -43,6 +43,12 @@ void StopAllCoroutinesHook(MonoObject* behaviour)
         component->StopAllCoroutines();
 }
 
+void SetEnabledHook(MonoObject* behaviour, MonoBoolean enabled)
+{
+    if (MonoBehaviour* component = ScriptingObjectToObject<MonoBehaviour>(behaviour))
+        component->SetEnabled(enabled != 0);
+}
+
 } // namespace
 
 void ScriptTest::SetUp()
@@ -51,6 +57,7 @@ void ScriptTest::SetUp()
     {
         mono_add_internal_call("Behaviours.TestHooks::StopAllCoroutines",
                                reinterpret_cast<const void*>(&StopAllCoroutinesHook));
+        mono_add_internal_call("Behaviours.TestHooks::SetEnabled", reinterpret_cast<const void*>(&SetEnabledHook));
         return true;
     }();
     (void)hooksRegistered;
