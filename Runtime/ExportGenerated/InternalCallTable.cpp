@@ -9,6 +9,9 @@
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 #include "Runtime/ExportGenerated/MirelEngineMonoBehaviour.h"
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
+#include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/ExportGenerated/MirelEngineTime.h"
+#include "Runtime/ExportGenerated/MirelEngineTransform.h"
 
 namespace Mirel
 {
@@ -42,6 +45,50 @@ const InternalCallEntry kInternalCalls[] = {
                 GameObject_CUSTOM_Internal_AddComponentWithType),
     MIREL_ICALL("MirelEngine.GameObject::Internal_CreateGameObject", GameObject_CUSTOM_Internal_CreateGameObject),
     MIREL_ICALL("MirelEngine.Camera::get_main", Camera_Get_Custom_PropMain),
+    MIREL_ICALL("MirelEngine.Random::Range", Random_CUSTOM_Range),
+    MIREL_ICALL("MirelEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt),
+    MIREL_ICALL("MirelEngine.Time::get_time", Time_Get_Custom_PropTime),
+    MIREL_ICALL("MirelEngine.Time::get_deltaTime", Time_Get_Custom_PropDeltaTime),
+    MIREL_ICALL("MirelEngine.Time::get_timeScale", Time_Get_Custom_PropTimeScale),
+    MIREL_ICALL("MirelEngine.Time::set_timeScale", Time_Set_Custom_PropTimeScale),
+    MIREL_ICALL("MirelEngine.Time::get_realtimeSinceStartup", Time_Get_Custom_PropRealtimeSinceStartup),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_position", Transform_CUSTOM_INTERNAL_get_position),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_set_position", Transform_CUSTOM_INTERNAL_set_position),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_localPosition", Transform_CUSTOM_INTERNAL_get_localPosition),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_set_localPosition", Transform_CUSTOM_INTERNAL_set_localPosition),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_localEulerAngles", Transform_CUSTOM_INTERNAL_get_localEulerAngles),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_set_localEulerAngles", Transform_CUSTOM_INTERNAL_set_localEulerAngles),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_rotation", Transform_CUSTOM_INTERNAL_get_rotation),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_set_rotation", Transform_CUSTOM_INTERNAL_set_rotation),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_localRotation", Transform_CUSTOM_INTERNAL_get_localRotation),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_set_localRotation", Transform_CUSTOM_INTERNAL_set_localRotation),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_localScale", Transform_CUSTOM_INTERNAL_get_localScale),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_set_localScale", Transform_CUSTOM_INTERNAL_set_localScale),
+    MIREL_ICALL("MirelEngine.Transform::get_parent", Transform_Get_Custom_PropParent),
+    MIREL_ICALL("MirelEngine.Transform::set_parent", Transform_Set_Custom_PropParent),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_worldToLocalMatrix",
+                Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_localToWorldMatrix",
+                Transform_CUSTOM_INTERNAL_get_localToWorldMatrix),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_CALL_LookAt", Transform_CUSTOM_INTERNAL_CALL_LookAt),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_CALL_TransformDirection",
+                Transform_CUSTOM_INTERNAL_CALL_TransformDirection),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_CALL_InverseTransformDirection",
+                Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_CALL_TransformPoint", Transform_CUSTOM_INTERNAL_CALL_TransformPoint),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
+                Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint),
+    MIREL_ICALL("MirelEngine.Transform::get_root", Transform_Get_Custom_PropRoot),
+    MIREL_ICALL("MirelEngine.Transform::get_childCount", Transform_CUSTOM_GetChildCount),
+    MIREL_ICALL("MirelEngine.Transform::DetachChildren", Transform_CUSTOM_DetachChildren),
+    MIREL_ICALL("MirelEngine.Transform::Find", Transform_CUSTOM_Find),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_get_lossyScale", Transform_CUSTOM_INTERNAL_get_lossyScale),
+    MIREL_ICALL("MirelEngine.Transform::IsChildOf", Transform_CUSTOM_IsChildOf),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_CALL_RotateAround", Transform_CUSTOM_INTERNAL_CALL_RotateAround),
+    MIREL_ICALL("MirelEngine.Transform::INTERNAL_CALL_RotateAroundLocal",
+                Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal),
+    MIREL_ICALL("MirelEngine.Transform::GetChild", Transform_CUSTOM_GetChild),
+    MIREL_ICALL("MirelEngine.Transform::GetChildCount", Transform_CUSTOM_GetChildCount),
 };
 
 #undef MIREL_ICALL
