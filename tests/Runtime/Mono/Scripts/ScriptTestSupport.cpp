@@ -21,6 +21,7 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
     RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
     RegisterClassStartup<ScriptTestCamera>();
+    RegisterClassStartup<ScriptTestPrefabTransform>();
     RegisterClassStartup<MonoScript>();
     RegisterClassStartup<MonoManager>();
     RegisterClassStartup<TimeManager>();

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -34,6 +35,14 @@ class ScriptTestCamera : public Behaviour
 
     void AddToManager() override {}
     void RemoveFromManager() override {}
+};
+
+// A transform inside a prefab: its parent may not change.
+class ScriptTestPrefabTransform : public Transform
+{
+    MIREL_TEST_OBJECT(ScriptTestPrefabTransform, "ScriptTestPrefabTransform", Transform, 210)
+
+    bool IsPrefab() const override { return true; }
 };
 
 // Registers and initialises the classes the script tests use.

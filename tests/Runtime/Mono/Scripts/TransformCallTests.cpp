@@ -260,6 +260,26 @@ TEST_F(TransformCallTest, DetachChildrenKeepsEachChildsWorldPose)
     EXPECT_TRUE(Near(bWorld, b->GetPosition(), 1e-4f));
 }
 
+TEST_F(TransformCallTest, DetachChildrenStopsAtAChildThatMayNotMove)
+{
+    Transform* parent = NewTransform("Parent");
+    Transform* pinned = static_cast<Transform*>(Object::Produce(ScriptTestPrefabTransform::kClassID));
+    pinned->Reset();
+    parent->GetChildrenInternal().push_back(LazyPtr<Transform>(pinned));
+    pinned->GetParentInternal() = LazyPtr<Transform>(parent);
+
+    LogCapture log;
+    Call("DetachChildren", {W(parent)});
+    EXPECT_EQ("", m_Thrown);
+    EXPECT_EQ(1, log.Count("Setting the parent of a transform which resides in a prefab is disabled to prevent data "
+                           "corruption."))
+        << "the refusal is reported once and the call returns instead of retrying the same child forever";
+    EXPECT_EQ(parent, pinned->GetParent());
+
+    pinned->RemoveFromParent();
+    DestroySingleObject(pinned);
+}
+
 TEST_F(TransformCallTest, FindFollowsPathsAndIsChildOfWalksUp)
 {
     Transform* root = NewTransform("FindRoot");
