@@ -15,6 +15,8 @@ namespace
 
 const int kTransformClassID = 4;
 const int kCameraClassID = 20;
+const int kRendererClassID = 25;
+const int kRigidbodyClassID = 54;
 
 // The game object of the call's component. Raises (and gives null) when the
 // component is dead or stands on no game object.
@@ -61,6 +63,16 @@ MonoObject* Component_Get_Custom_PropTransform(MonoObject* self)
 MonoObject* Component_Get_Custom_PropCamera(MonoObject* self)
 {
     return SiblingOfClass(self, kCameraClassID);
+}
+
+MonoObject* Component_Get_Custom_PropRigidbody(MonoObject* self)
+{
+    return SiblingOfClass(self, kRigidbodyClassID);
+}
+
+MonoObject* Component_Get_Custom_PropRenderer(MonoObject* self)
+{
+    return SiblingOfClass(self, kRendererClassID);
 }
 
 MonoObject* Component_CUSTOM_GetComponent(MonoObject* self, MonoObject* managedType)

@@ -182,6 +182,8 @@ TEST_F(ObjectCallTest, ComponentsReachTheirGameObjectAndItsComponents)
     Drain();
     MonoObject* transform = Component_Get_Custom_PropTransform(receiver);
     EXPECT_EQ(p->QueryComponent<Transform>(), GetScriptingObjectNative(transform));
+    EXPECT_EQ(nullptr, Component_Get_Custom_PropRigidbody(receiver)) << "no rigid body on the game object";
+    EXPECT_EQ(nullptr, Component_Get_Custom_PropRenderer(receiver)) << "no renderer on the game object";
 
     // A component that stands on no game object, and one whose game object
     // has no transform.
