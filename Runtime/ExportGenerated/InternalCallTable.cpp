@@ -5,6 +5,7 @@
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
+#include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 #include "Runtime/ExportGenerated/MirelEngineMonoBehaviour.h"
@@ -32,7 +33,13 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Object::ToString", Object_CUSTOM_ToString),
     MIREL_ICALL("MirelEngine.Object::Destroy", Object_CUSTOM_Destroy),
     MIREL_ICALL("MirelEngine.Object::DestroyObject", Object_CUSTOM_Destroy),
+    MIREL_ICALL("MirelEngine.Object::Internal_CloneSingle", Object_CUSTOM_Internal_CloneSingle),
+    MIREL_ICALL("MirelEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+                Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle),
+    MIREL_ICALL("MirelEngine.Object::FindObjectsOfType", Object_CUSTOM_FindObjectsOfType),
+    MIREL_ICALL("MirelEngine.Object::DontDestroyOnLoad", Object_CUSTOM_DontDestroyOnLoad),
     MIREL_ICALL("MirelEngine.MirelLogWriter::WriteStringToMirelLog", WriteStringToMirelLog),
+    MIREL_ICALL("MirelEngine.MonoBehaviour::.ctor", MonoBehaviour_CUSTOM_ctor),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_CUSTOM_StartCoroutine),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_CUSTOM_StartCoroutine_Auto),
     MIREL_ICALL("MirelEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine),
@@ -45,6 +52,15 @@ const InternalCallEntry kInternalCalls[] = {
                 GameObject_CUSTOM_Internal_AddComponentWithType),
     MIREL_ICALL("MirelEngine.GameObject::Internal_CreateGameObject", GameObject_CUSTOM_Internal_CreateGameObject),
     MIREL_ICALL("MirelEngine.Camera::get_main", Camera_Get_Custom_PropMain),
+
+    // Components and behaviours.
+    MIREL_ICALL("MirelEngine.Component::get_camera", Component_Get_Custom_PropCamera),
+    MIREL_ICALL("MirelEngine.Component::get_gameObject", Component_Get_Custom_PropGameObject),
+    MIREL_ICALL("MirelEngine.Component::GetComponent", Component_CUSTOM_GetComponent),
+    MIREL_ICALL("MirelEngine.Behaviour::get_enabled", Behaviour_Get_Custom_PropEnabled),
+    MIREL_ICALL("MirelEngine.Behaviour::set_enabled", Behaviour_Set_Custom_PropEnabled),
+
+    // Transforms, time and random numbers.
     MIREL_ICALL("MirelEngine.Random::Range", Random_CUSTOM_Range),
     MIREL_ICALL("MirelEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt),
     MIREL_ICALL("MirelEngine.Time::get_time", Time_Get_Custom_PropTime),

@@ -7,6 +7,10 @@
 namespace Mirel
 {
 
+void MonoBehaviour_CUSTOM_ctor(MonoObject*)
+{
+}
+
 MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value)
 {
     const std::string name = ManagedStringToStdString(methodName);

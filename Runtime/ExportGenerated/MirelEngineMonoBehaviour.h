@@ -7,6 +7,8 @@
 namespace Mirel
 {
 
+// The managed constructor of a script component: no native work.
+void MonoBehaviour_CUSTOM_ctor(MonoObject* self);
 MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value);
 MonoObject* MonoBehaviour_CUSTOM_StartCoroutine_Auto(MonoObject* self, MonoObject* routine);
 void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self);

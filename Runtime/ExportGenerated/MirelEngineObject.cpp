@@ -1,7 +1,9 @@
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/CloneObject.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -79,6 +81,42 @@ void Object_CUSTOM_Destroy(MonoObject* object, float delay)
     // Not resolved here: a dead object's instance ID goes on, and the
     // destroy decides what a dead object means.
     DestroyObjectFromScript(object ? GetWrapperInstanceID(object) : 0, delay);
+}
+
+MonoObject* Object_CUSTOM_Internal_CloneSingle(MonoObject* source)
+{
+    Object* object = ScriptingObjectToObject<Object>(source);
+    if (!object)
+    {
+        RaiseNullException();
+        return nullptr;
+    }
+    return GetManagedWrapper(CloneObjectNamed(*object));
+}
+
+MonoObject* Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* source, const Vector3f* position,
+                                                                   const Quaternionf* rotation)
+{
+    Object* object = ScriptingObjectToObject<Object>(source);
+    if (!object)
+    {
+        RaiseNullException();
+        return nullptr;
+    }
+    return GetManagedWrapper(InstantiateObjectAt(*object, *position, *rotation));
+}
+
+void Object_CUSTOM_DontDestroyOnLoad(MonoObject* object)
+{
+    // Keeping nothing alive is no error: a null or dead object is ignored.
+    if (Object* native = ScriptingObjectToObject<Object>(object))
+        DontDestroyOnLoad(native);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoObject* managedType)
+{
+    const int kObjectsInUse = 1;
+    return FindAllObjectsOfType(managedType, kObjectsInUse);
 }
 
 } // namespace Mirel

@@ -7,6 +7,9 @@ namespace MirelEngine
     // its native component.
     public class MonoBehaviour : Behaviour
     {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
         // Starts the named method as a coroutine when it returns an
         // enumerator (otherwise just calls it); null when it finished at once.
         [MethodImpl(MethodImplOptions.InternalCall)]

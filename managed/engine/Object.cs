@@ -82,5 +82,51 @@ namespace MirelEngine
         {
             DestroyObject(obj, 0.0F);
         }
+
+        // A copy of the original placed at the position and rotation: a game
+        // object with its children and components, or the game object of a
+        // component (the copy of the component is returned).
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        {
+            RequireNotNull(original, "Instantiate: the object to copy to a position is null.");
+            return Internal_InstantiateSingle(original, position, rotation);
+        }
+
+        // A copy of the original named after it with "(Clone)" appended.
+        public static Object Instantiate(Object original)
+        {
+            RequireNotNull(original, "Instantiate: the object to copy is null.");
+            return Internal_CloneSingle(original);
+        }
+
+        // Only a null reference fails here: the wrapper of a destroyed object
+        // reaches the engine, which raises NullReferenceException for it.
+        private static void RequireNotNull(object argument, string message)
+        {
+            if (argument == null)
+                throw new ArgumentException(message);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object Internal_CloneSingle(Object data);
+
+        private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
+        {
+            return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos,
+                                                                             ref Quaternion rot);
+
+        // The object, and the game object it belongs to, survive the loading
+        // of another level. A null or destroyed object is ignored.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DontDestroyOnLoad(Object target);
+
+        // Every loaded object of the type that is in use (active game objects
+        // and their components, assets), ordered by instance ID.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfType(Type type);
     }
 }
