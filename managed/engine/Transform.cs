@@ -257,7 +257,7 @@ namespace MirelEngine
 
         public Vector3 TransformDirection(float x, float y, float z)
         {
-            return TransformDirection(MakeVector(x, y, z));
+            return TransformDirection(new Vector3(x, y, z));
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -270,7 +270,7 @@ namespace MirelEngine
 
         public Vector3 InverseTransformDirection(float x, float y, float z)
         {
-            return InverseTransformDirection(MakeVector(x, y, z));
+            return InverseTransformDirection(new Vector3(x, y, z));
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -283,7 +283,7 @@ namespace MirelEngine
 
         public Vector3 TransformPoint(float x, float y, float z)
         {
-            return TransformPoint(MakeVector(x, y, z));
+            return TransformPoint(new Vector3(x, y, z));
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -296,7 +296,7 @@ namespace MirelEngine
 
         public Vector3 InverseTransformPoint(float x, float y, float z)
         {
-            return InverseTransformPoint(MakeVector(x, y, z));
+            return InverseTransformPoint(new Vector3(x, y, z));
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -312,19 +312,19 @@ namespace MirelEngine
         public void Translate(Vector3 translation, RelativeSpace relativeTo)
         {
             if (relativeTo == RelativeSpace.World)
-                position = Add(position, translation);
+                position = position + translation;
             else
-                position = Add(position, TransformDirection(translation));
+                position = position + TransformDirection(translation);
         }
 
         public void Translate(float x, float y, float z)
         {
-            Translate(MakeVector(x, y, z), RelativeSpace.Self);
+            Translate(new Vector3(x, y, z), RelativeSpace.Self);
         }
 
         public void Translate(float x, float y, float z, RelativeSpace relativeTo)
         {
-            Translate(MakeVector(x, y, z), relativeTo);
+            Translate(new Vector3(x, y, z), relativeTo);
         }
 
         // In the axes of relativeTo; in world axes when it is missing or
@@ -332,14 +332,14 @@ namespace MirelEngine
         public void Translate(Vector3 translation, Transform relativeTo)
         {
             if (relativeTo)
-                position = Add(position, relativeTo.TransformDirection(translation));
+                position = position + relativeTo.TransformDirection(translation);
             else
-                position = Add(position, translation);
+                position = position + translation;
         }
 
         public void Translate(float x, float y, float z, Transform relativeTo)
         {
-            Translate(MakeVector(x, y, z), relativeTo);
+            Translate(new Vector3(x, y, z), relativeTo);
         }
 
         // --- turning ---
@@ -378,7 +378,7 @@ namespace MirelEngine
 
         public void LookAt(Transform target)
         {
-            LookAt(target, MakeVector(0.0F, 1.0F, 0.0F));
+            LookAt(target, Vector3.up);
         }
 
         // Nothing happens when the target is missing or destroyed.
@@ -398,26 +398,10 @@ namespace MirelEngine
 
         public void LookAt(Vector3 worldPosition)
         {
-            LookAt(worldPosition, MakeVector(0.0F, 1.0F, 0.0F));
+            LookAt(worldPosition, Vector3.up);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_LookAt(Transform self, ref Vector3 worldPosition, ref Vector3 worldUp);
-
-        // --- vector helpers of this class ---
-
-        private static Vector3 MakeVector(float x, float y, float z)
-        {
-            Vector3 v;
-            v.x = x;
-            v.y = y;
-            v.z = z;
-            return v;
-        }
-
-        private static Vector3 Add(Vector3 a, Vector3 b)
-        {
-            return MakeVector(a.x + b.x, a.y + b.y, a.z + b.z);
-        }
     }
 }
