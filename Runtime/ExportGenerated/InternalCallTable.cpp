@@ -54,6 +54,7 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Camera::get_main", Camera_Get_Custom_PropMain),
 
     // Components and behaviours.
+    MIREL_ICALL("MirelEngine.Component::get_transform", Component_Get_Custom_PropTransform),
     MIREL_ICALL("MirelEngine.Component::get_camera", Component_Get_Custom_PropCamera),
     MIREL_ICALL("MirelEngine.Component::get_gameObject", Component_Get_Custom_PropGameObject),
     MIREL_ICALL("MirelEngine.Component::GetComponent", Component_CUSTOM_GetComponent),

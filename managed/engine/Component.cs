@@ -15,6 +15,13 @@ namespace MirelEngine
             get;
         }
 
+        // The game object's transform, or null.
+        public extern Transform transform
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // The first camera of the game object, or null.
         public extern Camera camera
         {

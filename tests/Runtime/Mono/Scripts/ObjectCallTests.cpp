@@ -179,9 +179,9 @@ TEST_F(ObjectCallTest, ComponentsReachTheirGameObjectAndItsComponents)
     p->AddComponentInternal(static_cast<Component*>(Object::Produce(ScriptTestCamera::kClassID)));
     EXPECT_EQ("P (MirelEngine.Camera)", Recorded("CameraOf", {receiver}));
 
+    EXPECT_EQ("P (MirelEngine.Transform)", Recorded("TransformOf", {receiver}));
+
     Drain();
-    MonoObject* transform = Component_Get_Custom_PropTransform(receiver);
-    EXPECT_EQ(p->QueryComponent<Transform>(), GetScriptingObjectNative(transform));
     EXPECT_EQ(nullptr, Component_Get_Custom_PropRigidbody(receiver)) << "no rigid body on the game object";
     EXPECT_EQ(nullptr, Component_Get_Custom_PropRenderer(receiver)) << "no renderer on the game object";
 
@@ -192,13 +192,14 @@ TEST_F(ObjectCallTest, ComponentsReachTheirGameObjectAndItsComponents)
     const char* const kNotAttached = "MirelEngine.MirelException: The component is not attached to any game object!";
     EXPECT_EQ("null", Recorded("GameObjectOf", {looseWrapper}));
     EXPECT_EQ(kNotAttached, Recorded("CameraOf", {looseWrapper}));
+    EXPECT_EQ(kNotAttached, Recorded("TransformOf", {looseWrapper}));
     EXPECT_EQ(kNotAttached, Recorded("ComponentOf", {looseWrapper, ManagedType("Receiver")}));
     GameObject* bare = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
     bare->Reset();
     m_GameObjects.push_back(bare);
     Component* camera = static_cast<Component*>(Object::Produce(ScriptTestCamera::kClassID));
     bare->AddComponentInternal(camera);
-    EXPECT_EQ(nullptr, Component_Get_Custom_PropTransform(GetManagedWrapper(camera))) << "no transform is no error";
+    EXPECT_EQ("null", Recorded("TransformOf", {GetManagedWrapper(camera)})) << "no transform is no error";
 
     DestroySingleObject(loose);
     EXPECT_EQ(kNull, Recorded("GameObjectOf", {looseWrapper}));
