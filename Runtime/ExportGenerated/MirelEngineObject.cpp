@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/CloneObject.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Misc/PlayerLevels.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -46,9 +47,15 @@ MonoString* Object_CUSTOM_ToString(MonoObject* self)
         return CStringToManagedString("null");
     std::string classText;
     MonoObject* instance = object->GetCachedScriptingObject();
-    if (object->GetClassIDVirtual() == kMonoBehaviourClassID && instance)
+    MonoBehaviour* behaviour =
+        object->GetClassIDVirtual() == kMonoBehaviourClassID ? dynamic_cast<MonoBehaviour*>(object) : nullptr;
+    if (behaviour)
     {
         // A script component reads as its script's class.
+        classText = behaviour->GetScriptFullName();
+    }
+    else if (object->GetClassIDVirtual() == kMonoBehaviourClassID && instance)
+    {
         MonoClass* klass = mono_object_get_class(instance);
         const char* namespaceName = mono_class_get_namespace(klass);
         if (namespaceName && *namespaceName)
