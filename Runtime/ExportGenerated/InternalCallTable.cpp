@@ -70,6 +70,7 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.GameObject::Internal_AddComponentWithType",
                 GameObject_CUSTOM_Internal_AddComponentWithType),
     MIREL_ICALL("MirelEngine.GameObject::Internal_CreateGameObject", GameObject_CUSTOM_Internal_CreateGameObject),
+    MIREL_ICALL("MirelEngine.GameObject::StopAnimation", GameObject_CUSTOM_StopAnimation),
     MIREL_ICALL("MirelEngine.GameObject::Find", GameObject_CUSTOM_Find),
     MIREL_ICALL("MirelEngine.Camera::get_main", Camera_Get_Custom_PropMain),
 

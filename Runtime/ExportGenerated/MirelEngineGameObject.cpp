@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdint>
 #include <string>
@@ -240,6 +241,12 @@ MonoBoolean GameObject_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* nam
 {
     GameObject* gameObject = ResolveGameObject(self);
     return gameObject && BroadcastMessageWithManagedName(*gameObject, name, value) ? 1 : 0;
+}
+
+void GameObject_CUSTOM_StopAnimation(MonoObject* self)
+{
+    if (ResolveGameObject(self))
+        ErrorString("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();");
 }
 
 } // namespace Mirel

@@ -32,5 +32,6 @@ MonoObject* GameObject_Get_Custom_PropCamera(MonoObject* self);
 MonoBoolean GameObject_CUSTOM_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int options);
 MonoBoolean GameObject_CUSTOM_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int options);
 MonoBoolean GameObject_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int options);
+void GameObject_CUSTOM_StopAnimation(MonoObject* self);
 
 } // namespace Mirel

@@ -320,5 +320,10 @@ namespace MirelEngine
         {
             BroadcastMessage(methodName, null, options);
         }
+
+        // Refused with an error: the animation component stops its own
+        // states.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopAnimation();
     }
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace MirelTest
 {
@@ -176,13 +177,19 @@ TEST_F(GameObjectCallTest, TagsAreSetReadAndComparedByDefinedNames)
     EXPECT_EQ(kNull, Recorded("SetTag", {dead, S("Nope")})) << "the object is resolved before the tag name";
 }
 
-TEST_F(GameObjectCallTest, StaticFlagAndUnknownPrimitivesChangeNothing)
+TEST_F(GameObjectCallTest, StaticFlagUnknownPrimitivesAndStopAnimationChangeNothing)
 {
     GameObject* target = NewGameObject("Target");
     bool on = true;
     EXPECT_EQ("static=False", Recorded("SetStatic", {W(target), &on}));
     int primitive = 5;
     EXPECT_EQ("null", Recorded("Primitive", {&primitive}));
+
+    LogCapture log;
+    EXPECT_EQ("stopped", Recorded("StopAnimation", {W(target)}));
+    ASSERT_EQ(1u, log.Entries().size());
+    EXPECT_EQ("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();", log.Entries()[0].message);
+    EXPECT_EQ(kLogTypeError, log.Entries()[0].logType) << "logged as an error";
 }
 
 TEST_F(GameObjectCallTest, ComponentsAreFoundByTypeAndByName)
@@ -286,7 +293,7 @@ TEST_F(GameObjectCallTest, DeadAndNullGameObjectsRaiseNullReference)
     Drain();
     Call("EveryMember", {dead});
     const Events events = Drain();
-    EXPECT_EQ(20u, events.size()) << "one record per member";
+    EXPECT_EQ(21u, events.size()) << "one record per member";
     for (const std::string& event : events)
         EXPECT_EQ(kNull, event) << "a dead game object raises with an empty message";
 
