@@ -2,12 +2,15 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +18,32 @@
 
 namespace Mirel
 {
+
+namespace
+{
+
+const int kTransformClassID = 4;
+const int kCameraClassID = 20;
+
+// The game object of an instance call; raises NullReferenceException (and
+// gives null) for a null or dead wrapper.
+GameObject* ResolveGameObject(MonoObject* self)
+{
+    GameObject* gameObject = ScriptingObjectToObject<GameObject>(self);
+    if (!gameObject)
+        RaiseNullException();
+    return gameObject;
+}
+
+MonoObject* ComponentOfClass(MonoObject* self, int classID)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    if (!gameObject)
+        return nullptr;
+    return GetManagedWrapper(gameObject->QueryComponentByClassID(classID));
+}
+
+} // namespace
 
 void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* self, MonoString* name)
 {
@@ -75,6 +104,149 @@ MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)
     FindGameObjectsWithTag(uint16_t(tagID), found);
     std::vector<Object*> objects(found.begin(), found.end());
     return CreateManagedArrayOfWrappers(objects, GetMonoManager().GetClassForClassID(GameObject::kClassID));
+}
+
+MonoObject* GameObject_CUSTOM_Find(MonoString* path)
+{
+    const std::string utf8 = ManagedStringToStdString(path);
+    Transform* found = FindGameObjectByPath(utf8.c_str());
+    return found ? GetManagedWrapper(found->GetGameObjectPtr()) : nullptr;
+}
+
+MonoBoolean GameObject_Get_Custom_PropActive(MonoObject* self)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject && gameObject->IsActive() ? 1 : 0;
+}
+
+void GameObject_Set_Custom_PropActive(MonoObject* self, MonoBoolean value)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    if (!gameObject)
+        return;
+    if (value)
+        gameObject->Activate();
+    else
+        gameObject->Deactivate(kNormalDeactivate);
+}
+
+int GameObject_Get_Custom_PropLayer(MonoObject* self)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject ? int(gameObject->GetLayer()) : 0;
+}
+
+void GameObject_Set_Custom_PropLayer(MonoObject* self, int layer)
+{
+    if (GameObject* gameObject = ResolveGameObject(self))
+        gameObject->SetLayer(layer);
+}
+
+MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    if (!gameObject)
+        return nullptr;
+    const std::string name = TagToString(gameObject->GetTag());
+    if (name.empty())
+    {
+        RaiseMirelException("GameObject has undefined tag!");
+        return nullptr;
+    }
+    return StdStringToManagedString(name);
+}
+
+void GameObject_Set_Custom_PropTag(MonoObject* self, MonoString* tag)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    if (!gameObject)
+        return;
+    const int tagID = TagNameToID(tag);
+    if (tagID < 0)
+        return;
+    gameObject->SetTag(uint16_t(tagID));
+}
+
+MonoBoolean GameObject_CUSTOM_CompareTag(MonoObject* self, MonoString* tag)
+{
+    // The name is checked before the object, so an undefined tag is reported
+    // even for a dead game object.
+    const int tagID = TagNameToID(tag);
+    if (tagID < 0)
+        return 0;
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject && gameObject->GetTag() == tagID ? 1 : 0;
+}
+
+MonoBoolean GameObject_Get_Custom_PropIsStatic(MonoObject* self)
+{
+    ResolveGameObject(self);
+    return 0;
+}
+
+void GameObject_Set_Custom_PropIsStatic(MonoObject* self, MonoBoolean)
+{
+    ResolveGameObject(self);
+}
+
+MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject ? GetComponentOfManagedType(*gameObject, type) : nullptr;
+}
+
+MonoObject* GameObject_CUSTOM_GetComponentByName(MonoObject* self, MonoString* name)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject ? GetComponentByScriptName(*gameObject, ManagedStringToStdString(name)) : nullptr;
+}
+
+MonoArray* GameObject_CUSTOM_GetComponents(MonoObject* self, MonoObject* type)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject ? GetComponentsOfManagedType(*gameObject, type, false) : nullptr;
+}
+
+MonoArray* GameObject_CUSTOM_GetComponentsWithCorrectReturnType(MonoObject* self, MonoObject* type)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject ? GetComponentsOfManagedType(*gameObject, type, true) : nullptr;
+}
+
+MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
+{
+    return ComponentOfClass(self, kTransformClassID);
+}
+
+MonoObject* GameObject_Get_Custom_PropCamera(MonoObject* self)
+{
+    return ComponentOfClass(self, kCameraClassID);
+}
+
+// The options are the managed side's business: it reports a missing
+// receiver from the result.
+MonoBoolean GameObject_CUSTOM_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject && SendMessageWithManagedName(*gameObject, name, value) ? 1 : 0;
+}
+
+MonoBoolean GameObject_CUSTOM_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject && SendMessageUpwardsWithManagedName(*gameObject, name, value) ? 1 : 0;
+}
+
+MonoBoolean GameObject_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    return gameObject && BroadcastMessageWithManagedName(*gameObject, name, value) ? 1 : 0;
+}
+
+void GameObject_CUSTOM_StopAnimation(MonoObject* self)
+{
+    if (ResolveGameObject(self))
+        ErrorString("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();");
 }
 
 } // namespace Mirel
