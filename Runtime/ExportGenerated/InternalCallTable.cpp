@@ -10,6 +10,7 @@
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 #include "Runtime/ExportGenerated/MirelEngineMonoBehaviour.h"
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
+#include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
 #include "Runtime/ExportGenerated/MirelEngineTime.h"
 #include "Runtime/ExportGenerated/MirelEngineTransform.h"
@@ -127,6 +128,21 @@ const InternalCallEntry kInternalCalls[] = {
                 Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal),
     MIREL_ICALL("MirelEngine.Transform::GetChild", Transform_CUSTOM_GetChild),
     MIREL_ICALL("MirelEngine.Transform::GetChildCount", Transform_CUSTOM_GetChildCount),
+    // Rotations and matrices.
+    MIREL_ICALL("MirelEngine.Quaternion::INTERNAL_CALL_AngleAxis", Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis),
+    MIREL_ICALL("MirelEngine.Quaternion::INTERNAL_CALL_FromToRotation", Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation),
+    MIREL_ICALL("MirelEngine.Quaternion::INTERNAL_CALL_LookRotation", Quaternion_CUSTOM_INTERNAL_CALL_LookRotation),
+    MIREL_ICALL("MirelEngine.Quaternion::INTERNAL_CALL_Slerp", Quaternion_CUSTOM_INTERNAL_CALL_Slerp),
+    MIREL_ICALL("MirelEngine.Quaternion::INTERNAL_CALL_Inverse", Quaternion_CUSTOM_INTERNAL_CALL_Inverse),
+    MIREL_ICALL("MirelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
+                Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad),
+    MIREL_ICALL("MirelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
+                Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad),
+    MIREL_ICALL("MirelEngine.Quaternion::INTERNAL_CALL_Internal_ToAxisAngleRad",
+                Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToAxisAngleRad),
+    MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_Inverse", Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse),
+    MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_Transpose", Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose),
+    MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS", Matrix4x4_CUSTOM_INTERNAL_CALL_TRS),
 };
 
 #undef MIREL_ICALL

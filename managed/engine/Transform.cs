@@ -72,6 +72,35 @@ namespace MirelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_localEulerAngles(ref Vector3 value);
 
+        // World rotation in degrees; reading back what was set may give
+        // another triple of angles for the same rotation.
+        public Vector3 eulerAngles
+        {
+            get { return rotation.eulerDegrees; }
+            set { rotation = Quaternion.FromEulerDegrees(value); }
+        }
+
+        // The world directions of this transform's x, y and z axes. Setting
+        // one turns the transform the shortest way onto it (forward keeps y
+        // up as far as it can).
+        public Vector3 right
+        {
+            get { return rotation * new Vector3(1F, 0F, 0F); }
+            set { rotation = Quaternion.FromToRotation(new Vector3(1F, 0F, 0F), value); }
+        }
+
+        public Vector3 up
+        {
+            get { return rotation * new Vector3(0F, 1F, 0F); }
+            set { rotation = Quaternion.FromToRotation(new Vector3(0F, 1F, 0F), value); }
+        }
+
+        public Vector3 forward
+        {
+            get { return rotation * new Vector3(0F, 0F, 1F); }
+            set { rotation = Quaternion.LookRotation(value); }
+        }
+
         public Quaternion rotation
         {
             get
@@ -344,6 +373,37 @@ namespace MirelEngine
 
         // --- turning ---
 
+        // Euler angles in degrees, applied in this transform's axes (Self) or
+        // the world's.
+        public void Rotate(Vector3 eulerAngles)
+        {
+            Rotate(eulerAngles, RelativeSpace.Self);
+        }
+
+        public void Rotate(Vector3 eulerAngles, RelativeSpace relativeTo)
+        {
+            Quaternion q = Quaternion.FromEulerDegrees(eulerAngles);
+            if (relativeTo == RelativeSpace.Self)
+            {
+                localRotation = localRotation * q;
+            }
+            else
+            {
+                Quaternion current = rotation;
+                rotation = current * (Quaternion.Inverse(current) * q * current);
+            }
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), RelativeSpace.Self);
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle, RelativeSpace relativeTo)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo);
+        }
+
         // angle in degrees about an axis of this transform (Self) or of the
         // world.
         public void Rotate(Vector3 axis, float angle)
@@ -357,6 +417,18 @@ namespace MirelEngine
                 RotateAround(TransformDirection(axis), angle * kDegreesToRadians);
             else
                 RotateAround(axis, angle * kDegreesToRadians);
+        }
+
+        // Swings the transform angle degrees about the world axis through
+        // point: the position moves on the circle and the rotation turns
+        // with it.
+        public void RotateAround(Vector3 point, Vector3 axis, float angle)
+        {
+            Quaternion q = Quaternion.AngleAxis(angle, axis);
+            Vector3 offset = position - point;
+            offset = q * offset;
+            position = point + offset;
+            RotateAround(axis, angle * kDegreesToRadians);
         }
 
         // Turns the rotation about a world axis; the position stays.

@@ -416,6 +416,102 @@ TEST_F(TransformCallTest, RotatingAboutAxesAndMoving)
     EXPECT_TRUE(Near(Vector3f(2.0f, 0.0f, -2.0f), mover->GetPosition())) << "without one, in world axes";
 }
 
+TEST_F(TransformCallTest, EulerAnglesAndAxisDirectionsInWorldSpace)
+{
+    Transform* parent = TurnedParent("Parent");
+    Transform* t = NewTransform("Child", parent);
+
+    Vector3f degrees(10.0f, 20.0f, 30.0f);
+    Call("SetEulerAngles", {W(t), &degrees});
+    EXPECT_TRUE(SameRotation(EulerToQuaternion(degrees * 0.01745329f), t->GetRotation()))
+        << "world rotation from degrees, whatever the parent's turn";
+    EXPECT_TRUE(Near(degrees, CallValue<Vector3f>("GetEulerAngles", {W(t)}), 1e-3f)) << "read back in degrees";
+
+    t->SetRotation(AboutY(90.0f));
+    struct Direction
+    {
+        const char* getter;
+        Vector3f expected;
+    } directions[] = {
+        {"GetRight", Vector3f(0.0f, 0.0f, -1.0f)},
+        {"GetUp", Vector3f(0.0f, 1.0f, 0.0f)},
+        {"GetForward", Vector3f(1.0f, 0.0f, 0.0f)},
+    };
+    for (const Direction& d : directions)
+        EXPECT_TRUE(Near(d.expected, CallValue<Vector3f>(d.getter, {W(t)}))) << d.getter << " of a turn about y";
+
+    struct Setter
+    {
+        const char* setter;
+        Vector3f local;
+    } setters[] = {
+        {"SetRight", Vector3f(1.0f, 0.0f, 0.0f)},
+        {"SetUp", Vector3f(0.0f, 1.0f, 0.0f)},
+        {"SetForward", Vector3f(0.0f, 0.0f, 1.0f)},
+    };
+    Vector3f target = Normalize(Vector3f(1.0f, 2.0f, -2.0f));
+    for (const Setter& s : setters)
+    {
+        Vector3f scaled = target * 3.0f;
+        Call(s.setter, {W(t), &scaled});
+        EXPECT_TRUE(Near(target, RotateVectorByQuat(t->GetRotation(), s.local))) << s.setter << " turns its axis";
+    }
+    EXPECT_EQ("", m_Thrown);
+}
+
+TEST_F(TransformCallTest, RotateByEulerAnglesInSelfAndWorldSpace)
+{
+    Transform* parent = TurnedParent("Parent");
+    Vector3f degrees(0.0f, 0.0f, 90.0f);
+    const Quaternionf q = EulerToQuaternion(degrees * 0.01745329f);
+    int world = 0, self = 1;
+
+    struct Case
+    {
+        const char* method;
+        int space;
+        bool worldAxes;
+    } cases[] = {
+        {"RotateEuler", self, false}, {"RotateEuler", world, true},      {"RotateXYZ", self, false},
+        {"RotateXYZ", world, true},   {"RotateEulerDefault", -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Transform* t = NewTransform("Turned", parent);
+        t->SetLocalRotation(AboutY(30.0f));
+        const Quaternionf localBefore = t->GetLocalRotation();
+        const Quaternionf worldBefore = t->GetRotation();
+        if (c.space < 0)
+            Call(c.method, {W(t), &degrees});
+        else
+            Call(c.method, {W(t), &degrees, const_cast<int*>(&c.space)});
+        EXPECT_EQ("", m_Thrown) << c.method;
+        if (c.worldAxes)
+            EXPECT_TRUE(SameRotation(q * worldBefore, t->GetRotation())) << c.method << " World turns about world z";
+        else
+            EXPECT_TRUE(SameRotation(localBefore * q, t->GetLocalRotation())) << c.method << " Self turns locally";
+    }
+}
+
+TEST_F(TransformCallTest, RotateAroundAPointMovesAndTurns)
+{
+    Transform* t = NewTransform("Orbiter");
+    t->SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    Vector3f point(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f);
+    float degrees = 90.0f;
+    Call("RotateAroundPoint", {W(t), &point, &y, &degrees});
+    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, -1.0f), t->GetPosition())) << "swung a quarter turn about the point";
+    EXPECT_TRUE(SameRotation(AboutY(90.0f), t->GetRotation())) << "and turned by the same angle";
+
+    const Vector3f position = t->GetPosition();
+    const Quaternionf rotation = t->GetRotation();
+    float none = 0.0f;
+    Call("RotateAroundPoint", {W(t), &point, &y, &none});
+    EXPECT_TRUE(Near(position, t->GetPosition())) << "a zero angle leaves the position";
+    EXPECT_TRUE(SameRotation(rotation, t->GetRotation())) << "a zero angle leaves the rotation";
+    EXPECT_EQ("", m_Thrown);
+}
+
 TEST_F(TransformCallTest, ADestroyedTransformRaisesNullReferenceException)
 {
     Transform* alive = NewTransform("Alive");
