@@ -22,12 +22,9 @@ const int kRigidbodyClassID = 54;
 // component is dead or stands on no game object.
 GameObject* ResolveAttachedGameObject(MonoObject* self)
 {
-    Component* component = ScriptingObjectToObject<Component>(self);
+    Component* component = ScriptingObjectToObjectOrRaise<Component>(self);
     if (!component)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     GameObject* gameObject = component->GetGameObjectPtr();
     if (!gameObject)
         RaiseMirelException("The component is not attached to any game object!");
@@ -46,12 +43,9 @@ MonoObject* SiblingOfClass(MonoObject* self, int classID)
 
 MonoObject* Component_Get_Custom_PropGameObject(MonoObject* self)
 {
-    Component* component = ScriptingObjectToObject<Component>(self);
+    Component* component = ScriptingObjectToObjectOrRaise<Component>(self);
     if (!component)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     return GetManagedWrapper(component->GetGameObjectPtr());
 }
 
@@ -85,23 +79,17 @@ MonoObject* Component_CUSTOM_GetComponent(MonoObject* self, MonoObject* managedT
 
 MonoBoolean Behaviour_Get_Custom_PropEnabled(MonoObject* self)
 {
-    Behaviour* behaviour = ScriptingObjectToObject<Behaviour>(self);
+    Behaviour* behaviour = ScriptingObjectToObjectOrRaise<Behaviour>(self);
     if (!behaviour)
-    {
-        RaiseNullException();
         return 0;
-    }
     return behaviour->GetEnabled() ? 1 : 0;
 }
 
 void Behaviour_Set_Custom_PropEnabled(MonoObject* self, MonoBoolean value)
 {
-    Behaviour* behaviour = ScriptingObjectToObject<Behaviour>(self);
+    Behaviour* behaviour = ScriptingObjectToObjectOrRaise<Behaviour>(self);
     if (!behaviour)
-    {
-        RaiseNullException();
         return;
-    }
     behaviour->SetEnabled(value != 0);
 }
 

@@ -29,10 +29,7 @@ const int kCameraClassID = 20;
 // gives null) for a null or dead wrapper.
 GameObject* ResolveGameObject(MonoObject* self)
 {
-    GameObject* gameObject = ScriptingObjectToObject<GameObject>(self);
-    if (!gameObject)
-        RaiseNullException();
-    return gameObject;
+    return ScriptingObjectToObjectOrRaise<GameObject>(self);
 }
 
 MonoObject* ComponentOfClass(MonoObject* self, int classID)
@@ -64,23 +61,17 @@ MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
 
 MonoObject* GameObject_CUSTOM_AddComponent(MonoObject* self, MonoString* className)
 {
-    GameObject* gameObject = ScriptingObjectToObject<GameObject>(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     if (!gameObject)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     return AddComponentByName(*gameObject, className);
 }
 
 MonoObject* GameObject_CUSTOM_Internal_AddComponentWithType(MonoObject* self, MonoObject* componentType)
 {
-    GameObject* gameObject = ScriptingObjectToObject<GameObject>(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     if (!gameObject)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     return AddComponentByManagedType(*gameObject, componentType);
 }
 

@@ -14,12 +14,9 @@ void MonoBehaviour_CUSTOM_ctor(MonoObject*)
 MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value)
 {
     const std::string name = ManagedStringToStdString(methodName);
-    MonoBehaviour* behaviour = ScriptingObjectToObject<MonoBehaviour>(self);
+    MonoBehaviour* behaviour = ScriptingObjectToObjectOrRaise<MonoBehaviour>(self);
     if (!behaviour)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     return behaviour->StartCoroutineManaged(name.c_str(), value);
 }
 
@@ -30,12 +27,9 @@ MonoObject* MonoBehaviour_CUSTOM_StartCoroutine_Auto(MonoObject* self, MonoObjec
         RaiseNullExceptionFormatted("%s", "");
         return nullptr;
     }
-    MonoBehaviour* behaviour = ScriptingObjectToObject<MonoBehaviour>(self);
+    MonoBehaviour* behaviour = ScriptingObjectToObjectOrRaise<MonoBehaviour>(self);
     if (!behaviour)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     return behaviour->StartCoroutineFromEnumerator(routine);
 }
 

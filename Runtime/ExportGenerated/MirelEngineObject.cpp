@@ -20,23 +20,17 @@ const int kMonoBehaviourClassID = 114;
 
 MonoString* Object_Get_Custom_PropName(MonoObject* self)
 {
-    Object* object = ScriptingObjectToObject<Object>(self);
+    Object* object = ScriptingObjectToObjectOrRaise<Object>(self);
     if (!object)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     return CStringToManagedString(object->GetName());
 }
 
 void Object_Set_Custom_PropName(MonoObject* self, MonoString* value)
 {
-    Object* object = ScriptingObjectToObject<Object>(self);
+    Object* object = ScriptingObjectToObjectOrRaise<Object>(self);
     if (!object)
-    {
-        RaiseNullException();
         return;
-    }
     object->SetName(ManagedStringToStdString(value).c_str());
 }
 
@@ -92,24 +86,18 @@ void Object_CUSTOM_Destroy(MonoObject* object, float delay)
 
 MonoObject* Object_CUSTOM_Internal_CloneSingle(MonoObject* source)
 {
-    Object* object = ScriptingObjectToObject<Object>(source);
+    Object* object = ScriptingObjectToObjectOrRaise<Object>(source);
     if (!object)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     return GetManagedWrapper(CloneObjectNamed(*object));
 }
 
 MonoObject* Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* source, const Vector3f* position,
                                                                    const Quaternionf* rotation)
 {
-    Object* object = ScriptingObjectToObject<Object>(source);
+    Object* object = ScriptingObjectToObjectOrRaise<Object>(source);
     if (!object)
-    {
-        RaiseNullException();
         return nullptr;
-    }
     return GetManagedWrapper(InstantiateObjectAt(*object, *position, *rotation));
 }
 

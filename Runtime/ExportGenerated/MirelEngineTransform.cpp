@@ -24,10 +24,7 @@ constexpr float kRadiansPerDegree = 1.0f / 360.0f * 2.0f * 3.1415927f;
 // and gives null, and the call returns at once.
 Transform* TransformOrRaise(MonoObject* wrapper)
 {
-    Transform* transform = ScriptingObjectToObject<Transform>(wrapper);
-    if (!transform)
-        RaiseNullException();
-    return transform;
+    return ScriptingObjectToObjectOrRaise<Transform>(wrapper);
 }
 
 } // namespace

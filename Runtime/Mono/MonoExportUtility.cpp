@@ -376,4 +376,9 @@ int TagNameToID(MonoString* name)
     return tag;
 }
 
+void RaiseNullReferenceForDeadWrapper()
+{
+    RaiseNullException();
+}
+
 } // namespace Mirel

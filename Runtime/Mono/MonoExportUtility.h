@@ -27,6 +27,21 @@ T* ScriptingObjectToObject(_MonoObject* wrapper)
     return static_cast<T*>(ScriptingObjectToObjectForClassID(wrapper, T::kClassID));
 }
 
+// Raises NullReferenceException (empty message) in the calling script.
+void RaiseNullReferenceForDeadWrapper();
+
+// What an internal call does first with its wrapper: the object, or null
+// after raising NullReferenceException for a null or dead wrapper (the call
+// then returns at once).
+template <typename T>
+T* ScriptingObjectToObjectOrRaise(_MonoObject* wrapper)
+{
+    T* object = ScriptingObjectToObject<T>(wrapper);
+    if (!object)
+        RaiseNullReferenceForDeadWrapper();
+    return object;
+}
+
 // The native object behind a managed engine object: its cached pointer, else
 // the object of its instance ID; null when none.
 Object* GetScriptingObjectNative(_MonoObject* wrapper);
