@@ -94,11 +94,30 @@ namespace MirelEngine
         public int width;
         public int height;
         public int refreshRate;
+
+        // Always 0 on the phone; keeps the block at the 16 bytes the native
+        // side fills.
+        private int m_Reserved;
+    }
+
+    // Opaque to scripts: only its 60-byte size matters to the engine.
+    [StructLayout(LayoutKind.Sequential, Size = 60)]
+    public partial struct Particle
+    {
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public partial struct Particle
+    public partial struct Plane
     {
+        internal Vector3 m_Normal;
+        internal float m_Distance;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct Ray
+    {
+        internal Vector3 m_Origin;
+        internal Vector3 m_Direction;
     }
 
     [StructLayout(LayoutKind.Sequential)]
