@@ -2,8 +2,7 @@ using System;
 
 namespace MirelEngine
 {
-    // x and y are the minimum corner; y grows downwards on screen, so top is
-    // the smaller edge.
+    // x and y are the minimum corner: left and top are the smaller edges.
     public partial struct Rect
     {
         public Rect(float left, float top, float width, float height)
