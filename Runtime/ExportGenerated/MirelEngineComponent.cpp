@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -13,7 +14,6 @@ namespace Mirel
 namespace
 {
 
-const int kTransformClassID = 4;
 const int kCameraClassID = 20;
 const int kRendererClassID = 25;
 const int kRigidbodyClassID = 54;
@@ -51,7 +51,7 @@ MonoObject* Component_Get_Custom_PropGameObject(MonoObject* self)
 
 MonoObject* Component_Get_Custom_PropTransform(MonoObject* self)
 {
-    return SiblingOfClass(self, kTransformClassID);
+    return SiblingOfClass(self, Transform::kClassID);
 }
 
 MonoObject* Component_Get_Custom_PropCamera(MonoObject* self)

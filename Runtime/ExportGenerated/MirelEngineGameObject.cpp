@@ -22,19 +22,11 @@ namespace Mirel
 namespace
 {
 
-const int kTransformClassID = 4;
 const int kCameraClassID = 20;
-
-// The game object of an instance call; raises NullReferenceException (and
-// gives null) for a null or dead wrapper.
-GameObject* ResolveGameObject(MonoObject* self)
-{
-    return ScriptingObjectToObjectOrRaise<GameObject>(self);
-}
 
 MonoObject* ComponentOfClass(MonoObject* self, int classID)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     if (!gameObject)
         return nullptr;
     return GetManagedWrapper(gameObject->QueryComponentByClassID(classID));
@@ -106,13 +98,13 @@ MonoObject* GameObject_CUSTOM_Find(MonoString* path)
 
 MonoBoolean GameObject_Get_Custom_PropActive(MonoObject* self)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject && gameObject->IsActive() ? 1 : 0;
 }
 
 void GameObject_Set_Custom_PropActive(MonoObject* self, MonoBoolean value)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     if (!gameObject)
         return;
     if (value)
@@ -123,19 +115,19 @@ void GameObject_Set_Custom_PropActive(MonoObject* self, MonoBoolean value)
 
 int GameObject_Get_Custom_PropLayer(MonoObject* self)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject ? int(gameObject->GetLayer()) : 0;
 }
 
 void GameObject_Set_Custom_PropLayer(MonoObject* self, int layer)
 {
-    if (GameObject* gameObject = ResolveGameObject(self))
+    if (GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self))
         gameObject->SetLayer(layer);
 }
 
 MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     if (!gameObject)
         return nullptr;
     const std::string name = TagToString(gameObject->GetTag());
@@ -149,7 +141,7 @@ MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
 
 void GameObject_Set_Custom_PropTag(MonoObject* self, MonoString* tag)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     if (!gameObject)
         return;
     const int tagID = TagNameToID(tag);
@@ -165,48 +157,48 @@ MonoBoolean GameObject_CUSTOM_CompareTag(MonoObject* self, MonoString* tag)
     const int tagID = TagNameToID(tag);
     if (tagID < 0)
         return 0;
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject && gameObject->GetTag() == tagID ? 1 : 0;
 }
 
 MonoBoolean GameObject_Get_Custom_PropIsStatic(MonoObject* self)
 {
-    ResolveGameObject(self);
+    ScriptingObjectToObjectOrRaise<GameObject>(self);
     return 0;
 }
 
 void GameObject_Set_Custom_PropIsStatic(MonoObject* self, MonoBoolean)
 {
-    ResolveGameObject(self);
+    ScriptingObjectToObjectOrRaise<GameObject>(self);
 }
 
 MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject ? GetComponentOfManagedType(*gameObject, type) : nullptr;
 }
 
 MonoObject* GameObject_CUSTOM_GetComponentByName(MonoObject* self, MonoString* name)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject ? GetComponentByScriptName(*gameObject, ManagedStringToStdString(name)) : nullptr;
 }
 
 MonoArray* GameObject_CUSTOM_GetComponents(MonoObject* self, MonoObject* type)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject ? GetComponentsOfManagedType(*gameObject, type, false) : nullptr;
 }
 
 MonoArray* GameObject_CUSTOM_GetComponentsWithCorrectReturnType(MonoObject* self, MonoObject* type)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject ? GetComponentsOfManagedType(*gameObject, type, true) : nullptr;
 }
 
 MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
 {
-    return ComponentOfClass(self, kTransformClassID);
+    return ComponentOfClass(self, Transform::kClassID);
 }
 
 MonoObject* GameObject_Get_Custom_PropCamera(MonoObject* self)
@@ -218,25 +210,25 @@ MonoObject* GameObject_Get_Custom_PropCamera(MonoObject* self)
 // receiver from the result.
 MonoBoolean GameObject_CUSTOM_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject && SendMessageWithManagedName(*gameObject, name, value) ? 1 : 0;
 }
 
 MonoBoolean GameObject_CUSTOM_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject && SendMessageUpwardsWithManagedName(*gameObject, name, value) ? 1 : 0;
 }
 
 MonoBoolean GameObject_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
-    GameObject* gameObject = ResolveGameObject(self);
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject && BroadcastMessageWithManagedName(*gameObject, name, value) ? 1 : 0;
 }
 
 void GameObject_CUSTOM_StopAnimation(MonoObject* self)
 {
-    if (ResolveGameObject(self))
+    if (ScriptingObjectToObjectOrRaise<GameObject>(self))
         ErrorString("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();");
 }
 

@@ -13,11 +13,6 @@
 namespace Mirel
 {
 
-namespace
-{
-const int kMonoBehaviourClassID = 114;
-}
-
 MonoString* Object_Get_Custom_PropName(MonoObject* self)
 {
     Object* object = ScriptingObjectToObjectOrRaise<Object>(self);
@@ -41,15 +36,15 @@ MonoString* Object_CUSTOM_ToString(MonoObject* self)
         return CStringToManagedString("null");
     std::string classText;
     MonoObject* instance = object->GetCachedScriptingObject();
-    MonoBehaviour* behaviour =
-        object->GetClassIDVirtual() == kMonoBehaviourClassID ? dynamic_cast<MonoBehaviour*>(object) : nullptr;
-    if (behaviour)
+    const bool isScriptComponent = object->GetClassIDVirtual() == MonoBehaviour::kClassID;
+    if (MonoBehaviour* behaviour = isScriptComponent ? dynamic_cast<MonoBehaviour*>(object) : nullptr)
     {
         // A script component reads as its script's class.
         classText = behaviour->GetScriptFullName();
     }
-    else if (object->GetClassIDVirtual() == kMonoBehaviourClassID && instance)
+    else if (isScriptComponent && instance)
     {
+        // Another class under the script component's ID: its instance's class.
         MonoClass* klass = mono_object_get_class(instance);
         const char* namespaceName = mono_class_get_namespace(klass);
         if (namespaceName && *namespaceName)

@@ -20,104 +20,97 @@ namespace
 constexpr float kDegreesPerRadian = 0.5f / 3.1415927f * 360.0f;
 constexpr float kRadiansPerDegree = 1.0f / 360.0f * 2.0f * 3.1415927f;
 
-// The call's transform; a null or dead wrapper raises NullReferenceException
-// and gives null, and the call returns at once.
-Transform* TransformOrRaise(MonoObject* wrapper)
-{
-    return ScriptingObjectToObjectOrRaise<Transform>(wrapper);
-}
-
 } // namespace
 
 // --- positions, rotations and scales ---
 
 void Transform_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = transform->GetPosition();
 }
 
 void Transform_CUSTOM_INTERNAL_set_position(MonoObject* self, const Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         transform->SetPosition(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localPosition(MonoObject* self, Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = transform->GetLocalPosition();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localPosition(MonoObject* self, const Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         transform->SetLocalPosition(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localEulerAngles(MonoObject* self, Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = QuaternionToEuler(NormalizeSafe(transform->GetLocalRotation())) * kDegreesPerRadian;
 }
 
 void Transform_CUSTOM_INTERNAL_set_localEulerAngles(MonoObject* self, const Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         transform->SetLocalRotation(EulerToQuaternion(*value * kRadiansPerDegree));
 }
 
 void Transform_CUSTOM_INTERNAL_get_rotation(MonoObject* self, Quaternionf* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = transform->GetRotation();
 }
 
 void Transform_CUSTOM_INTERNAL_set_rotation(MonoObject* self, const Quaternionf* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         transform->SetRotation(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localRotation(MonoObject* self, Quaternionf* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = transform->GetLocalRotation();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localRotation(MonoObject* self, const Quaternionf* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         transform->SetLocalRotation(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localScale(MonoObject* self, Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = transform->GetLocalScale();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localScale(MonoObject* self, const Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         transform->SetLocalScale(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_lossyScale(MonoObject* self, Vector3f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = transform->GetWorldScaleLossy();
 }
 
 void Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = transform->GetWorldToLocalMatrix();
 }
 
 void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         *value = transform->GetLocalToWorldMatrix();
 }
 
@@ -125,13 +118,13 @@ void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(MonoObject* self, Matrix4x
 
 MonoObject* Transform_Get_Custom_PropParent(MonoObject* self)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     return transform ? GetManagedWrapper(transform->GetParent()) : nullptr;
 }
 
 void Transform_Set_Custom_PropParent(MonoObject* self, MonoObject* parent)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     if (!transform)
         return;
     // A null or dead parent means none; the world pose stays as it was.
@@ -140,19 +133,19 @@ void Transform_Set_Custom_PropParent(MonoObject* self, MonoObject* parent)
 
 MonoObject* Transform_Get_Custom_PropRoot(MonoObject* self)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     return transform ? GetManagedWrapper(&transform->GetRoot()) : nullptr;
 }
 
 int Transform_CUSTOM_GetChildCount(MonoObject* self)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     return transform ? transform->GetChildrenCount() : 0;
 }
 
 MonoObject* Transform_CUSTOM_GetChild(MonoObject* self, int index)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     if (!transform)
         return nullptr;
     if (index < 0 || index >= transform->GetChildrenCount())
@@ -165,7 +158,7 @@ MonoObject* Transform_CUSTOM_GetChild(MonoObject* self, int index)
 
 void Transform_CUSTOM_DetachChildren(MonoObject* self)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     if (!transform)
         return;
     while (transform->GetChildrenCount() > 0)
@@ -180,7 +173,7 @@ void Transform_CUSTOM_DetachChildren(MonoObject* self)
 
 MonoObject* Transform_CUSTOM_Find(MonoObject* self, MonoString* name)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     if (!transform)
         return nullptr;
     const std::string path = ManagedStringToStdString(name);
@@ -189,10 +182,10 @@ MonoObject* Transform_CUSTOM_Find(MonoObject* self, MonoString* name)
 
 MonoBoolean Transform_CUSTOM_IsChildOf(MonoObject* self, MonoObject* parent)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     if (!transform)
         return 0;
-    Transform* ancestor = TransformOrRaise(parent);
+    Transform* ancestor = ScriptingObjectToObjectOrRaise<Transform>(parent);
     if (!ancestor)
         return 0;
     return transform->IsChildOf(*ancestor) ? 1 : 0;
@@ -202,25 +195,25 @@ MonoBoolean Transform_CUSTOM_IsChildOf(MonoObject* self, MonoObject* parent)
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(MonoObject* self, const Vector3f* direction)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     return transform ? transform->TransformDirection(*direction) : Vector3f();
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(MonoObject* self, const Vector3f* direction)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     return transform ? transform->InverseTransformDirection(*direction) : Vector3f();
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(MonoObject* self, const Vector3f* position)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     return transform ? transform->TransformPoint(*position) : Vector3f();
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(MonoObject* self, const Vector3f* position)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     return transform ? transform->InverseTransformPoint(*position) : Vector3f();
 }
 
@@ -228,7 +221,7 @@ Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(MonoObject* self, 
 
 void Transform_CUSTOM_INTERNAL_CALL_LookAt(MonoObject* self, const Vector3f* worldPosition, const Vector3f* worldUp)
 {
-    Transform* transform = TransformOrRaise(self);
+    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     if (!transform)
         return;
     const Vector3f direction = *worldPosition - transform->GetPosition();
@@ -248,13 +241,13 @@ void Transform_CUSTOM_INTERNAL_CALL_LookAt(MonoObject* self, const Vector3f* wor
 
 void Transform_CUSTOM_INTERNAL_CALL_RotateAround(MonoObject* self, const Vector3f* axis, float angle)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         transform->RotateAround(*axis, angle);
 }
 
 void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(MonoObject* self, const Vector3f* axis, float angle)
 {
-    if (Transform* transform = TransformOrRaise(self))
+    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
         transform->RotateAroundLocal(*axis, angle);
 }
 

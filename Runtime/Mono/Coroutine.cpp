@@ -51,6 +51,14 @@ bool IsOfClass(MonoClass* valueClass, MonoClass* klass)
     return klass && mono_class_is_subclass_of(valueClass, klass, false);
 }
 
+// The native record of a yielded native-handle object of the class (or a
+// class derived from it); null for other values and for an empty handle.
+template <class T>
+T* NativeHandleOf(MonoObject* value, MonoClass* valueClass, MonoClass* klass)
+{
+    return IsOfClass(valueClass, klass) ? ReadFirstField<T*>(value, klass) : nullptr;
+}
+
 int OwnerInstanceID(const Coroutine* coroutine)
 {
     return coroutine->m_Behaviour ? coroutine->m_Behaviour->GetInstanceID() : 0;
@@ -190,9 +198,8 @@ void Coroutine::Run(Coroutine* coroutine)
     {
         ScheduleContinuation(coroutine, 0.0f, DelayedCallManager::kEndOfFrame);
     }
-    else if (IsOfClass(valueClass, common.coroutine) && ReadFirstField<Coroutine*>(current, common.coroutine))
+    else if (Coroutine* awaited = NativeHandleOf<Coroutine>(current, valueClass, common.coroutine))
     {
-        Coroutine* awaited = ReadFirstField<Coroutine*>(current, common.coroutine);
         if (awaited->m_DoneRunning)
         {
             ContinueCoroutine(coroutine->m_Behaviour, coroutine);
@@ -210,10 +217,9 @@ void Coroutine::Run(Coroutine* coroutine)
             ++coroutine->m_RefCount;
         }
     }
-    else if (IsOfClass(valueClass, common.asyncOperation) &&
-             ReadFirstField<AsyncOperation*>(current, common.asyncOperation))
+    else if (AsyncOperation* operation = NativeHandleOf<AsyncOperation>(current, valueClass, common.asyncOperation))
     {
-        WaitForAsyncOperation(coroutine, ReadFirstField<AsyncOperation*>(current, common.asyncOperation));
+        WaitForAsyncOperation(coroutine, operation);
     }
     else
     {
