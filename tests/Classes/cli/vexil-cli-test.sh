@@ -7,19 +7,7 @@ set -u
 vexil="$1"
 golden="$2"
 data="$3"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-
-check() { # name condition-status message
-    if [ "$2" -eq 0 ]; then
-        passed=$((passed + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $1: $3"
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 run() { # stdout stderr args...
     local out="$1" err="$2"
@@ -83,5 +71,4 @@ check run-screenshot-line $? "standard output: $(cat "$work/out")"
 [ "$(head -c 8 "$work/shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]
 check run-screenshot-png $? "no PNG file at $work/shot.png"
 
-echo "vexil-cli: $passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish vexil-cli

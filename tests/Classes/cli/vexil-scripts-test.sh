@@ -7,19 +7,7 @@ set -u
 vexil="$1"
 data="$2"
 golden="$3"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-
-check() { # name condition-status message
-    if [ "$2" -eq 0 ]; then
-        passed=$((passed + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $1: $3"
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 "$vexil" --data "$data" --headless --quit-after 8 --fixed-fps 60 >"$work/out" 2>"$work/err" </dev/null
 status=$?
@@ -32,5 +20,4 @@ diff -u "$golden" "$work/order" >"$work/diff"
 check message-order $? "the scripts' messages differ from the golden order:
 $(cat "$work/diff")"
 
-echo "vexil-scripts: $passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish vexil-scripts
