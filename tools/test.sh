@@ -10,6 +10,10 @@ bash tools/install-deps.sh
 
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vexil-ccache}"
+# Paths relative to the checkout, so that every clone (CI makes a fresh one)
+# shares the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR=1
 
 echo "== format check"
 bash tools/check-format.sh
