@@ -7,6 +7,7 @@
 
 #include <mono/metadata/object.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -319,9 +320,19 @@ bool GetDisableImmediateDestruction()
     return gDisableImmediateDestruction;
 }
 
+namespace
+{
+std::atomic<bool> gIsGamePlaying{true};
+} // namespace
+
 bool IsGamePlaying()
 {
-    return true;
+    return gIsGamePlaying.load(std::memory_order_relaxed);
+}
+
+void SetIsGamePlaying(bool playing)
+{
+    gIsGamePlaying.store(playing, std::memory_order_relaxed);
 }
 
 // --- managed wrapper ---

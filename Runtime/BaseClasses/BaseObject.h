@@ -236,7 +236,11 @@ void DestroySingleObject(Object* object);
 
 void SetDisableImmediateDestruction(bool disable);
 bool GetDisableImmediateDestruction();
+// True from the start in the player; tools that only build data clear it, so
+// that nothing meant for a playing game (script instances, their warnings)
+// happens while they read objects.
 bool IsGamePlaying();
+void SetIsGamePlaying(bool playing);
 
 // The factory every concrete class registers: allocates the class's size from
 // the allocator and constructs it there.

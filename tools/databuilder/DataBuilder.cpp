@@ -1,6 +1,8 @@
 #include "tools/databuilder/DataBuilder.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectPersistence.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/CacheWrap.h"
@@ -9,18 +11,25 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Mirel
 {
@@ -44,6 +53,8 @@ struct DescribedObject
     int classID = -1;
     Object* object = nullptr;
     const json* fields = nullptr;
+    // The fields as the class reads them, checked before any is read back.
+    std::vector<unsigned char> encoded;
 };
 
 struct DescribedFile
@@ -305,7 +316,12 @@ private:
             if (!value.is_number())
                 Fail(path, "expected a number");
             if (type == "float")
-                out.Put(value.get<float>());
+            {
+                const double number = value.get<double>();
+                if (!(std::fabs(number) <= double(FLT_MAX)))
+                    Fail(path, "out of range for float");
+                out.Put(float(number));
+            }
             else
                 out.Put(value.get<double>());
             return;
@@ -398,25 +414,112 @@ std::string Place(const DescribedFile& file, size_t index, const std::string& la
     return place;
 }
 
+// A description is a regular file: a FIFO or a device would block or never
+// end.
+std::string ReadDescription(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw BuildError(path + ": cannot be read (" + std::strerror(errno) + ")");
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        close(fd);
+        throw BuildError(path + ": is not a regular file");
+    }
+    std::string text;
+    text.resize(size_t(status.st_size));
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t n = read(fd, &text[done], text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    close(fd);
+    if (done != text.size())
+        throw BuildError(path + ": cannot be read whole");
+    return text;
+}
+
+// The document tree, as the library builds it, with the place of the first
+// error kept: the library's own exception for a number out of range has none.
+class PlaceKeepingParser : public nlohmann::detail::json_sax_dom_parser<json>
+{
+public:
+    explicit PlaceKeepingParser(json& result)
+        : json_sax_dom_parser(result, false)
+    {
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& exception)
+    {
+        errorPosition = position >= token.size() ? position - token.size() : 0;
+        errorMessage = exception.what();
+        return false;
+    }
+
+    size_t errorPosition = 0;
+    std::string errorMessage;
+};
+
+// "line L, column C" of a byte offset, both counted from 1.
+std::string LineAndColumn(const std::string& text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+    {
+        if (text[i] == '\n')
+        {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+json ParseDescription(const std::string& path, const std::string& text)
+{
+    json document;
+    PlaceKeepingParser parser(document);
+    if (json::sax_parse(text, &parser))
+        return document;
+    // The library's message starts with its own tag and, for syntax errors,
+    // a place of its own: the place given first is the one to go by.
+    std::string message = parser.errorMessage;
+    const size_t tagEnd = message.find("] ");
+    if (message.compare(0, 1, "[") == 0 && tagEnd != std::string::npos)
+        message.erase(0, tagEnd + 2);
+    if (message.compare(0, 15, "parse error at ") == 0)
+    {
+        const size_t colon = message.find(": ");
+        if (colon != std::string::npos)
+            message.erase(0, colon + 2);
+    }
+    throw BuildError(path + ": " + LineAndColumn(text, parser.errorPosition) + ": not valid JSON: " + message);
+}
+
+// A name in the data folder: one component, no way out of the folder, and
+// nothing a C string or another system would cut or read differently.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 void ParseFile(const std::string& path, DescribedFile& file)
 {
     file.source = path;
-    std::ifstream in(path);
-    if (!in)
-        throw BuildError(path + ": cannot be read");
-    try
-    {
-        file.document = json::parse(in);
-    }
-    catch (const json::parse_error& e)
-    {
-        throw BuildError(path + ": not valid JSON: " + e.what());
-    }
+    file.document = ParseDescription(path, ReadDescription(path));
     const json& doc = file.document;
     if (!doc.is_object() || !doc.contains("file") || !doc["file"].is_string())
         throw BuildError(path + ": needs \"file\", the name of the file to write");
     file.name = doc["file"].get<std::string>();
-    if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." || file.name == "..")
+    if (!IsPlainFileName(file.name))
         throw BuildError(path + ": \"file\" must be a plain file name");
     for (auto it = doc.begin(); it != doc.end(); ++it)
     {
@@ -427,10 +530,14 @@ void ParseFile(const std::string& path, DescribedFile& file)
     {
         if (!doc["externals"].is_array())
             throw BuildError(path + ": \"externals\" must be an array of file names");
-        for (const json& external : doc["externals"])
+        for (size_t i = 0; i < doc["externals"].size(); ++i)
         {
+            const json& external = doc["externals"][i];
             if (!external.is_string())
                 throw BuildError(path + ": \"externals\" must be an array of file names");
+            if (!IsPlainFileName(external.get<std::string>()))
+                throw BuildError(path + ": externals[" + std::to_string(i) +
+                                 "]: must be a plain file name in the data folder");
             file.externals.push_back(external.get<std::string>());
         }
     }
@@ -476,8 +583,8 @@ void ParseFile(const std::string& path, DescribedFile& file)
     }
 }
 
-void EncodeAndRead(DescribedFile& file, size_t index, const std::map<std::string, int>& localLabels,
-                   const std::map<std::string, std::map<std::string, int>>& fileLabels)
+void Encode(DescribedFile& file, size_t index, const std::map<std::string, int>& localLabels,
+            const std::map<std::string, std::map<std::string, int>>& fileLabels)
 {
     DescribedObject& described = file.objects[index];
     Object& object = *described.object;
@@ -488,19 +595,209 @@ void EncodeAndRead(DescribedFile& file, size_t index, const std::map<std::string
     ByteWriter out;
     ObjectEncoder encoder(Place(file, index, described.label), localLabels, fileLabels, file.externals);
     encoder.EncodeStruct(tree, described.fields, &defaultReader, out, "");
+    described.encoded.swap(out.bytes);
+}
 
-    unsigned char* blocks[] = {out.bytes.data()};
-    MemoryCacherReadBlocks cache(blocks, out.bytes.size());
+void ReadBack(DescribedFile& file, size_t index)
+{
+    DescribedObject& described = file.objects[index];
+    std::vector<unsigned char>& bytes = described.encoded;
+    // The block reader reads kBlockSize bytes a block, from a table that
+    // ends with a null entry.
+    std::vector<unsigned char*> blocks;
+    for (size_t at = 0; at < bytes.size(); at += MemoryCacherReadBlocks::kBlockSize)
+        blocks.push_back(bytes.data() + at);
+    blocks.push_back(nullptr);
+    MemoryCacherReadBlocks cache(blocks.data(), bytes.size());
     CacheReader reader;
-    reader.Init(cache, 0, out.bytes.size());
+    reader.Init(cache, 0, bytes.size());
     BinaryReadTransfer transfer(reader, 0);
-    object.VirtualTransferRead(transfer);
+    described.object->VirtualTransferRead(transfer);
     const bool failed = transfer.HasError();
     reader.End();
+    std::vector<unsigned char>().swap(bytes);
     if (failed)
         throw BuildError(Place(file, index, described.label) + ": the fields do not read back as a " +
                          Object::ClassIDToString(described.classID));
 }
+
+// Object graphs the engine cannot hold are refused before anything is read
+// back: a component listed by two game objects, or by one that is not its
+// own, and Transforms whose father and children disagree or loop.
+class GraphCheck
+{
+public:
+    GraphCheck(const std::vector<DescribedFile>& files,
+               const std::map<std::string, std::map<std::string, int>>& fileLabels)
+        : m_Files(files)
+        , m_FileLabels(fileLabels)
+    {
+        for (size_t f = 0; f < files.size(); ++f)
+        {
+            for (size_t i = 0; i < files[f].objects.size(); ++i)
+                m_ByInstance[files[f].objects[i].object->GetInstanceID()] = {f, i};
+        }
+    }
+
+    void Run()
+    {
+        for (size_t f = 0; f < m_Files.size(); ++f)
+        {
+            for (size_t i = 0; i < m_Files[f].objects.size(); ++i)
+            {
+                const Object& object = *m_Files[f].objects[i].object;
+                if (object.IsDerivedFrom(GameObject::kClassID))
+                    CheckGameObject(f, i);
+                if (object.IsDerivedFrom(Component::kClassID))
+                    CheckComponent(f, i);
+                if (object.IsDerivedFrom(Transform::kClassID))
+                    CheckTransform(f, i);
+            }
+        }
+    }
+
+private:
+    typedef std::pair<size_t, size_t> Index;
+
+    const DescribedObject& At(Index index) const { return m_Files[index.first].objects[index.second]; }
+    std::string PlaceOf(Index index) const
+    {
+        return Place(m_Files[index.first], index.second, At(index).label);
+    }
+    [[noreturn]] void Fail(Index index, const std::string& field, const std::string& what) const
+    {
+        throw BuildError(PlaceOf(index) + "." + field + ": " + what);
+    }
+    const json* Field(Index index, const char* name) const
+    {
+        const json* fields = At(index).fields;
+        if (!fields || !fields->is_object() || !fields->contains(name))
+            return nullptr;
+        return &(*fields)[name];
+    }
+    // The instance ID a reference names (0 for null). The encoder has
+    // checked the form of every reference already.
+    int Resolve(Index from, const json* reference) const
+    {
+        if (!reference || !reference->is_object())
+            return 0;
+        const std::string& fileName =
+            reference->contains("file") ? (*reference)["file"].get_ref<const std::string&>() : m_Files[from.first].name;
+        auto file = m_FileLabels.find(fileName);
+        if (file == m_FileLabels.end())
+            return 0;
+        auto label = file->second.find((*reference)["ref"].get<std::string>());
+        return label == file->second.end() ? 0 : label->second;
+    }
+    bool Find(int instanceID, Index& index) const
+    {
+        auto found = m_ByInstance.find(instanceID);
+        if (found == m_ByInstance.end())
+            return false;
+        index = found->second;
+        return true;
+    }
+
+    void CheckGameObject(size_t f, size_t i)
+    {
+        const Index self{f, i};
+        const json* components = Field(self, "m_Component");
+        if (!components || !components->is_array())
+            return;
+        const int selfID = At(self).object->GetInstanceID();
+        for (size_t k = 0; k < components->size(); ++k)
+        {
+            const json& pair = (*components)[k];
+            const std::string field = "m_Component[" + std::to_string(k) + "].second";
+            const int componentID = pair.is_object() && pair.contains("second") ? Resolve(self, &pair["second"]) : 0;
+            Index component;
+            if (componentID == 0 || !Find(componentID, component))
+                continue;
+            auto listed = m_ListedBy.emplace(componentID, self);
+            if (!listed.second)
+                Fail(self, field, "the component is also listed by " + PlaceOf(listed.first->second));
+            if (Resolve(component, Field(component, "m_GameObject")) != selfID)
+                Fail(self, field, "the component's m_GameObject is not this game object");
+        }
+    }
+
+    void CheckComponent(size_t f, size_t i)
+    {
+        const Index self{f, i};
+        const int gameObjectID = Resolve(self, Field(self, "m_GameObject"));
+        if (gameObjectID == 0)
+            return;
+        Index gameObject;
+        if (!Find(gameObjectID, gameObject))
+            return;
+        const json* components = Field(gameObject, "m_Component");
+        const int selfID = At(self).object->GetInstanceID();
+        bool listed = false;
+        for (size_t k = 0; components && components->is_array() && k < components->size(); ++k)
+        {
+            const json& pair = (*components)[k];
+            listed = listed || (pair.is_object() && pair.contains("second") &&
+                                Resolve(gameObject, &pair["second"]) == selfID);
+        }
+        if (!listed)
+            Fail(self, "m_GameObject", "the game object does not list this component in m_Component");
+    }
+
+    void CheckTransform(size_t f, size_t i)
+    {
+        const Index self{f, i};
+        const int selfID = At(self).object->GetInstanceID();
+        // The chain of fathers ends.
+        std::set<int> seen{selfID};
+        Index at = self;
+        for (;;)
+        {
+            const int fatherID = Resolve(at, Field(at, "m_Father"));
+            Index father;
+            if (fatherID == 0 || !Find(fatherID, father))
+                break;
+            if (!seen.insert(fatherID).second)
+                Fail(self, "m_Father", "the Transform is its own father or ancestor");
+            at = father;
+        }
+        const int fatherID = Resolve(self, Field(self, "m_Father"));
+        Index father;
+        if (fatherID != 0 && Find(fatherID, father) && !ListsChild(father, selfID))
+            Fail(self, "m_Father", "the father does not list this Transform in m_Children");
+        const json* children = Field(self, "m_Children");
+        std::set<int> listed;
+        for (size_t k = 0; children && children->is_array() && k < children->size(); ++k)
+        {
+            const std::string field = "m_Children[" + std::to_string(k) + "]";
+            const int childID = Resolve(self, &(*children)[k]);
+            Index child;
+            if (childID == 0 || !Find(childID, child))
+                continue;
+            if (childID == selfID)
+                Fail(self, field, "the Transform is its own child");
+            if (!listed.insert(childID).second)
+                Fail(self, field, "the child is listed twice");
+            if (Resolve(child, Field(child, "m_Father")) != selfID)
+                Fail(self, field, "the child's m_Father is not this Transform");
+        }
+    }
+
+    bool ListsChild(Index transform, int childID) const
+    {
+        const json* children = Field(transform, "m_Children");
+        for (size_t k = 0; children && children->is_array() && k < children->size(); ++k)
+        {
+            if (Resolve(transform, &(*children)[k]) == childID)
+                return true;
+        }
+        return false;
+    }
+
+    const std::vector<DescribedFile>& m_Files;
+    const std::map<std::string, std::map<std::string, int>>& m_FileLabels;
+    std::map<int, Index> m_ByInstance;
+    std::map<int, Index> m_ListedBy;
+};
 
 void DestroyAll(std::vector<DescribedFile>& files)
 {
@@ -549,14 +846,32 @@ void Build(const std::vector<std::string>& descriptionPaths, const std::string& 
     for (DescribedFile& file : files)
     {
         for (size_t i = 0; i < file.objects.size(); ++i)
-            EncodeAndRead(file, i, fileLabels[file.name], fileLabels);
+            Encode(file, i, fileLabels[file.name], fileLabels);
+    }
+    GraphCheck(files, fileLabels).Run();
+    for (DescribedFile& file : files)
+    {
+        for (size_t i = 0; i < file.objects.size(); ++i)
+            ReadBack(file, i);
     }
 
-    const fs::path output(outputFolder);
-    const fs::path temporary = output.string() + ".building";
-    std::error_code ignored;
-    fs::remove_all(temporary, ignored);
-    fs::create_directories(temporary);
+    // The files are written into a fresh folder beside the output and then
+    // moved into it one by one: whatever else the output folder holds (the
+    // assemblies copied in after a build, anything of the user's) stays.
+    fs::path output = fs::path(outputFolder).lexically_normal();
+    if (output.filename().empty())
+        output = output.parent_path();
+    if (output.empty() || output.filename() == "." || output.filename() == "..")
+        throw BuildError("'" + outputFolder + "': the output folder needs a name of its own");
+    const fs::path parent = output.has_parent_path() ? output.parent_path() : fs::path(".");
+    std::error_code error;
+    if (fs::exists(output, error) && !fs::is_directory(output, error))
+        throw BuildError(outputFolder + ": is not a folder");
+    fs::create_directories(parent, error);
+    std::string pattern = (parent / (output.filename().string() + ".building-XXXXXX")).string();
+    if (!mkdtemp(&pattern[0]))
+        throw BuildError(pattern + ": the temporary folder cannot be made (" + std::strerror(errno) + ")");
+    const fs::path temporary = pattern;
     ObjectPersistence* previous = GetObjectPersistence();
     SetObjectPersistence(&persistence);
     bool written = true;
@@ -577,13 +892,29 @@ void Build(const std::vector<std::string>& descriptionPaths, const std::string& 
         failedFile = files[f].name;
     }
     SetObjectPersistence(previous);
-    if (!written)
+    if (written && !fs::exists(output, error))
     {
-        fs::remove_all(temporary, ignored);
-        throw BuildError(failedFile + ": could not be written");
+        // A new output folder appears whole or not at all.
+        fs::rename(temporary, output, error);
+        if (!error)
+            return;
+        fs::create_directories(output, error);
     }
-    fs::remove_all(output, ignored);
-    fs::rename(temporary, output);
+    for (size_t f = 0; f < files.size() && written; ++f)
+    {
+        fs::rename(temporary / files[f].name, output / files[f].name, error);
+        if (error)
+        {
+            written = false;
+            failedFile = (output / files[f].name).string();
+        }
+    }
+    // Only what this build wrote is removed.
+    for (const DescribedFile& file : files)
+        fs::remove(temporary / file.name, error);
+    fs::remove(temporary, error);
+    if (!written)
+        throw BuildError(failedFile + ": could not be written");
 }
 
 } // namespace
@@ -592,6 +923,9 @@ bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std
                      std::string& error)
 {
     std::vector<DescribedFile> files;
+    // Building is not playing: the objects are only read and written.
+    const bool wasPlaying = IsGamePlaying();
+    SetIsGamePlaying(false);
     try
     {
         Build(descriptionPaths, outputFolder, files);
@@ -605,6 +939,7 @@ bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std
         error = std::string("unexpected failure: ") + e.what();
     }
     DestroyAll(files);
+    SetIsGamePlaying(wasPlaying);
     return error.empty();
 }
 

@@ -13,9 +13,11 @@
 namespace Mirel
 {
 
-// Writes every described file into a temporary folder beside the output
-// folder and renames it into place, so the output is either complete or
-// untouched. False with the reason in error (file and place in it).
+// Checks every description (fields, references and the object graph) before
+// anything is written, writes the files into a fresh temporary folder beside
+// the output folder and moves them into it: a refused build leaves the output
+// untouched, and files of the output folder that the build does not write
+// stay. False with the reason in error (file and place in it).
 bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
                      std::string& error);
 
