@@ -29,6 +29,7 @@
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace Mirel
@@ -457,7 +458,12 @@ public:
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& exception)
     {
-        errorPosition = position >= token.size() ? position - token.size() : 0;
+        // A syntax error is at the last character read; a number out of
+        // range starts its token.
+        if constexpr (std::is_same_v<Exception, json::parse_error>)
+            errorPosition = exception.byte > 0 ? exception.byte - 1 : 0;
+        else
+            errorPosition = position >= token.size() ? position - token.size() : 0;
         errorMessage = exception.what();
         return false;
     }

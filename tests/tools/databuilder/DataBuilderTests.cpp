@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sys/stat.h>
 
 namespace Mirel
 {
@@ -233,6 +235,225 @@ TEST_F(DataBuilderTest, BadDescriptionsAreRefusedWithTheirPlace)
     std::vector<Object*> objects;
     Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
     EXPECT_TRUE(objects.empty()) << "the builder's objects are destroyed after a refusal";
+}
+
+TEST_F(DataBuilderTest, ObjectsLargerThanOneReadBlockAreBuilt)
+{
+    // The builder reads each object back through the block reader, whose
+    // blocks hold 102,400 bytes: this text spans four of them.
+    const std::string text(350000, 'w');
+    const std::string description = WriteDescription(
+        "big.json", R"({"file": "big", "objects": [{"id": 1, "class": "TextAsset", "fields": {"m_Script": ")" + text +
+                        R"("}}]})");
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder({description}, m_Folder + "/out", error)) << error;
+
+    const std::string previous = GetCurrentDirectory();
+    SetCurrentDirectory(m_Folder + "/out");
+    {
+        PathNamePersistentManager manager(2);
+        TextAsset* asset = dynamic_cast<TextAsset*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("big", 1)));
+        ASSERT_NE(nullptr, asset);
+        EXPECT_EQ(text, asset->GetScript());
+        DestroyAllObjects();
+    }
+    SetCurrentDirectory(previous);
+}
+
+TEST_F(DataBuilderTest, DescriptionsThatAreNotRegularFilesAreRefused)
+{
+    // A FIFO would block the builder for ever; a folder reads as nothing.
+    const std::string fifo = m_Folder + "/fifo.json";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string folder = m_Folder + "/folder.json";
+    ASSERT_TRUE(CreateDirectoryRecursive(folder));
+    for (const std::string& path : {fifo, folder})
+    {
+        std::string error;
+        EXPECT_FALSE(BuildDataFolder({path}, m_Folder + "/out", error));
+        EXPECT_EQ(path + ": is not a regular file", error);
+    }
+    std::string error;
+    EXPECT_FALSE(BuildDataFolder({m_Folder + "/missing.json"}, m_Folder + "/out", error));
+    EXPECT_EQ(m_Folder + "/missing.json: cannot be read (No such file or directory)", error);
+    EXPECT_FALSE(IsFileCreated(m_Folder + "/out"));
+}
+
+TEST_F(DataBuilderTest, BadNumbersAndNamesAreRefusedWithTheirPlace)
+{
+    struct Case
+    {
+        std::string document;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"file": "b", "objects": [{"id": 1, "class": "Transform",
+  "fields": {"m_LocalPosition": {"x": 1e400, "y": 0, "z": 0}}}]})",
+         "bad.json: line 2, column 39: not valid JSON: number overflow parsing '1e400'"},
+        {R"({"file": "b", "objects": [}]})", "bad.json: line 1, column 27: not valid JSON: syntax error while parsing "
+                                           "value - unexpected '}'; expected '[', '{', or a literal"},
+        {R"({"file": "b", "objects": [{"id": 1, "class": "Transform",
+  "fields": {"m_LocalPosition": {"x": 1e39, "y": 0, "z": 0}}}]})",
+         "bad.json: objects[0].m_LocalPosition.x: out of range for float"},
+        {R"({"file": "b", "objects": [{"id": 1, "class": "Transform",
+  "fields": {"m_LocalScale": {"x": 1, "y": -3.5e38, "z": 1}}}]})",
+         "bad.json: objects[0].m_LocalScale.y: out of range for float"},
+        {"{\"file\": \"main\\u0000Data\", \"objects\": []}", "bad.json: \"file\" must be a plain file name"},
+        {R"({"file": "..\\escape", "objects": []})", "bad.json: \"file\" must be a plain file name"},
+        {R"({"file": "../escape", "objects": []})", "bad.json: \"file\" must be a plain file name"},
+        {R"({"file": "/tmp/escape", "objects": []})", "bad.json: \"file\" must be a plain file name"},
+        {R"({"file": "..", "objects": []})", "bad.json: \"file\" must be a plain file name"},
+        {R"({"file": "b", "externals": ["ok", "../escape"], "objects": []})",
+         "bad.json: externals[1]: must be a plain file name in the data folder"},
+        {R"({"file": "b", "externals": ["/etc/passwd"], "objects": []})",
+         "bad.json: externals[0]: must be a plain file name in the data folder"},
+        {R"({"file": "b", "externals": ["..\\escape"], "objects": []})",
+         "bad.json: externals[0]: must be a plain file name in the data folder"},
+        {"{\"file\": \"b\", \"externals\": [\"a\\u0000b\"], \"objects\": []}",
+         "bad.json: externals[0]: must be a plain file name in the data folder"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bad = WriteDescription("bad.json", c.document);
+        std::string error;
+        EXPECT_FALSE(BuildDataFolder({bad}, m_Folder + "/out", error)) << c.document;
+        EXPECT_EQ(m_Folder + "/" + c.error, error);
+    }
+    EXPECT_FALSE(IsFileCreated(m_Folder + "/out"));
+    EXPECT_FALSE(IsFileCreated(m_Folder + "/main")) << "a name is never cut at a NUL";
+    EXPECT_FALSE(IsFileCreated(m_Folder + "/escape"));
+}
+
+TEST_F(DataBuilderTest, ObjectGraphsTheEngineCannotHoldAreRefused)
+{
+    // Two game objects with a Transform each (GT, HT) and a behaviour (GB).
+    auto describe = [](const std::string& gComponents, const std::string& hComponents, const std::string& gtFields,
+                       const std::string& htFields, const std::string& gbObject)
+    {
+        return R"({"file": "b", "objects": [
+  {"id": 1, "label": "G", "class": "GameObject", "fields": {"m_Component": [)" +
+               gComponents + R"(]}},
+  {"id": 2, "label": "H", "class": "GameObject", "fields": {"m_Component": [)" +
+               hComponents + R"(]}},
+  {"id": 3, "label": "GT", "class": "Transform", "fields": {)" +
+               gtFields + R"(}},
+  {"id": 4, "label": "HT", "class": "Transform", "fields": {)" +
+               htFields + R"(}},
+  {"id": 5, "label": "GB", "class": "MonoBehaviour", "fields": {"m_GameObject": )" +
+               gbObject + R"(}}]})";
+    };
+    const std::string gt = R"({"first": 4, "second": {"ref": "GT"}})";
+    const std::string ht = R"({"first": 4, "second": {"ref": "HT"}})";
+    const std::string gb = R"({"first": 114, "second": {"ref": "GB"}})";
+    const std::string ownG = R"("m_GameObject": {"ref": "G"})";
+    const std::string ownH = R"("m_GameObject": {"ref": "H"})";
+    const std::string g = R"({"ref": "G"})";
+    struct Case
+    {
+        const char* label;
+        std::string document;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"one Transform, two game objects", describe(gt + "," + gb, gt + "," + ht, ownG, ownH, g),
+         "bad.json: objects[1] (H).m_Component[0].second: the component is also listed by BAD: objects[0] (G)"},
+        {"one behaviour, two game objects", describe(gt + "," + gb, ht + "," + gb, ownG, ownH, g),
+         "bad.json: objects[1] (H).m_Component[1].second: the component is also listed by BAD: objects[0] (G)"},
+        {"one behaviour twice in one game object", describe(gt + "," + gb + "," + gb, ht, ownG, ownH, g),
+         "bad.json: objects[0] (G).m_Component[2].second: the component is also listed by BAD: objects[0] (G)"},
+        {"listed by a game object that is not its own", describe(gt + "," + gb, ht, ownG, ownH, R"({"ref": "H"})"),
+         "bad.json: objects[0] (G).m_Component[1].second: the component's m_GameObject is not this game object"},
+        {"a component its game object does not list", describe(gt, ht, ownG, ownH, g),
+         "bad.json: objects[4] (GB).m_GameObject: the game object does not list this component in m_Component"},
+        {"own father", describe(gt + "," + gb, ht, ownG + R"(, "m_Father": {"ref": "GT"})", ownH, g),
+         "bad.json: objects[2] (GT).m_Father: the Transform is its own father or ancestor"},
+        {"own child",
+         describe(gt + "," + gb, ht, ownG + R"(, "m_Children": [{"ref": "GT"}])", ownH, g),
+         "bad.json: objects[2] (GT).m_Children[0]: the Transform is its own child"},
+        {"a loop of two",
+         describe(gt + "," + gb, ht,
+                  ownG + R"(, "m_Father": {"ref": "HT"}, "m_Children": [{"ref": "HT"}])",
+                  ownH + R"(, "m_Father": {"ref": "GT"}, "m_Children": [{"ref": "GT"}])", g),
+         "bad.json: objects[2] (GT).m_Father: the Transform is its own father or ancestor"},
+        {"a child whose father is another",
+         describe(gt + "," + gb, ht, ownG + R"(, "m_Children": [{"ref": "HT"}])", ownH, g),
+         "bad.json: objects[2] (GT).m_Children[0]: the child's m_Father is not this Transform"},
+        {"a father that does not list its child",
+         describe(gt + "," + gb, ht, ownG, ownH + R"(, "m_Father": {"ref": "GT"})", g),
+         "bad.json: objects[3] (HT).m_Father: the father does not list this Transform in m_Children"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bad = WriteDescription("bad.json", c.document);
+        std::string error;
+        EXPECT_FALSE(BuildDataFolder({bad}, m_Folder + "/out", error)) << c.label;
+        std::string expected = m_Folder + "/" + c.error;
+        const size_t other = expected.find("BAD:");
+        if (other != std::string::npos)
+            expected.replace(other, 3, m_Folder + "/bad.json");
+        EXPECT_EQ(expected, error) << c.label;
+        std::vector<Object*> objects;
+        Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
+        EXPECT_TRUE(objects.empty()) << c.label << ": nothing is left behind";
+    }
+    EXPECT_FALSE(IsFileCreated(m_Folder + "/out"));
+
+    // The same objects, put together as the engine holds them, are built.
+    const std::string good = WriteDescription(
+        "good.json", describe(gt + "," + gb, ht, ownG + R"(, "m_Children": [{"ref": "HT"}])",
+                              ownH + R"(, "m_Father": {"ref": "GT"})", g));
+    std::string error;
+    EXPECT_TRUE(BuildDataFolder({good}, m_Folder + "/out", error)) << error;
+}
+
+TEST_F(DataBuilderTest, TheOutputFolderKeepsWhatTheBuildDoesNotWrite)
+{
+    const std::string out = m_Folder + "/out";
+    ASSERT_TRUE(CreateDirectoryRecursive(out + "/Managed"));
+    ASSERT_TRUE(WriteBytesToFile("assembly", 8, out + "/Managed/Game.dll"));
+    ASSERT_TRUE(WriteBytesToFile("mine", 4, out + "/notes.txt"));
+    ASSERT_TRUE(WriteBytesToFile("old", 3, out + "/a"));
+    const std::string description = WriteDescription(
+        "a.json", R"({"file": "a", "objects": [{"id": 1, "class": "TextAsset", "fields": {"m_Script": "new"}}]})");
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder({description}, out, error)) << error;
+    EXPECT_EQ("assembly", ReadAll(out + "/Managed/Game.dll"));
+    EXPECT_EQ("mine", ReadAll(out + "/notes.txt"));
+    EXPECT_NE("old", ReadAll(out + "/a")) << "the built file replaces the old one";
+    EXPECT_NE(std::string::npos, ReadAll(out + "/a").find("new"));
+    std::set<std::string> beside;
+    GetFolderContentsAtPath(m_Folder, beside);
+    EXPECT_EQ((std::set<std::string>{m_Folder + "/a.json", out}), beside) << "no temporary folder is left";
+
+    // A folder beside the output named as the old builder's temporary one
+    // is not the builder's to remove.
+    ASSERT_TRUE(CreateDirectoryRecursive(out + ".building"));
+    ASSERT_TRUE(WriteBytesToFile("kept", 4, out + ".building/kept"));
+    ASSERT_TRUE(BuildDataFolder({description}, out, error)) << error;
+    EXPECT_EQ("kept", ReadAll(out + ".building/kept"));
+
+    // A file where the output folder should be is refused, not replaced.
+    ASSERT_TRUE(WriteBytesToFile("file", 4, m_Folder + "/plain"));
+    EXPECT_FALSE(BuildDataFolder({description}, m_Folder + "/plain", error));
+    EXPECT_EQ(m_Folder + "/plain: is not a folder", error);
+    EXPECT_EQ("file", ReadAll(m_Folder + "/plain"));
+}
+
+TEST_F(DataBuilderTest, ScriptComponentsAreBuiltWithoutErrors)
+{
+    // The builder has no managed runtime: reading a script component back
+    // must not report its class as missing.
+    const std::string description = WriteDescription("s.json", R"({"file": "s", "objects": [
+    {"id": 1, "label": "Script", "class": "MonoScript",
+     "fields": {"m_Name": "Mover", "m_ClassName": "Mover", "m_AssemblyName": "Game.dll"}},
+    {"id": 2, "label": "G", "class": "GameObject",
+     "fields": {"m_Component": [{"first": 114, "second": {"ref": "B"}}]}},
+    {"id": 3, "label": "B", "class": "MonoBehaviour",
+     "fields": {"m_GameObject": {"ref": "G"}, "m_Enabled": 1, "m_Script": {"ref": "Script"}}}]})");
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder({description}, m_Folder + "/out", error)) << error;
+    EXPECT_EQ(std::vector<std::string>{}, m_Log.All());
+    EXPECT_TRUE(IsGamePlaying()) << "the player's flag is back once the build is done";
 }
 
 } // namespace
