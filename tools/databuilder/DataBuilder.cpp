@@ -877,6 +877,11 @@ void Build(const std::vector<std::string>& descriptionPaths, const std::string& 
     std::string pattern = (parent / (output.filename().string() + ".building-XXXXXX")).string();
     if (!mkdtemp(&pattern[0]))
         throw BuildError(pattern + ": the temporary folder cannot be made (" + std::strerror(errno) + ")");
+    // mkdtemp makes the folder private; a new output folder is made as any
+    // other folder would be.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(pattern.c_str(), 0777 & ~mask);
     const fs::path temporary = pattern;
     ObjectPersistence* previous = GetObjectPersistence();
     SetObjectPersistence(&persistence);

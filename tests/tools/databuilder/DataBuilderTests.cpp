@@ -425,6 +425,16 @@ TEST_F(DataBuilderTest, TheOutputFolderKeepsWhatTheBuildDoesNotWrite)
     GetFolderContentsAtPath(m_Folder, beside);
     EXPECT_EQ((std::set<std::string>{m_Folder + "/a.json", out}), beside) << "no temporary folder is left";
 
+    // A new output folder gets the usual permissions, not the temporary
+    // folder's private ones.
+    std::string error2;
+    ASSERT_TRUE(BuildDataFolder({description}, m_Folder + "/new", error2)) << error2;
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat status;
+    ASSERT_EQ(0, stat((m_Folder + "/new").c_str(), &status));
+    EXPECT_EQ(0777 & ~mask, status.st_mode & 0777);
+
     // A folder beside the output named as the old builder's temporary one
     // is not the builder's to remove.
     ASSERT_TRUE(CreateDirectoryRecursive(out + ".building"));
