@@ -8,10 +8,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Mirel
@@ -175,6 +177,131 @@ bool WriteFileDurably(const std::string& path, const std::string& text)
     return close(fd) == 0 && synced;
 }
 
+// Follows symbolic links from path to the file they name (which need not
+// exist yet), so that the file is read, set aside and replaced where it
+// really is and the links stay links. False with errno set (ELOOP for a
+// loop) when the chain does not end.
+bool ResolveLinks(const std::string& path, std::string* target)
+{
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat status;
+        if (lstat(at.c_str(), &status) != 0)
+        {
+            // Nothing there (not even a folder on the way): this is where
+            // the file will be made.
+            if (errno != ENOENT && errno != ENOTDIR)
+                return false;
+            *target = at;
+            return true;
+        }
+        if (!S_ISLNK(status.st_mode))
+        {
+            *target = at;
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = readlink(at.c_str(), &link[0], link.size());
+        if (length < 0)
+            return false;
+        link.resize(size_t(length));
+        if (link.empty() || link[0] != '/')
+        {
+            const std::string folder = DeleteLastPathNameComponent(at);
+            link = folder.empty() ? link : AppendPathName(folder, link);
+        }
+        at = link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Moves a file that cannot be used out of the way under a name no other
+// file has: "<file>.damaged", then "<file>.damaged.2" and on, so that every
+// damaged copy is kept. The new name, or empty when it could not be moved.
+std::string SetAside(const std::string& path)
+{
+    for (int number = 1; number < 1000; ++number)
+    {
+        const std::string aside = path + ".damaged" + (number == 1 ? std::string() : "." + std::to_string(number));
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return std::string();
+        // A file system without the no-replace rename: a new link fails
+        // the same way on a name that is taken.
+        if (link(path.c_str(), aside.c_str()) == 0)
+            return unlink(path.c_str()) == 0 ? aside : std::string();
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
+}
+
+enum ReadResult
+{
+    kReadDone,
+    kReadMissing,
+    kReadTooLarge,
+    kReadFailed,
+};
+
+// Reads a regular file of at most maximum bytes; anything else (a folder,
+// a FIFO, a device) is not read, so that it neither blocks nor reads for
+// ever. On kReadFailed the reason is in reason.
+ReadResult ReadBoundedFile(const std::string& path, size_t maximum, std::string* text, std::string* reason)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return kReadMissing;
+        *reason = strerror(errno);
+        return kReadFailed;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        *reason = "not a regular file";
+        close(fd);
+        return kReadFailed;
+    }
+    if (uint64_t(status.st_size) > maximum)
+    {
+        close(fd);
+        return kReadTooLarge;
+    }
+    text->clear();
+    text->reserve(size_t(status.st_size));
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            *reason = strerror(errno);
+            close(fd);
+            return kReadFailed;
+        }
+        if (n == 0)
+            break;
+        // The file may have grown since it was measured.
+        if (text->size() + size_t(n) > maximum)
+        {
+            close(fd);
+            return kReadTooLarge;
+        }
+        text->append(buffer, size_t(n));
+    }
+    close(fd);
+    return kReadDone;
+}
+
 struct StandardState
 {
     Mutex lock;
@@ -217,24 +344,46 @@ UserDefaults::UserDefaults(const std::string& path)
 
 void UserDefaults::Load()
 {
-    if (m_Path.empty() || !IsFileCreated(m_Path))
+    if (m_Path.empty())
         return;
+    std::string target;
     std::string text;
-    int badLine = 0;
-    if (!ReadStringFromFile(&text, m_Path))
+    std::string reason;
+    ReadResult result = kReadFailed;
+    if (!ResolveLinks(m_Path, &target))
+        reason = strerror(errno);
+    else
+        result = ReadBoundedFile(target, kMaxFileSize, &text, &reason);
+    if (result == kReadMissing)
+        return;
+    if (result == kReadFailed)
     {
-        ErrorString(
-            Format("The user defaults file '%s' cannot be read; its values are not available.", m_Path.c_str()));
+        // Whatever is there may still be the user's: it is neither set
+        // aside nor written over.
+        m_Unreadable = true;
+        ErrorString(Format("The user defaults file '%s' cannot be read (%s); its values are not available and "
+                           "it is left as it is.",
+                           m_Path.c_str(), reason.c_str()));
         return;
     }
-    if (Parse(text, &m_Values, &badLine))
+    int badLine = 0;
+    if (result == kReadDone && Parse(text, &m_Values, &badLine))
         return;
     m_Values.clear();
-    const std::string aside = m_Path + ".damaged";
-    const bool moved = rename(m_Path.c_str(), aside.c_str()) == 0;
-    ErrorString(Format("The user defaults file '%s' is damaged (line %d). %s", m_Path.c_str(), badLine,
-                       moved ? Format("It was set aside as '%s'; the defaults start empty.", aside.c_str()).c_str()
-                             : "It could not be set aside; the defaults start empty."));
+    const std::string aside = SetAside(target);
+    const std::string what = result == kReadTooLarge
+                                 ? Format("is larger than %d bytes", int(kMaxFileSize))
+                                 : Format("is damaged (line %d)", badLine);
+    if (aside.empty())
+    {
+        m_Unreadable = true;
+        ErrorString(Format("The user defaults file '%s' %s. It could not be set aside (%s); its values are not "
+                           "available and it is left as it is.",
+                           m_Path.c_str(), what.c_str(), strerror(errno)));
+        return;
+    }
+    ErrorString(Format("The user defaults file '%s' %s. It was set aside as '%s'; the defaults start empty.",
+                       m_Path.c_str(), what.c_str(), aside.c_str()));
 }
 
 std::string UserDefaults::Serialize(const std::map<std::string, Value>& values)
@@ -280,7 +429,10 @@ bool UserDefaults::Parse(const std::string& text, std::map<std::string, Value>* 
             *badLine = lineNumber;
             return false;
         }
-        const std::string line = text.substr(start, end - start);
+        // A carriage return before the line feed is a line end written by
+        // another system's editor; one inside a value is always escaped.
+        const size_t length = end > start && text[end - 1] == '\r' ? end - start - 1 : end - start;
+        const std::string line = text.substr(start, length);
         start = end + 1;
         if (lineNumber == 1)
         {
@@ -377,10 +529,33 @@ bool UserDefaults::Synchronize()
         ErrorString("The user defaults cannot be written: there is no preferences folder.");
         return false;
     }
-    const std::string folder = DeleteLastPathNameComponent(m_Path);
-    const std::string temporary = Format("%s.%d.tmp", m_Path.c_str(), int(getpid()));
-    if ((!folder.empty() && !CreateDirectoryRecursive(folder)) || !WriteFileDurably(temporary, Serialize(m_Values)) ||
-        rename(temporary.c_str(), m_Path.c_str()) != 0)
+    if (m_Unreadable)
+    {
+        ErrorString(Format("The user defaults are not written: '%s' could not be read, and writing would replace "
+                           "what it holds.",
+                           m_Path.c_str()));
+        return false;
+    }
+    const std::string text = Serialize(m_Values);
+    if (text.size() > kMaxFileSize)
+    {
+        ErrorString(Format("The user defaults are not written to '%s': they take %zu bytes, more than the %d a "
+                           "file may hold.",
+                           m_Path.c_str(), text.size(), int(kMaxFileSize)));
+        return false;
+    }
+    // Written where a link points, beside the real file, so that the link
+    // stays.
+    std::string target;
+    if (!ResolveLinks(m_Path, &target))
+    {
+        ErrorString(Format("The user defaults could not be written to '%s': %s", m_Path.c_str(), strerror(errno)));
+        return false;
+    }
+    const std::string folder = DeleteLastPathNameComponent(target);
+    const std::string temporary = Format("%s.%d.tmp", target.c_str(), int(getpid()));
+    if ((!folder.empty() && !CreateDirectoryRecursive(folder)) || !WriteFileDurably(temporary, text) ||
+        rename(temporary.c_str(), target.c_str()) != 0)
     {
         const int error = errno;
         unlink(temporary.c_str());

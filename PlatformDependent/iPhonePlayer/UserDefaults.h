@@ -12,9 +12,14 @@
 // shortest form that reads back exactly, "." as the decimal point), "string"
 // or "array" (a list of strings: each element follows its own TAB; none for
 // an empty list). In keys and strings a backslash, a TAB, a line feed and a
-// carriage return are written as "\\", "\t", "\n" and "\r". A file that does
-// not read this way is reported, renamed to "<file>.damaged" and the values
-// start empty; it is never silently overwritten.
+// carriage return are written as "\\", "\t", "\n" and "\r". Lines that end
+// in a carriage return and line feed read as well. A file that does not read
+// this way, or holds more than kMaxFileSize bytes, is reported, renamed to
+// "<file>.damaged" ("<file>.damaged.2" and on when that name is taken) and
+// the values start empty. A file that cannot be read at all (no permission,
+// a folder, a loop of links) is reported and left as it is: it is not
+// written over while this object lives. A symbolic link is read and written
+// through: the file it names is replaced, the link stays.
 
 #include "Runtime/Threads/Mutex.h"
 
@@ -49,6 +54,8 @@ public:
 
     // Reads the file now (a missing file is an empty set of values).
     explicit UserDefaults(const std::string& path);
+    // Far beyond any set of preferences; a file this large is not read.
+    static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
@@ -65,7 +72,9 @@ public:
     // Writes the values when they changed since the last write: a temporary
     // file beside the file, flushed to disk, then renamed over it. False
     // (reported) when it cannot be written; the values stay to be written
-    // by the next call.
+    // by the next call. False (reported) as well, and nothing written, when
+    // the file could not be read or the values would not fit in
+    // kMaxFileSize.
     bool Synchronize();
 
     // The file's text for the values, and the values of a text; false for a
@@ -81,6 +90,8 @@ private:
     std::string m_Path;
     std::map<std::string, Value> m_Values;
     bool m_Changed = false;
+    // The file is there but could not be read: it must not be replaced.
+    bool m_Unreadable = false;
 };
 
 // The process's user defaults, in "UserDefaults.txt" of the preferences

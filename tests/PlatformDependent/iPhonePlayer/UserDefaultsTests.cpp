@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Mirel;
 
@@ -209,6 +213,173 @@ TEST_F(UserDefaultsTest, PlayerPrefsSurviveARestartOfTheProcess)
     SetUserDefaultsFolder(m_Folder);
     EXPECT_EQ(1234, PlayerPrefsGetInt("Survivor", 0)) << "read from the file the other process wrote";
     EXPECT_EQ(0, PlayerPrefsGetInt("Lost", 0));
+}
+
+TEST_F(UserDefaultsTest, EveryDamagedCopyIsKept)
+{
+    const std::string texts[] = {"first damaged", "MirelUserDefaults 1\nint\ta\tx\n", "MirelUserDefaults 9\n"};
+    const std::string asides[] = {m_Path + ".damaged", m_Path + ".damaged.2", m_Path + ".damaged.3"};
+    for (int i = 0; i < 3; ++i)
+    {
+        Write(m_Path, texts[i]);
+        LogCapture log;
+        UserDefaults defaults(m_Path);
+        EXPECT_EQ(1, log.CountStartingWith("The user defaults file '" + m_Path + "' is damaged")) << i;
+        EXPECT_NE(std::string::npos, log.All().at(0).find("It was set aside as '" + asides[i] + "'")) << i;
+        defaults.SetInteger("a", i);
+        EXPECT_TRUE(defaults.Synchronize());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(texts[i], Read(asides[i])) << "a later damaged file never replaces an earlier copy";
+}
+
+TEST_F(UserDefaultsTest, WhatCannotBeReadIsReportedAndNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void()> make;
+        std::function<void()> unchanged;
+        const char* reason;
+    };
+    const std::string other = m_Folder + "/other";
+    const Case cases[] = {
+        {"a folder",
+         [&]
+         {
+             ASSERT_TRUE(CreateDirectoryRecursive(m_Path));
+             Write(m_Path + "/inside", "the user's");
+         },
+         [&] { EXPECT_EQ("the user's", Read(m_Path + "/inside")); }, "not a regular file"},
+        {"a loop of links",
+         [&]
+         {
+             ASSERT_EQ(0, symlink("other", m_Path.c_str()));
+             ASSERT_EQ(0, symlink("UserDefaults.txt", other.c_str()));
+         },
+         [&]
+         {
+             char target[64] = {};
+             EXPECT_GT(readlink(m_Path.c_str(), target, sizeof(target) - 1), 0);
+             EXPECT_STREQ("other", target);
+         },
+         "Too many levels of symbolic links"},
+        {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(m_Path.c_str(), 0600)); },
+         [&]
+         {
+             struct stat status;
+             ASSERT_EQ(0, lstat(m_Path.c_str(), &status));
+             EXPECT_TRUE(S_ISFIFO(status.st_mode));
+         },
+         "not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        DeleteFileOrDirectory(m_Path);
+        DeleteFileOrDirectory(other);
+        c.make();
+        LogCapture log;
+        UserDefaults defaults(m_Path);
+        ASSERT_EQ(1u, log.All().size()) << c.label;
+        EXPECT_EQ("The user defaults file '" + m_Path + "' cannot be read (" + c.reason +
+                      "); its values are not available and it is left as it is.",
+                  log.All()[0])
+            << c.label;
+        defaults.SetInteger("a", 1);
+        EXPECT_FALSE(defaults.Synchronize()) << c.label;
+        EXPECT_EQ(1, log.Count("The user defaults are not written: '" + m_Path +
+                               "' could not be read, and writing would replace what it holds."))
+            << c.label;
+        UserDefaults::Value value;
+        EXPECT_TRUE(defaults.Get("a", &value)) << c.label << ": the values are still there to use";
+        c.unchanged();
+        EXPECT_FALSE(IsFileCreated(m_Path + ".damaged")) << c.label;
+    }
+}
+
+TEST_F(UserDefaultsTest, ALinkedFileIsReadAndWrittenThroughItsLink)
+{
+    const std::string real = m_Folder + "/dotfiles/defaults";
+    ASSERT_TRUE(CreateDirectoryRecursive(m_Folder + "/dotfiles"));
+    Write(real, "MirelUserDefaults 1\nint\ta\t1\n");
+    ASSERT_EQ(0, symlink("dotfiles/defaults", m_Path.c_str()));
+    {
+        UserDefaults defaults(m_Path);
+        UserDefaults::Value value;
+        ASSERT_TRUE(defaults.Get("a", &value));
+        EXPECT_EQ(1, value.integer);
+        defaults.SetInteger("b", 2);
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    struct stat status;
+    ASSERT_EQ(0, lstat(m_Path.c_str(), &status));
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+    EXPECT_EQ("MirelUserDefaults 1\nint\ta\t1\nint\tb\t2\n", Read(real));
+    std::set<std::string> beside;
+    GetFolderContentsAtPath(m_Folder + "/dotfiles", beside);
+    EXPECT_EQ((std::set<std::string>{real}), beside) << "the temporary file was beside the real one";
+
+    // A damaged file behind the link is set aside where it is.
+    Write(real, "damaged");
+    {
+        LogCapture log;
+        UserDefaults defaults(m_Path);
+        EXPECT_EQ(1, log.CountStartingWith("The user defaults file '" + m_Path + "' is damaged (line 1). It was set "
+                                           "aside as '" + real + ".damaged'"));
+        defaults.SetInteger("c", 3);
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    EXPECT_EQ("damaged", Read(real + ".damaged"));
+    ASSERT_EQ(0, lstat(m_Path.c_str(), &status));
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ("MirelUserDefaults 1\nint\tc\t3\n", Read(real));
+}
+
+TEST_F(UserDefaultsTest, LinesEndingInCarriageReturnAndLineFeedRead)
+{
+    Write(m_Path, "MirelUserDefaults 1\r\nint\ta\t5\r\nstring\tb\tx\\ry\r\narray\tc\tone\r\n");
+    LogCapture log;
+    UserDefaults defaults(m_Path);
+    EXPECT_TRUE(log.Empty());
+    UserDefaults::Value value;
+    ASSERT_TRUE(defaults.Get("a", &value));
+    EXPECT_EQ(5, value.integer);
+    ASSERT_TRUE(defaults.Get("b", &value));
+    EXPECT_EQ("x\ry", value.text);
+    ASSERT_TRUE(defaults.Get("c", &value));
+    EXPECT_EQ((std::vector<std::string>{"one"}), value.list);
+    EXPECT_TRUE(IsFileCreated(m_Path));
+}
+
+TEST_F(UserDefaultsTest, SizeIsBounded)
+{
+    // A gigabyte, sparse so that the test does not write it: refused by its
+    // size, without reading it, and kept whole.
+    const int fd = open(m_Path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ftruncate(fd, off_t(1) << 30));
+    close(fd);
+    {
+        LogCapture log;
+        UserDefaults defaults(m_Path);
+        EXPECT_EQ((std::vector<std::string>{"The user defaults file '" + m_Path + "' is larger than 16777216 bytes. "
+                                            "It was set aside as '" + m_Path + ".damaged'; the defaults start empty."}),
+                  log.All());
+        struct stat status;
+        ASSERT_EQ(0, stat((m_Path + ".damaged").c_str(), &status));
+        EXPECT_EQ(off_t(1) << 30, status.st_size);
+    }
+
+    // Values that would not read back are not written; the file stays.
+    Write(m_Path, "MirelUserDefaults 1\nint\ta\t1\n");
+    UserDefaults defaults(m_Path);
+    defaults.SetString("huge", std::string(UserDefaults::kMaxFileSize, 'x'));
+    LogCapture log;
+    EXPECT_FALSE(defaults.Synchronize());
+    EXPECT_EQ(1, log.CountStartingWith("The user defaults are not written to '" + m_Path + "': they take "));
+    EXPECT_EQ("MirelUserDefaults 1\nint\ta\t1\n", Read(m_Path));
+    defaults.Remove("huge");
+    EXPECT_TRUE(defaults.Synchronize());
 }
 
 } // namespace
