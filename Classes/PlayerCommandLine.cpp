@@ -23,12 +23,15 @@ bool ParseInt(const std::string& text, int minimum, int maximum, int& value)
     return true;
 }
 
+// Any positive WIDTHxHEIGHT; the bound is checked by the caller, which
+// names it in its message.
 bool ParseResolution(const std::string& text, int& width, int& height)
 {
     const size_t x = text.find('x');
     if (x == std::string::npos)
         return false;
-    return ParseInt(text.substr(0, x), 1, 16384, width) && ParseInt(text.substr(x + 1), 1, 16384, height);
+    const int largest = 1000000000;
+    return ParseInt(text.substr(0, x), 1, largest, width) && ParseInt(text.substr(x + 1), 1, largest, height);
 }
 
 } // namespace
@@ -43,7 +46,8 @@ std::string GetPlayerUsageText()
            "Options:\n"
            "  --data DIR          the data folder (default: Data beside the program)\n"
            "  --headless          render off-screen, without a window\n"
-           "  --resolution WxH    the view in points (default: 320x480)\n"
+           "  --resolution WxH    the view in points, each side at most 4096\n"
+           "                      (default: 320x480)\n"
            "  --fixed-fps N       game time advances 1/N s a frame, for repeatable runs\n"
            "  --quit-after N      quit after N frames\n"
            "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
@@ -83,11 +87,21 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         }
         else if (option == "--resolution")
         {
-            if (!ParseResolution(value, options.width, options.height))
+            int width = 0;
+            int height = 0;
+            if (!ParseResolution(value, width, height))
             {
                 error = "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '" + value + "'";
                 return kPlayerCommandLineError;
             }
+            if (width > kPlayerMaxResolution || height > kPlayerMaxResolution)
+            {
+                error = "option --resolution takes at most " + std::to_string(kPlayerMaxResolution) +
+                        " points a side, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+            options.width = width;
+            options.height = height;
         }
         else if (option == "--fixed-fps")
         {

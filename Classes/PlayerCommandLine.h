@@ -38,6 +38,13 @@ enum PlayerCommandLineResult
 PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& arguments, PlayerOptions& options,
                                                std::string& error);
 
+// The largest width or height --resolution takes. The device's own limit is
+// known only once its GL context exists, after the command line is read; this
+// is below what every GL the player runs on renders, and keeps a mistyped size
+// from asking for gigabytes of surface. A device with a smaller limit still
+// refuses the surface at start-up.
+constexpr int kPlayerMaxResolution = 4096;
+
 std::string GetPlayerUsageText();
 // The exit status of a command-line mistake.
 constexpr int kPlayerUsageExitStatus = 2;

@@ -24,6 +24,17 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     EXPECT_EQ(options.screenshotPath, "last.png");
 }
 
+TEST(PlayerCommandLine, TheLargestResolutionIsAccepted)
+{
+    PlayerOptions options;
+    std::string error;
+    ASSERT_EQ(ParsePlayerCommandLine({"--resolution", "4096x4096"}, options, error), kPlayerCommandLineRun) << error;
+    EXPECT_EQ(options.width, kPlayerMaxResolution);
+    EXPECT_EQ(options.height, kPlayerMaxResolution);
+    ASSERT_EQ(ParsePlayerCommandLine({"--resolution", "1x1"}, options, error), kPlayerCommandLineRun) << error;
+    EXPECT_EQ(options.width, 1);
+}
+
 TEST(PlayerCommandLine, DefaultsToAPortraitWindowRunningUntilClosed)
 {
     PlayerOptions options;
@@ -62,6 +73,11 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
         {{"--resolution", "320"}, "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '320'"},
         {{"--resolution", "0x480"}, "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '0x480'"},
         {{"--resolution", "-320x480"}, "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '-320x480'"},
+        {{"--resolution", "16384x16384"}, "option --resolution takes at most 4096 points a side, not '16384x16384'"},
+        {{"--resolution", "4097x480"}, "option --resolution takes at most 4096 points a side, not '4097x480'"},
+        {{"--resolution", "320x4097"}, "option --resolution takes at most 4096 points a side, not '320x4097'"},
+        {{"--resolution", "320x99999999999"},
+         "option --resolution needs WIDTHxHEIGHT, for example 320x480, not '320x99999999999'"},
         {{"--fixed-fps", "0"}, "option --fixed-fps needs a number of frames a second from 1 to 1000, not '0'"},
         {{"--fixed-fps", "60fps"}, "option --fixed-fps needs a number of frames a second from 1 to 1000, not '60fps'"},
         {{"--quit-after", "99999999999"},

@@ -43,6 +43,16 @@ for args in "--quit-after" "--quit-after 0" "--fixed-fps x" "--resolution 320" "
     check "bad-value '$args'" $((status != 2)) "exit $status, expected 2"
 done
 
+# A surface larger than any device renders is a usage error, before anything
+# is allocated.
+run "$work/out" "$work/err" --data "$work" --headless --resolution 16384x16384
+status=$?
+check resolution-status $((status != 2)) "exit $status, expected 2"
+{ printf "vexil: option --resolution takes at most 4096 points a side, not '16384x16384'\n\n"; cat "$golden"; } \
+    >"$work/expected"
+cmp -s "$work/err" "$work/expected"
+check resolution-text $? "standard error: $(cat "$work/err")"
+
 mkdir -p "$work/empty/Data"
 run "$work/out" "$work/err" --data "$work/empty/Data" --headless
 status=$?
