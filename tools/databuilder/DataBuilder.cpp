@@ -517,10 +517,10 @@ bool IsPlainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-void ParseFile(const std::string& path, DescribedFile& file)
+void ParseFile(const std::string& path, const std::string& text, DescribedFile& file)
 {
     file.source = path;
-    file.document = ParseDescription(path, ReadDescription(path));
+    file.document = ParseDescription(path, text);
     const json& doc = file.document;
     if (!doc.is_object() || !doc.contains("file") || !doc["file"].is_string())
         throw BuildError(path + ": needs \"file\", the name of the file to write");
@@ -818,16 +818,14 @@ void DestroyAll(std::vector<DescribedFile>& files)
     }
 }
 
-void Build(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
-           std::vector<DescribedFile>& files)
+// Makes the described objects and gives them their fields, after every
+// check: what is left is writing them.
+void Prepare(std::vector<DescribedFile>& files, BuilderPersistence& persistence)
 {
-    files.resize(descriptionPaths.size());
     std::map<std::string, std::map<std::string, int>> fileLabels;
-    BuilderPersistence persistence;
     persistence.files = &files;
     for (size_t f = 0; f < files.size(); ++f)
     {
-        ParseFile(descriptionPaths[f], files[f]);
         for (size_t g = 0; g < f; ++g)
         {
             if (files[g].name == files[f].name)
@@ -860,6 +858,16 @@ void Build(const std::vector<std::string>& descriptionPaths, const std::string& 
         for (size_t i = 0; i < file.objects.size(); ++i)
             ReadBack(file, i);
     }
+}
+
+void Build(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
+           std::vector<DescribedFile>& files)
+{
+    files.resize(descriptionPaths.size());
+    for (size_t f = 0; f < files.size(); ++f)
+        ParseFile(descriptionPaths[f], ReadDescription(descriptionPaths[f]), files[f]);
+    BuilderPersistence persistence;
+    Prepare(files, persistence);
 
     // The files are written into a fresh folder beside the output and then
     // moved into it one by one: whatever else the output folder holds (the
@@ -928,18 +936,17 @@ void Build(const std::vector<std::string>& descriptionPaths, const std::string& 
         throw BuildError(failedFile + ": could not be written");
 }
 
-} // namespace
-
-bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
-                     std::string& error)
+// Runs steps of a build as the builder, with failures as the message of
+// error; the described objects are gone afterwards.
+template <class Steps>
+bool RunBuildSteps(std::vector<DescribedFile>& files, std::string& error, Steps steps)
 {
-    std::vector<DescribedFile> files;
     // Building is not playing: the objects are only read and written.
     const bool wasPlaying = IsGamePlaying();
     SetIsGamePlaying(false);
     try
     {
-        Build(descriptionPaths, outputFolder, files);
+        steps();
     }
     catch (const BuildError& e)
     {
@@ -952,6 +959,27 @@ bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std
     DestroyAll(files);
     SetIsGamePlaying(wasPlaying);
     return error.empty();
+}
+
+} // namespace
+
+bool CheckDescription(const std::string& source, const std::string& text, std::string& error)
+{
+    std::vector<DescribedFile> files(1);
+    return RunBuildSteps(files, error,
+                         [&]
+                         {
+                             ParseFile(source, text, files[0]);
+                             BuilderPersistence persistence;
+                             Prepare(files, persistence);
+                         });
+}
+
+bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
+                     std::string& error)
+{
+    std::vector<DescribedFile> files;
+    return RunBuildSteps(files, error, [&] { Build(descriptionPaths, outputFolder, files); });
 }
 
 } // namespace Mirel

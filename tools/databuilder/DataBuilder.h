@@ -21,4 +21,8 @@ namespace Mirel
 bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
                      std::string& error);
 
+// Checks one description given as text, as a build would, and writes
+// nothing. source names it in the error.
+bool CheckDescription(const std::string& source, const std::string& text, std::string& error);
+
 } // namespace Mirel

@@ -466,5 +466,20 @@ TEST_F(DataBuilderTest, ScriptComponentsAreBuiltWithoutErrors)
     EXPECT_TRUE(IsGamePlaying()) << "the player's flag is back once the build is done";
 }
 
+TEST_F(DataBuilderTest, ADescriptionIsCheckedWithoutWritingAnything)
+{
+    std::string error;
+    EXPECT_TRUE(CheckDescription("text.json", R"({"file": "a", "objects": [{"id": 1, "class": "TextAsset"}]})", error))
+        << error;
+    EXPECT_FALSE(CheckDescription("text.json", R"({"file": "a", "objects": [{"id": 0, "class": "TextAsset"}]})", error));
+    EXPECT_EQ("text.json: objects[0]: needs \"id\", a positive local identifier", error);
+    std::set<std::string> contents;
+    GetFolderContentsAtPath(m_Folder, contents);
+    EXPECT_TRUE(contents.empty());
+    std::vector<Object*> objects;
+    Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
+    EXPECT_TRUE(objects.empty());
+}
+
 } // namespace
 } // namespace Mirel
