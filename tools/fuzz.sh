@@ -11,7 +11,8 @@ build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_SerializedFile
+cmake --build "$build" -j "$jobs" --target fuzz_SerializedFile fuzz_UserDefaults fuzz_PlayerCommandLine \
+    fuzz_AccelerometerReplay fuzz_DataBuilderDescription
 
 # The fuzzer adds what it finds to its first corpus folder: keep the fixtures
 # read-only by working on a copy.

@@ -1,9 +1,12 @@
 #include "Platform/os/OSAccelerometer.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Mirel
 {
@@ -23,17 +26,50 @@ void OSAccelerometer::SetConstant(float x, float y, float z)
 
 bool OSAccelerometer::LoadReplay(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const std::string name = "Accelerometer replay file '" + path + "'";
+    // Not blocking on open: a FIFO is refused below instead of waiting for
+    // a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
     {
-        error = "Accelerometer replay file '" + path + "' cannot be read";
+        error = name + " cannot be read";
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!ParseReplay(text.str(), error))
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     {
-        error = "Accelerometer replay file '" + path + "': " + error;
+        close(fd);
+        error = name + " is not a regular file";
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            close(fd);
+            if (n < 0)
+            {
+                error = name + " cannot be read";
+                return false;
+            }
+            break;
+        }
+        if (text.size() + size_t(n) > kMaxReplayFileSize)
+        {
+            close(fd);
+            error = name + " is larger than " + std::to_string(kMaxReplayFileSize) + " bytes";
+            return false;
+        }
+        text.append(buffer, size_t(n));
+    }
+    if (!ParseReplay(text, error))
+    {
+        error = name + ": " + error;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 // portrait) or from a replay file, at the update interval the receiver asks
 // for, delivered on the main thread when it polls.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,8 +33,10 @@ public:
     // counted from the first poll and not decreasing; blank lines and lines
     // starting with '#' are skipped. On failure (error names the file and
     // line) the previous source stays. After its last sample the replay
-    // holds that reading.
+    // holds that reading. Only a regular file of at most kMaxReplayFileSize
+    // bytes is read (hours of samples).
     bool LoadReplay(const std::string& path, std::string& error);
+    static constexpr size_t kMaxReplayFileSize = 64 * 1024 * 1024;
     bool ParseReplay(const std::string& text, std::string& error);
 
     void SetDelegate(Delegate delegate) { m_Delegate = std::move(delegate); }

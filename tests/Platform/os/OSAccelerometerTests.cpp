@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Mirel;
@@ -96,4 +101,45 @@ TEST(OSAccelerometer, BadReplayFilesAreRejectedWithTheLineAndKeepTheOldSource)
     std::string error;
     EXPECT_FALSE(accelerometer.LoadReplay("/nonexistent/replay.txt", error));
     EXPECT_NE(error.find("/nonexistent/replay.txt"), std::string::npos) << error;
+}
+
+TEST(OSAccelerometer, OnlyABoundedRegularFileIsReadAsAReplay)
+{
+    char pattern[] = "/tmp/mirel-replay-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder = pattern;
+    // A FIFO would block start-up until something writes to it; a sparse
+    // file beyond the bound would be read whole.
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string huge = folder + "/huge";
+    const int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ftruncate(fd, off_t(OSAccelerometer::kMaxReplayFileSize) + 1));
+    close(fd);
+    const std::string good = folder + "/good";
+    std::ofstream(good) << "0 0.5 -1 0\n";
+    struct Case
+    {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {fifo, "Accelerometer replay file '" + fifo + "' is not a regular file"},
+        {folder, "Accelerometer replay file '" + folder + "' is not a regular file"},
+        {huge, "Accelerometer replay file '" + huge + "' is larger than 67108864 bytes"},
+    };
+    StepClock clock;
+    OSAccelerometer accelerometer(clock);
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(accelerometer.LoadReplay(c.path, error));
+        EXPECT_EQ(c.error, error);
+    }
+    std::string error;
+    EXPECT_TRUE(accelerometer.LoadReplay(good, error)) << error;
+    for (const char* name : {"/fifo", "/huge", "/good"})
+        unlink((folder + name).c_str());
+    rmdir(folder.c_str());
 }

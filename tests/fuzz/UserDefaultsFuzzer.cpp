@@ -1,0 +1,37 @@
+// Parses the input as a user defaults file. Whatever reads must write back
+// to a text that reads the same: the values survive a round trip.
+
+#include "PlatformDependent/iPhonePlayer/UserDefaults.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace Mirel;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::map<std::string, UserDefaults::Value> values;
+    int badLine = 0;
+    if (!UserDefaults::Parse(text, &values, &badLine))
+    {
+        if (badLine < 1)
+        {
+            std::fprintf(stderr, "a damaged text without the number of its bad line\n");
+            std::abort();
+        }
+        return 0;
+    }
+    // Compared as text: a NaN read from the file is not equal to itself.
+    const std::string written = UserDefaults::Serialize(values);
+    std::map<std::string, UserDefaults::Value> reread;
+    if (!UserDefaults::Parse(written, &reread, &badLine) || UserDefaults::Serialize(reread) != written)
+    {
+        std::fprintf(stderr, "the values do not survive writing and reading again\n");
+        std::abort();
+    }
+    return 0;
+}
