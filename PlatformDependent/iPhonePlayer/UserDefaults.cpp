@@ -371,9 +371,8 @@ void UserDefaults::Load()
         return;
     m_Values.clear();
     const std::string aside = SetAside(target);
-    const std::string what = result == kReadTooLarge
-                                 ? Format("is larger than %d bytes", int(kMaxFileSize))
-                                 : Format("is damaged (line %d)", badLine);
+    const std::string what = result == kReadTooLarge ? Format("is larger than %d bytes", int(kMaxFileSize))
+                                                     : Format("is damaged (line %d)", badLine);
     if (aside.empty())
     {
         m_Unreadable = true;

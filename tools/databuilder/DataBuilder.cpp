@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectPersistence.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Graphics/Transform/Transform.h"
 
 #include <nlohmann/json.hpp>
 
@@ -514,7 +514,8 @@ json ParseDescription(const std::string& path, const std::string& text)
 // nothing a C string or another system would cut or read differently.
 bool IsPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 void ParseFile(const std::string& path, const std::string& text, DescribedFile& file)
@@ -666,10 +667,7 @@ private:
     typedef std::pair<size_t, size_t> Index;
 
     const DescribedObject& At(Index index) const { return m_Files[index.first].objects[index.second]; }
-    std::string PlaceOf(Index index) const
-    {
-        return Place(m_Files[index.first], index.second, At(index).label);
-    }
+    std::string PlaceOf(Index index) const { return Place(m_Files[index.first], index.second, At(index).label); }
     [[noreturn]] void Fail(Index index, const std::string& field, const std::string& what) const
     {
         throw BuildError(PlaceOf(index) + "." + field + ": " + what);
@@ -742,8 +740,8 @@ private:
         for (size_t k = 0; components && components->is_array() && k < components->size(); ++k)
         {
             const json& pair = (*components)[k];
-            listed = listed || (pair.is_object() && pair.contains("second") &&
-                                Resolve(gameObject, &pair["second"]) == selfID);
+            listed = listed ||
+                     (pair.is_object() && pair.contains("second") && Resolve(gameObject, &pair["second"]) == selfID);
         }
         if (!listed)
             Fail(self, "m_GameObject", "the game object does not list this component in m_Component");

@@ -324,8 +324,9 @@ TEST_F(UserDefaultsTest, ALinkedFileIsReadAndWrittenThroughItsLink)
     {
         LogCapture log;
         UserDefaults defaults(m_Path);
-        EXPECT_EQ(1, log.CountStartingWith("The user defaults file '" + m_Path + "' is damaged (line 1). It was set "
-                                           "aside as '" + real + ".damaged'"));
+        const std::string expected =
+            "The user defaults file '" + m_Path + "' is damaged (line 1). It was set aside as '" + real + ".damaged'";
+        EXPECT_EQ(1, log.CountStartingWith(expected));
         defaults.SetInteger("c", 3);
         ASSERT_TRUE(defaults.Synchronize());
     }
@@ -362,9 +363,9 @@ TEST_F(UserDefaultsTest, SizeIsBounded)
     {
         LogCapture log;
         UserDefaults defaults(m_Path);
-        EXPECT_EQ((std::vector<std::string>{"The user defaults file '" + m_Path + "' is larger than 16777216 bytes. "
-                                            "It was set aside as '" + m_Path + ".damaged'; the defaults start empty."}),
-                  log.All());
+        const std::string expected = "The user defaults file '" + m_Path + "' is larger than 16777216 bytes. It was " +
+                                     "set aside as '" + m_Path + ".damaged'; the defaults start empty.";
+        EXPECT_EQ(std::vector<std::string>{expected}, log.All());
         struct stat status;
         ASSERT_EQ(0, stat((m_Path + ".damaged").c_str(), &status));
         EXPECT_EQ(off_t(1) << 30, status.st_size);

@@ -243,8 +243,8 @@ TEST_F(DataBuilderTest, ObjectsLargerThanOneReadBlockAreBuilt)
     // blocks hold 102,400 bytes: this text spans four of them.
     const std::string text(350000, 'w');
     const std::string description = WriteDescription(
-        "big.json", R"({"file": "big", "objects": [{"id": 1, "class": "TextAsset", "fields": {"m_Script": ")" + text +
-                        R"("}}]})");
+        "big.json",
+        R"({"file": "big", "objects": [{"id": 1, "class": "TextAsset", "fields": {"m_Script": ")" + text + R"("}}]})");
     std::string error;
     ASSERT_TRUE(BuildDataFolder({description}, m_Folder + "/out", error)) << error;
 
@@ -291,7 +291,7 @@ TEST_F(DataBuilderTest, BadNumbersAndNamesAreRefusedWithTheirPlace)
   "fields": {"m_LocalPosition": {"x": 1e400, "y": 0, "z": 0}}}]})",
          "bad.json: line 2, column 39: not valid JSON: number overflow parsing '1e400'"},
         {R"({"file": "b", "objects": [}]})", "bad.json: line 1, column 27: not valid JSON: syntax error while parsing "
-                                           "value - unexpected '}'; expected '[', '{', or a literal"},
+                                             "value - unexpected '}'; expected '[', '{', or a literal"},
         {R"({"file": "b", "objects": [{"id": 1, "class": "Transform",
   "fields": {"m_LocalPosition": {"x": 1e39, "y": 0, "z": 0}}}]})",
          "bad.json: objects[0].m_LocalPosition.x: out of range for float"},
@@ -367,12 +367,10 @@ TEST_F(DataBuilderTest, ObjectGraphsTheEngineCannotHoldAreRefused)
          "bad.json: objects[4] (GB).m_GameObject: the game object does not list this component in m_Component"},
         {"own father", describe(gt + "," + gb, ht, ownG + R"(, "m_Father": {"ref": "GT"})", ownH, g),
          "bad.json: objects[2] (GT).m_Father: the Transform is its own father or ancestor"},
-        {"own child",
-         describe(gt + "," + gb, ht, ownG + R"(, "m_Children": [{"ref": "GT"}])", ownH, g),
+        {"own child", describe(gt + "," + gb, ht, ownG + R"(, "m_Children": [{"ref": "GT"}])", ownH, g),
          "bad.json: objects[2] (GT).m_Children[0]: the Transform is its own child"},
         {"a loop of two",
-         describe(gt + "," + gb, ht,
-                  ownG + R"(, "m_Father": {"ref": "HT"}, "m_Children": [{"ref": "HT"}])",
+         describe(gt + "," + gb, ht, ownG + R"(, "m_Father": {"ref": "HT"}, "m_Children": [{"ref": "HT"}])",
                   ownH + R"(, "m_Father": {"ref": "GT"}, "m_Children": [{"ref": "GT"}])", g),
          "bad.json: objects[2] (GT).m_Father: the Transform is its own father or ancestor"},
         {"a child whose father is another",
@@ -399,9 +397,9 @@ TEST_F(DataBuilderTest, ObjectGraphsTheEngineCannotHoldAreRefused)
     EXPECT_FALSE(IsFileCreated(m_Folder + "/out"));
 
     // The same objects, put together as the engine holds them, are built.
-    const std::string good = WriteDescription(
-        "good.json", describe(gt + "," + gb, ht, ownG + R"(, "m_Children": [{"ref": "HT"}])",
-                              ownH + R"(, "m_Father": {"ref": "GT"})", g));
+    const std::string good =
+        WriteDescription("good.json", describe(gt + "," + gb, ht, ownG + R"(, "m_Children": [{"ref": "HT"}])",
+                                               ownH + R"(, "m_Father": {"ref": "GT"})", g));
     std::string error;
     EXPECT_TRUE(BuildDataFolder({good}, m_Folder + "/out", error)) << error;
 }
@@ -471,7 +469,8 @@ TEST_F(DataBuilderTest, ADescriptionIsCheckedWithoutWritingAnything)
     std::string error;
     EXPECT_TRUE(CheckDescription("text.json", R"({"file": "a", "objects": [{"id": 1, "class": "TextAsset"}]})", error))
         << error;
-    EXPECT_FALSE(CheckDescription("text.json", R"({"file": "a", "objects": [{"id": 0, "class": "TextAsset"}]})", error));
+    EXPECT_FALSE(
+        CheckDescription("text.json", R"({"file": "a", "objects": [{"id": 0, "class": "TextAsset"}]})", error));
     EXPECT_EQ("text.json: objects[0]: needs \"id\", a positive local identifier", error);
     std::set<std::string> contents;
     GetFolderContentsAtPath(m_Folder, contents);
