@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv)
 {
-    return Mirel::RunManagedTestMain(argc, argv, [] {}, [] {});
+    return Mirel::RunManagedTestMain(
+        argc, argv, [] {}, [] {});
 }
