@@ -1,11 +1,10 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 
 #include "Runtime/BaseClasses/ObjectPersistence.h"
+#include "Runtime/BaseClasses/ScriptingHandleBridge.h"
 #include "Runtime/Utilities/DynamicBitset.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
-
-#include <mono/metadata/object.h>
 
 #include <atomic>
 #include <cstring>
@@ -341,7 +340,15 @@ namespace
 {
 // A managed Object wrapper starts with the instance ID after the object
 // header, then the native pointer, aligned as a pointer.
-size_t gNativePointerOffset = (sizeof(MonoObject) + sizeof(int32_t) + alignof(void*) - 1) & ~(alignof(void*) - 1);
+// The managed object header is two words (the class table and the lock word).
+const size_t kManagedObjectHeaderSize = 2 * sizeof(void*);
+size_t gNativePointerOffset = (kManagedObjectHeaderSize + sizeof(int32_t) + alignof(void*) - 1) & ~(alignof(void*) - 1);
+
+ScriptingHandleBridge& Handles()
+{
+    // A wrapper exists only once the scripting bridge has installed itself.
+    return *GetScriptingHandleBridge();
+}
 } // namespace
 
 void Object::SetScriptingNativePointerOffset(size_t offset)
@@ -358,7 +365,7 @@ void Object::SetCachedScriptingObject(Object* object, ScriptingObjectPtr wrapper
 {
     if (wrapper)
     {
-        object->m_ScriptingGCHandle = mono_gchandle_new(wrapper, true);
+        object->m_ScriptingGCHandle = Handles().NewStrongHandle(wrapper);
         object->m_CachedScriptingObject = wrapper;
         return;
     }
@@ -366,7 +373,7 @@ void Object::SetCachedScriptingObject(Object* object, ScriptingObjectPtr wrapper
         return;
     char* base = reinterpret_cast<char*>(object->m_CachedScriptingObject);
     *reinterpret_cast<void**>(base + gNativePointerOffset) = nullptr;
-    mono_gchandle_free(object->m_ScriptingGCHandle);
+    Handles().FreeHandle(object->m_ScriptingGCHandle);
     object->m_ScriptingGCHandle = 0;
     object->m_CachedScriptingObject = nullptr;
 }
@@ -375,8 +382,8 @@ void Object::MakeScriptingHandleWeak(Object* object)
 {
     if (object->m_ScriptingGCHandle == 0)
         return;
-    MonoObject* target = mono_gchandle_get_target(object->m_ScriptingGCHandle);
-    uint32_t weak = mono_gchandle_new_weakref(target, true);
+    ScriptingObjectPtr target = Handles().GetHandleTarget(object->m_ScriptingGCHandle);
+    uint32_t weak = Handles().NewWeakHandle(target);
     SetCachedScriptingObject(object, nullptr);
     object->m_ScriptingGCHandle = weak;
 }
@@ -385,8 +392,8 @@ bool Object::MakeScriptingHandleStrong(Object* object)
 {
     if (object->m_ScriptingGCHandle == 0)
         return false;
-    MonoObject* target = mono_gchandle_get_target(object->m_ScriptingGCHandle);
-    mono_gchandle_free(object->m_ScriptingGCHandle);
+    ScriptingObjectPtr target = Handles().GetHandleTarget(object->m_ScriptingGCHandle);
+    Handles().FreeHandle(object->m_ScriptingGCHandle);
     object->m_ScriptingGCHandle = 0;
     if (!target)
         return false;
@@ -407,7 +414,7 @@ Object::~Object()
         {
             // A weak handle left by MakeScriptingHandleWeak: the wrapper is
             // already detached, only the handle remains to be freed.
-            mono_gchandle_free(m_ScriptingGCHandle);
+            Handles().FreeHandle(m_ScriptingGCHandle);
             m_ScriptingGCHandle = 0;
         }
     }

@@ -4,6 +4,7 @@
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
+#include "Runtime/Mono/MonoScriptingHandleBridge.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -66,6 +67,7 @@ int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, cons
     mono_thread_set_main(mono_thread_current());
     MonoCompat::SetLegacyUnhandledExceptionPolicy();
 
+    InstallScriptingHandleBridge();
     RegisterRuntimeAdditions();
     RegisterAllInternalCalls();
     return 1;
