@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <list>
@@ -9,6 +10,8 @@ extern "C"
 {
     void mono_set_defaults(int verbose_level, uint32_t opts);
     uint32_t mono_parse_default_optimizations(const char* p);
+    void* mono_threads_enter_gc_unsafe_region(void** stackdata);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
 }
 
 namespace Mirel
@@ -19,6 +22,31 @@ namespace MonoCompat
 // There is no 2.0 profile in Mono 6.8: asking for "v2.0.50727" prints a
 // warning and falls back, so the root domain runs the 4.x profile directly.
 const char* const kRootDomainVersion = "v4.0.30319";
+
+void PrepareProcessEnvironment()
+{
+    // Thread suspension. Debian's Mono 6.8 defaults to cooperative-style
+    // ("hybrid") suspension: a thread inside an internal call registered by
+    // the embedder is in the runtime's "blocking" state, and when an
+    // allocation there (a wrapper, an array, a string) starts a collection,
+    // stopping the world tries to enter that state a second time and the
+    // runtime aborts ("Cannot transition thread ... from STATE_BLOCKING with
+    // DO_BLOCKING"). Every call from native code into managed code also pays
+    // for the state changes. The engine's embedding was made for preemptive
+    // suspension, where the collector stops threads with signals wherever
+    // they are: internal calls need no state changes, and native-to-managed
+    // calls get several times cheaper. The runtime reads the mode once, when
+    // it starts. A mode already set in the environment is replaced: any other
+    // mode aborts the engine at its first collection, so it is not the
+    // user's choice.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+
+    // The runtime's crash reporter writes "mono_crash.*.json" into the
+    // current folder, which is the user's. The summary it prints on the
+    // console stays; the file is never written. The runtime only tests that
+    // the variable exists.
+    setenv("MONO_CRASH_NOFILE", "1", 1);
+}
 
 void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, const std::string& configFolder)
 {
@@ -79,10 +107,29 @@ void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* asse
 void ShutdownRuntime(MonoDomain* rootDomain)
 {
     // Mono 6.8 has no separate calls for the shutdown flag, the thread layer,
-    // the thread pool and the suspension of other threads: its JIT clean-up
-    // does all of them in that order.
-    if (rootDomain)
-        mono_jit_cleanup(rootDomain);
+    // the thread pool and the suspension of other threads.
+    // mono_thread_manage does them: it waits for the foreground managed
+    // threads, marks the runtime as shutting down (raising
+    // AppDomain.ProcessExit) and stops the other managed threads. The root
+    // domain's finalizers then run, with a time limit, as the runtime's own
+    // clean-up would run them (in the runtime's "unsafe" thread state, which
+    // that call expects).
+    //
+    // mono_jit_cleanup is not called. In Debian's Boehm build of Mono 6.8,
+    // stopping the finalizer thread counts it as a thread waiting to be
+    // joined and nothing ever removes it from that count (the SGen build
+    // does, in its detach hook), so the thread clean-up always waits its full
+    // two seconds and prints "Waiting on threads to park on joinable thread
+    // list timed out." No setting or call order avoids it. The process ends
+    // right after this, and the runtime cannot start again in a process in
+    // either case, so nothing is lost.
+    if (!rootDomain)
+        return;
+    mono_thread_manage();
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    mono_domain_finalize(rootDomain, 2000);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
 }
 
 MonoAssembly* FindLoadedAssemblyByDisplayName(const char* displayName)
@@ -127,17 +174,10 @@ void* GetPrecompiledCodeAddress(MonoMethod* method)
 
 void CollectGarbage()
 {
-    // Mono 6.8 keeps a native thread in its "blocking" state between calls of
-    // the embedding interface; its collection entry then tries to enter that
-    // state a second time and aborts. The managed GC.Collect makes the state
-    // change itself.
-    static MonoMethod* sCollect = []
-    {
-        MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
-        return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
-    }();
-    if (sCollect)
-        mono_runtime_invoke(sCollect, nullptr, nullptr, nullptr);
+    // Under preemptive suspension (PrepareProcessEnvironment) a native thread
+    // has no "blocking" state to leave first, so the embedding interface's
+    // collection is called directly, from any attached thread.
+    mono_gc_collect(mono_gc_max_generation());
 }
 
 void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath)

@@ -17,6 +17,11 @@ namespace MonoCompat
 // The runtime version the root domain runs.
 extern const char* const kRootDomainVersion;
 
+// What the runtime reads from the process environment when it starts:
+// preemptive thread suspension, and no crash-report files in the current
+// folder. Called before the runtime starts, by everything that starts it.
+void PrepareProcessEnvironment();
+
 // Gives the runtime its assembly search path and its configuration.
 void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, const std::string& configFolder);
 
@@ -37,8 +42,9 @@ void SetSecurityAndVerifierModesOff();
 // platform assembly.
 void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* assemblyPath));
 
-// Stops the runtime: marks it as shutting down, stops its threads and cleans
-// up the just-in-time layer of the root domain.
+// Stops the runtime: waits for the foreground managed threads, marks it as
+// shutting down (AppDomain.ProcessExit runs), stops its other threads and
+// runs the root domain's finalizers. The process is expected to end after it.
 void ShutdownRuntime(MonoDomain* rootDomain);
 
 // An assembly the runtime has already loaded, found by its display name
