@@ -50,9 +50,9 @@ std::string ThisExecutable()
 // the wait status.
 int RunChild(const ScratchFolder& folder, const char* test)
 {
-    const std::string command = "cd '" + folder.Path() + "' && " + kProbeFolderVariable + "='" + folder.Path() +
-                                "' '" + ThisExecutable() + "' --gtest_also_run_disabled_tests --gtest_filter=" +
-                                test + " >output 2>&1";
+    const std::string command = "cd '" + folder.Path() + "' && " + kProbeFolderVariable + "='" + folder.Path() + "' '" +
+                                ThisExecutable() + "' --gtest_also_run_disabled_tests --gtest_filter=" + test +
+                                " >output 2>&1";
     return std::system(command.c_str());
 }
 
