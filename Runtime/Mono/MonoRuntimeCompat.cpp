@@ -1,8 +1,9 @@
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 
+#include "Runtime/Mono/AssemblyFileReader.h"
+
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <list>
 
 // Exported by the runtime library but missing from its installed headers.
@@ -48,6 +49,34 @@ void PrepareProcessEnvironment()
     setenv("MONO_CRASH_NOFILE", "1", 1);
 }
 
+namespace
+{
+// The search path, given to the runtime once its core library is loaded.
+std::string gAssemblySearchPath;
+// What the runtime is reading while a fatal error of its own is a damaged
+// input rather than a fault of the program; empty otherwise.
+std::string gFatalErrorSubject;
+
+// The runtime's messages, printed as its own logger prints them (standard
+// output, "domain: message"). A fatal one, which the runtime follows with a
+// crash report and an abort, ends the process with status 1 and a line that
+// names the damaged input when there is one.
+void RuntimeLogHandler(const char* domain, const char* level, const char* message, mono_bool fatal, void*)
+{
+    (void)level;
+    if (fatal && !gFatalErrorSubject.empty())
+    {
+        std::fflush(stdout);
+        std::fprintf(stdout, "%s: damaged assembly, the managed runtime cannot read it: %s\n",
+                     gFatalErrorSubject.c_str(), message ? message : "");
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    std::fprintf(stdout, "%s%s%s\n", domain ? domain : "", domain ? ": " : "", message ? message : "");
+    std::fflush(stdout);
+}
+} // namespace
+
 void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, const std::string& configFolder)
 {
     // The framework folders stay at the runtime's defaults: giving the data
@@ -58,14 +87,13 @@ void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, 
     (void)configFolder;
     mono_config_parse(nullptr);
 
-    std::string joined;
+    gAssemblySearchPath.clear();
     for (size_t i = 0; i < searchFolders.size(); ++i)
     {
         if (i != 0)
-            joined += ':';
-        joined += searchFolders[i];
+            gAssemblySearchPath += ':';
+        gAssemblySearchPath += searchFolders[i];
     }
-    mono_set_assemblies_path(joined.empty() ? nullptr : joined.c_str());
 }
 
 void SetCodeGenerationDefaults()
@@ -81,7 +109,16 @@ MonoDomain* CreateRootDomain(const char* name)
     // Must precede the domain: stack traces with file and line need the
     // debug layer from the start.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
-    return mono_jit_init_version(name, kRootDomainVersion);
+    // The runtime loads its core library while it creates the domain, and
+    // looks for it in the search path first: the search path is given only
+    // afterwards, so that the core library comes from the installed runtime
+    // and never from the data folder.
+    MonoDomain* domain = mono_jit_init_version(name, kRootDomainVersion);
+    if (domain && !gAssemblySearchPath.empty())
+        mono_set_assemblies_path(gAssemblySearchPath.c_str());
+    if (domain)
+        mono_trace_set_log_handler(&RuntimeLogHandler, nullptr);
+    return domain;
 }
 
 void SetLegacyUnhandledExceptionPolicy()
@@ -102,6 +139,11 @@ void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* asse
     // the test would steer (there is no security mode). The engine's test
     // stays available to the engine itself.
     (void)isPlatformAssembly;
+}
+
+void SetFatalErrorSubject(const std::string& subject)
+{
+    gFatalErrorSubject = subject;
 }
 
 void ShutdownRuntime(MonoDomain* rootDomain)
@@ -184,15 +226,14 @@ void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath)
 {
     // An image read from memory has no file name of its own, so the runtime
     // does not find the debug information on its own: it is handed over here.
-    std::ifstream file(assemblyFilePath + ".mdb", std::ios::binary);
-    if (!file)
+    // The same bounded read of a regular file as the assembly's own.
+    std::vector<char> bytes;
+    std::string error;
+    if (!AssemblyFileReader::ReadFile(assemblyFilePath + ".mdb", bytes, error) || bytes.empty())
         return;
     // Kept for the rest of the run: the images they describe are never
     // unloaded.
     static std::list<std::vector<char>> sKept;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return;
     sKept.push_back(std::move(bytes));
     const std::vector<char>& kept = sKept.back();
     mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(kept.data()), int(kept.size()));

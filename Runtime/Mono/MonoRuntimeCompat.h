@@ -32,6 +32,12 @@ void SetCodeGenerationDefaults();
 // so that stack traces carry files and lines.
 MonoDomain* CreateRootDomain(const char* name);
 
+// While a subject is set (the relative path of an assembly being loaded), a
+// fatal error of the runtime, which it reports for metadata it cannot read,
+// ends the process with status 1 and one line naming the subject, in place
+// of the runtime's crash report. Empty clears it.
+void SetFatalErrorSubject(const std::string& subject);
+
 // An unhandled exception on a managed thread must not end the process.
 void SetLegacyUnhandledExceptionPolicy();
 

@@ -7,7 +7,13 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "support/ScratchFolder.h"
+
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace MirelTest
 {
@@ -114,6 +120,116 @@ TEST_F(MonoManagerTest, WithoutAnEngineAssemblyTheTablesAreEmptyButSized)
         EXPECT_EQ(nullptr, m_Manager->GetClassForClassID(id)) << "class ID " << id;
     EXPECT_EQ(nullptr, m_Manager->GetCommonClasses().engineObject);
     EXPECT_EQ(nullptr, m_Manager->GetEngineClass("Object")) << "no engine assembly, no engine classes";
+}
+
+TEST_F(MonoManagerTest, AnEngineAssemblyThatIsNotABoundedRegularFileIsRefusedWithItsReason)
+{
+    const std::string folder = MakeDataFolder({});
+    const std::string engine = folder + "/Managed/MirelEngine.dll";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"directory", [&] { std::filesystem::create_directory(engine); },
+         "Managed/MirelEngine.dll: not a regular file\n"},
+        {"pipe", [&] { ASSERT_EQ(0, mkfifo(engine.c_str(), 0600)); }, "Managed/MirelEngine.dll: not a regular file\n"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", engine); },
+         "Managed/MirelEngine.dll: not a regular file\n"},
+        {"4 GiB sparse file",
+         [&]
+         {
+             WriteFile(engine, "MZ");
+             std::filesystem::resize_file(engine, uint64_t(4) << 30);
+         },
+         "Managed/MirelEngine.dll: too large (4294967296 bytes, at most 67108864)\n"},
+        {"zeroed", [&] { WriteFile(engine, std::string(4096, '\0')); },
+         "Managed/MirelEngine.dll: not a managed assembly: no DOS header (at byte 0)\n"
+         "Failed loading assembly Managed/MirelEngine.dll\n"},
+    };
+    SetPlayerBaseFolder(folder);
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(engine);
+        c.make();
+        CreateManager({"MirelEngine.dll"});
+        LogCapture log;
+        ConsoleCapture console;
+        EXPECT_EQ(MonoManager::kReloadNoEngineAssembly,
+                  m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()))
+            << c.what;
+        EXPECT_EQ(MonoManager::kReloadNoEngineAssembly, m_Manager->GetLastReloadResult()) << c.what;
+        const std::string text = console.Text();
+        EXPECT_EQ(0u, text.find(c.line)) << c.what << ": " << text;
+        EXPECT_EQ(1, log.Count("Loading script assembly \"Managed/MirelEngine.dll\" failed!")) << c.what;
+    }
+    std::filesystem::remove_all(engine);
+}
+
+TEST_F(MonoManagerTest, DebugInformationThatIsNotARegularFileIsLeftOut)
+{
+    const std::string folder = MakeDataFolder({{"MirelEngine.dll", ReadFile(ManagedFolder() + "/MirelEngine.dll")}});
+    const std::string debug = folder + "/Managed/MirelEngine.dll.mdb";
+    SetPlayerBaseFolder(folder);
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        std::filesystem::remove_all(debug);
+        if (kind == 0)
+            std::filesystem::create_directory(debug);
+        else
+            ASSERT_EQ(0, mkfifo(debug.c_str(), 0600)) << "opening it must not wait for a writer";
+        CreateManager({"MirelEngine.dll"});
+        EXPECT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()))
+            << (kind == 0 ? "directory" : "pipe");
+    }
+}
+
+// Run only as a child of the test below: loads the damaged assembly that the
+// parent put in the folder it names.
+TEST_F(MonoManagerTest, DISABLED_LoadDamagedAssembly)
+{
+    const char* folder = getenv("MIREL_DAMAGED_DATA_FOLDER");
+    ASSERT_NE(nullptr, folder);
+    SetPlayerBaseFolder(folder);
+    CreateManager({"MirelEngine.dll", "MirelEditor.dll", "Damaged.dll"});
+    m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask());
+}
+
+TEST_F(MonoManagerTest, MetadataTheRuntimeCannotReadEndsStartUpWithAClearErrorAndNoCrashReport)
+{
+    // The module's name is an index into the string heap; one far past its
+    // end passes every header check and stops the runtime as it opens the
+    // image.
+    std::string bytes = ReadFile(ManagedFolder() + "/MirelTestScripts.dll");
+    const size_t metadata = bytes.find("BSJB");
+    const size_t tableStreamHeader = bytes.find(std::string("#~\0", 3), metadata) - 8;
+    ASSERT_NE(std::string::npos, metadata);
+    uint32_t tableOffset = 0;
+    std::memcpy(&tableOffset, bytes.data() + tableStreamHeader, 4);
+    const size_t tables = metadata + tableOffset;
+    const int wideStrings = bytes[tables + 6] & 1;
+    uint64_t present = 0;
+    std::memcpy(&present, bytes.data() + tables + 8, 8);
+    int tableCount = 0;
+    for (; present != 0; present &= present - 1)
+        ++tableCount;
+    const size_t moduleName = tables + 24 + size_t(tableCount) * 4 + 2;
+    std::memset(&bytes[moduleName], 0xFF, wideStrings ? 4 : 2);
+
+    ScratchFolder work;
+    const std::string folder =
+        MakeDataFolder({{"MirelEngine.dll", ReadFile(ManagedFolder() + "/MirelEngine.dll")}, {"Damaged.dll", bytes}});
+    const int status = RunThisExecutable(work.Path(), "MonoManagerTest.DISABLED_LoadDamagedAssembly",
+                                         "MIREL_DAMAGED_DATA_FOLDER='" + folder + "'");
+    const std::string output = ReadFile(work.File("output"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(std::string::npos,
+              output.find("Managed/Damaged.dll: damaged assembly, the managed runtime cannot read it: "))
+        << output;
+    for (const auto& entry : std::filesystem::directory_iterator(work.Path()))
+        EXPECT_NE(0u, entry.path().filename().string().rfind("mono_crash", 0)) << entry.path();
 }
 
 TEST_F(MonoManagerTest, ASecondLoadIsReportedAndProceeds)

@@ -7,11 +7,9 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "support/ScratchFolder.h"
 
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace MirelTest
 {
@@ -38,22 +36,11 @@ TEST_F(ShutdownChild, DISABLED_CrashInNativeCode)
     std::abort();
 }
 
-std::string ThisExecutable()
-{
-    char path[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    return length > 0 ? std::string(path, size_t(length)) : std::string();
-}
-
 // Runs one child test with the scratch folder as its working folder and
-// probe folder; its standard output and error go to "output" there. Returns
-// the wait status.
+// probe folder.
 int RunChild(const ScratchFolder& folder, const char* test)
 {
-    const std::string command = "cd '" + folder.Path() + "' && " + kProbeFolderVariable + "='" + folder.Path() + "' '" +
-                                ThisExecutable() + "' --gtest_also_run_disabled_tests --gtest_filter=" + test +
-                                " >output 2>&1";
-    return std::system(command.c_str());
+    return RunThisExecutable(folder.Path(), test, std::string(kProbeFolderVariable) + "='" + folder.Path() + "'");
 }
 
 TEST(RuntimeShutdown, ExitRunsProcessExitFinalizersAndForegroundThreadsWithoutWaiting)
