@@ -15,6 +15,16 @@ extern "C"
     void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime is stopped without its final clean-up (ShutdownRuntime says
+// why): what it allocated for itself is still held when the process ends,
+// which the leak checker of sanitized builds would report as leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm-2.0.so\n";
+}
+#endif
+
 namespace Mirel
 {
 namespace MonoCompat

@@ -101,6 +101,15 @@ TEST(AssemblyFileReader, DamagedHeadersAreRefusedWithTheirPlace)
     const size_t tableStreamHeader = Find(engine, std::string("#~\0", 3)) - 8;
     ASSERT_LT(metadata, engine.size());
     ASSERT_LT(tableStreamHeader, engine.size());
+    // The module's name: the first row of the first table, after the table
+    // header and the row counts.
+    const size_t tables = metadata + U32(engine, tableStreamHeader);
+    uint64_t present = 0;
+    std::memcpy(&present, engine.data() + tables + 8, 8);
+    size_t tableCount = 0;
+    for (; present != 0; present &= present - 1)
+        ++tableCount;
+    const size_t moduleName = tables + 24 + tableCount * 4 + 2;
 
     struct Case
     {
@@ -120,6 +129,15 @@ TEST(AssemblyFileReader, DamagedHeadersAreRefusedWithTheirPlace)
         {"metadata stream size",
          [tableStreamHeader](std::vector<char>& b) { PutU32(b, tableStreamHeader + 4, 0x7FFFFFFF); },
          "metadata stream runs past the metadata (at byte " + std::to_string(tableStreamHeader) + ")"},
+        {"string index past the string heap",
+         [moduleName](std::vector<char>& b)
+         {
+             b[moduleName] = char(0xFF);
+             b[moduleName + 1] = char(0xFF);
+         },
+         "metadata index out of range (at byte " + std::to_string(moduleName) + ")"},
+        {"row counts beyond the table stream", [tables](std::vector<char>& b) { PutU32(b, tables + 24, 0x00FFFFFF); },
+         "metadata table runs past its stream (at byte " + std::to_string(moduleName - 2) + ")"},
     };
     for (const Case& c : cases)
     {

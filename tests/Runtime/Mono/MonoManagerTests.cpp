@@ -186,47 +186,66 @@ TEST_F(MonoManagerTest, DebugInformationThatIsNotARegularFileIsLeftOut)
     }
 }
 
-// Run only as a child of the test below: loads the damaged assembly that the
-// parent put in the folder it names.
-TEST_F(MonoManagerTest, DISABLED_LoadDamagedAssembly)
+// Run only as a child of the test below: loads the damaged engine assembly
+// that the parent put in the folder it names, before any other.
+TEST(MonoManagerChild, DISABLED_LoadDamagedAssembly)
 {
     const char* folder = getenv("MIREL_DAMAGED_DATA_FOLDER");
     ASSERT_NE(nullptr, folder);
     SetPlayerBaseFolder(folder);
-    CreateManager({"MirelEngine.dll", "MirelEditor.dll", "Damaged.dll"});
-    m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask());
+    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID));
+    manager->SetAssemblyNames({"MirelEngine.dll"});
+    manager->ReloadAssemblies(manager->GetAvailableAssemblyMask());
+    DestroySingleObject(manager);
 }
 
 TEST_F(MonoManagerTest, MetadataTheRuntimeCannotReadEndsStartUpWithAClearErrorAndNoCrashReport)
 {
-    // The module's name is an index into the string heap; one far past its
-    // end passes every header check and stops the runtime as it opens the
-    // image.
-    std::string bytes = ReadFile(ManagedFolder() + "/MirelTestScripts.dll");
+    // Every field signature of the engine assembly made into a local
+    // signature: the tables and heaps hold together, but the runtime stops
+    // when it lays out the first engine class with fields.
+    std::string bytes = ReadFile(ManagedFolder() + "/MirelEngine.dll");
     const size_t metadata = bytes.find("BSJB");
-    const size_t tableStreamHeader = bytes.find(std::string("#~\0", 3), metadata) - 8;
+    const size_t blobHeader = bytes.find(std::string("#Blob\0", 6), metadata) - 8;
     ASSERT_NE(std::string::npos, metadata);
-    uint32_t tableOffset = 0;
-    std::memcpy(&tableOffset, bytes.data() + tableStreamHeader, 4);
-    const size_t tables = metadata + tableOffset;
-    const int wideStrings = bytes[tables + 6] & 1;
-    uint64_t present = 0;
-    std::memcpy(&present, bytes.data() + tables + 8, 8);
-    int tableCount = 0;
-    for (; present != 0; present &= present - 1)
-        ++tableCount;
-    const size_t moduleName = tables + 24 + size_t(tableCount) * 4 + 2;
-    std::memset(&bytes[moduleName], 0xFF, wideStrings ? 4 : 2);
+    uint32_t blobOffset = 0;
+    uint32_t blobSize = 0;
+    std::memcpy(&blobOffset, bytes.data() + blobHeader, 4);
+    std::memcpy(&blobSize, bytes.data() + blobHeader + 4, 4);
+    int fieldSignatures = 0;
+    for (size_t at = metadata + blobOffset, end = at + blobSize; at < end;)
+    {
+        const uint8_t first = uint8_t(bytes[at]);
+        size_t length = first;
+        size_t prefix = 1;
+        if ((first & 0x80) != 0 && (first & 0x40) == 0)
+        {
+            length = ((first & 0x3Fu) << 8) | uint8_t(bytes[at + 1]);
+            prefix = 2;
+        }
+        else if ((first & 0x80) != 0)
+        {
+            length = ((first & 0x1Fu) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+                     uint8_t(bytes[at + 3]);
+            prefix = 4;
+        }
+        if (length > 0 && bytes[at + prefix] == 0x06)
+        {
+            bytes[at + prefix] = 0x07;
+            ++fieldSignatures;
+        }
+        at += prefix + length;
+    }
+    ASSERT_GT(fieldSignatures, 0);
 
     ScratchFolder work;
-    const std::string folder =
-        MakeDataFolder({{"MirelEngine.dll", ReadFile(ManagedFolder() + "/MirelEngine.dll")}, {"Damaged.dll", bytes}});
-    const int status = RunThisExecutable(work.Path(), "MonoManagerTest.DISABLED_LoadDamagedAssembly",
+    const std::string folder = MakeDataFolder({{"MirelEngine.dll", bytes}});
+    const int status = RunThisExecutable(work.Path(), "MonoManagerChild.DISABLED_LoadDamagedAssembly",
                                          "MIREL_DAMAGED_DATA_FOLDER='" + folder + "'");
     const std::string output = ReadFile(work.File("output"));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
     EXPECT_NE(std::string::npos,
-              output.find("Managed/Damaged.dll: damaged assembly, the managed runtime cannot read it: "))
+              output.find("Managed/MirelEngine.dll: damaged assembly, the managed runtime cannot read it: "))
         << output;
     for (const auto& entry : std::filesystem::directory_iterator(work.Path()))
         EXPECT_NE(0u, entry.path().filename().string().rfind("mono_crash", 0)) << entry.path();
