@@ -10,6 +10,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptComponentBridge.h"
@@ -119,7 +120,17 @@ std::string EnginePlayerDependencies::PreloadGlobalManagers(const char* path)
 
 std::string EnginePlayerDependencies::PlayerLoadGlobalManagers(const char* path)
 {
-    return Mirel::PlayerLoadGlobalManagers(path);
+    const std::string error = Mirel::PlayerLoadGlobalManagers(path);
+    if (!error.empty())
+        return error;
+    // The script manager loaded the assemblies as it was read: without the
+    // engine's own assembly no script can run, and the player stops.
+    const MonoManager* scripts = GetMonoManagerIfExists();
+    if (scripts && scripts->GetAssemblyCount() > 0 &&
+        scripts->GetLastReloadResult() == MonoManager::kReloadNoEngineAssembly)
+        return "The engine assembly \"" + scripts->GetAssemblyPath(MonoManager::kEngineAssembly) +
+               "\" could not be loaded: scripts cannot run";
+    return error;
 }
 
 void EnginePlayerDependencies::LoadFirstLevel()

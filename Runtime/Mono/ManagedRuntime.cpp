@@ -55,6 +55,7 @@ int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, cons
     if (gRunning || mono_get_root_domain() != nullptr)
         return 0;
 
+    MonoCompat::PrepareProcessEnvironment();
     MonoCompat::SetAssemblyAndConfigFolders(searchFolders, configFolder);
     gPlatformFolders = searchFolders;
     MonoCompat::SetCodeGenerationDefaults();

@@ -19,3 +19,4 @@
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
 #include <mono/utils/mono-error.h>
+#include <mono/utils/mono-logger.h>

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/Mono/AssemblyFileReader.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
@@ -11,8 +12,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace Mirel
 {
@@ -63,15 +62,6 @@ bool IsRegularFile(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 MonoMethod* FindMethodInAnyImage(const MonoManager& manager, const char* namespaceName, const char* className,
@@ -202,6 +192,7 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
 
     ConfigureRuntimeSecurity();
     LoadAssemblies(mask);
+    MonoCompat::SetFatalErrorSubject(std::string());
 
     ReloadResult result = kReloadOK;
     for (uint32_t i = 0; i < mask.size(); ++i)
@@ -221,11 +212,15 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
         std::fill(m_ScriptImages.begin(), m_ScriptImages.end(), nullptr);
         BuildClassIDTables(nullptr);
         m_CommonClasses = EngineManagedClassTable();
+        m_LastReloadResult = kReloadNoEngineAssembly;
         return kReloadNoEngineAssembly;
     }
 
+    // The engine's classes are read from its image here for the first time.
+    MonoCompat::SetFatalErrorSubject(GetAssemblyPath(kEngineAssembly));
     BuildClassIDTables(m_ScriptImages[kEngineAssembly]);
     PopulateEngineClassTable();
+    MonoCompat::SetFatalErrorSubject(std::string());
 
     if (Object::FindAllDerivedObjects(kMonoBehaviourClassID, nullptr) != 0)
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
@@ -238,6 +233,7 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
         if (handle)
             *handle = CreateObjectWithPointerConstructor(gHooks.inGameWindowsIDListRecord(), m_CommonClasses.idList);
     }
+    m_LastReloadResult = result;
     return result;
 }
 
@@ -260,10 +256,25 @@ void MonoManager::LoadAssemblies(const DynamicBitset& mask)
             continue;
         const std::string relativePath = GetAssemblyPath(int(i));
         const std::string absolutePath = MakeAbsolute(relativePath);
+        // A file that is not there is left out silently; one that is there
+        // but cannot be used says why. The runtime only sees bytes whose
+        // headers hold together.
         std::vector<char> bytes;
-        if (!ReadWholeFile(absolutePath, bytes) || bytes.empty())
+        std::string error;
+        if (!AssemblyFileReader::ReadFile(absolutePath, bytes, error))
+        {
+            if (!error.empty())
+                PrintConsoleLevel5("%s: %s\n", relativePath.c_str(), error.c_str());
             continue;
+        }
+        if (!AssemblyFileReader::CheckImage(bytes, error))
+        {
+            PrintConsoleLevel5("%s: not a managed assembly: %s\n", relativePath.c_str(), error.c_str());
+            PrintConsoleLevel5("Failed loading assembly %s\n", relativePath.c_str());
+            continue;
+        }
 
+        MonoCompat::SetFatalErrorSubject(relativePath);
         MonoImageOpenStatus status = MONO_IMAGE_OK;
         MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), uint32_t(bytes.size()), true, &status,
                                                                false, relativePath.c_str());

@@ -85,6 +85,8 @@ class MonoManager : public GlobalGameManager
     // set when "Managed/<name i>" exists as a regular file.
     DynamicBitset GetAvailableAssemblyMask() const;
     ReloadResult ReloadAssemblies(const DynamicBitset& mask);
+    // What the last load gave (kReloadOK before any).
+    ReloadResult GetLastReloadResult() const { return m_LastReloadResult; }
 
     _MonoClass* GetClassForClassID(int classID) const;
     MonoVTable* GetVTableForClassID(int classID) const;
@@ -136,6 +138,7 @@ private:
     std::vector<MonoVTable*> m_ClassIDToVTable;
     EngineManagedClassTable m_CommonClasses;
     std::set<PPtr<MonoScript>> m_Scripts;
+    ReloadResult m_LastReloadResult = kReloadOK;
 };
 
 MonoManager& GetMonoManager();

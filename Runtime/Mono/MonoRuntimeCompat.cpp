@@ -1,7 +1,9 @@
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 
-#include <fstream>
-#include <iterator>
+#include "Runtime/Mono/AssemblyFileReader.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 
 // Exported by the runtime library but missing from its installed headers.
@@ -9,7 +11,19 @@ extern "C"
 {
     void mono_set_defaults(int verbose_level, uint32_t opts);
     uint32_t mono_parse_default_optimizations(const char* p);
+    void* mono_threads_enter_gc_unsafe_region(void** stackdata);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime is stopped without its final clean-up (ShutdownRuntime says
+// why): what it allocated for itself is still held when the process ends,
+// which the leak checker of sanitized builds would report as leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm-2.0.so\n";
+}
+#endif
 
 namespace Mirel
 {
@@ -19,6 +33,59 @@ namespace MonoCompat
 // There is no 2.0 profile in Mono 6.8: asking for "v2.0.50727" prints a
 // warning and falls back, so the root domain runs the 4.x profile directly.
 const char* const kRootDomainVersion = "v4.0.30319";
+
+void PrepareProcessEnvironment()
+{
+    // Thread suspension. Debian's Mono 6.8 defaults to cooperative-style
+    // ("hybrid") suspension: a thread inside an internal call registered by
+    // the embedder is in the runtime's "blocking" state, and when an
+    // allocation there (a wrapper, an array, a string) starts a collection,
+    // stopping the world tries to enter that state a second time and the
+    // runtime aborts ("Cannot transition thread ... from STATE_BLOCKING with
+    // DO_BLOCKING"). Every call from native code into managed code also pays
+    // for the state changes. The engine's embedding was made for preemptive
+    // suspension, where the collector stops threads with signals wherever
+    // they are: internal calls need no state changes, and native-to-managed
+    // calls get several times cheaper. The runtime reads the mode once, when
+    // it starts. A mode already set in the environment is replaced: any other
+    // mode aborts the engine at its first collection, so it is not the
+    // user's choice.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+
+    // The runtime's crash reporter writes "mono_crash.*.json" into the
+    // current folder, which is the user's. The summary it prints on the
+    // console stays; the file is never written. The runtime only tests that
+    // the variable exists.
+    setenv("MONO_CRASH_NOFILE", "1", 1);
+}
+
+namespace
+{
+// The search path, given to the runtime once its core library is loaded.
+std::string gAssemblySearchPath;
+// What the runtime is reading while a fatal error of its own is a damaged
+// input rather than a fault of the program; empty otherwise.
+std::string gFatalErrorSubject;
+
+// The runtime's messages, printed as its own logger prints them (standard
+// output, "domain: message"). A fatal one, which the runtime follows with a
+// crash report and an abort, ends the process with status 1 and a line that
+// names the damaged input when there is one.
+void RuntimeLogHandler(const char* domain, const char* level, const char* message, mono_bool fatal, void*)
+{
+    (void)level;
+    if (fatal && !gFatalErrorSubject.empty())
+    {
+        std::fflush(stdout);
+        std::fprintf(stdout, "%s: damaged assembly, the managed runtime cannot read it: %s\n",
+                     gFatalErrorSubject.c_str(), message ? message : "");
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    std::fprintf(stdout, "%s%s%s\n", domain ? domain : "", domain ? ": " : "", message ? message : "");
+    std::fflush(stdout);
+}
+} // namespace
 
 void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, const std::string& configFolder)
 {
@@ -30,14 +97,13 @@ void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, 
     (void)configFolder;
     mono_config_parse(nullptr);
 
-    std::string joined;
+    gAssemblySearchPath.clear();
     for (size_t i = 0; i < searchFolders.size(); ++i)
     {
         if (i != 0)
-            joined += ':';
-        joined += searchFolders[i];
+            gAssemblySearchPath += ':';
+        gAssemblySearchPath += searchFolders[i];
     }
-    mono_set_assemblies_path(joined.empty() ? nullptr : joined.c_str());
 }
 
 void SetCodeGenerationDefaults()
@@ -53,7 +119,16 @@ MonoDomain* CreateRootDomain(const char* name)
     // Must precede the domain: stack traces with file and line need the
     // debug layer from the start.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
-    return mono_jit_init_version(name, kRootDomainVersion);
+    // The runtime loads its core library while it creates the domain, and
+    // looks for it in the search path first: the search path is given only
+    // afterwards, so that the core library comes from the installed runtime
+    // and never from the data folder.
+    MonoDomain* domain = mono_jit_init_version(name, kRootDomainVersion);
+    if (domain && !gAssemblySearchPath.empty())
+        mono_set_assemblies_path(gAssemblySearchPath.c_str());
+    if (domain)
+        mono_trace_set_log_handler(&RuntimeLogHandler, nullptr);
+    return domain;
 }
 
 void SetLegacyUnhandledExceptionPolicy()
@@ -76,13 +151,37 @@ void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* asse
     (void)isPlatformAssembly;
 }
 
+void SetFatalErrorSubject(const std::string& subject)
+{
+    gFatalErrorSubject = subject;
+}
+
 void ShutdownRuntime(MonoDomain* rootDomain)
 {
     // Mono 6.8 has no separate calls for the shutdown flag, the thread layer,
-    // the thread pool and the suspension of other threads: its JIT clean-up
-    // does all of them in that order.
-    if (rootDomain)
-        mono_jit_cleanup(rootDomain);
+    // the thread pool and the suspension of other threads.
+    // mono_thread_manage does them: it waits for the foreground managed
+    // threads, marks the runtime as shutting down (raising
+    // AppDomain.ProcessExit) and stops the other managed threads. The root
+    // domain's finalizers then run, with a time limit, as the runtime's own
+    // clean-up would run them (in the runtime's "unsafe" thread state, which
+    // that call expects).
+    //
+    // mono_jit_cleanup is not called. In Debian's Boehm build of Mono 6.8,
+    // stopping the finalizer thread counts it as a thread waiting to be
+    // joined and nothing ever removes it from that count (the SGen build
+    // does, in its detach hook), so the thread clean-up always waits its full
+    // two seconds and prints "Waiting on threads to park on joinable thread
+    // list timed out." No setting or call order avoids it. The process ends
+    // right after this, and the runtime cannot start again in a process in
+    // either case, so nothing is lost.
+    if (!rootDomain)
+        return;
+    mono_thread_manage();
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    mono_domain_finalize(rootDomain, 2000);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
 }
 
 MonoAssembly* FindLoadedAssemblyByDisplayName(const char* displayName)
@@ -127,32 +226,24 @@ void* GetPrecompiledCodeAddress(MonoMethod* method)
 
 void CollectGarbage()
 {
-    // Mono 6.8 keeps a native thread in its "blocking" state between calls of
-    // the embedding interface; its collection entry then tries to enter that
-    // state a second time and aborts. The managed GC.Collect makes the state
-    // change itself.
-    static MonoMethod* sCollect = []
-    {
-        MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
-        return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
-    }();
-    if (sCollect)
-        mono_runtime_invoke(sCollect, nullptr, nullptr, nullptr);
+    // Under preemptive suspension (PrepareProcessEnvironment) a native thread
+    // has no "blocking" state to leave first, so the embedding interface's
+    // collection is called directly, from any attached thread.
+    mono_gc_collect(mono_gc_max_generation());
 }
 
 void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath)
 {
     // An image read from memory has no file name of its own, so the runtime
     // does not find the debug information on its own: it is handed over here.
-    std::ifstream file(assemblyFilePath + ".mdb", std::ios::binary);
-    if (!file)
+    // The same bounded read of a regular file as the assembly's own.
+    std::vector<char> bytes;
+    std::string error;
+    if (!AssemblyFileReader::ReadFile(assemblyFilePath + ".mdb", bytes, error) || bytes.empty())
         return;
     // Kept for the rest of the run: the images they describe are never
     // unloaded.
     static std::list<std::vector<char>> sKept;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return;
     sKept.push_back(std::move(bytes));
     const std::vector<char>& kept = sKept.back();
     mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(kept.data()), int(kept.size()));

@@ -17,6 +17,11 @@ namespace MonoCompat
 // The runtime version the root domain runs.
 extern const char* const kRootDomainVersion;
 
+// What the runtime reads from the process environment when it starts:
+// preemptive thread suspension, and no crash-report files in the current
+// folder. Called before the runtime starts, by everything that starts it.
+void PrepareProcessEnvironment();
+
 // Gives the runtime its assembly search path and its configuration.
 void SetAssemblyAndConfigFolders(const std::vector<std::string>& searchFolders, const std::string& configFolder);
 
@@ -26,6 +31,12 @@ void SetCodeGenerationDefaults();
 // Creates the root domain (null on failure), with debug information enabled
 // so that stack traces carry files and lines.
 MonoDomain* CreateRootDomain(const char* name);
+
+// While a subject is set (the relative path of an assembly being loaded), a
+// fatal error of the runtime, which it reports for metadata it cannot read,
+// ends the process with status 1 and one line naming the subject, in place
+// of the runtime's crash report. Empty clears it.
+void SetFatalErrorSubject(const std::string& subject);
 
 // An unhandled exception on a managed thread must not end the process.
 void SetLegacyUnhandledExceptionPolicy();
@@ -37,8 +48,9 @@ void SetSecurityAndVerifierModesOff();
 // platform assembly.
 void InstallPlatformAssemblyCallback(bool (*isPlatformAssembly)(const char* assemblyPath));
 
-// Stops the runtime: marks it as shutting down, stops its threads and cleans
-// up the just-in-time layer of the root domain.
+// Stops the runtime: waits for the foreground managed threads, marks it as
+// shutting down (AppDomain.ProcessExit runs), stops its other threads and
+// runs the root domain's finalizers. The process is expected to end after it.
 void ShutdownRuntime(MonoDomain* rootDomain);
 
 // An assembly the runtime has already loaded, found by its display name

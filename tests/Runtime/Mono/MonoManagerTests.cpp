@@ -7,7 +7,13 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "support/ScratchFolder.h"
+
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace MirelTest
 {
@@ -114,6 +120,135 @@ TEST_F(MonoManagerTest, WithoutAnEngineAssemblyTheTablesAreEmptyButSized)
         EXPECT_EQ(nullptr, m_Manager->GetClassForClassID(id)) << "class ID " << id;
     EXPECT_EQ(nullptr, m_Manager->GetCommonClasses().engineObject);
     EXPECT_EQ(nullptr, m_Manager->GetEngineClass("Object")) << "no engine assembly, no engine classes";
+}
+
+TEST_F(MonoManagerTest, AnEngineAssemblyThatIsNotABoundedRegularFileIsRefusedWithItsReason)
+{
+    const std::string folder = MakeDataFolder({});
+    const std::string engine = folder + "/Managed/MirelEngine.dll";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"directory", [&] { std::filesystem::create_directory(engine); },
+         "Managed/MirelEngine.dll: not a regular file\n"},
+        {"pipe", [&] { ASSERT_EQ(0, mkfifo(engine.c_str(), 0600)); }, "Managed/MirelEngine.dll: not a regular file\n"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", engine); },
+         "Managed/MirelEngine.dll: not a regular file\n"},
+        {"4 GiB sparse file",
+         [&]
+         {
+             WriteFile(engine, "MZ");
+             std::filesystem::resize_file(engine, uint64_t(4) << 30);
+         },
+         "Managed/MirelEngine.dll: too large (4294967296 bytes, at most 67108864)\n"},
+        {"zeroed", [&] { WriteFile(engine, std::string(4096, '\0')); },
+         "Managed/MirelEngine.dll: not a managed assembly: no DOS header (at byte 0)\n"
+         "Failed loading assembly Managed/MirelEngine.dll\n"},
+    };
+    SetPlayerBaseFolder(folder);
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(engine);
+        c.make();
+        CreateManager({"MirelEngine.dll"});
+        LogCapture log;
+        ConsoleCapture console;
+        EXPECT_EQ(MonoManager::kReloadNoEngineAssembly,
+                  m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()))
+            << c.what;
+        EXPECT_EQ(MonoManager::kReloadNoEngineAssembly, m_Manager->GetLastReloadResult()) << c.what;
+        const std::string text = console.Text();
+        EXPECT_EQ(0u, text.find(c.line)) << c.what << ": " << text;
+        EXPECT_EQ(1, log.Count("Loading script assembly \"Managed/MirelEngine.dll\" failed!")) << c.what;
+    }
+    std::filesystem::remove_all(engine);
+}
+
+TEST_F(MonoManagerTest, DebugInformationThatIsNotARegularFileIsLeftOut)
+{
+    const std::string folder = MakeDataFolder({{"MirelEngine.dll", ReadFile(ManagedFolder() + "/MirelEngine.dll")}});
+    const std::string debug = folder + "/Managed/MirelEngine.dll.mdb";
+    SetPlayerBaseFolder(folder);
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        std::filesystem::remove_all(debug);
+        if (kind == 0)
+            std::filesystem::create_directory(debug);
+        else
+            ASSERT_EQ(0, mkfifo(debug.c_str(), 0600)) << "opening it must not wait for a writer";
+        CreateManager({"MirelEngine.dll"});
+        EXPECT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()))
+            << (kind == 0 ? "directory" : "pipe");
+    }
+}
+
+// Run only as a child of the test below: loads the damaged engine assembly
+// that the parent put in the folder it names, before any other.
+TEST(MonoManagerChild, DISABLED_LoadDamagedAssembly)
+{
+    const char* folder = getenv("MIREL_DAMAGED_DATA_FOLDER");
+    ASSERT_NE(nullptr, folder);
+    SetPlayerBaseFolder(folder);
+    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID));
+    manager->SetAssemblyNames({"MirelEngine.dll"});
+    manager->ReloadAssemblies(manager->GetAvailableAssemblyMask());
+    DestroySingleObject(manager);
+}
+
+TEST_F(MonoManagerTest, MetadataTheRuntimeCannotReadEndsStartUpWithAClearErrorAndNoCrashReport)
+{
+    // Every field signature of the engine assembly made into a local
+    // signature: the tables and heaps hold together, but the runtime stops
+    // when it lays out the first engine class with fields.
+    std::string bytes = ReadFile(ManagedFolder() + "/MirelEngine.dll");
+    const size_t metadata = bytes.find("BSJB");
+    const size_t blobHeader = bytes.find(std::string("#Blob\0", 6), metadata) - 8;
+    ASSERT_NE(std::string::npos, metadata);
+    uint32_t blobOffset = 0;
+    uint32_t blobSize = 0;
+    std::memcpy(&blobOffset, bytes.data() + blobHeader, 4);
+    std::memcpy(&blobSize, bytes.data() + blobHeader + 4, 4);
+    int fieldSignatures = 0;
+    for (size_t at = metadata + blobOffset, end = at + blobSize; at < end;)
+    {
+        const uint8_t first = uint8_t(bytes[at]);
+        size_t length = first;
+        size_t prefix = 1;
+        if ((first & 0x80) != 0 && (first & 0x40) == 0)
+        {
+            length = ((first & 0x3Fu) << 8) | uint8_t(bytes[at + 1]);
+            prefix = 2;
+        }
+        else if ((first & 0x80) != 0)
+        {
+            length = ((first & 0x1Fu) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+                     uint8_t(bytes[at + 3]);
+            prefix = 4;
+        }
+        if (length > 0 && bytes[at + prefix] == 0x06)
+        {
+            bytes[at + prefix] = 0x07;
+            ++fieldSignatures;
+        }
+        at += prefix + length;
+    }
+    ASSERT_GT(fieldSignatures, 0);
+
+    ScratchFolder work;
+    const std::string folder = MakeDataFolder({{"MirelEngine.dll", bytes}});
+    const int status = RunThisExecutable(work.Path(), "MonoManagerChild.DISABLED_LoadDamagedAssembly",
+                                         "MIREL_DAMAGED_DATA_FOLDER='" + folder + "'");
+    const std::string output = ReadFile(work.File("output"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(std::string::npos,
+              output.find("Managed/MirelEngine.dll: damaged assembly, the managed runtime cannot read it: "))
+        << output;
+    for (const auto& entry : std::filesystem::directory_iterator(work.Path()))
+        EXPECT_NE(0u, entry.path().filename().string().rfind("mono_crash", 0)) << entry.path();
 }
 
 TEST_F(MonoManagerTest, ASecondLoadIsReportedAndProceeds)

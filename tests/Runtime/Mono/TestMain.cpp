@@ -6,6 +6,8 @@
 
 #include "support/ManagedTestMain.h"
 
+#include <cstdlib>
+
 using namespace Mirel;
 using namespace MirelTest;
 
@@ -30,6 +32,10 @@ int main(int argc, char** argv)
         []
         {
             RegisterTestInternalCalls();
-            RegisterManagedTests();
+            // A child run that loads a damaged engine assembly must be the
+            // first to load one: listing the managed tests would load the
+            // good one under the same name first.
+            if (!getenv("MIREL_DAMAGED_DATA_FOLDER"))
+                RegisterManagedTests();
         });
 }

@@ -4,6 +4,8 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -202,6 +204,18 @@ std::string StdoutCapture::Text()
 {
     fflush(stdout);
     return ReadStream(m_File);
+}
+
+int RunThisExecutable(const std::string& workingFolder, const std::string& gtestFilter, const std::string& environment)
+{
+    char path[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return -1;
+    const std::string command = "cd '" + workingFolder + "' && " + (environment.empty() ? "" : environment + " ") +
+                                "'" + std::string(path, size_t(length)) +
+                                "' --gtest_also_run_disabled_tests --gtest_filter=" + gtestFilter + " >output 2>&1";
+    return std::system(command.c_str());
 }
 
 std::string ReadFile(const std::string& path)

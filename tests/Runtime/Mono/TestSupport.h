@@ -152,6 +152,12 @@ private:
     int m_Saved;
 };
 
+// Runs tests of this executable in a child process, in the working folder,
+// with one more environment variable (NAME=value, or empty), disabled tests
+// included; its standard output and error go to "output" in the working
+// folder. Returns the wait status.
+int RunThisExecutable(const std::string& workingFolder, const std::string& gtestFilter, const std::string& environment);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ToStd(MonoObject* managedString);
