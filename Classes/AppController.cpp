@@ -2,8 +2,9 @@
 #include "Classes/MirelViewController.h"
 #include "Classes/PlatformGLView.h"
 #include "Platform/os/OSDigest.h"
-#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 
 #include <cstdio>

@@ -1,23 +1,15 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
-#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/MonoScriptComponentBridge.h"
-
-#include <mono/jit/jit.h>
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/threads.h>
+#include "Runtime/Mono/ScriptingInstallation.h"
 
 namespace Mirel
 {
@@ -35,40 +27,6 @@ bool IsInRegistrationTable(int classID)
     return false;
 }
 
-int ReadQualityPreference(const char* key, int defaultValue)
-{
-    return PlayerPrefsGetInt(key, defaultValue);
-}
-
-// The loading thread reads objects (script components among them) and must
-// be known to the managed runtime while it does.
-void* CurrentDomain()
-{
-    return mono_domain_get();
-}
-void AttachLoadingThread(void* domain)
-{
-    mono_thread_attach(static_cast<MonoDomain*>(domain));
-}
-void DetachLoadingThread()
-{
-    if (MonoThread* thread = mono_thread_current())
-        mono_thread_detach(thread);
-}
-
-void CollectManagedGarbage()
-{
-    MonoCompat::CollectGarbage();
-}
-bool CallDisableBeforeUnload(Object& behaviour)
-{
-    return static_cast<MonoBehaviour&>(behaviour).CallDisableBeforeUnload();
-}
-void RebuildMonoInstance(Object& behaviour)
-{
-    static_cast<MonoBehaviour&>(behaviour).RebuildMonoInstance(nullptr);
-}
-
 } // namespace
 
 bool EnginePlayerDependencies::InitializeManagedRuntime(const std::vector<std::string>& assemblyFolders,
@@ -76,25 +34,13 @@ bool EnginePlayerDependencies::InitializeManagedRuntime(const std::vector<std::s
 {
     if (Mirel::InitializeManagedRuntime(assemblyFolders, configFolder) == 0)
         return false;
-    InstallScriptComponentBridge();
-    PreloadHooks preload;
-    preload.getCurrentDomain = &CurrentDomain;
-    preload.attachThread = &AttachLoadingThread;
-    preload.detachThread = &DetachLoadingThread;
-    SetPreloadHooks(preload);
-    GarbageCollectionScriptHooks collection;
-    collection.collectManagedGarbage = &CollectManagedGarbage;
-    collection.callDisableBeforeUnload = &CallDisableBeforeUnload;
-    collection.rebuildMonoInstance = &RebuildMonoInstance;
-    SetGarbageCollectionScriptHooks(collection);
+    InstallScripting();
     return true;
 }
 
 void EnginePlayerDependencies::ShutdownManagedRuntime()
 {
-    SetGarbageCollectionScriptHooks(GarbageCollectionScriptHooks());
-    SetPreloadHooks(PreloadHooks());
-    UninstallScriptComponentBridge();
+    UninstallScripting();
     Mirel::ShutdownManagedRuntime();
 }
 
@@ -109,8 +55,6 @@ void EnginePlayerDependencies::RegisterAllClasses()
         RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
     if (!IsInRegistrationTable(MonoScript::kClassID))
         RegisterClassStartup<MonoScript>();
-    // The quality level comes from the preferences when QualitySettings awakes.
-    SetQualityPreferenceReader(&ReadQualityPreference);
 }
 
 std::string EnginePlayerDependencies::PreloadGlobalManagers(const char* path)

@@ -197,16 +197,4 @@ void PresentRenderbuffer(GLSurface& surface)
     state.screenshotLatch = false;
 }
 
-bool ResolveMSAAFramebuffer(uint32_t sourceFramebuffer, uint32_t, uint32_t, uint32_t, uint32_t)
-{
-    const ShellGLState& state = GetShellGLState();
-    if (state.surface.sampleCount == 0 || !state.multisampleSupported)
-        return false;
-    if (sourceFramebuffer == state.surface.framebuffer || sourceFramebuffer == state.surface.msaaFramebuffer)
-        return false;
-    // No GL here has the multisample-resolve extension: multisampleSupported
-    // stays false and this point is never reached.
-    return false;
-}
-
 } // namespace Mirel

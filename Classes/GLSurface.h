@@ -37,9 +37,5 @@ bool CreateGLSurface(EAGLView& view, GLSurface& surface);
 void DestroyGLSurface(GLSurface& surface);
 // Finishes the frame and shows it.
 void PresentRenderbuffer(GLSurface& surface);
-// Resolves a multisampled render target; refused (false) where the surface
-// has no multisampling, the GL cannot, or the source is the surface itself.
-bool ResolveMSAAFramebuffer(uint32_t sourceFramebuffer, uint32_t colorTexture, uint32_t colorRenderbuffer,
-                            uint32_t depthTexture, uint32_t depthRenderbuffer);
 
 } // namespace Mirel

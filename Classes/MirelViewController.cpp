@@ -1,7 +1,7 @@
 #include "Classes/MirelViewController.h"
 #include "Classes/PlatformGLView.h"
-#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/PlayerEntryPoints.h"
 
 namespace Mirel
 {

@@ -25,10 +25,11 @@
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSPNG.h"
+#include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
-#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
@@ -173,7 +174,7 @@ int main(int argc, char** argv)
                                        : std::filesystem::absolute(options.dataFolder).lexically_normal().string();
     const std::string bundlePath = DeleteLastPathNameComponent(dataFolder);
     SetBundlePath(bundlePath);
-    InstallPhoneSystemServices();
+    InstallPhonePlatform();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,
     // wherever the player was started from.

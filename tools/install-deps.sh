@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
+  g++ cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev python3
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # managed runtime (Boehm collector build) and the C# compiler

@@ -2,7 +2,8 @@
 # Installs what the project needs, builds it, and runs every test through CTest:
 # the normal build (native and managed tests), then the native tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the threaded ones under
-# ThreadSanitizer, and the formatting check.
+# ThreadSanitizer, the formatting check and the layer check. The benchmarks are
+# built (not run), so that they keep compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +19,11 @@ export CCACHE_NOHASHDIR=1
 echo "== format check"
 bash tools/check-format.sh
 
+echo "== layer check"
+python3 tools/check-layers.py
+
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build -j "$jobs"
 
 echo "== tests"

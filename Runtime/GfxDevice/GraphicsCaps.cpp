@@ -27,20 +27,20 @@ GraphicsCaps::GraphicsCaps()
     , hasVertexArrayObject(false)
     , hasDepth24(false)
     , isPowerVR(false)
-    , reservedLimit(16.0f)
-    , reservedCount(64)
+    , rendersDirectlyToScreen(false)
+    , hasBlendColorFactors(false)
+    , hasSeparateAlphaBlend(false)
+    , hasRuntimeTextureCompression(false)
+    , hasAutoMipMapsOnRenderTextures(false)
+    , hasDepthRenderTextures(false)
+    , hasRGBMVertexLightmaps(true)
+    , forbidsDepthRenderTextures(false)
+    , cannotBatchTangents(false)
 {
-    for (bool& flag : flagsA)
-        flag = false;
     for (int i = 0; i < kTextureFormatFlagCount; ++i)
         supportsTextureFormat[i] = i <= 12;
     for (int i = 0; i < kRenderTextureFormatFlagCount; ++i)
         supportsRenderTextureFormat[i] = i == 7;
-    for (bool& flag : flagsB)
-        flag = false;
-    flagsB[6] = true;
-    for (bool& flag : flagsC)
-        flag = false;
 }
 
 GraphicsCaps& GetGraphicsCaps()

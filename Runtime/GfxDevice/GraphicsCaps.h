@@ -30,30 +30,34 @@ struct GraphicsCaps
     bool hasMipLevelBias;
     bool hasMipMaxLevel;
     bool hasFixedFunction;
-    // Roles as far as readers exist: [2] the camera renders straight to the
-    // screen, [3] colour blend factors beyond the basic set, [4] separate alpha
-    // blend factors, [6] run-time texture compression, [9] render textures may
-    // generate mip maps.
-    bool flagsA[11];
+    // Cameras render straight to the screen rather than through a render
+    // texture.
+    bool rendersDirectlyToScreen;
+    // The blend factors SrcColor and OneMinusSrcColor as source, DstColor and
+    // OneMinusDstColor as destination.
+    bool hasBlendColorFactors;
+    bool hasSeparateAlphaBlend;
+    bool hasRuntimeTextureCompression;
+    // Render textures may generate their mip maps.
+    bool hasAutoMipMapsOnRenderTextures;
     bool supportsTextureFormat[kTextureFormatFlagCount];
     bool supportsRenderTextureFormat[kRenderTextureFormatFlagCount];
     bool hasCubemaps;
     bool has3DTextures;
     int npotSupport; // 0 none, 1 limited, 2 full
     bool hasRenderToTexture;
-    // [3] depth render textures, [6] the RGBM vertex-lightmap capability.
-    bool flagsB[7];
+    bool hasDepthRenderTextures;
+    // What the render loop asks (with three or more texture units) before it
+    // lights with RGBM vertex lightmaps.
+    bool hasRGBMVertexLightmaps;
     bool needsBGRAVertexColors;
     bool hasVertexArrayObject;
     bool hasDepth24;
     bool isPowerVR;
-    // [0] read by the screen manager, [6] depth textures forbidden for render
-    // textures, [7] the mesh renderer's batch drawing.
-    bool flagsC[8];
-    // Two limits that nothing in this engine reads; they keep their start-up
-    // and device values so the record stays complete (16 then 24; 64 then 0).
-    float reservedLimit;
-    int reservedCount;
+    // Render textures may not be depth textures.
+    bool forbidsDepthRenderTextures;
+    // Dynamic batching leaves out passes that need tangents.
+    bool cannotBatchTangents;
 
     // Overwrites the defaults from the current OpenGL ES context: strings,
     // limits, extensions and a framebuffer probe of the 16-bit render-texture

@@ -1,6 +1,4 @@
 #include "Runtime/Misc/Player.h"
-#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,7 +11,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PlayerGfxDevice.h"
+#include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/ThreadID.h"
@@ -156,7 +156,8 @@ bool PlayerStartup(const std::string& bundlePath)
         return StartupFailed("   gfx intialization failed\n");
     if (dependencies.ShouldStartGyroscope())
         InitGyroscope();
-    ResetTouchInput();
+    if (GetPlayerPlatform().resetTouchInput)
+        GetPlayerPlatform().resetTouchInput();
     PlayerLoadFirstLevel();
     if (GfxDevice* device = GetGfxDevicePtr())
         device->ResetFrameStats();
@@ -345,7 +346,8 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
         CleanupEngine();
         dependencies.ShutdownManagedRuntime();
     }
-    ShutdownTouchInput();
+    if (GetPlayerPlatform().shutdownTouchInput)
+        GetPlayerPlatform().shutdownTouchInput();
     dependencies.DeletePersistentManager();
     gPlayerCleanedUp = true;
     return true;

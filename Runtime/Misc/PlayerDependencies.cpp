@@ -1,7 +1,4 @@
 #include "Runtime/Misc/PlayerDependencies.h"
-#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
-#include "PlatformDependent/iPhonePlayer/ScriptMessageQueue.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -11,6 +8,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -142,8 +140,8 @@ bool PlayerDependencies::ShouldStartGyroscope()
 
 void PlayerDependencies::CreateEngineSingletons()
 {
-    if (GetScreenManagerPtr() == nullptr)
-        InitScreenManager();
+    if (GetScreenManagerPtr() == nullptr && GetPlayerPlatform().initScreenManager)
+        GetPlayerPlatform().initScreenManager();
     if (GetGUIManagerPtr() == nullptr)
         SetGUIManager(new GUIManager());
 }
@@ -167,7 +165,8 @@ void PlayerDependencies::SendMessageToAllGameObjects(const MessageIdentifier& me
 
 void PlayerDependencies::PlayerPrefsSync()
 {
-    Mirel::PlayerPrefsSync();
+    if (GetPlayerPlatform().syncPreferences)
+        GetPlayerPlatform().syncPreferences();
 }
 
 void PlayerDependencies::ClearScreenMouseAndCursorLock()
@@ -213,7 +212,8 @@ void PlayerDependencies::ResetInputState()
 
 void PlayerDependencies::DispatchQueuedMessages()
 {
-    Mirel::DispatchQueuedMessages(GetMessageQueue());
+    if (GetPlayerPlatform().dispatchQueuedMessages)
+        GetPlayerPlatform().dispatchQueuedMessages();
 }
 
 void PlayerDependencies::ApplyScreenPendingRequests()

@@ -2,7 +2,7 @@
 
 // A stand-in player and a fake clock for tests of the application shell.
 
-#include "PlatformDependent/iPhonePlayer/PlayerEntryPoints.h"
+#include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 
 #include <atomic>

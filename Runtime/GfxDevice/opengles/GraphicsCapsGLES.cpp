@@ -90,8 +90,6 @@ void GraphicsCaps::InitGLES()
 
     shaderCaps = 6;
     maxLights = 8;
-    reservedLimit = 24.0f;
-    reservedCount = 0;
 
     hasAnisoFilter = QueryGLExtension("GL_EXT_texture_filter_anisotropic");
     maxAnisoLevel = 1;
@@ -110,10 +108,13 @@ void GraphicsCaps::InitGLES()
 
     hasMipLevelBias = QueryGLExtension("GL_EXT_texture_lod_bias");
     hasMipMaxLevel = QueryGLExtension("GL_APPLE_texture_max_level");
-    for (int i = 0; i < 11; ++i)
-        flagsA[i] = i == 3 || i == 5 || i == 7 || i == 10;
-    for (bool& flag : flagsB)
-        flag = false;
+    rendersDirectlyToScreen = false;
+    hasBlendColorFactors = true;
+    hasSeparateAlphaBlend = false;
+    hasRuntimeTextureCompression = false;
+    hasAutoMipMapsOnRenderTextures = false;
+    hasDepthRenderTextures = false;
+    hasRGBMVertexLightmaps = false;
     hasCubemaps = false;
     has3DTextures = false;
     npotSupport = 0;
@@ -149,8 +150,8 @@ void GraphicsCaps::InitGLES()
     supportsRenderTextureFormat[3] = false;
     supportsRenderTextureFormat[7] = true;
     needsBGRAVertexColors = false;
-    for (bool& flag : flagsC)
-        flag = false;
+    forbidsDepthRenderTextures = false;
+    cannotBatchTangents = false;
 
     hasVertexArrayObject = QueryGLExtension("GL_OES_vertex_array_object");
     hasDepth24 = QueryGLExtension("GL_OES_depth24");

@@ -44,12 +44,11 @@ TEST(GraphicsCaps, DefaultsHoldUntilTheDeviceFillsThem)
     EXPECT_FALSE(caps.supportsTextureFormat[13]);
     EXPECT_TRUE(caps.supportsRenderTextureFormat[7]);
     EXPECT_FALSE(caps.supportsRenderTextureFormat[0]);
-    EXPECT_TRUE(caps.flagsB[6]);
+    EXPECT_TRUE(caps.hasRGBMVertexLightmaps);
+    EXPECT_FALSE(caps.hasBlendColorFactors);
     EXPECT_EQ(caps.maxLights, 8);
     EXPECT_EQ(caps.maxAnisoLevel, 1);
     EXPECT_EQ(caps.maxProgramTextures, 1);
-    EXPECT_EQ(caps.reservedLimit, 16.0f);
-    EXPECT_EQ(caps.reservedCount, 64);
     EXPECT_EQ(caps.npotSupport, 0);
     EXPECT_FALSE(caps.hasAnisoFilter || caps.hasMipLevelBias || caps.hasMipMaxLevel || caps.hasVertexArrayObject ||
                  caps.hasDepth24)
@@ -82,8 +81,8 @@ TEST(GraphicsCaps, InitGLESReadsMesaAndLogsTheDriverStrings)
     EXPECT_NE(text.find("GL_OES_framebuffer_object"), std::string::npos) << "the extension string is printed";
 
     EXPECT_EQ(caps.shaderCaps, 6);
-    EXPECT_EQ(caps.reservedLimit, 24.0f);
-    EXPECT_EQ(caps.reservedCount, 0);
+    EXPECT_TRUE(caps.hasBlendColorFactors);
+    EXPECT_FALSE(caps.hasRGBMVertexLightmaps);
     EXPECT_EQ(caps.maxProgramTextures, 0);
     EXPECT_GE(caps.maxTexUnits, 1);
     EXPECT_LE(caps.maxTexUnits, 8);

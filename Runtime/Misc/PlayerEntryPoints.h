@@ -33,7 +33,4 @@ public:
 PlayerEntryPoints* GetPlayerEntryPoints();
 void SetPlayerEntryPoints(PlayerEntryPoints* player);
 
-// The input step of a frame: touches (and the gyroscope) while the player runs.
-void PlayerInputStep();
-
 } // namespace Mirel

@@ -1,0 +1,39 @@
+#include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
+
+#include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/ScriptMessageQueue.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Misc/QualitySettings.h"
+
+namespace Mirel
+{
+
+void InstallPhonePlatform()
+{
+    InstallPhoneSystemServices();
+    PlayerPlatform platform;
+    platform.initScreenManager = &InitScreenManager;
+    platform.syncPreferences = &PlayerPrefsSync;
+    platform.dispatchQueuedMessages = [] { DispatchQueuedMessages(GetMessageQueue()); };
+    platform.resetTouchInput = &ResetTouchInput;
+    platform.shutdownTouchInput = &ShutdownTouchInput;
+    InstallPlayerPlatform(platform);
+    // The quality level comes from the preferences when QualitySettings awakes.
+    SetQualityPreferenceReader([](const char* key, int defaultValue) { return PlayerPrefsGetInt(key, defaultValue); });
+}
+
+void PlayerInputStep()
+{
+    PlayerEntryPoints* player = GetPlayerEntryPoints();
+    if (player == nullptr || player->GetPlayerPauseState() != kPlayerRunning)
+        return;
+    // No motion sensor stands in for the gyroscope on this platform: its
+    // values stay zero with an identity attitude.
+    UpdateTouches();
+}
+
+} // namespace Mirel

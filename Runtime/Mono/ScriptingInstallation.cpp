@@ -1,0 +1,73 @@
+#include "Runtime/Mono/ScriptingInstallation.h"
+
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoRuntimeCompat.h"
+#include "Runtime/Mono/MonoScriptComponentBridge.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+// The loading thread reads objects (script components among them) and must
+// be known to the managed runtime while it does.
+void* CurrentDomain()
+{
+    return mono_domain_get();
+}
+
+void AttachLoadingThread(void* domain)
+{
+    mono_thread_attach(static_cast<MonoDomain*>(domain));
+}
+
+void DetachLoadingThread()
+{
+    if (MonoThread* thread = mono_thread_current())
+        mono_thread_detach(thread);
+}
+
+void CollectManagedGarbage()
+{
+    MonoCompat::CollectGarbage();
+}
+
+bool CallDisableBeforeUnload(Object& behaviour)
+{
+    return static_cast<MonoBehaviour&>(behaviour).CallDisableBeforeUnload();
+}
+
+void RebuildMonoInstance(Object& behaviour)
+{
+    static_cast<MonoBehaviour&>(behaviour).RebuildMonoInstance(nullptr);
+}
+
+} // namespace
+
+void InstallScripting()
+{
+    InstallScriptComponentBridge();
+    PreloadHooks preload;
+    preload.getCurrentDomain = &CurrentDomain;
+    preload.attachThread = &AttachLoadingThread;
+    preload.detachThread = &DetachLoadingThread;
+    SetPreloadHooks(preload);
+    GarbageCollectionScriptHooks collection;
+    collection.collectManagedGarbage = &CollectManagedGarbage;
+    collection.callDisableBeforeUnload = &CallDisableBeforeUnload;
+    collection.rebuildMonoInstance = &RebuildMonoInstance;
+    SetGarbageCollectionScriptHooks(collection);
+}
+
+void UninstallScripting()
+{
+    SetGarbageCollectionScriptHooks(GarbageCollectionScriptHooks());
+    SetPreloadHooks(PreloadHooks());
+    UninstallScriptComponentBridge();
+}
+
+} // namespace Mirel

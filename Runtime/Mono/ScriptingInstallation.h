@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Mirel
+{
+
+// Installs the scripting bridge into the layers beneath it, once the managed
+// runtime runs: script components for the component rules, the loading
+// thread's attachment to the runtime, and the managed side of collecting
+// unused assets. Uninstalling puts back the behaviour without scripts.
+void InstallScripting();
+void UninstallScripting();
+
+} // namespace Mirel
