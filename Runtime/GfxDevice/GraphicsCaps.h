@@ -32,32 +32,32 @@ struct GraphicsCaps
     bool hasFixedFunction;
     // Cameras render straight to the screen rather than through a render
     // texture.
-    bool rendersDirectlyToScreen;
+    bool rendersDirectlyToScreen = false;
     // The blend factors SrcColor and OneMinusSrcColor as source, DstColor and
     // OneMinusDstColor as destination.
-    bool hasBlendColorFactors;
-    bool hasSeparateAlphaBlend;
-    bool hasRuntimeTextureCompression;
+    bool hasBlendColorFactors = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasRuntimeTextureCompression = false;
     // Render textures may generate their mip maps.
-    bool hasAutoMipMapsOnRenderTextures;
+    bool hasAutoMipMapsOnRenderTextures = false;
     bool supportsTextureFormat[kTextureFormatFlagCount];
     bool supportsRenderTextureFormat[kRenderTextureFormatFlagCount];
     bool hasCubemaps;
     bool has3DTextures;
     int npotSupport; // 0 none, 1 limited, 2 full
     bool hasRenderToTexture;
-    bool hasDepthRenderTextures;
+    bool hasDepthRenderTextures = false;
     // What the render loop asks (with three or more texture units) before it
     // lights with RGBM vertex lightmaps.
-    bool hasRGBMVertexLightmaps;
+    bool hasRGBMVertexLightmaps = true;
     bool needsBGRAVertexColors;
     bool hasVertexArrayObject;
     bool hasDepth24;
     bool isPowerVR;
     // Render textures may not be depth textures.
-    bool forbidsDepthRenderTextures;
+    bool forbidsDepthRenderTextures = false;
     // Dynamic batching leaves out passes that need tangents.
-    bool cannotBatchTangents;
+    bool cannotBatchTangents = false;
 
     // Overwrites the defaults from the current OpenGL ES context: strings,
     // limits, extensions and a framebuffer probe of the 16-bit render-texture
