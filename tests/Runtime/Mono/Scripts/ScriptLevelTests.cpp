@@ -21,39 +21,10 @@ namespace
 
 using namespace Mirel;
 
-// The loading thread reads script components and must be known to the
-// managed runtime meanwhile, as in the player.
-void* CurrentDomain()
-{
-    return mono_domain_get();
-}
-void AttachLoadingThread(void* domain)
-{
-    mono_thread_attach(static_cast<MonoDomain*>(domain));
-}
-void DetachLoadingThread()
-{
-    if (MonoThread* thread = mono_thread_current())
-        mono_thread_detach(thread);
-}
-
+// The loading thread attaches to the managed runtime as in the player: the
+// test main installs the scripting bridge whole.
 class ScriptLevelTest : public ScriptTest
 {
-protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        PreloadHooks hooks;
-        hooks.getCurrentDomain = &CurrentDomain;
-        hooks.attachThread = &AttachLoadingThread;
-        hooks.detachThread = &DetachLoadingThread;
-        SetPreloadHooks(hooks);
-    }
-    void TearDown() override
-    {
-        SetPreloadHooks(PreloadHooks());
-        ScriptTest::TearDown();
-    }
 };
 
 std::string Join(const Events& events)

@@ -3,10 +3,10 @@
 
 #include "ScriptTestSupport.h"
 
-#include "Runtime/Mono/MonoScriptComponentBridge.h"
+#include "Runtime/Mono/ScriptingInstallation.h"
 #include "support/ManagedTestMain.h"
 
 int main(int argc, char** argv)
 {
-    return Mirel::RunManagedTestMain(argc, argv, MirelTest::SetUpScriptTestEngine, Mirel::InstallScriptComponentBridge);
+    return Mirel::RunManagedTestMain(argc, argv, MirelTest::SetUpScriptTestEngine, Mirel::InstallScripting);
 }
