@@ -53,7 +53,7 @@ std::vector<int> DirectChildGameObjectIDs(GameObject& gameObject)
 
 MonoObject* AddComponentByName(GameObject& gameObject, MonoString* name)
 {
-    const std::string className = ManagedStringToStdString(name);
+    const std::string className = ConvertManagedString(name);
     std::string error;
     Component* component = AddComponentByClassName(gameObject, className.c_str(), &error);
     if (!component)
@@ -68,7 +68,7 @@ MonoObject* AddComponentByName(GameObject& gameObject, MonoString* name)
 
 GameObject* CreateGameObjectWithTransform(MonoString* name)
 {
-    const std::string objectName = name ? ManagedStringToStdString(name) : std::string("New Game Object");
+    const std::string objectName = name ? ConvertManagedString(name) : std::string("New Game Object");
     return CreateGameObjectWithComponents(objectName.c_str(), "Transform", nullptr);
 }
 

@@ -12,7 +12,7 @@
 // - Objects the engine stores as references pass on as the wrapper's
 //   instance ID (0 for null); objects used at once go through the resolver.
 // - Engine objects returned to scripts go through GetManagedWrapper.
-// - Strings become engine strings through ManagedStringToStdString (null is
+// - Strings become engine strings through ConvertManagedString (null is
 //   the empty string); string results are new managed strings.
 // - Arrays pass on as element 0 and the count (0 for null); array results are
 //   made by CreateManagedArrayFromMemory (an empty array, never null).

@@ -14,13 +14,13 @@ void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* conte
     const int mode = level == 0 ? 0x4400 : (level == 1 ? 0x4200 : 0x4100);
     // The context is only named, not resolved.
     const int instanceID = GetWrapperInstanceID(context);
-    ReportLogMessageString(ManagedStringToStdString(message), 0,
+    ReportLogMessageString(ConvertManagedString(message), 0,
                            "Runtime/ExportGenerated/iPhonePlayer-armv6/MirelEngineDebug", 34, mode, instanceID, 0);
 }
 
 void WriteStringToMirelLog(MonoString* text)
 {
-    const std::string utf8 = ManagedStringToStdString(text);
+    const std::string utf8 = ConvertManagedString(text);
     fwrite(utf8.data(), 1, utf8.size(), stdout);
     fflush(stdout);
 }

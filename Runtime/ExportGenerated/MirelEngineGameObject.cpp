@@ -91,7 +91,7 @@ MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)
 
 MonoObject* GameObject_CUSTOM_Find(MonoString* path)
 {
-    const std::string utf8 = ManagedStringToStdString(path);
+    const std::string utf8 = ConvertManagedString(path);
     Transform* found = FindGameObjectByPath(utf8.c_str());
     return found ? GetManagedWrapper(found->GetGameObjectPtr()) : nullptr;
 }
@@ -136,7 +136,7 @@ MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
         RaiseMirelException("GameObject has undefined tag!");
         return nullptr;
     }
-    return StdStringToManagedString(name);
+    return CreateManagedString(name);
 }
 
 void GameObject_Set_Custom_PropTag(MonoObject* self, MonoString* tag)
@@ -181,7 +181,7 @@ MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
 MonoObject* GameObject_CUSTOM_GetComponentByName(MonoObject* self, MonoString* name)
 {
     GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
-    return gameObject ? GetComponentByScriptName(*gameObject, ManagedStringToStdString(name)) : nullptr;
+    return gameObject ? GetComponentByScriptName(*gameObject, ConvertManagedString(name)) : nullptr;
 }
 
 MonoArray* GameObject_CUSTOM_GetComponents(MonoObject* self, MonoObject* type)

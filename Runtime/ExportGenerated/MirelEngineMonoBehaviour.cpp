@@ -13,7 +13,7 @@ void MonoBehaviour_CUSTOM_ctor(MonoObject*)
 
 MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value)
 {
-    const std::string name = ManagedStringToStdString(methodName);
+    const std::string name = ConvertManagedString(methodName);
     MonoBehaviour* behaviour = ScriptingObjectToObjectOrRaise<MonoBehaviour>(self);
     if (!behaviour)
         return nullptr;

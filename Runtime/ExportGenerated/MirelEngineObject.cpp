@@ -18,7 +18,7 @@ MonoString* Object_Get_Custom_PropName(MonoObject* self)
     Object* object = ScriptingObjectToObjectOrRaise<Object>(self);
     if (!object)
         return nullptr;
-    return CStringToManagedString(object->GetName());
+    return CreateManagedString(object->GetName());
 }
 
 void Object_Set_Custom_PropName(MonoObject* self, MonoString* value)
@@ -26,14 +26,14 @@ void Object_Set_Custom_PropName(MonoObject* self, MonoString* value)
     Object* object = ScriptingObjectToObjectOrRaise<Object>(self);
     if (!object)
         return;
-    object->SetName(ManagedStringToStdString(value).c_str());
+    object->SetName(ConvertManagedString(value).c_str());
 }
 
 MonoString* Object_CUSTOM_ToString(MonoObject* self)
 {
     Object* object = ScriptingObjectToObject<Object>(self);
     if (!object)
-        return CStringToManagedString("null");
+        return CreateManagedString("null");
     std::string classText;
     MonoObject* instance = object->GetCachedScriptingObject();
     const bool isScriptComponent = object->GetClassIDVirtual() == MonoBehaviour::kClassID;
@@ -55,7 +55,7 @@ MonoString* Object_CUSTOM_ToString(MonoObject* self)
     {
         classText = "MirelEngine." + Object::GetClassName(object);
     }
-    return StdStringToManagedString(Format("%s (%s)", object->GetName(), classText.c_str()));
+    return CreateManagedString(Format("%s (%s)", object->GetName(), classText.c_str()));
 }
 
 bool CompareObjectsForScripting(MonoObject* lhs, MonoObject* rhs)

@@ -176,7 +176,7 @@ MonoObject* Transform_CUSTOM_Find(MonoObject* self, MonoString* name)
     Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     if (!transform)
         return nullptr;
-    const std::string path = ManagedStringToStdString(name);
+    const std::string path = ConvertManagedString(name);
     return GetManagedWrapper(transform->Find(path.c_str()));
 }
 

@@ -28,21 +28,6 @@ MonoString* CreateManagedString(const char* utf8)
     return result;
 }
 
-MonoString* CreateManagedStringFromStdString(const std::string& text)
-{
-    return CreateManagedString(text.c_str());
-}
-
-MonoString* StdStringToManagedString(const std::string& text)
-{
-    return CreateManagedString(text.c_str());
-}
-
-MonoString* CStringToManagedString(const char* text)
-{
-    return CreateManagedString(text);
-}
-
 MonoString* CreateManagedStringFromUTF16(const char16_t* text, size_t length)
 {
     if (!text)
@@ -68,6 +53,11 @@ bool ConvertManagedStringFast(MonoString* text, std::string& out)
     return true;
 }
 
+MonoString* CreateManagedString(const std::string& text)
+{
+    return CreateManagedString(text.c_str());
+}
+
 std::string ConvertManagedString(MonoString* text)
 {
     std::string result;
@@ -90,11 +80,6 @@ std::string ConvertManagedString(MonoString* text)
         mono_free(utf8);
     }
     return result;
-}
-
-std::string ManagedStringToStdString(MonoString* text)
-{
-    return ConvertManagedString(text);
 }
 
 std::u16string ManagedStringToUTF16(MonoString* text)

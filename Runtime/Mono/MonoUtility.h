@@ -19,15 +19,12 @@ namespace Mirel
 // A new managed string from UTF-8 text; text the runtime rejects gives an
 // empty managed string, never null.
 MonoString* CreateManagedString(const char* utf8);
-MonoString* CreateManagedStringFromStdString(const std::string& text);
-MonoString* StdStringToManagedString(const std::string& text);
-MonoString* CStringToManagedString(const char* text);
+MonoString* CreateManagedString(const std::string& text);
 MonoString* CreateManagedStringFromUTF16(const char16_t* text, size_t length);
 
 // The UTF-8 text of a managed string; null gives the empty string. Short
 // ASCII strings are copied without the runtime's converter.
 std::string ConvertManagedString(MonoString* text);
-std::string ManagedStringToStdString(MonoString* text);
 std::u16string ManagedStringToUTF16(MonoString* text);
 
 // The copy used for strings of at most kManagedStringFastPathLength code

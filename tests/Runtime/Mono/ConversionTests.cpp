@@ -28,7 +28,7 @@ TEST_F(ConversionTest, StringsCrossInUTF8AndUTF16BothWays)
         EXPECT_EQ(text, ConvertManagedString(managed)) << "UTF-8 round trip of '" << text << "'";
         const std::u16string utf16 = ManagedStringToUTF16(managed);
         MonoString* back = CreateManagedStringFromUTF16(utf16.data(), utf16.size());
-        EXPECT_EQ(text, ManagedStringToStdString(back)) << "UTF-16 round trip of '" << text << "'";
+        EXPECT_EQ(text, ConvertManagedString(back)) << "UTF-16 round trip of '" << text << "'";
     }
     const std::u16string pair = u"\U0001F600";
     MonoString* emoji = CreateManagedStringFromUTF16(pair.data(), pair.size());
