@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ManagedArgumentMatcher.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -11,9 +12,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 namespace Mirel
@@ -69,21 +68,6 @@ bool IsPrimitiveElementType(int type)
     return type >= MONO_TYPE_BOOLEAN && type <= MONO_TYPE_R8;
 }
 
-MonoClass* CoreClassForElementType(int type)
-{
-    switch (type)
-    {
-    case MONO_TYPE_I4:
-        return mono_get_int32_class();
-    case MONO_TYPE_R4:
-        return mono_get_single_class();
-    case MONO_TYPE_R8:
-        return mono_get_double_class();
-    default:
-        return nullptr;
-    }
-}
-
 // The class a value message's data is boxed as; null for messages that
 // carry an object.
 MonoClass* BoxClassForValueMessage(int parameterTag)
@@ -99,19 +83,6 @@ MonoClass* BoxClassForValueMessage(int parameterTag)
     default:
         return nullptr;
     }
-}
-
-// Toward zero, saturating: a double outside the 32-bit range (or NaN) has no
-// defined conversion.
-int32_t TruncateToInt32(double number)
-{
-    if (std::isnan(number))
-        return 0;
-    if (number <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (number >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(number);
 }
 
 } // namespace
@@ -550,57 +521,9 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, voi
     {
         void* iterator = nullptr;
         MonoType* parameter = mono_signature_get_params(signature, &iterator);
-        MonoClass* parameterClass = mono_class_from_mono_type(parameter);
-        const int parameterType = mono_type_get_type(parameter);
-        MonoClass* argumentClass = mono_object_get_class(argument);
-        const int argumentType = mono_type_get_type(mono_class_get_type(argumentClass));
+        ConvertedArgument converted;
         void* value = nullptr;
-        // Converted numbers live here while the call runs.
-        union
-        {
-            int32_t i4;
-            float r4;
-            double r8;
-        } converted;
-        if (IsPrimitiveElementType(parameterType))
-        {
-            if (argumentType == parameterType)
-                value = mono_object_unbox(argument);
-            else if (CoreClassForElementType(argumentType) && CoreClassForElementType(parameterType))
-            {
-                void* raw = mono_object_unbox(argument);
-                double number = argumentType == MONO_TYPE_I4   ? double(*static_cast<int32_t*>(raw))
-                                : argumentType == MONO_TYPE_R4 ? double(*static_cast<float*>(raw))
-                                                               : *static_cast<double*>(raw);
-                if (parameterType == MONO_TYPE_I4)
-                    converted.i4 = TruncateToInt32(number);
-                else if (parameterType == MONO_TYPE_R4)
-                    converted.r4 = float(number);
-                else
-                    converted.r8 = number;
-                value = &converted;
-            }
-        }
-        else if (parameterType == MONO_TYPE_VALUETYPE)
-        {
-            if (argumentClass == parameterClass)
-                value = mono_object_unbox(argument);
-        }
-        else if (parameterType == MONO_TYPE_CLASS)
-        {
-            if (mono_class_is_subclass_of(argumentClass, parameterClass, false))
-                value = argument;
-        }
-        else if (parameterType == MONO_TYPE_STRING)
-        {
-            if (argumentType == MONO_TYPE_STRING)
-                value = argument;
-        }
-        else if (parameterType == MONO_TYPE_OBJECT)
-        {
-            value = argument;
-        }
-
+        MatchArgumentToParameter(argument, parameter, kArgumentNumbersConverted, converted, value);
         if (value)
         {
             void* arguments[1] = {value};

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ManagedArgumentMatcher.h"
 
 #include "Runtime/Mono/AssemblyFileReader.h"
 #include "Runtime/Mono/ManagedRuntime.h"
@@ -563,49 +564,6 @@ uint32_t CreateObjectWithPointerConstructor(void* nativeAddress, MonoClass* klas
 namespace
 {
 
-// Whether the argument can be passed to a method's only parameter as it is,
-// and what to pass: the boxed value's data for primitives and value types,
-// the object itself for references. No numeric conversion happens here.
-bool ArgumentFitsParameter(MonoObject* argument, MonoType* parameter, void*& passed)
-{
-    MonoClass* argumentClass = mono_object_get_class(argument);
-    const int parameterKind = mono_type_get_type(parameter);
-    if (parameterKind >= MONO_TYPE_BOOLEAN && parameterKind <= MONO_TYPE_R8)
-    {
-        if (!mono_class_is_valuetype(argumentClass) ||
-            mono_type_get_type(mono_class_get_type(argumentClass)) != parameterKind)
-            return false;
-        passed = mono_object_unbox(argument);
-        return true;
-    }
-    switch (parameterKind)
-    {
-    case MONO_TYPE_VALUETYPE:
-        if (argumentClass != mono_class_from_mono_type(parameter))
-            return false;
-        passed = mono_object_unbox(argument);
-        return true;
-    case MONO_TYPE_CLASS:
-    {
-        MonoClass* parameterClass = mono_class_from_mono_type(parameter);
-        if (!parameterClass || !mono_class_is_subclass_of(argumentClass, parameterClass, true))
-            return false;
-        passed = argument;
-        return true;
-    }
-    case MONO_TYPE_STRING:
-        if (argumentClass != mono_get_string_class())
-            return false;
-        passed = argument;
-        return true;
-    case MONO_TYPE_OBJECT:
-        passed = argument;
-        return true;
-    default:
-        return false;
-    }
-}
-
 MonoMethod* FindMethodInHierarchy(MonoClass* klass, const char* name)
 {
     for (; klass; klass = mono_class_get_parent(klass))
@@ -669,12 +627,14 @@ MonoObject* InvokeMethodWithOptionalArgument(MonoClass* klass, MonoObject* insta
     MonoObject* exception = nullptr;
     MonoObject* result = nullptr;
     void* passed = nullptr;
+    ConvertedArgument converted;
     void* iterator = nullptr;
     if (parameterCount == 0)
     {
         result = mono_runtime_invoke(method, isStatic ? nullptr : instance, nullptr, &exception);
     }
-    else if (ArgumentFitsParameter(argument, mono_signature_get_params(signature, &iterator), passed))
+    else if (MatchArgumentToParameter(argument, mono_signature_get_params(signature, &iterator), kArgumentNumbersExact,
+                                      converted, passed))
     {
         void* arguments[1] = {passed};
         result = mono_runtime_invoke(method, isStatic ? nullptr : instance, arguments, &exception);

@@ -2,7 +2,10 @@
 
 #include "TestSupport.h"
 
+#include "Runtime/Mono/ManagedArgumentMatcher.h"
 #include "Runtime/Mono/MonoUtility.h"
+
+#include <limits>
 
 namespace MirelTest
 {
@@ -134,6 +137,57 @@ TEST_F(ConversionTest, ObjectsListsAndBooleans)
     mono_field_get_value(object, value, &read);
     EXPECT_EQ(7, read) << "the default constructor ran";
     EXPECT_EQ(nullptr, CreateManagedObject(nullptr));
+}
+
+// The first parameter type of a corlib method, found by name and count.
+MonoType* FirstParameterOf(const char* nameSpace, const char* className, const char* method, int count)
+{
+    MonoClass* klass = mono_class_from_name(mono_get_corlib(), nameSpace, className);
+    MonoMethod* found = klass ? mono_class_get_method_from_name(klass, method, count) : nullptr;
+    if (!found)
+        return nullptr;
+    void* iterator = nullptr;
+    return mono_signature_get_params(mono_method_signature(found), &iterator);
+}
+
+TEST_F(ConversionTest, OneArgumentMatcherWithAnExplicitNumberPolicy)
+{
+    MonoDomain* domain = mono_domain_get();
+    MonoType* floatParameter = FirstParameterOf("System", "Single", "IsNaN", 1);
+    MonoType* intParameter = FirstParameterOf("System", "Char", "ConvertFromUtf32", 1);
+    MonoType* interfaceParameter = FirstParameterOf("System.Collections", "ArrayList", "AddRange", 1);
+    MonoType* stringParameter = FirstParameterOf("System", "String", "IsNullOrEmpty", 1);
+    ASSERT_TRUE(floatParameter && intParameter && interfaceParameter && stringParameter);
+
+    int32_t seven = 7;
+    double big = 1e12;
+    MonoObject* boxedInt = mono_value_box(domain, mono_get_int32_class(), &seven);
+    MonoObject* boxedDouble = mono_value_box(domain, mono_get_double_class(), &big);
+    ConvertedArgument storage;
+    void* passed = nullptr;
+
+    EXPECT_FALSE(MatchArgumentToParameter(boxedInt, floatParameter, kArgumentNumbersExact, storage, passed))
+        << "exact: an int does not pass as a float";
+    ASSERT_TRUE(MatchArgumentToParameter(boxedInt, floatParameter, kArgumentNumbersConverted, storage, passed));
+    EXPECT_EQ(passed, &storage);
+    EXPECT_EQ(storage.r4, 7.0f) << "converted: an int passes as the float it rounds to";
+    ASSERT_TRUE(MatchArgumentToParameter(boxedDouble, intParameter, kArgumentNumbersConverted, storage, passed));
+    EXPECT_EQ(storage.i4, std::numeric_limits<int32_t>::max()) << "a double beyond int saturates";
+    ASSERT_TRUE(MatchArgumentToParameter(boxedInt, intParameter, kArgumentNumbersExact, storage, passed));
+    EXPECT_EQ(*static_cast<int32_t*>(passed), 7) << "the same kind passes unboxed under either policy";
+
+    MonoClass* arrayList = mono_class_from_name(mono_get_corlib(), "System.Collections", "ArrayList");
+    MonoObject* list = mono_object_new(domain, arrayList);
+    mono_runtime_object_init(list);
+    for (ArgumentNumberPolicy policy : {kArgumentNumbersExact, kArgumentNumbersConverted})
+    {
+        EXPECT_TRUE(MatchArgumentToParameter(list, interfaceParameter, policy, storage, passed))
+            << "an argument that implements the parameter's interface passes as it is";
+        EXPECT_EQ(passed, static_cast<void*>(list));
+        EXPECT_FALSE(MatchArgumentToParameter(boxedInt, stringParameter, policy, storage, passed));
+        MonoObject* text = reinterpret_cast<MonoObject*>(CreateManagedString("text"));
+        EXPECT_TRUE(MatchArgumentToParameter(text, stringParameter, policy, storage, passed));
+    }
 }
 
 TEST_F(ConversionTest, FastCallsReturnResultsAndExceptions)
