@@ -1,6 +1,8 @@
 // The one table of the engine's internal calls: each managed class's calls,
 // in registration order. A call is added here and nowhere else; the engine
-// assembly's extern members must match this table exactly.
+// assembly's extern members must match this table exactly. This folder's
+// code is written by hand: its name is the engine's layout, not a sign that a
+// tool made it.
 
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
