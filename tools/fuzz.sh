@@ -1,27 +1,53 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour
 # sanitizers, leak checks on) and runs each for a bounded time, seeded with
-# the serialized-file fixtures. Usage: tools/fuzz.sh [seconds per target, default 30]
+# the serialized-file fixtures and, when a normal build made them, the test
+# data folders. Usage: tools/fuzz.sh [seconds for all targets, default 60]
+# The seconds are shared out between the targets, at least 10 each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${1:-30}"
+total="${1:-60}"
 jobs=$(nproc)
 build=build-fuzz
+targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_SerializedFile
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
-# The fuzzer adds what it finds to its first corpus folder: keep the fixtures
-# read-only by working on a copy.
+seconds=$((total / ${#targets[@]}))
+if [ "$seconds" -lt 10 ]; then
+    seconds=10
+fi
+
+# The fuzzer adds what it finds to its first corpus folder: keep the seeds
+# read-only by working on copies.
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cp tests/fixtures/serialize/* "$corpus/"
+mkdir "$corpus/serialized" "$corpus/images"
+cp tests/fixtures/serialize/* "$corpus/serialized/"
+# Data folders written by the data-folder builder of the normal build: files
+# of the engine's own classes.
+for folder in build/tests/data/TestData build/tests/data/ScriptData; do
+    if [ -d "$folder" ]; then
+        for file in "$folder"/*; do
+            [ -f "$file" ] && cp "$file" "$corpus/serialized/$(basename "$folder")-$(basename "$file")"
+        done
+    fi
+done
+cp tests/fixtures/serialize/valid-three-objects.assets "$corpus/images/"
+printf '\0\0\0\0\4\0\0\0\2\0\0\0\10\0\0\0image bytes' >"$corpus/images/ranges"
 
-for target in "$build"/tests/fuzz/fuzz_*; do
-    echo "== $(basename "$target") for ${seconds}s"
+for target in "${targets[@]}"; do
+    case "$target" in
+        fuzz_ResourceImage) seeds="$corpus/images" ;;
+        *) seeds="$corpus/serialized" ;;
+    esac
+    work="$corpus/work-$target"
+    mkdir "$work"
+    echo "== $target for ${seconds}s"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -print_final_stats=1 -artifact_prefix="$build/" "$corpus"
+        "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "$seeds"
 done
