@@ -82,7 +82,7 @@ void TimeManager::CheckConsistency()
     // A scale that is not a number, or one far beyond what the time scale
     // setter accepts, would ask every frame for more fixed steps than can
     // ever run.
-    if (!IsFinite(m_TimeScale))
+    if (!std::isfinite(m_TimeScale))
         m_TimeScale = 1.0f;
     else if (m_TimeScale < 0.0f)
         m_TimeScale = 0.0f;
