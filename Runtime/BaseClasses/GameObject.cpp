@@ -269,9 +269,8 @@ void GameObject::CheckConsistency()
         // A component listed twice would be told everything twice and
         // destroyed twice.
         const bool listedBefore =
-            component && std::any_of(m_Component.begin(), m_Component.begin() + i, [component](ComponentPair& entry) {
-                return entry.second.Get() == component;
-            });
+            component && std::any_of(m_Component.begin(), m_Component.begin() + i,
+                                     [component](ComponentPair& entry) { return entry.second.Get() == component; });
         if (listedBefore)
         {
             ReportGameObjectError("Component " + Object::GetClassName(component) +

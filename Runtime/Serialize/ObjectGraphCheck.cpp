@@ -30,8 +30,8 @@ void CheckGameObject(GameObject& gameObject, std::map<Component*, GameObject*>& 
         Component* component = gameObject.GetComponentPtrAtIndex(i);
         if (!component)
         {
-            problems.push_back(Describe(&gameObject) + Format(": component %d (class ID %d) does not exist", i,
-                                                              listedClassID));
+            problems.push_back(Describe(&gameObject) +
+                               Format(": component %d (class ID %d) does not exist", i, listedClassID));
             continue;
         }
         auto owner = owners.emplace(component, &gameObject);
@@ -75,8 +75,7 @@ void CheckTransform(Transform& transform, std::vector<std::string>& problems)
         if (!child)
             problems.push_back(Describe(&transform) + Format(": child %d does not exist", i));
         else if (child->GetParent() != &transform)
-            problems.push_back(Describe(&transform) + ": lists " + Describe(child) +
-                               ", which names another father");
+            problems.push_back(Describe(&transform) + ": lists " + Describe(child) + ", which names another father");
         else
         {
             for (int j = 0; j < i; ++j)

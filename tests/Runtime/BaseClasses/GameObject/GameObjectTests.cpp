@@ -364,8 +364,7 @@ TEST_F(GameObjectComponentsTest, CheckConsistencyDropsASecondEntryAndCorrectsAWr
 
     ASSERT_EQ(2u, Logs().size());
     EXPECT_EQ("Component RecorderA is listed with the class ID 4. Correcting it!", Logs()[0].message);
-    EXPECT_EQ("Component RecorderA is listed twice on the game object. Removing the second entry!",
-              Logs()[1].message);
+    EXPECT_EQ("Component RecorderA is listed twice on the game object. Removing the second entry!", Logs()[1].message);
     for (const LogRecord& log : Logs())
         EXPECT_EQ(gameObject->GetInstanceID(), log.instanceID) << log.message;
     ASSERT_EQ(2, gameObject->GetComponentCount());

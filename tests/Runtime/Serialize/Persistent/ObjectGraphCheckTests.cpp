@@ -40,8 +40,7 @@ protected:
     }
     std::string Name(Object* object, const char* name)
     {
-        return Format("%s '%s' (instance ID %d)", Object::GetClassName(object).c_str(), name,
-                      object->GetInstanceID());
+        return Format("%s '%s' (instance ID %d)", Object::GetClassName(object).c_str(), name, object->GetInstanceID());
     }
 
     std::vector<Object*> m_Objects;
@@ -77,7 +76,8 @@ TEST_F(ObjectGraphCheckTest, EveryGraphTheEngineCannotHoldIsNamed)
     // under another class ID; a game object lists a missing component.
     a->GetComponentContainerInternal().push_back({Transform::kClassID, LazyPtr<Component>(tb)});
     a->GetComponentContainerInternal().push_back({Transform::kClassID, LazyPtr<Component>(behaviour)});
-    a->GetComponentContainerInternal().push_back({NamedComponent::kClassID, LazyPtr<Component>::FromInstanceID(-99999)});
+    a->GetComponentContainerInternal().push_back(
+        {NamedComponent::kClassID, LazyPtr<Component>::FromInstanceID(-99999)});
     // A transform that is its own father and child; two that are each
     // other's father; a child whose father is another; a father that does
     // not list its child.

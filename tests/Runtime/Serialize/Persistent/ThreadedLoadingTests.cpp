@@ -103,7 +103,8 @@ void WriteDamagedGraph(const std::string& path)
 // What the repair after loading must leave of that file.
 void ExpectRepairedGraph(PathNamePersistentManager& manager, const LogCapture& log)
 {
-    auto object = [&](int local) { return PPtrToObject(manager.GetInstanceIDForFileAndLocalID("graph.assets", local)); };
+    auto object = [&](int local)
+    { return PPtrToObject(manager.GetInstanceIDForFileAndLocalID("graph.assets", local)); };
     GameObject* a = ObjectCast<GameObject>(object(1));
     GameObject* b = ObjectCast<GameObject>(object(3));
     Transform* tb = ObjectCast<Transform>(object(4));
