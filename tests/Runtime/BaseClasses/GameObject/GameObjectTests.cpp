@@ -374,6 +374,29 @@ TEST_F(GameObjectComponentsTest, CheckConsistencyDropsASecondEntryAndCorrectsAWr
     EXPECT_EQ(gameObject, a->GetGameObjectPtr());
 }
 
+TEST_F(GameObjectComponentsTest, CheckConsistencyDetachesAComponentItsGameObjectDoesNotList)
+{
+    // The game object would never destroy such a component: it would outlive
+    // the game object and keep its address.
+    GameObject* gameObject = NewGameObject();
+    RecorderA* listed = NewComponent<RecorderA>();
+    RecorderB* stray = NewComponent<RecorderB>();
+    gameObject->AddComponentInternal(listed);
+    gameObject->AddComponentInternal(stray);
+    gameObject->GetComponentContainerInternal().pop_back();
+    Logs().clear();
+
+    listed->CheckConsistency();
+    EXPECT_TRUE(Logs().empty()) << "a listed component stays attached";
+    EXPECT_EQ(gameObject, listed->GetGameObjectPtr());
+
+    stray->CheckConsistency();
+    ASSERT_EQ(1u, Logs().size());
+    EXPECT_EQ("The game object of this component does not list it. Detaching it!", Logs()[0].message);
+    EXPECT_EQ(stray->GetInstanceID(), Logs()[0].instanceID);
+    EXPECT_EQ(nullptr, stray->GetGameObjectPtr());
+}
+
 TEST_F(GameObjectComponentsTest, ContainersTakeTheGameObjectsAllocator)
 {
     struct CountingAllocator : BaseAllocator

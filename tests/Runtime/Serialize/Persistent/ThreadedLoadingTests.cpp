@@ -59,8 +59,9 @@ std::vector<std::string> MainThreadAwakes()
 
 // A file whose object graph the engine cannot hold: game object 1 lists a
 // component of game object 3, game object 3 lists game object 1's transform,
-// transform 4 is its own father and child, and transforms 7 and 9 are each
-// other's father.
+// transform 4 is its own father and child, transforms 7 and 9 are each
+// other's father, and component 10 names game object 1, which does not list
+// it (game object 1 would never destroy it).
 void WriteDamagedGraph(const std::string& path)
 {
     FixtureFile file;
@@ -73,6 +74,7 @@ void WriteDamagedGraph(const std::string& path)
     Transform& td = file.Add<Transform>(7);
     GameObject& e = file.Add<GameObject>(8);
     Transform& te = file.Add<Transform>(9);
+    NamedComponent& stray = file.Add<NamedComponent>(10);
     a.SetName("A");
     b.SetName("B");
     c.m_Label = "C";
@@ -81,6 +83,8 @@ void WriteDamagedGraph(const std::string& path)
     b.AddComponentInternal(&c);
     d.AddComponentInternal(&td);
     e.AddComponentInternal(&te);
+    a.AddComponentInternal(&stray);
+    a.GetComponentContainerInternal().pop_back();
     a.GetComponentContainerInternal().push_back({NamedComponent::kClassID, LazyPtr<Component>(&c)});
     b.GetComponentContainerInternal().push_back({Transform::kClassID, LazyPtr<Component>(&ta)});
     tb.GetParentInternal() = LazyPtr<Transform>(&tb);
@@ -130,12 +134,17 @@ void ExpectRepairedGraph(PathNamePersistentManager& manager, const LogCapture& l
     te->SetLocalPosition(Vector3f(1, 2, 3));
     td->SetLocalPosition(Vector3f(1, 2, 3));
     EXPECT_TRUE(&td->GetRoot() == te || &te->GetRoot() == td);
+
+    Component* stray = ObjectCast<Component>(object(10));
+    ASSERT_NE(stray, nullptr);
+    EXPECT_EQ(stray->GetGameObjectPtr(), nullptr) << "a component its game object does not list is detached";
+    EXPECT_EQ(log.Count("The game object of this component does not list it. Detaching it!"), 1);
 }
 
 TEST_F(PersistentTest, GraphsTheEngineCannotHoldAreRepairedWhenReadOnDemand)
 {
     WriteDamagedGraph(PathInFolder("graph.assets"));
-    for (int local = 1; local <= 9; ++local)
+    for (int local = 1; local <= 10; ++local)
         ASSERT_NE(PPtrToObject(m_Manager->GetInstanceIDForFileAndLocalID("graph.assets", local)), nullptr);
     ExpectRepairedGraph(*m_Manager, m_Log);
 }
@@ -144,7 +153,7 @@ TEST_F(PersistentTest, GraphsTheEngineCannotHoldAreRepairedBeforeTheThreadedAwak
 {
     WriteDamagedGraph(PathInFolder("graph.assets"));
     std::vector<int> ids;
-    for (int local = 1; local <= 9; ++local)
+    for (int local = 1; local <= 10; ++local)
         ids.push_back(m_Manager->GetInstanceIDForFileAndLocalID("graph.assets", local));
     LoadingThread loader([&] { m_Manager->PreloadObjects(ids.data(), int(ids.size())); });
     loader.Join();
