@@ -1,28 +1,62 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour
 # sanitizers, leak checks on) and runs each for a bounded time, seeded with
-# the serialized-file fixtures. Usage: tools/fuzz.sh [seconds per target, default 30]
+# the serialized-file fixtures and, when a normal build made them, the test
+# data folders. Usage: tools/fuzz.sh [seconds for all targets, default 60]
+# The seconds are shared out between the targets, at least 10 each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${1:-30}"
+total="${1:-60}"
 jobs=$(nproc)
 build=build-fuzz
+targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage
+    fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_SerializedFile fuzz_UserDefaults fuzz_PlayerCommandLine \
-    fuzz_AccelerometerReplay fuzz_DataBuilderDescription
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
-# The fuzzer adds what it finds to its first corpus folder: keep the fixtures
-# read-only by working on a copy.
+seconds=$((total / ${#targets[@]}))
+if [ "$seconds" -lt 10 ]; then
+    seconds=10
+fi
+
+# The fuzzer adds what it finds to its first corpus folder: keep the seeds
+# read-only by working on copies.
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cp tests/fixtures/serialize/* "$corpus/"
+mkdir "$corpus/serialized" "$corpus/images"
+cp tests/fixtures/serialize/* "$corpus/serialized/"
+# Data folders written by the data-folder builder of the normal build: files
+# of the engine's own classes.
+for folder in build/tests/data/TestData build/tests/data/ScriptData; do
+    if [ -d "$folder" ]; then
+        for file in "$folder"/*; do
+            [ -f "$file" ] && cp "$file" "$corpus/serialized/$(basename "$folder")-$(basename "$file")"
+        done
+    fi
+done
+cp tests/fixtures/serialize/valid-three-objects.assets "$corpus/images/"
+# Text readers: the game's own descriptions, a preferences file, a command
+# line and a replay file.
+mkdir "$corpus/text"
+find game/data -name '*.json' -size -64k -exec cp {} "$corpus/text/" \;
+printf 'MirelUserDefaults 1\nint\tMirelGraphicsQuality\t2\nstring\tname\tplayer one\narray\tAppleLanguages\ten\n' >"$corpus/text/prefs"
+printf -- '--headless\0--resolution\0320x480\0--quit-after\0060\0' >"$corpus/text/cli"
+printf '0.0 0.0 0.1 -0.98\n0.016 0.02 0.2 -0.97\n' >"$corpus/text/replay"
+printf '\0\0\0\0\4\0\0\0\2\0\0\0\10\0\0\0image bytes' >"$corpus/images/ranges"
 
-for target in "$build"/tests/fuzz/fuzz_*; do
-    echo "== $(basename "$target") for ${seconds}s"
+for target in "${targets[@]}"; do
+    case "$target" in
+        fuzz_ResourceImage) seeds="$corpus/images" ;;
+        fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;
+        *) seeds="$corpus/text" ;;
+    esac
+    work="$corpus/work-$target"
+    mkdir "$work"
+    echo "== $target for ${seconds}s"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -print_final_stats=1 -artifact_prefix="$build/" "$corpus"
+        "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "$seeds"
 done

@@ -1,6 +1,10 @@
 #include "Runtime/BaseClasses/Component.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
 
 namespace Mirel
 {
@@ -28,6 +32,24 @@ void Component::ClearFlagsAndReferences()
 {
     SetObjectFlagsBits(0);
     m_GameObject = LazyPtr<GameObject>();
+}
+
+void Component::CheckConsistency()
+{
+    EditorExtension::CheckConsistency();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject)
+        return;
+    const GameObject::Container& entries = gameObject->GetComponentContainer();
+    const bool listed = std::any_of(entries.begin(), entries.end(),
+                                    [this](const GameObject::ComponentPair& entry)
+                                    { return entry.second.GetInstanceID() == GetInstanceID(); });
+    if (!listed)
+    {
+        MIREL_LOG_REPORT("The game object of this component does not list it. Detaching it!", kLogModeError,
+                         GetInstanceID());
+        m_GameObject = LazyPtr<GameObject>();
+    }
 }
 
 bool Component::IsActive() const

@@ -27,6 +27,10 @@ class Component : public EditorExtension
     // Renames the game object; nothing when detached.
     void SetName(const char* name) override;
     void ClearFlagsAndReferences() override;
+    // Repair after loading: a component whose game object does not list it
+    // is detached. That game object would never destroy or tell it anything,
+    // and the component would outlive it holding its address.
+    void CheckConsistency() override;
 
     // The messages this component wants; the game object ORs them together.
     virtual uint32_t GetSupportedMessages() { return 0; }

@@ -266,8 +266,31 @@ void GameObject::CheckConsistency()
     for (size_t i = 0; i < m_Component.size();)
     {
         Component* component = m_Component[i].second.Get();
+        // A component listed twice would be told everything twice and
+        // destroyed twice.
+        const bool listedBefore =
+            component && std::any_of(m_Component.begin(), m_Component.begin() + i,
+                                     [component](ComponentPair& entry) { return entry.second.Get() == component; });
+        if (listedBefore)
+        {
+            ReportGameObjectError("Component " + Object::GetClassName(component) +
+                                      " is listed twice on the game object. Removing the second entry!",
+                                  kComponentOfOtherGameObjectLine, this);
+            EraseComponentEntry(int(i));
+            continue;
+        }
         if (component && component->GetGameObjectInstanceID() == GetInstanceID())
         {
+            // Queries trust the stored class ID without resolving the
+            // component: it must be the component's own.
+            const int classID = component->GetClassIDVirtual();
+            if (m_Component[i].first != classID)
+            {
+                ReportGameObjectError(Format("Component %s is listed with the class ID %d. Correcting it!",
+                                             Object::GetClassName(component).c_str(), m_Component[i].first),
+                                      kComponentOfOtherGameObjectLine, this);
+                m_Component[i].first = classID;
+            }
             ++i;
             continue;
         }

@@ -16,6 +16,7 @@ constexpr float kDefaultStep = 0.02f;
 constexpr double kMinimumStep = double(0.00001f);
 constexpr float kMinimumFixedTimestep = 0.0001f;
 constexpr float kMaximumFixedTimestep = 10.0f;
+constexpr float kMaximumTimeScale = 100.0f;
 } // namespace
 
 float InverseDeltaTime(float x)
@@ -78,6 +79,15 @@ void TimeManager::CheckConsistency()
         fixed = kMaximumFixedTimestep;
     if (!(m_MaximumTimestep >= fixed))
         m_MaximumTimestep = fixed;
+    // A scale that is not a number, or one far beyond what the time scale
+    // setter accepts, would ask every frame for more fixed steps than can
+    // ever run.
+    if (!std::isfinite(m_TimeScale))
+        m_TimeScale = 1.0f;
+    else if (m_TimeScale < 0.0f)
+        m_TimeScale = 0.0f;
+    else if (m_TimeScale > kMaximumTimeScale)
+        m_TimeScale = kMaximumTimeScale;
 }
 
 void TimeManager::ResetTime()

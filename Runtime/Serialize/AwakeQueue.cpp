@@ -50,6 +50,19 @@ void AwakeQueue::Add(Object& object, void* auxiliary, uint8_t flags)
 
 void AwakeQueue::AwakeAll(int mode)
 {
+    // Objects read from a file are repaired before any of them is awoken, so
+    // that no awake sees a graph the engine cannot hold.
+    if (mode & kDidLoadFromDisk)
+    {
+        for (int queue : kAwakeOrder)
+        {
+            for (const Item& item : m_Queues[queue])
+            {
+                if (Object* object = PPtrToObject(item.instanceID))
+                    object->CheckConsistency();
+            }
+        }
+    }
     for (int queue : kAwakeOrder)
     {
         for (const Item& item : m_Queues[queue])

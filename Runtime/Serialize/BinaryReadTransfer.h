@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
     void Transfer(T& data, const char* name, int metaFlags = 0)
     {
         if constexpr (SerializeTraits<T>::kIsBasic)
-            m_Reader.ReadValue(data);
+            ReadBasic(data);
         else
             SerializeTraits<T>::Transfer(data, *this);
     }
@@ -48,7 +49,7 @@ public:
     void TransferWithTypeString(T& data, const char* name, const char* typeName, int metaFlags = 0)
     {
         static_assert(SerializeTraits<T>::kIsBasic, "only basic values take a type name of the caller's choice");
-        m_Reader.ReadValue(data);
+        ReadBasic(data);
     }
     void Transfer(std::string& data, const char* name, int metaFlags = 0)
     {
@@ -152,6 +153,21 @@ public:
     void DescribeStreamedData(size_t offset, size_t size, StreamedResource& out) const;
 
 private:
+    template <class T>
+    void ReadBasic(T& data)
+    {
+        if constexpr (std::is_same<T, bool>::value)
+        {
+            // A bool is one byte in the data; any value other than 0 or 1
+            // there would be an invalid bool in memory, so it is normalised.
+            uint8_t byte = 0;
+            m_Reader.ReadValue(byte);
+            data = byte != 0;
+        }
+        else
+            m_Reader.ReadValue(data);
+    }
+
     // A count or length from the data, checked against the bytes that remain
     // (at least minElementSize bytes each); 0 when it does not fit.
     size_t ReadCount(size_t minElementSize);

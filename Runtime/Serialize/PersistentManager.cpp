@@ -21,6 +21,26 @@ PersistentManager* gPersistentManager = nullptr;
 constexpr const char* kBuiltinResourcesPathName = "library/mirel default resources";
 constexpr int kMemoryFileOptions = 0x100;
 
+// An external reference names a file of the data folder by a path relative to
+// it. An absolute path or a ".." step would let a damaged or hostile file
+// open any file on the machine, so those are refused.
+bool IsPathInsideDataFolder(const std::string& pathName)
+{
+    if (!pathName.empty() && pathName[0] == '/')
+        return false;
+    size_t start = 0;
+    while (start <= pathName.size())
+    {
+        size_t end = pathName.find('/', start);
+        if (end == std::string::npos)
+            end = pathName.size();
+        if (pathName.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 PersistentManager& GetPersistentManager()
@@ -135,6 +155,16 @@ void PersistentManager::RegisterExternals(int fileIndex)
     const std::vector<ExternalReference> externals = slot.file->GetExternals();
     for (size_t i = 0; i < externals.size(); ++i)
     {
+        const std::string& external = externals[i].pathName;
+        // A mapped name (the built-in resources) is the engine's own choice.
+        if (m_PathMapping.find(external) == m_PathMapping.end() && !IsPathInsideDataFolder(external))
+        {
+            // Left out of the tables: references through it read as null.
+            ErrorString(Format("The serialized file '%s' refers to the file '%s' outside the data folder; its "
+                               "references through it are ignored",
+                               IndexToPathName(fileIndex).c_str(), external.c_str()));
+            continue;
+        }
         const int global = InsertExternalReference(externals[i], true);
         const int local = int(i) + 1;
         m_GlobalToLocal[fileIndex][global] = local;
@@ -262,7 +292,10 @@ Object* PersistentManager::ReadAndActivateObject(int instanceID)
     file->ReadObject(identifier.localIdentifier, instanceID, kCreateObjectDefault, true, nullptr, object);
     PopActiveFile();
     if (object)
+    {
+        object->CheckConsistency();
         object->AwakeObject(kDidLoadFromDisk);
+    }
     return object;
 }
 

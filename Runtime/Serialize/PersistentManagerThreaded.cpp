@@ -268,7 +268,10 @@ void PersistentManager::IntegrateOne(ActivationEntry* entry)
         Object::InsertInstanceID(object);
     m_IntegrationMutex.Unlock();
     if (object)
+    {
+        object->CheckConsistency();
         object->AwakeObject(kDidLoadThreaded);
+    }
 }
 
 Object* PersistentManager::ActivateFromQueue(int instanceID)

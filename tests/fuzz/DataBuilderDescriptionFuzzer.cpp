@@ -2,22 +2,15 @@
 // before writing. Any crash, hang, sanitizer report or leak is a fault of the
 // builder's reader; a refusal is the expected answer to most inputs.
 
+#include "FuzzSupport.h"
+
 #include "Classes/RegisterClasses.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "tools/databuilder/DataBuilder.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-
-namespace
-{
-void IgnoreLog(const std::string&, const std::string&, int)
-{
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         initialized = true;
         RegisterAllClasses();
         Object::InitializeAllClasses();
-        SetLogCallback(&IgnoreLog, true);
-        if (FILE* sink = std::fopen("/dev/null", "w"))
-            SetConsoleOutputStream(sink);
+        MirelFuzz::SilenceLog();
     }
     std::string error;
     CheckDescription("fuzz.json", std::string(reinterpret_cast<const char*>(data), size), error);

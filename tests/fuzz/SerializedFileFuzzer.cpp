@@ -1,22 +1,14 @@
 // Opens the input as a serialized file held in memory and reads every object
 // in it. Any crash, sanitizer report or leak is a fault of the reader.
 
+#include "FuzzSupport.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Serialize/SerializeTestSupport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
-
-namespace
-{
-void IgnoreLog(const std::string&, const std::string&, int)
-{
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,10 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         initialized = true;
         RegisterSerializeTestClasses();
-        SetLogCallback(&IgnoreLog, true);
-        // Millions of reports of damaged input: keep them off the console.
-        if (FILE* sink = std::fopen("/dev/null", "w"))
-            SetConsoleOutputStream(sink);
+        MirelFuzz::SilenceLog();
     }
 
     std::vector<unsigned char> bytes(data, data + size);

@@ -642,6 +642,22 @@ void Transform::CheckConsistency()
     // The kind must describe the repaired scale.
     RecalculateScaleKind();
 
+    // A father chain that comes back to this transform (a damaged file) would
+    // make every walk of the hierarchy endless: this transform leaves it.
+    if (IsOwnAncestor())
+    {
+        MIREL_LOG_REPORT("CheckConsistency: Transform is its own ancestor. Removing its parent!", kLogModeError,
+                         GetInstanceID());
+        if (Transform* father = GetParent())
+        {
+            TransformComList& siblings = father->m_Children;
+            siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                          [this](LazyPtr<Transform>& entry) { return entry.Get() == this; }),
+                           siblings.end());
+        }
+        m_Father = LazyPtr<Transform>();
+    }
+
     if (Transform* father = GetParent())
     {
         TransformComList& siblings = father->m_Children;
@@ -666,7 +682,40 @@ void Transform::CheckConsistency()
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
+        const bool listedBefore = std::any_of(m_Children.begin(), m_Children.begin() + i,
+                                              [child](LazyPtr<Transform>& entry) { return entry.Get() == child; });
+        if (listedBefore)
+        {
+            ErrorStringObject("CheckConsistency: Transform child is listed twice", child);
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
         ++i;
+    }
+}
+
+bool Transform::IsOwnAncestor() const
+{
+    // Two cursors, one twice as fast: a chain with a loop anywhere makes them
+    // meet, so the walk ends even when the loop does not pass through here.
+    const Transform* slow = this;
+    const Transform* fast = this;
+    for (;;)
+    {
+        for (int step = 0; step < 2; ++step)
+        {
+            fast = fast->GetParent();
+            if (!fast)
+                return false;
+            if (fast == this)
+                return true;
+        }
+        slow = slow->GetParent();
+        if (slow == fast)
+        {
+            // A loop above this transform that does not include it.
+            return false;
+        }
     }
 }
 

@@ -116,6 +116,8 @@ class Transform : public Component
 
     // --- hierarchy ---
     Transform* GetParent() const { return m_Father.Get(); }
+    // True when following the fathers from this transform comes back to it.
+    bool IsOwnAncestor() const;
     Transform& GetRoot();
     int GetDepth() const;
     // True when other is this transform or one of its ancestors.

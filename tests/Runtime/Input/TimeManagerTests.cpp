@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -346,4 +348,31 @@ TEST_F(TimeManagerTest, SettingsAreStoredInOrderAndReadBack)
     EXPECT_FLOAT_EQ(copy->GetMaximumTimestep(), 0.25f);
     EXPECT_FLOAT_EQ(copy->GetTimeScale(), 2.0f);
     Object::DeleteWithAllocator(copy);
+}
+
+TEST_F(TimeManagerTest, ADamagedTimeScaleIsBroughtIntoRange)
+{
+    // A damaged "mainData" once held a time scale of 7.7e31: each frame then
+    // asked for more fixed steps than could ever be run, and the player hung.
+    struct Case
+    {
+        float stored, expected;
+    } cases[] = {
+        {7.71601015e+31f, 100.0f},
+        {std::numeric_limits<float>::infinity(), 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+        {-3.0f, 0.0f},
+        {0.5f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<unsigned char> bytes(12);
+        const float fields[3] = {0.02f, 1.0f / 3.0f, c.stored};
+        std::memcpy(bytes.data(), fields, sizeof(fields));
+        TimeManager* loaded = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
+        ASSERT_TRUE(ReadObjectBytes(*loaded, bytes));
+        loaded->CheckConsistency();
+        EXPECT_FLOAT_EQ(loaded->GetTimeScale(), c.expected) << "stored time scale " << c.stored;
+        Object::DeleteWithAllocator(loaded);
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include <utility>
@@ -115,6 +116,27 @@ TEST_F(TransferTest, BoolThenIntIsPaddedToFourBytes)
     object->m_Value = 0x01020304;
     std::vector<unsigned char> expected = {1, 0, 0, 0, 4, 3, 2, 1};
     EXPECT_EQ(WriteObject(*object), expected) << "1 byte, 3 zero bytes, then the int little-endian";
+}
+
+TEST_F(TransferTest, BoolBytesOtherThanZeroAndOneReadAsTrue)
+{
+    // Damaged data holds any byte where a bool was written; what is read
+    // must be a valid bool (its stored byte 0 or 1), never the raw byte.
+    const struct
+    {
+        unsigned char stored;
+        bool expected;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {98, true}, {255, true}};
+    for (const auto& c : cases)
+    {
+        auto* object = Track(Make<BoolIntObject>());
+        std::pair<size_t, bool> read = ReadObject(*object, {c.stored, 0, 0, 0, 4, 3, 2, 1});
+        EXPECT_FALSE(read.second);
+        unsigned char byte;
+        std::memcpy(&byte, &object->m_Flag, 1);
+        EXPECT_EQ(byte, c.expected ? 1 : 0) << "stored byte " << int(c.stored) << " is normalised";
+        EXPECT_EQ(object->m_Value, 0x01020304) << "the field after the bool is still in place";
+    }
 }
 
 // The binary form of a single string field, through a throwaway struct.

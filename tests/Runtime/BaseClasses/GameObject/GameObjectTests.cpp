@@ -346,6 +346,57 @@ TEST_F(GameObjectComponentsTest, CheckConsistencyDropsEntriesThatCannotBeUsed)
     EXPECT_EQ(other, foreign->GetGameObjectPtr()) << "and stays with its own game object";
 }
 
+TEST_F(GameObjectComponentsTest, CheckConsistencyDropsASecondEntryAndCorrectsAWrongClassID)
+{
+    // A damaged file may list one component twice (it would be told and
+    // destroyed twice) or under another class's ID (queries trust the ID).
+    GameObject* gameObject = NewGameObject();
+    Transform* transform = NewComponent<Transform>();
+    gameObject->AddComponentInternal(transform);
+    RecorderA* a = NewComponent<RecorderA>();
+    gameObject->AddComponentInternal(a);
+    GameObject::Container& entries = gameObject->GetComponentContainerInternal();
+    entries.push_back(GameObject::ComponentPair(RecorderA::kClassID, LazyPtr<Component>(a)));
+    entries[1].first = Transform::kClassID;
+    Logs().clear();
+
+    gameObject->CheckConsistency();
+
+    ASSERT_EQ(2u, Logs().size());
+    EXPECT_EQ("Component RecorderA is listed with the class ID 4. Correcting it!", Logs()[0].message);
+    EXPECT_EQ("Component RecorderA is listed twice on the game object. Removing the second entry!", Logs()[1].message);
+    for (const LogRecord& log : Logs())
+        EXPECT_EQ(gameObject->GetInstanceID(), log.instanceID) << log.message;
+    ASSERT_EQ(2, gameObject->GetComponentCount());
+    EXPECT_EQ(RecorderA::kClassID, gameObject->GetComponentClassIDAtIndex(1));
+    EXPECT_EQ(transform, gameObject->QueryComponentByClassID(Transform::kClassID))
+        << "a query for the transform finds the transform";
+    EXPECT_EQ(gameObject, a->GetGameObjectPtr());
+}
+
+TEST_F(GameObjectComponentsTest, CheckConsistencyDetachesAComponentItsGameObjectDoesNotList)
+{
+    // The game object would never destroy such a component: it would outlive
+    // the game object and keep its address.
+    GameObject* gameObject = NewGameObject();
+    RecorderA* listed = NewComponent<RecorderA>();
+    RecorderB* stray = NewComponent<RecorderB>();
+    gameObject->AddComponentInternal(listed);
+    gameObject->AddComponentInternal(stray);
+    gameObject->GetComponentContainerInternal().pop_back();
+    Logs().clear();
+
+    listed->CheckConsistency();
+    EXPECT_TRUE(Logs().empty()) << "a listed component stays attached";
+    EXPECT_EQ(gameObject, listed->GetGameObjectPtr());
+
+    stray->CheckConsistency();
+    ASSERT_EQ(1u, Logs().size());
+    EXPECT_EQ("The game object of this component does not list it. Detaching it!", Logs()[0].message);
+    EXPECT_EQ(stray->GetInstanceID(), Logs()[0].instanceID);
+    EXPECT_EQ(nullptr, stray->GetGameObjectPtr());
+}
+
 TEST_F(GameObjectComponentsTest, ContainersTakeTheGameObjectsAllocator)
 {
     struct CountingAllocator : BaseAllocator

@@ -179,6 +179,61 @@ TEST_F(PersistentTest, PathMappingKeepsTheFirstRealPathUntilCleared)
     EXPECT_EQ(m_Manager->RealPathOf(name), PathInFolder("elsewhere.bin"));
 }
 
+TEST_F(PersistentTest, ExternalReferencesOutsideTheDataFolderAreRefused)
+{
+    // The data folder is a subfolder; the file the references aim at lies
+    // beside it, where only a path leaving the folder can reach it.
+    const std::string data = PathInFolder("data");
+    ASSERT_TRUE(CreateDirectoryRecursive(data));
+    SetCurrentDirectory(data);
+    {
+        FixtureFile outside;
+        outside.Add<RefAsset>(1).m_Value = 66;
+        ASSERT_TRUE(outside.Write(PathInFolder("outside.assets")));
+        FixtureFile inside;
+        inside.Add<RefAsset>(1).m_Value = 7;
+        ASSERT_TRUE(inside.Write(data + "/inside.assets"));
+    }
+    const std::vector<std::string> refused = {"../outside.assets", PathInFolder("outside.assets"),
+                                              "sub/../../outside.assets", "..", "/"};
+    FixtureFile file;
+    for (size_t i = 0; i < refused.size(); ++i)
+        file.Add<RefAsset>(int(i) + 1).m_Ref = PPtr<Object>(FileRef(int(i) + 1, 1));
+    RefAsset& good = file.Add<RefAsset>(int(refused.size()) + 1);
+    good.m_Ref = PPtr<Object>(FileRef(int(refused.size()) + 1, 1));
+    RefAsset& builtin = file.Add<RefAsset>(int(refused.size()) + 2);
+    builtin.m_Ref = PPtr<Object>(FileRef(int(refused.size()) + 2, 1));
+    for (const std::string& path : refused)
+        file.AddExternal(path);
+    file.AddExternal("inside.assets");
+    file.AddExternal("library/mirel default resources");
+    ASSERT_TRUE(file.Write(data + "/refs.assets"));
+    m_Manager->SetPathMapping("library/mirel default resources", data + "/inside.assets");
+
+    for (size_t i = 0; i < refused.size(); ++i)
+    {
+        RefAsset* loaded = PPtr<RefAsset>(m_Manager->GetInstanceIDForFileAndLocalID("refs.assets", int(i) + 1));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->m_Ref.GetInstanceID(), 0) << refused[i] << " must read as a null reference";
+        EXPECT_EQ(m_Log.Count("The serialized file 'refs.assets' refers to the file '" + refused[i] +
+                              "' outside the data folder; its references through it are ignored"),
+                  1)
+            << refused[i];
+    }
+    EXPECT_FALSE(m_Manager->IsFileOpen("../outside.assets"));
+    EXPECT_EQ(m_Manager->InsertPathName(PathInFolder("outside.assets"), false), -1)
+        << "a refused path name is never entered";
+
+    RefAsset* viaInside = PPtr<RefAsset>(m_Manager->GetInstanceIDForFileAndLocalID("refs.assets", 6));
+    ASSERT_NE(viaInside, nullptr);
+    RefAsset* target = ObjectCast<RefAsset>(viaInside->m_Ref);
+    ASSERT_NE(target, nullptr) << "a name inside the data folder resolves";
+    EXPECT_EQ(target->m_Value, 7);
+    RefAsset* viaBuiltin = PPtr<RefAsset>(m_Manager->GetInstanceIDForFileAndLocalID("refs.assets", 7));
+    ASSERT_NE(viaBuiltin, nullptr);
+    EXPECT_NE(viaBuiltin->m_Ref.GetInstanceID(), 0) << "the built-in resources name is the engine's own";
+}
+
 TEST_F(PersistentTest, ReferencesConvertThroughTheFileTables)
 {
     // self.assets lists itself as its first external file.
@@ -277,9 +332,10 @@ TEST_F(PersistentTest, ResourceImagesBesideAFileAreOpenedWithIt)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetResourceImage(kGPUResourceImage), nullptr);
     ASSERT_NE(file->GetResourceImage(kResourceImage), nullptr);
-    EXPECT_EQ(file->GetResourceImage(kResourceImage)->GetSize(), sizeof(image)) << "read into memory";
+    EXPECT_EQ(file->GetResourceImage(kResourceImage)->GetSize(), sizeof(image)) << "opened for reading";
     ASSERT_NE(file->GetResourceImage(kStreamingResourceImage), nullptr);
-    EXPECT_EQ(file->GetResourceImage(kStreamingResourceImage)->GetData(), nullptr) << "the streaming image is a path";
+    EXPECT_EQ(file->GetResourceImage(kStreamingResourceImage)->GetRange(0, 1), nullptr)
+        << "the streaming image is a path";
     EXPECT_EQ(m_Manager->GetSerializedFileForPath("damaged.assets"), nullptr);
     m_Manager->Unlock();
 }

@@ -35,10 +35,15 @@ std::vector<std::string> gAwakeLog;
 
 constexpr int kFileRefScale = 100000;
 
-// Converts the encoded references of fixture objects while they are written.
+// Converts the encoded references of fixture objects while they are written;
+// a reference to an object of the same fixture file becomes a local one.
 class FixtureReferences : public ObjectPersistence
 {
 public:
+    explicit FixtureReferences(const std::vector<std::pair<int, Object*>>& objects)
+        : m_Objects(objects)
+    {
+    }
     Object* ReadAndActivateObject(int) override { return nullptr; }
     Object* ReadObjectThreaded(int) override { return nullptr; }
     bool CanLoadObject(int) override { return false; }
@@ -46,9 +51,21 @@ public:
     int ResolveFileAndPathID(int fileID, int pathID) override { return 0; }
     void MakeFileAndPathID(int instanceID, int& fileID, int& pathID) override
     {
+        for (const auto& entry : m_Objects)
+        {
+            if (instanceID != 0 && entry.second->GetInstanceID() == instanceID)
+            {
+                fileID = 0;
+                pathID = entry.first;
+                return;
+            }
+        }
         fileID = instanceID / kFileRefScale;
         pathID = instanceID % kFileRefScale;
     }
+
+private:
+    const std::vector<std::pair<int, Object*>>& m_Objects;
 };
 
 } // namespace
@@ -113,7 +130,7 @@ bool FixtureFile::Write(const std::string& path)
         reference.pathName = pathName;
         writer.AddExternalReference(reference);
     }
-    FixtureReferences references;
+    FixtureReferences references(m_Objects);
     ObjectPersistence* previous = GetObjectPersistence();
     SetObjectPersistence(&references);
     const bool written = writer.WriteToFile(path);

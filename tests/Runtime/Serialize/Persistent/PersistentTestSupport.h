@@ -107,6 +107,7 @@ class TestMonoBehaviour : public NamedComponent
 int FileRef(int fileID, int pathID);
 
 // Builds one fixture file from objects made for it (destroyed once written).
+// References between its objects are written as references inside the file.
 class FixtureFile
 {
 public:

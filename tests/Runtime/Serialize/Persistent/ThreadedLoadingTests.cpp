@@ -57,6 +57,110 @@ std::vector<std::string> MainThreadAwakes()
     return awakes;
 }
 
+// A file whose object graph the engine cannot hold: game object 1 lists a
+// component of game object 3, game object 3 lists game object 1's transform,
+// transform 4 is its own father and child, transforms 7 and 9 are each
+// other's father, and component 10 names game object 1, which does not list
+// it (game object 1 would never destroy it).
+void WriteDamagedGraph(const std::string& path)
+{
+    FixtureFile file;
+    GameObject& a = file.Add<GameObject>(1);
+    Transform& ta = file.Add<Transform>(2);
+    GameObject& b = file.Add<GameObject>(3);
+    Transform& tb = file.Add<Transform>(4);
+    NamedComponent& c = file.Add<NamedComponent>(5);
+    GameObject& d = file.Add<GameObject>(6);
+    Transform& td = file.Add<Transform>(7);
+    GameObject& e = file.Add<GameObject>(8);
+    Transform& te = file.Add<Transform>(9);
+    NamedComponent& stray = file.Add<NamedComponent>(10);
+    a.SetName("A");
+    b.SetName("B");
+    c.m_Label = "C";
+    a.AddComponentInternal(&ta);
+    b.AddComponentInternal(&tb);
+    b.AddComponentInternal(&c);
+    d.AddComponentInternal(&td);
+    e.AddComponentInternal(&te);
+    a.AddComponentInternal(&stray);
+    a.GetComponentContainerInternal().pop_back();
+    a.GetComponentContainerInternal().push_back({NamedComponent::kClassID, LazyPtr<Component>(&c)});
+    b.GetComponentContainerInternal().push_back({Transform::kClassID, LazyPtr<Component>(&ta)});
+    tb.GetParentInternal() = LazyPtr<Transform>(&tb);
+    tb.GetChildrenInternal().push_back(LazyPtr<Transform>(&tb));
+    td.GetParentInternal() = LazyPtr<Transform>(&te);
+    te.GetChildrenInternal().push_back(LazyPtr<Transform>(&td));
+    te.GetParentInternal() = LazyPtr<Transform>(&td);
+    td.GetChildrenInternal().push_back(LazyPtr<Transform>(&te));
+    ASSERT_TRUE(file.Write(path));
+    // The graph cannot be destroyed as it is: undo it first.
+    for (GameObject* gameObject : {&a, &b, &d, &e})
+        gameObject->GetComponentContainerInternal().clear();
+    for (Transform* transform : {&ta, &tb, &td, &te})
+    {
+        transform->GetParentInternal() = LazyPtr<Transform>();
+        transform->GetChildrenInternal().clear();
+    }
+}
+
+// What the repair after loading must leave of that file.
+void ExpectRepairedGraph(PathNamePersistentManager& manager, const LogCapture& log)
+{
+    auto object = [&](int local)
+    { return PPtrToObject(manager.GetInstanceIDForFileAndLocalID("graph.assets", local)); };
+    GameObject* a = ObjectCast<GameObject>(object(1));
+    GameObject* b = ObjectCast<GameObject>(object(3));
+    Transform* tb = ObjectCast<Transform>(object(4));
+    Transform* td = ObjectCast<Transform>(object(7));
+    Transform* te = ObjectCast<Transform>(object(9));
+    ASSERT_TRUE(a && b && tb && td && te);
+    ASSERT_EQ(a->GetComponentCount(), 1) << "the component of another game object is dropped";
+    EXPECT_EQ(a->GetComponentPtrAtIndex(0), object(2));
+    ASSERT_EQ(b->GetComponentCount(), 2) << "the other game object's transform is dropped";
+    EXPECT_EQ(b->GetComponentPtrAtIndex(0), tb);
+    EXPECT_EQ(b->GetComponentPtrAtIndex(1), object(5));
+    EXPECT_EQ(log.Count("Failed to load component (NamedComponent)! Removing it!"), 1);
+    EXPECT_EQ(log.Count("Failed to load component (Transform)! Removing it!"), 1);
+
+    EXPECT_EQ(tb->GetParent(), nullptr) << "a transform that is its own father loses it";
+    EXPECT_EQ(tb->GetChildrenCount(), 0) << "and is no longer its own child";
+    EXPECT_FALSE(td->IsOwnAncestor());
+    EXPECT_FALSE(te->IsOwnAncestor());
+    EXPECT_EQ((td->GetParent() == nullptr) + (te->GetParent() == nullptr), 1) << "the loop of two becomes a tree";
+    EXPECT_EQ(log.Count("CheckConsistency: Transform is its own ancestor. Removing its parent!"), 2);
+    // Walks of the hierarchy end.
+    tb->SetLocalPosition(Vector3f(1, 2, 3));
+    te->SetLocalPosition(Vector3f(1, 2, 3));
+    td->SetLocalPosition(Vector3f(1, 2, 3));
+    EXPECT_TRUE(&td->GetRoot() == te || &te->GetRoot() == td);
+
+    Component* stray = ObjectCast<Component>(object(10));
+    ASSERT_NE(stray, nullptr);
+    EXPECT_EQ(stray->GetGameObjectPtr(), nullptr) << "a component its game object does not list is detached";
+    EXPECT_EQ(log.Count("The game object of this component does not list it. Detaching it!"), 1);
+}
+
+TEST_F(PersistentTest, GraphsTheEngineCannotHoldAreRepairedWhenReadOnDemand)
+{
+    WriteDamagedGraph(PathInFolder("graph.assets"));
+    for (int local = 1; local <= 10; ++local)
+        ASSERT_NE(PPtrToObject(m_Manager->GetInstanceIDForFileAndLocalID("graph.assets", local)), nullptr);
+    ExpectRepairedGraph(*m_Manager, m_Log);
+}
+
+TEST_F(PersistentTest, GraphsTheEngineCannotHoldAreRepairedBeforeTheThreadedAwake)
+{
+    WriteDamagedGraph(PathInFolder("graph.assets"));
+    std::vector<int> ids;
+    for (int local = 1; local <= 10; ++local)
+        ids.push_back(m_Manager->GetInstanceIDForFileAndLocalID("graph.assets", local));
+    LoadingThread loader([&] { m_Manager->PreloadObjects(ids.data(), int(ids.size())); });
+    loader.Join();
+    m_Manager->IntegrateThreadedObjects();
+    ExpectRepairedGraph(*m_Manager, m_Log);
+}
+
 TEST_F(PersistentTest, LoadingThreadReadsAFileWithPreallocatedIDsForTheMainThreadToIntegrate)
 {
     WriteAssets("level1", {{1, 10}, {2, 20}, {5, 50}});

@@ -1,0 +1,53 @@
+#include "FuzzSupport.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace MirelFuzz
+{
+
+namespace
+{
+void IgnoreLog(const std::string&, const std::string&, int)
+{
+}
+} // namespace
+
+void SilenceLog()
+{
+    static bool silenced = false;
+    if (silenced)
+        return;
+    silenced = true;
+    Mirel::SetLogCallback(&IgnoreLog, true);
+    // Millions of reports of damaged input: keep them off the console.
+    if (FILE* sink = std::fopen("/dev/null", "w"))
+        Mirel::SetConsoleOutputStream(sink);
+}
+
+const std::string& ScratchFolder()
+{
+    static std::string folder;
+    if (folder.empty())
+    {
+        char pattern[] = "/tmp/mirel-fuzz-XXXXXX";
+        if (!mkdtemp(pattern))
+            std::abort();
+        folder = pattern;
+    }
+    return folder;
+}
+
+bool WriteInputFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace MirelFuzz

@@ -1,0 +1,22 @@
+#pragma once
+
+// What the libFuzzer targets share: quiet logging and a scratch folder that
+// an input is written into as a file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace MirelFuzz
+{
+
+// Keeps the reports of damaged input off the console. Once per process.
+void SilenceLog();
+
+// A folder of its own for this process, made on first use.
+const std::string& ScratchFolder();
+
+// Writes the bytes to the file (replacing it); false when that failed.
+bool WriteInputFile(const std::string& path, const uint8_t* data, size_t size);
+
+} // namespace MirelFuzz
