@@ -481,7 +481,8 @@ bool PlayerLoop(bool performRendering)
 {
     if (gInsidePlayerLoop)
     {
-        ReportLogMessage("PlayerLoop called recursively!", 0, __FILE__, kPlayerLoopRecursionLine, kLogModeError, 0, 0);
+        ReportLogMessage("PlayerLoop called recursively!", 0, MIREL_SOURCE_FILE, kPlayerLoopRecursionLine,
+                         kLogModeError, 0, 0);
         return true;
     }
     gInsidePlayerLoop = true;
@@ -584,8 +585,8 @@ bool PlayerLoop(bool performRendering)
     }
     else
     {
-        ReportLogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__,
-                         kSkippedRenderingLine, kLogModeWarning, 0, 0);
+        ReportLogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
+                         MIREL_SOURCE_FILE, kSkippedRenderingLine, kLogModeWarning, 0, 0);
     }
     if (device)
         device->EndFrame();
