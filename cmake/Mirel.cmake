@@ -79,7 +79,16 @@ function(mirel_add_test_dir name)
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
   endif()
 endfunction()
+# Source files name themselves from the project root in log lines. The
+# compiler sees either the absolute path or, when ccache's base folder is set
+# (so that clones share the cache), the path relative to the build folder:
+# both prefixes are taken off.
+file(RELATIVE_PATH mirel_source_from_build "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+string(REGEX REPLACE "/$" "" mirel_source_from_build "${mirel_source_from_build}")
+if(mirel_source_from_build)
+  add_compile_options(-fmacro-prefix-map=${mirel_source_from_build}/=)
+endif()
 
 # mirel_add_managed_assembly(NAME name SOURCES_DIR dir [REFERENCES dll...])
 # Compiles every .cs file of a folder with mcs (against its default 4.x
