@@ -24,6 +24,8 @@ class ConsoleCapture
 public:
     explicit ConsoleCapture(bool open = true)
     {
+        // Lines that earlier tests left waiting for the console are not ours.
+        FlushPendingConsoleOutput();
         m_Stream = open_memstream(&m_Buffer, &m_Size);
         SetConsoleOutputStream(m_Stream);
         if (open)
