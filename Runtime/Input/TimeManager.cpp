@@ -65,6 +65,13 @@ TimeManager::~TimeManager()
 
 void TimeManager::AwakeObject(int mode)
 {
+    // Settings read from a damaged file must not make a frame's fixed steps
+    // endless: a zero, negative or NaN step is clamped as the settings check
+    // does, and a scale that is not a number, or one that SetTimeScale would
+    // refuse, gives way to the default.
+    CheckConsistency();
+    if (!(m_TimeScale < 100.0f) || !std::isfinite(m_TimeScale))
+        m_TimeScale = 1.0f;
     m_FixedTime.m_InvDeltaTime = 1.0f / m_FixedTime.m_DeltaTime;
 }
 
