@@ -3,9 +3,11 @@
 // objects, each with a transform and a behaviour that joins the Update,
 // FixedUpdate and LateUpdate passes.
 //
-// Release build on the 8-core development machine: an empty frame about
-// 1.1 us; 1,000 game objects with behaviours about 12.9 us (2,833 behaviour
-// calls a frame: Update, LateUpdate and 5 fixed steps in 6 frames).
+// RelWithDebInfo build on the development machine: an empty frame about
+// 0.25 us (about 100 plain virtual calls); 1,000 game objects with
+// behaviours about 12.8 us (2,833 behaviour calls a frame: Update,
+// LateUpdate and 5 fixed steps in 6 frames; about 1.9 times the same calls
+// made directly).
 //
 // Game time must only move forward across benchmark runs: a clock that
 // started again would send the time manager backwards and the frame-rate
