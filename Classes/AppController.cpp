@@ -28,6 +28,7 @@ AppController::AppController(PlayerEntryPoints& player, const AppControllerSetti
     , m_Accelerometer(clock)
     , m_Pacer(clock, [this] { return m_Dispatcher.PerformAndWait([this] { Repaint(); }); })
 {
+    m_Pacer.SetPaced(settings.paceFrames);
 }
 
 const char* const AppController::kAppOpenMarkerFile = "admob_app_open";

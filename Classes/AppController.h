@@ -27,6 +27,9 @@ struct AppControllerSettings
 {
     // The application's folder, handed to player start-up.
     std::string bundlePath;
+    // Whether frames keep the display's pace (1/60 s); off when nothing is
+    // shown and game time does not follow real time.
+    bool paceFrames = true;
     // Whether this is the HD build of the application.
     bool appIsHD = false;
     // Interstitial advertising: off unless enabled with an identity from the

@@ -30,6 +30,8 @@ bool FramePacer::PaceOneFrame()
     const double start = m_Clock.GetSecondsSinceStartup();
     if (!m_RunFrame())
         return false;
+    if (!m_Paced)
+        return true;
     const double sleep = SleepAfterFrame(m_Clock.GetSecondsSinceStartup() - start);
     if (sleep > 0.0)
         m_Clock.Sleep(sleep);

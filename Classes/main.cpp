@@ -204,6 +204,10 @@ int main(int argc, char** argv)
         AppControllerSettings settings;
         settings.bundlePath = bundlePath;
         settings.documentsPath = GetDocumentsPath();
+        // A fixed frame rate already decouples game time from real time;
+        // off-screen there is no display to keep pace with, so frames run
+        // back to back. In a window they keep the display's pace.
+        settings.paceFrames = !(glConfig.headless && options.fixedFps > 0);
         AppController app(player, settings, realClock);
         player.m_App = &app;
         dependencies.m_App = &app;

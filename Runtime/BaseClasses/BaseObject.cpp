@@ -91,7 +91,7 @@ void Object::RegisterClassCallbacks(int classID, ClassCallback* registerClass, C
     if (!table[classID].IsEmpty())
     {
         ReportLogMessageString(Format("ClassID: %d is already registered. ClassID's have to be unique", classID), 0,
-                               __FILE__, __LINE__, kLogModeFatal, 0, 0);
+                               MIREL_SOURCE_FILE, __LINE__, kLogModeFatal, 0, 0);
     }
     table[classID].registerClass = registerClass;
     table[classID].postInitialize = postInitialize;
@@ -134,7 +134,8 @@ void Object::InitializeAllClasses()
     }
     else if (ms_MaxClassID < needed)
     {
-        ReportLogMessage("ms_MaxClassID < (--gRTTI.end ())->first + 1", 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+        ReportLogMessage("ms_MaxClassID < (--gRTTI.end ())->first + 1", 0, MIREL_SOURCE_FILE, __LINE__, kLogModeError,
+                         0, 0);
         // Grow the bound so that no registered class ID indexes past the matrix.
         ms_MaxClassID = needed;
     }

@@ -24,7 +24,7 @@ constexpr int kLayerOutOfRangeLine = 412;
 
 void ReportGameObjectError(const std::string& message, int line, const Object* object)
 {
-    ReportLogMessageString(message, 0, __FILE__, line, kLogModeError, object ? object->GetInstanceID() : 0, 0);
+    ReportLogMessageString(message, 0, MIREL_SOURCE_FILE, line, kLogModeError, object ? object->GetInstanceID() : 0, 0);
 }
 
 // The handlers classes register at start-up, by class ID; emptied once the

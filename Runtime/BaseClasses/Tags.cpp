@@ -35,7 +35,8 @@ const Object* gReadingManager = nullptr;
 void ReportDuplicate(const std::string& message, int line)
 {
     const Object* manager = gReadingManager ? gReadingManager : GetManagerPtrFromContext(kTagManagerSlot);
-    ReportLogMessageString(message, 0, __FILE__, line, kLogModeInfo, manager ? manager->GetInstanceID() : 0, 0);
+    ReportLogMessageString(message, 0, MIREL_SOURCE_FILE, line, kLogModeInfo, manager ? manager->GetInstanceID() : 0,
+                           0);
 }
 
 } // namespace

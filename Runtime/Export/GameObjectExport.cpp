@@ -60,7 +60,7 @@ MonoObject* AddComponentByName(GameObject& gameObject, MonoString* name)
     {
         // A refused requirement was logged by the add already and leaves no text.
         if (!error.empty())
-            ReportLogMessageString(error, 0, __FILE__, __LINE__, kLogModeInfo, gameObject.GetInstanceID(), 0);
+            ReportLogMessageString(error, 0, MIREL_SOURCE_FILE, __LINE__, kLogModeInfo, gameObject.GetInstanceID(), 0);
         return nullptr;
     }
     return GetManagedWrapper(component);

@@ -320,11 +320,8 @@ void InputManager::SetJoystickValue(int joystick, int axis, float value)
 
 void InputManager::EndFrame()
 {
-    for (int key = 0; key < kKeyCodeCount; ++key)
-    {
-        m_ThisFrameKeyDown.set(key, false);
-        m_ThisFrameKeyUp.set(key, false);
-    }
+    m_ThisFrameKeyDown.reset();
+    m_ThisFrameKeyUp.reset();
     m_MouseDelta = Vector3f(0.0f, 0.0f, 0.0f);
     m_WindowMovement[0] = m_WindowMovement[1] = 0.0f;
     m_InputString.clear();
@@ -334,12 +331,9 @@ void InputManager::ResetInputState()
 {
     for (InputAxis& axis : m_Axes)
         axis.value = axis.rawValue = 0.0f;
-    for (int key = 0; key < kKeyCodeCount; ++key)
-    {
-        m_CurrentKeyState.set(key, false);
-        m_ThisFrameKeyDown.set(key, false);
-        m_ThisFrameKeyUp.set(key, false);
-    }
+    m_CurrentKeyState.reset();
+    m_ThisFrameKeyDown.reset();
+    m_ThisFrameKeyUp.reset();
     for (std::vector<float>& joystick : m_JoystickPos)
         for (float& value : joystick)
             value = 0.0f;

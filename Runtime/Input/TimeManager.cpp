@@ -66,6 +66,9 @@ TimeManager::~TimeManager()
 
 void TimeManager::AwakeObject(int mode)
 {
+    // Settings read from a damaged file must not make a frame's fixed steps
+    // endless: the settings check brings the step and the scale into range.
+    CheckConsistency();
     m_FixedTime.m_InvDeltaTime = 1.0f / m_FixedTime.m_DeltaTime;
 }
 
@@ -79,15 +82,13 @@ void TimeManager::CheckConsistency()
         fixed = kMaximumFixedTimestep;
     if (!(m_MaximumTimestep >= fixed))
         m_MaximumTimestep = fixed;
-    // A scale that is not a number, or one far beyond what the time scale
-    // setter accepts, would ask every frame for more fixed steps than can
-    // ever run.
-    if (!std::isfinite(m_TimeScale))
+    // A scale that is not a number, or one the time scale setter refuses,
+    // would ask every frame for more fixed steps than can ever run: it gives
+    // way to the default.
+    if (!(m_TimeScale < kMaximumTimeScale))
         m_TimeScale = 1.0f;
     else if (m_TimeScale < 0.0f)
         m_TimeScale = 0.0f;
-    else if (m_TimeScale > kMaximumTimeScale)
-        m_TimeScale = kMaximumTimeScale;
 }
 
 void TimeManager::ResetTime()
@@ -201,7 +202,7 @@ void TimeManager::SetPause()
 
 void TimeManager::SetTimeScale(float scale)
 {
-    if (scale < 100.0f)
+    if (scale < kMaximumTimeScale)
         m_TimeScale = scale;
     else
         ErrorString("Time.timeScale is out of range. Needs to be between 0.01 and 100.");

@@ -39,7 +39,10 @@ void DestroyObjectDelayed(Object* object, float delay)
 {
     if (!object)
         return;
-    const int kDestroyMode = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kRunStartupFrame;
+    // After each fixed step as well as after Update and LateUpdate, so that a
+    // destruction asked for in FixedUpdate or a collision handler takes effect
+    // before the next fixed step sees the object.
+    const int kDestroyMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
     CallDelayed([](Object* target, void*) { DestroyObjectHighLevel(target, false); }, PPtr<Object>(object), delay,
                 nullptr, 0.0f, nullptr, kDestroyMode);
 }

@@ -41,7 +41,7 @@ const char* const kDestroyedTwiceMessage =
 
 void ReportError(const std::string& message, int line, int instanceID)
 {
-    ReportLogMessageString(message, 0, __FILE__, line, kLogModeError, instanceID, 0);
+    ReportLogMessageString(message, 0, MIREL_SOURCE_FILE, line, kLogModeError, instanceID, 0);
 }
 
 // --- the rule tables ---

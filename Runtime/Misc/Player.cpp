@@ -483,7 +483,8 @@ bool PlayerLoop(bool performRendering)
 {
     if (gInsidePlayerLoop)
     {
-        ReportLogMessage("PlayerLoop called recursively!", 0, __FILE__, kPlayerLoopRecursionLine, kLogModeError, 0, 0);
+        ReportLogMessage("PlayerLoop called recursively!", 0, MIREL_SOURCE_FILE, kPlayerLoopRecursionLine,
+                         kLogModeError, 0, 0);
         return true;
     }
     gInsidePlayerLoop = true;
@@ -586,8 +587,8 @@ bool PlayerLoop(bool performRendering)
     }
     else
     {
-        ReportLogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__,
-                         kSkippedRenderingLine, kLogModeWarning, 0, 0);
+        ReportLogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
+                         MIREL_SOURCE_FILE, kSkippedRenderingLine, kLogModeWarning, 0, 0);
     }
     if (device)
         device->EndFrame();

@@ -80,15 +80,22 @@ void CloseUnlessStreamed(const std::string& levelFile)
     PersistentManager& persistent = GetPersistentManager();
     if (persistent.IsStreamLoaded(levelFile))
         return;
-    // Closing the file forgets its objects' identifiers, so its scene is no
-    // longer tied to a file: it belongs to the running game from now on, and
-    // the unloading of unused assets must treat it as such.
+    // Once its file is closed a level belongs to the running game: its objects
+    // are no longer persistent and the remapper forgets their identifiers, so
+    // that a destroyed scene object stays destroyed instead of being read
+    // again from the file. Global managers read from "mainData" keep their
+    // entries: they live for the whole run, and references from other files
+    // must keep resolving to them.
     std::vector<Object*> live;
     Object::FindAllDerivedObjectPointers(Object::kClassID, &live);
     for (Object* object : live)
     {
-        if (object->IsPersistent() && persistent.PathNameOfInstanceID(object->GetInstanceID()) == levelFile)
+        if (!object->IsPersistent() || persistent.PathNameOfInstanceID(object->GetInstanceID()) != levelFile)
+            continue;
+        if (object->IsDerivedFrom(GlobalGameManager::kClassID))
             Object::SetIsPersistent(object, false);
+        else
+            persistent.MakeObjectUnpersistent(object->GetInstanceID(), 0);
     }
     persistent.UnloadStream(levelFile);
 }

@@ -57,7 +57,7 @@ std::string PlayerLoadGlobalManagers(const std::string& fileName)
         if (classID == -1)
             continue;
         const int fileClassID = persistent.ClassIDOfFileObject(fileName, slot + 1);
-        if (fileClassID != -1 && Object::IsClassIDDerivedFrom(fileClassID, GlobalGameManager::kClassID))
+        if (Object::IsClassIDDerivedFromChecked(fileClassID, GlobalGameManager::kClassID))
         {
             Object* object = PPtrToObject(persistent.GetInstanceIDForFileAndLocalID(fileName, slot + 1));
             if (!object || !object->IsDerivedFrom(classID))

@@ -208,7 +208,7 @@ void Coroutine::Run(Coroutine* coroutine)
         {
             ReportLogMessage("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
                              "can wait for another coroutine!",
-                             0, __FILE__, __LINE__, kLogModeInfo, OwnerInstanceID(coroutine), 0);
+                             0, MIREL_SOURCE_FILE, __LINE__, kLogModeInfo, OwnerInstanceID(coroutine), 0);
         }
         else
         {
@@ -307,7 +307,7 @@ Coroutine* MonoBehaviour::StartCoroutineRecord(MonoObject* enumerator, const std
     MonoMethod* current = klass ? FindMethodByNameSuffix(klass, "get_Current") : nullptr;
     if (!moveNext || !current)
     {
-        ReportLogMessageString(missingMessage, 0, __FILE__, __LINE__, logMode, GetInstanceID(), 0);
+        ReportLogMessageString(missingMessage, 0, MIREL_SOURCE_FILE, __LINE__, logMode, GetInstanceID(), 0);
         return nullptr;
     }
     Coroutine* coroutine = new Coroutine();

@@ -193,7 +193,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance)
             reason = Format("The class in script file named '%s' is not yet initialized!",
                             script->GetScriptClassName().c_str());
         if (!reason.empty())
-            ReportLogMessageString(reason, 0, __FILE__, __LINE__, kScriptWarningLogMode, GetInstanceID(), 0);
+            ReportLogMessageString(reason, 0, MIREL_SOURCE_FILE, __LINE__, kScriptWarningLogMode, GetInstanceID(), 0);
     }
 
     m_ScriptType = type;
@@ -227,8 +227,8 @@ void MonoBehaviour::SetScript(PPtr<MonoScript> script, MonoObject* existingInsta
     if (script == m_Script)
     {
         if (IsGamePlaying() && script.GetInstanceID() == 0)
-            ReportLogMessageString("The referenced script on this Behaviour is missing!", 0, __FILE__, __LINE__,
-                                   kScriptWarningLogMode, GetInstanceID(), 0);
+            ReportLogMessageString("The referenced script on this Behaviour is missing!", 0, MIREL_SOURCE_FILE,
+                                   __LINE__, kScriptWarningLogMode, GetInstanceID(), 0);
         return;
     }
     m_Script = script;

@@ -246,7 +246,7 @@ MonoObject* AddComponentByManagedType(GameObject& gameObject, MonoObject* manage
     {
         // A refused requirement was logged by the add already and leaves no text.
         if (!error.empty())
-            ReportLogMessageString(error, 0, __FILE__, __LINE__, kLogModeInfo, gameObject.GetInstanceID(), 0);
+            ReportLogMessageString(error, 0, MIREL_SOURCE_FILE, __LINE__, kLogModeInfo, gameObject.GetInstanceID(), 0);
         return nullptr;
     }
     return GetManagedWrapper(component);
@@ -358,7 +358,7 @@ void CreateScriptableObjectFromManaged(MonoObject* object)
     ReportLogMessageString(Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method "
                                   "instead of new %s.",
                                   hasNamespace ? namespaceName : "", hasNamespace ? "." : "", className, className),
-                           0, __FILE__, __LINE__, kLogModeWarning, 0, 0);
+                           0, MIREL_SOURCE_FILE, __LINE__, kLogModeWarning, 0, 0);
     MonoScript* script = FindScriptForCreateInstance(klass);
     if (!script)
         return;

@@ -201,7 +201,8 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
         if (mask.test(i) && GetAssemblyImage(int(i)) == nullptr)
         {
             std::string message = "Loading script assembly \"" + GetAssemblyPath(int(i)) + "\" failed!";
-            ReportLogMessageString(message, 0, __FILE__, __LINE__, kLogModeAssemblyLoadError, GetInstanceID(), 0);
+            ReportLogMessageString(message, 0, MIREL_SOURCE_FILE, __LINE__, kLogModeAssemblyLoadError, GetInstanceID(),
+                                   0);
             result = kReloadAssemblyFailed;
         }
     }
@@ -597,7 +598,7 @@ MonoObject* InvokeMethodWithOptionalArgument(MonoClass* klass, MonoObject* insta
         if (!instance)
         {
             ReportLogMessageString(Format("Failed to call function %s because the instance was null", methodName), 0,
-                                   __FILE__, __LINE__, kLogModeError, logInstanceID, 0);
+                                   MIREL_SOURCE_FILE, __LINE__, kLogModeError, logInstanceID, 0);
             return nullptr;
         }
         klass = mono_object_get_class(instance);
@@ -619,7 +620,7 @@ MonoObject* InvokeMethodWithOptionalArgument(MonoClass* klass, MonoObject* insta
         else
             text += Format("Calling function %s with no parameters but the function requires %d.", methodName,
                            parameterCount);
-        ReportLogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, logInstanceID, 0);
+        ReportLogMessageString(text, 0, MIREL_SOURCE_FILE, __LINE__, kLogModeError, logInstanceID, 0);
         return nullptr;
     }
 
@@ -668,7 +669,8 @@ MonoObject* CallInstanceMethodByName(MonoObject* instance, const char* methodNam
     if (!instance)
     {
         ReportLogMessageString(Format("Failed to call function %s because the instance was null", methodName), 0,
-                               __FILE__, __LINE__, kLogModeError, logObject ? logObject->GetInstanceID() : 0, 0);
+                               MIREL_SOURCE_FILE, __LINE__, kLogModeError, logObject ? logObject->GetInstanceID() : 0,
+                               0);
         return nullptr;
     }
     MonoClass* klass = mono_object_get_class(instance);

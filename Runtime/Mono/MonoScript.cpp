@@ -218,7 +218,7 @@ MonoMethod* MonoScript::FindMethod(const char* name) const
 void MonoScript::ReportScriptError(const std::string& message) const
 {
     MonoManager* manager = GetMonoManagerIfExists();
-    ReportLogMessageString(message, 0, __FILE__, __LINE__, kScriptErrorLogMode, GetInstanceID(),
+    ReportLogMessageString(message, 0, MIREL_SOURCE_FILE, __LINE__, kScriptErrorLogMode, GetInstanceID(),
                            manager ? manager->GetInstanceID() : 0);
 }
 

@@ -337,7 +337,7 @@ void LogManagedException(MonoObject* exception, int instanceID, const std::strin
             std::string text = "Couldn't extract exception string from exception (another exception of class '";
             text += mono_class_get_name(mono_object_get_class(second));
             text += "' was thrown while processing the stack trace)";
-            ReportLogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+            ReportLogMessageString(text, 0, MIREL_SOURCE_FILE, __LINE__, kLogModeError, 0, 0);
             return;
         }
     }

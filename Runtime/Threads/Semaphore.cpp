@@ -12,7 +12,7 @@ namespace
 {
 void ReportSemaphoreFailure(const char* verb, int error)
 {
-    ReportLogMessageString(Format("Failed to %s a semaphore (errno:%d)\n", verb, error), 0, __FILE__, __LINE__,
+    ReportLogMessageString(Format("Failed to %s a semaphore (errno:%d)\n", verb, error), 0, MIREL_SOURCE_FILE, __LINE__,
                            kLogModeError, 0, 0);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
         else
             m_Words[bit >> 5] &= ~mask;
     }
+
+    // Clears every bit, a word at a time.
+    void reset() { std::fill(m_Words.begin(), m_Words.end(), 0u); }
 
     // Keeps the old bits, fills new ones with value and clears the unused
     // high bits of the last word; resizing to 0 frees the words.

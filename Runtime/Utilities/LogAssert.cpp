@@ -116,6 +116,29 @@ void SetLogCallback(LogCallback callback, bool onAnyThread)
     gLogCallbackOnAnyThread = onAnyThread;
 }
 
+std::string SourceFileName(const char* file)
+{
+    if (!file)
+        return std::string();
+    // Every source file of one build sees the same prefix in __FILE__ (none,
+    // "../" or an absolute folder): learn it from this file's own path.
+    static const std::string prefix = []
+    {
+        const std::string self = __FILE__;
+        const std::string tail = "Runtime/Utilities/LogAssert.cpp";
+        const size_t at = self.size() >= tail.size() ? self.size() - tail.size() : 0;
+        return self.compare(at, std::string::npos, tail) == 0 ? self.substr(0, at) : std::string();
+    }();
+    std::string name = file;
+    if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0)
+        name.erase(0, prefix.size());
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    return name;
+}
+
 void SetLogPreprocessCallback(LogPreprocessCallback callback)
 {
     gPreprocessCallback = callback;

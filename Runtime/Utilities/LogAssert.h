@@ -78,9 +78,21 @@ void SetConsoleOutputStream(FILE* stream);
 
 } // namespace Mirel
 
+namespace Mirel
+{
+// The name under which a report names its source file: the file's path from
+// the source tree's root without its extension ("Runtime/Misc/Player"), the
+// same whatever build folder or compiler cache made __FILE__ relative or
+// absolute. A name already in that form is returned unchanged.
+std::string SourceFileName(const char* file);
+} // namespace Mirel
+
+// The calling source file as every report names it.
+#define MIREL_SOURCE_FILE (::Mirel::SourceFileName(__FILE__).c_str())
+
 // Reports with the caller's source file and line.
 #define MIREL_LOG_REPORT(message, mode, instanceID)                                                                    \
-    ::Mirel::ReportLogMessageString((message), 0, __FILE__, __LINE__, (mode), (instanceID), 0)
+    ::Mirel::ReportLogMessageString((message), 0, MIREL_SOURCE_FILE, __LINE__, (mode), (instanceID), 0)
 
 #define ErrorString(message) MIREL_LOG_REPORT(message, ::Mirel::kLogModeError, 0)
 #define ErrorStringObject(message, object)                                                                             \

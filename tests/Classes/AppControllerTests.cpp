@@ -160,6 +160,24 @@ TEST_F(AppControllerTest, PacedFramesRunOnTheMainThreadUntilTermination)
         EXPECT_LE(sleep, 1.0 / 60.0) << "never more than a frame";
 }
 
+TEST_F(AppControllerTest, UnpacedFramesRunBackToBackUntilTermination)
+{
+    m_Settings.startPacingThread = true;
+    m_Settings.paceFrames = false;
+    auto app = Make();
+    EXPECT_FALSE(app->GetFramePacer().IsPaced());
+    m_Player.onLoopStep = [&]
+    {
+        m_Clock.Advance(0.001);
+        if (m_Player.loopSteps == 12)
+            app->WillTerminate();
+    };
+    app->DidFinishLaunching();
+    EXPECT_EQ(app->RunMainLoop(nullptr), 0);
+    EXPECT_EQ(m_Player.loopSteps, 12);
+    EXPECT_TRUE(m_Clock.Sleeps().empty()) << "nothing waits for the wall clock";
+}
+
 TEST_F(AppControllerTest, InputStepRunsOnlyWhileThePlayerRuns)
 {
     auto app = Make();

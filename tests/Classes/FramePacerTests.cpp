@@ -50,3 +50,25 @@ TEST(FramePacer, AFrameThatCannotRunEndsThePass)
     EXPECT_FALSE(pacer.PaceOneFrame());
     EXPECT_TRUE(clock.Sleeps().empty()) << "no sleep for a frame that did not run";
 }
+
+TEST(FramePacer, UnpacedFramesFollowEachOtherWithoutSleeping)
+{
+    for (const double frame : {0.0, 0.010, 0.020})
+    {
+        LockedFakeClock clock;
+        int frames = 0;
+        FramePacer pacer(clock,
+                         [&]
+                         {
+                             clock.Advance(frame);
+                             ++frames;
+                             return true;
+                         });
+        EXPECT_TRUE(pacer.IsPaced()) << "pacing is on by default";
+        pacer.SetPaced(false);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(pacer.PaceOneFrame());
+        EXPECT_EQ(3, frames);
+        EXPECT_TRUE(clock.Sleeps().empty()) << "no sleep after frames of " << frame << " s";
+    }
+}

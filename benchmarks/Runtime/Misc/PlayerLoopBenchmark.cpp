@@ -3,9 +3,20 @@
 // objects, each with a transform and a behaviour that joins the Update,
 // FixedUpdate and LateUpdate passes.
 //
-// Release build on the 8-core development machine: an empty frame about
-// 1.1 us; 1,000 game objects with behaviours about 12.9 us (2,833 behaviour
-// calls a frame: Update, LateUpdate and 5 fixed steps in 6 frames).
+// RelWithDebInfo build on the development machine: an empty frame about
+// 0.25 us (about 100 plain virtual calls); 1,000 game objects with
+// behaviours about 12.8 us (2,833 behaviour calls a frame: Update,
+// LateUpdate and 5 fixed steps in 6 frames; about 1.9 times the same calls
+// made directly).
+//
+// Game time must only move forward across benchmark runs: a clock that
+// started again would send the time manager backwards and the frame-rate
+// wait would spin. Each figure stands beside a baseline of the same run:
+// the behaviour calls of a frame made as plain virtual calls (one call for
+// the empty frame), and the ratio counter says how many times that the
+// frame costs.
+
+#include "benchmarks/support/BaselineRatio.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -29,6 +40,7 @@ namespace
 
 using namespace Mirel;
 
+// One clock for the whole process, moved on by each frame; never reset.
 class FrameClock : public MonotonicClock
 {
 public:
@@ -36,6 +48,12 @@ public:
     void Sleep(double) override {}
     double now = 1.0;
 };
+
+FrameClock& GetFrameClock()
+{
+    static FrameClock clock;
+    return clock;
+}
 
 class CountingBehaviour : public Behaviour
 {
@@ -101,7 +119,7 @@ void SetUpEngine()
 void RunFrames(benchmark::State& state, int gameObjects)
 {
     SetUpEngine();
-    FrameClock clock;
+    FrameClock& clock = GetFrameClock();
     MonotonicClock* previous = SetMonotonicClock(&clock);
     std::vector<GameObject*> objects;
     for (int i = 0; i < gameObjects; ++i)
@@ -113,13 +131,36 @@ void RunFrames(benchmark::State& state, int gameObjects)
         objects.push_back(gameObject);
     }
     CountingBehaviour::calls = 0;
+    MirelBench::BaselineRatio ratio;
     for (auto _ : state)
     {
         clock.now += 1.0 / 60.0;
         PlayerLoop();
     }
-    state.counters["behaviour calls/frame"] =
-        benchmark::Counter(double(CountingBehaviour::calls) / double(state.iterations()));
+    const double callsPerFrame = double(CountingBehaviour::calls) / double(state.iterations());
+    state.counters["behaviour calls/frame"] = benchmark::Counter(callsPerFrame);
+
+    // The baseline: as many plain virtual calls on the same behaviours.
+    std::vector<Behaviour*> behaviours;
+    for (GameObject* gameObject : objects)
+        behaviours.push_back(gameObject->QueryComponent<CountingBehaviour>());
+    CountingBehaviour* lone =
+        behaviours.empty() ? static_cast<CountingBehaviour*>(Object::Produce(CountingBehaviour::kClassID)) : nullptr;
+    if (lone)
+        behaviours.push_back(lone);
+    const long callsEachFrame = callsPerFrame >= 1.0 ? long(callsPerFrame + 0.5) : 1;
+    ratio.Report(state,
+                 [&]
+                 {
+                     for (long call = 0; call < callsEachFrame; ++call)
+                     {
+                         Behaviour* behaviour = behaviours[size_t(call) % behaviours.size()];
+                         benchmark::DoNotOptimize(behaviour);
+                         behaviour->Update();
+                     }
+                 });
+    if (lone)
+        DestroySingleObject(lone);
     for (GameObject* gameObject : objects)
     {
         gameObject->Deactivate();

@@ -1,7 +1,9 @@
-// Opening a serialized file of 10,000 objects and reading them all, beside
-// reading the same file's bytes with a plain read.
+// Opening a serialized file of 10,000 objects and reading them all into new
+// objects (every iteration creates them, as loading does), beside reading the
+// same file's bytes with a plain read.
 
 #include "BenchmarkClasses.h"
+#include "benchmarks/support/BaselineRatio.h"
 
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -45,20 +47,43 @@ const std::string& FilePath()
     return path;
 }
 
+size_t PlainRead(const std::string& path, std::vector<char>& bytes)
+{
+    int fd = ::open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    return done;
+}
+
 void BM_OpenAndReadAllObjects(benchmark::State& state)
 {
     const std::string& path = FilePath();
     std::vector<Object*> objects(kObjects, nullptr);
+    MirelBench::BaselineRatio ratio;
     for (auto _ : state)
     {
         SerializedFile file;
         file.InitializeFromFile(path);
         for (int i = 0; i < kObjects; ++i)
             file.ReadObject(i + 1, 0, kCreateObjectDefault, true, nullptr, objects[size_t(i)]);
+        ratio.Pause(state);
+        for (Object*& object : objects)
+        {
+            DestroySingleObject(object);
+            object = nullptr;
+        }
+        ratio.Resume(state);
     }
+    std::vector<char> bytes(std::filesystem::file_size(path));
+    ratio.Report(state, [&] { benchmark::DoNotOptimize(PlainRead(path, bytes)); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
-    for (Object* object : objects)
-        DestroySingleObject(object);
 }
 BENCHMARK(BM_OpenAndReadAllObjects)->Unit(benchmark::kMillisecond);
 
@@ -67,19 +92,7 @@ void BM_PlainReadOfTheFile(benchmark::State& state)
     const std::string& path = FilePath();
     std::vector<char> bytes(std::filesystem::file_size(path));
     for (auto _ : state)
-    {
-        int fd = ::open(path.c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < bytes.size())
-        {
-            ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        ::close(fd);
-        benchmark::DoNotOptimize(done);
-    }
+        benchmark::DoNotOptimize(PlainRead(path, bytes));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_PlainReadOfTheFile)->Unit(benchmark::kMillisecond);

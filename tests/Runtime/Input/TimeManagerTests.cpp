@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -358,7 +359,9 @@ TEST_F(TimeManagerTest, ADamagedTimeScaleIsBroughtIntoRange)
     {
         float stored, expected;
     } cases[] = {
-        {7.71601015e+31f, 100.0f},
+        {7.71601015e+31f, 1.0f},
+        {100.0f, 1.0f},
+        {99.0f, 99.0f},
         {std::numeric_limits<float>::infinity(), 1.0f},
         {std::numeric_limits<float>::quiet_NaN(), 1.0f},
         {-3.0f, 0.0f},
@@ -375,4 +378,48 @@ TEST_F(TimeManagerTest, ADamagedTimeScaleIsBroughtIntoRange)
         EXPECT_FLOAT_EQ(loaded->GetTimeScale(), c.expected) << "stored time scale " << c.stored;
         Object::DeleteWithAllocator(loaded);
     }
+}
+
+TEST_F(TimeManagerTest, DamagedSettingsReadFromAFileKeepEveryFrameFinite)
+{
+    // A zero, negative or NaN step, or a NaN or infinite scale, would make
+    // the fixed steps of a frame endless.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float fixed, maximum, scale;
+    } cases[] = {{0.0f, 1.0f / 3.0f, 1.0f}, {-1.0f, 1.0f / 3.0f, 1.0f}, {nan, nan, 1.0f},           {0.02f, inf, 1.0f},
+                 {0.02f, 1.0f / 3.0f, nan}, {0.02f, 1.0f / 3.0f, inf},  {0.02f, 1.0f / 3.0f, 1e30f}};
+    for (const Case& c : cases)
+    {
+        TimeManager* loaded = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
+        loaded->SetFixedDeltaTime(c.fixed);
+        loaded->SetMaximumTimestep(c.maximum);
+        const std::vector<unsigned char> bytes = WriteObjectBytes(*loaded);
+        // The scale goes straight into the bytes, as a file holds it.
+        std::vector<unsigned char> damaged = bytes;
+        std::memcpy(&damaged[8], &c.scale, 4);
+        ASSERT_TRUE(ReadObjectBytes(*m_Time, damaged));
+        Object::DeleteWithAllocator(loaded);
+        m_Time->AwakeObject(kDidLoadFromDisk);
+
+        // Bounded here, so that the fault shows as a failure, not a hang.
+        const auto boundedSteps = [&]
+        {
+            int steps = 0;
+            while (steps < 10000000 && m_Time->StepFixedTime())
+                ++steps;
+            return steps;
+        };
+        m_Time->ResetTime();
+        Warm();
+        boundedSteps();
+        Frame(2.0);
+        EXPECT_LT(boundedSteps(), 10000000)
+            << "fixed " << c.fixed << ", maximum " << c.maximum << ", scale " << c.scale;
+        EXPECT_TRUE(std::isfinite(m_Time->GetTimeScale())) << "scale " << c.scale;
+        EXPECT_LT(m_Time->GetTimeScale(), 100.0f) << "scale " << c.scale;
+    }
+    m_Time->SetTimeScale(1.0f);
 }

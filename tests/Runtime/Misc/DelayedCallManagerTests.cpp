@@ -325,22 +325,41 @@ TEST_F(DelayedCallTest, ADueTimeThatDoesNotCompareNeverRuns)
     EXPECT_EQ(gCleaned.back(), "nan") << "it can still be cancelled";
 }
 
-TEST_F(DelayedCallTest, DelayedDestructionRunsAtTheStartAndUpdatePoints)
+TEST_F(DelayedCallTest, DelayedDestructionRunsAfterFixedStepsAndUpdates)
 {
     const int target = m_Target->GetInstanceID();
     Frame(0.02, [&] { DestroyObjectDelayed(m_Target, 0.0f); });
     EXPECT_EQ(nullptr, Object::LookupInstanceID(target)) << "due at once, destroyed by the pass after Update";
     m_Target = nullptr;
 
+    // Two fixed steps in one frame: a destruction asked for in the first takes
+    // effect in the pass after that step, before the second step runs.
     const int other = m_Other->GetInstanceID();
-    DestroyObjectDelayed(m_Other, 0.03f);
+    std::vector<bool> aliveAtStep;
+    m_Clock.Advance(0.04);
+    m_Time->Update();
+    Pass("start", 4);
+    while (m_Time->StepFixedTime())
+    {
+        aliveAtStep.push_back(Object::LookupInstanceID(other) != nullptr);
+        if (aliveAtStep.size() == 1)
+            DestroyObjectDelayed(m_Other, 0.0f);
+        Pass("fixed", 1);
+    }
+    EXPECT_EQ((std::vector<bool>{true, false}), aliveAtStep) << "gone before the next fixed step";
+    m_Other = nullptr;
+
+    CallTarget* late = static_cast<CallTarget*>(Object::Produce(CallTarget::kClassID));
+    const int lateID = late->GetInstanceID();
+    DestroyObjectDelayed(late, 0.03f);
     Frame(0.02);
-    EXPECT_NE(nullptr, Object::LookupInstanceID(other)) << "not before its delay";
+    EXPECT_NE(nullptr, Object::LookupInstanceID(lateID)) << "not before its delay";
     m_Clock.Advance(0.02);
     m_Time->Update();
     Pass("start", 4);
-    EXPECT_EQ(nullptr, Object::LookupInstanceID(other)) << "the start-of-frame pass destroys it once due";
-    m_Other = nullptr;
+    EXPECT_NE(nullptr, Object::LookupInstanceID(lateID)) << "the start-of-frame pass does not destroy";
+    Pass("update", 2);
+    EXPECT_EQ(nullptr, Object::LookupInstanceID(lateID)) << "the pass after Update does, once due";
 
     DestroyObjectDelayed(nullptr, 0.0f);
     Frame(0.02);

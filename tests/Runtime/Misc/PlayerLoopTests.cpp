@@ -33,6 +33,8 @@ protected:
 
     void SetUp() override
     {
+        // A test that quits cleans the engine up, behaviour managers included.
+        Behaviour::InitializeClass();
         ResetPlayerStateForTests();
         PlayerEvents().clear();
         SetPlayerDependencies(&dependencies);
@@ -204,7 +206,7 @@ TEST_F(PlayerLoopTest, ReenteringTheLoopIsRefusedWithAnErrorAndTheFrameGoesOn)
     ASSERT_EQ(messages.size(), 1u);
     const CapturedLogMessage& message = messages[0];
     EXPECT_EQ(message.message, "PlayerLoop called recursively!");
-    EXPECT_EQ(message.file, "Runtime/Misc/Player.cpp");
+    EXPECT_EQ(message.file, "Runtime/Misc/Player") << "the name every report of this source uses";
     EXPECT_EQ(message.line, 1137);
     EXPECT_EQ(message.mode, kLogModeError);
     EXPECT_EQ(std::count(PlayerEvents().begin(), PlayerEvents().end(), "device:BeginFrame"), 1)

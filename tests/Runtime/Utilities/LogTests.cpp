@@ -24,6 +24,8 @@ class ConsoleCapture
 public:
     explicit ConsoleCapture(bool open = true)
     {
+        // Lines that earlier tests left waiting for the console are not ours.
+        FlushPendingConsoleOutput();
         m_Stream = open_memstream(&m_Buffer, &m_Size);
         SetConsoleOutputStream(m_Stream);
         if (open)
@@ -246,4 +248,24 @@ TEST(LogEntry, ReportsFromSeveralThreadsBeforeTheConsoleOpensAreAllKept)
         lines += c == '\n';
     EXPECT_EQ(lines, 201) << "every kept line is written once the console opens";
     EXPECT_EQ(text.substr(text.size() - 7), "opened\n");
+}
+
+TEST(LogEntry, EveryReportNamesItsSourceFromTheTreeRootWithoutExtension)
+{
+    ConsoleCapture console;
+    ErrorString("from a macro");
+    EXPECT_NE(console.Text().find("(Filename: tests/Runtime/Utilities/LogTests Line: "), std::string::npos)
+        << "whatever the build folder makes of __FILE__: " << console.Text();
+    const std::string self = __FILE__;
+    const std::string prefix = self.substr(0, self.size() - std::string("tests/Runtime/Utilities/LogTests.cpp").size());
+    const std::pair<std::string, std::string> cases[] = {
+        {prefix + "Runtime/Misc/Player.cpp", "Runtime/Misc/Player"},
+        {prefix + "Runtime/Utilities/LogAssert.h", "Runtime/Utilities/LogAssert"},
+        {"Runtime/Misc/Player", "Runtime/Misc/Player"},
+        {"PlatformDependent/iPhonePlayer/iPhoneInputImpl", "PlatformDependent/iPhonePlayer/iPhoneInputImpl"},
+        {"Runtime/ExportGenerated/iPhonePlayer-armv6/Math", "Runtime/ExportGenerated/iPhonePlayer-armv6/Math"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, SourceFileName(c.first.c_str())) << c.first;
+    EXPECT_EQ("", SourceFileName(nullptr));
 }

@@ -1,7 +1,11 @@
-// World-matrix updates of 10,000 transforms: 1,000 roots, each the top of a
-// chain 10 transforms deep. Every iteration moves all roots (which
-// invalidates every cache below them) and asks every transform for its
-// local-to-world matrix. The per-transform cost is the reported time per item.
+// World matrices of transform chains whose caches were all invalidated:
+// every iteration moves the roots, then asks only the deepest transform of
+// each chain for its local-to-world matrix, so that the walk up the chain
+// and the recomputation of every level run each time. Chains up to 31 deep
+// take the cached chain walk; deeper ones take the slow path. The baseline
+// multiplies the same local matrices along each chain.
+
+#include "benchmarks/support/BaselineRatio.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,16 +20,20 @@ namespace
 
 using namespace Mirel;
 
-constexpr int kRoots = 1000;
-constexpr int kDepth = 10;
+constexpr int kTransforms = 12000;
 
 struct Scene
 {
     std::vector<GameObject*> gameObjects;
     std::vector<Transform*> roots;
+    std::vector<Transform*> leaves;
     std::vector<Transform*> all;
+    // Local matrices, chain by chain, root first.
+    std::vector<Matrix4x4f> locals;
+    int depth;
 
-    Scene()
+    explicit Scene(int chainDepth)
+        : depth(chainDepth)
     {
         static bool registered = false;
         if (!registered)
@@ -38,10 +46,11 @@ struct Scene
             GameObject::InitializeMessageIdentifiers();
             GameObject::InitializeMessageHandlers();
         }
-        for (int r = 0; r < kRoots; ++r)
+        const int chains = kTransforms / depth;
+        for (int r = 0; r < chains; ++r)
         {
             Transform* parent = nullptr;
-            for (int level = 0; level < kDepth; ++level)
+            for (int level = 0; level < depth; ++level)
             {
                 GameObject* gameObject = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
                 gameObject->Reset();
@@ -49,17 +58,25 @@ struct Scene
                 gameObjects.push_back(gameObject);
                 Transform* transform =
                     static_cast<Transform*>(AddComponent(*gameObject, Transform::kClassID, nullptr, nullptr));
-                transform->SetLocalPosition(Vector3f(0.1f * level, 0.5f, -0.25f * level));
-                transform->SetLocalRotation(EulerToQuaternion(Vector3f(0.01f * level, 0.02f * r, 0.0f)));
-                if (level % 3 == 2)
-                    transform->SetLocalScale(Vector3f(1.1f, 1.1f, 1.1f));
+                const Vector3f position(0.1f * level, 0.5f, -0.25f * level);
+                const Quaternionf rotation = EulerToQuaternion(Vector3f(0.01f * level, 0.02f * r, 0.0f));
+                // Every third level scales unevenly, so the combined scale
+                // bits are worked out along the whole chain.
+                const Vector3f scale = level % 3 == 2 ? Vector3f(1.1f, 0.9f, 1.0f) : Vector3f(1.0f, 1.0f, 1.0f);
+                transform->SetLocalPosition(position);
+                transform->SetLocalRotation(rotation);
+                transform->SetLocalScale(scale);
                 if (parent)
                     transform->SetParent(parent, 0);
                 else
                     roots.push_back(transform);
                 all.push_back(transform);
+                Matrix4x4f local;
+                local.SetTRS(position, rotation, scale);
+                locals.push_back(local);
                 parent = transform;
             }
+            leaves.push_back(parent);
         }
     }
 
@@ -75,33 +92,48 @@ struct Scene
     }
 };
 
-void BM_UpdateWorldMatricesAfterMovingRoots(benchmark::State& state)
+void BM_LeafWorldMatricesAfterMovingRoots(benchmark::State& state)
 {
-    Scene scene;
+    Scene scene(int(state.range(0)));
     float offset = 0.0f;
     Matrix4x4f matrix;
+    MirelBench::BaselineRatio ratio;
     for (auto _ : state)
     {
         offset += 0.001f;
         for (Transform* root : scene.roots)
             root->SetLocalPosition(Vector3f(offset, 0.0f, 0.0f));
-        for (Transform* transform : scene.all)
+        for (Transform* leaf : scene.leaves)
         {
-            transform->CalculateTransformMatrix(matrix);
+            leaf->CalculateTransformMatrix(matrix);
             benchmark::DoNotOptimize(matrix);
         }
     }
+    ratio.Report(state,
+                 [&]
+                 {
+                     for (size_t chain = 0; chain < scene.leaves.size(); ++chain)
+                     {
+                         const Matrix4x4f* local = &scene.locals[chain * size_t(scene.depth)];
+                         Matrix4x4f world = local[0];
+                         for (int level = 1; level < scene.depth; ++level)
+                             world = world * local[level];
+                         benchmark::DoNotOptimize(world);
+                     }
+                 });
     state.SetItemsProcessed(state.iterations() * int64_t(scene.all.size()));
 }
-BENCHMARK(BM_UpdateWorldMatricesAfterMovingRoots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LeafWorldMatricesAfterMovingRoots)->Arg(4)->Arg(10)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond);
 
-// The same scene with every cache valid: one copy per transform.
+// Every cache valid: one copy per transform, beside copying the same number
+// of matrices out of an array.
 void BM_ReadCachedWorldMatrices(benchmark::State& state)
 {
-    Scene scene;
+    Scene scene(10);
     Matrix4x4f matrix;
     for (Transform* transform : scene.all)
         transform->CalculateTransformMatrix(matrix);
+    MirelBench::BaselineRatio ratio;
     for (auto _ : state)
     {
         for (Transform* transform : scene.all)
@@ -110,6 +142,15 @@ void BM_ReadCachedWorldMatrices(benchmark::State& state)
             benchmark::DoNotOptimize(matrix);
         }
     }
+    ratio.Report(state,
+                 [&]
+                 {
+                     for (const Matrix4x4f& local : scene.locals)
+                     {
+                         matrix = local;
+                         benchmark::DoNotOptimize(matrix);
+                     }
+                 });
     state.SetItemsProcessed(state.iterations() * int64_t(scene.all.size()));
 }
 BENCHMARK(BM_ReadCachedWorldMatrices)->Unit(benchmark::kMicrosecond);

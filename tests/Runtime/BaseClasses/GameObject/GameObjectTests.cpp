@@ -149,7 +149,7 @@ TEST_F(GameObjectComponentsTest, SetLayerRefusesLayersFrom32)
     EXPECT_TRUE(Events().empty()) << "nothing is announced";
     ASSERT_EQ(1u, Logs().size());
     EXPECT_EQ("A game object can only be in one layer. The layer needs to be in the range [0...31]", Logs()[0].message);
-    EXPECT_EQ("Runtime/BaseClasses/GameObject.cpp", Logs()[0].file);
+    EXPECT_EQ("Runtime/BaseClasses/GameObject", Logs()[0].file);
     EXPECT_EQ(412, Logs()[0].line);
     EXPECT_EQ(kLogModeError, Logs()[0].mode);
 

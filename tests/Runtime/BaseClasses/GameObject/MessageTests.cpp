@@ -188,7 +188,7 @@ TEST_F(MessageTest, ConflictingDefinitionsAreReportedAndTheFirstStays)
             {
                 reported.push_back(log.message);
                 EXPECT_EQ(kLogModeError, log.mode) << c.what;
-                EXPECT_EQ("Runtime/BaseClasses/MessageIdentifier.cpp", log.file) << c.what;
+                EXPECT_EQ("Runtime/BaseClasses/MessageIdentifier", log.file) << c.what;
             }
             EXPECT_EQ(c.errors, reported) << c.what;
             const MessageIdentifier stored = GetMessageHandler().GetMessageIdentifier(21);
@@ -243,7 +243,7 @@ TEST_F(MessageTest, ParameterMismatchIsReportedAndClearsTheBit)
               "from the message's parameter type: 100002 != 100000.",
               Logs()[0].message);
     EXPECT_EQ(kLogModeError, Logs()[0].mode);
-    EXPECT_EQ("Runtime/BaseClasses/MessageHandler.cpp", Logs()[0].file);
+    EXPECT_EQ("Runtime/BaseClasses/MessageHandler", Logs()[0].file);
 
     EXPECT_FALSE(GetMessageHandler().HasMessageCallback(MismatchedRecorder::kClassID, kOnTransformChanged.messageID));
     EXPECT_TRUE(GetMessageHandler().HasMessageCallback(MismatchedRecorder::kClassID, kOnLayersChanged.messageID))

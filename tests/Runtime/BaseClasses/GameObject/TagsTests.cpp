@@ -102,7 +102,7 @@ TEST_F(TagsTest, StoredBuiltinNameKeepsItsTagAndWarns)
     EXPECT_EQ("Default GameObject Tag: Player already registered", Logs()[0].message);
     EXPECT_EQ("Default GameObject Tag: Finish already registered", Logs()[1].message);
     EXPECT_EQ(kLogModeInfo, Logs()[0].mode) << "duplicate registrations are reported with mode 4";
-    EXPECT_EQ("Runtime/BaseClasses/Tags.cpp", Logs()[0].file);
+    EXPECT_EQ("Runtime/BaseClasses/Tags", Logs()[0].file);
     EXPECT_EQ(manager->GetInstanceID(), Logs()[0].instanceID) << "the tag manager being read is named";
 }
 

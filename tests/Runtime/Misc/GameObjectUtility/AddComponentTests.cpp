@@ -12,7 +12,7 @@ typedef GameObjectUtilityTest ComponentRequirementTest;
 
 typedef std::vector<std::string> Names;
 
-const char kSource[] = "Runtime/Misc/GameObjectUtility.cpp";
+const char kSource[] = "Runtime/Misc/GameObjectUtility";
 
 TEST_F(ComponentRequirementTest, TablesFollowTheClassHierarchyAndExactIDs)
 {

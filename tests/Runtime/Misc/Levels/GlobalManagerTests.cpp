@@ -87,6 +87,27 @@ TEST_F(GlobalManagerTest, ANonManagerInASlotGivesADefaultManager)
     EXPECT_STREQ("TagManager", tags->GetName());
 }
 
+TEST_F(GlobalManagerTest, AClassIDOutsideTheRegistryGivesADefaultManager)
+{
+    // Class IDs a damaged file may hold: negative, past the class bound, and
+    // far past it; none may reach the derived-from table unchecked.
+    for (const int16_t classID : {int16_t(-1), int16_t(-32768), int16_t(200), int16_t(32767)})
+    {
+        m_Manager.reset();
+        std::vector<Object*> objects;
+        Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
+        for (Object* object : objects)
+            DestroySingleObject(object);
+        m_Manager.reset(new PathNamePersistentManager(2));
+        WriteMainData();
+        SetClassIDInFile("mainData", kTagManagerSlot + 1, classID);
+        EXPECT_EQ("", PlayerLoadGlobalManagers("mainData")) << "class ID " << classID;
+        GameManager* tags = GetManagerPtrFromContext(kTagManagerSlot);
+        ASSERT_NE(nullptr, tags);
+        EXPECT_FALSE(tags->IsPersistent()) << "class ID " << classID << ": made with its defaults, not read";
+    }
+}
+
 TEST_F(GlobalManagerTest, AGlobalManagerOfAnotherClassFailsTheLoad)
 {
     WriteMainData({{3, TimeManager::kClassID}});

@@ -18,6 +18,9 @@
 #include "Runtime/Utilities/FileUtilities.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace MirelTest
 {
@@ -162,6 +165,39 @@ void LevelTest::WriteMainData(const std::vector<std::pair<int, int>>& replacemen
             kept.push_back(entry);
     }
     WriteFile("mainData", kept);
+}
+
+void LevelTest::SetClassIDInFile(const std::string& name, int localID, int16_t classID)
+{
+    const std::string path = m_Folder + "/" + name;
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Header, version text, build target, type-tree flag, identifier width,
+    // object count, then one 20-byte record per object: local ID, start,
+    // size, type ID, class ID (16 bits), destroyed flag.
+    size_t at = SerializedFile::kHeaderSize;
+    while (at < bytes.size() && bytes[at] != 0)
+        ++at;
+    at += 1 + 3 * 4;
+    int32_t count = 0;
+    ASSERT_LE(at + 4, bytes.size());
+    std::memcpy(&count, &bytes[at], 4);
+    at += 4;
+    for (int32_t i = 0; i < count && at + 20 <= bytes.size(); ++i, at += 20)
+    {
+        int32_t recordID = 0;
+        std::memcpy(&recordID, &bytes[at], 4);
+        if (recordID != localID)
+            continue;
+        std::memcpy(&bytes[at + 16], &classID, 2);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        return;
+    }
+    FAIL() << "the file " << name << " has no object " << localID;
 }
 
 void LevelTest::TouchFile(const std::string& name)

@@ -81,6 +81,9 @@ protected:
     void WriteFile(const std::string& name, const std::vector<std::pair<int, int>>& localIDsAndClasses);
     // A "mainData" holding every registered global manager at local ID slot + 1.
     void WriteMainData(const std::vector<std::pair<int, int>>& replacements = {});
+    // Rewrites the class ID that the file's object table gives the object,
+    // as a damaged file would hold it.
+    void SetClassIDInFile(const std::string& name, int localID, int16_t classID);
     // An empty file that exists (its contents are not read).
     void TouchFile(const std::string& name);
     // An active game object with a Transform, below the parent when given.

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -91,6 +92,45 @@ TEST_F(PreloadManagerTest, ASynchronousLoadCompletesInTheFrameThatSeesIt)
     EXPECT_FALSE(m_Manager->IsFileOpen("level0")) << "the level file is closed after the load";
     EXPECT_EQ(1, operation->GetReferenceCount()) << "the queue let go of it";
     operation->Release();
+}
+
+TEST_F(PreloadManagerTest, ADestroyedSceneObjectIsNotReadAgainFromItsClosedFile)
+{
+    struct Case
+    {
+        const char* file;
+        int levelIndex;
+        int loadMode;
+    };
+    // Level 1 in its own file, and level 0 behind the global managers of
+    // "mainData" at start-up.
+    const Case cases[] = {{"level0", 1, 0}, {"mainData", 0, 2}};
+    for (const Case& c : cases)
+    {
+        if (c.loadMode == 2)
+            WriteMainData({{20, GameObject::kClassID}, {21, Texture2D::kClassID}});
+        PreloadLevelOperation* operation = m_Preload->LoadLevel(c.file, "", c.levelIndex, c.loadMode, true);
+        m_Preload->UpdatePreloading();
+        ASSERT_TRUE(operation->IsDone()) << c.file;
+        ASSERT_FALSE(m_Manager->IsFileOpen(c.file)) << c.file << " is closed after the load";
+
+        int sceneID = 0;
+        for (int id : operation->GetLoadedIDs())
+        {
+            if (ObjectCast<GameObject>(Object::LookupInstanceID(id)))
+                sceneID = id;
+        }
+        operation->Release();
+        ASSERT_NE(0, sceneID) << c.file << ": the scene's game object is loaded";
+        GameObject* scene = ObjectCast<GameObject>(Object::LookupInstanceID(sceneID));
+        EXPECT_FALSE(scene->IsPersistent()) << c.file;
+        EXPECT_EQ("", m_Manager->PathNameOfInstanceID(sceneID)) << c.file << ": the remapper forgets it";
+
+        DestroyObjectHighLevel(scene);
+        EXPECT_EQ(nullptr, PPtrToObject(sceneID)) << c.file << ": a destroyed scene object stays destroyed";
+        EXPECT_FALSE(m_Manager->IsFileOpen(c.file)) << c.file << ": its file is not opened again";
+        EXPECT_FALSE(Object::IsInstanceIDAvailable(sceneID)) << c.file;
+    }
 }
 
 TEST_F(PreloadManagerTest, ProgressIsNineTenthsUntilTheMainThreadIntegrates)

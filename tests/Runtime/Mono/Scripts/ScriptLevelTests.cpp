@@ -27,6 +27,19 @@ class ScriptLevelTest : public ScriptTest
 {
 };
 
+// The loaded level's game object of that name. The level file is closed once
+// the load is integrated, and its objects are no longer known by file.
+GameObject* LoadedGameObject(const std::vector<int>& loadedIDs, const char* name)
+{
+    for (int instanceID : loadedIDs)
+    {
+        GameObject* gameObject = dynamic_cast<GameObject*>(Object::LookupInstanceID(instanceID));
+        if (gameObject && std::string(gameObject->GetName()) == name)
+            return gameObject;
+    }
+    return nullptr;
+}
+
 std::string Join(const Events& events)
 {
     std::string text;
@@ -42,18 +55,19 @@ TEST_F(ScriptLevelTest, ScriptsOfALoadedLevelReceiveTheirMessagesInFrameOrder)
     {
         PathNamePersistentManager manager(2);
         ResetLevelState(0);
+        std::vector<int> loadedIDs;
         {
             PreloadManager preload;
             PreloadLevelOperation* operation = preload.LoadLevel("level0", "", 1, 0, true);
             preload.UpdatePreloading();
             EXPECT_TRUE(operation->IsDone()) << "a synchronous load completes in the frame";
+            loadedIDs = operation->GetLoadedIDs();
             operation->Release();
         }
         EXPECT_EQ(Events({"Scripted.Awake", "Scripted.OnEnable"}), Drain())
             << "Awake and OnEnable run while the level is integrated";
 
-        GameObject* scripted =
-            dynamic_cast<GameObject*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("level0", 2)));
+        GameObject* scripted = LoadedGameObject(loadedIDs, "Scripted");
         ASSERT_NE(nullptr, scripted);
         MonoBehaviour* behaviour = scripted->QueryComponent<MonoBehaviour>();
         ASSERT_NE(nullptr, behaviour);
@@ -137,12 +151,12 @@ TEST_F(ScriptLevelTest, ACoroutineWaitingForALevelLoadResumesWhenTheLoadComplete
 
         mono_field_static_set_value(vtable, field, nullptr);
         AsyncOperation_CUSTOM_InternalDestroy(managed);
+        const std::vector<int> loadedIDs = operation->GetLoadedIDs();
         operation->Release();
         m_Preload = nullptr;
         preload.Stop();
 
-        GameObject* scripted =
-            dynamic_cast<GameObject*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("level0", 2)));
+        GameObject* scripted = LoadedGameObject(loadedIDs, "Scripted");
         ASSERT_NE(nullptr, scripted) << "the level was loaded";
         DestroyGameObject(scripted);
         DestroyGameObject(host);

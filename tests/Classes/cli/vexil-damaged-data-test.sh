@@ -1,0 +1,248 @@
+#!/usr/bin/env bash
+# The headless player on damaged copies of a data folder: flipped bytes,
+# extreme header and object-table fields, truncation, in "mainData", a level
+# file, the script assemblies under "Managed" and a resource image. Every run
+# must end by itself within the time limit with exit status 0 or 1: no
+# signal, no hang, no sanitizer report. The cases are made from a fixed seed,
+# so a failing case number names the same damage on every machine.
+#
+# Cases listed in the known-failures file belong to faults that are known
+# and not yet mended: they are reported but do not fail the test.
+#
+# Usage: vexil-damaged-data-test.sh VEXIL DATA_FOLDER KNOWN_FAILURES [RUNS] [SEED]
+#   MIREL_DAMAGE_CASE=N runs case N alone and keeps its folder.
+set -u
+vexil="$(realpath "$1")"
+data="$(realpath "$2")"
+known_file="$3"
+runs="${4:-200}"
+seed="${5:-20261213}"
+limit="${MIREL_DAMAGE_TIMEOUT:-30}"
+jobs="${MIREL_DAMAGE_JOBS:-$(nproc)}"
+. "$(dirname "$0")/checks.sh"
+# Under the leak checker: the managed runtime's own memory is not ours.
+export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")")/player-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# The folder every case starts from: the data folder and a resource image of
+# "mainData" (which the builder does not make) with deterministic contents.
+base="$work/base"
+cp -r "$data" "$base"
+awk 'BEGIN { for (i = 0; i < 4096; ++i) printf "%c", (i * 37 + 11) % 256 }' </dev/null >"$base/mainData.resourceImage"
+
+targets=()
+for name in mainData level0 sharedassets1.assets mainData.resourceImage Managed/MirelEngine.dll Managed/MirelScript.Lang.dll \
+    Managed/MirelTestBehaviours.dll; do
+    [ -f "$base/$name" ] && targets+=("$name")
+done
+
+# A 64-bit linear congruential generator kept in the shell itself (no
+# subshell, so that every draw moves it on): rand N sets R to 0 .. N-1.
+state="$seed"
+rand() {
+    state=$(((state * 6364136223846793005 + 1442695040888963407) & 0x7fffffffffffffff))
+    R=$(((state >> 20) % $1))
+}
+
+put_byte() { # file offset value
+    printf "$(printf '\\%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+put_u32_be() { # file offset value
+    local v=$3
+    put_byte "$1" "$2" $(((v >> 24) & 255))
+    put_byte "$1" $(($2 + 1)) $(((v >> 16) & 255))
+    put_byte "$1" $(($2 + 2)) $(((v >> 8) & 255))
+    put_byte "$1" $(($2 + 3)) $((v & 255))
+}
+
+put_u32_le() { # file offset value
+    local v=$3
+    put_byte "$1" "$2" $((v & 255))
+    put_byte "$1" $(($2 + 1)) $(((v >> 8) & 255))
+    put_byte "$1" $(($2 + 2)) $(((v >> 16) & 255))
+    put_byte "$1" $(($2 + 3)) $(((v >> 24) & 255))
+}
+
+extremes=(0 1 16 255 65535 2147483647 2147483648 4294967295 4294967294)
+extreme() { # sets E
+    rand ${#extremes[@]}
+    E="${extremes[$R]}"
+}
+
+# Offset of a serialized file's object count: after the 20-byte header and
+# the zero-terminated version text, the build target, the type-tree flag and
+# the identifier width.
+object_table() { # file
+    local at=20
+    while [ "$(od -An -tu1 -j "$at" -N1 "$1" | tr -d ' ')" != "0" ] && [ "$at" -lt 200 ]; do
+        at=$((at + 1))
+    done
+    echo $((at + 1 + 12))
+}
+
+# Damages one file of the case folder; prints what was done.
+damage() { # folder
+    rand ${#targets[@]}
+    local name="${targets[$R]}"
+    local file="$1/$name"
+    local size kind serialized=0 offset value length i count what table
+    size=$(stat -c %s "$file")
+    rand 5
+    kind=$R
+    case "$name" in mainData | level0 | sharedassets1.assets) serialized=1 ;; esac
+    [ "$size" -eq 0 ] && kind=4
+    case "$kind" in
+    0)
+        rand 8
+        count=$((1 + R))
+        what="flip"
+        for ((i = 0; i < count; ++i)); do
+            rand "$size"
+            offset=$R
+            rand 8
+            put_byte "$file" "$offset" $((($(od -An -tu1 -j "$offset" -N1 "$file") ^ (1 << R)) & 255))
+            what="$what $offset"
+        done
+        echo "$name: $what"
+        ;;
+    1)
+        extreme
+        value=$E
+        if [ "$serialized" -eq 1 ]; then
+            rand 4
+            offset=$((4 * R))
+            put_u32_be "$file" "$offset" "$value"
+            echo "$name: header field at $offset = $value"
+        else
+            rand $((size / 4))
+            offset=$((R * 4))
+            rand 2
+            # Half the damaged words of an assembly are its PE header's offset.
+            [ "$name" != "${name%.dll}" ] && [ "$R" -eq 0 ] && offset=60
+            put_u32_le "$file" "$offset" "$value"
+            echo "$name: word at $offset = $value"
+        fi
+        ;;
+    2)
+        extreme
+        value=$E
+        if [ "$serialized" -eq 1 ]; then
+            table=$(object_table "$file")
+            # The count, or one field of one of the first records (local ID,
+            # start, size, type ID, then the 16-bit class ID and flag).
+            rand 16
+            offset=$((table + 4 * R))
+            rand 4
+            [ "$R" -eq 0 ] && offset=$table
+            rand 3
+            if [ "$R" -eq 0 ]; then
+                rand 4
+                offset=$((table + 4 + 20 * R + 16))
+                put_byte "$file" "$offset" $((value & 255))
+                put_byte "$file" $((offset + 1)) $(((value >> 8) & 255))
+                echo "$name: class ID at $offset = $((value & 65535))"
+            else
+                put_u32_le "$file" "$offset" "$value"
+                echo "$name: object table word at $offset = $value"
+            fi
+        else
+            rand "$size"
+            offset=$R
+            put_byte "$file" "$offset" $((value & 255))
+            echo "$name: byte at $offset = $((value & 255))"
+        fi
+        ;;
+    3)
+        rand "$size"
+        length=$R
+        truncate -s "$length" "$file"
+        echo "$name: truncated to $length of $size"
+        ;;
+    4)
+        rand 4096
+        length=$((size + 1 + R))
+        rand 2
+        [ "$size" -gt 0 ] && [ "$R" -eq 0 ] && length=0
+        truncate -s "$length" "$file"
+        echo "$name: length $length of $size"
+        ;;
+    esac
+}
+
+declare -A known=()
+if [ -f "$known_file" ]; then
+    while read -r number _; do
+        case "$number" in '' | \#*) continue ;; esac
+        known[$number]=1
+    done <"$known_file"
+fi
+
+first=0
+last=$((runs - 1))
+if [ -n "${MIREL_DAMAGE_CASE:-}" ]; then
+    first="$MIREL_DAMAGE_CASE"
+    last="$MIREL_DAMAGE_CASE"
+fi
+
+# Every case's damage is drawn in order from the seed, whatever is run.
+for ((n = 0; n <= last; ++n)); do
+    folder="$work/case$n"
+    cp -r "$base" "$folder"
+    damage "$folder" >"$folder.what"
+    if [ "$n" -lt "$first" ]; then
+        rm -rf "$folder" "$folder.what"
+    fi
+done
+
+run_case() { # number
+    local folder="$work/case$1"
+    # Whatever a crashing runtime writes into its working folder stays in
+    # the scratch folder.
+    cd "$work" || return
+    # This runs in a subshell of its own: the shell's notice of a killed
+    # player is not wanted, the status file says it.
+    exec 2>/dev/null
+    timeout -s KILL "$limit" "$vexil" --data "$folder" --headless --quit-after 5 --fixed-fps 60 \
+        >"$folder.out" 2>"$folder.err" </dev/null
+    echo $? >"$folder.status"
+}
+
+for ((n = first; n <= last; ++n)); do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+        wait -n
+    done
+    run_case "$n" &
+done
+wait
+
+for ((n = first; n <= last; ++n)); do
+    folder="$work/case$n"
+    status=$(cat "$folder.status")
+    problem=""
+    if [ "$status" -eq 137 ]; then
+        problem="no end within $limit s"
+    elif [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
+        problem="exit status $status"
+    fi
+    if grep -qE "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$folder.err" "$folder.out"; then
+        problem="${problem:+$problem, }sanitizer report"
+    fi
+    if [ -z "$problem" ]; then
+        check "case $n" 0 ""
+        [ -n "${known[$n]:-}" ] && echo "case $n passes now ($(cat "$folder.what")): take it off the known list"
+    elif [ -n "${known[$n]:-}" ]; then
+        check "case $n" 0 ""
+        echo "known failure: case $n: $problem ($(cat "$folder.what"))"
+    else
+        check "case $n" 1 "$problem ($(cat "$folder.what")): $(tail -n 5 "$folder.err" "$folder.out" | tr '\n' ' ')"
+    fi
+done
+
+if [ -n "${MIREL_DAMAGE_CASE:-}" ]; then
+    keep="${TMPDIR:-/tmp}/vexil-damage-case$MIREL_DAMAGE_CASE"
+    rm -rf "$keep"
+    cp -r "$work/case$MIREL_DAMAGE_CASE" "$keep"
+    echo "the damaged folder is kept in $keep"
+fi
+
+finish vexil-damaged-data
