@@ -1,10 +1,13 @@
 #include "FuzzSupport.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace MirelFuzz
 {
@@ -48,6 +51,19 @@ bool WriteInputFile(const std::string& path, const uint8_t* data, size_t size)
         return false;
     const bool written = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
+}
+
+void ReadAndDestroyEveryObject(Mirel::SerializedFile& file)
+{
+    std::vector<int> ids;
+    file.CollectLocalIDs(ids);
+    for (int id : ids)
+    {
+        Mirel::Object* object = nullptr;
+        file.ReadObject(id, 0, Mirel::kCreateObjectDefault, true, nullptr, object);
+        if (object)
+            Mirel::DestroySingleObject(object);
+    }
 }
 
 } // namespace MirelFuzz

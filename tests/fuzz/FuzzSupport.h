@@ -7,8 +7,17 @@
 #include <cstdint>
 #include <string>
 
+namespace Mirel
+{
+class SerializedFile;
+}
+
 namespace MirelFuzz
 {
+
+// Reads every object of the file (each read is what is fuzzed) and destroys
+// what was made.
+void ReadAndDestroyEveryObject(Mirel::SerializedFile& file);
 
 // Keeps the reports of damaged input off the console. Once per process.
 void SilenceLog();

@@ -30,14 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SerializedFile file;
     if (!file.InitializeFromFile(path, 256, 2, 0))
         return 0;
-    std::vector<int> ids;
-    file.CollectLocalIDs(ids);
-    for (int id : ids)
-    {
-        Object* object = nullptr;
-        file.ReadObject(id, 0, kCreateObjectDefault, true, nullptr, object);
-        if (object)
-            DestroySingleObject(object);
-    }
+    MirelFuzz::ReadAndDestroyEveryObject(file);
     return 0;
 }
