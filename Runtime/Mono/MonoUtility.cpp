@@ -391,7 +391,7 @@ void ExtractFileAndLineFromStackTrace(const char* trace, int& line, std::string&
 
     // Finds the frame at or after position: its path and line; the next
     // search starts at its ":".
-    auto nextFrame = [trace](const char*& position, std::string& path, int& number)
+    auto nextFrame = [](const char*& position, std::string& path, int& number)
     {
         const char* opener = std::strstr(position, kFrameOpener);
         if (!opener)
