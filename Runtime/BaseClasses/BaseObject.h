@@ -65,7 +65,7 @@ class Object
 {
 public:
     typedef Object ThisType;
-    static constexpr int kClassID = 0;
+    static constexpr int kClassID = kObjectClassID;
     static constexpr bool kIsAbstract = true;
     static const char* GetClassStringStatic() { return "Object"; }
     static void RegisterClassInfo();

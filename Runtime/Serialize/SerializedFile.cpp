@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/FileCache.h"
@@ -15,8 +16,6 @@ namespace Mirel
 
 namespace
 {
-
-constexpr int kMonoBehaviourClassID = 114;
 
 int32_t BigEndianInt32(const unsigned char* bytes)
 {
