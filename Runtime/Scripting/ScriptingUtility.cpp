@@ -52,11 +52,6 @@ size_t GetWrapperInstanceIDOffset()
     return gInstanceIDOffset;
 }
 
-size_t GetWrapperCachedPtrOffset()
-{
-    return gCachedPtrOffset;
-}
-
 int GetWrapperInstanceID(MonoObject* wrapper)
 {
     int instanceID = 0;
