@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -8,7 +9,6 @@ namespace Mirel
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
 AttachScriptFunction* gAttachScript = nullptr;
 } // namespace
 

@@ -65,7 +65,7 @@ class Object
 {
 public:
     typedef Object ThisType;
-    static constexpr int kClassID = 0;
+    static constexpr int kClassID = kObjectClassID;
     static constexpr bool kIsAbstract = true;
     static const char* GetClassStringStatic() { return "Object"; }
     static void RegisterClassInfo();
@@ -101,8 +101,6 @@ public:
     virtual bool IsPrefab() const { return false; }
     virtual void VirtualTransferTypeTree(TypeTreeTransfer& transfer) {}
     virtual void VirtualTransferWrite(BinaryWriteTransfer& transfer) {}
-    // Reading of byte-swapped data: a transfer kind the player does not have.
-    virtual void VirtualTransferReadSwapped(BinaryReadTransfer& transfer) {}
     virtual void VirtualTransferRead(BinaryReadTransfer& transfer) {}
     virtual void VirtualTransferRemap(PPtrRemapTransfer& transfer) {}
     // Object has no serialized fields; every class's Transfer runs its base's

@@ -15,7 +15,7 @@ namespace Mirel
 
 class Behaviour : public Component
 {
-    MIREL_DECLARE_ABSTRACT_OBJECT(Behaviour, Component, 8)
+    MIREL_DECLARE_ABSTRACT_OBJECT(Behaviour, Component, kBehaviourClassID)
     MIREL_DECLARE_TRANSFER()
 
     Behaviour(BaseAllocator* allocator, ObjectCreationMode mode)

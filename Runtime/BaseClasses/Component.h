@@ -10,7 +10,7 @@ namespace Mirel
 // The base of everything a game object holds.
 class Component : public EditorExtension
 {
-    MIREL_DECLARE_OBJECT(Component, EditorExtension, 2)
+    MIREL_DECLARE_OBJECT(Component, EditorExtension, kComponentClassID)
     MIREL_DECLARE_TRANSFER()
 
     Component(BaseAllocator* allocator, ObjectCreationMode mode)

@@ -8,7 +8,7 @@ namespace Mirel
 // The base of game objects, components and named assets.
 class EditorExtension : public Object
 {
-    MIREL_DECLARE_OBJECT(EditorExtension, Object, 18)
+    MIREL_DECLARE_OBJECT(EditorExtension, Object, kEditorExtensionClassID)
 
     EditorExtension(BaseAllocator* allocator, ObjectCreationMode mode)
         : Object(allocator, mode)

@@ -10,7 +10,7 @@ namespace Mirel
 // do nothing.
 class GameManager : public Object
 {
-    MIREL_DECLARE_ABSTRACT_OBJECT(GameManager, Object, 9)
+    MIREL_DECLARE_ABSTRACT_OBJECT(GameManager, Object, kGameManagerClassID)
 
     GameManager(BaseAllocator* allocator, ObjectCreationMode mode)
         : Object(allocator, mode)
@@ -36,7 +36,7 @@ class GameManager : public Object
 // Lives for the whole run; read from the global managers file at start-up.
 class GlobalGameManager : public GameManager
 {
-    MIREL_DECLARE_ABSTRACT_OBJECT(GlobalGameManager, GameManager, 6)
+    MIREL_DECLARE_ABSTRACT_OBJECT(GlobalGameManager, GameManager, kGlobalGameManagerClassID)
 
     GlobalGameManager(BaseAllocator* allocator, ObjectCreationMode mode)
         : GameManager(allocator, mode)
@@ -55,7 +55,7 @@ class GlobalGameManager : public GameManager
 // Belongs to the loaded level and is replaced with it.
 class LevelGameManager : public GameManager
 {
-    MIREL_DECLARE_ABSTRACT_OBJECT(LevelGameManager, GameManager, 3)
+    MIREL_DECLARE_ABSTRACT_OBJECT(LevelGameManager, GameManager, kLevelGameManagerClassID)
 
     LevelGameManager(BaseAllocator* allocator, ObjectCreationMode mode)
         : GameManager(allocator, mode)

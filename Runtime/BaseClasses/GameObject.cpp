@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -12,8 +13,6 @@ namespace Mirel
 
 namespace
 {
-
-constexpr int kTransformClassID = 4;
 
 // The lines the repair and layer reports carry, whatever their place in this file.
 constexpr int kComponentNotLoadedLine = 343;

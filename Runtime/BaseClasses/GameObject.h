@@ -40,7 +40,7 @@ ActiveGameObjectLists& GetActiveGameObjectLists();
 // A named container of components with a layer, a tag and an active state.
 class GameObject : public EditorExtension
 {
-    MIREL_DECLARE_OBJECT(GameObject, EditorExtension, 1)
+    MIREL_DECLARE_OBJECT(GameObject, EditorExtension, kGameObjectClassID)
     MIREL_DECLARE_TRANSFER()
 
     typedef std::pair<int, LazyPtr<Component>> ComponentPair;

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Mirel
@@ -10,10 +11,6 @@ namespace
 // Constant-initialised, so identifiers constructed during static
 // initialisation of any translation unit find it in a known state.
 MessageIdentifier::RegisteredMessages* gRegisteredMessages = nullptr;
-
-constexpr int kGameObjectParameter = 1;
-constexpr int kComponentParameter = 2;
-constexpr int kColliderParameter = 56;
 } // namespace
 
 MessageIdentifier::MessageIdentifier(const char* name, int options_, int parameterClassID_,
@@ -84,7 +81,7 @@ MessageIdentifier kOnCollisionStay("OnCollisionStay", MessageIdentifier::kSendTo
 MessageIdentifier kOnConnectedToServer("OnConnectedToServer", MessageIdentifier::kSendToScripts);
 MessageIdentifier kOnControllerColliderHit("OnControllerColliderHit", MessageIdentifier::kSendToScripts,
                                            kControllerColliderHitMessageParameter);
-MessageIdentifier kOnDidAddComponent("OnDidAddComponent", 0, kComponentParameter);
+MessageIdentifier kOnDidAddComponent("OnDidAddComponent", 0, kComponentClassID);
 MessageIdentifier kOnDidModifyMesh("OnDidModifyMesh");
 MessageIdentifier kOnDidModifyMeshBounds("OnDidModifyMeshBounds");
 MessageIdentifier kOnDidModifyMeshDelete("OnDidModifyMeshDelete");
@@ -102,7 +99,7 @@ MessageIdentifier kOnLayersChanged("OnLayersChanged");
 MessageIdentifier kOnLevelWasLoaded("OnLevelWasLoaded", MessageIdentifier::kSendToScripts, kIntMessageParameter);
 MessageIdentifier kOnMasterServerEvent("OnMasterServerEvent", MessageIdentifier::kSendToScripts, kIntMessageParameter,
                                        "MasterServerEvent");
-MessageIdentifier kOnParticleCollision("OnParticleCollision", MessageIdentifier::kSendToScripts, kGameObjectParameter);
+MessageIdentifier kOnParticleCollision("OnParticleCollision", MessageIdentifier::kSendToScripts, kGameObjectClassID);
 MessageIdentifier kOnPlayerConnected("OnPlayerConnected", MessageIdentifier::kSendToScripts, kIntMessageParameter,
                                      "NetworkPlayer");
 MessageIdentifier kOnPlayerDisconnected("OnPlayerDisconnected", MessageIdentifier::kSendToScripts, kIntMessageParameter,
@@ -117,9 +114,9 @@ MessageIdentifier kOnServerInitialized("OnServerInitialized", MessageIdentifier:
 MessageIdentifier kOnTerrainChanged("OnTerrainChanged", MessageIdentifier::kSendToScripts, kIntMessageParameter,
                                     "TerrainChangedFlags");
 MessageIdentifier kOnTransformChanged("OnTransformChanged", 0, kIntMessageParameter);
-MessageIdentifier kOnTriggerEnter("OnTriggerEnter", MessageIdentifier::kSendToScripts, kColliderParameter);
-MessageIdentifier kOnTriggerExit("OnTriggerExit", MessageIdentifier::kSendToScripts, kColliderParameter);
-MessageIdentifier kOnTriggerStay("OnTriggerStay", MessageIdentifier::kSendToScripts, kColliderParameter);
+MessageIdentifier kOnTriggerEnter("OnTriggerEnter", MessageIdentifier::kSendToScripts, kColliderClassID);
+MessageIdentifier kOnTriggerExit("OnTriggerExit", MessageIdentifier::kSendToScripts, kColliderClassID);
+MessageIdentifier kOnTriggerStay("OnTriggerStay", MessageIdentifier::kSendToScripts, kColliderClassID);
 MessageIdentifier kOnWillRenderObject("OnWillRenderObject",
                                       MessageIdentifier::kSendToScripts | MessageIdentifier::kDontSendToDisabled);
 MessageIdentifier kSetLightmapIndex("SetLightmapIndex", MessageIdentifier::kSendToScripts, kIntMessageParameter);

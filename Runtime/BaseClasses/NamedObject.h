@@ -11,7 +11,7 @@ namespace Mirel
 // An asset with a name (m_Name).
 class NamedObject : public EditorExtension
 {
-    MIREL_DECLARE_ABSTRACT_OBJECT(NamedObject, EditorExtension, 130)
+    MIREL_DECLARE_ABSTRACT_OBJECT(NamedObject, EditorExtension, kNamedObjectClassID)
     MIREL_DECLARE_TRANSFER()
 
     NamedObject(BaseAllocator* allocator, ObjectCreationMode mode)

@@ -17,7 +17,7 @@ namespace Mirel
 // Anyone may watch any object; the watcher need not be a component.
 class NotificationManager : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(NotificationManager, GlobalGameManager, 52)
+    MIREL_DECLARE_OBJECT(NotificationManager, GlobalGameManager, kNotificationManagerClassID)
 
     typedef void NotificationCallback(Object* sender, void* userData);
 

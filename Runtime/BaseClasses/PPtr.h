@@ -60,8 +60,6 @@ public:
     bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
     bool operator<(const PPtr& other) const { return m_InstanceID < other.m_InstanceID; }
 
-    static const char* GetTypeStringStatic() { return T::GetClassStringStatic(); }
-
 private:
     int m_InstanceID;
 };

@@ -39,7 +39,7 @@ enum
 // writing it stores them.
 class TagManager : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(TagManager, GlobalGameManager, 78)
+    MIREL_DECLARE_OBJECT(TagManager, GlobalGameManager, kTagManagerClassID)
     MIREL_DECLARE_TRANSFER()
 
     TagManager(BaseAllocator* allocator, ObjectCreationMode mode)

@@ -1,6 +1,7 @@
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -13,10 +14,6 @@ namespace Mirel
 
 namespace
 {
-
-const int kCameraClassID = 20;
-const int kRendererClassID = 25;
-const int kRigidbodyClassID = 54;
 
 // The game object of the call's component. Raises (and gives null) when the
 // component is dead or stands on no game object.

@@ -1,5 +1,6 @@
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -21,8 +22,6 @@ namespace Mirel
 
 namespace
 {
-
-const int kCameraClassID = 20;
 
 MonoObject* ComponentOfClass(MonoObject* self, int classID)
 {

@@ -1,13 +1,13 @@
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/CloneObject.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/CloneObject.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 namespace Mirel

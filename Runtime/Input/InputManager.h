@@ -73,7 +73,7 @@ public:
 
 class InputManager : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(InputManager, GlobalGameManager, 13)
+    MIREL_DECLARE_OBJECT(InputManager, GlobalGameManager, kInputManagerClassID)
     MIREL_DECLARE_TRANSFER()
 
     InputManager(BaseAllocator* allocator, ObjectCreationMode mode);

@@ -17,7 +17,7 @@ float InverseDeltaTime(float x);
 
 class TimeManager : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(TimeManager, GlobalGameManager, 5)
+    MIREL_DECLARE_OBJECT(TimeManager, GlobalGameManager, kTimeManagerClassID)
     MIREL_DECLARE_TRANSFER()
 
     // The values one clock exposes.

@@ -19,7 +19,7 @@ int VersionStringToNumber(const std::string& version);
 
 class BuildSettings : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(BuildSettings, GlobalGameManager, 141)
+    MIREL_DECLARE_OBJECT(BuildSettings, GlobalGameManager, kBuildSettingsClassID)
     MIREL_DECLARE_TRANSFER()
 
     BuildSettings(BaseAllocator* allocator, ObjectCreationMode mode);

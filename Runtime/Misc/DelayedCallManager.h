@@ -69,7 +69,7 @@ private:
 
 class DelayedCallManager : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(DelayedCallManager, GlobalGameManager, 98)
+    MIREL_DECLARE_OBJECT(DelayedCallManager, GlobalGameManager, kDelayedCallManagerClassID)
 
     // Mode bits: the frame points at which a call may run.
     enum

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -20,9 +21,6 @@ namespace Mirel
 
 namespace
 {
-
-constexpr int kTransformClassID = 4;
-constexpr int kScriptComponentClassID = 114; // MonoBehaviour
 
 // The lines the reports carry, whatever their place in this file.
 constexpr int kRequiredComponentFailedLine = 139;
@@ -263,7 +261,7 @@ void AddScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptClass
             script = bridge->FindScriptByClass(type.managedClass);
             if (!script)
                 continue;
-            classID = kScriptComponentClassID;
+            classID = kMonoBehaviourClassID;
         }
         AddRequiredComponent(gameObject, classID, script, kScriptRequirementFailedLine);
     }
@@ -279,7 +277,7 @@ bool StillExists(int instanceID, const Object* object)
 
 bool IsScriptComponent(const Object& object)
 {
-    return object.GetClassIDVirtual() == kScriptComponentClassID;
+    return object.GetClassIDVirtual() == kMonoBehaviourClassID;
 }
 
 // The game objects below the transform's children, in child order, by instance ID.
@@ -386,7 +384,7 @@ Component* AddComponentByClassID(GameObject& gameObject, int classID, Object* sc
             return nullptr;
     }
 
-    if (classID == kScriptComponentClassID)
+    if (classID == kMonoBehaviourClassID)
     {
         ScriptDescription description;
         if (!CheckScript(script, &description, error))
@@ -424,7 +422,7 @@ Component* AddComponentByClassName(GameObject& gameObject, const char* name, std
     if (ScriptComponentBridge* bridge = GetScriptComponentBridge())
     {
         if (Object* script = bridge->FindScriptByClassName(name))
-            return AddComponentByClassID(gameObject, kScriptComponentClassID, script, error);
+            return AddComponentByClassID(gameObject, kMonoBehaviourClassID, script, error);
     }
 
     if (error)
@@ -566,7 +564,7 @@ bool CanRemoveComponent(Component& component, std::string* text)
             addDependent(Object::ClassIDToString(entryClassID));
 
         Component* entry = gameObject->GetComponentPtrAtIndex(i);
-        const ScriptingClassPtr scriptClass = bridge && entry && entryClassID == kScriptComponentClassID
+        const ScriptingClassPtr scriptClass = bridge && entry && entryClassID == kMonoBehaviourClassID
                                                   ? bridge->GetBehaviourScriptClass(*entry)
                                                   : nullptr;
         if (scriptClass)
@@ -755,7 +753,7 @@ void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& 
 
 Component* FindScriptComponentByClass(GameObject& gameObject, int classID, Object* script)
 {
-    if (classID != kScriptComponentClassID)
+    if (classID != kMonoBehaviourClassID)
         return gameObject.QueryComponentByClassID(classID);
     ScriptComponentBridge* bridge = GetScriptComponentBridge();
     if (!script || !bridge)
@@ -765,7 +763,7 @@ Component* FindScriptComponentByClass(GameObject& gameObject, int classID, Objec
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (!Object::IsClassIDDerivedFromChecked(gameObject.GetComponentClassIDAtIndex(i), kScriptComponentClassID))
+        if (!Object::IsClassIDDerivedFromChecked(gameObject.GetComponentClassIDAtIndex(i), kMonoBehaviourClassID))
             continue;
         Component* component = gameObject.GetComponentPtrAtIndex(i);
         if (!component)

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -28,8 +29,6 @@ enum
 
 // Object flag of objects that are never unloaded.
 constexpr int kKeepObjectFlag = 4;
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kAssetBundleClassID = 142;
 // Visits references everywhere, including those the game data never writes.
 constexpr int kCollectTransferOptions = 0x2002000;
 

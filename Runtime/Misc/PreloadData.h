@@ -13,7 +13,7 @@ namespace Mirel
 
 class PreloadData : public NamedObject
 {
-    MIREL_DECLARE_OBJECT(PreloadData, NamedObject, 150)
+    MIREL_DECLARE_OBJECT(PreloadData, NamedObject, kPreloadDataClassID)
     MIREL_DECLARE_TRANSFER()
 
     PreloadData(BaseAllocator* allocator, ObjectCreationMode mode)

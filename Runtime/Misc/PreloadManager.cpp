@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLevels.h"
@@ -15,7 +16,6 @@ namespace Mirel
 namespace
 {
 
-constexpr int kLightmapSettingsClassID = 157;
 constexpr size_t kPreloadThreadStackSize = 512 * 1024;
 
 PreloadHooks& Hooks()

@@ -37,7 +37,7 @@ struct AspectRatios
 
 class PlayerSettings : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(PlayerSettings, GlobalGameManager, 129)
+    MIREL_DECLARE_OBJECT(PlayerSettings, GlobalGameManager, kPlayerSettingsClassID)
     MIREL_DECLARE_TRANSFER()
 
     PlayerSettings(BaseAllocator* allocator, ObjectCreationMode mode);

@@ -38,7 +38,7 @@ struct QualitySetting
 
 class QualitySettings : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(QualitySettings, GlobalGameManager, 47)
+    MIREL_DECLARE_OBJECT(QualitySettings, GlobalGameManager, kQualitySettingsClassID)
     MIREL_DECLARE_TRANSFER()
 
     static constexpr int kLevelCount = 6;

@@ -19,7 +19,7 @@ namespace Mirel
 
 class ResourceManager : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(ResourceManager, GlobalGameManager, 147)
+    MIREL_DECLARE_OBJECT(ResourceManager, GlobalGameManager, kResourceManagerClassID)
     MIREL_DECLARE_TRANSFER()
 
     typedef std::multimap<std::string, PPtr<Object>> Container;

@@ -13,7 +13,7 @@ namespace Mirel
 
 class TextAsset : public NamedObject
 {
-    MIREL_DECLARE_OBJECT(TextAsset, NamedObject, 49)
+    MIREL_DECLARE_OBJECT(TextAsset, NamedObject, kTextAssetClassID)
     MIREL_DECLARE_TRANSFER()
 
     TextAsset(BaseAllocator* allocator, ObjectCreationMode mode)

@@ -22,7 +22,7 @@ namespace Mirel
 
 class MonoBehaviour : public Behaviour
 {
-    MIREL_DECLARE_OBJECT(MonoBehaviour, Behaviour, 114)
+    MIREL_DECLARE_OBJECT(MonoBehaviour, Behaviour, kMonoBehaviourClassID)
     MIREL_DECLARE_TRANSFER()
 
     MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode);

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -34,7 +35,7 @@ Object* ScriptingObjectToObjectForClassID(_MonoObject* wrapper, int classID)
 
 Object* GetScriptingObjectNative(_MonoObject* wrapper)
 {
-    return ScriptingObjectToObjectForClassID(wrapper, 0);
+    return ScriptingObjectToObjectForClassID(wrapper, kObjectClassID);
 }
 
 namespace
@@ -197,14 +198,15 @@ MonoArray* GetComponentsOfManagedType(GameObject& gameObject, MonoObject* manage
     std::vector<Object*> found;
     CollectComponents(gameObject, klass, false, found);
     MonoManager* manager = GetMonoManagerIfExists();
-    MonoClass* elementClass = typedResult ? klass : (manager ? manager->GetClassForClassID(2) : nullptr);
+    MonoClass* elementClass =
+        typedResult ? klass : (manager ? manager->GetClassForClassID(kComponentClassID) : nullptr);
     return CreateManagedArrayOfWrappers(found, elementClass);
 }
 
 MonoObject* GetComponentByScriptName(GameObject& gameObject, const std::string& name)
 {
     const int classID = Object::StringToClassID(name);
-    if (classID != -1 && Object::IsClassIDDerivedFromChecked(classID, 2))
+    if (classID != -1 && Object::IsClassIDDerivedFromChecked(classID, kComponentClassID))
         return GetManagedWrapper(gameObject.QueryComponentByClassID(classID));
     MonoManager* manager = GetMonoManagerIfExists();
     MonoScript* script = manager ? manager->FindScriptByClassName(name) : nullptr;

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ManagedArgumentMatcher.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Mono/AssemblyFileReader.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -23,9 +24,6 @@ size_t gClassIDToManagedTableSize = 0;
 
 namespace
 {
-
-const int kMonoBehaviourClassID = 114;
-const int kMonoScriptClassID = 115;
 
 std::string& BaseFolder()
 {
@@ -311,7 +309,7 @@ void MonoManager::ClearClassTables()
 void MonoManager::BuildClassIDTables(MonoImage* engineImage)
 {
     std::vector<int> classIDs;
-    Object::FindAllDerivedClasses(0, classIDs, false);
+    Object::FindAllDerivedClasses(kObjectClassID, classIDs, false);
     int largest = -1;
     for (int classID : classIDs)
         largest = std::max(largest, classID);

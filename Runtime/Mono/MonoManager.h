@@ -59,7 +59,7 @@ const MonoManagerHooks& GetMonoManagerHooks();
 
 class MonoManager : public GlobalGameManager
 {
-    MIREL_DECLARE_OBJECT(MonoManager, GlobalGameManager, 116)
+    MIREL_DECLARE_OBJECT(MonoManager, GlobalGameManager, kMonoManagerClassID)
     MIREL_DECLARE_TRANSFER()
 
     MonoManager(BaseAllocator* allocator, ObjectCreationMode mode);

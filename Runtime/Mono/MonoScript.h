@@ -67,7 +67,7 @@ typedef std::map<std::string, _MonoMethod*, std::less<>> ScriptMethodMap;
 // stored form is the named object's followed by the script's own fields.
 class MonoScript : public TextAsset
 {
-    MIREL_DECLARE_OBJECT(MonoScript, TextAsset, 115)
+    MIREL_DECLARE_OBJECT(MonoScript, TextAsset, kMonoScriptClassID)
     MIREL_DECLARE_TRANSFER()
 
     MonoScript(BaseAllocator* allocator, ObjectCreationMode mode);

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectPersistence.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -14,8 +15,6 @@ namespace Mirel
 
 namespace
 {
-
-const int kMonoBehaviourClassID = 114;
 
 // Until the engine assembly says otherwise: the instance ID right after the
 // object header, then the pointer, aligned as a pointer.
@@ -51,11 +50,6 @@ void SetWrapperFieldOffsets(MonoClass* engineObjectClass)
 size_t GetWrapperInstanceIDOffset()
 {
     return gInstanceIDOffset;
-}
-
-size_t GetWrapperCachedPtrOffset()
-{
-    return gCachedPtrOffset;
 }
 
 int GetWrapperInstanceID(MonoObject* wrapper)

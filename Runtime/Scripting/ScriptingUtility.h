@@ -26,7 +26,6 @@ class Object;
 // pointer lives. Called when the engine assembly's class tables are built.
 void SetWrapperFieldOffsets(_MonoClass* engineObjectClass);
 size_t GetWrapperInstanceIDOffset();
-size_t GetWrapperCachedPtrOffset();
 
 int GetWrapperInstanceID(_MonoObject* wrapper);
 void* GetWrapperCachedPtr(_MonoObject* wrapper);

@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/AwakeQueue.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <algorithm>
@@ -11,10 +12,8 @@ namespace Mirel
 namespace
 {
 
-constexpr int kGameObjectClassID = 1;
-constexpr int kComponentClassID = 2;
-constexpr int kRigidbodyClassID = 54;
-constexpr int kMonoBehaviourClassID = 114;
+// A class the player never registers, whose objects still wake after the
+// other components when a file holds them.
 constexpr int kLateComponentClassID = 156;
 
 // Assets and managers, rigid bodies, game objects and components, class 156,

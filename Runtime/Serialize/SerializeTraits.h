@@ -73,12 +73,6 @@ MIREL_SERIALIZE_BASIC_TYPE(double, "double")
 
 #undef MIREL_SERIALIZE_BASIC_TYPE
 
-template <class T>
-constexpr bool IsBasicSerializeType()
-{
-    return SerializeTraits<T>::kIsBasic;
-}
-
 // Meta flags of a field, as the type tree records them. A field's flags are
 // OR-ed with its father's.
 enum TransferMetaFlags

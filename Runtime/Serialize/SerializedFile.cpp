@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/FileCache.h"
@@ -15,8 +16,6 @@ namespace Mirel
 
 namespace
 {
-
-constexpr int kMonoBehaviourClassID = 114;
 
 int32_t BigEndianInt32(const unsigned char* bytes)
 {
@@ -337,9 +336,8 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
         }
     }
 
+    // Only little-endian files open (ReadHeader), so the bytes read as they are.
     int options = int(m_Options) | kConvertFileIDs;
-    if (m_ByteSwapped)
-        options |= kSwapBytes;
     if (mode == kCreateObjectFromLoadingThread)
         options |= kReadOnLoadingThread;
     Object::SetIsPersistent(object, persistent);
@@ -348,16 +346,9 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
     CacheReader reader;
     reader.Init(*m_Cache, start, size_t(entry->byteSize));
     BinaryReadTransfer transfer(reader, options);
-    if (!m_ByteSwapped)
-    {
-        transfer.SetResourceImages(m_ResourceImages[kGPUResourceImage].get(), m_ResourceImages[kResourceImage].get(),
-                                   m_ResourceImages[kStreamingResourceImage].get());
-        object->VirtualTransferRead(transfer);
-    }
-    else
-    {
-        object->VirtualTransferReadSwapped(transfer);
-    }
+    transfer.SetResourceImages(m_ResourceImages[kGPUResourceImage].get(), m_ResourceImages[kResourceImage].get(),
+                               m_ResourceImages[kStreamingResourceImage].get());
+    object->VirtualTransferRead(transfer);
     const size_t consumed = reader.End() - start;
     if (consumed != size_t(entry->byteSize))
     {

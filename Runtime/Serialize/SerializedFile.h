@@ -93,7 +93,6 @@ public:
     const std::string& GetTrailingString() const { return m_TrailingString; }
     int GetBuildTarget() const { return m_BuildTarget; }
     int GetFormatVersion() const { return m_FormatVersion; }
-    bool IsByteSwapped() const { return m_ByteSwapped; }
     bool IsMemoryFile() const { return m_MemoryFile; }
     bool IsDirty() const { return m_Dirty; }
     // A keep-loaded file is never closed as unused.

@@ -17,7 +17,7 @@ namespace Mirel
 // and its place in the hierarchy. Every game object has exactly one.
 class Transform : public Component
 {
-    MIREL_DECLARE_OBJECT(Transform, Component, 4)
+    MIREL_DECLARE_OBJECT(Transform, Component, kTransformClassID)
     MIREL_DECLARE_TRANSFER()
 
     typedef std::vector<LazyPtr<Transform>, AllocatorAdaptor<LazyPtr<Transform>>> TransformComList;

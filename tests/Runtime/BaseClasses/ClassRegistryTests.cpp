@@ -2,12 +2,14 @@
 // derived-from matrix and name lookups, over the engine's own class table.
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <utility>
 
@@ -283,4 +285,23 @@ TEST(ClassRegistry, SecondCallbackRegistrationIsReportedAndReplaces)
 
     Object::CallPostInitializeForAllClasses();
     EXPECT_EQ(gPostInitializeCalls, 1) << "the second triple replaced the first";
+}
+
+// A class that bears an engine class's name must carry its ID; any other name
+// may take any ID (test stand-ins reuse the engine's numbers).
+static_assert(IsEngineClassIDOf("Transform", 4) && !IsEngineClassIDOf("Transform", 5));
+static_assert(!IsEngineClassIDOf("Object", 1) && !IsEngineClassIDOf("AudioBehaviour", 18));
+static_assert(IsEngineClassIDOf("TestRigidbody", 54) && IsEngineClassIDOf("Transform2", 5));
+static_assert(EngineClassIDForName("Texture2") == -1 && EngineClassIDForName("Texture") == 27);
+
+TEST(ClassRegistry, ClassIDHeaderNamesTheWholeTable)
+{
+    ASSERT_EQ(std::size(kEngineClassIDs), kEngineClassCount);
+    for (size_t i = 0; i < kEngineClassCount; ++i)
+    {
+        EXPECT_STREQ(kEngineClassIDs[i].name, kEngineClasses[i].name) << "line " << i << " of the header";
+        EXPECT_EQ(kEngineClassIDs[i].classID, kEngineClasses[i].classID) << kEngineClasses[i].name;
+    }
+    EXPECT_EQ(kMonoBehaviourClassID, 114);
+    EXPECT_EQ(kTransformClassID, 4);
 }

@@ -484,6 +484,9 @@ TEST_F(SerializedFileTest, CraftedFilesAreRefused)
         c.entries[0].size = 8;
         c.metadataSize = 0;
         cases.push_back({"trailing layout: metadata size 0", c.Build(), nullptr});
+        c.metadataSize = std::nullopt;
+        c.byteOrder = 1; // objects are never read as defaults from a file no class can read
+        cases.push_back({"trailing layout: big-endian", c.Build(), "is big-endian"});
     }
     for (const Case& c : cases)
     {

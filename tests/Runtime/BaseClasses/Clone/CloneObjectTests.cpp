@@ -1,11 +1,11 @@
 #include "CloneTestSupport.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"
-#include "Runtime/BaseClasses/CloneObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Serialize/CloneObject.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/CloneObject.h"
+#include "Runtime/Serialize/CloneObject.h"
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
