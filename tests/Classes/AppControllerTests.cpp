@@ -2,6 +2,7 @@
 #include "Classes/PlatformGLView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "ShellTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -202,9 +203,9 @@ TEST(AppControllerHashedISU, MD5OfTheIdentifierInUpperCaseHex)
 
 TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled)
 {
-    char folderTemplate[] = "/tmp/vexil-docs-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::string documents = folderTemplate;
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string documents = scratch.Path();
     const std::string marker = documents + "/admob_app_open";
 
     std::vector<std::string> requests;
@@ -256,7 +257,6 @@ TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled
     EXPECT_EQ(std::filesystem::file_size(marker), 0u);
     launch();
     EXPECT_EQ(requests.size(), 3u) << "not sent again once the marker exists";
-    std::filesystem::remove_all(documents);
 }
 
 TEST_F(AppControllerTest, TheStandInAccelerometerFeedsSamplesAndStopsTheForcedRegistration)

@@ -1,5 +1,6 @@
 #include "Platform/os/OSAccelerometer.h"
 #include "Runtime/Utilities/MonotonicClock.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +106,9 @@ TEST(OSAccelerometer, BadReplayFilesAreRejectedWithTheLineAndKeepTheOldSource)
 
 TEST(OSAccelerometer, OnlyABoundedRegularFileIsReadAsAReplay)
 {
-    char pattern[] = "/tmp/mirel-replay-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string folder = pattern;
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string folder = scratch.Path();
     // A FIFO would block start-up until something writes to it; a sparse
     // file beyond the bound would be read whole.
     const std::string fifo = folder + "/fifo";
@@ -139,7 +140,4 @@ TEST(OSAccelerometer, OnlyABoundedRegularFileIsReadAsAReplay)
     }
     std::string error;
     EXPECT_TRUE(accelerometer.LoadReplay(good, error)) << error;
-    for (const char* name : {"/fifo", "/huge", "/good"})
-        unlink((folder + name).c_str());
-    rmdir(folder.c_str());
 }

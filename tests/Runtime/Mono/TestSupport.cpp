@@ -38,7 +38,6 @@ std::string ReadStream(FILE* file)
 void RegisterTestClasses()
 {
     RegisterClassStartup<MonoManager>();
-    RegisterClassStartup<TestConsoleManager>();
     RegisterClassStartup<TestNamedThing>();
     RegisterClassStartup<TestComponent>();
     RegisterClassStartup<TestBehaviour>();

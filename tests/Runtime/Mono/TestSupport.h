@@ -44,12 +44,6 @@ public:                                                                         
     {                                                                                                                  \
     }
 
-// Opens the console, as the player settings manager does.
-class TestConsoleManager : public GlobalGameManager
-{
-    MIREL_TEST_OBJECT(TestConsoleManager, "TestConsoleManager", GlobalGameManager, 200)
-};
-
 // A named asset with no managed class of its own.
 class TestNamedThing : public NamedObject
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/databuilder/DataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +48,10 @@ protected:
             Object::InitializeAllClasses();
             GetManagerContext().InitializeClassIDs();
         }
-        char pattern[] = "/tmp/mirel-databuilder-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
+        ASSERT_FALSE(m_Scratch.Path().empty());
+        m_Folder = m_Scratch.Path();
     }
-    void TearDown() override
-    {
-        DestroyAllObjects();
-        DeleteFileOrDirectory(m_Folder);
-    }
+    void TearDown() override { DestroyAllObjects(); }
     static void DestroyAllObjects()
     {
         for (int slot = 0; slot < kManagerCount; ++slot)
@@ -72,6 +68,7 @@ protected:
         return path;
     }
 
+    ScratchFolder m_Scratch;
     std::string m_Folder;
     LogCapture m_Log;
 };

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "tests/support/ClassRegistration.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -77,18 +78,8 @@ MIREL_IMPLEMENT_TRANSFER(CloneAsset)
 
 void RegisterCloneTestClasses()
 {
-    static bool done = false;
-    if (done)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, EditorExtension, RefComponent, CloneAsset>(200))
         return;
-    done = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<EditorExtension>();
-    RegisterClassStartup<RefComponent>();
-    RegisterClassStartup<CloneAsset>();
-    Object::SetMaxClassID(200);
-    Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     GameObject::InitializeMessageHandlers();
 }

@@ -1,4 +1,5 @@
 #include "GameObjectTestSupport.h"
+#include "tests/support/ClassRegistration.h"
 
 #include <algorithm>
 
@@ -72,23 +73,10 @@ void CaptureLog(const std::string& message, std::string&, std::string&, int, std
 
 void RegisterClassesOnce()
 {
-    static bool done = false;
-    if (done)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, RecorderA, RecorderB, RecorderC, MismatchedRecorder,
+                                ScriptLikeRecorder, HighAbstractComponent, BelowHighAbstract, NotificationManager,
+                                TagManager>())
         return;
-    done = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<RecorderA>();
-    RegisterClassStartup<RecorderB>();
-    RegisterClassStartup<RecorderC>();
-    RegisterClassStartup<MismatchedRecorder>();
-    RegisterClassStartup<ScriptLikeRecorder>();
-    RegisterClassStartup<HighAbstractComponent>();
-    RegisterClassStartup<BelowHighAbstract>();
-    RegisterClassStartup<NotificationManager>();
-    RegisterClassStartup<TagManager>();
-    Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
 }
 

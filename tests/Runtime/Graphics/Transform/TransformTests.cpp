@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
+#include "tests/support/ClassRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -50,15 +51,8 @@ void CaptureLog(const std::string& message, std::string&, std::string&, int, std
 
 void RegisterOnce()
 {
-    static bool done = false;
-    if (done)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, ChangeReceiver>())
         return;
-    done = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<ChangeReceiver>();
-    Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     GameObject::RegisterMessageHandler(ChangeReceiver::kClassID, kOnTransformChanged,
                                        ChangeReceiver::OnTransformChanged, kIntMessageParameter);
