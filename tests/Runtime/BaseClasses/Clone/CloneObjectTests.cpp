@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MathMatchers.h"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +87,6 @@ void RegisterCloneTestClasses()
 
 namespace
 {
-
-bool Near(const Vector3f& a, const Vector3f& b)
-{
-    return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
-}
 
 class CloneTest : public ::testing::Test
 {

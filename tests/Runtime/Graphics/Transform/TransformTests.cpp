@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "tests/support/ClassRegistration.h"
+#include "tests/support/MathMatchers.h"
 
 #include <gtest/gtest.h>
 
@@ -59,22 +60,12 @@ void RegisterOnce()
     GameObject::InitializeMessageHandlers();
 }
 
-bool Near(const Vector3f& a, const Vector3f& b, float epsilon = 1e-4f)
-{
-    return std::fabs(a.x - b.x) < epsilon && std::fabs(a.y - b.y) < epsilon && std::fabs(a.z - b.z) < epsilon;
-}
-
 std::string Str(const Vector3f& v)
 {
     return Format("(%g, %g, %g)", v.x, v.y, v.z);
 }
 
 // Same rotation: q and -q are one rotation.
-bool SameRotation(const Quaternionf& a, const Quaternionf& b, float epsilon = 1e-4f)
-{
-    return std::fabs(std::fabs(Dot(a, b)) - 1.0f) < epsilon;
-}
-
 class TransformTest : public ::testing::Test
 {
 protected:
