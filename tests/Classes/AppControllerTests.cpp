@@ -55,7 +55,7 @@ protected:
     int Count(const std::string& line) const { return int(std::count(m_Lines.begin(), m_Lines.end(), line)); }
 
     FakePlayer m_Player;
-    LockedFakeClock m_Clock;
+    FakeClock m_Clock{1000.0};
     AppControllerSettings m_Settings;
     std::vector<std::string> m_Lines;
 };
@@ -193,7 +193,7 @@ TEST_F(AppControllerTest, InputStepRunsOnlyWhileThePlayerRuns)
 TEST(AppControllerHashedISU, MD5OfTheIdentifierInUpperCaseHex)
 {
     FakePlayer player;
-    LockedFakeClock clock;
+    FakeClock clock(1000.0);
     AppControllerSettings settings;
     settings.startPacingThread = false;
     settings.deviceIdentifier = "abc";

@@ -166,23 +166,6 @@ bool LogCapture::Contains(const std::string& text) const
     return false;
 }
 
-ConsoleCapture::ConsoleCapture()
-    : m_File(tmpfile())
-{
-    SetConsoleOutputStream(m_File);
-}
-
-ConsoleCapture::~ConsoleCapture()
-{
-    SetConsoleOutputStream(nullptr);
-    fclose(m_File);
-}
-
-std::string ConsoleCapture::Text()
-{
-    return ReadStream(m_File);
-}
-
 StdoutCapture::StdoutCapture()
     : m_File(tmpfile())
 {

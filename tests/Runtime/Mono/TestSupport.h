@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -119,18 +120,6 @@ public:
     const std::vector<Entry>& Entries() const;
     int Count(const std::string& message) const;
     bool Contains(const std::string& text) const;
-};
-
-// The console text printed while it lives.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    std::string Text();
-
-private:
-    FILE* m_File;
 };
 
 // Standard output (file descriptor 1) while it lives.
