@@ -12,8 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Mirel
 {
+
+// Destroys every live object, the managers in their slots included.
+inline void DestroyAllObjectsForTest()
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        SetManagerPtrInContext(slot, nullptr);
+    std::vector<Object*> objects;
+    Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}
 
 inline void ResetEngineGlobalsForTests()
 {

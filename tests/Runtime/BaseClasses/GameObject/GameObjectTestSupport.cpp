@@ -63,14 +63,6 @@ void HighAbstractHandler(Object*, int, MessageData&)
     Events().push_back("HighAbstract:OnLayersChanged");
 }
 
-std::vector<LogRecord> gLogs;
-
-void CaptureLog(const std::string& message, std::string&, std::string&, int, std::string& file, int& line, int mode,
-                int instanceID)
-{
-    gLogs.push_back(LogRecord{message, file, line, mode, instanceID});
-}
-
 void RegisterClassesOnce()
 {
     if (!RegisterClassesForTest<GameObject, Component, Transform, RecorderA, RecorderB, RecorderC, MismatchedRecorder,
@@ -81,11 +73,6 @@ void RegisterClassesOnce()
 }
 
 } // namespace
-
-std::vector<LogRecord>& GameObjectTest::Logs()
-{
-    return gLogs;
-}
 
 void GameObjectTest::BuildMessageTables()
 {
@@ -107,12 +94,10 @@ void GameObjectTest::BuildMessageTables()
 void GameObjectTest::SetUp()
 {
     RegisterClassesOnce();
-    gLogs.clear();
-    SetLogPreprocessCallback(CaptureLog);
     BuildMessageTables();
     TagManager::RegisterDefaultTagsAndLayers();
     Events().clear();
-    gLogs.clear();
+    m_Log.Clear();
 }
 
 void GameObjectTest::TearDown()
@@ -137,7 +122,6 @@ void GameObjectTest::TearDown()
     for (Object* object : m_Objects)
         DestroySingleObject(object);
     m_Objects.clear();
-    SetLogPreprocessCallback(nullptr);
 }
 
 GameObject* GameObjectTest::NewGameObject(const char* name)

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "tests/support/ClassRegistration.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -87,12 +88,7 @@ void LevelTest::SetUp()
 
 void LevelTest::TearDown()
 {
-    for (int slot = 0; slot < kManagerCount; ++slot)
-        SetManagerPtrInContext(slot, nullptr);
-    std::vector<Object*> objects;
-    Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
-    for (Object* object : objects)
-        DestroySingleObject(object);
+    DestroyAllObjectsForTest();
     m_Manager.reset();
     ResetLevelState(-1);
     SetCurrentDirectory(m_PreviousFolder);

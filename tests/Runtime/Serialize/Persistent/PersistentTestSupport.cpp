@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "tests/support/ClassRegistration.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <cstdlib>
 
@@ -161,10 +162,7 @@ void PersistentTest::SetUp()
 void PersistentTest::TearDown()
 {
     RefAsset::s_AwakeHook = nullptr;
-    std::vector<Object*> objects;
-    Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
-    for (Object* object : objects)
-        DestroySingleObject(object);
+    DestroyAllObjectsForTest();
     m_Manager.reset();
     SetCurrentDirectory(m_PreviousFolder);
 }
