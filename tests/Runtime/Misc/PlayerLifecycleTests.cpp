@@ -222,12 +222,7 @@ protected:
     {
         ResetPlayerStateForTests();
         PlayerEvents().clear();
-        RegisterPlayerTestClasses();
-        Object::InitializeAllClasses();
-        GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClassIDs();
-        Object::CallPostInitializeForAllClasses();
-        GameObject::InitializeMessageHandlers();
+        InitializePlayerTestEngine();
         SetPlayerDependencies(&dependencies);
         time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
         SetManagerPtrInContext(kTimeManagerSlot, time);
