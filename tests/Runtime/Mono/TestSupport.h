@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "support/ConsoleCapture.h"
+#include "support/ScriptLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -103,23 +104,6 @@ protected:
     MonoObject* CallScript(const char* className, const char* method, std::vector<void*> arguments);
 
     MonoManager* m_Manager = nullptr;
-};
-
-// The log entries made while it lives.
-class LogCapture
-{
-public:
-    struct Entry
-    {
-        std::string message;
-        std::string stackTrace;
-        int logType;
-    };
-    LogCapture();
-    ~LogCapture();
-    const std::vector<Entry>& Entries() const;
-    int Count(const std::string& message) const;
-    bool Contains(const std::string& text) const;
 };
 
 // Standard output (file descriptor 1) while it lives.

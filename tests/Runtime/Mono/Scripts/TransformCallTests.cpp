@@ -251,7 +251,7 @@ TEST_F(TransformCallTest, DetachChildrenStopsAtAChildThatMayNotMove)
     parent->GetChildrenInternal().push_back(LazyPtr<Transform>(pinned));
     pinned->GetParentInternal() = LazyPtr<Transform>(parent);
 
-    LogCapture log;
+    ScriptLogCapture log;
     Call("DetachChildren", {W(parent)});
     EXPECT_EQ("", m_Thrown);
     EXPECT_EQ(1, log.Count("Setting the parent of a transform which resides in a prefab is disabled to prevent data "
@@ -572,7 +572,7 @@ TEST_F(TransformCallTest, TimeReadsTheTimeManagerOnTheFakeClock)
     EXPECT_EQ(float(m_Clock->Now() - 100.0), CallValue<float>("GetRealtimeSinceStartup", {}))
         << "real seconds since the manager's start, whatever the frames did";
 
-    LogCapture log;
+    ScriptLogCapture log;
     for (float scale : {0.5f, 0.001f, -1.0f})
     {
         Call("SetTimeScale", {&scale});
