@@ -197,6 +197,19 @@ void Object::CallCleanupForAllClasses()
     registry.callbacks = nullptr;
 }
 
+void Object::ResetClassRegistryForTests()
+{
+    Registry& registry = GetRegistry();
+    registry.rtti.clear();
+    registry.nameToClassID.clear();
+    delete registry.callbacks;
+    registry.callbacks = nullptr;
+    registry.isDerivedFrom.resize(0);
+    registry.registered.resize(0);
+    ms_MaxClassID = 0;
+    ms_IsDerivedFromWords = nullptr;
+}
+
 RTTI* Object::ClassIDToRTTI(int classID)
 {
     Registry& registry = GetRegistry();

@@ -134,6 +134,9 @@ public:
     static void InitializeAllClasses();
     static void CallPostInitializeForAllClasses();
     static void CallCleanupForAllClasses();
+    // Forgets every registered class, callback and the class-ID bound, as at
+    // start-up, so that one test executable can start the engine again.
+    static void ResetClassRegistryForTests();
 
     static RTTI* ClassIDToRTTI(int classID);
     static const std::string& ClassIDToString(int classID);
@@ -179,6 +182,9 @@ public:
     static int FindAllDerivedObjectPointers(int classID, std::vector<Object*>* out);
     // The next runtime instance ID that will be handed out.
     static int PeekNextRuntimeInstanceID();
+    // Hands out runtime instance IDs from the start again, as at start-up;
+    // refused (false) while any object is alive, whose ID could repeat.
+    static bool ResetRuntimeInstanceIDsForTests();
 
     // --- managed wrapper ---
     static void SetCachedScriptingObject(Object* object, ScriptingObjectPtr wrapper);

@@ -54,7 +54,8 @@ ObjectMap& GetObjectMap()
 ObjectMap& gObjectMapInit = GetObjectMap();
 
 // Runtime IDs count down from here by 2: -12, -14, ...
-int gLowestRuntimeInstanceID = -10;
+constexpr int kFirstLowestRuntimeInstanceID = -10;
+int gLowestRuntimeInstanceID = kFirstLowestRuntimeInstanceID;
 
 ObjectPersistence* gPersistence = nullptr;
 
@@ -132,6 +133,15 @@ void Object::SkipLowRuntimeInstanceIDs()
 int Object::PeekNextRuntimeInstanceID()
 {
     return gLowestRuntimeInstanceID - 2;
+}
+
+bool Object::ResetRuntimeInstanceIDsForTests()
+{
+    MutexLock lock(GetObjectMap().lock);
+    if (!GetObjectMap().map.empty())
+        return false;
+    gLowestRuntimeInstanceID = kFirstLowestRuntimeInstanceID;
+    return true;
 }
 
 void Object::LockObjectMap()

@@ -53,6 +53,11 @@ void SetManagerPtrInContext(int index, GameManager* manager)
     gContext.m_Managers[index] = manager;
 }
 
+void ResetManagerContextForTests()
+{
+    gContext = ManagerContext();
+}
+
 GameManager::~GameManager()
 {
     for (int i = 0; i < kManagerCount; ++i)

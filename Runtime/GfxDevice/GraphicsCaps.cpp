@@ -40,6 +40,11 @@ GraphicsCaps& GetGraphicsCaps()
     return caps;
 }
 
+void ResetGraphicsCapsForTests()
+{
+    GetGraphicsCaps() = GraphicsCaps();
+}
+
 bool FindGLExtension(const char* name, const char* extensionList)
 {
     if (name == nullptr || *name == '\0' || std::strchr(name, ' ') != nullptr || extensionList == nullptr)

@@ -66,6 +66,8 @@ struct GraphicsCaps
 };
 
 GraphicsCaps& GetGraphicsCaps();
+// Puts the global record back to its defaults, as before any device filled it.
+void ResetGraphicsCapsForTests();
 
 // True when name is one whole space-separated word of the driver's extension
 // string. The string is fetched from the current context on the first call

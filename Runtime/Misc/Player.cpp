@@ -183,6 +183,10 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         return false;
     }
     const std::string error = dependencies.PreloadGlobalManagers("mainData");
+    // The console opens with the player settings manager: what was printed
+    // before is written now, and later lines go straight out.
+    if (GetManagerPtrFromContext(kPlayerSettingsSlot) != nullptr)
+        OpenConsole();
     if (!error.empty())
     {
         PrintConsoleLevel5("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());

@@ -1,6 +1,5 @@
 #include "Runtime/Utilities/LogAssert.h"
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -28,11 +27,12 @@ ThreadSpecificValue& ReentryGuard()
 }
 ThreadSpecificValue& gReentryGuardInit = ReentryGuard();
 
-// The console: null until it opens, then the output stream for the run.
-// Any thread may print; the lock orders the kept text and the opening.
-std::atomic<FILE*> gConsoleStream{nullptr};
+// The console: closed until the player opens it (OpenConsole), then it
+// writes to its output stream. Any thread may print; the lock orders the kept
+// text and the opening.
+std::atomic<bool> gConsoleOpen{false};
 std::mutex gConsoleLock;
-FILE* gConsoleOutput = nullptr; // null = standard output
+std::atomic<FILE*> gConsoleOutput{nullptr}; // null = standard output
 
 // Text printed before the console opened.
 struct PendingConsole
@@ -49,7 +49,8 @@ PendingConsole& gPendingInit = Pending();
 
 FILE* ConsoleOutput()
 {
-    return gConsoleOutput ? gConsoleOutput : stdout;
+    FILE* output = gConsoleOutput.load(std::memory_order_acquire);
+    return output ? output : stdout;
 }
 
 void WritePendingTo(FILE* stream)
@@ -61,22 +62,6 @@ void WritePendingTo(FILE* stream)
     fflush(stream);
     text.clear();
     text.shrink_to_fit();
-}
-
-bool TryOpenConsole()
-{
-    if (gConsoleStream.load(std::memory_order_acquire))
-        return true;
-    if (GetManagerPtrFromContext(kPlayerSettingsSlot) == nullptr)
-        return false;
-    std::lock_guard<std::mutex> lock(gConsoleLock);
-    if (!gConsoleStream.load(std::memory_order_relaxed))
-    {
-        FILE* stream = ConsoleOutput();
-        WritePendingTo(stream);
-        gConsoleStream.store(stream, std::memory_order_release);
-    }
-    return true;
 }
 
 int PrintConsoleVaList(int level, const char* format, va_list args)
@@ -217,18 +202,23 @@ void ReportLogMessageImpl(const char* message, const char* stackTrace, const cha
 
 int PrintConsoleV(int level, const char* format, va_list args)
 {
-    if (!TryOpenConsole())
+    if (!gConsoleOpen.load(std::memory_order_acquire))
     {
         std::lock_guard<std::mutex> lock(gConsoleLock);
-        std::string& pending = Pending().text;
-        if (pending.size() < kMaxPendingConsoleBytes)
+        // Checked again under the lock: an opening in between has written
+        // the kept text already.
+        if (!gConsoleOpen.load(std::memory_order_relaxed))
         {
-            std::string text = VFormat(format, args);
-            pending.append(text, 0, kMaxPendingConsoleBytes - pending.size());
+            std::string& pending = Pending().text;
+            if (pending.size() < kMaxPendingConsoleBytes)
+            {
+                std::string text = VFormat(format, args);
+                pending.append(text, 0, kMaxPendingConsoleBytes - pending.size());
+            }
+            return 0;
         }
-        return 0;
     }
-    FILE* stream = gConsoleStream.load(std::memory_order_acquire);
+    FILE* stream = ConsoleOutput();
     int written = vfprintf(stream, format, args);
     fflush(stream);
     return written;
@@ -250,15 +240,24 @@ MIREL_DEFINE_CONSOLE_PRINTER(3)
 MIREL_DEFINE_CONSOLE_PRINTER(5)
 #undef MIREL_DEFINE_CONSOLE_PRINTER
 
+void OpenConsole()
+{
+    std::lock_guard<std::mutex> lock(gConsoleLock);
+    if (gConsoleOpen.load(std::memory_order_relaxed))
+        return;
+    WritePendingTo(ConsoleOutput());
+    gConsoleOpen.store(true, std::memory_order_release);
+}
+
 bool IsConsoleOpen()
 {
-    return TryOpenConsole();
+    return gConsoleOpen.load(std::memory_order_acquire);
 }
 
 void FlushPendingConsoleOutput()
 {
     std::lock_guard<std::mutex> lock(gConsoleLock);
-    if (gConsoleStream.load(std::memory_order_acquire))
+    if (gConsoleOpen.load(std::memory_order_acquire))
         return;
     WritePendingTo(ConsoleOutput());
 }
@@ -266,8 +265,15 @@ void FlushPendingConsoleOutput()
 void SetConsoleOutputStream(FILE* stream)
 {
     std::lock_guard<std::mutex> lock(gConsoleLock);
-    gConsoleOutput = stream;
-    gConsoleStream.store(nullptr, std::memory_order_release);
+    gConsoleOutput.store(stream, std::memory_order_release);
+}
+
+void ResetConsoleForTests()
+{
+    std::lock_guard<std::mutex> lock(gConsoleLock);
+    gConsoleOpen.store(false, std::memory_order_release);
+    gConsoleOutput.store(nullptr, std::memory_order_release);
+    Pending().text.clear();
 }
 
 } // namespace Mirel

@@ -64,17 +64,21 @@ int PrintConsoleLevel5(const char* format, ...) __attribute__((format(printf, 1,
 // written when it opens.
 int PrintConsoleV(int level, const char* format, va_list args);
 
-// The console opens once the player settings manager exists. Text printed
-// before that is kept (up to kMaxPendingConsoleBytes) and written first when
-// the console opens, or by FlushPendingConsoleOutput at exit if it never does,
-// so that fatal start-up lines are always seen.
+// The console is closed until OpenConsole, which the player calls once the
+// player settings manager exists. Text printed before that is kept (up to
+// kMaxPendingConsoleBytes) and written first when the console opens, or by
+// FlushPendingConsoleOutput at exit if it never does, so that fatal start-up
+// lines are always seen.
 constexpr size_t kMaxPendingConsoleBytes = 1 << 20;
+void OpenConsole();
 bool IsConsoleOpen();
 void FlushPendingConsoleOutput();
-// The stream the console writes to once open (standard output by default);
-// tests point it elsewhere. Passing null restores standard output and closes
-// the console again so that its opening can be observed.
+// The stream the console writes to (standard output by default); tests point
+// it elsewhere. Passing null restores standard output.
 void SetConsoleOutputStream(FILE* stream);
+// Closes the console, drops the kept text and restores standard output, as
+// at start-up.
+void ResetConsoleForTests();
 
 } // namespace Mirel
 

@@ -2,6 +2,7 @@
 #include "Classes/PlatformGLView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "ShellTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
     int Count(const std::string& line) const { return int(std::count(m_Lines.begin(), m_Lines.end(), line)); }
 
     FakePlayer m_Player;
-    LockedFakeClock m_Clock;
+    FakeClock m_Clock{1000.0};
     AppControllerSettings m_Settings;
     std::vector<std::string> m_Lines;
 };
@@ -192,7 +193,7 @@ TEST_F(AppControllerTest, InputStepRunsOnlyWhileThePlayerRuns)
 TEST(AppControllerHashedISU, MD5OfTheIdentifierInUpperCaseHex)
 {
     FakePlayer player;
-    LockedFakeClock clock;
+    FakeClock clock(1000.0);
     AppControllerSettings settings;
     settings.startPacingThread = false;
     settings.deviceIdentifier = "abc";
@@ -202,9 +203,9 @@ TEST(AppControllerHashedISU, MD5OfTheIdentifierInUpperCaseHex)
 
 TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled)
 {
-    char folderTemplate[] = "/tmp/vexil-docs-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::string documents = folderTemplate;
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string documents = scratch.Path();
     const std::string marker = documents + "/admob_app_open";
 
     std::vector<std::string> requests;
@@ -256,7 +257,6 @@ TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled
     EXPECT_EQ(std::filesystem::file_size(marker), 0u);
     launch();
     EXPECT_EQ(requests.size(), 3u) << "not sent again once the marker exists";
-    std::filesystem::remove_all(documents);
 }
 
 TEST_F(AppControllerTest, TheStandInAccelerometerFeedsSamplesAndStopsTheForcedRegistration)

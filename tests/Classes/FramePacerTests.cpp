@@ -24,7 +24,7 @@ TEST(FramePacer, SleepsTheRestOfTheFrameOneMillisecondAfterAnOverrunAndNothingJu
     };
     for (const Case& c : cases)
     {
-        LockedFakeClock clock;
+        FakeClock clock(1000.0);
         FramePacer pacer(clock,
                          [&]
                          {
@@ -45,7 +45,7 @@ TEST(FramePacer, SleepsTheRestOfTheFrameOneMillisecondAfterAnOverrunAndNothingJu
 
 TEST(FramePacer, AFrameThatCannotRunEndsThePass)
 {
-    LockedFakeClock clock;
+    FakeClock clock(1000.0);
     FramePacer pacer(clock, [] { return false; });
     EXPECT_FALSE(pacer.PaceOneFrame());
     EXPECT_TRUE(clock.Sleeps().empty()) << "no sleep for a frame that did not run";
@@ -55,7 +55,7 @@ TEST(FramePacer, UnpacedFramesFollowEachOtherWithoutSleeping)
 {
     for (const double frame : {0.0, 0.010, 0.020})
     {
-        LockedFakeClock clock;
+        FakeClock clock(1000.0);
         int frames = 0;
         FramePacer pacer(clock,
                          [&]

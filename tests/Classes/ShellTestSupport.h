@@ -4,6 +4,7 @@
 
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Utilities/MonotonicClock.h"
+#include "tests/support/FakeClock.h"
 
 #include <atomic>
 #include <functional>
@@ -49,38 +50,6 @@ public:
     int state = kPlayerRunning;
     std::function<void()> onStartup;
     std::function<void()> onLoopStep;
-};
-
-// Time moves only when told to; sleeping records the request and advances it.
-class LockedFakeClock : public MonotonicClock
-{
-public:
-    double GetSecondsSinceStartup() override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Now;
-    }
-    void Sleep(double seconds) override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        sleeps.push_back(seconds);
-        m_Now += seconds;
-    }
-    void Advance(double seconds)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Now += seconds;
-    }
-    std::vector<double> Sleeps()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return sleeps;
-    }
-
-private:
-    std::mutex m_Mutex;
-    double m_Now = 1000.0;
-    std::vector<double> sleeps;
 };
 
 } // namespace Mirel

@@ -3,6 +3,7 @@
 
 #include "Platform/os/OSAccelerometer.h"
 #include "Runtime/Utilities/MonotonicClock.h"
+#include "tests/support/FakeClock.h"
 
 #include <cmath>
 #include <cstddef>
@@ -11,21 +12,10 @@
 #include <cstdlib>
 #include <string>
 
-namespace
-{
-class SteppedClock : public Mirel::MonotonicClock
-{
-public:
-    double GetSecondsSinceStartup() override { return now; }
-    void Sleep(double seconds) override { now += seconds > 0.0 ? seconds : 0.0; }
-    double now = 0.0;
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
-    SteppedClock clock;
+    FakeClock clock;
     OSAccelerometer accelerometer(clock);
     std::string error;
     if (!accelerometer.ParseReplay(std::string(reinterpret_cast<const char*>(data), size), error))

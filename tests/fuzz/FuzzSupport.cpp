@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +34,11 @@ void SilenceLog()
 
 const std::string& ScratchFolder()
 {
-    static std::string folder;
-    if (folder.empty())
-    {
-        char pattern[] = "/tmp/mirel-fuzz-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
-    }
-    return folder;
+    // Removed with everything in it when the fuzzer exits.
+    static const Mirel::ScratchFolder folder;
+    if (folder.Path().empty())
+        std::abort();
+    return folder.Path();
 }
 
 bool WriteInputFile(const std::string& path, const uint8_t* data, size_t size)

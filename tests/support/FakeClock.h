@@ -1,11 +1,13 @@
 #pragma once
 
-// A monotonic clock under the test's control. Installed for its lifetime:
-// readings return the set time; sleeps advance it by the requested seconds
-// (plus an optional overshoot) and are recorded.
+// A monotonic clock under the test's control. Installed for its lifetime
+// (and usable directly where a clock is passed in): readings return the set
+// time; sleeps advance it by the requested seconds (plus an optional
+// overshoot) and are recorded. Any thread may read, sleep on and move it.
 
 #include "Runtime/Utilities/MonotonicClock.h"
 
+#include <mutex>
 #include <vector>
 
 namespace Mirel
@@ -25,26 +27,48 @@ public:
 
     double GetSecondsSinceStartup() override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         ++m_Readings;
         return m_Now;
     }
     void Sleep(double seconds) override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         m_Sleeps.push_back(seconds);
         if (seconds > 0.0)
             m_Now += seconds + m_SleepOvershoot;
     }
 
-    void Set(double now) { m_Now = now; }
-    void Advance(double seconds) { m_Now += seconds; }
-    double Now() const { return m_Now; }
+    void Set(double now)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Now = now;
+    }
+    void Advance(double seconds)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Now += seconds;
+    }
+    double Now() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Now;
+    }
+    // The sleeps so far, safe while another thread sleeps on the clock.
+    std::vector<double> Sleeps() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Sleeps;
+    }
 
     // Added to every sleep, to model a scheduler that wakes late.
     double m_SleepOvershoot = 0.0;
+    // Read directly only while no other thread uses the clock.
     std::vector<double> m_Sleeps;
     long m_Readings = 0;
 
 private:
+    mutable std::mutex m_Lock;
     double m_Now;
     MonotonicClock* m_Previous;
 };

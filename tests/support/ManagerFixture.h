@@ -5,21 +5,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "support/ClassRegistration.h"
 
 namespace Mirel
 {
-
-// Registers the classes once per process; later calls do nothing.
-template <typename... Classes>
-void RegisterTestClassesOnce()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    (RegisterClassStartup<Classes>(), ...);
-    Object::InitializeAllClasses();
-}
 
 // Produces a manager and installs it in its slot.
 template <typename T>

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "tests/support/ClassRegistration.h"
 
 namespace Mirel
 {
@@ -47,14 +48,11 @@ class TestSettings : public GlobalGameManager
     }
 };
 
-// Registers the test classes (and through them their bases) and builds the matrix.
+// Registers the test classes (and through them their bases) and builds the
+// matrix, once per registry.
 inline void RegisterTestClasses()
 {
-    RegisterClassStartup<TestThing>();
-    RegisterClassStartup<TestAsset>();
-    RegisterClassStartup<TestSettings>();
-    Object::SetMaxClassID(200);
-    Object::InitializeAllClasses();
+    RegisterClassesForTest<TestThing, TestAsset, TestSettings>(200);
 }
 
 } // namespace Mirel

@@ -1,4 +1,5 @@
 #include "BenchmarkClasses.h"
+#include "tests/support/ClassRegistration.h"
 
 namespace Mirel
 {
@@ -19,12 +20,8 @@ MIREL_IMPLEMENT_TRANSFER(BenchmarkObject)
 
 void RegisterBenchmarkClasses()
 {
-    static bool registered = false;
-    if (registered)
+    if (!RegisterClassesForTest<BenchmarkObject>())
         return;
-    registered = true;
-    RegisterClassStartup<BenchmarkObject>();
-    Object::InitializeAllClasses();
 }
 
 } // namespace Mirel

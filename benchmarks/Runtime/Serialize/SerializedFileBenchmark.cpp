@@ -7,6 +7,7 @@
 
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +29,9 @@ const std::string& FilePath()
     if (path.empty())
     {
         RegisterBenchmarkClasses();
-        path = (std::filesystem::temp_directory_path() / ("mirel-bench-" + std::to_string(::getpid()) + ".assets"))
-                   .string();
+        // Removed with its folder when the benchmark exits.
+        static const ScratchFolder folder;
+        path = folder.File("bench.assets");
         std::vector<Object*> objects;
         SerializedFileWriter writer;
         for (int i = 0; i < kObjects; ++i)
@@ -42,7 +44,6 @@ const std::string& FilePath()
         writer.WriteToFile(path);
         for (Object* object : objects)
             DestroySingleObject(object);
-        std::atexit([] { std::filesystem::remove(FilePath()); });
     }
     return path;
 }

@@ -1,5 +1,7 @@
 #include "Platform/os/OSAccelerometer.h"
 #include "Runtime/Utilities/MonotonicClock.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,41 +17,33 @@ using namespace Mirel;
 namespace
 {
 
-class StepClock : public MonotonicClock
-{
-public:
-    double GetSecondsSinceStartup() override { return now; }
-    void Sleep(double seconds) override { now += seconds; }
-    double now = 50.0;
-};
-
 } // namespace
 
 TEST(OSAccelerometer, DeliversAtTheUpdateIntervalOnlyWithADelegate)
 {
-    StepClock clock;
+    FakeClock clock(50.0);
     OSAccelerometer accelerometer(clock);
     std::vector<OSAccelerometerSample> samples;
     accelerometer.Poll();
     accelerometer.SetDelegate([&](const OSAccelerometerSample& s) { samples.push_back(s); });
     accelerometer.SetUpdateInterval(0.1);
     accelerometer.Poll();
-    clock.now += 0.05;
+    clock.Advance(0.05);
     accelerometer.Poll();
-    clock.now += 0.05;
+    clock.Advance(0.05);
     accelerometer.Poll();
     ASSERT_EQ(samples.size(), 2u) << "one at once, the next 0.1 s later";
     EXPECT_EQ(samples[0].y, -1.0f) << "upright portrait by default";
     EXPECT_DOUBLE_EQ(samples[1].timestamp, 50.1) << "stamped with the clock";
     accelerometer.SetDelegate(nullptr);
-    clock.now += 1.0;
+    clock.Advance(1.0);
     accelerometer.Poll();
     EXPECT_EQ(samples.size(), 2u) << "no delegate, no delivery";
 }
 
 TEST(OSAccelerometer, ReplaysSamplesByTimeThenHoldsTheLast)
 {
-    StepClock clock;
+    FakeClock clock(50.0);
     OSAccelerometer accelerometer(clock);
     std::string error;
     ASSERT_TRUE(accelerometer.ParseReplay("# tilt right\n0 0 -1 0\n\n0.5 0.5 -0.8 0\n1.0 1 0 0\n", error)) << error;
@@ -58,7 +52,7 @@ TEST(OSAccelerometer, ReplaysSamplesByTimeThenHoldsTheLast)
     for (int i = 0; i < 14; ++i)
     {
         accelerometer.Poll();
-        clock.now += 0.1;
+        clock.Advance(0.1);
     }
     ASSERT_EQ(xs.size(), 14u);
     EXPECT_EQ(xs[0], 0.0f);
@@ -85,7 +79,7 @@ TEST(OSAccelerometer, BadReplayFilesAreRejectedWithTheLineAndKeepTheOldSource)
     };
     for (const Case& c : cases)
     {
-        StepClock clock;
+        FakeClock clock(50.0);
         OSAccelerometer accelerometer(clock);
         accelerometer.SetConstant(0.25f, 0, 0);
         std::string error;
@@ -96,7 +90,7 @@ TEST(OSAccelerometer, BadReplayFilesAreRejectedWithTheLineAndKeepTheOldSource)
         accelerometer.Poll();
         EXPECT_EQ(x, 0.25f) << "the constant reading stays after a rejected replay";
     }
-    StepClock clock;
+    FakeClock clock(50.0);
     OSAccelerometer accelerometer(clock);
     std::string error;
     EXPECT_FALSE(accelerometer.LoadReplay("/nonexistent/replay.txt", error));
@@ -105,9 +99,9 @@ TEST(OSAccelerometer, BadReplayFilesAreRejectedWithTheLineAndKeepTheOldSource)
 
 TEST(OSAccelerometer, OnlyABoundedRegularFileIsReadAsAReplay)
 {
-    char pattern[] = "/tmp/mirel-replay-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string folder = pattern;
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string folder = scratch.Path();
     // A FIFO would block start-up until something writes to it; a sparse
     // file beyond the bound would be read whole.
     const std::string fifo = folder + "/fifo";
@@ -129,7 +123,7 @@ TEST(OSAccelerometer, OnlyABoundedRegularFileIsReadAsAReplay)
         {folder, "Accelerometer replay file '" + folder + "' is not a regular file"},
         {huge, "Accelerometer replay file '" + huge + "' is larger than 67108864 bytes"},
     };
-    StepClock clock;
+    FakeClock clock(50.0);
     OSAccelerometer accelerometer(clock);
     for (const Case& c : cases)
     {
@@ -139,7 +133,4 @@ TEST(OSAccelerometer, OnlyABoundedRegularFileIsReadAsAReplay)
     }
     std::string error;
     EXPECT_TRUE(accelerometer.LoadReplay(good, error)) << error;
-    for (const char* name : {"/fifo", "/huge", "/good"})
-        unlink((folder + name).c_str());
-    rmdir(folder.c_str());
 }

@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -127,9 +128,9 @@ TEST(PhoneFolders, DocumentsAndCachesFollowTheUserFolders)
 
 TEST(PhoneFolders, EngineFoldersAreMadeOnFirstUse)
 {
-    char pattern[] = "/tmp/mirel-phone-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string root = scratch.Path();
     Environment environment;
     environment.Set("XDG_DATA_HOME", (root + "/data").c_str());
     environment.Set("XDG_CACHE_HOME", (root + "/cache").c_str());
@@ -146,7 +147,6 @@ TEST(PhoneFolders, EngineFoldersAreMadeOnFirstUse)
     EXPECT_EQ(PlatformGetProcessorCount(), GetProcessorCount());
 
     SetPlatformServices(PlatformServices());
-    std::filesystem::remove_all(root);
 }
 
 TEST(PhoneFolders, BundleDefaultsToTheProgramsFolder)

@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/UserDefaults.h"
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,8 @@ class ScreenManagerIPhoneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mirel-screen-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
+        ASSERT_FALSE(m_Scratch.Path().empty());
+        m_Folder = m_Scratch.Path();
         SetUserDefaultsFolder(m_Folder);
         gWindowRects.clear();
         SetScreenWindowRectFunction([](const Rectf& rect) { gWindowRects.push_back(rect); });
@@ -35,7 +35,6 @@ protected:
         SetScreenWindowRectFunction(nullptr);
         SetIdleTimerDisabled(false);
         SetUserDefaultsFolder("");
-        DeleteFileOrDirectory(m_Folder);
     }
     // The three stored values, -1 where none is stored.
     static std::vector<int> StoredPreferences()
@@ -45,6 +44,7 @@ protected:
                 PlayerPrefsGetInt("Screenmanager Is Fullscreen mode", -1)};
     }
 
+    ScratchFolder m_Scratch;
     std::string m_Folder;
 };
 

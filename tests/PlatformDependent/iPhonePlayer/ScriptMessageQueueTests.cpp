@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/support/ClassRegistration.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/RecordingScriptBridge.h"
 
 #include <gtest/gtest.h>
@@ -19,53 +21,13 @@ using namespace Mirel;
 namespace
 {
 
-// Points the console at a memory stream and opens it (the console opens
-// once the player settings slot is filled).
-class ConsoleText
-{
-public:
-    ConsoleText()
-    {
-        m_Stream = open_memstream(&m_Buffer, &m_Size);
-        SetConsoleOutputStream(m_Stream);
-        SetManagerInContext(kPlayerSettingsSlot, reinterpret_cast<GameManager*>(&m_FakeManager));
-    }
-    ~ConsoleText()
-    {
-        SetManagerInContext(kPlayerSettingsSlot, nullptr);
-        SetConsoleOutputStream(nullptr);
-        fclose(m_Stream);
-        free(m_Buffer);
-    }
-    // What was printed since the last call.
-    std::string Take()
-    {
-        fflush(m_Stream);
-        std::string text(m_Buffer + m_Consumed, m_Size - m_Consumed);
-        m_Consumed = m_Size;
-        return text;
-    }
-
-private:
-    FILE* m_Stream;
-    char* m_Buffer = nullptr;
-    size_t m_Size = 0;
-    size_t m_Consumed = 0;
-    char m_FakeManager[1] = {0};
-};
-
 class ScriptMessageQueueTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
+        if (RegisterClassesForTest<GameObject, Transform>())
         {
-            registered = true;
-            RegisterClassStartup<GameObject>();
-            RegisterClassStartup<Transform>();
-            Object::InitializeAllClasses();
             GameObject::InitializeMessageIdentifiers();
             GameObject::InitializeMessageHandlers();
         }
@@ -103,7 +65,7 @@ typedef std::vector<std::string> Texts;
 TEST_F(ScriptMessageQueueTest, MessagesFromAWorkerArriveInOrderOnTheNextDispatch)
 {
     NewActiveGameObject("ApplicationController");
-    ConsoleText console;
+    ConsoleCapture console(ConsoleCapture::kOpen);
     std::thread worker(
         []
         {
@@ -126,7 +88,7 @@ TEST_F(ScriptMessageQueueTest, MissingObjectsAndReceiversPrintTheirLines)
 {
     NewActiveGameObject("Controller");
     m_Bridge.receives = [](GameObject&, const char* method) { return std::string(method) != "Missing"; };
-    ConsoleText console;
+    ConsoleCapture console(ConsoleCapture::kOpen);
     QueueScriptMessage("Nobody", "Hello", "x");
     QueueScriptMessage("Controller", "Missing", "y");
     QueueScriptMessage(nullptr, "Hello", nullptr);

@@ -4,6 +4,7 @@
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "support/LogCapture.h"
+#include "tests/support/ClassRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +108,7 @@ private:
 class TouchInputTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterClassStartup<InputManager>();
-        Object::SetMaxClassID(200);
-        Object::InitializeAllClasses();
-    }
+    static void SetUpTestSuite() { RegisterClassesForTest<InputManager>(200); }
 
     void SetUp() override
     {

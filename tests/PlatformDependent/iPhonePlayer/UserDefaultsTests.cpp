@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/UserDefaults.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,11 @@ class UserDefaultsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mirel-defaults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
+        ASSERT_FALSE(m_Scratch.Path().empty());
+        m_Folder = m_Scratch.Path();
         m_Path = m_Folder + "/UserDefaults.txt";
     }
-    void TearDown() override
-    {
-        SetUserDefaultsFolder("");
-        DeleteFileOrDirectory(m_Folder);
-    }
+    void TearDown() override { SetUserDefaultsFolder(""); }
     std::string Read(const std::string& path)
     {
         std::string text;
@@ -51,6 +47,7 @@ protected:
         return contents;
     }
 
+    ScratchFolder m_Scratch;
     std::string m_Folder;
     std::string m_Path;
 };

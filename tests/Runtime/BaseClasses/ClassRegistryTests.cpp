@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,7 @@ const auto kRegisterFunctions = MakeRegisterFunctions(std::make_index_sequence<k
 // the player uses and builds the matrix.
 void RegisterEngineClassTable(unsigned bound)
 {
+    gRegistrationOrder.clear();
     std::vector<size_t> order(kEngineClassCount);
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -153,9 +155,14 @@ void RegisterEngineClassTable(unsigned bound)
     Object::InitializeAllClasses();
 }
 
+// Each test starts from an empty registry, as at start-up.
+class ClassRegistry : public FreshEngineTest
+{
+};
+
 } // namespace
 
-TEST(ClassRegistry, ShuffledRegistrationRegistersBasesFirst)
+TEST_F(ClassRegistry, ShuffledRegistrationRegistersBasesFirst)
 {
     RegisterEngineClassTable(200);
 
@@ -172,7 +179,7 @@ TEST(ClassRegistry, ShuffledRegistrationRegistersBasesFirst)
     EXPECT_EQ(Object::GetMaxClassID(), 200u) << "an explicit bound above every class ID is kept";
 }
 
-TEST(ClassRegistry, DerivedFromMatrix)
+TEST_F(ClassRegistry, DerivedFromMatrix)
 {
     LogCapture log;
     RegisterEngineClassTable(200);
@@ -192,7 +199,7 @@ TEST(ClassRegistry, DerivedFromMatrix)
     EXPECT_FALSE(Object::IsClassIDDerivedFromChecked(7, 0)) << "an unregistered ID derives from nothing";
 }
 
-TEST(ClassRegistry, FindAllDerivedClassesListsConcreteComponentsAscending)
+TEST_F(ClassRegistry, FindAllDerivedClassesListsConcreteComponentsAscending)
 {
     RegisterEngineClassTable(200);
     std::vector<int> components;
@@ -218,7 +225,7 @@ TEST(ClassRegistry, FindAllDerivedClassesListsConcreteComponentsAscending)
     EXPECT_EQ(std::count(all.begin(), all.end(), 8), 1) << "without the filter Behaviour is listed";
 }
 
-TEST(ClassRegistry, NameLookups)
+TEST_F(ClassRegistry, NameLookups)
 {
     RegisterEngineClassTable(200);
     EXPECT_EQ(Object::StringToClassID("GameObject"), 1);
@@ -233,7 +240,7 @@ TEST(ClassRegistry, NameLookups)
     EXPECT_EQ(Object::GetSuperClassID(0), 0) << "Object has no base";
 }
 
-TEST(ClassRegistry, FirstRegistrationWins)
+TEST_F(ClassRegistry, FirstRegistrationWins)
 {
     Object::RegisterClass(500, -1, "First", 8, nullptr, true);
     Object::RegisterClass(500, -1, "Second", 16, nullptr, false);
@@ -243,13 +250,13 @@ TEST(ClassRegistry, FirstRegistrationWins)
     EXPECT_EQ(Object::CStringToClassID("Second"), -1);
 }
 
-TEST(ClassRegistry, UnsetBoundBecomesHighestIDPlusOne)
+TEST_F(ClassRegistry, UnsetBoundBecomesHighestIDPlusOne)
 {
     RegisterEngineClassTable(0);
     EXPECT_EQ(Object::GetMaxClassID(), 181u);
 }
 
-TEST(ClassRegistry, TooSmallBoundIsReportedAndNeverOverrun)
+TEST_F(ClassRegistry, TooSmallBoundIsReportedAndNeverOverrun)
 {
     LogCapture log;
     RegisterEngineClassTable(100);
@@ -272,7 +279,7 @@ void RegisterNothing()
 }
 } // namespace
 
-TEST(ClassRegistry, SecondCallbackRegistrationIsReportedAndReplaces)
+TEST_F(ClassRegistry, SecondCallbackRegistrationIsReportedAndReplaces)
 {
     LogCapture log;
     Object::RegisterClassCallbacks(42, &RegisterNothing, nullptr, nullptr);

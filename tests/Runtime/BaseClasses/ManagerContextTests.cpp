@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "support/ClassRegistration.h"
+#include "support/EngineTestReset.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +29,13 @@ class Scene : public LevelGameManager
     }
 };
 
-class ManagerContextTest : public ::testing::Test
+class ManagerContextTest : public FreshEngineTest
 {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClassStartup<TimeManager>();
-            RegisterClassStartup<Scene>();
-            Object::InitializeAllClasses();
-        }
+        FreshEngineTest::SetUp();
+        RegisterClassesForTest<TimeManager, Scene>();
         GetManagerContext().InitializeClassIDs();
     }
 };

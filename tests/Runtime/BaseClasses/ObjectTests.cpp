@@ -53,10 +53,9 @@ TEST_F(ObjectTest, ProduceOfAbstractOrUnknownClassIsNull)
     EXPECT_EQ(Object::Produce(-3), nullptr);
 }
 
-// CTest runs every test in a process of its own, so this one sees the
-// counter as it is at start-up.
 TEST_F(ObjectTest, RuntimeInstanceIDsCountDownAndSkipPastTenThousand)
 {
+    ASSERT_TRUE(Object::ResetRuntimeInstanceIDsForTests()) << "no object of an earlier test is alive";
     EXPECT_EQ(Object::PeekNextRuntimeInstanceID(), -12);
     Object* first = Object::Produce(TestThing::kClassID);
     Object* second = Object::Produce(TestThing::kClassID);

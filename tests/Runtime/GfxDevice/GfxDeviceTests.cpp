@@ -1,6 +1,7 @@
 #include "Platform/os/OSGLContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -63,9 +64,16 @@ void CountPresent(const GfxDeviceStats& stats)
     gPresentedDrawCalls = stats.drawCalls;
 }
 
+// A device fills the global capabilities; later tests find the defaults again.
+class GfxDeviceGLESTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { ResetGraphicsCapsForTests(); }
+};
+
 } // namespace
 
-TEST(GfxDeviceGLES, ClearReadsBackTheColourEvenAfterSomeoneMaskedIt)
+TEST_F(GfxDeviceGLESTest, ClearReadsBackTheColourEvenAfterSomeoneMaskedIt)
 {
     HeadlessTarget target;
     ASSERT_TRUE(target.Create()) << "headless framebuffer";

@@ -4,6 +4,7 @@
 #include "support/FakeClock.h"
 #include "support/ManagerFixture.h"
 #include "support/TransferRoundTrip.h"
+#include "tests/support/ClassRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ using namespace Mirel;
 
 TEST(InputManager, KeyStateAcrossFrames)
 {
-    RegisterClassStartup<InputManager>();
-    Object::SetMaxClassID(200);
-    Object::InitializeAllClasses();
+    RegisterClassesForTest<InputManager>(200);
     InputManager* input = static_cast<InputManager*>(Object::Produce(InputManager::kClassID));
     ASSERT_NE(input, nullptr);
     SetManagerInContext(kInputManagerSlot, input);
@@ -58,9 +57,7 @@ class InputAxesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterClassStartup<InputManager>();
-        Object::SetMaxClassID(200);
-        Object::InitializeAllClasses();
+        RegisterClassesForTest<InputManager>(200);
         input = static_cast<InputManager*>(Object::Produce(InputManager::kClassID));
     }
     void TearDown() override { DestroySingleObject(input); }
@@ -453,10 +450,7 @@ TEST(InputAxisBytes, OneAxisGolden)
 TEST(InputAxesTime, AxesMoveByTheFramesScaledStep)
 {
     FakeClock clock(50.0);
-    RegisterClassStartup<InputManager>();
-    RegisterClassStartup<TimeManager>();
-    Object::SetMaxClassID(200);
-    Object::InitializeAllClasses();
+    RegisterClassesForTest<InputManager, TimeManager>(200);
     InputManager* input = CreateManagerInSlot<InputManager>(kInputManagerSlot);
     TimeManager* time = CreateManagerInSlot<TimeManager>(kTimeManagerSlot);
 

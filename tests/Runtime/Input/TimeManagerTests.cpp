@@ -30,7 +30,7 @@ class TimeManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterTestClassesOnce<TimeManager>();
+        RegisterClassesForTest<TimeManager>();
         m_Time = CreateManagerInSlot<TimeManager>(kTimeManagerSlot);
         ASSERT_NE(m_Time, nullptr);
     }

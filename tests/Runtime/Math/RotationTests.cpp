@@ -1,6 +1,7 @@
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/RotationConversion.h"
+#include "tests/support/MathMatchers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,6 @@ using namespace Mirel;
 
 namespace
 {
-
-::testing::AssertionResult SameRotation(const Quaternionf& a, const Quaternionf& b, float epsilon = 1e-5f)
-{
-    // q and -q are the same rotation.
-    if (CompareApproximately(a, b, epsilon) || CompareApproximately(a, -b, epsilon))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x
-                                         << ", " << b.y << ", " << b.z << ", " << b.w << ")";
-}
-
-::testing::AssertionResult Near(const Vector3f& a, const Vector3f& b, float epsilon = 1e-5f)
-{
-    if (CompareApproximately(a, b, epsilon))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
 
 } // namespace
 
@@ -34,31 +18,31 @@ TEST(Quaternion, ProductRotatesByTheRightOperandFirst)
     Quaternionf aboutY = AxisAngleToQuaternion(Vector3f::yAxis, kHalfPI);
     Vector3f v = Vector3f::zAxis;
     // y first: z -> x; then x: x stays x.
-    EXPECT_TRUE(Near(RotateVectorByQuat(aboutX * aboutY, v), Vector3f::xAxis)) << "a * b applies b first";
+    EXPECT_TRUE(Near(RotateVectorByQuat(aboutX * aboutY, v), Vector3f::xAxis, 1e-5f)) << "a * b applies b first";
     EXPECT_TRUE(
-        Near(RotateVectorByQuat(aboutX * aboutY, v), RotateVectorByQuat(aboutX, RotateVectorByQuat(aboutY, v))));
+        Near(RotateVectorByQuat(aboutX * aboutY, v), RotateVectorByQuat(aboutX, RotateVectorByQuat(aboutY, v)), 1e-5f));
     // x first: z -> -y; then y: -y stays -y.
-    EXPECT_TRUE(Near(RotateVectorByQuat(aboutY * aboutX, v), -Vector3f::yAxis));
+    EXPECT_TRUE(Near(RotateVectorByQuat(aboutY * aboutX, v), -Vector3f::yAxis, 1e-5f));
 
     Quaternionf q = AxisAngleToQuaternion(Vector3f::zAxis, 1.0f);
     EXPECT_NEAR(q.z, std::sin(0.5f), 1e-7f) << "axis times sin(angle / 2)";
     EXPECT_NEAR(q.w, std::cos(0.5f), 1e-7f) << "w is cos(angle / 2)";
-    EXPECT_TRUE(SameRotation(q * Conjugate(q), Quaternionf::identity()));
+    EXPECT_TRUE(SameRotation(q * Conjugate(q), Quaternionf::identity(), 1e-5f));
 }
 
 TEST(Quaternion, NormalizeLerpAndSafeForms)
 {
     EXPECT_EQ(NormalizeSafe(Quaternionf(0.0f, 0.0f, 0.000001f, 0.0f)), Quaternionf::identity())
         << "shorter than 1e-5 gives the identity";
-    EXPECT_TRUE(SameRotation(NormalizeSafe(Quaternionf(0.0f, 0.0f, 0.0f, 3.0f)), Quaternionf::identity()));
+    EXPECT_TRUE(SameRotation(NormalizeSafe(Quaternionf(0.0f, 0.0f, 0.0f, 3.0f)), Quaternionf::identity(), 1e-5f));
     EXPECT_NEAR(Magnitude(Normalize(Quaternionf(1.0f, 2.0f, 3.0f, 4.0f))), 1.0f, 1e-6f);
 
     Quaternionf a = Quaternionf::identity();
     Quaternionf b = AxisAngleToQuaternion(Vector3f::yAxis, 1.0f);
-    EXPECT_TRUE(SameRotation(Lerp(a, -b, 1.0f), b)) << "Lerp takes the shorter arc: -b is used as b";
+    EXPECT_TRUE(SameRotation(Lerp(a, -b, 1.0f), b, 1e-5f)) << "Lerp takes the shorter arc: -b is used as b";
     Quaternionf half = Lerp(a, b, 0.5f);
     EXPECT_NEAR(Magnitude(half), 1.0f, 1e-6f) << "Lerp normalises";
-    EXPECT_TRUE(SameRotation(half, AxisAngleToQuaternion(Vector3f::yAxis, 0.5f)));
+    EXPECT_TRUE(SameRotation(half, AxisAngleToQuaternion(Vector3f::yAxis, 0.5f), 1e-5f));
 
     Quaternionf zero = b;
     zero.SetZero();
@@ -74,9 +58,9 @@ TEST(Quaternion, Slerp)
 
     Quaternionf a = Quaternionf::identity();
     Quaternionf b = AxisAngleToQuaternion(Vector3f::xAxis, 2.0f);
-    EXPECT_TRUE(SameRotation(Slerp(a, b, 0.25f), AxisAngleToQuaternion(Vector3f::xAxis, 0.5f)))
+    EXPECT_TRUE(SameRotation(Slerp(a, b, 0.25f), AxisAngleToQuaternion(Vector3f::xAxis, 0.5f), 1e-5f))
         << "a quarter of the way along the arc turns a quarter of the angle";
-    EXPECT_TRUE(SameRotation(Slerp(a, -b, 0.25f), AxisAngleToQuaternion(Vector3f::xAxis, 0.5f)))
+    EXPECT_TRUE(SameRotation(Slerp(a, -b, 0.25f), AxisAngleToQuaternion(Vector3f::xAxis, 0.5f), 1e-5f))
         << "a negated target takes the same, shorter arc";
 }
 
@@ -87,7 +71,8 @@ TEST(Rotation, QuaternionMatrixRoundTrip)
     QuaternionToMatrix(q, m);
     EXPECT_NEAR(m.Get(1, 0), 2.0f * (q.x * q.y + q.w * q.z), 1e-6f) << "element (1, 0) = 2(xy + wz)";
     EXPECT_NEAR(m.Get(0, 2), 2.0f * (q.x * q.z + q.w * q.y), 1e-6f) << "element (0, 2) = 2(xz + wy)";
-    EXPECT_TRUE(Near(m.MultiplyVector3(Vector3f(1.0f, 2.0f, 3.0f)), RotateVectorByQuat(q, Vector3f(1.0f, 2.0f, 3.0f))))
+    EXPECT_TRUE(
+        Near(m.MultiplyVector3(Vector3f(1.0f, 2.0f, 3.0f)), RotateVectorByQuat(q, Vector3f(1.0f, 2.0f, 3.0f)), 1e-5f))
         << "the matrix rotates like the quaternion";
 
     // Half turns have a trace of -1 and exercise each largest-diagonal branch.
@@ -106,7 +91,7 @@ TEST(Rotation, QuaternionMatrixRoundTrip)
         EXPECT_EQ(m4[12], 0.0f) << "the 4x4 form clears the translation";
         Quaternionf back;
         MatrixToQuaternion(m4, back);
-        EXPECT_TRUE(SameRotation(back, c)) << "matrix to quaternion recovers the rotation";
+        EXPECT_TRUE(SameRotation(back, c, 1e-5f)) << "matrix to quaternion recovers the rotation";
         EXPECT_NEAR(Magnitude(back), 1.0f, 1e-6f);
     }
 }
@@ -118,11 +103,11 @@ TEST(Rotation, EulerAnglesApplyZThenXThenY)
     Quaternionf expected = AxisAngleToQuaternion(Vector3f::yAxis, euler.y) *
                            AxisAngleToQuaternion(Vector3f::xAxis, euler.x) *
                            AxisAngleToQuaternion(Vector3f::zAxis, euler.z);
-    EXPECT_TRUE(SameRotation(q, expected));
+    EXPECT_TRUE(SameRotation(q, expected, 1e-5f));
 
     Vector3f back = QuaternionToEuler(q);
     EXPECT_TRUE(Near(back, Vector3f(0.3f, 1.2f, kTwoPI - 0.4f), 1e-5f)) << "negative angles come back made positive";
-    EXPECT_TRUE(SameRotation(EulerToQuaternion(back), q));
+    EXPECT_TRUE(SameRotation(EulerToQuaternion(back), q, 1e-5f));
 }
 
 TEST(Rotation, MatrixToEulerAtGimbalLock)
@@ -132,7 +117,7 @@ TEST(Rotation, MatrixToEulerAtGimbalLock)
     ASSERT_NEAR(m.Get(1, 2), -1.0f, 1e-6f);
     Vector3f euler(9.0f, 9.0f, 9.0f);
     EXPECT_FALSE(MatrixToEuler(m, euler)) << "a quarter turn about x is gimbal lock";
-    EXPECT_TRUE(Near(euler, Vector3f(kHalfPI, 0.0f, 0.0f)));
+    EXPECT_TRUE(Near(euler, Vector3f(kHalfPI, 0.0f, 0.0f), 1e-5f));
 
     // Locked the other way, with a turn about y folded in.
     Quaternionf q = AxisAngleToQuaternion(Vector3f::yAxis, 0.5f) * AxisAngleToQuaternion(Vector3f::xAxis, -kHalfPI);
@@ -173,7 +158,8 @@ TEST(Rotation, FromToRotation)
         EXPECT_NEAR(m[i], expected[i], 1e-6f) << "opposite x: a half turn about y, element " << i;
 
     m.SetFromToRotation(Vector3f::yAxis, -Vector3f::yAxis);
-    EXPECT_TRUE(Near(m.MultiplyVector3(Vector3f::yAxis), -Vector3f::yAxis)) << "opposite y uses the x helper axis";
+    EXPECT_TRUE(Near(m.MultiplyVector3(Vector3f::yAxis), -Vector3f::yAxis, 1e-5f))
+        << "opposite y uses the x helper axis";
 
     m.SetFromToRotation(Vector3f::zAxis, Vector3f(0.0f, 0.0f, 1.0f));
     for (int i = 0; i < 9; ++i)
@@ -190,12 +176,12 @@ TEST(Rotation, FromToRotation)
     Vector3f from = Normalize(Vector3f(1.0f, 2.0f, 3.0f));
     Vector3f to = Normalize(Vector3f(-2.0f, 0.5f, 1.0f));
     m.SetFromToRotation(from, to);
-    EXPECT_TRUE(Near(m.MultiplyVector3(from), to)) << "the rotation takes from onto to";
-    EXPECT_TRUE(Near(m.MultiplyVector3(Cross(from, to)), Cross(from, to))) << "about the axis from x to";
-    EXPECT_TRUE(Near(RotateVectorByQuat(FromToQuaternion(from, to), from), to));
+    EXPECT_TRUE(Near(m.MultiplyVector3(from), to, 1e-5f)) << "the rotation takes from onto to";
+    EXPECT_TRUE(Near(m.MultiplyVector3(Cross(from, to)), Cross(from, to), 1e-5f)) << "about the axis from x to";
+    EXPECT_TRUE(Near(RotateVectorByQuat(FromToQuaternion(from, to), from), to, 1e-5f));
 
     EXPECT_EQ(FromToQuaternionSafe(Vector3f::zero, to), Quaternionf::identity()) << "a zero direction: identity";
-    EXPECT_TRUE(Near(RotateVectorByQuat(FromToQuaternionSafe(from * 5.0f, to * 0.1f), from), to))
+    EXPECT_TRUE(Near(RotateVectorByQuat(FromToQuaternionSafe(from * 5.0f, to * 0.1f), from), to, 1e-5f))
         << "the safe form normalises its directions";
 }
 
@@ -203,8 +189,8 @@ TEST(Rotation, LookRotation)
 {
     Quaternionf q;
     ASSERT_TRUE(LookRotationToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), Vector3f::yAxis, &q));
-    EXPECT_TRUE(Near(RotateVectorByQuat(q, Vector3f::zAxis), Vector3f::xAxis)) << "z turns onto the view";
-    EXPECT_TRUE(Near(RotateVectorByQuat(q, Vector3f::yAxis), Vector3f::yAxis)) << "y stays towards up";
+    EXPECT_TRUE(Near(RotateVectorByQuat(q, Vector3f::zAxis), Vector3f::xAxis, 1e-5f)) << "z turns onto the view";
+    EXPECT_TRUE(Near(RotateVectorByQuat(q, Vector3f::yAxis), Vector3f::yAxis, 1e-5f)) << "y stays towards up";
 
     Quaternionf untouched(0.1f, 0.2f, 0.3f, 0.4f);
     EXPECT_FALSE(LookRotationToQuaternion(Vector3f(0.0f, 2.0f, 0.0f), Vector3f::yAxis, &untouched))
@@ -214,5 +200,5 @@ TEST(Rotation, LookRotation)
 
     Matrix3x3f m;
     ASSERT_TRUE(LookRotationToMatrix(Vector3f(0.0f, 0.0f, 3.0f), Vector3f(0.0f, 5.0f, 1.0f), &m));
-    EXPECT_TRUE(Near(m.GetColumn(1), Vector3f::yAxis)) << "up is made orthogonal to the view";
+    EXPECT_TRUE(Near(m.GetColumn(1), Vector3f::yAxis, 1e-5f)) << "up is made orthogonal to the view";
 }

@@ -54,7 +54,7 @@ class DelayedCallTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterTestClassesOnce<TimeManager, DelayedCallManager, CallTarget>();
+        RegisterClassesForTest<TimeManager, DelayedCallManager, CallTarget>();
         m_Time = CreateManagerInSlot<TimeManager>(kTimeManagerSlot);
         m_Calls = CreateManagerInSlot<DelayedCallManager>(kDelayedCallManagerSlot);
         m_Target = static_cast<CallTarget*>(Object::Produce(CallTarget::kClassID));

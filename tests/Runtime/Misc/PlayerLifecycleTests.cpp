@@ -8,6 +8,8 @@
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "support/ConsoleCapture.h"
+#include "support/EngineTestReset.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +39,16 @@ int LiveObjectCount()
 }
 
 // An application folder with a data folder, with or without "mainData".
-class StartupTest : public ::testing::Test
+class StartupTest : public FreshEngineTest
 {
 protected:
     void SetUp() override
     {
+        FreshEngineTest::SetUp();
         ResetPlayerStateForTests();
         PlayerEvents().clear();
-        bundle =
-            std::filesystem::temp_directory_path() / ("mirel-player-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_FALSE(scratch.Path().empty());
+        bundle = scratch.Path();
         std::filesystem::create_directories(bundle / "Data" / "Managed");
         dependencies.registerClasses = RegisterPlayerTestClasses;
         SetPlayerDependencies(&dependencies);
@@ -60,12 +62,13 @@ protected:
         SetPlatformGLViewFactory(nullptr);
         SetGfxDevice(nullptr);
         SetPlayerDependencies(nullptr);
-        std::filesystem::remove_all(bundle);
+        FreshEngineTest::TearDown();
     }
     void WriteMainData() { std::ofstream(bundle / "Data" / "mainData") << "x"; }
     std::string Bundle() const { return bundle.string(); }
     std::string DataFolder() const { return (bundle / "Data").string(); }
 
+    ScratchFolder scratch;
     std::filesystem::path bundle;
     std::string previousDirectory;
     RecordingPlayerDependencies dependencies;
@@ -127,6 +130,39 @@ TEST_F(StartupTest, StartsInOrderFromTheBundlesDataFolderAndQuitsLeavingNoObject
     EXPECT_TRUE(PlayerEvents().empty());
 }
 
+// The console opens when start-up has preloaded the player settings manager,
+// and writes first what was printed before; without that manager it stays
+// closed and keeps the lines for the exit.
+TEST_F(StartupTest, TheConsoleOpensOnceThePlayerSettingsManagerIsPreloaded)
+{
+    WriteMainData();
+    for (bool withSettings : {true, false})
+    {
+        ResetEngineGlobalsForTests();
+        ResetPlayerStateForTests();
+        dependencies.registerClasses = [withSettings]
+        {
+            RegisterPlayerTestClasses();
+            if (withSettings)
+                RegisterClassStartup<PlayerSettings>();
+        };
+        ConsoleCapture console(ConsoleCapture::kClosed);
+        PrintConsoleLevel5("before start-up\n");
+        ASSERT_TRUE(PlayerStartup(Bundle()));
+        EXPECT_EQ(GetManagerPtrFromContext(kPlayerSettingsSlot) != nullptr, withSettings);
+        EXPECT_EQ(IsConsoleOpen(), withSettings);
+        PrintConsoleLevel5("after start-up\n");
+        EXPECT_EQ(console.Text(), withSettings ? "before start-up\nafter start-up\n" : "")
+            << (withSettings ? "with" : "without") << " player settings";
+        EXPECT_TRUE(PlayerQuit());
+        if (!withSettings)
+        {
+            FlushPendingConsoleOutput();
+            EXPECT_EQ(console.Text(), "before start-up\nafter start-up\n") << "kept for the exit";
+        }
+    }
+}
+
 struct StartupFailure
 {
     const char* name;
@@ -186,12 +222,7 @@ protected:
     {
         ResetPlayerStateForTests();
         PlayerEvents().clear();
-        RegisterPlayerTestClasses();
-        Object::InitializeAllClasses();
-        GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClassIDs();
-        Object::CallPostInitializeForAllClasses();
-        GameObject::InitializeMessageHandlers();
+        InitializePlayerTestEngine();
         SetPlayerDependencies(&dependencies);
         time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
         SetManagerPtrInContext(kTimeManagerSlot, time);

@@ -21,15 +21,7 @@ void RecordPresent(const GfxDeviceStats&)
 class PlayerLoopTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterPlayerTestClasses();
-        Object::InitializeAllClasses();
-        GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClassIDs();
-        Object::CallPostInitializeForAllClasses();
-        GameObject::InitializeMessageHandlers();
-    }
+    static void SetUpTestSuite() { InitializePlayerTestEngine(); }
 
     void SetUp() override
     {

@@ -234,6 +234,19 @@ inline void RegisterPlayerTestClasses()
     RegisterClassStartup<LoopBehaviour>();
 }
 
+// The engine as start-up leaves it, without the start-up: the player test
+// classes registered and initialised, the messages numbered and the handler
+// tables built.
+inline void InitializePlayerTestEngine()
+{
+    RegisterPlayerTestClasses();
+    Object::InitializeAllClasses();
+    GameObject::InitializeMessageIdentifiers();
+    GetManagerContext().InitializeClassIDs();
+    Object::CallPostInitializeForAllClasses();
+    GameObject::InitializeMessageHandlers();
+}
+
 // A delayed call that records its mode at every pass it may run in and
 // schedules itself again.
 inline void RecordDelayedCall(Object* object, void* userData)

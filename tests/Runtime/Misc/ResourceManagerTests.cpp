@@ -116,8 +116,8 @@ protected:
     void SetUp() override
     {
         Object::SetMaxClassID(200);
-        RegisterTestClassesOnce<PlayerSettings, QualitySettings, BuildSettings, TextAsset, ResourceManager, Texture2D,
-                                Material, Font, Shader>();
+        RegisterClassesForTest<PlayerSettings, QualitySettings, BuildSettings, TextAsset, ResourceManager, Texture2D,
+                               Material, Font, Shader>();
         OneFilePersistence::current = &persistence;
         SetObjectPersistence(&persistence);
 

@@ -16,7 +16,7 @@ namespace Mirel
 inline void RegisterSettingsClasses()
 {
     Object::SetMaxClassID(200);
-    RegisterTestClassesOnce<PlayerSettings, QualitySettings, BuildSettings, TextAsset, ResourceManager>();
+    RegisterClassesForTest<PlayerSettings, QualitySettings, BuildSettings, TextAsset, ResourceManager>();
 }
 
 // Produces an object of T and destroys it at the end of the scope.

@@ -60,12 +60,12 @@ TEST_F(ExceptionLogTest, AnExceptionIsLoggedWithTheFileAndLineOfTheScriptFrame)
 {
     UseSourceFolderAsProject(SourceFolder() + "/");
     MonoObject* exception = ThrowFrom("Throw");
-    LogCapture log;
+    ScriptLogCapture log;
     ConsoleCapture console;
     LogManagedException(exception, 42);
 
     ASSERT_EQ(1u, log.Entries().size());
-    const LogCapture::Entry& entry = log.Entries()[0];
+    const ScriptLogCapture::Entry entry = log.Entries()[0];
     EXPECT_EQ("InvalidOperationException: thrown by a script", entry.message);
     EXPECT_EQ(kLogTypeException, entry.logType);
     const int throwLine = LineOf(SourceFolder() + "/" + kThrowerSource, "// THROW_LINE");
@@ -86,7 +86,7 @@ TEST_F(ExceptionLogTest, WrappedExceptionsGiveTheInnermostMessageAndAllTraces)
 {
     UseSourceFolderAsProject(SourceFolder() + "/");
     MonoObject* exception = ThrowFrom("ThrowWrapped");
-    LogCapture log;
+    ScriptLogCapture log;
     LogManagedException(exception, 0, "Prefix: ");
     ASSERT_EQ(1u, log.Entries().size());
     EXPECT_EQ("Prefix: InvalidOperationException: thrown by a script", log.Entries()[0].message);
@@ -98,7 +98,7 @@ TEST_F(ExceptionLogTest, AFailedPostprocessingKeepsTheRawTraceWithoutLocation)
 {
     UseSourceFolderAsProject("");
     MonoObject* exception = ThrowFrom("Throw");
-    LogCapture log;
+    ScriptLogCapture log;
     ConsoleCapture console;
     LogManagedException(exception, 0);
     const std::string text = console.Text();
@@ -110,7 +110,7 @@ TEST_F(ExceptionLogTest, AFailedPostprocessingKeepsTheRawTraceWithoutLocation)
 
 TEST_F(ExceptionLogTest, AnExceptionDuringExtractionIsReportedInstead)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     LogManagedException(reinterpret_cast<MonoObject*>(CreateManagedString("not an exception")), 0);
     ASSERT_EQ(1u, log.Entries().size()) << "only the extraction failure is logged";
     EXPECT_EQ("Couldn't extract exception string from exception (another exception of class 'ArgumentException' was "

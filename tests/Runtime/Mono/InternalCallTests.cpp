@@ -182,7 +182,7 @@ TEST_F(InternalCallTest, NamesAndTextsOfObjects)
 TEST_F(InternalCallTest, ScriptLogLinesReachTheLogEntry)
 {
     TestNamedThing* thing = static_cast<TestNamedThing*>(Object::Produce(TestNamedThing::kClassID));
-    LogCapture log;
+    ScriptLogCapture log;
     ConsoleCapture console;
     int levels[] = {0, 1, 2};
     for (int& level : levels)

@@ -56,7 +56,7 @@ TEST_F(MonoManagerTest, LoadsOnlyTheSelectedAssembliesAndReportsTheFailedOnes)
     EXPECT_TRUE(mask.test(3)) << "an existing file is selected";
     EXPECT_TRUE(mask.test(4));
 
-    LogCapture log;
+    ScriptLogCapture log;
     ConsoleCapture console;
     EXPECT_EQ(MonoManager::kReloadAssemblyFailed, m_Manager->ReloadAssemblies(mask))
         << "a selected assembly that fails to load makes the result 1";
@@ -99,7 +99,7 @@ TEST_F(MonoManagerTest, AssemblyNamesThatLeaveTheManagedFolderAreRefused)
     // Even when selected, such a name is not read: it fails like a missing file.
     DynamicBitset forced = mask;
     forced.set(2);
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ(MonoManager::kReloadAssemblyFailed, m_Manager->ReloadAssemblies(forced));
     EXPECT_EQ(nullptr, m_Manager->GetAssemblyImage(2));
     EXPECT_EQ(1, log.Count("Loading script assembly \"Managed/../Outside.dll\" failed!"));
@@ -155,7 +155,7 @@ TEST_F(MonoManagerTest, AnEngineAssemblyThatIsNotABoundedRegularFileIsRefusedWit
         std::filesystem::remove_all(engine);
         c.make();
         CreateManager({"MirelEngine.dll"});
-        LogCapture log;
+        ScriptLogCapture log;
         ConsoleCapture console;
         EXPECT_EQ(MonoManager::kReloadNoEngineAssembly,
                   m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()))
@@ -253,7 +253,7 @@ TEST_F(MonoManagerTest, MetadataTheRuntimeCannotReadEndsStartUpWithAClearErrorAn
 
 TEST_F(MonoManagerTest, ASecondLoadIsReportedAndProceeds)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()));
     EXPECT_EQ(1, log.Count("Reload Assembly may not be called multiple times in the player"));
     EXPECT_NE(nullptr, m_Manager->GetCommonClasses().engineObject);
@@ -324,7 +324,7 @@ TEST_F(MonoManagerTest, TheEngineManagedClassTableIsFilled)
 TEST_F(MonoManagerTest, MissingRequiredEngineClassesAreReportedOnceAndOptionalOnesNotAtAll)
 {
     CreateManager({"PartialEngine.dll"});
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()));
     EXPECT_EQ(1, log.Count("Mono Class Vector3 couldn't be found! This might lead to random crashes later on!"));
     EXPECT_EQ(1, log.Count("Mono Class Event couldn't be found! This might lead to random crashes later on!"))
@@ -340,7 +340,7 @@ TEST_F(MonoManagerTest, MissingRequiredEngineClassesAreReportedOnceAndOptionalOn
 
 TEST_F(MonoManagerTest, MethodsAndScriptClassesAreFoundByName)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_NE(nullptr, m_Manager->GetEngineMethod("StackTraceUtility", "PostprocessStacktrace"));
     EXPECT_EQ(nullptr, m_Manager->FindEngineMethod("StackTraceUtility", "NoSuchMethod"));
     EXPECT_TRUE(log.Entries().empty()) << "the silent lookup logs nothing";
@@ -365,7 +365,7 @@ TEST_F(MonoManagerTest, MethodsAndScriptClassesAreFoundByName)
 
 TEST_F(MonoManagerTest, StaticCallsByNameLogWhatGoesWrong)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     void* noArguments[1] = {nullptr};
     EXPECT_EQ(nullptr, CallStaticMethodByName("NoClass", "NoMethod", noArguments));
     EXPECT_EQ(1, log.Count("Couldn't call method NoMethod because the class NoClass couldn't be found."));
@@ -424,7 +424,7 @@ TEST_F(MonoManagerTest, InvokeWithOptionalArgumentPassesFittingArgumentsAndDispa
                                : c.argumentKind == 3 ? boxedVector
                                : c.argumentKind == 4 ? engineObject
                                                      : nullptr;
-        LogCapture log;
+        ScriptLogCapture log;
         CallInstanceMethodByName(instance, c.method, argument, nullptr);
         MonoString* lastCall = nullptr;
         mono_field_static_get_value(vtable, lastCallField, &lastCall);
@@ -435,7 +435,7 @@ TEST_F(MonoManagerTest, InvokeWithOptionalArgumentPassesFittingArgumentsAndDispa
             EXPECT_TRUE(log.Entries().empty()) << c.method << ": " << log.Entries().front().message;
     }
 
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ(nullptr, CallInstanceMethodByName(instance, "Throws", nullptr, nullptr));
     ASSERT_EQ(1u, log.Entries().size()) << "the exception is logged";
     EXPECT_EQ("InvalidOperationException: from Throws", log.Entries()[0].message);

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include "Runtime/Utilities/LogAssert.h"
 #include "support/ManagedTestMain.h"
 
 #include <cstdlib>
@@ -26,8 +27,7 @@ int main(int argc, char** argv)
             RegisterTestClasses();
             Object::InitializeAllClasses();
             GetManagerContext().InitializeClassIDs();
-            SetManagerInContext(kPlayerSettingsSlot,
-                                static_cast<GameManager*>(Object::Produce(TestConsoleManager::kClassID)));
+            OpenConsole();
         },
         []
         {

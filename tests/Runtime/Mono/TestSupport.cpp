@@ -15,13 +15,6 @@ namespace MirelTest
 
 namespace
 {
-std::vector<LogCapture::Entry> gEntries;
-
-void CaptureLog(const std::string& message, const std::string& stackTrace, int logType)
-{
-    gEntries.push_back({message, stackTrace, logType});
-}
-
 std::string ReadStream(FILE* file)
 {
     fflush(file);
@@ -38,7 +31,6 @@ std::string ReadStream(FILE* file)
 void RegisterTestClasses()
 {
     RegisterClassStartup<MonoManager>();
-    RegisterClassStartup<TestConsoleManager>();
     RegisterClassStartup<TestNamedThing>();
     RegisterClassStartup<TestComponent>();
     RegisterClassStartup<TestBehaviour>();
@@ -130,58 +122,6 @@ MonoObject* ScriptingTest::CallScript(const char* className, const char* method,
     MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
     EXPECT_EQ(nullptr, exception) << "fixture method " << className << "." << method << " threw";
     return result;
-}
-
-LogCapture::LogCapture()
-{
-    gEntries.clear();
-    SetLogCallback(&CaptureLog, true);
-}
-
-LogCapture::~LogCapture()
-{
-    SetLogCallback(nullptr, false);
-    gEntries.clear();
-}
-
-const std::vector<LogCapture::Entry>& LogCapture::Entries() const
-{
-    return gEntries;
-}
-
-int LogCapture::Count(const std::string& message) const
-{
-    int count = 0;
-    for (const Entry& entry : gEntries)
-        count += entry.message == message ? 1 : 0;
-    return count;
-}
-
-bool LogCapture::Contains(const std::string& text) const
-{
-    for (const Entry& entry : gEntries)
-    {
-        if (entry.message.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-ConsoleCapture::ConsoleCapture()
-    : m_File(tmpfile())
-{
-    SetConsoleOutputStream(m_File);
-}
-
-ConsoleCapture::~ConsoleCapture()
-{
-    SetConsoleOutputStream(nullptr);
-    fclose(m_File);
-}
-
-std::string ConsoleCapture::Text()
-{
-    return ReadStream(m_File);
 }
 
 StdoutCapture::StdoutCapture()

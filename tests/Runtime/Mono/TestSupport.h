@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "support/ConsoleCapture.h"
+#include "support/ScriptLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +45,6 @@ public:                                                                         
         : Base(allocator, mode)                                                                                        \
     {                                                                                                                  \
     }
-
-// Opens the console, as the player settings manager does.
-class TestConsoleManager : public GlobalGameManager
-{
-    MIREL_TEST_OBJECT(TestConsoleManager, "TestConsoleManager", GlobalGameManager, 200)
-};
 
 // A named asset with no managed class of its own.
 class TestNamedThing : public NamedObject
@@ -108,35 +104,6 @@ protected:
     MonoObject* CallScript(const char* className, const char* method, std::vector<void*> arguments);
 
     MonoManager* m_Manager = nullptr;
-};
-
-// The log entries made while it lives.
-class LogCapture
-{
-public:
-    struct Entry
-    {
-        std::string message;
-        std::string stackTrace;
-        int logType;
-    };
-    LogCapture();
-    ~LogCapture();
-    const std::vector<Entry>& Entries() const;
-    int Count(const std::string& message) const;
-    bool Contains(const std::string& text) const;
-};
-
-// The console text printed while it lives.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    std::string Text();
-
-private:
-    FILE* m_File;
 };
 
 // Standard output (file descriptor 1) while it lives.

@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,9 @@ class CacheFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Folder =
-            std::filesystem::temp_directory_path() / ("mirel-cache-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_Folder);
+        ASSERT_FALSE(m_Scratch.Path().empty());
+        m_Folder = m_Scratch.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(m_Folder); }
 
     static unsigned char ByteAt(size_t i) { return (unsigned char)((i * 7 + i / 251) & 0xFF); }
 
@@ -44,6 +42,7 @@ protected:
         return path;
     }
 
+    ScratchFolder m_Scratch;
     std::filesystem::path m_Folder;
 };
 

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,8 @@ class ResourceImageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mirel-resource-image-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-    }
-    void TearDown() override
-    {
-        for (const std::string& path : m_Made)
-            ::unlink(path.c_str());
-        ::rmdir(m_Folder.c_str());
+        ASSERT_FALSE(m_Scratch.Path().empty());
+        m_Folder = m_Scratch.Path();
     }
     // A file of the given length whose first bytes are the text; the rest is
     // a hole that takes no disk space.
@@ -39,12 +33,11 @@ protected:
         EXPECT_EQ(::write(file, text.data(), text.size()), ssize_t(text.size()));
         EXPECT_EQ(::ftruncate(file, length), 0);
         ::close(file);
-        m_Made.push_back(path);
         return path;
     }
 
+    ScratchFolder m_Scratch;
     std::string m_Folder;
-    std::vector<std::string> m_Made;
     LogCapture m_Log;
 };
 
@@ -102,7 +95,6 @@ TEST_F(ResourceImageTest, WhatIsNotARegularFileIsRefused)
 {
     const std::string fifo = m_Folder + "/fifo.resourceImage";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    m_Made.push_back(fifo);
     const std::string folder = m_Folder + "/folder.resourceImage";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     for (const std::string& path : {fifo, folder, m_Folder + "/missing.resourceImage"})

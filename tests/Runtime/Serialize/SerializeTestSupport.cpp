@@ -1,6 +1,7 @@
 #include "SerializeTestSupport.h"
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/support/ClassRegistration.h"
 
 namespace Mirel
 {
@@ -50,16 +51,9 @@ MIREL_IMPLEMENT_TRANSFER(TestLevelManager)
 
 void RegisterSerializeTestClasses()
 {
-    static bool registered = false;
-    if (registered)
+    if (!RegisterClassesForTest<SerializeTestObject, BoolIntObject, TestGlobalManager, TestLevelManager,
+                                ScriptLikeObject>())
         return;
-    registered = true;
-    RegisterClassStartup<SerializeTestObject>();
-    RegisterClassStartup<BoolIntObject>();
-    RegisterClassStartup<TestGlobalManager>();
-    RegisterClassStartup<TestLevelManager>();
-    RegisterClassStartup<ScriptLikeObject>();
-    Object::InitializeAllClasses();
 }
 
 } // namespace Mirel

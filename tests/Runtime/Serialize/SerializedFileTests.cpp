@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -161,16 +162,13 @@ protected:
     void SetUp() override
     {
         RegisterSerializeTestClasses();
-        m_Folder =
-            std::filesystem::temp_directory_path() / ("mirel-sf-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_Folder);
+        ASSERT_FALSE(m_Scratch.Path().empty());
+        m_Folder = m_Scratch.Path();
     }
     void TearDown() override
     {
         for (Object* object : m_Made)
             DestroySingleObject(object);
-        std::filesystem::remove_all(m_Folder);
     }
     template <class T>
     T* Make()
@@ -198,6 +196,7 @@ protected:
         return SerializedFileWriter::WriteObjectData(*object, 0);
     }
 
+    ScratchFolder m_Scratch;
     std::filesystem::path m_Folder;
     std::vector<Object*> m_Made;
 };

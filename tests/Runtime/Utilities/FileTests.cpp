@@ -4,6 +4,7 @@
 
 #include "tests/support/FakeSleep.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -22,16 +23,11 @@ class FileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mirel-file-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
+        ASSERT_FALSE(m_Scratch.Path().empty());
+        m_Root = m_Scratch.Path();
         SetCurrentDirectory(m_Root);
     }
-    void TearDown() override
-    {
-        SetCurrentDirectory("");
-        std::filesystem::remove_all(m_Root);
-    }
+    void TearDown() override { SetCurrentDirectory(""); }
     std::string Path(const std::string& relative) const { return m_Root + "/" + relative; }
     void Write(const std::string& relative, const std::string& text) const
     {
@@ -44,6 +40,7 @@ protected:
         return text;
     }
 
+    ScratchFolder m_Scratch;
     std::string m_Root;
 };
 

@@ -1,9 +1,8 @@
 // The log entry: exact console bytes, log types, the re-entry guard, the
 // script callback's thread rule and console output before the console opens.
 
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,42 +15,6 @@ using namespace Mirel;
 
 namespace
 {
-
-// Points the console at a memory stream and opens it by filling the player
-// settings slot (the console opens once that manager exists).
-class ConsoleCapture
-{
-public:
-    explicit ConsoleCapture(bool open = true)
-    {
-        // Lines that earlier tests left waiting for the console are not ours.
-        FlushPendingConsoleOutput();
-        m_Stream = open_memstream(&m_Buffer, &m_Size);
-        SetConsoleOutputStream(m_Stream);
-        if (open)
-            Open();
-    }
-    ~ConsoleCapture()
-    {
-        SetManagerInContext(kPlayerSettingsSlot, nullptr);
-        SetConsoleOutputStream(nullptr);
-        fclose(m_Stream);
-        free(m_Buffer);
-    }
-    void Open() { SetManagerInContext(kPlayerSettingsSlot, reinterpret_cast<GameManager*>(&m_FakeManager)); }
-    std::string Text()
-    {
-        fflush(m_Stream);
-        return std::string(m_Buffer, m_Size);
-    }
-
-private:
-    FILE* m_Stream;
-    char* m_Buffer = nullptr;
-    size_t m_Size = 0;
-    // Only the slot's non-null value matters to the console.
-    char m_FakeManager[1] = {0};
-};
 
 struct CallbackRecord
 {
@@ -97,7 +60,7 @@ TEST(LogEntry, ConsoleFormats)
     };
     for (const Case& test : cases)
     {
-        ConsoleCapture console;
+        ConsoleCapture console(ConsoleCapture::kOpen);
         test.report();
         EXPECT_EQ(console.Text(), test.expected) << test.what;
     }
@@ -105,7 +68,7 @@ TEST(LogEntry, ConsoleFormats)
 
 TEST(LogEntry, ConsolePrinterWritesPlainText)
 {
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kOpen);
     EXPECT_EQ(PrintConsoleLevel5("Renderer: %s\n", "llvmpipe"), 19);
     EXPECT_EQ(console.Text(), "Renderer: llvmpipe\n");
 }
@@ -144,7 +107,7 @@ void ReportFromInsideCallback(const std::string& message, const std::string& sta
 
 TEST(LogEntry, ReportFromInsideTheCallbackIsDropped)
 {
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kOpen);
     gCallbacks.clear();
     SetLogCallback(&ReportFromInsideCallback, false);
     ReportLogMessage("outer", 0, "e.cpp", 1, kLogModeWarning, 0, 0);
@@ -161,7 +124,7 @@ TEST(LogEntry, ReportFromInsideTheCallbackIsDropped)
 
 TEST(LogEntry, CallbackRunsOnTheMainThreadOnlyUnlessAskedForAll)
 {
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kOpen);
     gCallbacks.clear();
     SetLogCallback(&RecordCallback, false);
     std::thread([] { ReportLogMessage("worker", 0, "w.cpp", 4, kLogModeError, 0, 0); }).join();
@@ -182,7 +145,7 @@ TEST(LogEntry, CallbackRunsOnTheMainThreadOnlyUnlessAskedForAll)
 
 TEST(LogEntry, LinesBeforeTheConsoleOpensAreWrittenWhenItOpens)
 {
-    ConsoleCapture console(false);
+    ConsoleCapture console(ConsoleCapture::kClosed);
     EXPECT_FALSE(IsConsoleOpen());
     EXPECT_EQ(PrintConsoleLevel5("early %d\n", 1), 0) << "nothing is written while the console is closed";
     ReportLogMessage("early error", 0, "f.cpp", 7, kLogModeError, 0, 0);
@@ -196,7 +159,7 @@ TEST(LogEntry, LinesBeforeTheConsoleOpensAreWrittenWhenItOpens)
 
 TEST(LogEntry, LinesOfAConsoleThatNeverOpensAreWrittenAtExit)
 {
-    ConsoleCapture console(false);
+    ConsoleCapture console(ConsoleCapture::kClosed);
     PrintConsoleLevel5("fatal start-up line\n");
     EXPECT_EQ(console.Text(), "");
     FlushPendingConsoleOutput();
@@ -218,7 +181,7 @@ void Rewrite(const std::string& message, std::string& stackTrace, std::string& e
 
 TEST(LogEntry, PreprocessCallbackMayReplaceFileAndLine)
 {
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kOpen);
     SetLogPreprocessCallback(&Rewrite);
     ReportLogMessage("Foo", 0, "orig.cpp", 1, kLogModeError, 0, 0);
     SetLogPreprocessCallback(nullptr);
@@ -227,7 +190,7 @@ TEST(LogEntry, PreprocessCallbackMayReplaceFileAndLine)
 
 TEST(LogEntry, ReportsFromSeveralThreadsBeforeTheConsoleOpensAreAllKept)
 {
-    ConsoleCapture console(false);
+    ConsoleCapture console(ConsoleCapture::kClosed);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
@@ -252,7 +215,7 @@ TEST(LogEntry, ReportsFromSeveralThreadsBeforeTheConsoleOpensAreAllKept)
 
 TEST(LogEntry, EveryReportNamesItsSourceFromTheTreeRootWithoutExtension)
 {
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kOpen);
     ErrorString("from a macro");
     EXPECT_NE(console.Text().find("(Filename: tests/Runtime/Utilities/LogTests Line: "), std::string::npos)
         << "whatever the build folder makes of __FILE__: " << console.Text();

@@ -10,7 +10,9 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/databuilder/DataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -47,24 +49,10 @@ protected:
             Object::InitializeAllClasses();
             GetManagerContext().InitializeClassIDs();
         }
-        char pattern[] = "/tmp/mirel-databuilder-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
+        ASSERT_FALSE(m_Scratch.Path().empty());
+        m_Folder = m_Scratch.Path();
     }
-    void TearDown() override
-    {
-        DestroyAllObjects();
-        DeleteFileOrDirectory(m_Folder);
-    }
-    static void DestroyAllObjects()
-    {
-        for (int slot = 0; slot < kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, nullptr);
-        std::vector<Object*> objects;
-        Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
-        for (Object* object : objects)
-            DestroySingleObject(object);
-    }
+    void TearDown() override { DestroyAllObjectsForTest(); }
     std::string WriteDescription(const std::string& name, const std::string& text)
     {
         const std::string path = m_Folder + "/" + name;
@@ -72,6 +60,7 @@ protected:
         return path;
     }
 
+    ScratchFolder m_Scratch;
     std::string m_Folder;
     LogCapture m_Log;
 };
@@ -102,7 +91,7 @@ TEST_F(DataBuilderTest, TheGeneratedTestDataLoads)
             dynamic_cast<TextAsset*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("sharedassets1.assets", 2)));
         ASSERT_NE(nullptr, notes);
         EXPECT_EQ("shared text", notes->GetScript());
-        DestroyAllObjects();
+        DestroyAllObjectsForTest();
     }
     SetCurrentDirectory(previous);
 }
@@ -142,7 +131,7 @@ TEST_F(DataBuilderTest, LevelOneLoadsByNameFromTheGeneratedData)
         std::sort(names.begin(), names.end());
         EXPECT_EQ((std::vector<std::string>{"Block", "Ground"}), names);
         ResetLevelState(-1);
-        DestroyAllObjects();
+        DestroyAllObjectsForTest();
     }
     monoSlotClass = monoClass;
     SetCurrentDirectory(previous);
@@ -173,7 +162,7 @@ TEST_F(DataBuilderTest, ReferencesAcrossFilesGoThroughTheExternals)
         TextAsset* text = dynamic_cast<TextAsset*>(PPtrToObject(preload->m_Assets[0].GetInstanceID()));
         ASSERT_NE(nullptr, text);
         EXPECT_EQ("far away", text->GetScript());
-        DestroyAllObjects();
+        DestroyAllObjectsForTest();
     }
     SetCurrentDirectory(previous);
 }
@@ -255,7 +244,7 @@ TEST_F(DataBuilderTest, ObjectsLargerThanOneReadBlockAreBuilt)
         TextAsset* asset = dynamic_cast<TextAsset*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("big", 1)));
         ASSERT_NE(nullptr, asset);
         EXPECT_EQ(text, asset->GetScript());
-        DestroyAllObjects();
+        DestroyAllObjectsForTest();
     }
     SetCurrentDirectory(previous);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "tests/support/ClassRegistration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,14 +36,8 @@ struct Scene
     explicit Scene(int chainDepth)
         : depth(chainDepth)
     {
-        static bool registered = false;
-        if (!registered)
+        if (RegisterClassesForTest<GameObject, Component, Transform>())
         {
-            registered = true;
-            RegisterClassStartup<GameObject>();
-            RegisterClassStartup<Component>();
-            RegisterClassStartup<Transform>();
-            Object::InitializeAllClasses();
             GameObject::InitializeMessageIdentifiers();
             GameObject::InitializeMessageHandlers();
         }

@@ -7,7 +7,9 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/CloneObject.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "tests/support/ClassRegistration.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MathMatchers.h"
 
 #include <gtest/gtest.h>
 
@@ -77,29 +79,14 @@ MIREL_IMPLEMENT_TRANSFER(CloneAsset)
 
 void RegisterCloneTestClasses()
 {
-    static bool done = false;
-    if (done)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, EditorExtension, RefComponent, CloneAsset>(200))
         return;
-    done = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<EditorExtension>();
-    RegisterClassStartup<RefComponent>();
-    RegisterClassStartup<CloneAsset>();
-    Object::SetMaxClassID(200);
-    Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     GameObject::InitializeMessageHandlers();
 }
 
 namespace
 {
-
-bool Near(const Vector3f& a, const Vector3f& b)
-{
-    return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
-}
 
 class CloneTest : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 #include "GameObjectTestSupport.h"
+#include "tests/support/ClassRegistration.h"
 
 #include <algorithm>
 
@@ -62,42 +63,16 @@ void HighAbstractHandler(Object*, int, MessageData&)
     Events().push_back("HighAbstract:OnLayersChanged");
 }
 
-std::vector<LogRecord> gLogs;
-
-void CaptureLog(const std::string& message, std::string&, std::string&, int, std::string& file, int& line, int mode,
-                int instanceID)
-{
-    gLogs.push_back(LogRecord{message, file, line, mode, instanceID});
-}
-
 void RegisterClassesOnce()
 {
-    static bool done = false;
-    if (done)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, RecorderA, RecorderB, RecorderC, MismatchedRecorder,
+                                ScriptLikeRecorder, HighAbstractComponent, BelowHighAbstract, NotificationManager,
+                                TagManager>())
         return;
-    done = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<RecorderA>();
-    RegisterClassStartup<RecorderB>();
-    RegisterClassStartup<RecorderC>();
-    RegisterClassStartup<MismatchedRecorder>();
-    RegisterClassStartup<ScriptLikeRecorder>();
-    RegisterClassStartup<HighAbstractComponent>();
-    RegisterClassStartup<BelowHighAbstract>();
-    RegisterClassStartup<NotificationManager>();
-    RegisterClassStartup<TagManager>();
-    Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
 }
 
 } // namespace
-
-std::vector<LogRecord>& GameObjectTest::Logs()
-{
-    return gLogs;
-}
 
 void GameObjectTest::BuildMessageTables()
 {
@@ -119,12 +94,10 @@ void GameObjectTest::BuildMessageTables()
 void GameObjectTest::SetUp()
 {
     RegisterClassesOnce();
-    gLogs.clear();
-    SetLogPreprocessCallback(CaptureLog);
     BuildMessageTables();
     TagManager::RegisterDefaultTagsAndLayers();
     Events().clear();
-    gLogs.clear();
+    m_Log.Clear();
 }
 
 void GameObjectTest::TearDown()
@@ -149,7 +122,6 @@ void GameObjectTest::TearDown()
     for (Object* object : m_Objects)
         DestroySingleObject(object);
     m_Objects.clear();
-    SetLogPreprocessCallback(nullptr);
 }
 
 GameObject* GameObjectTest::NewGameObject(const char* name)

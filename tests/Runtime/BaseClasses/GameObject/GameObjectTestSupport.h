@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -129,15 +130,6 @@ class BelowHighAbstract : public HighAbstractComponent
     }
 };
 
-struct LogRecord
-{
-    std::string message;
-    std::string file;
-    int line;
-    int mode;
-    int instanceID;
-};
-
 // Registers the classes once per process, numbers the messages and builds
 // the handler tables again for every test; captures the log.
 class GameObjectTest : public ::testing::Test
@@ -146,7 +138,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static std::vector<LogRecord>& Logs();
+    // The reports made since the test began (or since m_Log.Clear()).
+    std::vector<CapturedLogMessage> Logs() const { return m_Log.Messages(); }
     // Registers the recording classes' handlers and builds the tables.
     static void BuildMessageTables();
 
@@ -168,6 +161,8 @@ protected:
     void Forget(Object* object);
 
     NotificationManager* CreateNotificationManager();
+
+    LogCapture m_Log;
 
 private:
     std::vector<Object*> m_Objects;

@@ -303,7 +303,7 @@ TEST_F(GameObjectComponentsTest, CheckConsistencyAddsAMissingTransform)
               Events())
         << "the transform's awakes (mode 0 on attaching, 4 after) announce it";
 
-    Logs().clear();
+    m_Log.Clear();
     gameObject->CheckConsistency();
     EXPECT_TRUE(Logs().empty()) << "a consistent game object is left alone";
 }
@@ -334,7 +334,7 @@ TEST_F(GameObjectComponentsTest, CheckConsistencyDropsEntriesThatCannotBeUsed)
     EXPECT_EQ(374, Logs()[1].line);
     EXPECT_EQ("Failed to load component (RecorderC)! Removing it!", Logs()[2].message);
     EXPECT_EQ(379, Logs()[2].line);
-    for (const LogRecord& log : Logs())
+    for (const CapturedLogMessage& log : Logs())
     {
         EXPECT_EQ(gameObject->GetInstanceID(), log.instanceID) << log.message;
         EXPECT_EQ(kLogModeError, log.mode) << log.message;
@@ -358,14 +358,14 @@ TEST_F(GameObjectComponentsTest, CheckConsistencyDropsASecondEntryAndCorrectsAWr
     GameObject::Container& entries = gameObject->GetComponentContainerInternal();
     entries.push_back(GameObject::ComponentPair(RecorderA::kClassID, LazyPtr<Component>(a)));
     entries[1].first = Transform::kClassID;
-    Logs().clear();
+    m_Log.Clear();
 
     gameObject->CheckConsistency();
 
     ASSERT_EQ(2u, Logs().size());
     EXPECT_EQ("Component RecorderA is listed with the class ID 4. Correcting it!", Logs()[0].message);
     EXPECT_EQ("Component RecorderA is listed twice on the game object. Removing the second entry!", Logs()[1].message);
-    for (const LogRecord& log : Logs())
+    for (const CapturedLogMessage& log : Logs())
         EXPECT_EQ(gameObject->GetInstanceID(), log.instanceID) << log.message;
     ASSERT_EQ(2, gameObject->GetComponentCount());
     EXPECT_EQ(RecorderA::kClassID, gameObject->GetComponentClassIDAtIndex(1));
@@ -384,7 +384,7 @@ TEST_F(GameObjectComponentsTest, CheckConsistencyDetachesAComponentItsGameObject
     gameObject->AddComponentInternal(listed);
     gameObject->AddComponentInternal(stray);
     gameObject->GetComponentContainerInternal().pop_back();
-    Logs().clear();
+    m_Log.Clear();
 
     listed->CheckConsistency();
     EXPECT_TRUE(Logs().empty()) << "a listed component stays attached";

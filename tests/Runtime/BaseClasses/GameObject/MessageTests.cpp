@@ -134,7 +134,7 @@ TEST_F(MessageTest, NotificationIDIsNeverReadAsATableRow)
     gameObject->SendMessageAny(kForceRecreateCollider, data);
     EXPECT_EQ(std::vector<std::string>{"a:ForceRecreateCollider"}, Events());
 
-    Logs().clear();
+    m_Log.Clear();
     GameObject::RegisterMessageHandler(RecorderA::kClassID, kOnDestroyedComponent, nullptr, 0);
     ASSERT_EQ(1u, Logs().size()) << "a notification message has no handler table";
     EXPECT_EQ("Can't register a handler of the message OnDestroyedComponent for the class with classID: 160: it is a "
@@ -179,12 +179,12 @@ TEST_F(MessageTest, ConflictingDefinitionsAreReportedAndTheFirstStays)
     };
     for (const Case& c : cases)
     {
-        Logs().clear();
+        m_Log.Clear();
         {
             ExtraMessage conflicting("OnLayersChanged", c.options, c.parameterClassID, c.scriptParameterClassName);
             GameObject::InitializeMessageIdentifiers();
             std::vector<std::string> reported;
-            for (const LogRecord& log : Logs())
+            for (const CapturedLogMessage& log : Logs())
             {
                 reported.push_back(log.message);
                 EXPECT_EQ(kLogModeError, log.mode) << c.what;
@@ -236,7 +236,7 @@ TEST_F(MessageTest, DerivedClassInheritsHandlerUnlessItRegistersItsOwn)
 
 TEST_F(MessageTest, ParameterMismatchIsReportedAndClearsTheBit)
 {
-    Logs().clear();
+    m_Log.Clear();
     GameObjectTest::BuildMessageTables();
     ASSERT_EQ(1u, Logs().size());
     EXPECT_EQ("The message: OnTransformChanged in the class with classID: 163 uses a parameter type that is different "

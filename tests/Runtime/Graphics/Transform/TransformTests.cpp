@@ -4,6 +4,9 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
+#include "tests/support/ClassRegistration.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/MathMatchers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,49 +39,19 @@ class ChangeReceiver : public Component
     std::string label;
 };
 
-struct LogRecord
-{
-    std::string message;
-    int instanceID;
-};
-std::vector<LogRecord> gLogs;
-
-void CaptureLog(const std::string& message, std::string&, std::string&, int, std::string&, int&, int, int instanceID)
-{
-    gLogs.push_back(LogRecord{message, instanceID});
-}
-
 void RegisterOnce()
 {
-    static bool done = false;
-    if (done)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, ChangeReceiver>())
         return;
-    done = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<ChangeReceiver>();
-    Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     GameObject::RegisterMessageHandler(ChangeReceiver::kClassID, kOnTransformChanged,
                                        ChangeReceiver::OnTransformChanged, kIntMessageParameter);
     GameObject::InitializeMessageHandlers();
 }
 
-bool Near(const Vector3f& a, const Vector3f& b, float epsilon = 1e-4f)
-{
-    return std::fabs(a.x - b.x) < epsilon && std::fabs(a.y - b.y) < epsilon && std::fabs(a.z - b.z) < epsilon;
-}
-
 std::string Str(const Vector3f& v)
 {
     return Format("(%g, %g, %g)", v.x, v.y, v.z);
-}
-
-// Same rotation: q and -q are one rotation.
-bool SameRotation(const Quaternionf& a, const Quaternionf& b, float epsilon = 1e-4f)
-{
-    return std::fabs(std::fabs(Dot(a, b)) - 1.0f) < epsilon;
 }
 
 class TransformTest : public ::testing::Test
@@ -88,12 +61,9 @@ protected:
     {
         RegisterOnce();
         gChanges.clear();
-        gLogs.clear();
-        SetLogPreprocessCallback(CaptureLog);
     }
     void TearDown() override
     {
-        SetLogPreprocessCallback(nullptr);
         for (GameObject* gameObject : m_GameObjects)
         {
             for (int i = 0; i < gameObject->GetComponentCount(); ++i)
@@ -127,6 +97,7 @@ protected:
     }
 
     std::vector<GameObject*> m_GameObjects;
+    LogCapture m_Log;
 };
 
 TEST_F(TransformTest, ScaleKindClassifiesTheLocalScale)
@@ -226,7 +197,7 @@ TEST_F(TransformTest, SetParentRefusesOwnDescendants)
     EXPECT_EQ(nullptr, root->GetParent());
     EXPECT_EQ(1, root->GetChildrenCount());
     EXPECT_TRUE(gChanges.empty()) << "a refused reparenting tells nobody";
-    EXPECT_TRUE(gLogs.empty()) << "and reports nothing";
+    EXPECT_TRUE(m_Log.Empty()) << "and reports nothing";
     EXPECT_TRUE(grandchild->IsChildOf(*root));
     EXPECT_EQ(2, grandchild->GetDepth());
     EXPECT_EQ(root, &grandchild->GetRoot());
@@ -404,18 +375,18 @@ TEST_F(TransformTest, CheckConsistencyRepairsValuesAndLinks)
     children.push_back(LazyPtr<Transform>(stray));
     children.push_back(LazyPtr<Transform>::FromInstanceID(-999998));
     children.erase(children.begin());
-    gLogs.clear();
+    m_Log.Clear();
 
     root->CheckConsistency();
     EXPECT_EQ(Vector3f(0, 1, 0), root->GetLocalPosition());
     EXPECT_EQ(Quaternionf::identity(), root->GetLocalRotation());
     EXPECT_EQ(Vector3f(2, 0, 2), root->GetLocalScale());
     EXPECT_EQ(Transform::kNonUniformScaleTransform | Transform::kOddNegativeScaleTransform, root->GetScaleKind());
-    ASSERT_EQ(2u, gLogs.size());
-    EXPECT_EQ("CheckConsistency: Transform child has another parent", gLogs[0].message);
-    EXPECT_EQ(stray->GetInstanceID(), gLogs[0].instanceID);
-    EXPECT_EQ("CheckConsistency: Transform child can't be loaded", gLogs[1].message);
-    EXPECT_EQ(root->GetInstanceID(), gLogs[1].instanceID);
+    ASSERT_EQ(2u, m_Log.Messages().size());
+    EXPECT_EQ("CheckConsistency: Transform child has another parent", m_Log.Messages()[0].message);
+    EXPECT_EQ(stray->GetInstanceID(), m_Log.Messages()[0].instanceID);
+    EXPECT_EQ("CheckConsistency: Transform child can't be loaded", m_Log.Messages()[1].message);
+    EXPECT_EQ(root->GetInstanceID(), m_Log.Messages()[1].instanceID);
     EXPECT_EQ(0, root->GetChildrenCount());
 
     child->CheckConsistency();

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "tests/support/ClassRegistration.h"
 
 namespace MirelTest
 {
@@ -33,31 +34,10 @@ void OnLevelWasLoaded(Object* receiver, int, MessageData&)
 
 void RegisterOnce()
 {
-    static bool done = false;
-    if (done)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, Rigidbody, HingeJoint, MeshCollider, BoxCollider,
+                                SphereCollider, CapsuleCollider, Camera, GUILayer, AudioSource, AudioLowPassFilter,
+                                MeshRenderer, MeshFilter, MonoBehaviour, MonoScript, Material, Mesh>(200))
         return;
-    done = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<Rigidbody>();
-    RegisterClassStartup<HingeJoint>();
-    RegisterClassStartup<MeshCollider>();
-    RegisterClassStartup<BoxCollider>();
-    RegisterClassStartup<SphereCollider>();
-    RegisterClassStartup<CapsuleCollider>();
-    RegisterClassStartup<Camera>();
-    RegisterClassStartup<GUILayer>();
-    RegisterClassStartup<AudioSource>();
-    RegisterClassStartup<AudioLowPassFilter>();
-    RegisterClassStartup<MeshRenderer>();
-    RegisterClassStartup<MeshFilter>();
-    RegisterClassStartup<MonoBehaviour>();
-    RegisterClassStartup<MonoScript>();
-    RegisterClassStartup<Material>();
-    RegisterClassStartup<Mesh>();
-    Object::SetMaxClassID(200);
-    Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kOnLevelWasLoaded, OnLevelWasLoaded, 0);
     GameObject::InitializeMessageHandlers();

@@ -8,6 +8,7 @@
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "tests/support/EngineTestReset.h"
 
 namespace MirelTest
 {
@@ -51,10 +52,7 @@ TEST_F(GlobalManagerTest, PreloadRefusesAMissingOrWrongManager)
     for (const Case& c : cases)
     {
         m_Manager.reset();
-        std::vector<Object*> objects;
-        Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
-        for (Object* object : objects)
-            DestroySingleObject(object);
+        DestroyAllObjectsForTest();
         m_Manager.reset(new PathNamePersistentManager(2));
         WriteMainData(c.replacements);
         EXPECT_EQ(c.error, PreloadGlobalManagers("mainData")) << "no line break; the slot number is named";
@@ -94,10 +92,7 @@ TEST_F(GlobalManagerTest, AClassIDOutsideTheRegistryGivesADefaultManager)
     for (const int16_t classID : {int16_t(-1), int16_t(-32768), int16_t(200), int16_t(32767)})
     {
         m_Manager.reset();
-        std::vector<Object*> objects;
-        Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
-        for (Object* object : objects)
-            DestroySingleObject(object);
+        DestroyAllObjectsForTest();
         m_Manager.reset(new PathNamePersistentManager(2));
         WriteMainData();
         SetClassIDInFile("mainData", kTagManagerSlot + 1, classID);

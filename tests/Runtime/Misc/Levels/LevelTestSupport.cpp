@@ -16,6 +16,8 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/support/ClassRegistration.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -60,28 +62,10 @@ void OnLevelWasLoaded(Object* receiver, int, MessageData& data)
 
 void RegisterLevelTestClasses()
 {
-    static bool registered = false;
-    if (registered)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, PlayerSettings, InputManager, TagManager, TimeManager,
+                                DelayedCallManager, BuildSettings, NotificationManager, QualitySettings,
+                                ResourceManager, RenderSettings, Texture2D, Material, LevelProbe>(200))
         return;
-    registered = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<PlayerSettings>();
-    RegisterClassStartup<InputManager>();
-    RegisterClassStartup<TagManager>();
-    RegisterClassStartup<TimeManager>();
-    RegisterClassStartup<DelayedCallManager>();
-    RegisterClassStartup<BuildSettings>();
-    RegisterClassStartup<NotificationManager>();
-    RegisterClassStartup<QualitySettings>();
-    RegisterClassStartup<ResourceManager>();
-    RegisterClassStartup<RenderSettings>();
-    RegisterClassStartup<Texture2D>();
-    RegisterClassStartup<Material>();
-    RegisterClassStartup<LevelProbe>();
-    Object::SetMaxClassID(200);
-    Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
     GameObject::RegisterMessageHandler(LevelProbe::kClassID, kOnLevelWasLoaded, OnLevelWasLoaded, 0);
@@ -95,9 +79,8 @@ void LevelTest::SetUp()
     LevelProbe::Received().clear();
     SetLevelLoadHooks(LevelLoadHooks());
     ResetLevelState(0);
-    char pattern[] = "/tmp/mirel-levels-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr) << "a temporary data folder is needed";
-    m_Folder = pattern;
+    ASSERT_FALSE(m_Scratch.Path().empty()) << "a temporary data folder is needed";
+    m_Folder = m_Scratch.Path();
     m_PreviousFolder = GetCurrentDirectory();
     SetCurrentDirectory(m_Folder);
     m_Manager.reset(new PathNamePersistentManager(2));
@@ -105,16 +88,10 @@ void LevelTest::SetUp()
 
 void LevelTest::TearDown()
 {
-    for (int slot = 0; slot < kManagerCount; ++slot)
-        SetManagerPtrInContext(slot, nullptr);
-    std::vector<Object*> objects;
-    Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
-    for (Object* object : objects)
-        DestroySingleObject(object);
+    DestroyAllObjectsForTest();
     m_Manager.reset();
     ResetLevelState(-1);
     SetCurrentDirectory(m_PreviousFolder);
-    DeleteFileOrDirectory(m_Folder);
 }
 
 void LevelTest::WriteFile(const std::string& name, const std::vector<std::pair<int, int>>& localIDsAndClasses)

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ protected:
     LevelProbe* AddProbe(GameObject& gameObject);
     static bool Alive(int instanceID) { return Object::LookupInstanceID(instanceID) != nullptr; }
 
+    ScratchFolder m_Scratch;
     std::unique_ptr<PathNamePersistentManager> m_Manager;
     std::string m_Folder;
     std::string m_PreviousFolder;

@@ -162,7 +162,7 @@ TEST_F(CoroutineTest, ANullEnumeratorRaisesWithAnEmptyMessage)
 
 TEST_F(CoroutineTest, EnumeratorsTheEngineCannotStepAreRefused)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_TRUE(m_Waiter->CallMethodByName("StartsExplicitEnumerator"));
     EXPECT_EQ(Events({"explicit-is-null:True"}), Drain()) << "MoveNext is looked up by its plain name";
     EXPECT_EQ(1, log.Count("Coroutine couldn't be started!"));
@@ -196,7 +196,7 @@ TEST_F(CoroutineTest, AManagedHandleKeepsTheRecordUntilItIsFinalized)
     Frames(3);
     EXPECT_TRUE(finished->m_DoneRunning) << "the record outlives its coroutine while the handle exists";
     EXPECT_TRUE(m_Waiter->GetCoroutines().empty());
-    LogCapture log;
+    ScriptLogCapture log;
     Coroutine::ReleaseFromManaged(finished);
     EXPECT_TRUE(log.Entries().empty()) << "a finished record is no longer in a list";
 }
@@ -213,7 +213,7 @@ TEST_F(CoroutineTest, AnExceptionEndsTheCoroutineAndIsLogged)
 {
     Start("Throws");
     Drain();
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ(Events({"frame 1", "frame 2"}), Frames(2)) << "the coroutine is not scheduled again";
     ASSERT_EQ(1u, log.Entries().size());
     EXPECT_NE(std::string::npos, log.Entries()[0].message.find("coroutine failed on purpose"));
@@ -235,7 +235,7 @@ TEST_F(CoroutineTest, YieldingAnotherCoroutineResumesRightAfterItEnds)
 TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
 {
     Start("FirstWaiter");
-    LogCapture log;
+    ScriptLogCapture log;
     Start("SecondWaiter");
     EXPECT_EQ(1, log.Count("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
                            "can wait for another coroutine!"));
@@ -291,7 +291,7 @@ TEST_F(CoroutineTest, ADestroyedBehavioursCoroutineNeverResumes)
 TEST_F(CoroutineTest, StartingOnAnInactiveGameObjectIsRefused)
 {
     m_GameObject->Deactivate();
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ(nullptr, Start("YieldNull"));
     EXPECT_EQ(1, log.Count("Coroutine 'YieldNull' couldn't be started because the the game object 'W' is inactive!"));
     EXPECT_EQ(nullptr, Start("Missing"));
@@ -330,7 +330,7 @@ TEST_F(OperationCoroutineTest, ADoneOperationResumesNextFrame)
 TEST_F(OperationCoroutineTest, OnlyOneCoroutineMayYieldAnOperation)
 {
     Start("WaitsForOperation");
-    LogCapture log;
+    ScriptLogCapture log;
     Start("AlsoWaitsForOperation");
     EXPECT_EQ(1, log.Count("This asynchronous operation is already being yielded from another coroutine. An "
                            "asynchronous operation can only be yielded once."));

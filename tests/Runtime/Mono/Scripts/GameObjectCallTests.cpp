@@ -145,7 +145,7 @@ TEST_F(GameObjectCallTest, LayersOutsideTheRangeAreRefusedWithAnError)
     EXPECT_EQ("layer=31", Recorded("SetLayer", {W(target), &layer}));
     for (int refused : {32, -1})
     {
-        LogCapture log;
+        ScriptLogCapture log;
         EXPECT_EQ("layer=31", Recorded("SetLayer", {W(target), &refused})) << "layer " << refused << " is refused";
         EXPECT_EQ(1, log.Count(kLayerError)) << "layer " << refused;
     }
@@ -185,7 +185,7 @@ TEST_F(GameObjectCallTest, StaticFlagUnknownPrimitivesAndStopAnimationChangeNoth
     int primitive = 5;
     EXPECT_EQ("null", Recorded("Primitive", {&primitive}));
 
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ("stopped", Recorded("StopAnimation", {W(target)}));
     ASSERT_EQ(1u, log.Entries().size());
     EXPECT_EQ("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();", log.Entries()[0].message);
@@ -270,7 +270,7 @@ TEST_F(GameObjectCallTest, MessagesReachScriptsAndReportAMissingReceiver)
     };
     for (const Case& c : cases)
     {
-        LogCapture log;
+        ScriptLogCapture log;
         EXPECT_EQ("sent", Message(middle, c.kind, "Missing", c.options))
             << c.kind << " " << c.options << ": a missing receiver raises nothing";
         if (c.error)

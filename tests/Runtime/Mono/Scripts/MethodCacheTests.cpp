@@ -88,7 +88,7 @@ TEST_F(MethodCacheTest, FillsFixedSlotsAndMessageSlots)
 
 TEST_F(MethodCacheTest, RejectsWrongSignaturesWithTheirMessages)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     MonoScript* script = Script("BadSignatures");
     const ScriptMethodCache& cache = script->GetMethodCache();
     EXPECT_EQ(nullptr, cache[kUpdate]);
@@ -113,7 +113,7 @@ TEST_F(MethodCacheTest, RejectsWrongSignaturesWithTheirMessages)
 
 TEST_F(MethodCacheTest, DerivedMethodHidesBaseMethodOfTheSameName)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     MonoScript* script = Script("DerivedHidesUpdate");
     EXPECT_EQ(nullptr, script->GetMethodCache()[kUpdate]) << "Update(float) hides the base's valid Update";
     EXPECT_NE(nullptr, script->GetMethodCache()[kLateUpdate]) << "the base's LateUpdate is found";

@@ -158,7 +158,7 @@ TEST_F(ObjectCallTest, FindObjectsOfTypeGivesTheObjectsInUse)
     EXPECT_EQ("Receiver:B (Behaviours.Receiver),A (Behaviours.Receiver)",
               Recorded("FindAll", {ManagedType("Receiver")}))
         << "an array of the requested class, by instance ID, without the inactive object's script";
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ("no array", Recorded("FindAll", {ManagedType("NotAScript")}));
     EXPECT_EQ(1, log.Count("FindAllObjectsOfType: The type has to be derived from MirelEngine.Object. Type is "
                            "NotAScript."));

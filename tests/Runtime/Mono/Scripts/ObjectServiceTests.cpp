@@ -78,7 +78,7 @@ TEST_F(ObjectServiceTest, ArgumentsAreConvertedToTheParameter)
               Drain())
         << "numbers convert toward zero; a parameterless method ignores the argument";
 
-    LogCapture log;
+    ScriptLogCapture log;
     SendMessageToScripts(*p, "HelloWith", nullptr);
     EXPECT_EQ(1, log.Count("Failed to call function HelloWith of class Receiver\nCalling function HelloWith with no "
                            "parameters but the function requires 1."));
@@ -182,7 +182,7 @@ TEST_F(ObjectServiceTest, FindAllObjectsOfTypeKeepsObjectsInUseInIDOrder)
     EXPECT_EQ(first->GetInstance(), mono_array_get(found, MonoObject*, 1));
     EXPECT_EQ(3, GetManagedArrayLength(FindAllObjectsOfType(ManagedType("Receiver"), 0)));
 
-    LogCapture log;
+    ScriptLogCapture log;
     EXPECT_EQ(nullptr, FindAllObjectsOfType(nullptr, 1));
     EXPECT_EQ(1, log.Count("FindAllObjectsOfType: Invalid Type"));
     EXPECT_EQ(nullptr, FindAllObjectsOfType(ManagedType("NotAScript"), 1));
@@ -194,7 +194,7 @@ TEST_F(ObjectServiceTest, ScriptObjectMadeWithNewIsWarnedAboutAndStillWorks)
 {
     Script("AnAsset");
     MonoObject* made = CreateManagedObject(ScriptClass("Behaviours", "AnAsset"));
-    LogCapture log;
+    ScriptLogCapture log;
     CreateScriptableObjectFromManaged(made);
     EXPECT_EQ(1, log.Count("Behaviours.AnAsset must be instantiated using the ScriptableObject.CreateInstance method "
                            "instead of new AnAsset."));

@@ -285,7 +285,7 @@ TEST_F(ScriptBridgeTest, AddingComponentsFromScripts)
     ASSERT_NE(nullptr, doomedObject);
     DestroyGameObject(doomedObject);
 
-    LogCapture log;
+    ScriptLogCapture log;
     struct Case
     {
         MonoObject* gameObject;
@@ -356,7 +356,7 @@ TEST_F(ScriptBridgeTest, DestroyFromScriptsDisablesAtOnceAndDestroysAtTheDelayed
 
     MonoObject* transformWrapper = GetManagedWrapper(q->QueryComponent<Transform>());
     EXPECT_EQ("none", CallText("DestroyObject", {transformWrapper}));
-    LogCapture log;
+    ScriptLogCapture log;
     Frame();
     EXPECT_EQ(Names({"Transform"}), ComponentClasses(*q)) << "the destroy rules still hold for scripts";
     EXPECT_FALSE(log.Entries().empty()) << "the refusal is logged";

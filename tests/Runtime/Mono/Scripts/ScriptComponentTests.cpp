@@ -68,7 +68,7 @@ TEST_F(ScriptComponentTest, DisabledDuringAwakeGetsNoOnEnable)
 
 TEST_F(ScriptComponentTest, AThrowingConstructorIsLoggedAndTheInstanceStays)
 {
-    LogCapture log;
+    ScriptLogCapture log;
     GameObject* c = NewGameObject("C");
     MonoBehaviour* behaviour = AddScript(*c, Script("ThrowingConstructor"));
     EXPECT_TRUE(log.Contains("constructor failed on purpose"));
@@ -136,14 +136,14 @@ TEST_F(ScriptComponentTest, AThrowingScriptIsLoggedAndTheFrameGoesOn)
 {
     AddScript(*NewGameObject("First"), Script("Throwing"));
     AddScript(*NewGameObject("Second"), Script("Ordered"));
-    LogCapture log;
+    ScriptLogCapture log;
     const Events frames = Frames(2);
     EXPECT_EQ(Events({"frame 1", "update:First.Update", "update:Second.Update", "frame 2", "update:First.Update",
                       "update:Second.Update"}),
               frames)
         << "the failing Update fails again every frame; the others still run";
     ASSERT_EQ(2u, log.Entries().size());
-    const LogCapture::Entry& entry = log.Entries()[0];
+    const ScriptLogCapture::Entry entry = log.Entries()[0];
     EXPECT_NE(std::string::npos, entry.message.find("InvalidOperationException: Update failed on purpose"))
         << entry.message;
     EXPECT_NE(std::string::npos, entry.stackTrace.find("Behaviours.Throwing.Update"))
@@ -166,7 +166,7 @@ TEST_F(ScriptComponentTest, UnusableScriptsAreReportedAndTheirComponentsStayIner
     };
     for (const Case& c : cases)
     {
-        LogCapture log;
+        ScriptLogCapture log;
         GameObject* gameObject = NewGameObject(c.className);
         MonoBehaviour* behaviour = LoadScript(*gameObject, Script(c.className));
         EXPECT_EQ(1, log.Count(c.message)) << c.className;
@@ -176,7 +176,7 @@ TEST_F(ScriptComponentTest, UnusableScriptsAreReportedAndTheirComponentsStayIner
         EXPECT_EQ(Events({frame}), Frames(1)) << c.className;
         DestroyGameObject(gameObject);
     }
-    LogCapture log;
+    ScriptLogCapture log;
     GameObject* gameObject = NewGameObject("Missing");
     LoadScript(*gameObject, nullptr);
     EXPECT_EQ(1, log.Count("The referenced script on this Behaviour is missing!"))
@@ -216,7 +216,7 @@ TEST_F(ScriptComponentTest, SecondWillDestroyLogsAndCallsNothing)
     Drain();
     behaviour->WillDestroyComponent();
     EXPECT_EQ(Events({"Twice.OnDestroy"}), Drain());
-    LogCapture log;
+    ScriptLogCapture log;
     behaviour->WillDestroyComponent();
     EXPECT_EQ(1, log.Count("DestroyImmediate should not be called on the same game object when destroying a "
                            "MonoBehaviour"));

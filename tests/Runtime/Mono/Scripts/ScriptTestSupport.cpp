@@ -7,6 +7,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 
@@ -26,13 +27,12 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<MonoManager>();
     RegisterClassStartup<TimeManager>();
     RegisterClassStartup<DelayedCallManager>();
-    RegisterClassStartup<TestConsoleManager>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
     Object::CallPostInitializeForAllClasses();
     GameObject::InitializeMessageHandlers();
-    SetManagerInContext(kPlayerSettingsSlot, static_cast<GameManager*>(Object::Produce(TestConsoleManager::kClassID)));
+    OpenConsole();
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "tests/support/MathMatchers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +23,7 @@ namespace
 
 const float kTolerance = 1e-5f;
 
-::testing::AssertionResult Near(const Vector3f& expected, const Vector3f& actual, float tolerance = kTolerance)
-{
-    if (std::fabs(expected.x - actual.x) <= tolerance && std::fabs(expected.y - actual.y) <= tolerance &&
-        std::fabs(expected.z - actual.z) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z
-                                         << ") but got (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
-}
-
 // Equal rotations: q and -q are the same turn.
-::testing::AssertionResult SameRotation(const Quaternionf& expected, const Quaternionf& actual)
-{
-    const float dot = expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w;
-    if (std::fabs(std::fabs(dot) - 1.0f) <= 1e-5f)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z
-                                         << ", " << expected.w << ") but got (" << actual.x << ", " << actual.y << ", "
-                                         << actual.z << ", " << actual.w << ")";
-}
-
 bool SameBits(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     return memcmp(a.m_Data, b.m_Data, sizeof(a.m_Data)) == 0;
@@ -126,21 +108,21 @@ TEST_F(TransformCallTest, PositionsRotationsAndScalesRoundTripUnderAParent)
 
     Vector3f world(5.0f, 2.0f, 3.0f);
     Call("SetPosition", {W(child), &world});
-    EXPECT_TRUE(Near(parent->InverseTransformPoint(world), child->GetLocalPosition()))
+    EXPECT_TRUE(Near(parent->InverseTransformPoint(world), child->GetLocalPosition(), kTolerance))
         << "a world position is stored as the local position under the parent";
-    EXPECT_TRUE(Near(world, CallValue<Vector3f>("GetPosition", {W(child)})));
+    EXPECT_TRUE(Near(world, CallValue<Vector3f>("GetPosition", {W(child)}), kTolerance));
     EXPECT_EQ(child->GetLocalPosition(), CallValue<Vector3f>("GetLocalPosition", {W(child)}));
 
     Vector3f local(0.5f, -1.0f, 0.25f);
     Call("SetLocalPosition", {W(child), &local});
     EXPECT_EQ(local, child->GetLocalPosition()) << "the local position is stored as given";
-    EXPECT_TRUE(Near(parent->TransformPoint(local), CallValue<Vector3f>("GetPosition", {W(child)})));
+    EXPECT_TRUE(Near(parent->TransformPoint(local), CallValue<Vector3f>("GetPosition", {W(child)}), kTolerance));
 
     Quaternionf worldRotation = AboutY(30.0f);
     Call("SetRotation", {W(child), &worldRotation});
-    EXPECT_TRUE(SameRotation(AboutY(-60.0f), child->GetLocalRotation()))
+    EXPECT_TRUE(SameRotation(AboutY(-60.0f), child->GetLocalRotation(), kTolerance))
         << "the world rotation is stored relative to the parent's 90 degrees";
-    EXPECT_TRUE(SameRotation(worldRotation, CallValue<Quaternionf>("GetRotation", {W(child)})));
+    EXPECT_TRUE(SameRotation(worldRotation, CallValue<Quaternionf>("GetRotation", {W(child)}), kTolerance));
 
     Quaternionf unnormalised(0.0f, 0.0f, 0.0f, 2.0f);
     Call("SetLocalRotation", {W(child), &unnormalised});
@@ -152,7 +134,7 @@ TEST_F(TransformCallTest, PositionsRotationsAndScalesRoundTripUnderAParent)
     EXPECT_EQ(scale, child->GetLocalScale());
     EXPECT_EQ(Transform::kNonUniformScaleTransform, child->GetScaleKind()) << "the scale kind is recomputed";
     EXPECT_EQ(scale, CallValue<Vector3f>("GetLocalScale", {W(child)}));
-    EXPECT_TRUE(Near(Vector3f(2.0f, 4.0f, 6.0f), CallValue<Vector3f>("GetLossyScale", {W(child)})))
+    EXPECT_TRUE(Near(Vector3f(2.0f, 4.0f, 6.0f), CallValue<Vector3f>("GetLossyScale", {W(child)}), kTolerance))
         << "the parent's uniform 2 times the local scale";
 
     EXPECT_TRUE(SameBits(child->GetLocalToWorldMatrix(), CallValue<Matrix4x4f>("GetLocalToWorldMatrix", {W(child)})))
@@ -177,7 +159,8 @@ TEST_F(TransformCallTest, LocalEulerAnglesConvertWithTheSinglePrecisionFactors)
     Vector3f flipped(180.0f, 0.0f, 0.0f);
     Call("SetLocalEulerAngles", {W(transform), &flipped});
     const Vector3f readBack = CallValue<Vector3f>("GetLocalEulerAngles", {W(transform)});
-    EXPECT_TRUE(SameRotation(EulerToQuaternion(flipped * 0.017453294f), EulerToQuaternion(readBack * 0.017453294f)))
+    EXPECT_TRUE(
+        SameRotation(EulerToQuaternion(flipped * 0.017453294f), EulerToQuaternion(readBack * 0.017453294f), kTolerance))
         << "the angles read back may be another triple, but they name the same rotation";
 }
 
@@ -199,7 +182,7 @@ TEST_F(TransformCallTest, SetParentKeepsTheWorldPose)
     Call("SetParent", {W(child), W(other)});
     EXPECT_EQ(other, child->GetParent());
     EXPECT_TRUE(Near(worldPosition, child->GetPosition(), 1e-4f)) << "reparenting keeps the world position";
-    EXPECT_TRUE(SameRotation(worldRotation, child->GetRotation())) << "and the world rotation";
+    EXPECT_TRUE(SameRotation(worldRotation, child->GetRotation(), kTolerance)) << "and the world rotation";
     EXPECT_TRUE(Near(worldScale, child->GetWorldScaleLossy(), 1e-4f)) << "and the world scale";
 
     Call("SetParent", {W(child), nullptr});
@@ -268,7 +251,7 @@ TEST_F(TransformCallTest, DetachChildrenStopsAtAChildThatMayNotMove)
     parent->GetChildrenInternal().push_back(LazyPtr<Transform>(pinned));
     pinned->GetParentInternal() = LazyPtr<Transform>(parent);
 
-    LogCapture log;
+    ScriptLogCapture log;
     Call("DetachChildren", {W(parent)});
     EXPECT_EQ("", m_Thrown);
     EXPECT_EQ(1, log.Count("Setting the parent of a transform which resides in a prefab is disabled to prevent data "
@@ -325,17 +308,17 @@ TEST_F(TransformCallTest, PointsAndDirectionsConvertBothWays)
     Vector3f point(0.0f, 0.0f, 1.0f);
     const Vector3f world = CallValue<Vector3f>("TransformPoint", {W(child), &point});
     EXPECT_EQ(child->TransformPoint(point), world);
-    EXPECT_TRUE(Near(Vector3f(3.0f, 2.0f, 1.0f), world))
+    EXPECT_TRUE(Near(Vector3f(3.0f, 2.0f, 1.0f), world, kTolerance))
         << "(1, 0, 1) scaled by 2 and turned 90 degrees about y is (2, 0, -2), then moved by (1, 2, 3)";
     EXPECT_EQ(world, CallValue<Vector3f>("TransformPointXYZ", {W(child), &point})) << "the three-float form";
     Vector3f back = world;
-    EXPECT_TRUE(Near(point, CallValue<Vector3f>("InverseTransformPoint", {W(child), &back})));
+    EXPECT_TRUE(Near(point, CallValue<Vector3f>("InverseTransformPoint", {W(child), &back}), kTolerance));
 
     Vector3f x(1.0f, 0.0f, 0.0f);
     const Vector3f turned = CallValue<Vector3f>("TransformDirection", {W(child), &x});
-    EXPECT_TRUE(Near(Vector3f(0.0f, 0.0f, -1.0f), turned)) << "directions turn but do not scale or move";
+    EXPECT_TRUE(Near(Vector3f(0.0f, 0.0f, -1.0f), turned, kTolerance)) << "directions turn but do not scale or move";
     Vector3f turnedBack = turned;
-    EXPECT_TRUE(Near(x, CallValue<Vector3f>("InverseTransformDirection", {W(child), &turnedBack})));
+    EXPECT_TRUE(Near(x, CallValue<Vector3f>("InverseTransformDirection", {W(child), &turnedBack}), kTolerance));
 }
 
 TEST_F(TransformCallTest, LookAtTurnsTheZAxisTowardsTheTarget)
@@ -347,12 +330,12 @@ TEST_F(TransformCallTest, LookAtTurnsTheZAxisTowardsTheTarget)
 
     Vector3f right(5.0f, 0.0f, 0.0f);
     Call("LookAt", {W(eye), &right, &up});
-    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, 0.0f), eye->TransformDirection(z)));
-    EXPECT_TRUE(Near(up, eye->TransformDirection(up))) << "y stays towards the up vector";
+    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, 0.0f), eye->TransformDirection(z), kTolerance));
+    EXPECT_TRUE(Near(up, eye->TransformDirection(up), kTolerance)) << "y stays towards the up vector";
 
     Vector3f above(0.0f, 5.0f, 0.0f);
     Call("LookAtPoint", {W(eye), &above});
-    EXPECT_TRUE(Near(Vector3f(0.0f, 1.0f, 0.0f), eye->TransformDirection(z)))
+    EXPECT_TRUE(Near(Vector3f(0.0f, 1.0f, 0.0f), eye->TransformDirection(z), kTolerance))
         << "looking along the up vector falls back to the shortest turn of z onto the direction";
 
     eye->SetRotation(AboutY(33.0f));
@@ -363,7 +346,7 @@ TEST_F(TransformCallTest, LookAtTurnsTheZAxisTowardsTheTarget)
 
     target->SetPosition(Vector3f(0.0f, 0.0f, -3.0f));
     Call("LookAtTarget", {W(eye), W(target)});
-    EXPECT_TRUE(Near(Vector3f(0.0f, 0.0f, -1.0f), eye->TransformDirection(z)));
+    EXPECT_TRUE(Near(Vector3f(0.0f, 0.0f, -1.0f), eye->TransformDirection(z), kTolerance));
     const Quaternionf facing = eye->GetLocalRotation();
     Call("LookAtTarget", {W(eye), nullptr});
     EXPECT_EQ("", m_Thrown) << "a missing target is no error";
@@ -380,9 +363,9 @@ TEST_F(TransformCallTest, RotatingAboutAxesAndMoving)
     Vector3f worldX(1.0f, 0.0f, 0.0f);
     float quarter = 1.5707964f;
     Call("RotateAround", {W(t), &worldX, &quarter});
-    EXPECT_TRUE(SameRotation(AxisAngleToQuaternion(worldX, quarter) * start, t->GetRotation()))
+    EXPECT_TRUE(SameRotation(AxisAngleToQuaternion(worldX, quarter) * start, t->GetRotation(), kTolerance))
         << "a world axis turns the world rotation, whatever the parent's turn";
-    EXPECT_TRUE(Near(position, t->GetPosition())) << "turning in place";
+    EXPECT_TRUE(Near(position, t->GetPosition(), kTolerance)) << "turning in place";
 
     const Quaternionf turned = t->GetLocalRotation();
     Vector3f tiny(0.001f, 0.0f, 0.002f);
@@ -397,23 +380,26 @@ TEST_F(TransformCallTest, RotatingAboutAxesAndMoving)
     float degrees = 90.0f;
     int world = 0, self = 1;
     Call("Rotate", {W(free), &y, &degrees, &world});
-    EXPECT_TRUE(SameRotation(AboutY(180.0f), free->GetRotation()));
+    EXPECT_TRUE(SameRotation(AboutY(180.0f), free->GetRotation(), kTolerance));
     Vector3f localZ(0.0f, 0.0f, 1.0f);
     Call("Rotate", {W(free), &localZ, &degrees, &self});
-    EXPECT_TRUE(SameRotation(AboutY(180.0f) * AxisAngleToQuaternion(localZ, kPI / 2.0f), free->GetRotation()))
+    EXPECT_TRUE(
+        SameRotation(AboutY(180.0f) * AxisAngleToQuaternion(localZ, kPI / 2.0f), free->GetRotation(), kTolerance))
         << "Self turns about the transform's own axis";
 
     Transform* mover = NewTransform("Mover");
     mover->SetRotation(AboutY(90.0f));
     Vector3f step(1.0f, 0.0f, 0.0f);
     Call("TranslateDefault", {W(mover), &step});
-    EXPECT_TRUE(Near(Vector3f(0.0f, 0.0f, -1.0f), mover->GetPosition())) << "by default along the local x axis";
+    EXPECT_TRUE(Near(Vector3f(0.0f, 0.0f, -1.0f), mover->GetPosition(), kTolerance))
+        << "by default along the local x axis";
     Call("Translate", {W(mover), &step, &world});
-    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, -1.0f), mover->GetPosition())) << "World moves along world x";
+    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, -1.0f), mover->GetPosition(), kTolerance)) << "World moves along world x";
     Call("TranslateRelative", {W(mover), &step, W(parent)});
-    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, -2.0f), mover->GetPosition())) << "in the axes of another transform";
+    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, -2.0f), mover->GetPosition(), kTolerance))
+        << "in the axes of another transform";
     Call("TranslateRelative", {W(mover), &step, nullptr});
-    EXPECT_TRUE(Near(Vector3f(2.0f, 0.0f, -2.0f), mover->GetPosition())) << "without one, in world axes";
+    EXPECT_TRUE(Near(Vector3f(2.0f, 0.0f, -2.0f), mover->GetPosition(), kTolerance)) << "without one, in world axes";
 }
 
 TEST_F(TransformCallTest, EulerAnglesAndAxisDirectionsInWorldSpace)
@@ -423,7 +409,7 @@ TEST_F(TransformCallTest, EulerAnglesAndAxisDirectionsInWorldSpace)
 
     Vector3f degrees(10.0f, 20.0f, 30.0f);
     Call("SetEulerAngles", {W(t), &degrees});
-    EXPECT_TRUE(SameRotation(EulerToQuaternion(degrees * 0.01745329f), t->GetRotation()))
+    EXPECT_TRUE(SameRotation(EulerToQuaternion(degrees * 0.01745329f), t->GetRotation(), kTolerance))
         << "world rotation from degrees, whatever the parent's turn";
     EXPECT_TRUE(Near(degrees, CallValue<Vector3f>("GetEulerAngles", {W(t)}), 1e-3f)) << "read back in degrees";
 
@@ -438,7 +424,8 @@ TEST_F(TransformCallTest, EulerAnglesAndAxisDirectionsInWorldSpace)
         {"GetForward", Vector3f(1.0f, 0.0f, 0.0f)},
     };
     for (const Direction& d : directions)
-        EXPECT_TRUE(Near(d.expected, CallValue<Vector3f>(d.getter, {W(t)}))) << d.getter << " of a turn about y";
+        EXPECT_TRUE(Near(d.expected, CallValue<Vector3f>(d.getter, {W(t)}), kTolerance))
+            << d.getter << " of a turn about y";
 
     struct Setter
     {
@@ -454,7 +441,8 @@ TEST_F(TransformCallTest, EulerAnglesAndAxisDirectionsInWorldSpace)
     {
         Vector3f scaled = target * 3.0f;
         Call(s.setter, {W(t), &scaled});
-        EXPECT_TRUE(Near(target, RotateVectorByQuat(t->GetRotation(), s.local))) << s.setter << " turns its axis";
+        EXPECT_TRUE(Near(target, RotateVectorByQuat(t->GetRotation(), s.local), kTolerance))
+            << s.setter << " turns its axis";
     }
     EXPECT_EQ("", m_Thrown);
 }
@@ -487,9 +475,11 @@ TEST_F(TransformCallTest, RotateByEulerAnglesInSelfAndWorldSpace)
             Call(c.method, {W(t), &degrees, const_cast<int*>(&c.space)});
         EXPECT_EQ("", m_Thrown) << c.method;
         if (c.worldAxes)
-            EXPECT_TRUE(SameRotation(q * worldBefore, t->GetRotation())) << c.method << " World turns about world z";
+            EXPECT_TRUE(SameRotation(q * worldBefore, t->GetRotation(), kTolerance))
+                << c.method << " World turns about world z";
         else
-            EXPECT_TRUE(SameRotation(localBefore * q, t->GetLocalRotation())) << c.method << " Self turns locally";
+            EXPECT_TRUE(SameRotation(localBefore * q, t->GetLocalRotation(), kTolerance))
+                << c.method << " Self turns locally";
     }
 }
 
@@ -500,15 +490,16 @@ TEST_F(TransformCallTest, RotateAroundAPointMovesAndTurns)
     Vector3f point(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f);
     float degrees = 90.0f;
     Call("RotateAroundPoint", {W(t), &point, &y, &degrees});
-    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, -1.0f), t->GetPosition())) << "swung a quarter turn about the point";
-    EXPECT_TRUE(SameRotation(AboutY(90.0f), t->GetRotation())) << "and turned by the same angle";
+    EXPECT_TRUE(Near(Vector3f(1.0f, 0.0f, -1.0f), t->GetPosition(), kTolerance))
+        << "swung a quarter turn about the point";
+    EXPECT_TRUE(SameRotation(AboutY(90.0f), t->GetRotation(), kTolerance)) << "and turned by the same angle";
 
     const Vector3f position = t->GetPosition();
     const Quaternionf rotation = t->GetRotation();
     float none = 0.0f;
     Call("RotateAroundPoint", {W(t), &point, &y, &none});
-    EXPECT_TRUE(Near(position, t->GetPosition())) << "a zero angle leaves the position";
-    EXPECT_TRUE(SameRotation(rotation, t->GetRotation())) << "a zero angle leaves the rotation";
+    EXPECT_TRUE(Near(position, t->GetPosition(), kTolerance)) << "a zero angle leaves the position";
+    EXPECT_TRUE(SameRotation(rotation, t->GetRotation(), kTolerance)) << "a zero angle leaves the rotation";
     EXPECT_EQ("", m_Thrown);
 }
 
@@ -581,7 +572,7 @@ TEST_F(TransformCallTest, TimeReadsTheTimeManagerOnTheFakeClock)
     EXPECT_EQ(float(m_Clock->Now() - 100.0), CallValue<float>("GetRealtimeSinceStartup", {}))
         << "real seconds since the manager's start, whatever the frames did";
 
-    LogCapture log;
+    ScriptLogCapture log;
     for (float scale : {0.5f, 0.001f, -1.0f})
     {
         Call("SetTimeScale", {&scale});

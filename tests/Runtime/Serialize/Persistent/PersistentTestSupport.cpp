@@ -3,6 +3,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/support/ClassRegistration.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <cstdlib>
 
@@ -140,20 +142,9 @@ bool FixtureFile::Write(const std::string& path)
 
 void RegisterPersistentTestClasses()
 {
-    static bool registered = false;
-    if (registered)
+    if (!RegisterClassesForTest<GameObject, Component, Transform, RefAsset, NamedComponent, TestTexture2D,
+                                TestRigidbody, TestMonoBehaviour>(200))
         return;
-    registered = true;
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<RefAsset>();
-    RegisterClassStartup<NamedComponent>();
-    RegisterClassStartup<TestTexture2D>();
-    RegisterClassStartup<TestRigidbody>();
-    RegisterClassStartup<TestMonoBehaviour>();
-    Object::SetMaxClassID(200);
-    Object::InitializeAllClasses();
 }
 
 void PersistentTest::SetUp()
@@ -161,9 +152,8 @@ void PersistentTest::SetUp()
     RegisterPersistentTestClasses();
     AwakeLog::Clear();
     RefAsset::s_AwakeHook = nullptr;
-    char pattern[] = "/tmp/mirel-persistent-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr) << "a temporary data folder is needed";
-    m_Folder = pattern;
+    ASSERT_FALSE(m_Scratch.Path().empty()) << "a temporary data folder is needed";
+    m_Folder = m_Scratch.Path();
     m_PreviousFolder = GetCurrentDirectory();
     SetCurrentDirectory(m_Folder);
     m_Manager.reset(new PathNamePersistentManager(2));
@@ -172,13 +162,9 @@ void PersistentTest::SetUp()
 void PersistentTest::TearDown()
 {
     RefAsset::s_AwakeHook = nullptr;
-    std::vector<Object*> objects;
-    Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
-    for (Object* object : objects)
-        DestroySingleObject(object);
+    DestroyAllObjectsForTest();
     m_Manager.reset();
     SetCurrentDirectory(m_PreviousFolder);
-    DeleteFileOrDirectory(m_Folder);
 }
 
 void PersistentTest::WriteAssets(const std::string& name, const std::vector<std::pair<int, int>>& localIDsAndValues,

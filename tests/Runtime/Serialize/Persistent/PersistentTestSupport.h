@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,7 @@ protected:
     void WriteAssets(const std::string& name, const std::vector<std::pair<int, int>>& localIDsAndValues,
                      const std::vector<std::string>& externals = {});
 
+    ScratchFolder m_Scratch;
     std::unique_ptr<PathNamePersistentManager> m_Manager;
     std::string m_Folder;
     std::string m_PreviousFolder;

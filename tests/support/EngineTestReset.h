@@ -1,0 +1,49 @@
+#pragma once
+
+// Puts the process-wide engine state that a start-up or a test's classes
+// change (the class registry, the runtime instance IDs, the manager slots,
+// the console) back to how a fresh process has it. CTest runs each test in a
+// process of its own; a test that needs that fresh state starts from
+// FreshEngineTest, so that the whole executable passes in one process too.
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Mirel
+{
+
+// Destroys every live object, the managers in their slots included.
+inline void DestroyAllObjectsForTest()
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        SetManagerPtrInContext(slot, nullptr);
+    std::vector<Object*> objects;
+    Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}
+
+inline void ResetEngineGlobalsForTests()
+{
+    Object::ResetClassRegistryForTests();
+    // Left as it is when an earlier test leaves objects alive.
+    Object::ResetRuntimeInstanceIDsForTests();
+    ResetManagerContextForTests();
+    ResetConsoleForTests();
+}
+
+class FreshEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetEngineGlobalsForTests(); }
+    // What the test registered must not stand in for another test's classes
+    // under the same IDs.
+    void TearDown() override { ResetEngineGlobalsForTests(); }
+};
+
+} // namespace Mirel
