@@ -301,7 +301,7 @@ static_assert(!IsEngineClassIDOf("Object", 1) && !IsEngineClassIDOf("AudioBehavi
 static_assert(IsEngineClassIDOf("TestRigidbody", 54) && IsEngineClassIDOf("Transform2", 5));
 static_assert(EngineClassIDForName("Texture2") == -1 && EngineClassIDForName("Texture") == 27);
 
-TEST(ClassRegistry, ClassIDHeaderNamesTheWholeTable)
+TEST(ClassIDHeader, NamesTheWholeTable)
 {
     ASSERT_EQ(std::size(kEngineClassIDs), kEngineClassCount);
     for (size_t i = 0; i < kEngineClassCount; ++i)
