@@ -2,10 +2,8 @@
 // before writing. Any crash, hang, sanitizer report or leak is a fault of the
 // builder's reader; a refusal is the expected answer to most inputs.
 
-#include "FuzzSupport.h"
+#include "EngineFuzzSupport.h"
 
-#include "Classes/RegisterClasses.h"
-#include "Runtime/BaseClasses/BaseObject.h"
 #include "tools/databuilder/DataBuilder.h"
 
 #include <cstddef>
@@ -15,14 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
-    static bool initialized = false;
-    if (!initialized)
-    {
-        initialized = true;
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        MirelFuzz::SilenceLog();
-    }
+    MirelFuzz::StartEngineOnce();
     std::string error;
     CheckDescription("fuzz.json", std::string(reinterpret_cast<const char*>(data), size), error);
     return 0;

@@ -5,8 +5,7 @@
 // managed runtime). What the engine's own classes do with the values they
 // read is fuzzed here; any crash, hang, sanitizer report or leak is a fault.
 
-#include "Classes/RegisterClasses.h"
-#include "FuzzSupport.h"
+#include "EngineFuzzSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -22,15 +21,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
-    static bool initialized = false;
-    if (!initialized)
-    {
-        initialized = true;
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        MirelFuzz::SilenceLog();
+    if (MirelFuzz::StartEngineOnce())
         SetCurrentDirectory(MirelFuzz::ScratchFolder());
-    }
     if (!MirelFuzz::WriteInputFile(MirelFuzz::ScratchFolder() + "/level0", data, size))
         return 0;
 
