@@ -1,12 +1,9 @@
 #include "Platform/os/OSAccelerometer.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Mirel
 {
@@ -27,45 +24,21 @@ void OSAccelerometer::SetConstant(float x, float y, float z)
 bool OSAccelerometer::LoadReplay(const std::string& path, std::string& error)
 {
     const std::string name = "Accelerometer replay file '" + path + "'";
-    // Not blocking on open: a FIFO is refused below instead of waiting for
-    // a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    std::string text;
+    std::string reason;
+    switch (ReadRegularFile(path, kMaxReplayFileSize, text, reason))
     {
-        error = name + " cannot be read";
-        return false;
-    }
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        close(fd);
+    case kReadRegularFileDone:
+        break;
+    case kReadRegularFileNotRegular:
         error = name + " is not a regular file";
         return false;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;)
-    {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            close(fd);
-            if (n < 0)
-            {
-                error = name + " cannot be read";
-                return false;
-            }
-            break;
-        }
-        if (text.size() + size_t(n) > kMaxReplayFileSize)
-        {
-            close(fd);
-            error = name + " is larger than " + std::to_string(kMaxReplayFileSize) + " bytes";
-            return false;
-        }
-        text.append(buffer, size_t(n));
+    case kReadRegularFileTooLarge:
+        error = name + " is larger than " + std::to_string(kMaxReplayFileSize) + " bytes";
+        return false;
+    default:
+        error = name + " cannot be read";
+        return false;
     }
     if (!ParseReplay(text, error))
     {

@@ -241,67 +241,6 @@ std::string SetAside(const std::string& path)
     return std::string();
 }
 
-enum ReadResult
-{
-    kReadDone,
-    kReadMissing,
-    kReadTooLarge,
-    kReadFailed,
-};
-
-// Reads a regular file of at most maximum bytes; anything else (a folder,
-// a FIFO, a device) is not read, so that it neither blocks nor reads for
-// ever. On kReadFailed the reason is in reason.
-ReadResult ReadBoundedFile(const std::string& path, size_t maximum, std::string* text, std::string* reason)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-    {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return kReadMissing;
-        *reason = strerror(errno);
-        return kReadFailed;
-    }
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        *reason = "not a regular file";
-        close(fd);
-        return kReadFailed;
-    }
-    if (uint64_t(status.st_size) > maximum)
-    {
-        close(fd);
-        return kReadTooLarge;
-    }
-    text->clear();
-    text->reserve(size_t(status.st_size));
-    char buffer[65536];
-    for (;;)
-    {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            *reason = strerror(errno);
-            close(fd);
-            return kReadFailed;
-        }
-        if (n == 0)
-            break;
-        // The file may have grown since it was measured.
-        if (text->size() + size_t(n) > maximum)
-        {
-            close(fd);
-            return kReadTooLarge;
-        }
-        text->append(buffer, size_t(n));
-    }
-    close(fd);
-    return kReadDone;
-}
-
 struct StandardState
 {
     Mutex lock;
@@ -349,14 +288,19 @@ void UserDefaults::Load()
     std::string target;
     std::string text;
     std::string reason;
-    ReadResult result = kReadFailed;
+    ReadRegularFileResult result = kReadRegularFileFailed;
     if (!ResolveLinks(m_Path, &target))
         reason = strerror(errno);
     else
-        result = ReadBoundedFile(target, kMaxFileSize, &text, &reason);
-    if (result == kReadMissing)
+        result = ReadRegularFile(target, kMaxFileSize, text, reason);
+    if (result == kReadRegularFileMissing)
         return;
-    if (result == kReadFailed)
+    if (result == kReadRegularFileNotRegular)
+    {
+        result = kReadRegularFileFailed;
+        reason = "not a regular file";
+    }
+    if (result == kReadRegularFileFailed)
     {
         // Whatever is there may still be the user's: it is neither set
         // aside nor written over.
@@ -367,12 +311,12 @@ void UserDefaults::Load()
         return;
     }
     int badLine = 0;
-    if (result == kReadDone && Parse(text, &m_Values, &badLine))
+    if (result == kReadRegularFileDone && Parse(text, &m_Values, &badLine))
         return;
     m_Values.clear();
     const std::string aside = SetAside(target);
-    const std::string what = result == kReadTooLarge ? Format("is larger than %d bytes", int(kMaxFileSize))
-                                                     : Format("is damaged (line %d)", badLine);
+    const std::string what = result == kReadRegularFileTooLarge ? Format("is larger than %d bytes", int(kMaxFileSize))
+                                                                : Format("is damaged (line %d)", badLine);
     if (aside.empty())
     {
         m_Unreadable = true;

@@ -1,28 +1,14 @@
 #include "Runtime/Mono/AssemblyFileReader.h"
+#include "Runtime/Utilities/FileUtilities.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Mirel
 {
 
 namespace
 {
-
-// Closes the descriptor when the read is done, whichever way.
-struct FileDescriptor
-{
-    int fd;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 std::string At(const char* what, uint64_t offset)
 {
@@ -395,52 +381,27 @@ bool CheckMetadataRoot(const ImageBytes& image, uint64_t root, uint32_t size, st
 bool AssemblyFileReader::ReadFile(const std::string& path, std::vector<char>& bytes, std::string& error)
 {
     bytes.clear();
-    // Non-blocking, so that opening a pipe does not wait for a writer; the
-    // type is checked on the open file, so it cannot change in between.
-    FileDescriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
+    std::string text;
+    std::string reason;
+    uint64_t size = 0;
+    switch (ReadRegularFile(path, kMaxFileSize, text, reason, &size))
     {
-        error = errno == ENOENT ? std::string() : std::string(std::strerror(errno));
+    case kReadRegularFileDone:
+        bytes.assign(text.begin(), text.end());
+        return true;
+    case kReadRegularFileMissing:
+        error.clear();
         return false;
-    }
-    struct stat status;
-    if (fstat(file.fd, &status) != 0)
-    {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(status.st_mode))
-    {
+    case kReadRegularFileNotRegular:
         error = "not a regular file";
         return false;
-    }
-    if (uint64_t(status.st_size) > kMaxFileSize)
-    {
-        error = "too large (" + std::to_string(uint64_t(status.st_size)) + " bytes, at most " +
-                std::to_string(kMaxFileSize) + ")";
+    case kReadRegularFileTooLarge:
+        error = "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(kMaxFileSize) + ")";
+        return false;
+    default:
+        error = reason;
         return false;
     }
-    // The size is the bound: a file that grows while it is read is cut
-    // there, one that shrinks ends early.
-    bytes.resize(size_t(status.st_size));
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t got = read(file.fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            error = std::strerror(errno);
-            bytes.clear();
-            return false;
-        }
-        if (got == 0)
-            break;
-        done += size_t(got);
-    }
-    bytes.resize(done);
-    return true;
 }
 
 bool AssemblyFileReader::CheckImage(const std::vector<char>& bytes, std::string& error)

@@ -6,7 +6,9 @@
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,6 +255,64 @@ std::string GetPersistentDataFolder()
 std::string GetTemporaryCacheFolder()
 {
     return CreatedFolderOrEmpty(PlatformGetCachesPath());
+}
+
+ReadRegularFileResult ReadRegularFile(const std::string& path, size_t maximum, std::string& bytes, std::string& reason,
+                                      uint64_t* fileSize)
+{
+    bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        reason = std::strerror(errno);
+        return errno == ENOENT || errno == ENOTDIR ? kReadRegularFileMissing : kReadRegularFileFailed;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+    {
+        reason = std::strerror(errno);
+        close(fd);
+        return kReadRegularFileFailed;
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        close(fd);
+        return kReadRegularFileNotRegular;
+    }
+    if (fileSize)
+        *fileSize = uint64_t(status.st_size);
+    if (uint64_t(status.st_size) > maximum)
+    {
+        close(fd);
+        return kReadRegularFileTooLarge;
+    }
+    bytes.reserve(size_t(status.st_size));
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            reason = std::strerror(errno);
+            close(fd);
+            bytes.clear();
+            return kReadRegularFileFailed;
+        }
+        if (n == 0)
+            break;
+        // The file may have grown since it was measured.
+        if (bytes.size() + size_t(n) > maximum)
+        {
+            close(fd);
+            bytes.clear();
+            return kReadRegularFileTooLarge;
+        }
+        bytes.append(buffer, size_t(n));
+    }
+    close(fd);
+    return kReadRegularFileDone;
 }
 
 } // namespace Mirel

@@ -40,6 +40,23 @@ bool IsFileOrFolderInUse(const std::string& path);
 int64_t GetFileLength(const std::string& path);
 // The whole file; false (and an empty string) when it cannot be read whole.
 bool ReadStringFromFile(std::string* output, const std::string& path);
+// Reading a file that comes from outside (preferences, assemblies, replay
+// files, descriptions): only a regular file is read, of at most maximum
+// bytes. It is opened without blocking and checked on the open descriptor,
+// so a FIFO, device or folder is refused rather than waited on or read for
+// ever, and a file that grows past the bound while it is read is refused too.
+enum ReadRegularFileResult
+{
+    kReadRegularFileDone,
+    kReadRegularFileMissing, // nothing at the path, or a folder on the way is missing
+    kReadRegularFileNotRegular,
+    kReadRegularFileTooLarge,
+    kReadRegularFileFailed,
+};
+// On Missing and Failed the system's reason is in reason; on TooLarge,
+// fileSize (when given) holds the size the file had when it was opened.
+ReadRegularFileResult ReadRegularFile(const std::string& path, size_t maximum, std::string& bytes, std::string& reason,
+                                      uint64_t* fileSize = nullptr);
 // The first length bytes of the file; false when it is shorter.
 bool ReadFromFile(const std::string& path, void* buffer, size_t length);
 // Creates or truncates the file and writes the bytes.

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/FileUtilities.h"
 
 #include <nlohmann/json.hpp>
 
@@ -419,31 +420,17 @@ std::string Place(const DescribedFile& file, size_t index, const std::string& la
 // end.
 std::string ReadDescription(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw BuildError(path + ": cannot be read (" + std::strerror(errno) + ")");
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        close(fd);
-        throw BuildError(path + ": is not a regular file");
-    }
     std::string text;
-    text.resize(size_t(status.st_size));
-    size_t done = 0;
-    while (done < text.size())
+    std::string reason;
+    switch (ReadRegularFile(path, std::numeric_limits<size_t>::max(), text, reason))
     {
-        const ssize_t n = read(fd, &text[done], text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
+    case kReadRegularFileDone:
+        return text;
+    case kReadRegularFileNotRegular:
+        throw BuildError(path + ": is not a regular file");
+    default:
+        throw BuildError(path + ": cannot be read (" + reason + ")");
     }
-    close(fd);
-    if (done != text.size())
-        throw BuildError(path + ": cannot be read whole");
-    return text;
 }
 
 // The document tree, as the library builds it, with the place of the first
