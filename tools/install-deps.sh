@@ -16,8 +16,12 @@ packages=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
   # HTTP and digests
   libcurl4-openssl-dev libssl-dev
-  # screenshots
-  libpng-dev
+  # images: screenshots, textures
+  libpng-dev libjpeg-dev
+  # the physics kit's engine
+  libbullet-dev
+  # the shader language's scanner and grammar, generated at build time
+  flex bison
   # readable scene and asset descriptions for the data-folder builder
   nlohmann-json3-dev
 )
