@@ -13,7 +13,7 @@ import sys
 LAYERS = [
     # name, folders, layers it may include, outside headers it may include
     ("core", ["Runtime/BaseClasses", "Runtime/Serialize", "Runtime/Utilities", "Runtime/Threads",
-              "Runtime/Math", "Runtime/Graphics/Transform"], [], []),
+              "Runtime/Math", "Runtime/Geometry", "Runtime/Graphics/Transform"], [], []),
     ("platform-os", ["Platform/os"], ["core"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/", "png.h"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
