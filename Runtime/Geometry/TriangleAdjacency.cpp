@@ -115,8 +115,8 @@ bool TriangleAdjacency::Build(size_t triangleCount, const uint32_t* indices32, c
             const int e1 = faces[t1].FindEdge(first.smaller, first.larger);
             if (e0 < 0 || e1 < 0)
                 return false;
-            const bool opposite = RunsFrom(faces[t0], first.smaller, first.larger) !=
-                                  RunsFrom(faces[t1], first.smaller, first.larger);
+            const bool opposite =
+                RunsFrom(faces[t0], first.smaller, first.larger) != RunsFrom(faces[t1], first.smaller, first.larger);
             if (opposite)
             {
                 faces[t0].links[e0] = t1 | (static_cast<uint32_t>(e1) << 30);

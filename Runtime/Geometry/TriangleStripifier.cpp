@@ -80,7 +80,8 @@ size_t TriangleStripifier::GrowBestStrip(uint32_t triangle)
         const size_t l = WalkStrip(triangle, starts[k][0], starts[k][1], strip.data(), tris, m_Tags);
         std::reverse(strip.begin(), strip.begin() + l);
         std::reverse(tris, tris + (l - 2));
-        const size_t m = WalkStrip(triangle, strip[l - 3], strip[l - 2], strip.data() + (l - 3), tris + (l - 3), m_Tags);
+        const size_t m =
+            WalkStrip(triangle, strip[l - 3], strip[l - 2], strip.data() + (l - 3), tris + (l - 3), m_Tags);
         forward[k] = l;
         lengths[k] = l - 3 + m;
         for (size_t i = 0; i < lengths[k] - 2; ++i)

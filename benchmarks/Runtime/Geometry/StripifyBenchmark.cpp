@@ -34,17 +34,19 @@ void BM_Stripify20000Triangles(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     std::vector<uint64_t> edges;
-    ratio.Report(state, [&] {
-        edges.clear();
-        for (size_t i = 0; i < list.size(); i += 3)
-            for (int e = 0; e < 3; ++e)
-            {
-                const uint32_t a = list[i + (e == 2 ? 1 : 0)], b = list[i + (e == 0 ? 1 : 2)];
-                edges.push_back((uint64_t(std::max(a, b)) << 32) | std::min(a, b));
-            }
-        std::sort(edges.begin(), edges.end());
-        benchmark::DoNotOptimize(edges.data());
-    });
+    ratio.Report(state,
+                 [&]
+                 {
+                     edges.clear();
+                     for (size_t i = 0; i < list.size(); i += 3)
+                         for (int e = 0; e < 3; ++e)
+                         {
+                             const uint32_t a = list[i + (e == 2 ? 1 : 0)], b = list[i + (e == 0 ? 1 : 2)];
+                             edges.push_back((uint64_t(std::max(a, b)) << 32) | std::min(a, b));
+                         }
+                     std::sort(edges.begin(), edges.end());
+                     benchmark::DoNotOptimize(edges.data());
+                 });
     state.counters["strip length"] = double(strip.size());
 }
 BENCHMARK(BM_Stripify20000Triangles)->Unit(benchmark::kMillisecond);
