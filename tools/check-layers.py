@@ -16,6 +16,7 @@ LAYERS = [
               "Runtime/Math", "Runtime/Geometry", "Runtime/Graphics/Transform"], [], []),
     ("platform-os", ["Platform/os"], ["core"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/", "png.h"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
+    ("graphics", ["Runtime/Filters"], ["core", "gfx-device"], []),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"], ["core", "gfx-device", "player", "platform-os"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
