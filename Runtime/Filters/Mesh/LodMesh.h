@@ -42,6 +42,8 @@ enum MeshSetIndicesFlags
     kMeshRebuildCollisionTriangles = 4,
 };
 
+struct CombineInstance;
+
 class Mesh : public NamedObject
 {
     MIREL_DECLARE_OBJECT(Mesh, NamedObject, kMeshClassID)
@@ -112,6 +114,9 @@ class Mesh : public NamedObject
     void AddUser(ListNode<Object>& node) { m_Users.PushBack(node); }
 
 private:
+    friend void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, bool mergeSubMeshes,
+                              bool useMatrices);
+
     size_t GetIndexSize() const { return m_Use16BitIndices ? 2 : 4; }
     uint32_t ReadIndex(size_t position) const;
     void RecalculateSubMeshBounds(SubMesh& subMesh) const;
