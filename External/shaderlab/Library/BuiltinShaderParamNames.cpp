@@ -9,8 +9,17 @@ namespace
 {
 
 const char* const kBuiltinTextureNames[kBuiltinTexCount] = {
-    "white", "black",    "red",           "gray",           "grey",           "grayscaleRamp",
-    "greyscaleRamp", "bump", "lightmap", "mirel_Lightmap", "mirel_LightmapInd",
+    "white",
+    "black",
+    "red",
+    "gray",
+    "grey",
+    "grayscaleRamp",
+    "greyscaleRamp",
+    "bump",
+    "lightmap",
+    "mirel_Lightmap",
+    "mirel_LightmapInd",
 };
 
 // Real slots first, then aliases that resolve to a real slot.

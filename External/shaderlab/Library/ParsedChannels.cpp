@@ -10,8 +10,8 @@ namespace Mirel
 namespace
 {
 
-const char* const kChannelNames[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1",
-                                                        "TANGENT"};
+const char* const kChannelNames[kShaderChannelCount] = {"VERTEX",   "NORMAL",    "COLOR",
+                                                        "TEXCOORD", "TEXCOORD1", "TANGENT"};
 
 } // namespace
 

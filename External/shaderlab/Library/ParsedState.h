@@ -31,7 +31,7 @@ enum
 
 struct ParsedState
 {
-    std::string name; // upper case
+    std::string name;               // upper case
     int depthFunc = kCompareLEqual; // 0 = test off
     int alphaTestFunc = 0;          // 0 = off
     ShaderLab::FloatVal alphaRef;

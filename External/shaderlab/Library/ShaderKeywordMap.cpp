@@ -11,9 +11,10 @@ namespace
 std::map<std::string, int>* gKeywords = nullptr;
 
 const char* const kBuiltinKeywords[] = {
-    "SPOT",          "DIRECTIONAL",   "DIRECTIONAL_COOKIE",    "POINT",          "POINT_COOKIE", "SHADOWS_OFF",
-    "SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE",         "SHADOWS_SOFT",   "SHADOWS_SPLIT_SPHERES",
-    "SHADOWS_NATIVE", "LIGHTMAP_OFF", "LIGHTMAP_ON",           "VERTEXLIGHT_ON", "SOFTPARTICLES_ON",
+    "SPOT",         "DIRECTIONAL",  "DIRECTIONAL_COOKIE",    "POINT",
+    "POINT_COOKIE", "SHADOWS_OFF",  "SHADOWS_DEPTH",         "SHADOWS_SCREEN",
+    "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE",
+    "LIGHTMAP_OFF", "LIGHTMAP_ON",  "VERTEXLIGHT_ON",        "SOFTPARTICLES_ON",
 };
 
 } // namespace

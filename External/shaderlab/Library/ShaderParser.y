@@ -217,17 +217,19 @@ shader:
         {
             ctx.shaderName = *$2;
             ctx.shader->name = *$2;
-            delete $2;
         }
     '{' properties
         {
+            // Values before a mid-rule action stay on the stack until the
+            // rule ends (and are freed by the clean-up if it never does).
             if ($5)
-            {
                 ctx.shader->properties = std::move(*$5);
-                delete $5;
-            }
         }
     shader_body '}'
+        {
+            delete $2;
+            delete $5;
+        }
     ;
 
 shader_body:

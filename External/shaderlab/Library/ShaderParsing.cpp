@@ -53,16 +53,34 @@ bool SubProgramSkippedForRenderer(int rendererKind, const char* name)
     const char* text = nullptr;
     switch (rendererKind)
     {
-    case 0: text = "opengl"; break;
-    case 1: text = "d3d9"; break;
-    case 2: text = "d3d11"; break;
-    case 3: text = "ps3"; break;
-    case 6: text = "xbox360"; break;
-    case 8: text = "gles "; break;
-    case 9: text = "molehill"; break;
-    case 10: text = "glesdesktop "; break;
-    case 5: return true;
-    default: return false;
+    case 0:
+        text = "opengl";
+        break;
+    case 1:
+        text = "d3d9";
+        break;
+    case 2:
+        text = "d3d11";
+        break;
+    case 3:
+        text = "ps3";
+        break;
+    case 6:
+        text = "xbox360";
+        break;
+    case 8:
+        text = "gles ";
+        break;
+    case 9:
+        text = "molehill";
+        break;
+    case 10:
+        text = "glesdesktop ";
+        break;
+    case 5:
+        return true;
+    default:
+        return false;
     }
     return std::strstr(name, text) == nullptr;
 }

@@ -35,7 +35,7 @@ struct ShaderScannerState
 // One token with its value, for tests and tools.
 struct ShaderToken
 {
-    int kind = 0; // the parser's token number; a character's code; 0 at the end
+    int kind = 0;     // the parser's token number; a character's code; 0 at the end
     std::string text; // identifiers, strings and bracket names
     float number = 0.0f;
     int value = 0; // the value of an enumerated keyword
