@@ -20,6 +20,11 @@ struct ShaderError
     uint8_t persistent = 0; // kept across parses
 
     bool operator<(const ShaderError& other) const;
+    bool operator==(const ShaderError& other) const
+    {
+        return line == other.line && message == other.message && warning == other.warning &&
+               persistent == other.persistent;
+    }
 };
 
 class ErrorList
