@@ -22,8 +22,7 @@ TEST(ErrorList, OrdersByLineThenMessageAndStoresEqualEntriesOnce)
     errors.Add("z", -1, true, false);
     errors.Add("b", 3, false, false);
     errors.Add("B", 3, false, true);
-    EXPECT_EQ(DescribeErrors(errors),
-              (std::vector<std::string>{"-1: warning: z", "3: B", "3: a", "3: b"}));
+    EXPECT_EQ(DescribeErrors(errors), (std::vector<std::string>{"-1: warning: z", "3: B", "3: a", "3: b"}));
     EXPECT_TRUE(errors.HasErrors());
     errors.RemoveNonPersistent();
     EXPECT_EQ(DescribeErrors(errors), std::vector<std::string>{"3: B"});
@@ -102,10 +101,10 @@ TEST(SubProgramSkippedForRenderer, RendererNamesAreSubstrings)
         bool skipped;
     };
     const SkipCase cases[] = {
-        {0, "opengl ", false}, {0, "d3d9 ", true},        {1, "d3d9 ", false},       {8, "gles", true},
-        {8, "gles ", false},   {10, "glesdesktop ", false}, {10, "gles ", true},       {5, "anything", true},
-        {4, "d3d9", false},    {7, "d3d9", false},        {0, nullptr, false},       {5, nullptr, false},
-        {2, "D3D11", true},    {6, "xbox360 ", false},    {9, "molehill", false},    {3, "ps3", false},
+        {0, "opengl ", false}, {0, "d3d9 ", true},          {1, "d3d9 ", false},    {8, "gles", true},
+        {8, "gles ", false},   {10, "glesdesktop ", false}, {10, "gles ", true},    {5, "anything", true},
+        {4, "d3d9", false},    {7, "d3d9", false},          {0, nullptr, false},    {5, nullptr, false},
+        {2, "D3D11", true},    {6, "xbox360 ", false},      {9, "molehill", false}, {3, "ps3", false},
     };
     for (const SkipCase& c : cases)
         EXPECT_EQ(SubProgramSkippedForRenderer(c.kind, c.name), c.skipped)
@@ -118,8 +117,7 @@ TEST(ParseShaderText, SubProgramsOfOtherRenderersAreLeftOutForANamedRenderer)
                              " SubProgram \"d3d9 \" { \"a\" } SubProgram \"opengl \" { \"b\" } SubProgram { \"c\" }"
                              " } } } }";
     ErrorList errors;
-    std::unique_ptr<ParsedShader> shader(
-        ParseShaderText(text.data(), static_cast<int>(text.size()), 0, errors));
+    std::unique_ptr<ParsedShader> shader(ParseShaderText(text.data(), static_cast<int>(text.size()), 0, errors));
     ASSERT_TRUE(shader);
     const ParsedProgram& program = *NormalPass(*shader->subShaders.at(0), 0).programs[kProgramSlotVertex];
     ASSERT_EQ(program.size(), 2u);
