@@ -2,7 +2,6 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 namespace Mirel
@@ -41,15 +40,18 @@ int ParseRenderQueueTag(const std::string& valueText)
             return queue.base;
         const char* rest = upper.c_str() + queue.length;
         char* end = nullptr;
-        errno = 0;
         long offset = std::strtol(rest, &end, 10);
         if (end != rest)
         {
             // Offsets beyond any sensible queue stop at the range of int.
+            if (offset > 2147483647L)
+                offset = 2147483647L;
+            else if (offset < -2147483647L - 1)
+                offset = -2147483647L - 1;
             long long queueValue = static_cast<long long>(queue.base) + offset;
-            if (errno == ERANGE || queueValue > 2147483647LL)
-                queueValue = offset < 0 ? -2147483647LL - 1 : 2147483647LL;
-            if (queueValue < -2147483647LL - 1)
+            if (queueValue > 2147483647LL)
+                queueValue = 2147483647LL;
+            else if (queueValue < -2147483647LL - 1)
                 queueValue = -2147483647LL - 1;
             return static_cast<int>(queueValue);
         }
