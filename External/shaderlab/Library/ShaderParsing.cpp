@@ -1,5 +1,7 @@
 #include "External/shaderlab/Library/ShaderParsing.h"
 
+#include "External/shaderlab/Library/ErrorList.h"
+#include "External/shaderlab/Library/IntShader.h"
 #include "External/shaderlab/Library/ParsedShader.h"
 #include "External/shaderlab/Library/ShaderParserContext.h"
 
@@ -34,6 +36,25 @@ ParsedShader* ParseShaderText(const char* text, int length, int rendererKind, Er
     if (result != 0)
         return nullptr;
     return shader.release();
+}
+
+ShaderLab::IntShader* ParseShader(const char* text, int length, ParsedShader*& parsedOut, ErrorList& errors)
+{
+    errors.RemoveNonPersistent();
+    parsedOut = ParseShaderText(text, length, kShaderRendererKindThisDevice, errors);
+    if (!parsedOut)
+        return nullptr;
+    if (errors.HasErrors())
+        return nullptr;
+    ShaderLab::IntShader* shader = ShaderLab::BuildIntShader(*parsedOut, errors);
+    if (shader->GetSubShaderCount() == 0)
+    {
+        if (!parsedOut->fallbackOff)
+            errors.Add("No subshaders can run on this graphics card", -1, true, false);
+        delete shader;
+        return nullptr;
+    }
+    return shader;
 }
 
 const std::string& GetCurrentShaderName()
