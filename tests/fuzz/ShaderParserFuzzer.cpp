@@ -1,12 +1,14 @@
-// Parses the input as a shader text. A parse that gives nothing must say
-// why, and the same text must parse the same way twice.
+// Parses the input as a shader text and builds the runtime shader from it.
+// A parse that gives nothing must say why, and the same text must parse the
+// same way twice.
 
 #include "External/shaderlab/Library/ErrorList.h"
-#include "External/shaderlab/Library/FastPropertyName.h"
+#include "External/shaderlab/Library/IntShader.h"
 #include "External/shaderlab/Library/ParsedShader.h"
-#include "External/shaderlab/Library/ShaderKeywordMap.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/ShaderParsing.h"
-#include "External/shaderlab/Library/ShaderTags.h"
+#include "FuzzSupport.h"
 
 #include <climits>
 #include <cstddef>
@@ -41,10 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
 
+    // The build from the parsed form, and a material's copy of the defaults.
+    MirelFuzz::SilenceLog();
+    ShaderLab::InitShaderLab();
+    ErrorList buildErrors;
+    ParsedShader* parsed = nullptr;
+    std::unique_ptr<ShaderLab::IntShader> built(ParseShader(text, length, parsed, buildErrors));
+    delete parsed;
+    if (built)
+    {
+        built->PostLoadSetup();
+        std::unique_ptr<ShaderLab::PropertySheet> sheet(built->MakePropertySheet());
+    }
+
     // Names, tags and keywords of random texts would pile up from input to
     // input.
-    FastPropertyName::Cleanup();
-    ClearTagTable();
-    ShaderKeywordMap::Cleanup();
+    ShaderLab::CleanupShaderLab();
     return 0;
 }
