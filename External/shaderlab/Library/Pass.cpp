@@ -1,6 +1,7 @@
 #include "External/shaderlab/Library/Pass.h"
 
 #include "External/shaderlab/Library/FastPropertyName.h"
+#include "External/shaderlab/Library/ParsedProperty.h"
 #include "External/shaderlab/Library/ParserPass.h"
 #include "External/shaderlab/Library/PassLightMode.h"
 #include "External/shaderlab/Library/PropertySheet.h"
@@ -164,6 +165,14 @@ Pass* BuildGrabPass(const ParserGrabPass& parsed)
     pass->m_Tags = parsed.tags;
     pass->m_GrabTextureName = parsed.textureName.empty() ? -1 : GetPropertyID(parsed.textureName.c_str());
     return pass;
+}
+
+TexEnv* GetBindingTexEnv(const TextureBinding& binding, const PropertySheet* props)
+{
+    TexEnv* texEnv = GetTexEnv(props, binding.texturePropertyID, kTexDimAny);
+    if (texEnv && binding.matrixPropertyID != -1)
+        texEnv->SetMatrixProperty(binding.matrixPropertyID);
+    return texEnv;
 }
 
 } // namespace ShaderLab

@@ -90,6 +90,12 @@ private:
 Pass* BuildPass(const ParserPass& parsed, ErrorList& errors);
 Pass* BuildGrabPass(const ParserGrabPass& parsed);
 
+class TexEnv;
+// The texture environment a texture stage samples, of any dimension; a
+// stage that names a matrix property makes the environment read its matrix
+// from that property.
+TexEnv* GetBindingTexEnv(const TextureBinding& binding, const PropertySheet* props);
+
 // What the graphics device answers about passes. Until a device installs
 // its own, a pass is supported unless it declares a program (this device
 // accepts none); fixed function is available.

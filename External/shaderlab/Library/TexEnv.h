@@ -68,6 +68,12 @@ public:
     void SetMatrix(const Matrix4x4f& matrix);
     void ResetPlacement();
     void SetTexGen(int mode) { m_TexGen = mode; }
+    // The matrix comes from that matrix property from now on.
+    void SetMatrixProperty(int id)
+    {
+        m_MatrixPropertyID = id;
+        m_Identity = 0;
+    }
 
     int GetBoundDimension() const { return m_BoundDimension; }
     int GetDeclaredDimension() const { return m_DeclaredDimension; }

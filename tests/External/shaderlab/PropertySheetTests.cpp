@@ -1,6 +1,7 @@
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/ParsedProperty.h"
+#include "External/shaderlab/Library/Pass.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/TexEnv.h"
@@ -228,6 +229,21 @@ TEST_F(PropertySheetTest, TextureLookupFallsBackToTheDefaultNameTheGlobalSheetAn
     ShaderLab::GetTexEnvInfo(&sheet, ID("_Missing"), &dimension, &texGen);
     EXPECT_EQ(dimension, -1);
     EXPECT_EQ(texGen, -1);
+}
+
+TEST_F(PropertySheetTest, TextureStagesFindTheirEnvironmentAndMatrixProperty)
+{
+    PropertySheet sheet;
+    TexEnv* texEnv = sheet.GetOrCreateTextureProperty(ID("_MainTex")).texEnv;
+    texEnv->SetTexture(9, kTexDimCube, nullptr);
+    ShaderLab::TextureBinding binding;
+    binding.texturePropertyID = ID("_MainTex");
+    EXPECT_EQ(ShaderLab::GetBindingTexEnv(binding, &sheet), texEnv) << "a stage takes any dimension";
+    EXPECT_TRUE(texEnv->IsIdentity());
+    binding.matrixPropertyID = ID("_Mat");
+    ShaderLab::GetBindingTexEnv(binding, &sheet);
+    EXPECT_EQ(texEnv->GetMatrixPropertyID(), ID("_Mat"));
+    EXPECT_FALSE(texEnv->IsIdentity());
 }
 
 TEST_F(PropertySheetTest, DefaultEnvironmentsHaveTheirDimensionAndNoTexture)
