@@ -5,15 +5,11 @@ namespace Mirel
 
 bool ShaderError::operator<(const ShaderError& other) const
 {
+    // Entries are told apart by line and message only: the same message at
+    // the same line is kept once, whatever its flags.
     if (line != other.line)
         return line < other.line;
-    // Byte-wise, as the message texts are compared everywhere else.
-    int order = message.compare(other.message);
-    if (order != 0)
-        return order < 0;
-    if (warning != other.warning)
-        return warning < other.warning;
-    return persistent < other.persistent;
+    return message.compare(other.message) < 0;
 }
 
 void ErrorList::Add(const std::string& message, int line, bool warning, bool persistent)

@@ -21,6 +21,7 @@ TEST(ErrorList, OrdersByLineThenMessageAndStoresEqualEntriesOnce)
     errors.Add("a", 3, false, false);
     errors.Add("z", -1, true, false);
     errors.Add("b", 3, false, false);
+    errors.Add("b", 3, true, true);
     errors.Add("B", 3, false, true);
     EXPECT_EQ(DescribeErrors(errors), (std::vector<std::string>{"-1: warning: z", "3: B", "3: a", "3: b"}));
     EXPECT_TRUE(errors.HasErrors());
