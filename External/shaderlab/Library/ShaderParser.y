@@ -601,7 +601,10 @@ stage_ops:
         {
             $$ = $1;
             $$->colorCombiner = $3;
-            $$->alphaCombiner = $5 + ShaderLab::kCombinerAlphaSourceBits;
+            // The alpha expression reads the alpha of both operand sources.
+            // The bits are set, not added: a source already written with
+            // "alpha" would otherwise turn into its one-minus form.
+            $$->alphaCombiner = $5 | ShaderLab::kCombinerAlphaSourceBits;
         }
     | stage_ops MATRIX BRACKETNAME { $$ = $1; $$->matrixPropertyID = PropertyID(*$3); delete $3; }
     ;

@@ -107,6 +107,9 @@ TEST_F(ShaderParserTest, CombineExpressionsBecomeCombinerWords)
         {"_Sixth", 0x0101E200u, 0x01050607u},   // texture * constant - previous, texture dot3 primary
         {"_Seventh", 0x01010000u, 0x01050004u}, // no block: the default words
         {"_Eighth", 0x01010303u, 0x010D0707u},  // texture +- primary, one - texture dot3rgba primary
+        // Sources already naming their alpha keep it: the alpha bits are set,
+        // not added.
+        {"_Ninth", 0x01010000u, 0x01050104u}, // texture, texture alpha * previous alpha
     };
     ASSERT_EQ(stages.size(), sizeof(cases) / sizeof(cases[0]));
     for (size_t i = 0; i < stages.size(); ++i)
@@ -461,7 +464,7 @@ TEST_F(ShaderParserTest, RepeatedParsesInOneProcessAgree)
         ErrorList list;
         std::unique_ptr<ParsedShader> shader = ParseText(text, list);
         ASSERT_TRUE(shader) << "parse " << i;
-        EXPECT_EQ(NormalPass(*shader->subShaders.at(0), 0).textures.size(), 8u);
+        EXPECT_EQ(NormalPass(*shader->subShaders.at(0), 0).textures.size(), 9u);
     }
     // A failed parse leaves nothing behind for the next one.
     ErrorList broken;
