@@ -15,8 +15,9 @@ LAYERS = [
     ("core", ["Runtime/BaseClasses", "Runtime/Serialize", "Runtime/Utilities", "Runtime/Threads",
               "Runtime/Math", "Runtime/Geometry", "Runtime/Graphics/Transform"], [], []),
     ("platform-os", ["Platform/os"], ["core"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/", "png.h"]),
+    ("shaderlab", ["External/shaderlab"], ["core"], []),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
-    ("graphics", ["Runtime/Filters"], ["core", "gfx-device"], []),
+    ("graphics", ["Runtime/Shaders", "Runtime/Filters"], ["core", "shaderlab", "gfx-device"], []),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"], ["core", "gfx-device", "player", "platform-os"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
@@ -44,7 +45,7 @@ def main():
     os.chdir(root)
     rules = {name: (set(allowed) | {name}, outside) for name, _, allowed, outside in LAYERS}
     problems = []
-    for top in ("Runtime", "Platform", "PlatformDependent", "Classes"):
+    for top in ("Runtime", "External", "Platform", "PlatformDependent", "Classes"):
         for folder, _, files in os.walk(top):
             for file in sorted(files):
                 if not file.endswith((".h", ".cpp", ".inl")):

@@ -11,7 +11,7 @@ total="${1:-60}"
 jobs=$(nproc)
 build=build-fuzz
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage
-    fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription)
+    fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
@@ -46,11 +46,15 @@ printf 'MirelUserDefaults 1\nint\tMirelGraphicsQuality\t2\nstring\tname\tplayer 
 printf -- '--headless\0--resolution\0320x480\0--quit-after\0060\0' >"$corpus/text/cli"
 printf '0.0 0.0 0.1 -0.98\n0.016 0.02 0.2 -0.97\n' >"$corpus/text/replay"
 printf '\0\0\0\0\4\0\0\0\2\0\0\0\10\0\0\0image bytes' >"$corpus/images/ranges"
+# Shader texts: the shader fixtures.
+mkdir "$corpus/shaders"
+cp tests/fixtures/shaders/*.shader "$corpus/shaders/"
 
 for target in "${targets[@]}"; do
     case "$target" in
         fuzz_ResourceImage) seeds="$corpus/images" ;;
         fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;
+        fuzz_ShaderParser) seeds="$corpus/shaders" ;;
         *) seeds="$corpus/text" ;;
     esac
     work="$corpus/work-$target"
