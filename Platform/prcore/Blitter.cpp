@@ -22,7 +22,8 @@ struct Channel
     int shift = 0;
     int bits = 0;
 
-    explicit Channel(uint32_t mask_) : mask(mask_)
+    explicit Channel(uint32_t mask_)
+        : mask(mask_)
     {
         if (mask == 0)
             return;
@@ -59,9 +60,13 @@ class Layout
 {
 public:
     explicit Layout(const PixelFormat& format)
-        : m_Bytes(format.GetBytes()), m_Red(format.GetRedMask()), m_Green(format.GetGreenMask()),
-          m_Blue(format.GetBlueMask()), m_Alpha(format.GetAlphaMask()), m_HasColor(format.HasColor()),
-          m_HasAlpha(format.HasAlpha())
+        : m_Bytes(format.GetBytes())
+        , m_Red(format.GetRedMask())
+        , m_Green(format.GetGreenMask())
+        , m_Blue(format.GetBlueMask())
+        , m_Alpha(format.GetAlphaMask())
+        , m_HasColor(format.HasColor())
+        , m_HasAlpha(format.HasAlpha())
     {
     }
 
@@ -91,8 +96,8 @@ public:
             uint8_t alpha = rgba[3];
             if (alphaFromGrey)
                 alpha = uint8_t((rgba[0] * 77u + rgba[1] * 150u + rgba[2] * 29u + 128u) >> 8);
-            const uint32_t pixel = m_Red.Write(rgba[0]) | m_Green.Write(rgba[1]) | m_Blue.Write(rgba[2]) |
-                                   m_Alpha.Write(alpha);
+            const uint32_t pixel =
+                m_Red.Write(rgba[0]) | m_Green.Write(rgba[1]) | m_Blue.Write(rgba[2]) | m_Alpha.Write(alpha);
             for (int b = 0; b < m_Bytes; ++b)
                 destination[b] = uint8_t(pixel >> (8 * b));
         }
@@ -145,7 +150,8 @@ void Resample(const Surface& destination, const Surface& source)
     std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(size_t(sourceWidth) * 4),
                                     std::vector<uint8_t>(size_t(sourceWidth) * 4)};
     int cached[2] = {-1, -1};
-    auto sourceRow = [&](int slot, int y) -> const uint8_t* {
+    auto sourceRow = [&](int slot, int y) -> const uint8_t*
+    {
         if (cached[slot] != y)
         {
             from.ReadRow(RowOf(source, y), sourceWidth, rows[slot].data());

@@ -21,10 +21,13 @@ class PixelFormat
 {
 public:
     PixelFormat() = default;
-    PixelFormat(int bits, uint32_t redMask, uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask,
-                uint32_t flags)
-        : m_Bits(bits), m_RedMask(redMask), m_GreenMask(greenMask), m_BlueMask(blueMask), m_AlphaMask(alphaMask),
-          m_Flags(flags)
+    PixelFormat(int bits, uint32_t redMask, uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask, uint32_t flags)
+        : m_Bits(bits)
+        , m_RedMask(redMask)
+        , m_GreenMask(greenMask)
+        , m_BlueMask(blueMask)
+        , m_AlphaMask(alphaMask)
+        , m_Flags(flags)
     {
     }
 

@@ -16,7 +16,11 @@ struct Surface
 {
     Surface() = default;
     Surface(int width_, int height_, int pitch_, const PixelFormat& format_, uint8_t* image_)
-        : width(width_), height(height_), pitch(pitch_), format(format_), image(image_)
+        : width(width_)
+        , height(height_)
+        , pitch(pitch_)
+        , format(format_)
+        , image(image_)
     {
     }
 

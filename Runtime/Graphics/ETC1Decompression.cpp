@@ -9,9 +9,8 @@ namespace
 {
 
 // Rows of (large negative, small negative, small positive, large positive).
-const int kETC1Modifiers[8][4] = {{-8, -2, 2, 8},       {-17, -5, 5, 17},    {-29, -9, 9, 29},
-                                  {-42, -13, 13, 42},   {-60, -18, 18, 60},  {-80, -24, 24, 80},
-                                  {-106, -33, 33, 106}, {-183, -47, 47, 183}};
+const int kETC1Modifiers[8][4] = {{-8, -2, 2, 8},     {-17, -5, 5, 17},   {-29, -9, 9, 29},     {-42, -13, 13, 42},
+                                  {-60, -18, 18, 60}, {-80, -24, 24, 80}, {-106, -33, 33, 106}, {-183, -47, 47, 183}};
 // A pixel's 2-bit index picks: 0 small positive, 1 large positive, 2 small
 // negative, 3 large negative.
 const int kETC1IndexColumn[4] = {2, 3, 1, 0};

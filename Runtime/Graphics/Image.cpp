@@ -71,7 +71,10 @@ uint8_t FloatToByte(float value)
 } // namespace
 
 ImageReference::ImageReference(int width, int height, int rowBytes, int format, void* image)
-    : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes)
+    : m_Format(format)
+    , m_Width(width)
+    , m_Height(height)
+    , m_RowBytes(rowBytes)
 {
     if (HasValidImageSize(width, height, format))
         m_Image = static_cast<uint8_t*>(image);
@@ -120,7 +123,8 @@ Image::~Image()
     Release();
 }
 
-Image::Image(Image&& other) noexcept : ImageReference(other)
+Image::Image(Image&& other) noexcept
+    : ImageReference(other)
 {
     other.m_Image = nullptr;
     other.m_Width = other.m_Height = other.m_RowBytes = other.m_Format = 0;
@@ -203,7 +207,8 @@ void CopyBlockImagePadded(int format, const uint8_t* source, int sourceWidth, in
 {
     int blockWidth = 4;
     int blockHeight = 4;
-    int blockBytes = (format == kTexFormatDXT1 || format == kTexFormatETC_RGB4 || format == kTexFormatATC_RGB4) ? 8 : 16;
+    int blockBytes =
+        (format == kTexFormatDXT1 || format == kTexFormatETC_RGB4 || format == kTexFormatATC_RGB4) ? 8 : 16;
     if (format >= kTexFormatFirstTiled && format <= kTexFormatLastTiled)
     {
         // The block of a tiled format is its own size at its own bit depth.

@@ -185,10 +185,9 @@ void DecompressPVRTC(const uint8_t* source, int width, int height, uint8_t* dest
             const uint32_t by = shiftedY / 4;
             const uint32_t nextX = (bx + 1) % uint32_t(blocksX);
             const uint32_t nextY = (by + 1) % uint32_t(blocksY);
-            const uint32_t wanted[4] = {TwiddledBlockIndex(bx, by, blocksX, blocksY),
-                                        TwiddledBlockIndex(nextX, by, blocksX, blocksY),
-                                        TwiddledBlockIndex(bx, nextY, blocksX, blocksY),
-                                        TwiddledBlockIndex(nextX, nextY, blocksX, blocksY)};
+            const uint32_t wanted[4] = {
+                TwiddledBlockIndex(bx, by, blocksX, blocksY), TwiddledBlockIndex(nextX, by, blocksX, blocksY),
+                TwiddledBlockIndex(bx, nextY, blocksX, blocksY), TwiddledBlockIndex(nextX, nextY, blocksX, blocksY)};
             if (std::memcmp(wanted, current, sizeof(wanted)) != 0)
             {
                 for (int i = 0; i < 4; ++i)

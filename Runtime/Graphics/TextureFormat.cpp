@@ -113,9 +113,9 @@ int CalculateImageSize(int width, int height, int format)
 
 int CalculateMipMapCount(int width, int height, int depth)
 {
-    const int highest = std::max({HighestBitIndex(uint32_t(std::max(width, 0))),
-                                  HighestBitIndex(uint32_t(std::max(height, 0))),
-                                  HighestBitIndex(uint32_t(std::max(depth, 0)))});
+    const int highest =
+        std::max({HighestBitIndex(uint32_t(std::max(width, 0))), HighestBitIndex(uint32_t(std::max(height, 0))),
+                  HighestBitIndex(uint32_t(std::max(depth, 0)))});
     return 1 + std::max(highest, 0);
 }
 

@@ -62,7 +62,7 @@ std::vector<uint8_t> Encode(int format, RGBA p)
 
 TEST(Image, ConvertsBetweenEveryPairOfFormats)
 {
-    const int formats[] = {kTexFormatAlpha8, kTexFormatARGB4444, kTexFormatRGB24, kTexFormatRGBA32,
+    const int formats[] = {kTexFormatAlpha8, kTexFormatARGB4444, kTexFormatRGB24,         kTexFormatRGBA32,
                            kTexFormatARGB32, kTexFormatRGB565,   kTexFormatRGB24Alternate};
     const RGBA samples[] = {{255, 0, 0, 255}, {0, 255, 255, 0}, {255, 255, 255, 136}, {0, 0, 0, 255}};
     for (int from : formats)

@@ -30,15 +30,15 @@ TEST(TextureFormat, ImageSizes)
         int width, height, format, bytes;
     };
     const Case cases[] = {
-        {1, 1, kTexFormatPVRTC_RGB4, 32},  // 8 x 8 minimum at 4 bits
-        {1, 1, kTexFormatPVRTC_RGB2, 32},  // 16 x 8 minimum at 2 bits
-        {1, 1, kTexFormatETC_RGB4, 8},     // 4 x 4 minimum
-        {1, 1, kTexFormatDXT1, 8},         // one block
-        {5, 5, kTexFormatDXT5, 64},        // 2 x 2 blocks of 16 bytes
-        {6, 6, kTexFormatETC_RGB4, 18},    // not rounded to whole blocks
-        {8, 8, kTexFormatATC_RGB4, 32},    // 4 blocks of 8
-        {8, 8, kTexFormatATC_RGBA8, 64},   // 4 blocks of 16
-        {9, 4, kTexFormatDXT3, 48},        // 3 x 1 blocks of 16
+        {1, 1, kTexFormatPVRTC_RGB4, 32}, // 8 x 8 minimum at 4 bits
+        {1, 1, kTexFormatPVRTC_RGB2, 32}, // 16 x 8 minimum at 2 bits
+        {1, 1, kTexFormatETC_RGB4, 8},    // 4 x 4 minimum
+        {1, 1, kTexFormatDXT1, 8},        // one block
+        {5, 5, kTexFormatDXT5, 64},       // 2 x 2 blocks of 16 bytes
+        {6, 6, kTexFormatETC_RGB4, 18},   // not rounded to whole blocks
+        {8, 8, kTexFormatATC_RGB4, 32},   // 4 blocks of 8
+        {8, 8, kTexFormatATC_RGBA8, 64},  // 4 blocks of 16
+        {9, 4, kTexFormatDXT3, 48},       // 3 x 1 blocks of 16
         {32, 16, kTexFormatPVRTC_RGBA2, 128},
         {16, 16, kTexFormatPVRTC_RGBA4, 128},
         {3, 5, kTexFormatRGB24, 45},
