@@ -11,7 +11,8 @@ total="${1:-60}"
 jobs=$(nproc)
 build=build-fuzz
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage
-    fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription)
+    fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription
+    fuzz_ImageLoader)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
@@ -46,10 +47,15 @@ printf 'MirelUserDefaults 1\nint\tMirelGraphicsQuality\t2\nstring\tname\tplayer 
 printf -- '--headless\0--resolution\0320x480\0--quit-after\0060\0' >"$corpus/text/cli"
 printf '0.0 0.0 0.1 -0.98\n0.016 0.02 0.2 -0.97\n' >"$corpus/text/replay"
 printf '\0\0\0\0\4\0\0\0\2\0\0\0\10\0\0\0image bytes' >"$corpus/images/ranges"
+# JPEG and PNG files, made by libjpeg and libpng inside the image loader's
+# target (no sample files).
+mkdir "$corpus/pictures"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/pictures" "$build/tests/fuzz/fuzz_ImageLoader" -runs=0 "$corpus/pictures" >/dev/null 2>&1
 
 for target in "${targets[@]}"; do
     case "$target" in
         fuzz_ResourceImage) seeds="$corpus/images" ;;
+        fuzz_ImageLoader) seeds="$corpus/pictures" ;;
         fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;
         *) seeds="$corpus/text" ;;
     esac

@@ -3,6 +3,7 @@
 
 #include "Runtime/Graphics/ImageEncoding.h"
 #include "Runtime/Graphics/ImageLoading.h"
+#include "support/ImageFixtures.h"
 #include "support/ImageTargetForTests.h"
 
 #include <gtest/gtest.h>
@@ -11,62 +12,22 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-#include <png.h>
-
 using namespace Mirel;
 
 namespace
 {
 
-// A JPEG of the given pixels, top row first (as files store them).
 std::vector<uint8_t> MakeJPEG(int width, int height, int components, J_COLOR_SPACE space,
                               const std::vector<uint8_t>& topFirst)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* output = nullptr;
-    unsigned long outputSize = 0;
-    jpeg_mem_dest(&info, &output, &outputSize);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height)
-    {
-        JSAMPROW row = const_cast<JSAMPROW>(topFirst.data() + size_t(info.next_scanline) * size_t(width * components));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(output, output + outputSize);
-    jpeg_destroy_compress(&info);
-    std::free(output);
-    return bytes;
+    return MakeJPEGFixture(width, height, components, space, topFirst);
 }
 
-// A PNG through libpng's simplified writer; pixels top row first.
 std::vector<uint8_t> MakePNG(int width, int height, png_uint_32 format, const std::vector<uint8_t>& topFirst,
                              const std::vector<uint8_t>& colourMap = {}, int colourMapEntries = 0)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = format;
-    image.colormap_entries = png_uint_32(colourMapEntries);
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, topFirst.data(), 0,
-                                                colourMap.empty() ? nullptr : colourMap.data()));
-    std::vector<uint8_t> bytes(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, topFirst.data(), 0,
-                                          colourMap.empty() ? nullptr : colourMap.data()))
-        << image.message;
-    bytes.resize(size);
+    std::vector<uint8_t> bytes = MakePNGFixture(width, height, format, topFirst, colourMap, colourMapEntries);
+    EXPECT_FALSE(bytes.empty()) << "libpng wrote the fixture";
     return bytes;
 }
 
