@@ -257,3 +257,77 @@ TEST(TextureDecoders, RefuseFormatsWithoutADecoderAndUnaddressableSizes)
     for (uint8_t byte : pixels)
         ASSERT_EQ(byte, 0xEE) << "nothing written";
 }
+
+TEST(DXTDecoder, ColourBlocks)
+{
+    // Colour 0 red, colour 1 blue (0xF800 > 0x001F: four colours); the
+    // pixels of a row take indices 0, 1, 2, 3.
+    const std::vector<uint8_t> fourColours = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT1, 4, 4, fourColours.data(), 4, 4, pixels.data()));
+    const RGBA expected[4] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(PixelAt(pixels, 4, x, y), expected[x]) << x << "," << y;
+
+    // Swapped: three colours and black, still opaque.
+    const std::vector<uint8_t> threeColours = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
+    ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT1, 4, 4, threeColours.data(), 4, 4, pixels.data()));
+    EXPECT_EQ(PixelAt(pixels, 4, 0, 0), (RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 4, 1, 0), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 4, 2, 0), (RGBA{127, 0, 127, 255})) << "the average";
+    EXPECT_EQ(PixelAt(pixels, 4, 3, 0), (RGBA{0, 0, 0, 255})) << "black";
+}
+
+TEST(DXTDecoder, AlphaBlocks)
+{
+    // DXT3: explicit 4-bit alpha, pixel i = i; colour white (four colours
+    // even with colour 0 == colour 1).
+    std::vector<uint8_t> dxt3 = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
+                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT3, 4, 4, dxt3.data(), 4, 4, pixels.data()));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(PixelAt(pixels, 4, i % 4, i / 4), (RGBA{255, 255, 255, uint8_t(i * 17)})) << "pixel " << i;
+
+    // DXT5: alpha 0 = 200, alpha 1 = 100 (eight values); pixel i takes index
+    // i % 8.
+    uint64_t indices = 0;
+    for (int i = 0; i < 16; ++i)
+        indices |= uint64_t(i % 8) << (3 * i);
+    std::vector<uint8_t> dxt5 = {200, 100};
+    for (int b = 0; b < 6; ++b)
+        dxt5.push_back(uint8_t(indices >> (8 * b)));
+    dxt5.insert(dxt5.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT5, 4, 4, dxt5.data(), 4, 4, pixels.data()));
+    const int alphas[8] = {200, 100, 185, 171, 157, 142, 128, 114};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(PixelAt(pixels, 4, i % 4, i / 4)[3], alphas[i % 8]) << "pixel " << i;
+
+    // Alpha 0 not above alpha 1: six values, then 0 and 255.
+    dxt5[0] = 100;
+    dxt5[1] = 200;
+    ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT5, 4, 4, dxt5.data(), 4, 4, pixels.data()));
+    const int sixAlphas[8] = {100, 200, 120, 140, 160, 180, 0, 255};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(PixelAt(pixels, 4, i % 4, i / 4)[3], sixAlphas[i]) << "pixel " << i;
+}
+
+TEST(DXTDecoder, BlocksOfAnImageAndRefusals)
+{
+    // 5 x 5 DXT1: 2 x 2 blocks, each a solid colour (index 0).
+    std::vector<uint8_t> data;
+    const uint16_t colours[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    for (uint16_t colour : colours)
+        data.insert(data.end(), {uint8_t(colour), uint8_t(colour >> 8), 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(data.size(), size_t(CalculateImageSize(5, 5, kTexFormatDXT1)));
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT1, 5, 5, data.data(), 8, 8, pixels.data()));
+    EXPECT_EQ(PixelAt(pixels, 8, 3, 3), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 4, 0), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 0, 4), (RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 7, 7), (RGBA{255, 255, 255, 255}));
+
+    EXPECT_FALSE(DecompressDXTImage(kTexFormatDXT1, 5, 5, data.data(), 5, 5, pixels.data())) << "too small";
+    EXPECT_FALSE(DecompressDXTImage(kTexFormatETC_RGB4, 4, 4, data.data(), 4, 4, pixels.data()));
+}
