@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Mirel
@@ -68,12 +69,45 @@ public:
         , m_HasColor(format.HasColor())
         , m_HasAlpha(format.HasAlpha())
     {
+        // Channels of whole bytes: reading and writing move bytes only.
+        const uint32_t masks[4] = {format.GetRedMask(), format.GetGreenMask(), format.GetBlueMask(),
+                                   format.GetAlphaMask()};
+        m_WholeBytes = true;
+        for (int c = 0; c < 4; ++c)
+        {
+            m_ChannelByte[c] = -1;
+            for (int b = 0; b < m_Bytes; ++b)
+                if (masks[c] == 0xFFu << (8 * b))
+                    m_ChannelByte[c] = b;
+            if (masks[c] != 0 && m_ChannelByte[c] < 0)
+                m_WholeBytes = false;
+        }
     }
+
+    bool HasWholeByteChannels() const { return m_WholeBytes; }
+    // The byte of the pixel that holds channel c (red, green, blue, alpha),
+    // -1 when absent; only with whole-byte channels.
+    int GetChannelByte(int c) const { return m_ChannelByte[c]; }
+    int GetBytes() const { return m_Bytes; }
+    bool HasColor() const { return m_HasColor; }
+    bool HasAlpha() const { return m_HasAlpha; }
 
     // Pixels of a row into 8-bit red, green, blue, alpha. A format without
     // alpha is opaque; one without colour (alpha only) is white.
     void ReadRow(const uint8_t* source, int count, uint8_t* rgba) const
     {
+        if (m_WholeBytes)
+        {
+            const int r = m_ChannelByte[0], g = m_ChannelByte[1], b = m_ChannelByte[2], a = m_ChannelByte[3];
+            for (int x = 0; x < count; ++x, source += m_Bytes, rgba += 4)
+            {
+                rgba[0] = r >= 0 ? source[r] : 255;
+                rgba[1] = g >= 0 ? source[g] : 255;
+                rgba[2] = b >= 0 ? source[b] : 255;
+                rgba[3] = a >= 0 ? source[a] : 255;
+            }
+            return;
+        }
         for (int x = 0; x < count; ++x, source += m_Bytes, rgba += 4)
         {
             uint32_t pixel = 0;
@@ -91,6 +125,14 @@ public:
     void WriteRow(const uint8_t* rgba, int count, bool sourceHasAlpha, uint8_t* destination) const
     {
         const bool alphaFromGrey = !m_HasColor && m_HasAlpha && !sourceHasAlpha;
+        if (m_WholeBytes && !alphaFromGrey)
+        {
+            for (int x = 0; x < count; ++x, destination += m_Bytes, rgba += 4)
+                for (int c = 0; c < 4; ++c)
+                    if (m_ChannelByte[c] >= 0)
+                        destination[m_ChannelByte[c]] = rgba[c];
+            return;
+        }
         for (int x = 0; x < count; ++x, destination += m_Bytes, rgba += 4)
         {
             uint8_t alpha = rgba[3];
@@ -108,11 +150,31 @@ private:
     Channel m_Red, m_Green, m_Blue, m_Alpha;
     bool m_HasColor;
     bool m_HasAlpha;
+    bool m_WholeBytes;
+    int m_ChannelByte[4];
 };
 
 uint8_t* RowOf(const Surface& surface, int y)
 {
     return surface.image + ptrdiff_t(y) * surface.pitch;
+}
+
+// One row byte for byte, with the pixel sizes known to the compiler.
+template <int FromBytes, int ToBytes>
+void ShuffleRow(const uint8_t* in, uint8_t* out, int width, const int (&take)[4])
+{
+    uint8_t fill[4];
+    int from[4];
+    for (int b = 0; b < ToBytes; ++b)
+    {
+        fill[b] = take[b] >= 0 ? 0 : 255;
+        from[b] = take[b] >= 0 ? take[b] : 0;
+    }
+    const uint8_t keep[4] = {uint8_t(take[0] >= 0 ? 0xFF : 0), uint8_t(take[1] >= 0 ? 0xFF : 0),
+                             uint8_t(take[2] >= 0 ? 0xFF : 0), uint8_t(take[3] >= 0 ? 0xFF : 0)};
+    for (int x = 0; x < width; ++x, in += FromBytes, out += ToBytes)
+        for (int b = 0; b < ToBytes; ++b)
+            out[b] = uint8_t((in[from[b]] & keep[b]) | fill[b]);
 }
 
 void CopyOrConvert(const Surface& destination, const Surface& source, int width, int height)
@@ -126,6 +188,32 @@ void CopyOrConvert(const Surface& destination, const Surface& source, int width,
     }
     const Layout from(source.format);
     const Layout to(destination.format);
+    if (from.HasWholeByteChannels() && to.HasWholeByteChannels() && (to.HasColor() || from.HasAlpha()))
+    {
+        // Byte for byte: each destination byte comes from a source byte or
+        // is the fill value (255) of a channel the source lacks.
+        int take[4] = {-1, -1, -1, -1};
+        for (int c = 0; c < 4; ++c)
+            if (to.GetChannelByte(c) >= 0)
+                take[to.GetChannelByte(c)] = from.HasColor() || c == 3 ? from.GetChannelByte(c) : -1;
+        const int toBytes = to.GetBytes(), fromBytes = from.GetBytes();
+        for (int y = 0; y < height; ++y)
+        {
+            const uint8_t* in = RowOf(source, y);
+            uint8_t* out = RowOf(destination, y);
+            if (fromBytes == 4 && toBytes == 4)
+                ShuffleRow<4, 4>(in, out, width, take);
+            else if (fromBytes == 3 && toBytes == 4)
+                ShuffleRow<3, 4>(in, out, width, take);
+            else if (fromBytes == 4 && toBytes == 3)
+                ShuffleRow<4, 3>(in, out, width, take);
+            else
+                for (int x = 0; x < width; ++x, in += fromBytes, out += toBytes)
+                    for (int b = 0; b < toBytes; ++b)
+                        out[b] = take[b] >= 0 ? in[take[b]] : 255;
+        }
+        return;
+    }
     std::vector<uint8_t> rgba(size_t(width) * 4);
     for (int y = 0; y < height; ++y)
     {
@@ -149,14 +237,20 @@ void Resample(const Surface& destination, const Surface& source)
     const int sourceWidth = source.width;
     std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(size_t(sourceWidth) * 4),
                                     std::vector<uint8_t>(size_t(sourceWidth) * 4)};
+    // Two converted source rows; moving down a row keeps the one shared.
     int cached[2] = {-1, -1};
     auto sourceRow = [&](int slot, int y) -> const uint8_t*
     {
-        if (cached[slot] != y)
+        if (cached[slot] == y)
+            return rows[slot].data();
+        if (cached[1 - slot] == y)
         {
-            from.ReadRow(RowOf(source, y), sourceWidth, rows[slot].data());
-            cached[slot] = y;
+            std::swap(rows[0], rows[1]);
+            std::swap(cached[0], cached[1]);
+            return rows[slot].data();
         }
+        from.ReadRow(RowOf(source, y), sourceWidth, rows[slot].data());
+        cached[slot] = y;
         return rows[slot].data();
     };
 
