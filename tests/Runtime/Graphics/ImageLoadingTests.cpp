@@ -237,6 +237,14 @@ TEST(ImageEncoding, RoundTripThroughTheLoader)
     EXPECT_EQ(std::vector<uint8_t>(back.GetImageData(), back.GetImageData() + 24),
               std::vector<uint8_t>(image.GetImageData(), image.GetImageData() + 24));
 
+    // The image data's zlib header: deflate, and the level group of levels
+    // 0 and 1 ("fastest"; the default level 6 writes 2).
+    const std::string file(png.begin(), png.end());
+    const size_t data = file.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(uint8_t(file[data + 4]) & 0x0F, 8);
+    EXPECT_EQ(uint8_t(file[data + 5]) >> 6, 0) << "compression level 1";
+
     std::string asString;
     ASSERT_TRUE(EncodeImagePNGToString(image, asString));
     EXPECT_EQ(std::vector<uint8_t>(asString.begin(), asString.end()), png);
