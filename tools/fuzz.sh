@@ -58,7 +58,8 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/textures" "$build/tests/fuzz/fuzz_TextureData" -
 for target in "${targets[@]}"; do
     case "$target" in
         fuzz_ResourceImage) seeds="$corpus/images" ;;
-        fuzz_ImageLoader fuzz_TextureData) seeds="$corpus/pictures" ;;
+        fuzz_ImageLoader) seeds="$corpus/pictures" ;;
+        fuzz_TextureData) seeds="$corpus/textures" ;;
         fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;
         *) seeds="$corpus/text" ;;
     esac
