@@ -11,7 +11,8 @@ total="${1:-60}"
 jobs=$(nproc)
 build=build-fuzz
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage
-    fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser)
+    fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
+    fuzz_ImageLoader fuzz_TextureData)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
@@ -49,10 +50,19 @@ printf '\0\0\0\0\4\0\0\0\2\0\0\0\10\0\0\0image bytes' >"$corpus/images/ranges"
 # Shader texts: the shader fixtures.
 mkdir "$corpus/shaders"
 cp tests/fixtures/shaders/*.shader "$corpus/shaders/"
+# JPEG and PNG files, made by libjpeg and libpng inside the image loader's
+# target (no sample files).
+mkdir "$corpus/pictures"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/pictures" "$build/tests/fuzz/fuzz_ImageLoader" -runs=0 "$corpus/pictures" >/dev/null 2>&1
+# Serialized texture data of each kind of format, written by its target.
+mkdir "$corpus/textures"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/textures" "$build/tests/fuzz/fuzz_TextureData" -runs=0 "$corpus/textures" >/dev/null 2>&1
 
 for target in "${targets[@]}"; do
     case "$target" in
         fuzz_ResourceImage) seeds="$corpus/images" ;;
+        fuzz_ImageLoader) seeds="$corpus/pictures" ;;
+        fuzz_TextureData) seeds="$corpus/textures" ;;
         fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;
         fuzz_ShaderParser) seeds="$corpus/shaders" ;;
         *) seeds="$corpus/text" ;;

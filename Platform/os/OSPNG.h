@@ -1,6 +1,7 @@
 #pragma once
 
-// PNG files of screenshots: 8-bit RGB, no alpha, through libpng.
+// PNG files of screenshots: 8-bit RGB, no alpha, through the engine's PNG
+// encoder.
 
 #include <string>
 
