@@ -14,13 +14,16 @@ LAYERS = [
     # name, folders, layers it may include, outside headers it may include
     ("core", ["Runtime/BaseClasses", "Runtime/Serialize", "Runtime/Utilities", "Runtime/Threads",
               "Runtime/Math", "Runtime/Graphics/Transform"], [], []),
+    ("animation", ["Runtime/Animation"], ["core"], []),
     ("platform-os", ["Platform/os"], ["core"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/", "png.h"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
-    ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
-    ("phone-platform", ["PlatformDependent/iPhonePlayer"], ["core", "gfx-device", "player", "platform-os"], []),
+    ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "animation", "gfx-device"], []),
+    ("phone-platform", ["PlatformDependent/iPhonePlayer"],
+     ["core", "animation", "gfx-device", "player", "platform-os"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
-     ["core", "gfx-device", "player", "phone-platform"], ["mono/"]),
-    ("shell", ["Classes"], ["core", "gfx-device", "player", "phone-platform", "platform-os", "scripting"],
+     ["core", "animation", "gfx-device", "player", "phone-platform"], ["mono/"]),
+    ("shell", ["Classes"],
+     ["core", "animation", "gfx-device", "player", "phone-platform", "platform-os", "scripting"],
      ["SDL2/", "EGL/", "GLES/"]),
 ]
 # Headers of outside libraries that only the named layers may use.
