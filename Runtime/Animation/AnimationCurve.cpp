@@ -231,8 +231,7 @@ void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhs, int rhs, fl
         const float dy = C::Get(right.value, i) - v;
         const float m1 = C::Get(left.outSlope, i);
         const float m2 = C::Get(right.inSlope, i);
-        const bool step =
-            wholeStep || (StepsPerComponent<T>() && (m1 == kPositiveInfinity || m2 == kPositiveInfinity));
+        const bool step = wholeStep || (StepsPerComponent<T>() && (m1 == kPositiveInfinity || m2 == kPositiveInfinity));
         if (step)
         {
             C::Set(cache.coeff[0], i, 0.0f);
@@ -298,8 +297,7 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float x) const
         const float outSlope = C::Get(left.outSlope, i);
         const float inSlope = C::Get(right.inSlope, i);
         const float v0 = C::Get(left.value, i);
-        if (wholeStep ||
-            (StepsPerComponent<T>() && (outSlope == kPositiveInfinity || inSlope == kPositiveInfinity)))
+        if (wholeStep || (StepsPerComponent<T>() && (outSlope == kPositiveInfinity || inSlope == kPositiveInfinity)))
         {
             C::Set(result, i, v0);
             continue;
@@ -450,8 +448,8 @@ int AnimationCurveTpl<T>::FindIndex(float time) const
     const std::pair<float, float> range = GetRange();
     if (time <= range.first || time >= range.second)
         return -1;
-    const Keyframe* found = std::lower_bound(m_Curve.begin(), m_Curve.end(), time,
-                                             [](const Keyframe& k, float t) { return k.time < t; });
+    const Keyframe* found =
+        std::lower_bound(m_Curve.begin(), m_Curve.end(), time, [](const Keyframe& k, float t) { return k.time < t; });
     const int k = int(found - m_Curve.begin());
     return std::min(std::max(k - 1, 0), int(m_Curve.size()) - 2);
 }
@@ -510,8 +508,7 @@ void AnimationCurveTpl<T>::SmoothTangents(int index, float weight)
         {
             const Keyframe& previous = m_Curve[size_t(index - 1)];
             const Keyframe& next = m_Curve[size_t(index + 1)];
-            const float left =
-                SafeDivide(C::Get(key.value, c) - C::Get(previous.value, c), key.time - previous.time);
+            const float left = SafeDivide(C::Get(key.value, c) - C::Get(previous.value, c), key.time - previous.time);
             const float right = SafeDivide(C::Get(next.value, c) - C::Get(key.value, c), next.time - key.time);
             s = left * ((weight + 1.0f) * 0.5f) + right * ((1.0f - weight) * 0.5f);
         }

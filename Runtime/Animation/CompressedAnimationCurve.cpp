@@ -86,8 +86,8 @@ bool CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& target) cons
         problem = "m_Values holds " + std::to_string(m_Values.m_NumItems) + " rotations for " + std::to_string(n) +
                   " key times";
     else if (m_Slopes.m_NumItems != 4 * n && m_Slopes.m_NumItems != 8 * n)
-        problem = "m_Slopes holds " + std::to_string(m_Slopes.m_NumItems) + " values for " + std::to_string(n) +
-                  " keys";
+        problem =
+            "m_Slopes holds " + std::to_string(m_Slopes.m_NumItems) + " values for " + std::to_string(n) + " keys";
     else if (!m_Times.FindInconsistency().empty())
         problem = "m_Times: " + m_Times.FindInconsistency();
     else if (!m_Values.FindInconsistency().empty())

@@ -93,7 +93,8 @@ MonoArray* AnimationCurve_CUSTOM_GetKeys(MonoObject* self)
     AnimationCurve* curve = CurveOrRaise(self);
     if (!curve)
         return nullptr;
-    MonoClass* keyframe = mono_class_from_name(mono_class_get_image(DeclaringCurveClass(self)), "MirelEngine", "Keyframe");
+    MonoClass* keyframe =
+        mono_class_from_name(mono_class_get_image(DeclaringCurveClass(self)), "MirelEngine", "Keyframe");
     return CreateManagedArrayFromMemory(curve->GetKeys().data(), curve->GetKeyCount(), keyframe);
 }
 

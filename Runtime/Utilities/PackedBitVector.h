@@ -96,10 +96,7 @@ struct PackedBitVectorQuat
     // All m_NumItems quaternions into out; false, nothing written, when the
     // vector is inconsistent.
     bool UnpackQuats(Quaternionf* out) const;
-    std::string FindInconsistency() const
-    {
-        return PackedBits::FindInconsistency(m_NumItems, 32, m_Data.size());
-    }
+    std::string FindInconsistency() const { return PackedBits::FindInconsistency(m_NumItems, 32, m_Data.size()); }
 
     static const char* GetTypeString() { return "PackedBitVector"; }
     template <class TransferFunction>

@@ -89,7 +89,8 @@ bool ReadFieldBytes(T& field, const std::vector<unsigned char>& bytes, Setup set
 template <class T>
 bool ReadFieldBytes(T& field, const std::vector<unsigned char>& bytes, int options = 0)
 {
-    return ReadFieldBytes(field, bytes, [](BinaryReadTransfer&) {}, options);
+    return ReadFieldBytes(
+        field, bytes, [](BinaryReadTransfer&) {}, options);
 }
 
 // The type tree of one field named "field".

@@ -318,8 +318,8 @@ TEST(AnimationCurveEditTest, WrapModesMapBothWays)
         int storedMode;
         int readBack;
     } cases[] = {
-        {2, kInfinityLoop, 2}, {4, kInfinityPingPong, 4}, {8, kInfinityClamp, 8},
-        {1, kInfinityClamp, 8}, {0, kInfinityClamp, 8},   {-3, kInfinityClamp, 8},
+        {2, kInfinityLoop, 2},  {4, kInfinityPingPong, 4}, {8, kInfinityClamp, 8},
+        {1, kInfinityClamp, 8}, {0, kInfinityClamp, 8},    {-3, kInfinityClamp, 8},
     };
     for (const auto& c : cases)
     {

@@ -149,7 +149,8 @@ TEST(CompressedAnimationCurveTest, VectorsThatDisagreeAreRefused)
     } cases[] = {
         {"fewer rotations than times", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems = 1; }, "m_Values"},
         {"more rotations than times, data to match",
-         [](CompressedAnimationCurve& c) {
+         [](CompressedAnimationCurve& c)
+         {
              c.m_Values.m_NumItems = 3;
              c.m_Values.m_Data.resize(12);
          },

@@ -33,8 +33,8 @@ typedef std::vector<unsigned char> Bytes;
 // "type name size flags [vN]" of the node and, indented, of its children.
 void Describe(const TypeTree& node, int depth, std::string& out)
 {
-    out += std::string(size_t(depth) * 2, ' ') + node.m_Type + " " + node.m_Name + " " +
-           std::to_string(node.m_ByteSize);
+    out +=
+        std::string(size_t(depth) * 2, ' ') + node.m_Type + " " + node.m_Name + " " + std::to_string(node.m_ByteSize);
     char flags[16];
     std::snprintf(flags, sizeof(flags), " 0x%x", node.m_MetaFlag);
     out += flags;
@@ -313,11 +313,13 @@ TEST(SerializedValueTypeTest, KeysInAResourceImage)
 
     AnimationCurve curve;
     bool attached = false;
-    ASSERT_TRUE(ReadFieldBytes(curve, Le({2, 4, 2, 2}), [&](BinaryReadTransfer& transfer) {
-        transfer.SetResourceImages(nullptr, &resource, nullptr);
-        transfer.SelectResourceImage(kResourceImage);
-        attached = transfer.HasResourceImageAttached();
-    }));
+    ASSERT_TRUE(ReadFieldBytes(curve, Le({2, 4, 2, 2}),
+                               [&](BinaryReadTransfer& transfer)
+                               {
+                                   transfer.SetResourceImages(nullptr, &resource, nullptr);
+                                   transfer.SelectResourceImage(kResourceImage);
+                                   attached = transfer.HasResourceImageAttached();
+                               }));
     ASSERT_TRUE(attached);
     ASSERT_EQ(curve.GetKeyCount(), 2);
     EXPECT_FALSE(curve.GetKeys().owns_data()) << "the keys stay in the image";
@@ -330,10 +332,12 @@ TEST(SerializedValueTypeTest, KeysInAResourceImage)
 
     LogCapture log;
     AnimationCurve outside;
-    ReadFieldBytes(outside, Le({1000, 4, 2, 2}), [&](BinaryReadTransfer& transfer) {
-        transfer.SetResourceImages(nullptr, &resource, nullptr);
-        transfer.SelectResourceImage(kResourceImage);
-    });
+    ReadFieldBytes(outside, Le({1000, 4, 2, 2}),
+                   [&](BinaryReadTransfer& transfer)
+                   {
+                       transfer.SetResourceImages(nullptr, &resource, nullptr);
+                       transfer.SelectResourceImage(kResourceImage);
+                   });
     EXPECT_EQ(outside.GetKeyCount(), 0) << "a stretch outside the image gives no keys";
     EXPECT_EQ(log.CountContaining("couldn't be loaded"), 1);
 }
@@ -344,8 +348,8 @@ TEST(SerializedValueTypeTest, ClipCurveRecords)
     rotation.curve.AddKey(KeyframeTpl<Quaternionf>(0, Quaternionf(0, 0, 0, 1)));
     rotation.path = "a/b";
     EXPECT_EQ(WriteFieldBytes(rotation),
-              Cat({Le({1, F(0), F(0), F(0), F(0), F(1), F(0), F(0), F(0), F(0), F(0), F(0), F(0), F(0), 2, 2}),
-                   Le({3}), Bytes{'a', '/', 'b', 0}}));
+              Cat({Le({1, F(0), F(0), F(0), F(0), F(1), F(0), F(0), F(0), F(0), F(0), F(0), F(0), F(0), 2, 2}), Le({3}),
+                   Bytes{'a', '/', 'b', 0}}));
     EXPECT_EQ(TypeTreeFields(FieldTypeTree(rotation)),
               (std::vector<std::string>{"curve:AnimationCurve:0", "path:string:0"}));
     EXPECT_EQ(FieldTypeTree(rotation).m_Type, "QuaternionCurve");
@@ -365,16 +369,15 @@ TEST(SerializedValueTypeTest, CompressedAnimationCurve)
     compressed.m_Path = "ab";
     compressed.m_PreInfinity = 2;
     compressed.m_PostInfinity = 1;
-    const Bytes golden = Cat({Le({2}), Bytes{'a', 'b', 0, 0}, // path, align
-                              Le({0, 0}), Bytes{0, 0, 0, 0},  // times: count, data, bit size, align
-                              Le({0, 0}),                     // values: count, data
+    const Bytes golden = Cat({Le({2}), Bytes{'a', 'b', 0, 0},      // path, align
+                              Le({0, 0}), Bytes{0, 0, 0, 0},       // times: count, data, bit size, align
+                              Le({0, 0}),                          // values: count, data
                               Le({0, 0, 0, 0}), Bytes{0, 0, 0, 0}, // slopes: count, range, start, data, bits
                               Le({2, 1})});
     EXPECT_EQ(WriteFieldBytes(compressed), golden);
     EXPECT_EQ(TypeTreeFields(FieldTypeTree(compressed)),
-              (std::vector<std::string>{"m_Path:string:0", "m_Times:PackedBitVector:0",
-                                        "m_Values:PackedBitVector:0", "m_Slopes:PackedBitVector:0",
-                                        "m_PreInfinity:int:0", "m_PostInfinity:int:0"}));
+              (std::vector<std::string>{"m_Path:string:0", "m_Times:PackedBitVector:0", "m_Values:PackedBitVector:0",
+                                        "m_Slopes:PackedBitVector:0", "m_PreInfinity:int:0", "m_PostInfinity:int:0"}));
     CompressedAnimationCurve back;
     ASSERT_TRUE(ReadFieldBytes(back, golden));
     EXPECT_EQ(back.m_Path, "ab");

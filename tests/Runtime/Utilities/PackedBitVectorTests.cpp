@@ -169,9 +169,9 @@ TEST(PackedBitVectorTest, SerializedFormGolden)
 
     const TypeTree tree = FieldTypeTree(packedFloats);
     EXPECT_EQ(tree.m_Type, "PackedBitVector");
-    EXPECT_EQ(TypeTreeFields(tree), (std::vector<std::string>{"m_NumItems:UInt32:0", "m_Range:float:0",
-                                                               "m_Start:float:0", "m_Data:vector:0",
-                                                               "m_BitSize:UInt8:16384"}));
+    EXPECT_EQ(TypeTreeFields(tree),
+              (std::vector<std::string>{"m_NumItems:UInt32:0", "m_Range:float:0", "m_Start:float:0", "m_Data:vector:0",
+                                        "m_BitSize:UInt8:16384"}));
 }
 
 // Damaged vectors: the read fails with a message that names the field and
