@@ -154,7 +154,7 @@ void TypeTreeTransfer::Transfer(std::pair<A, B>& data, const char* name, int met
 template <class T>
 void TypeTreeTransfer::TransferReference(const void* address, const char* name, int metaFlags)
 {
-    std::string typeName = std::string("PPtr<") + T::GetClassStringStatic() + ">";
+    std::string typeName = std::string("PPtr<") + PPtrClassName<T>::Get() + ">";
     BeginNode(name, typeName.c_str(), address, metaFlags);
     int fileID = 0;
     int pathID = 0;

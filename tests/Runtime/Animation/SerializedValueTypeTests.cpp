@@ -3,12 +3,15 @@
 // back, and the type-tree node of each.
 
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
+#include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/Animation/QuaternionCurve.h"
 #include "Runtime/Animation/Vector3Curve.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/ResourceImage.h"
 
 #include "support/LogCapture.h"
@@ -361,6 +364,77 @@ TEST(SerializedValueTypeTest, ClipCurveRecords)
     Vector3Curve positionBack;
     ASSERT_TRUE(ReadFieldBytes(positionBack, WriteFieldBytes(position)));
     EXPECT_EQ(positionBack.path, "p");
+}
+
+// Records every reference it is shown and moves each by 100.
+class ShiftingFunctor : public GenerateIDFunctor
+{
+public:
+    int GenerateInstanceID(int instanceID, int metaFlags) override
+    {
+        seen.push_back(instanceID);
+        return instanceID + 100;
+    }
+    std::vector<int> seen;
+};
+
+TEST(SerializedValueTypeTest, FloatCurve)
+{
+    FloatCurve curve;
+    curve.curve.AddKey(Keyframe(0, 1));
+    curve.attribute = "m_Intensity";
+    curve.path = "Lamp";
+    curve.classID = 108;
+    curve.script = PPtr<MonoScript>(42);
+    EXPECT_EQ(WriteFieldBytes(curve), Cat({Le({1, F(0), F(1), F(0), F(0), 2, 2}), Le({11}),
+                                           Bytes{'m', '_', 'I', 'n', 't', 'e', 'n', 's', 'i', 't', 'y', 0}, Le({4}),
+                                           Bytes{'L', 'a', 'm', 'p'}, Le({108, 42, 0})}))
+        << "curve, attribute, align, path, align, classID, script";
+    const TypeTree tree = FieldTypeTree(curve);
+    EXPECT_EQ(tree.m_Type, "FloatCurve");
+    EXPECT_EQ(TypeTreeFields(tree),
+              (std::vector<std::string>{"curve:AnimationCurve:0", "attribute:string:0", "path:string:0",
+                                        "classID:int:0", "script:PPtr<MonoScript>:0"}));
+    FloatCurve back;
+    ASSERT_TRUE(ReadFieldBytes(back, WriteFieldBytes(curve)));
+    EXPECT_EQ(back.attribute, "m_Intensity");
+    EXPECT_EQ(back.script.GetInstanceID(), 42);
+
+    ShiftingFunctor functor;
+    PPtrRemapTransfer remap(functor, true);
+    remap.Transfer(curve, "curve");
+    EXPECT_EQ(functor.seen, std::vector<int>{42}) << "the script only";
+    EXPECT_EQ(curve.script.GetInstanceID(), 142);
+}
+
+TEST(SerializedValueTypeTest, AnimationEvent)
+{
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "Hit";
+    event.data = "abcd";
+    event.objectReferenceParameter = PPtr<Object>(8);
+    event.floatParameter = 2;
+    event.intParameter = -1;
+    event.messageOptions = 1;
+    EXPECT_EQ(WriteFieldBytes(event), Cat({Le({F(0.5f), 3}), Bytes{'H', 'i', 't', 0}, Le({4}),
+                                           Bytes{'a', 'b', 'c', 'd'}, Le({8, 0, F(2), uint32_t(-1), 1})}));
+    const TypeTree tree = FieldTypeTree(event);
+    EXPECT_EQ(tree.m_Type, "AnimationEvent");
+    EXPECT_EQ(TypeTreeFields(tree),
+              (std::vector<std::string>{"time:float:0", "functionName:string:0", "data:string:0",
+                                        "objectReferenceParameter:PPtr<Object>:0", "floatParameter:float:0",
+                                        "intParameter:int:0", "messageOptions:int:0"}));
+    AnimationEvent back;
+    ASSERT_TRUE(ReadFieldBytes(back, WriteFieldBytes(event)));
+    EXPECT_EQ(back.functionName, "Hit");
+    EXPECT_EQ(back.objectReferenceParameter.GetInstanceID(), 8);
+    EXPECT_EQ(back.intParameter, -1);
+
+    ShiftingFunctor functor;
+    PPtrRemapTransfer remap(functor, true);
+    remap.Transfer(event, "event");
+    EXPECT_EQ(functor.seen, std::vector<int>{8}) << "the object reference only";
 }
 
 TEST(SerializedValueTypeTest, CompressedAnimationCurve)
