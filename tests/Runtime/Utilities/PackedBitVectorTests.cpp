@@ -136,6 +136,19 @@ TEST(PackedBitVectorTest, QuaternionsGolden)
     }
 }
 
+TEST(PackedBitVectorTest, DamagedQuaternionsDecodeWithoutNaN)
+{
+    // w dropped, the three others stored at their largest: their squares sum
+    // to 3, and the dropped component comes back as 0, not NaN.
+    PackedBitVectorQuat packed;
+    packed.m_NumItems = 1;
+    packed.m_Data = {0xFB, 0xFF, 0xFF, 0xFF};
+    Quaternionf back;
+    ASSERT_TRUE(packed.UnpackQuats(&back));
+    EXPECT_EQ(back.x, 1.0f);
+    EXPECT_EQ(back.w, 0.0f);
+}
+
 TEST(PackedBitVectorTest, SerializedFormGolden)
 {
     const uint32_t values[] = {0, 50, 50};
