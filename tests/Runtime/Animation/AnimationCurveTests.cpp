@@ -163,7 +163,9 @@ TEST(AnimationCurveTest, NaNTimesAndUnsortedKeysStayInsideTheKeys)
     // Keys read from a file may be in any order, and a script may pass NaN:
     // neither may index outside the keys (the sanitizer build checks).
     AnimationCurve curve;
-    const Keyframe keys[] = {Keyframe(3.0f, 1.0f), Keyframe(1.0f, 2.0f), Keyframe(2.0f, 3.0f)};
+    // With these keys, looping past the last key (2) searches at a time
+    // before the first key (3) for the segment.
+    const Keyframe keys[] = {Keyframe(3.0f, 1.0f), Keyframe(4.0f, 2.0f), Keyframe(2.0f, 3.0f)};
     curve.Assign(keys, keys + 3);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (int mode : {kScriptWrapClamp, kScriptWrapLoop, kScriptWrapPingPong})
@@ -172,6 +174,7 @@ TEST(AnimationCurveTest, NaNTimesAndUnsortedKeysStayInsideTheKeys)
         curve.SetPreInfinity(mode);
         curve.Evaluate(nan);
         curve.EvaluateClamp(nan);
+        curve.Evaluate(2.5f);
         for (float t = -1.0f; t < 5.0f; t += 0.37f)
         {
             curve.Evaluate(t);
