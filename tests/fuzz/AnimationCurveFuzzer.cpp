@@ -1,11 +1,14 @@
-// Reads the input as serialized curves: a float curve, a rotation curve and a
-// compressed rotation curve in a row, each from where the last one stopped
-// reading; then decompresses, evaluates and edits what was read. Any crash,
+// Reads the input as serialized curves: a float curve, a rotation curve, a
+// compressed rotation curve, a float-curve record and an animation event in
+// a row, each from where the last one stopped reading; then decompresses,
+// evaluates and edits what was read. Any crash,
 // sanitizer report, leak or unbounded memory is a fault.
 
 #include "FuzzSupport.h"
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
+#include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 
@@ -78,5 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (compressed.DecompressQuatCurve(decompressed))
         Exercise(decompressed.curve);
     compressed.CompressQuatCurve(rotation);
+
+    FloatCurve floatCurve;
+    ReadField(data, size, offset, floatCurve);
+    Exercise(floatCurve.curve);
+    AnimationEvent event;
+    ReadField(data, size, offset, event);
     return 0;
 }
