@@ -30,6 +30,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Misc/ScreenshotRequest.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
@@ -102,6 +103,10 @@ public:
             m_Clock->StepFrame();
         m_Engine.PlayerLoopStep();
         ++m_Frames;
+        // A script's screenshot is written once its frame is drawn.
+        const std::string requested = TakePendingScreenshotPath();
+        if (!requested.empty())
+            WriteScreenshot(requested);
         if (m_Options.quitAfterFrames > 0 && m_Frames == m_Options.quitAfterFrames && m_App)
             m_App->WillTerminate();
     }
@@ -114,7 +119,7 @@ public:
 
     // The last frame stays in the GL surface until the view is released,
     // whichever way the player quit (window closed, a script, --quit-after).
-    void WriteScreenshot()
+    void WriteScreenshot(const std::string& path)
     {
         GfxDevice* device = GetGfxDevicePtr();
         const int width = GetSurfaceWidth();
@@ -122,11 +127,10 @@ public:
         std::vector<unsigned char> pixels(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 4);
         std::string error = "no frame was drawn";
         if (device && width > 0 && height > 0 && device->ReadPixels(0, 0, width, height, pixels.data()) &&
-            WritePNGFromRGBABottomUp(m_Options.screenshotPath, pixels.data(), width, height, error))
-            std::printf("Screenshot of frame %d written to %s\n", m_Frames, m_Options.screenshotPath.c_str());
+            WritePNGFromRGBABottomUp(path, pixels.data(), width, height, error))
+            std::printf("Screenshot of frame %d written to %s\n", m_Frames, path.c_str());
         else
-            std::fprintf(stderr, "vexil: could not write the screenshot %s: %s\n", m_Options.screenshotPath.c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "vexil: could not write the screenshot %s: %s\n", path.c_str(), error.c_str());
         std::fflush(stdout);
     }
 
@@ -221,7 +225,7 @@ int main(int argc, char** argv)
         if (player.GetPlayerPauseState() == kPlayerRunning)
             app.WillTerminate();
         if (!options.screenshotPath.empty() && player.GetFrames() > 0)
-            player.WriteScreenshot();
+            player.WriteScreenshot(options.screenshotPath);
         if (options.quitAfterFrames > 0)
             std::printf("Ran %d frames\n", player.GetFrames());
 
