@@ -199,12 +199,14 @@ void InvokeScriptLogCallback(const std::string& message, const std::string& stac
     MonoMethod* method = manager->GetCommonClasses().callLogCallback;
     if (!method)
         return;
-    // A handler registered for any thread may be called on a thread that has
-    // never run managed code.
-    if (!mono_thread_current())
-        mono_thread_attach(GetManagedDomain());
+    // A handler registered for any thread may be called on a thread that the
+    // runtime does not know (it has no current domain): attached for the
+    // call and detached after it, so that its exit needs no runtime.
+    MonoThread* attached = mono_domain_get() ? nullptr : mono_thread_attach(GetManagedDomain());
     void* arguments[3] = {CreateManagedString(message), CreateManagedString(stackTrace), &logType};
     CallStaticMethod(method, arguments);
+    if (attached)
+        mono_thread_detach(attached);
 }
 
 void Application_CUSTOM_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)

@@ -20,20 +20,10 @@ namespace MirelEngine
             Internal_Log(0, message != null ? message.ToString() : "Null", null);
         }
 
-        public static void Log(object message, Object context)
-        {
-            Internal_Log(0, message != null ? message.ToString() : "Null", context);
-        }
-
         // A null message raises NullReferenceException.
         public static void LogWarning(object message)
         {
             Internal_Log(1, message.ToString(), null);
-        }
-
-        public static void LogWarning(object message, Object context)
-        {
-            Internal_Log(1, message.ToString(), context);
         }
 
         // A null message raises NullReferenceException.
@@ -42,20 +32,10 @@ namespace MirelEngine
             Internal_Log(2, message.ToString(), null);
         }
 
-        public static void LogError(object message, Object context)
-        {
-            Internal_Log(2, message.ToString(), context);
-        }
-
         // A null exception raises NullReferenceException.
         public static void LogException(Exception exception)
         {
             Internal_LogException(exception, null);
-        }
-
-        public static void LogException(Exception exception, Object context)
-        {
-            Internal_LogException(exception, context);
         }
 
         // Lines are drawn in the editor's scene view only; the player draws

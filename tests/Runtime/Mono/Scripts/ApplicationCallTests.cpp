@@ -32,6 +32,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace MirelTest
 {
@@ -114,6 +115,18 @@ TEST_F(ApplicationCallTest, TheLogHandlerSeesNativeAndScriptLinesWithTypeAndTrac
     Call("SetHandler", {B(false)});
     ErrorString("after removal");
     EXPECT_EQ(Events(), Drain()) << "a removed handler sees nothing";
+}
+
+TEST_F(ApplicationCallTest, AHandlerForAnyThreadSeesLinesOfOtherThreads)
+{
+    Call("SetHandler", {B(true)});
+    std::thread([] { ErrorString("from a worker, unseen"); }).join();
+    EXPECT_EQ(Events(), Drain()) << "the main-thread handler sees no other thread's lines";
+
+    Call("SetHandlerAnyThread", {B(true)});
+    std::thread([] { ErrorString("from a worker"); }).join();
+    EXPECT_EQ(Events({"Error:from a worker:no trace"}), Drain()) << "the worker attaches to the runtime to call it";
+    Call("SetHandlerAnyThread", {B(false)});
 }
 
 TEST_F(ApplicationCallTest, NullMessagesLogNullOrRaise)
