@@ -13,7 +13,7 @@ std::string gPendingScreenshotPath;
 
 bool IsPlainFileName(const std::string& name)
 {
-    if (name.empty() || name.find("..") != std::string::npos)
+    if (name.empty() || name == "." || name.find("..") != std::string::npos)
         return false;
     for (const char c : name)
     {

@@ -8,8 +8,8 @@
 namespace Mirel
 {
 
-// True when the name is a plain file name: not empty, no folder separator
-// ('/' or '\\'), no "..", no control character. Scripts may only name a file
+// True when the name is a plain file name: not empty, not ".", no folder
+// separator ('/' or '\\'), no "..", no control character. Scripts may only name a file
 // inside the documents folder.
 bool IsPlainFileName(const std::string& name);
 // Replaces a pending request.
