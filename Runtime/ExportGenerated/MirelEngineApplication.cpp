@@ -233,9 +233,11 @@ std::string EnsureFolderForScripts(const std::string& folder)
     return CreateDirectoryRecursive(folder) && IsDirectoryCreated(folder) ? folder : std::string();
 }
 
+// The folder the player reads: the bundle's "Data", or the folder given on
+// the command line.
 MonoString* Application_Get_Custom_PropDataPath()
 {
-    return CreateManagedString(AppendPathName(PlatformGetBundlePath(), "Data"));
+    return CreateManagedString(GetPlayerDataFolder(PlatformGetBundlePath()));
 }
 
 MonoString* Application_Get_Custom_PropPersistentDataPath()

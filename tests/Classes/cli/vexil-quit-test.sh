@@ -22,6 +22,8 @@ status=$?
 check run-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
 grep -qFx "Ran 6 frames" "$work/out"
 check quit-at-frame-end $? "the script quits in its fifth frame of the second level: $(cat "$work/out")"
+grep -qFx "data folder $work/Data" "$work/out"
+check data-path $? "the folder given on the command line: $(cat "$work/out")"
 grep -qFx "level 0 of 2 loads Quitting" "$work/out"
 check first-level $? "standard output: $(cat "$work/out")"
 grep -qFx "quitting after frame 5 of level 1" "$work/out"
