@@ -142,6 +142,24 @@ TEST_F(ApplicationCallTest, NullMessagesLogNullOrRaise)
     EXPECT_EQ(1u, log.Messages().size()) << "only Debug.Log(null) reached the log";
 }
 
+TEST_F(ApplicationCallTest, CallsIntoTheHostingPageAreOnlyLogged)
+{
+    LogCapture log;
+    EXPECT_EQ(Events(5, "called"), Calls("External", {}));
+    EXPECT_EQ(
+        std::vector<std::string>({
+            "External Call: f();",
+            "External Call: g(1, \"a\\\"b\\\\c\\nd\", 2.5, 0.25, \"c\", \"\\\"\", null, new Array(1, 2), \"5\", 7);",
+            "External Call: x();",
+            "External Call: y();",
+            "External Call: ",
+        }),
+        log.All())
+        << "arguments as expressions of the page's language; a 64-bit integer is quoted as text";
+    for (const CapturedLogMessage& message : log.Messages())
+        EXPECT_EQ(kLogModeInfo, message.mode) << "a plain log line";
+}
+
 TEST_F(ApplicationCallTest, PlayerFactsAnswerAsThisPlayer)
 {
     const bool wasPlaying = IsGamePlaying();
