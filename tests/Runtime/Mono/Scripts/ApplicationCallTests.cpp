@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -169,6 +170,17 @@ TEST_F(ApplicationCallTest, PlayerFactsAnswerAsThisPlayer)
     SetIsGamePlaying(false);
     EXPECT_EQ(0u, Recorded("Facts", {}).find("playing False"));
     SetIsGamePlaying(wasPlaying);
+}
+
+TEST_F(ApplicationCallTest, PlayerSettingsAreReadAndStored)
+{
+    SetInternetReachabilityOverride(1);
+    EXPECT_EQ("frame rate -1 then 30, priority Normal then High, reachability ReachableViaCarrierDataNetwork, "
+              "streamed 0, progress 1, web security False '', page '' ''",
+              Recorded("Settings", {}));
+    SetInternetReachabilityOverride(-1);
+    EXPECT_EQ(-1, GetApplicationTargetFrameRate()) << "the script put the frame rate back";
+    DeletePreloadManager();
 }
 
 TEST_F(ApplicationCallTest, QuitAndCancelQuitSetThePlayersRequest)
