@@ -5,16 +5,15 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/ScreenshotRequest.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -154,20 +153,7 @@ void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
 // could leave the folder is refused.
 void Application_CUSTOM_CaptureScreenshot(MonoString* fileName)
 {
-    const std::string name = ConvertManagedString(fileName);
-    if (!IsPlainFileName(name))
-    {
-        ErrorString("Application.CaptureScreenshot: '" + name +
-                    "' is not a plain file name; the screenshot is written only into the documents folder");
-        return;
-    }
-    const std::string documents = EnsureFolderForScripts(PlatformGetDocumentsPath());
-    if (documents.empty())
-    {
-        ErrorString("Application.CaptureScreenshot: there is no documents folder to write '" + name + "' to");
-        return;
-    }
-    SetPendingScreenshotPath(AppendPathName(documents, name));
+    QueueScreenshot(ConvertManagedString(fileName));
 }
 
 void Application_CUSTOM_CommitSuicide(int type)

@@ -12,12 +12,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Runtime/Misc/ScreenshotRequest.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -222,7 +222,7 @@ protected:
             else
                 unsetenv(saved.first.c_str());
         }
-        TakePendingScreenshotPath();
+        TakeScreenshotRequest();
         SetURLOpener(nullptr);
         ApplicationCallTest::TearDown();
     }
@@ -258,11 +258,11 @@ TEST_F(ApplicationPathTest, AScreenshotNameWithAFolderIsRefused)
         log.Clear();
         EXPECT_EQ("asked", Recorded("Screenshot", {S(name)}));
         EXPECT_EQ(1, log.CountContaining("is not a plain file name")) << "'" << name << "' is refused";
-        EXPECT_EQ("", TakePendingScreenshotPath()) << "nothing is pending for '" << name << "'";
+        EXPECT_EQ("", TakeScreenshotRequest()) << "nothing is pending for '" << name << "'";
     }
     EXPECT_EQ("asked", Recorded("Screenshot", {S("first.png")}));
     EXPECT_EQ("asked", Recorded("Screenshot", {S("shot.png")}));
-    EXPECT_EQ(m_Home.File("data/vexil-test/Documents/shot.png"), TakePendingScreenshotPath())
+    EXPECT_EQ(m_Home.File("data/vexil-test/Documents/shot.png"), TakeScreenshotRequest())
         << "a plain name goes into the documents folder and replaces a pending request";
 }
 
