@@ -40,7 +40,10 @@ bool SpawnDesktopOpener(const std::string& url)
     char* argv[] = {&program[0], &argument[0], nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+    {
+        ErrorString("Application.OpenURL: the desktop's opener (xdg-open) could not be started for " + url);
         return false;
+    }
     std::thread(
         [child]()
         {

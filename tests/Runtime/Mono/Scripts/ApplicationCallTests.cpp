@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/ExportGenerated/MirelEngineApplication.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -181,6 +182,17 @@ TEST_F(ApplicationCallTest, PlayerSettingsAreReadAndStored)
     SetInternetReachabilityOverride(-1);
     EXPECT_EQ(-1, GetApplicationTargetFrameRate()) << "the script put the frame rate back";
     DeletePreloadManager();
+}
+
+TEST_F(ApplicationCallTest, CommitSuicideOfTheFatalKindOnlyLogs)
+{
+    LogCapture log;
+    Application_CUSTOM_CommitSuicide(1);
+    Application_CUSTOM_CommitSuicide(3);
+    Application_CUSTOM_CommitSuicide(-1);
+    ASSERT_EQ(1u, log.Messages().size()) << "types other than 0 to 2 do nothing";
+    EXPECT_EQ("Intentionally caused fatal error", log.Messages()[0].message);
+    EXPECT_EQ(kLogModeFatal, log.Messages()[0].mode);
 }
 
 TEST_F(ApplicationCallTest, QuitAndCancelQuitSetThePlayersRequest)
