@@ -15,6 +15,8 @@ LAYERS = [
     ("core", ["Runtime/BaseClasses", "Runtime/Serialize", "Runtime/Utilities", "Runtime/Threads",
               "Runtime/Math", "Runtime/Graphics/Transform"], [], []),
     ("platform-os", ["Platform/os"], ["core"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/", "png.h"]),
+    ("platform-physics", ["Platform/physics"], ["core"],
+     ["btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"], ["core", "gfx-device", "player", "platform-os"], []),
@@ -24,7 +26,8 @@ LAYERS = [
      ["SDL2/", "EGL/", "GLES/"]),
 ]
 # Headers of outside libraries that only the named layers may use.
-GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "AL/", "btBullet"]
+GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "AL/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/",
+           "BulletSoftBody/"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
