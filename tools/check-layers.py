@@ -19,10 +19,11 @@ LAYERS = [
      ["btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
+    ("dynamics", ["Runtime/Dynamics"], ["core", "gfx-device", "player", "platform-physics"], []),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"], ["core", "gfx-device", "player", "platform-os"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
-     ["core", "gfx-device", "player", "phone-platform"], ["mono/"]),
-    ("shell", ["Classes"], ["core", "gfx-device", "player", "phone-platform", "platform-os", "scripting"],
+     ["core", "gfx-device", "player", "phone-platform", "dynamics"], ["mono/"]),
+    ("shell", ["Classes"], ["core", "gfx-device", "player", "phone-platform", "platform-os", "dynamics", "scripting"],
      ["SDL2/", "EGL/", "GLES/"]),
 ]
 # Headers of outside libraries that only the named layers may use.
