@@ -445,6 +445,14 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
         return false;
     if ((actorA->actorFlags | actorB->actorFlags) & kPhysicsActorDisableCollision)
         return false;
+    // Jointed actors do not collide with each other.
+    for (uint32_t j : actorA->joints)
+    {
+        const PhysicsJointDesc& joint = scene.joints[j].desc;
+        for (const PhysicsActorHandle& h : joint.actors)
+            if (!h.IsNull() && &scene.actors[h.index] == actorB && scene.joints[j].state == PhysicsJointState::Simulating)
+                return false;
+    }
     for (uint32_t g = groupsA; g != 0; g &= g - 1)
     {
         const int group = __builtin_ctz(g);
@@ -853,6 +861,8 @@ PhysicsActorHandle PhysicsScene::CreateActor(const PhysicsActorDesc& desc)
     for (const PhysicsShapeDesc& shape : desc.shapes)
         impl.AddShape(slot, shape);
     impl.RebuildCollision(actor);
+    // A body must not look static when it enters the world, or Bullet never moves it.
+    impl.ApplyMassAndFlags(actor);
     impl.world->addRigidBody(actor.body.get());
     impl.ApplyMassAndFlags(actor);
     if (desc.hasBody && desc.body.wakeUpCounter <= 0.0f && !(actor.bodyFlags & kPhysicsBodyKinematic))

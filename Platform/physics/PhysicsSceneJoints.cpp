@@ -92,10 +92,8 @@ void PhysicsScene::Impl::BuildJoint(uint32_t slot)
     else
     {
         auto hinge = std::make_unique<btHingeConstraint>(*a.body, rbB, frameA, frameB, false);
-        // Bullet measures the hinge angle of side 1 against side 0; the kit
-        // measures side 0 against side 1, so the limits turn round.
         if (d.flags & kPhysicsHingeLimitEnabled)
-            hinge->setLimit(-d.limitHigh.value, -d.limitLow.value, 0.9f, 0.3f, 1.0f);
+            hinge->setLimit(d.limitLow.value, d.limitHigh.value, 0.9f, 0.3f, 1.0f);
         else
             hinge->setLimit(1.0f, -1.0f);
         joint.constraint = std::move(hinge);
@@ -152,7 +150,7 @@ void PhysicsScene::Impl::ApplyJointForces(float dt, std::vector<uint32_t>& broke
                 hinge->enableAngularMotor(false, 0.0f, 0.0f);
             if (d.flags & kPhysicsHingeSpringEnabled)
             {
-                const float angle = -hinge->getHingeAngle();
+                const float angle = hinge->getHingeAngle();
                 const float torque = -d.spring.spring * (angle - d.spring.targetValue) - d.spring.damper * relative;
                 if (!(a.bodyFlags & kPhysicsBodyKinematic))
                     a.body->applyTorque(axis * torque);
@@ -340,7 +338,7 @@ float PhysicsScene::GetJointValue(PhysicsJointHandle h) const
         return 0.0f;
     const PhysicsJointDesc& d = joint->desc;
     if (d.type == PhysicsJointType::Hinge && joint->constraint)
-        return -static_cast<btHingeConstraint*>(joint->constraint.get())->getHingeAngle();
+        return static_cast<btHingeConstraint*>(joint->constraint.get())->getHingeAngle();
     if (d.type == PhysicsJointType::Distance)
     {
         const PhysicsActorRecord& a = m_Impl->actors[d.actors[0].index];

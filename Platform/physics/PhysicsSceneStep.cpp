@@ -157,7 +157,9 @@ void PhysicsScene::Step(float dt)
             if (joint.alive && joint.state == PhysicsJointState::Simulating && joint.constraint
                 && !joint.constraint->isEnabled())
             {
-                joint.lastForce = std::fabs(joint.constraint->getAppliedImpulse()) / dt;
+                // Bullet keeps no impulse for a row that broke: the limit is what was exceeded.
+                joint.lastForce = std::max(std::fabs(joint.constraint->getAppliedImpulse()) / dt,
+                                           std::min(joint.desc.maxForce, joint.desc.maxTorque));
                 broken.push_back(j);
             }
         }
@@ -318,7 +320,7 @@ void PhysicsScene::Impl::ReportContacts(float dt)
                 out.shapes[1] = ShapeHandle(uint32_t(shape1));
                 out.shapeUserData[1] = shapes[size_t(shape1)].desc.userData;
             }
-            out.point = FromBullet(swap ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+            out.point = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
             out.normal = FromBullet(point.m_normalWorldOnB * sign);
             out.separation = point.getDistance();
             gathered->pair.points.push_back(out);
