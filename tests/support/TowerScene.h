@@ -106,8 +106,8 @@ inline std::vector<TowerBlockPlacement> MakeTowerLayout(uint32_t seed)
 struct KitTower
 {
     Mirel::PhysicsActorHandle ground;
-    std::vector<Mirel::PhysicsActorHandle> bodies;         // one per block, or one per layer when merged
-    std::vector<Mirel::PhysicsMaterialIndex> materials;    // the same
+    std::vector<Mirel::PhysicsActorHandle> bodies;      // one per block, or one per layer when merged
+    std::vector<Mirel::PhysicsMaterialIndex> materials; // the same
 };
 
 inline Mirel::PhysicsActorHandle AddTowerGround(Mirel::PhysicsScene& scene)
@@ -197,13 +197,13 @@ inline KitTower BuildKitMergedTower(Mirel::PhysicsScene& scene, const std::vecto
         desc.body = TowerBlockBody(awake);
         desc.body.mass = 3 * kTowerBlockMass;
         const float a = 1.5f, b = kTowerBlockHeight / 2, c = 1.5f, scale = desc.body.mass * 3.5f;
-        desc.body.massSpaceInertia
-            = Mirel::Vector3f((b * b + c * c) / 3 * scale, (a * a + c * c) / 3 * scale, (a * a + b * b) / 3 * scale);
+        desc.body.massSpaceInertia =
+            Mirel::Vector3f((b * b + c * c) / 3 * scale, (a * a + c * c) / 3 * scale, (a * a + b * b) / 3 * scale);
         desc.globalPose.position = centre.position;
         desc.globalPose.rotation = centre.rotation;
         Mirel::PhysicsShapeDesc shape;
-        shape.boxHalfExtents
-            = Mirel::Vector3f(kTowerBlockLength / 2, kTowerBlockHeight / 2, (maxAcross - minAcross) / 2);
+        shape.boxHalfExtents =
+            Mirel::Vector3f(kTowerBlockLength / 2, kTowerBlockHeight / 2, (maxAcross - minAcross) / 2);
         shape.localPose.position = Mirel::Vector3f(0, 0, (maxAcross + minAcross) / 2);
         shape.material = AddBlockMaterial(scene, kTowerTopStaticFriction, kTowerTopDynamicFriction);
         desc.shapes.push_back(shape);
@@ -217,7 +217,8 @@ inline KitTower BuildKitMergedTower(Mirel::PhysicsScene& scene, const std::vecto
 inline uint64_t TowerPoseHash(const Mirel::PhysicsScene& scene, const KitTower& tower)
 {
     uint64_t hash = 1469598103934665603ull;
-    auto mix = [&hash](float f) {
+    auto mix = [&hash](float f)
+    {
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
         for (int i = 0; i < 4; ++i)

@@ -32,8 +32,8 @@ public:
     {
         m_World.setGravity(btVector3(0, -9.81f, 0));
         btContactSolverInfo& info = m_World.getSolverInfo();
-        info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD | SOLVER_USE_2_FRICTION_DIRECTIONS
-                            | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING | SOLVER_RANDMIZE_ORDER;
+        info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD | SOLVER_USE_2_FRICTION_DIRECTIONS |
+                            SOLVER_ENABLE_FRICTION_DIRECTION_CACHING | SOLVER_RANDMIZE_ORDER;
         info.m_numIterations = 20;
         const float skin = 0.005f;
         const float blockFriction = std::sqrt(kTowerTopStaticFriction);
@@ -61,16 +61,14 @@ public:
                 lo = std::fmin(lo, across - kTowerBlockWidth / 2);
                 hi = std::fmax(hi, across + kTowerBlockWidth / 2);
             }
-            const float a = 1.5f, b = kTowerBlockHeight / 2, c = 1.5f, mass = 3 * kTowerBlockMass,
-                        scale = mass * 3.5f;
-            AddBody(std::make_unique<btBoxShape>(btVector3(half.x(), half.y(), (hi - lo) / 2 - skin)),
-                    btTransform(btQuaternion::getIdentity(), btVector3(0, 0, (hi + lo) / 2)),
-                    btTransform(btQuaternion(centre.rotation.x, centre.rotation.y, centre.rotation.z,
-                                             centre.rotation.w),
-                                btVector3(centre.position.x, centre.position.y, centre.position.z)),
-                    mass,
-                    btVector3((b * b + c * c) / 3 * scale, (a * a + c * c) / 3 * scale, (a * a + b * b) / 3 * scale),
-                    blockFriction);
+            const float a = 1.5f, b = kTowerBlockHeight / 2, c = 1.5f, mass = 3 * kTowerBlockMass, scale = mass * 3.5f;
+            AddBody(
+                std::make_unique<btBoxShape>(btVector3(half.x(), half.y(), (hi - lo) / 2 - skin)),
+                btTransform(btQuaternion::getIdentity(), btVector3(0, 0, (hi + lo) / 2)),
+                btTransform(btQuaternion(centre.rotation.x, centre.rotation.y, centre.rotation.z, centre.rotation.w),
+                            btVector3(centre.position.x, centre.position.y, centre.position.z)),
+                mass, btVector3((b * b + c * c) / 3 * scale, (a * a + c * c) / 3 * scale, (a * a + b * b) / 3 * scale),
+                blockFriction);
         }
     }
 

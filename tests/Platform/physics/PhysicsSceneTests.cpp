@@ -338,11 +338,11 @@ TEST_F(PhysicsSceneTest, RaycastFindsTheChildShapeOfACompoundBody)
     PhysicsRaycastHit hit;
     ASSERT_TRUE(scene->RaycastClosestShape({Vector3f(-5, 0, 1), Vector3f(1, 0, 0)}, PhysicsShapesType::All, hit));
     EXPECT_EQ(&rightTag, hit.shapeUserData);
-    EXPECT_FALSE(scene->RaycastClosestShape({Vector3f(-5, 0, 1), Vector3f(1, 0, 0)}, PhysicsShapesType::All, hit,
-                                            1u << 4))
+    EXPECT_FALSE(
+        scene->RaycastClosestShape({Vector3f(-5, 0, 1), Vector3f(1, 0, 0)}, PhysicsShapesType::All, hit, 1u << 4))
         << "the child's own group counts";
-    ASSERT_TRUE(scene->RaycastClosestShape({Vector3f(-5, 0, -1), Vector3f(1, 0, 0)}, PhysicsShapesType::Dynamic,
-                                           hit, 1u << 4));
+    ASSERT_TRUE(
+        scene->RaycastClosestShape({Vector3f(-5, 0, -1), Vector3f(1, 0, 0)}, PhysicsShapesType::Dynamic, hit, 1u << 4));
     EXPECT_EQ(&leftTag, hit.shapeUserData);
 }
 
@@ -386,12 +386,9 @@ TEST_F(PhysicsSceneTest, ForceImpulseAndVelocityChangeDiffer)
         float expected; // velocity after one step of 0.02 s from a push of 10 along x
     };
     const Case cases[] = {
-        {PhysicsForceMode::Force, 2.0f, 10.0f / 2.0f * kDt},
-        {PhysicsForceMode::Acceleration, 2.0f, 10.0f * kDt},
-        {PhysicsForceMode::Impulse, 2.0f, 10.0f / 2.0f},
-        {PhysicsForceMode::VelocityChange, 2.0f, 10.0f},
-        {PhysicsForceMode::SmoothImpulse, 2.0f, 10.0f / 2.0f},
-        {PhysicsForceMode::SmoothVelocityChange, 2.0f, 10.0f},
+        {PhysicsForceMode::Force, 2.0f, 10.0f / 2.0f * kDt},   {PhysicsForceMode::Acceleration, 2.0f, 10.0f * kDt},
+        {PhysicsForceMode::Impulse, 2.0f, 10.0f / 2.0f},       {PhysicsForceMode::VelocityChange, 2.0f, 10.0f},
+        {PhysicsForceMode::SmoothImpulse, 2.0f, 10.0f / 2.0f}, {PhysicsForceMode::SmoothVelocityChange, 2.0f, 10.0f},
     };
     for (const Case& c : cases)
     {
@@ -566,9 +563,8 @@ TEST_F(PhysicsSceneTest, JointOverItsBreakForceReportsExactlyOneBreak)
         desc.localAnchor[1] = Vector3f(0, 10, 0);
         desc.maxForce = 50.0f;
         desc.userData = &tag;
-        desc.flags = type == PhysicsJointType::Distance
-                         ? kPhysicsDistanceMaxEnabled | kPhysicsDistanceSpringEnabled
-                         : 0;
+        desc.flags =
+            type == PhysicsJointType::Distance ? kPhysicsDistanceMaxEnabled | kPhysicsDistanceSpringEnabled : 0;
         desc.spring.spring = 1000.0f;
         desc.spring.damper = 10.0f;
         const PhysicsJointHandle joint = scene->CreateJoint(desc);

@@ -51,7 +51,7 @@ struct PullSpec
     float speed;       // metres a second of the finger
     float springScale; // 1 for the game's spring
     float pullSeconds;
-    int pulledClass;   // -1: top-layer friction everywhere; else the pulled block's friction class
+    int pulledClass; // -1: top-layer friction everywhere; else the pulled block's friction class
 };
 
 struct PullOutcome
@@ -140,8 +140,8 @@ PullOutcome RunPull(const PullSpec& spec)
         if (drop > 0.1f || tilt > 14.0f)
         {
             outcome.standing = false;
-            outcome.why = "block " + std::to_string(i) + " dropped " + std::to_string(drop) + " and tilted "
-                          + std::to_string(tilt) + " degrees";
+            outcome.why = "block " + std::to_string(i) + " dropped " + std::to_string(drop) + " and tilted " +
+                          std::to_string(tilt) + " degrees";
             break;
         }
     }
@@ -267,8 +267,8 @@ TEST(TowerFeel, SamePosesInTwoRunsAndTwoProcesses)
     EXPECT_EQ(first, RunForHash(3)) << "the same run twice in one process";
     EXPECT_NE(first, RunForHash(4)) << "another tower gives another hash";
 
-    const std::string command = "MIREL_TOWER_HASH_CHILD=1 /proc/" + std::to_string(getpid())
-                                + "/exe --gtest_filter=TowerFeel.PoseHashForAParentProcess 2>&1";
+    const std::string command = "MIREL_TOWER_HASH_CHILD=1 /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_filter=TowerFeel.PoseHashForAParentProcess 2>&1";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, child);
     char line[512];
