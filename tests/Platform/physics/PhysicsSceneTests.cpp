@@ -546,6 +546,56 @@ TEST_F(PhysicsSceneTest, HingeLimitsAndMotor)
     EXPECT_EQ(0u, errors.Count());
 }
 
+TEST_F(PhysicsSceneTest, HingeSpringTurnsTowardsItsTarget)
+{
+    PhysicsActorDesc desc;
+    desc.hasBody = true;
+    desc.body.flags = kPhysicsBodyDisableGravity;
+    desc.globalPose.position = Vector3f(1, 5, 0);
+    PhysicsShapeDesc shape;
+    shape.boxHalfExtents = Vector3f(1, 1, 0.05f);
+    desc.shapes.push_back(shape);
+    const PhysicsActorHandle door = scene->CreateActor(desc);
+    scene->UpdateMassFromShapes(door, 0.0f, 5.0f);
+    PhysicsJointDesc hinge;
+    hinge.type = PhysicsJointType::Hinge;
+    hinge.actors[0] = door;
+    hinge.localAnchor[0] = Vector3f(-1, 0, 0);
+    hinge.localAxis[0] = hinge.localAxis[1] = Vector3f(0, 1, 0);
+    hinge.localNormal[0] = hinge.localNormal[1] = Vector3f(1, 0, 0);
+    hinge.localAnchor[1] = Vector3f(0, 5, 0);
+    hinge.flags = kPhysicsHingeSpringEnabled;
+    hinge.spring.spring = 50.0f;
+    hinge.spring.damper = 15.0f;
+    hinge.spring.targetValue = 0.8f;
+    const PhysicsJointHandle joint = scene->CreateJoint(hinge);
+    Steps(300);
+    EXPECT_NEAR(0.8f, scene->GetJointValue(joint), 0.02f);
+}
+
+TEST_F(PhysicsSceneTest, TwoBodiesSeeOppositeNormalsAndAZeroStepMovesNothing)
+{
+    ContactRecorder recorder;
+    scene->SetContactReport(&recorder);
+    scene->SetActorGroupPairFlags(0, 0, kPhysicsContactStartTouch);
+    Ground();
+    const PhysicsActorHandle lower = Box(Vector3f(0, 0.49f, 0));
+    const PhysicsActorHandle upper = Box(Vector3f(0, 1.48f, 0));
+    const PhysicsPose before = scene->GetGlobalPose(upper);
+    scene->Step(0.0f);
+    EXPECT_TRUE(Near(before.position, scene->GetGlobalPose(upper).position, 0.0f)) << "a zero step moves nothing";
+    bool sawPair = false;
+    for (const RecordedContact& c : recorder.contacts)
+        if (c.pair.actors[0] == lower && c.pair.actors[1] == upper)
+        {
+            sawPair = true;
+            ASSERT_FALSE(c.pair.points.empty());
+            // From the upper block (side 1) towards the lower one (side 0): down.
+            EXPECT_TRUE(Near(Vector3f(0, -1, 0), c.pair.points[0].normal, 1e-3f));
+        }
+    EXPECT_TRUE(sawPair) << "the zero step reports the touching pair";
+}
+
 TEST_F(PhysicsSceneTest, JointOverItsBreakForceReportsExactlyOneBreak)
 {
     BreakRecorder recorder;
