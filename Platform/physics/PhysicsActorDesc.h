@@ -18,11 +18,11 @@ struct PhysicsBodyDesc
     Vector3f angularVelocity;
     float linearDamping = 0.0f;
     float angularDamping = 0.05f;
-    uint32_t flags = 0;                  // PhysicsBodyFlag bits
-    float sleepLinearVelocity = -1.0f;   // below 0: the kit's default
-    float sleepAngularVelocity = -1.0f;  // below 0: the kit's default
+    uint32_t flags = 0;                 // PhysicsBodyFlag bits
+    float sleepLinearVelocity = -1.0f;  // below 0: the kit's default
+    float sleepAngularVelocity = -1.0f; // below 0: the kit's default
     int solverIterationCount = 4;
-    float wakeUpCounter = 0.4f;          // seconds a still body stays awake
+    float wakeUpCounter = 0.4f; // seconds a still body stays awake
 };
 
 struct PhysicsActorDesc

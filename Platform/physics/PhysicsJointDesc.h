@@ -12,9 +12,9 @@ namespace Mirel
 
 enum class PhysicsJointType
 {
-    Fixed = 0,    // all six motions locked
-    Hinge = 1,    // rotation about the axis only
-    Distance = 2  // the anchors kept within [minDistance, maxDistance], by a spring when asked
+    Fixed = 0,   // all six motions locked
+    Hinge = 1,   // rotation about the axis only
+    Distance = 2 // the anchors kept within [minDistance, maxDistance], by a spring when asked
 };
 
 enum PhysicsHingeFlag : uint32_t

@@ -52,8 +52,8 @@ PhysicsScene::Impl::Impl(PhysicsKit& inKit)
     btContactSolverInfo& info = world->getSolverInfo();
     // Without the randomised order an awake stack creeps; without two
     // friction directions nothing stands.
-    info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD | SOLVER_USE_2_FRICTION_DIRECTIONS
-                        | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING | SOLVER_RANDMIZE_ORDER;
+    info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD | SOLVER_USE_2_FRICTION_DIRECTIONS |
+                        SOLVER_ENABLE_FRICTION_DIRECTION_CACHING | SOLVER_RANDMIZE_ORDER;
     info.m_numIterations = solverIterations;
     for (int i = 0; i < kPhysicsGroupCount; ++i)
     {
@@ -88,8 +88,8 @@ void PhysicsScene::Impl::Error(PhysicsErrorCode code, const char* message, const
 
 PhysicsActorRecord* PhysicsScene::Impl::Actor(PhysicsActorHandle h, const char* what) const
 {
-    if (h.generation != 0 && h.index < actors.size() && actors[h.index].alive
-        && actors[h.index].generation == h.generation)
+    if (h.generation != 0 && h.index < actors.size() && actors[h.index].alive &&
+        actors[h.index].generation == h.generation)
         return const_cast<PhysicsActorRecord*>(&actors[h.index]);
     Error(PhysicsErrorCode::InvalidOperation, (std::string(what) + ": the actor handle is null or released").c_str(),
           __FILE__, __LINE__);
@@ -110,8 +110,8 @@ PhysicsActorRecord* PhysicsScene::Impl::Body(PhysicsActorHandle h, const char* w
 
 PhysicsShapeRecord* PhysicsScene::Impl::Shape(PhysicsShapeHandle h, const char* what) const
 {
-    if (h.generation != 0 && h.index < shapes.size() && shapes[h.index].alive
-        && shapes[h.index].generation == h.generation)
+    if (h.generation != 0 && h.index < shapes.size() && shapes[h.index].alive &&
+        shapes[h.index].generation == h.generation)
         return const_cast<PhysicsShapeRecord*>(&shapes[h.index]);
     Error(PhysicsErrorCode::InvalidOperation, (std::string(what) + ": the shape handle is null or released").c_str(),
           __FILE__, __LINE__);
@@ -120,8 +120,8 @@ PhysicsShapeRecord* PhysicsScene::Impl::Shape(PhysicsShapeHandle h, const char* 
 
 PhysicsJointRecord* PhysicsScene::Impl::Joint(PhysicsJointHandle h, const char* what) const
 {
-    if (h.generation != 0 && h.index < joints.size() && joints[h.index].alive
-        && joints[h.index].generation == h.generation)
+    if (h.generation != 0 && h.index < joints.size() && joints[h.index].alive &&
+        joints[h.index].generation == h.generation)
         return const_cast<PhysicsJointRecord*>(&joints[h.index]);
     Error(PhysicsErrorCode::InvalidOperation, (std::string(what) + ": the joint handle is null or released").c_str(),
           __FILE__, __LINE__);
@@ -235,8 +235,8 @@ void PhysicsScene::Impl::RebuildCollision(PhysicsActorRecord& actor)
             if (!shape.triggerObject)
             {
                 shape.triggerObject = std::make_unique<btCollisionObject>();
-                shape.triggerObject->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE
-                                                       | btCollisionObject::CF_KINEMATIC_OBJECT);
+                shape.triggerObject->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                                       btCollisionObject::CF_KINEMATIC_OBJECT);
                 shape.triggerObject->setActivationState(DISABLE_DEACTIVATION);
                 shape.triggerObject->setUserIndex(int(s));
                 shape.triggerObject->setUserIndex2(kPhysicsObjectTrigger);
@@ -264,8 +264,8 @@ void PhysicsScene::Impl::RebuildCollision(PhysicsActorRecord& actor)
     {
         const PhysicsShapeRecord& only = shapes[actor.children[0]];
         const btTransform child = toMass * ToBulletNormalised(only.desc.localPose);
-        const bool identity = child.getOrigin().length2() < 1e-12f
-                              && std::fabs(std::fabs(child.getRotation().w()) - 1.0f) < 1e-7f;
+        const bool identity =
+            child.getOrigin().length2() < 1e-12f && std::fabs(std::fabs(child.getRotation().w()) - 1.0f) < 1e-7f;
         if (identity)
             collision = only.shape.get();
     }
@@ -399,9 +399,8 @@ void PhysicsScene::Impl::RemoveShape(uint32_t slot)
     }
     // Forget the trigger overlaps this shape was part of: nothing is reported.
     overlappingTriggers.erase(std::remove_if(overlappingTriggers.begin(), overlappingTriggers.end(),
-                                             [slot](uint64_t key) {
-                                                 return uint32_t(key >> 32) == slot || uint32_t(key) == slot;
-                                             }),
+                                             [slot](uint64_t key)
+                                             { return uint32_t(key >> 32) == slot || uint32_t(key) == slot; }),
                               overlappingTriggers.end());
     PhysicsActorRecord& actor = actors[shape.actor];
     actor.shapes.erase(std::find(actor.shapes.begin(), actor.shapes.end(), slot));
@@ -417,8 +416,9 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
     const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
     const PhysicsScene::Impl& scene = m_Scene;
-    auto describe = [&scene](const btCollisionObject* o, const PhysicsActorRecord*& actor, uint32_t& groups,
-                             bool& trigger) {
+    auto describe =
+        [&scene](const btCollisionObject* o, const PhysicsActorRecord*& actor, uint32_t& groups, bool& trigger)
+    {
         if (o->getUserIndex2() == kPhysicsObjectTrigger)
         {
             const PhysicsShapeRecord& shape = scene.shapes[size_t(o->getUserIndex())];
@@ -445,6 +445,15 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
         return false;
     if ((actorA->actorFlags | actorB->actorFlags) & kPhysicsActorDisableCollision)
         return false;
+    // Jointed actors do not collide with each other.
+    for (uint32_t j : actorA->joints)
+    {
+        const PhysicsJointDesc& joint = scene.joints[j].desc;
+        for (const PhysicsActorHandle& h : joint.actors)
+            if (!h.IsNull() && &scene.actors[h.index] == actorB &&
+                scene.joints[j].state == PhysicsJointState::Simulating)
+                return false;
+    }
     for (uint32_t g = groupsA; g != 0; g &= g - 1)
     {
         const int group = __builtin_ctz(g);
@@ -483,16 +492,14 @@ void PhysicsScene::Impl::ReleaseActorSlot(uint32_t slot)
         shape.desc = PhysicsShapeDesc();
         freeShapes.push_back(s);
         overlappingTriggers.erase(std::remove_if(overlappingTriggers.begin(), overlappingTriggers.end(),
-                                                 [s](uint64_t key) {
-                                                     return uint32_t(key >> 32) == s || uint32_t(key) == s;
-                                                 }),
+                                                 [s](uint64_t key)
+                                                 { return uint32_t(key >> 32) == s || uint32_t(key) == s; }),
                                   overlappingTriggers.end());
     }
     // Pairs of a released actor end without a report.
     touchingPairs.erase(std::remove_if(touchingPairs.begin(), touchingPairs.end(),
-                                       [slot](const ContactPairState& p) {
-                                           return uint32_t(p.key >> 32) == slot || uint32_t(p.key) == slot;
-                                       }),
+                                       [slot](const ContactPairState& p)
+                                       { return uint32_t(p.key >> 32) == slot || uint32_t(p.key) == slot; }),
                         touchingPairs.end());
     const uint32_t generation = actor.generation;
     actor = PhysicsActorRecord();
@@ -535,7 +542,8 @@ void PhysicsScene::SetGroupCollisionFlag(int a, int b, bool collide)
 {
     if (!ValidGroup(a) || !ValidGroup(b))
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter, "SetGroupCollisionFlag: group above 31");
-    auto set = [this, collide](int i, int j) {
+    auto set = [this, collide](int i, int j)
+    {
         if (collide)
             m_Impl->groupCollision[i] |= 1u << j;
         else
@@ -662,11 +670,11 @@ namespace
 bool ValidMaterialDesc(const PhysicsMaterialDesc& d)
 {
     auto mode = [](PhysicsCombineMode m) { return int(m) >= 0 && int(m) <= 3; };
-    return IsFinite(d.dynamicFriction) && IsFinite(d.staticFriction) && IsFinite(d.restitution)
-           && IsFinite(d.dynamicFrictionV) && IsFinite(d.staticFrictionV) && IsFinite(d.dirOfAnisotropy)
-           && d.dynamicFriction >= 0.0f && d.staticFriction >= 0.0f && d.dynamicFrictionV >= 0.0f
-           && d.staticFrictionV >= 0.0f && d.restitution >= 0.0f && d.restitution <= 1.0f
-           && mode(d.frictionCombineMode) && mode(d.restitutionCombineMode);
+    return IsFinite(d.dynamicFriction) && IsFinite(d.staticFriction) && IsFinite(d.restitution) &&
+           IsFinite(d.dynamicFrictionV) && IsFinite(d.staticFrictionV) && IsFinite(d.dirOfAnisotropy) &&
+           d.dynamicFriction >= 0.0f && d.staticFriction >= 0.0f && d.dynamicFrictionV >= 0.0f &&
+           d.staticFrictionV >= 0.0f && d.restitution >= 0.0f && d.restitution <= 1.0f && mode(d.frictionCombineMode) &&
+           mode(d.restitutionCombineMode);
 }
 } // namespace
 
@@ -746,14 +754,14 @@ const char* CheckShapeDesc(const PhysicsShapeDesc& d, const PhysicsScene& scene)
         return "the shape's local pose is not finite";
     if (d.type == PhysicsShapeType::Box)
     {
-        if (!IsFinite(d.boxHalfExtents) || d.boxHalfExtents.x <= 0.0f || d.boxHalfExtents.y <= 0.0f
-            || d.boxHalfExtents.z <= 0.0f)
+        if (!IsFinite(d.boxHalfExtents) || d.boxHalfExtents.x <= 0.0f || d.boxHalfExtents.y <= 0.0f ||
+            d.boxHalfExtents.z <= 0.0f)
             return "the box's half extents must be finite and above 0";
     }
     else if (d.type == PhysicsShapeType::Capsule)
     {
-        if (!IsFinite(d.capsuleRadius) || !IsFinite(d.capsuleHeight) || d.capsuleRadius <= 0.0f
-            || d.capsuleHeight < 0.0f)
+        if (!IsFinite(d.capsuleRadius) || !IsFinite(d.capsuleHeight) || d.capsuleRadius <= 0.0f ||
+            d.capsuleHeight < 0.0f)
             return "the capsule's radius must be above 0 and its height not below 0";
     }
     else
@@ -767,13 +775,12 @@ const char* CheckBodyDesc(const PhysicsBodyDesc& b)
 {
     if (!IsFinite(b.mass) || b.mass <= 0.0f)
         return "the body's mass must be above 0";
-    if (!IsFinite(b.massSpaceInertia) || b.massSpaceInertia.x < 0.0f || b.massSpaceInertia.y < 0.0f
-        || b.massSpaceInertia.z < 0.0f)
+    if (!IsFinite(b.massSpaceInertia) || b.massSpaceInertia.x < 0.0f || b.massSpaceInertia.y < 0.0f ||
+        b.massSpaceInertia.z < 0.0f)
         return "the body's inertia must be finite and not negative";
     if (!IsUsablePose(b.massLocalPose) || !IsFinite(b.linearVelocity) || !IsFinite(b.angularVelocity))
         return "the body's mass frame or velocities are not finite";
-    if (!IsFinite(b.linearDamping) || !IsFinite(b.angularDamping) || b.linearDamping < 0.0f
-        || b.angularDamping < 0.0f)
+    if (!IsFinite(b.linearDamping) || !IsFinite(b.angularDamping) || b.linearDamping < 0.0f || b.angularDamping < 0.0f)
         return "the body's damping must be finite and not negative";
     if (!IsFinite(b.sleepLinearVelocity) || !IsFinite(b.sleepAngularVelocity) || !IsFinite(b.wakeUpCounter))
         return "the body's sleep settings are not finite";
@@ -844,8 +851,8 @@ PhysicsActorHandle PhysicsScene::CreateActor(const PhysicsActorDesc& desc)
     }
     else
     {
-        actor.body->setCollisionFlags(actor.body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT
-                                      | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        actor.body->setCollisionFlags(actor.body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT |
+                                      btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     }
     const btTransform pose = ToBulletNormalised(desc.globalPose) * actor.massLocal;
     actor.body->setWorldTransform(pose);
@@ -853,6 +860,8 @@ PhysicsActorHandle PhysicsScene::CreateActor(const PhysicsActorDesc& desc)
     for (const PhysicsShapeDesc& shape : desc.shapes)
         impl.AddShape(slot, shape);
     impl.RebuildCollision(actor);
+    // A body must not look static when it enters the world, or Bullet never moves it.
+    impl.ApplyMassAndFlags(actor);
     impl.world->addRigidBody(actor.body.get());
     impl.ApplyMassAndFlags(actor);
     if (desc.hasBody && desc.body.wakeUpCounter <= 0.0f && !(actor.bodyFlags & kPhysicsBodyKinematic))
@@ -872,8 +881,8 @@ void PhysicsScene::ReleaseActor(PhysicsActorHandle h)
 
 bool PhysicsScene::IsActor(PhysicsActorHandle h) const
 {
-    return h.generation != 0 && h.index < m_Impl->actors.size() && m_Impl->actors[h.index].alive
-           && m_Impl->actors[h.index].generation == h.generation;
+    return h.generation != 0 && h.index < m_Impl->actors.size() && m_Impl->actors[h.index].alive &&
+           m_Impl->actors[h.index].generation == h.generation;
 }
 
 bool PhysicsScene::IsDynamic(PhysicsActorHandle h) const
@@ -1085,8 +1094,8 @@ void PhysicsScene::UpdateMassFromShapes(PhysicsActorHandle h, float density, flo
     PhysicsActorRecord* actor = m_Impl->Body(h, "UpdateMassFromShapes");
     if (!actor)
         return;
-    if (!IsFinite(density) || !IsFinite(totalMass) || density < 0.0f || totalMass < 0.0f
-        || (density <= 0.0f && totalMass <= 0.0f))
+    if (!IsFinite(density) || !IsFinite(totalMass) || density < 0.0f || totalMass < 0.0f ||
+        (density <= 0.0f && totalMass <= 0.0f))
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
                                     "UpdateMassFromShapes: needs a density or a total mass above 0");
     Impl& impl = *m_Impl;
@@ -1308,7 +1317,8 @@ void PhysicsScene::AddTorque(PhysicsActorHandle h, const Vector3f& torque, Physi
     const btVector3 t = ToBullet(torque);
     const float dt = m_Impl->lastDt > 0.0f ? m_Impl->lastDt : 0.02f;
     // The world inertia tensor turns an angular acceleration into a torque.
-    auto inertiaTimes = [body](const btVector3& a) {
+    auto inertiaTimes = [body](const btVector3& a)
+    {
         const btMatrix3x3& r = body->getWorldTransform().getBasis();
         const btVector3 local = r.transpose() * a;
         const btVector3& inv = body->getInvInertiaDiagLocal();
@@ -1509,8 +1519,8 @@ void PhysicsScene::ReleaseShape(PhysicsShapeHandle h)
 
 bool PhysicsScene::IsShape(PhysicsShapeHandle h) const
 {
-    return h.generation != 0 && h.index < m_Impl->shapes.size() && m_Impl->shapes[h.index].alive
-           && m_Impl->shapes[h.index].generation == h.generation;
+    return h.generation != 0 && h.index < m_Impl->shapes.size() && m_Impl->shapes[h.index].alive &&
+           m_Impl->shapes[h.index].generation == h.generation;
 }
 
 PhysicsActorHandle PhysicsScene::GetShapeActor(PhysicsShapeHandle h) const

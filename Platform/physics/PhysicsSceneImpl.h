@@ -34,9 +34,9 @@ struct PhysicsShapeRecord
     bool alive = false;
     uint32_t actor = 0;
     PhysicsShapeDesc desc;
-    std::unique_ptr<btCollisionShape> shape;           // the collision geometry, less the skin width
-    std::unique_ptr<btCollisionObject> triggerObject;  // trigger shapes: an object of their own
-    int child = -1;                                    // solid shapes: index among the actor's children
+    std::unique_ptr<btCollisionShape> shape;          // the collision geometry, less the skin width
+    std::unique_ptr<btCollisionObject> triggerObject; // trigger shapes: an object of their own
+    int child = -1;                                   // solid shapes: index among the actor's children
 };
 
 struct PhysicsActorRecord
@@ -47,9 +47,9 @@ struct PhysicsActorRecord
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> emptyShape;
-    std::vector<uint32_t> shapes;   // every shape, in creation order
-    std::vector<uint32_t> children; // the solid shapes, in child order
-    uint32_t solidGroups = 0;       // bit g: a solid shape of group g
+    std::vector<uint32_t> shapes;                       // every shape, in creation order
+    std::vector<uint32_t> children;                     // the solid shapes, in child order
+    uint32_t solidGroups = 0;                           // bit g: a solid shape of group g
     btTransform massLocal = btTransform::getIdentity(); // centre-of-mass frame in actor space
     float mass = 1.0f;
     Vector3f inertia = Vector3f(1.0f, 1.0f, 1.0f);

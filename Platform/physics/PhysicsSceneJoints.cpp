@@ -49,15 +49,15 @@ const char* CheckJointDesc(const PhysicsJointDesc& d)
             return "anchors, axes and normals must be finite";
     if (std::isnan(d.maxForce) || std::isnan(d.maxTorque) || d.maxForce < 0.0f || d.maxTorque < 0.0f)
         return "break limits must not be negative";
-    if (!IsFinite(d.limitLow.value) || !IsFinite(d.limitHigh.value) || !IsFinite(d.motor.velocityTarget)
-        || !IsFinite(d.motor.maxForce) || !IsFinite(d.spring.spring) || !IsFinite(d.spring.damper)
-        || !IsFinite(d.spring.targetValue) || !IsFinite(d.minDistance) || !IsFinite(d.maxDistance))
+    if (!IsFinite(d.limitLow.value) || !IsFinite(d.limitHigh.value) || !IsFinite(d.motor.velocityTarget) ||
+        !IsFinite(d.motor.maxForce) || !IsFinite(d.spring.spring) || !IsFinite(d.spring.damper) ||
+        !IsFinite(d.spring.targetValue) || !IsFinite(d.minDistance) || !IsFinite(d.maxDistance))
         return "limits, motor, spring and distances must be finite";
-    if (d.limitLow.restitution < 0.0f || d.limitLow.restitution > 1.0f || d.limitHigh.restitution < 0.0f
-        || d.limitHigh.restitution > 1.0f)
+    if (d.limitLow.restitution < 0.0f || d.limitLow.restitution > 1.0f || d.limitHigh.restitution < 0.0f ||
+        d.limitHigh.restitution > 1.0f)
         return "limit restitution must lie in 0..1";
-    if (d.motor.maxForce < 0.0f || d.spring.spring < 0.0f || d.spring.damper < 0.0f || d.minDistance < 0.0f
-        || d.maxDistance < 0.0f)
+    if (d.motor.maxForce < 0.0f || d.spring.spring < 0.0f || d.spring.damper < 0.0f || d.minDistance < 0.0f ||
+        d.maxDistance < 0.0f)
         return "motor force, spring, damper and distances must not be negative";
     return nullptr;
 }
@@ -92,10 +92,8 @@ void PhysicsScene::Impl::BuildJoint(uint32_t slot)
     else
     {
         auto hinge = std::make_unique<btHingeConstraint>(*a.body, rbB, frameA, frameB, false);
-        // Bullet measures the hinge angle of side 1 against side 0; the kit
-        // measures side 0 against side 1, so the limits turn round.
         if (d.flags & kPhysicsHingeLimitEnabled)
-            hinge->setLimit(-d.limitHigh.value, -d.limitLow.value, 0.9f, 0.3f, 1.0f);
+            hinge->setLimit(d.limitLow.value, d.limitHigh.value, 0.9f, 0.3f, 1.0f);
         else
             hinge->setLimit(1.0f, -1.0f);
         joint.constraint = std::move(hinge);
@@ -110,7 +108,8 @@ void PhysicsScene::Impl::ReleaseJointSlot(uint32_t slot)
     PhysicsJointRecord& joint = joints[slot];
     DropJointConstraint(joint);
     for (const PhysicsActorHandle& h : joint.desc.actors)
-        if (!h.IsNull() && h.index < actors.size() && actors[h.index].alive && actors[h.index].generation == h.generation)
+        if (!h.IsNull() && h.index < actors.size() && actors[h.index].alive &&
+            actors[h.index].generation == h.generation)
         {
             std::vector<uint32_t>& list = actors[h.index].joints;
             list.erase(std::remove(list.begin(), list.end(), slot), list.end());
@@ -143,8 +142,8 @@ void PhysicsScene::Impl::ApplyJointForces(float dt, std::vector<uint32_t>& broke
             if (d.flags & kPhysicsHingeMotorEnabled)
             {
                 const float target = d.motor.velocityTarget;
-                const bool coasting = d.motor.freeSpin && relative * target > 0.0f
-                                      && std::fabs(relative) > std::fabs(target);
+                const bool coasting =
+                    d.motor.freeSpin && relative * target > 0.0f && std::fabs(relative) > std::fabs(target);
                 hinge->enableAngularMotor(!coasting, target, d.motor.maxForce * dt);
                 a.body->activate(true);
             }
@@ -152,7 +151,7 @@ void PhysicsScene::Impl::ApplyJointForces(float dt, std::vector<uint32_t>& broke
                 hinge->enableAngularMotor(false, 0.0f, 0.0f);
             if (d.flags & kPhysicsHingeSpringEnabled)
             {
-                const float angle = -hinge->getHingeAngle();
+                const float angle = hinge->getHingeAngle();
                 const float torque = -d.spring.spring * (angle - d.spring.targetValue) - d.spring.damper * relative;
                 if (!(a.bodyFlags & kPhysicsBodyKinematic))
                     a.body->applyTorque(axis * torque);
@@ -173,8 +172,8 @@ void PhysicsScene::Impl::ApplyJointForces(float dt, std::vector<uint32_t>& broke
             continue;
         const btVector3 n = delta / distance;
         const btVector3 va = a.body->getVelocityInLocalPoint(pa - a.body->getCenterOfMassPosition());
-        const btVector3 vb = b ? b->body->getVelocityInLocalPoint(pb - b->body->getCenterOfMassPosition())
-                               : btVector3(0, 0, 0);
+        const btVector3 vb =
+            b ? b->body->getVelocityInLocalPoint(pb - b->body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
         const float approach = (vb - va).dot(n); // positive while the anchors separate
         float k = d.spring.spring, c = d.spring.damper;
         if (!(d.flags & kPhysicsDistanceSpringEnabled))
@@ -269,8 +268,8 @@ void PhysicsScene::ReleaseJoint(PhysicsJointHandle h)
 
 bool PhysicsScene::IsJoint(PhysicsJointHandle h) const
 {
-    return h.generation != 0 && h.index < m_Impl->joints.size() && m_Impl->joints[h.index].alive
-           && m_Impl->joints[h.index].generation == h.generation;
+    return h.generation != 0 && h.index < m_Impl->joints.size() && m_Impl->joints[h.index].alive &&
+           m_Impl->joints[h.index].generation == h.generation;
 }
 
 PhysicsJointState PhysicsScene::GetJointState(PhysicsJointHandle h) const
@@ -298,8 +297,8 @@ void PhysicsScene::LoadJoint(PhysicsJointHandle h, const PhysicsJointDesc& desc)
         return impl.Error(PhysicsErrorCode::InvalidOperation, "LoadJoint: the descriptor is of another joint kind",
                           __FILE__, __LINE__);
     if (const char* problem = CheckJointDesc(desc))
-        return impl.Error(PhysicsErrorCode::InvalidParameter, (std::string("LoadJoint: ") + problem).c_str(),
-                          __FILE__, __LINE__);
+        return impl.Error(PhysicsErrorCode::InvalidParameter, (std::string("LoadJoint: ") + problem).c_str(), __FILE__,
+                          __LINE__);
     if (!impl.Body(desc.actors[0], "LoadJoint"))
         return;
     if (!desc.actors[1].IsNull() && !impl.Actor(desc.actors[1], "LoadJoint"))
@@ -340,14 +339,14 @@ float PhysicsScene::GetJointValue(PhysicsJointHandle h) const
         return 0.0f;
     const PhysicsJointDesc& d = joint->desc;
     if (d.type == PhysicsJointType::Hinge && joint->constraint)
-        return -static_cast<btHingeConstraint*>(joint->constraint.get())->getHingeAngle();
+        return static_cast<btHingeConstraint*>(joint->constraint.get())->getHingeAngle();
     if (d.type == PhysicsJointType::Distance)
     {
         const PhysicsActorRecord& a = m_Impl->actors[d.actors[0].index];
         const btVector3 pa = m_Impl->ActorTransform(a) * ToBullet(d.localAnchor[0]);
-        const btVector3 pb = d.actors[1].IsNull()
-                                 ? ToBullet(d.localAnchor[1])
-                                 : m_Impl->ActorTransform(m_Impl->actors[d.actors[1].index]) * ToBullet(d.localAnchor[1]);
+        const btVector3 pb = d.actors[1].IsNull() ? ToBullet(d.localAnchor[1])
+                                                  : m_Impl->ActorTransform(m_Impl->actors[d.actors[1].index]) *
+                                                        ToBullet(d.localAnchor[1]);
         return (pb - pa).length();
     }
     return 0.0f;

@@ -152,8 +152,7 @@ bool PhysicsScene::RaycastAnyShape(const PhysicsRay& ray, PhysicsShapesType type
 {
     if (!ValidRay(ray, maxDistance))
     {
-        m_Impl->Error(PhysicsErrorCode::InvalidParameter, "RaycastAnyShape: the ray is not finite", __FILE__,
-                      __LINE__);
+        m_Impl->Error(PhysicsErrorCode::InvalidParameter, "RaycastAnyShape: the ray is not finite", __FILE__, __LINE__);
         return false;
     }
     return CastRay(*m_Impl, ray, types, groupMask, maxDistance, true, nullptr);

@@ -69,10 +69,10 @@ void PhysicsScene::Impl::CombineMaterials()
             btManifoldPoint& point = manifold->getContactPoint(p);
             const PhysicsMaterialDesc& ma = MaterialOf(ShapeOfChild(actorA, point.m_index0));
             const PhysicsMaterialDesc& mb = MaterialOf(ShapeOfChild(actorB, point.m_index1));
-            const btVector3 va = bodyA->getVelocityInLocalPoint(point.getPositionWorldOnA()
-                                                                - bodyA->getCenterOfMassPosition());
-            const btVector3 vb = bodyB->getVelocityInLocalPoint(point.getPositionWorldOnB()
-                                                                - bodyB->getCenterOfMassPosition());
+            const btVector3 va =
+                bodyA->getVelocityInLocalPoint(point.getPositionWorldOnA() - bodyA->getCenterOfMassPosition());
+            const btVector3 vb =
+                bodyB->getVelocityInLocalPoint(point.getPositionWorldOnB() - bodyB->getCenterOfMassPosition());
             const btVector3 relative = va - vb;
             const btVector3& n = point.m_normalWorldOnB;
             const btVector3 slip = relative - n * n.dot(relative);
@@ -82,8 +82,8 @@ void PhysicsScene::Impl::CombineMaterials()
                 point.m_combinedFriction = CombineValues(ma.staticFriction, mb.staticFriction, frictionMode);
             else
                 point.m_combinedFriction = CombineValues(ma.dynamicFriction, mb.dynamicFriction, frictionMode);
-            point.m_combinedRestitution
-                = std::min(1.0f, std::max(0.0f, CombineValues(ma.restitution, mb.restitution, bounceMode)));
+            point.m_combinedRestitution =
+                std::min(1.0f, std::max(0.0f, CombineValues(ma.restitution, mb.restitution, bounceMode)));
         }
     }
 }
@@ -141,8 +141,7 @@ void PhysicsScene::Step(float dt)
         return impl.Error(PhysicsErrorCode::InvalidParameter, "Step: the elapsed time must be finite and not negative",
                           __FILE__, __LINE__);
     if (impl.inReports)
-        return impl.Error(PhysicsErrorCode::InvalidOperation, "Step: called from inside a report", __FILE__,
-                          __LINE__);
+        return impl.Error(PhysicsErrorCode::InvalidOperation, "Step: called from inside a report", __FILE__, __LINE__);
     impl.PrepareStep(dt);
     std::vector<uint32_t> broken;
     if (dt > 0.0f)
@@ -154,10 +153,12 @@ void PhysicsScene::Step(float dt)
         for (uint32_t j = 0; j < impl.joints.size(); ++j)
         {
             PhysicsJointRecord& joint = impl.joints[j];
-            if (joint.alive && joint.state == PhysicsJointState::Simulating && joint.constraint
-                && !joint.constraint->isEnabled())
+            if (joint.alive && joint.state == PhysicsJointState::Simulating && joint.constraint &&
+                !joint.constraint->isEnabled())
             {
-                joint.lastForce = std::fabs(joint.constraint->getAppliedImpulse()) / dt;
+                // Bullet keeps no impulse for a row that broke: the limit is what was exceeded.
+                joint.lastForce = std::max(std::fabs(joint.constraint->getAppliedImpulse()) / dt,
+                                           std::min(joint.desc.maxForce, joint.desc.maxTorque));
                 broken.push_back(j);
             }
         }
@@ -187,8 +188,8 @@ void PhysicsScene::Impl::Report(float dt, const std::vector<uint32_t>& brokenJoi
     for (uint32_t j : brokenJoints)
     {
         PhysicsJointRecord& joint = joints[j];
-        const bool letGo = jointBreakReport
-                           && jointBreakReport->OnJointBreak(joint.lastForce, JointHandle(j), joint.desc.userData);
+        const bool letGo =
+            jointBreakReport && jointBreakReport->OnJointBreak(joint.lastForce, JointHandle(j), joint.desc.userData);
         if (letGo)
             release.push_back(j);
     }
@@ -207,9 +208,9 @@ void PhysicsScene::Impl::ReportTriggers()
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
         const btCollisionObject* objects[2] = {manifold->getBody0(), manifold->getBody1()};
-        const int t = objects[0]->getUserIndex2() == kPhysicsObjectTrigger ? 0
+        const int t = objects[0]->getUserIndex2() == kPhysicsObjectTrigger   ? 0
                       : objects[1]->getUserIndex2() == kPhysicsObjectTrigger ? 1
-                                                                              : -1;
+                                                                             : -1;
         if (t < 0)
             continue;
         const btCollisionObject* other = objects[1 - t];
@@ -231,7 +232,8 @@ void PhysicsScene::Impl::ReportTriggers()
     now.erase(std::unique(now.begin(), now.end()), now.end());
     if (triggerReport)
     {
-        auto deliver = [this](uint64_t key, PhysicsTriggerStatus status) {
+        auto deliver = [this](uint64_t key, PhysicsTriggerStatus status)
+        {
             const uint32_t trigger = uint32_t(key >> 32), other = uint32_t(key);
             if (!(shapes[trigger].desc.flags & status))
                 return;
@@ -318,19 +320,21 @@ void PhysicsScene::Impl::ReportContacts(float dt)
                 out.shapes[1] = ShapeHandle(uint32_t(shape1));
                 out.shapeUserData[1] = shapes[size_t(shape1)].desc.userData;
             }
-            out.point = FromBullet(swap ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+            out.point = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
             out.normal = FromBullet(point.m_normalWorldOnB * sign);
             out.separation = point.getDistance();
             gathered->pair.points.push_back(out);
-            gathered->pair.sumNormalForce
-                = gathered->pair.sumNormalForce + FromBullet(point.m_normalWorldOnB * (sign * point.m_appliedImpulse * invDt));
-            const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1
-                                       + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+            gathered->pair.sumNormalForce =
+                gathered->pair.sumNormalForce +
+                FromBullet(point.m_normalWorldOnB * (sign * point.m_appliedImpulse * invDt));
+            const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                       point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
             gathered->pair.sumFrictionForce = gathered->pair.sumFrictionForce + FromBullet(friction * (sign * invDt));
         }
     }
     std::sort(now.begin(), now.end(), [](const Gathered& x, const Gathered& y) { return x.key < y.key; });
-    auto fill = [this](PhysicsContactPair& pair, uint64_t key) {
+    auto fill = [this](PhysicsContactPair& pair, uint64_t key)
+    {
         const uint32_t slots[2] = {uint32_t(key >> 32), uint32_t(key)};
         for (int side = 0; side < 2; ++side)
         {

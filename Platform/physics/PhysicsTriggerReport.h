@@ -14,8 +14,7 @@ class PhysicsTriggerReport
 public:
     virtual ~PhysicsTriggerReport() = default;
     virtual void OnTrigger(PhysicsShapeHandle triggerShape, void* triggerUserData, PhysicsShapeHandle otherShape,
-                           void* otherUserData, PhysicsTriggerStatus status)
-        = 0;
+                           void* otherUserData, PhysicsTriggerStatus status) = 0;
 };
 
 } // namespace Mirel
