@@ -149,5 +149,22 @@ TEST_F(RigidbodyTest, CollisionDetectionSetTwiceToTheSameModeRecreatesNothing)
               Scene().GetShapeFlags(Box(box)->GetShapeIfExists()) & kPhysicsShapeDynamicDynamicCCD);
 }
 
+TEST_F(RigidbodyTest, ABodyReadFromAFileStartsAwake)
+{
+    GameObject* box = NewObject("Loaded", Vector3f(0, 5, 0));
+    Rigidbody* body = static_cast<Rigidbody*>(Object::Produce(Rigidbody::kClassID));
+    BoxCollider* collider = static_cast<BoxCollider*>(Object::Produce(BoxCollider::kClassID));
+    box->AddComponentInternal(body);
+    box->AddComponentInternal(collider);
+    // The level loader awakes what it read; no setter runs on this path.
+    body->AwakeObject(kDidLoadThreaded);
+    collider->AwakeObject(kDidLoadThreaded);
+    ASSERT_TRUE(body->IsInMainScene());
+    EXPECT_FALSE(body->IsSleeping());
+    Frame(0.0);
+    Frame(0.1);
+    EXPECT_LT(TransformOf(box)->GetPosition().y, 5.0f) << "it falls";
+}
+
 } // namespace
 } // namespace MirelTest
