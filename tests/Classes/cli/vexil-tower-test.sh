@@ -19,6 +19,9 @@ for run in 1 2; do
     check "run-$run-pose-line" $? "one pose line expected, standard output: $(tail -20 "$work/out$run")"
 done
 
+! grep -q 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1"
+check no-kit-errors $? "the physics kit complained: $(grep -h 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1" | head -5)"
+
 read -r _ _ blocks _ _ hash _ _ moved _ <"$work/pose1"
 test "${blocks:-0}" -eq 54
 check block-count $? "the probe found ${blocks:-no} blocks, not 54: $(cat "$work/pose1")"
