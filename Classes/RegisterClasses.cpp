@@ -79,10 +79,15 @@ const ClassRegistration kClassRegistrations[] = {
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
     {TextAsset::kClassID, &Register<TextAsset>},
+    {Rigidbody::kClassID, &RegisterRigidbody},
+    {Collider::kClassID, &RegisterCollider},
+    {BoxCollider::kClassID, &Register<BoxCollider>},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},
+    {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
     {PreloadData::kClassID, &Register<PreloadData>},
+    {PhysicsManager::kClassID, &RegisterPhysicsManager},
     {TimeManager::kClassID, &Register<TimeManager>},
     {InputManager::kClassID, &Register<InputManager>},
     {QualitySettings::kClassID, &Register<QualitySettings>},
@@ -93,11 +98,6 @@ const ClassRegistration kClassRegistrations[] = {
     {PlayerSettings::kClassID, &Register<PlayerSettings>},
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
-    {Rigidbody::kClassID, &RegisterRigidbody},
-    {Collider::kClassID, &RegisterCollider},
-    {BoxCollider::kClassID, &Register<BoxCollider>},
-    {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
-    {PhysicsManager::kClassID, &RegisterPhysicsManager},
 };
 
 } // namespace

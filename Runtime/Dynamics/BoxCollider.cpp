@@ -25,7 +25,9 @@ BoxCollider::BoxCollider(BaseAllocator* allocator, ObjectCreationMode mode)
 {
 }
 
-BoxCollider::~BoxCollider() {}
+BoxCollider::~BoxCollider()
+{
+}
 
 template <class TransferFunction>
 void BoxCollider::Transfer(TransferFunction& transfer)

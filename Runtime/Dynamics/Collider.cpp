@@ -194,7 +194,8 @@ void Collider::CreateShape(PhysicsShapeDesc desc, bool setMaterial, Rigidbody* i
         (!IsFinite(half) || !(half.x > 0.0f) || !(half.y > 0.0f) || !(half.z > 0.0f)))
     {
         MIREL_LOG_REPORT("This collider has some illegal parameters. Choose 'Reset' in the component popup menu to "
-                          "fix it.", kLogModeError, GetInstanceID());
+                         "fix it.",
+                         kLogModeError, GetInstanceID());
         return;
     }
 
@@ -206,14 +207,14 @@ void Collider::CreateShape(PhysicsShapeDesc desc, bool setMaterial, Rigidbody* i
         if (!handle || scene->GetShapeCount(handle) == 0)
         {
             MIREL_LOG_REPORT("Could not create actor. Maybe you are using too many colliders or rigidbodies in your "
-                              "scene?", kLogModeError, GetInstanceID());
+                             "scene?",
+                             kLogModeError, GetInstanceID());
             return;
         }
         m_Shape = scene->GetShape(handle, 0);
         SetGlobalPoseFromTransform();
-        SupportedMessagesDidChange(gameObject->GetSupportedMessages() == ~0u
-                                       ? gameObject->CalculateSupportedMessages()
-                                       : gameObject->GetSupportedMessages());
+        SupportedMessagesDidChange(gameObject->GetSupportedMessages() == ~0u ? gameObject->CalculateSupportedMessages()
+                                                                             : gameObject->GetSupportedMessages());
         return;
     }
 
@@ -227,7 +228,8 @@ void Collider::CreateShape(PhysicsShapeDesc desc, bool setMaterial, Rigidbody* i
     if (!body->GetActor())
     {
         MIREL_LOG_REPORT("Could not create actor. Maybe you are using too many colliders or rigidbodies in your "
-                          "scene?", kLogModeError, GetInstanceID());
+                         "scene?",
+                         kLogModeError, GetInstanceID());
         return;
     }
     Transform* bodyTransform = body->QueryComponent<Transform>();

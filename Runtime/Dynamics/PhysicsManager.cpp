@@ -73,8 +73,8 @@ public:
     void OnTrigger(PhysicsShapeHandle, void* triggerUserData, PhysicsShapeHandle, void* otherUserData,
                    PhysicsTriggerStatus status) override
     {
-        m_Queue.push_back(TriggerRecord{int(status), static_cast<Collider*>(triggerUserData),
-                                        static_cast<Collider*>(otherUserData)});
+        m_Queue.push_back(
+            TriggerRecord{int(status), static_cast<Collider*>(triggerUserData), static_cast<Collider*>(otherUserData)});
     }
 
 private:
@@ -518,8 +518,8 @@ bool PhysicsManager::Raycast(const Vector3f& origin, const Vector3f& direction, 
     if (!scene)
         return false;
     PhysicsRaycastHit kitHit;
-    if (!scene->RaycastClosestShape(PhysicsRay{origin, direction}, PhysicsShapesType::All, kitHit,
-                                    uint32_t(layerMask), InfiniteToKit(distance)))
+    if (!scene->RaycastClosestShape(PhysicsRay{origin, direction}, PhysicsShapesType::All, kitHit, uint32_t(layerMask),
+                                    InfiniteToKit(distance)))
         return false;
     hit.point = kitHit.point;
     hit.normal = kitHit.normal;
@@ -533,8 +533,8 @@ bool PhysicsManager::Raycast(const Vector3f& origin, const Vector3f& direction, 
 bool PhysicsManager::RaycastAny(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask)
 {
     PhysicsScene* scene = GetPhysicsScene();
-    return scene && scene->RaycastAnyShape(PhysicsRay{origin, direction}, PhysicsShapesType::All,
-                                           uint32_t(layerMask), InfiniteToKit(distance));
+    return scene && scene->RaycastAnyShape(PhysicsRay{origin, direction}, PhysicsShapesType::All, uint32_t(layerMask),
+                                           InfiniteToKit(distance));
 }
 
 // --- bodies ---

@@ -18,9 +18,9 @@ class Rigidbody;
 
 struct TriggerRecord
 {
-    int status;             // 1 enter, 2 leave, 4 stay
-    Collider* trigger;      // the trigger shape's collider
-    Collider* other;        // the other shape's collider
+    int status;        // 1 enter, 2 leave, 4 stay
+    Collider* trigger; // the trigger shape's collider
+    Collider* other;   // the other shape's collider
 };
 
 struct ContactPointRecord
@@ -37,13 +37,13 @@ struct ContactPointRecord
 // negated, on side 1 the contact normals.
 struct CollisionRecord
 {
-    uint32_t events = 0;          // 2 start of touch, 4 end of touch, 8 touching
-    uint8_t receivingSide = 0;    // the side the record is being delivered to
+    uint32_t events = 0;       // 2 start of touch, 4 end of touch, 8 touching
+    uint8_t receivingSide = 0; // the side the record is being delivered to
     Rigidbody* body[2] = {nullptr, nullptr};
     Collider* collider[2] = {nullptr, nullptr};
     Vector3f normalForce;
     Vector3f frictionForce;
-    Vector3f relativeVelocity;    // velocity of side 0 minus that of side 1
+    Vector3f relativeVelocity; // velocity of side 0 minus that of side 1
     std::vector<ContactPointRecord> contacts;
 };
 

@@ -47,8 +47,7 @@ void OnTransformChangedHandler(Object* receiver, int, MessageData& data)
 
 void Rigidbody::InitializeClass()
 {
-    GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, OnTransformChangedHandler,
-                                       kIntMessageParameter);
+    GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, OnTransformChangedHandler, kIntMessageParameter);
 }
 
 Rigidbody::Rigidbody(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -278,7 +277,8 @@ void Rigidbody::SetMass(float mass)
     // the old value too, so the two never disagree.
     if (!(mass > 0.0f) || !std::isfinite(mass))
     {
-        MIREL_LOG_REPORT("The mass of a rigidbody must be above 0; the old mass is kept.", kLogModeError, GetInstanceID());
+        MIREL_LOG_REPORT("The mass of a rigidbody must be above 0; the old mass is kept.", kLogModeError,
+                         GetInstanceID());
         return;
     }
     m_Mass = mass;
@@ -344,8 +344,8 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     if (PhysicsScene* scene = GetActorScene())
     {
         const uint32_t flags = scene->GetBodyFlags(m_Actor);
-        scene->SetBodyFlags(m_Actor, kinematic ? flags | kPhysicsBodyKinematic
-                                               : flags & ~uint32_t(kPhysicsBodyKinematic));
+        scene->SetBodyFlags(m_Actor,
+                            kinematic ? flags | kPhysicsBodyKinematic : flags & ~uint32_t(kPhysicsBodyKinematic));
     }
     UpdateInterpolationRecord();
     m_TransformDriven = false;

@@ -66,7 +66,8 @@ TEST_F(FixedStepTest, ExtrapolationMovesOnByTheVelocities)
 
 TEST_F(FixedStepTest, AChildBodyIsWrittenBackAfterItsParent)
 {
-    GameObject* parent = Drifting(*this, NewBox("Parent", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true), Vector3f(1, 0, 0));
+    GameObject* parent =
+        Drifting(*this, NewBox("Parent", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true), Vector3f(1, 0, 0));
     GameObject* child =
         Drifting(*this, NewBox("Child", Vector3f(0, 3, 0), Vector3f(1, 1, 1), true, parent), Vector3f(0, 0, 1));
     Frame(0.0);

@@ -59,11 +59,11 @@ TEST_F(PhysicsManagerTest, SerializedFieldsInTheirOrder)
     TypeTree tree;
     TypeTreeTransfer transfer(tree);
     m_Physics->VirtualTransferTypeTree(transfer);
-    EXPECT_EQ((std::vector<std::string>{"Base:GlobalGameManager:0", "m_Gravity:Vector3f:10240", "m_DefaultMaterial:PPtr<PhysicMaterial>:2048",
-                                        "m_BounceThreshold:float:0", "m_SleepVelocity:float:0",
-                                        "m_SleepAngularVelocity:float:0", "m_MaxAngularVelocity:float:0",
-                                        "m_MinPenetrationForPenalty:float:0", "m_SolverIterationCount:int:0",
-                                        "m_RaycastsHitTriggers:bool:16384", "m_LayerCollisionMatrix:vector:1"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "Base:GlobalGameManager:0", "m_Gravity:Vector3f:10240", "m_DefaultMaterial:PPtr<PhysicMaterial>:2048",
+                  "m_BounceThreshold:float:0", "m_SleepVelocity:float:0", "m_SleepAngularVelocity:float:0",
+                  "m_MaxAngularVelocity:float:0", "m_MinPenetrationForPenalty:float:0", "m_SolverIterationCount:int:0",
+                  "m_RaycastsHitTriggers:bool:16384", "m_LayerCollisionMatrix:vector:1"}),
               TypeTreeFields(tree));
 }
 
@@ -121,7 +121,8 @@ TEST_F(PhysicsManagerTest, TooDeepAHierarchyIsReportedAndWrittenBackLast)
     for (int depth = 0; depth < 64; ++depth)
         parent = NewObject("Link", Vector3f(0, 0, 0), parent);
     GameObject* deep = NewBox("Deep", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true, parent);
-    EXPECT_LE(1, m_Log.Count("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"));
+    EXPECT_LE(1,
+              m_Log.Count("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"));
     Body(deep)->SetUseGravity(false);
     Body(deep)->SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
     Frame(0.0);
