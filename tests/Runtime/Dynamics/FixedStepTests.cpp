@@ -21,23 +21,24 @@ GameObject* Drifting(PhysicsTest& test, GameObject* box, const Vector3f& velocit
     return box;
 }
 
-TEST_F(FixedStepTest, AFrameRunsItsDueStepsAndInterpolationAtHalfAStepGivesTheHalfPose)
+TEST_F(FixedStepTest, AFrameWithThreeFixedStepsAndInterpolationAtHalfAStepGivesTheHalfPose)
 {
     GameObject* box = Drifting(*this, NewBox("Box", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true), Vector3f(1, 0, 0));
     Body(box)->SetInterpolation(Rigidbody::kInterpolate);
     ASSERT_EQ(1, Frame(0.0)) << "the first fixed step runs at time 0";
     EXPECT_NEAR(0.0f, TransformOf(box)->GetPosition().x, 1e-5f) << "a new record skips interpolation";
-    // 0.05 s: fixed steps at 0.02 and 0.04 are due; 0.01 s (half a step) remains.
-    ASSERT_EQ(2, Frame(0.05));
-    EXPECT_NEAR(0.06f, Body(box)->GetPosition().x, 1e-4f) << "the body advanced three steps in all";
-    EXPECT_NEAR(0.05f, TransformOf(box)->GetPosition().x, 1e-4f)
+    // 0.07 s: fixed steps at 0.02, 0.04 and 0.06 are due; 0.01 s (half a
+    // step) remains.
+    ASSERT_EQ(3, Frame(0.07));
+    EXPECT_NEAR(0.08f, Body(box)->GetPosition().x, 1e-4f) << "the body advanced four steps in all";
+    EXPECT_NEAR(0.07f, TransformOf(box)->GetPosition().x, 1e-4f)
         << "the transform shows half way between the last two steps";
 
-    Frame(0.05);
-    EXPECT_NEAR(0.05f, TransformOf(box)->GetPosition().x, 1e-4f) << "no step: the same half pose";
-    ASSERT_EQ(1, Frame(0.06));
-    EXPECT_NEAR(0.08f, Body(box)->GetPosition().x, 1e-4f);
-    EXPECT_NEAR(0.06f, TransformOf(box)->GetPosition().x, 1e-4f)
+    Frame(0.07);
+    EXPECT_NEAR(0.07f, TransformOf(box)->GetPosition().x, 1e-4f) << "no step: the same half pose";
+    ASSERT_EQ(1, Frame(0.08));
+    EXPECT_NEAR(0.10f, Body(box)->GetPosition().x, 1e-4f);
+    EXPECT_NEAR(0.08f, TransformOf(box)->GetPosition().x, 1e-4f)
         << "right at a step the transform shows the pose the step started from";
 }
 
