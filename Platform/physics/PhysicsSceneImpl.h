@@ -158,6 +158,9 @@ struct PhysicsScene::Impl
     void DropJointConstraint(PhysicsJointRecord& joint);
     void ApplyJointForces(float dt, std::vector<uint32_t>& broken);
     void ReleaseJointSlot(uint32_t slot);
+    // Broad-phase pairs are filtered when they appear: a joint that starts or
+    // stops joining two actors makes their pair be found again.
+    void RefilterJointedPair(const PhysicsJointRecord& joint);
 
     // --- stepping ---
     void PrepareStep(float dt);

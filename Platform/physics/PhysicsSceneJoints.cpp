@@ -72,6 +72,16 @@ void PhysicsScene::Impl::DropJointConstraint(PhysicsJointRecord& joint)
     }
 }
 
+void PhysicsScene::Impl::RefilterJointedPair(const PhysicsJointRecord& joint)
+{
+    const PhysicsActorHandle& h = joint.desc.actors[0];
+    if (h.IsNull() || h.index >= actors.size() || !actors[h.index].alive || actors[h.index].generation != h.generation)
+        return;
+    btRigidBody* body = actors[h.index].body.get();
+    if (body->getBroadphaseHandle())
+        world->refreshBroadphaseProxy(body);
+}
+
 void PhysicsScene::Impl::BuildJoint(uint32_t slot)
 {
     PhysicsJointRecord& joint = joints[slot];
@@ -80,6 +90,7 @@ void PhysicsScene::Impl::BuildJoint(uint32_t slot)
     PhysicsActorRecord& a = actors[d.actors[0].index];
     PhysicsActorRecord* b = d.actors[1].IsNull() ? nullptr : &actors[d.actors[1].index];
     joint.state = PhysicsJointState::Simulating;
+    RefilterJointedPair(joint);
     if (d.type == PhysicsJointType::Distance)
         return;
     const btTransform frameA = a.massLocal.inverse() * JointFrame(d.localAnchor[0], d.localAxis[0], d.localNormal[0]);
@@ -107,6 +118,10 @@ void PhysicsScene::Impl::ReleaseJointSlot(uint32_t slot)
 {
     PhysicsJointRecord& joint = joints[slot];
     DropJointConstraint(joint);
+    const bool wasJoining = joint.state == PhysicsJointState::Simulating;
+    joint.state = PhysicsJointState::Unbound;
+    if (wasJoining)
+        RefilterJointedPair(joint);
     for (const PhysicsActorHandle& h : joint.desc.actors)
         if (!h.IsNull() && h.index < actors.size() && actors[h.index].alive &&
             actors[h.index].generation == h.generation)

@@ -168,6 +168,7 @@ void PhysicsScene::Step(float dt)
             PhysicsJointRecord& joint = impl.joints[j];
             impl.DropJointConstraint(joint);
             joint.state = PhysicsJointState::Broken;
+            impl.RefilterJointedPair(joint);
         }
     }
     else

@@ -656,6 +656,32 @@ TEST_F(PhysicsSceneTest, JointOverItsBreakForceReportsExactlyOneBreak)
     EXPECT_FALSE(scene->IsJoint(kept));
 }
 
+TEST_F(PhysicsSceneTest, JointedBodiesDoNotCollideUntilTheJointGoes)
+{
+    // Two overlapping boxes held together by a fixed joint stay overlapped.
+    const PhysicsActorHandle a = Box(Vector3f(0, 5, 0));
+    const PhysicsActorHandle b = Box(Vector3f(0.5f, 5, 0));
+    scene->SetBodyFlags(a, kPhysicsBodyDisableGravity);
+    scene->SetBodyFlags(b, kPhysicsBodyDisableGravity);
+    Steps(1); // the pair is found before the joint exists
+    PhysicsJointDesc desc;
+    desc.actors[0] = a;
+    desc.actors[1] = b;
+    desc.localAnchor[0] = Vector3f(0.25f, 0, 0);
+    desc.localAnchor[1] = Vector3f(-0.25f, 0, 0);
+    const PhysicsJointHandle joint = scene->CreateJoint(desc);
+    scene->SetGlobalPosition(a, Vector3f(0, 5, 0));
+    scene->SetGlobalPosition(b, Vector3f(0.5f, 5, 0));
+    scene->SetLinearVelocity(a, Vector3f());
+    scene->SetLinearVelocity(b, Vector3f());
+    Steps(20);
+    EXPECT_NEAR(0.5f, scene->GetGlobalPose(b).position.x - scene->GetGlobalPose(a).position.x, 0.01f);
+    scene->ReleaseJoint(joint);
+    Steps(20);
+    EXPECT_GT(scene->GetGlobalPose(b).position.x - scene->GetGlobalPose(a).position.x, 0.9f)
+        << "without the joint the boxes push apart";
+}
+
 TEST_F(PhysicsSceneTest, DistanceSpringPullsOnlyBeyondTheMaximum)
 {
     const PhysicsActorHandle handle = Box(Vector3f(0, 5, 0));

@@ -239,6 +239,7 @@ TEST(TowerFeel, LooseLowerBlockCanBePulledOut)
     const PullOutcome outcome = RunPull(PullSpec{5, 12, 0.5f, 1.0f, 10.0f, 0});
     EXPECT_GE(outcome.pulledTravel, kTowerBlockLength) << "the block comes out by its own length";
     EXPECT_TRUE(outcome.standing) << outcome.why;
+    std::printf("loose block of layer 12: pulled out %.2f m in 10 s at 0.5 m/s\n", outcome.pulledTravel);
 }
 
 uint64_t RunForHash(uint32_t seed)
