@@ -184,5 +184,29 @@ TEST_F(FixedStepTest, ATriggerAndTheBodyOfTheChildColliderEnteringItBothHearOfIt
     EXPECT_EQ("Trigger", received[1].other);
 }
 
+TEST_F(FixedStepTest, ABrokenJointsComponentHearsOfItAndIsDestroyedAfterwards)
+{
+    GameObject* hanging = NewBox("Hanging", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true);
+    // The probe stands in for the joint component: the kit joint's user data.
+    PhysicsMessageProbe* joint = AddProbe(hanging);
+    const int jointID = joint->GetInstanceID();
+    PhysicsJointDesc desc;
+    desc.actors[0] = Body(hanging)->GetActor();
+    desc.maxForce = 1.0f; // gravity pulls with 9.81
+    const PhysicsJointHandle handle = Scene().CreateJoint(desc);
+    ASSERT_TRUE(handle);
+    Scene().SetJointUserData(handle, joint);
+    for (int frame = 0; frame < 10 && PhysicsMessageProbe::Received().empty(); ++frame)
+        Frame(frame * 0.02);
+    const std::vector<ReceivedMessage> received = PhysicsMessageProbe::Received();
+    ASSERT_EQ(1u, received.size());
+    EXPECT_EQ("OnJointBreak", received[0].message);
+    EXPECT_EQ("Hanging", received[0].receiver);
+    EXPECT_GT(received[0].relativeVelocity.x, 0.0f) << "the breaking impulse";
+    EXPECT_EQ(nullptr, Object::LookupInstanceIDNoLock(jointID)) << "the joint's component is destroyed after it";
+    EXPECT_FALSE(GetDisableImmediateDestruction());
+    EXPECT_EQ(0u, Scene().GetJointCount());
+}
+
 } // namespace
 } // namespace MirelTest

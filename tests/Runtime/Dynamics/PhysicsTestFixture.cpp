@@ -53,6 +53,16 @@ void RecordTrigger(Object* receiver, int messageID, MessageData& data)
         probe->onMessage();
 }
 
+void RecordJointBreak(Object* receiver, int messageID, MessageData& data)
+{
+    PhysicsMessageProbe* probe = static_cast<PhysicsMessageProbe*>(receiver);
+    ReceivedMessage received;
+    received.receiver = probe->GetGameObject().GetName();
+    received.message = GetMessageHandler().GetMessageName(messageID);
+    received.relativeVelocity = Vector3f(data.GetFloat(), 0, 0);
+    PhysicsMessageProbe::Received().push_back(received);
+}
+
 void RegisterOnce()
 {
     if (!RegisterClassesForTest<GameObject, Component, Transform, Rigidbody, Collider, BoxCollider, PhysicMaterial,
@@ -75,6 +85,7 @@ void PhysicsMessageProbe::InitializeClass()
         GameObject::RegisterMessageHandler(kClassID, *message, RecordCollision, kCollisionMessageParameter);
     for (MessageIdentifier* message : {&kOnTriggerEnter, &kOnTriggerExit, &kOnTriggerStay})
         GameObject::RegisterMessageHandler(kClassID, *message, RecordTrigger, Collider::kClassID);
+    GameObject::RegisterMessageHandler(kClassID, kOnJointBreak, RecordJointBreak, kFloatMessageParameter);
 }
 
 std::vector<ReceivedMessage>& PhysicsMessageProbe::Received()

@@ -36,8 +36,8 @@ struct ReceivedMessage
 {
     std::string receiver; // the receiving game object's name
     std::string message;
-    std::string other; // the other party's game object (collider for triggers)
-    Vector3f relativeVelocity;
+    std::string other;         // the other party's game object (collider for triggers)
+    Vector3f relativeVelocity; // x: the breaking impulse of OnJointBreak
     Vector3f firstNormal;
     std::string ownCollider; // of the first contact point, as the receiver reads it
 };
