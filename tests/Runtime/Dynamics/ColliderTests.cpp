@@ -19,6 +19,19 @@ TEST_F(ColliderTest, BoxExtentsFollowTheWorldScaleWhateverItsSign)
         << "a scale change reaches the shape";
 }
 
+TEST_F(ColliderTest, AStaticColliderFollowsItsTransformAndCentre)
+{
+    GameObject* wall = NewBox("Wall", Vector3f(0, 0, 0), Vector3f(1, 1, 1), false);
+    RaycastHit hit;
+    TransformOf(wall)->SetPosition(Vector3f(10, 0, 0));
+    ASSERT_TRUE(m_Physics->Raycast(Vector3f(10, 5, 0), Vector3f(0, -1, 0), 10.0f, hit, -1));
+    EXPECT_EQ(Box(wall), hit.collider);
+    EXPECT_FALSE(m_Physics->Raycast(Vector3f(0, 5, 0), Vector3f(0, -1, 0), 10.0f, hit, -1))
+        << "gone from the old place";
+    Box(wall)->SetCenter(Vector3f(0, 0, 4));
+    EXPECT_TRUE(m_Physics->Raycast(Vector3f(10, 5, 4), Vector3f(0, -1, 0), 10.0f, hit, -1)) << "the centre moves it";
+}
+
 TEST_F(ColliderTest, ADegenerateBoxIsRefusedWithItsMessage)
 {
     GameObject* box = NewObject("Flat", Vector3f(0, 0, 0));
