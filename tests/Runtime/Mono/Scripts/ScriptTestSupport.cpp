@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -33,6 +36,10 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<BuildSettings>();
     RegisterClassStartup<InputManager>();
     RegisterClassStartup<TextAsset>();
+    RegisterClassStartup<Rigidbody>(Rigidbody::InitializeClass);
+    RegisterClassStartup<Collider>(Collider::InitializeClass);
+    RegisterClassStartup<BoxCollider>();
+    RegisterClassStartup<PhysicsManager>(PhysicsManager::InitializePhysics, PhysicsManager::CleanupPhysics);
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
