@@ -61,6 +61,14 @@ bool DynamicGLESVBO::Grow(void*& memory, size_t& capacity, size_t bytes)
     return true;
 }
 
+size_t DynamicGLESVBO::GetChunkVertexBytes(int stride, int maxVertices)
+{
+    size_t bytes = size_t(stride > 0 ? stride : 0) * size_t(maxVertices > 0 ? maxVertices : 8);
+    if (bytes % 8 != 0)
+        bytes += 4;
+    return bytes;
+}
+
 bool DynamicGLESVBO::GetChunk(unsigned channelMask, int maxVertices, int maxIndices, int renderMode, void** vertexOut,
                               void** indexOut)
 {
@@ -69,10 +77,7 @@ bool DynamicGLESVBO::GetChunk(unsigned channelMask, int maxVertices, int maxIndi
     m_ChannelMask = channelMask & kShaderChannelsAll;
     m_Stride = GetVertexStride(m_ChannelMask);
 
-    size_t bytes = size_t(m_Stride) * size_t(maxVertices > 0 ? maxVertices : 8);
-    if (bytes % 8 != 0)
-        bytes += 4;
-    if (!Grow(m_Vertices, m_VertexCapacity, bytes))
+    if (!Grow(m_Vertices, m_VertexCapacity, GetChunkVertexBytes(m_Stride, maxVertices)))
     {
         m_ChannelMask = 0; // whatever follows draws nothing
         return false;

@@ -26,6 +26,10 @@ public:
     void ReleaseChunk(int actualVertices, int actualIndices) override;
     void DrawChunk(const ChannelAssigns& channels, int triangles) override;
 
+    // The vertex bytes a chunk reserves: stride times the vertices (8 when
+    // none are given), rounded up to a multiple of 8 by adding 4.
+    static size_t GetChunkVertexBytes(int stride, int maxVertices);
+
     size_t GetVertexCapacity() const { return m_VertexCapacity; }
     size_t GetIndexCapacity() const { return m_IndexCapacity; }
 

@@ -90,8 +90,12 @@ void GLESVBO::UpdateVertexData(const VertexBufferData& source)
     }
 
     m_Streams = data;
+    m_ChannelMask = mask;
     for (int i = 0; i < kShaderChannelCount; ++i)
-        m_Streams.channel[i] = data.channel[i] ? reinterpret_cast<void*>(uintptr_t(offsets[i])) : nullptr;
+    {
+        m_Streams.channel[i] = nullptr;
+        m_ChannelOffsets[i] = offsets[i];
+    }
 
     if (m_Buffer == 0)
         gGL.glGenBuffers(1, &m_Buffer);
@@ -169,8 +173,12 @@ void GLESVBO::DrawIndexed(const ChannelAssigns& channels, const void* indices, i
 
     if (!arraysRecorded)
     {
+        // Channel positions as offsets into the bound GL buffer.
+        const void* offsets[kShaderChannelCount];
+        for (int i = 0; i < kShaderChannelCount; ++i)
+            offsets[i] = reinterpret_cast<const void*>(uintptr_t(m_ChannelOffsets[i]));
         gGL.glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
-        SetupVertexArrays(m_Device, channels, m_Streams.channel, m_Stride, unsigned(missingChannels));
+        SetupVertexArrays(m_Device, channels, offsets, m_Stride, unsigned(missingChannels) | ~m_ChannelMask);
     }
     m_Device.ApplyTextureMatrices();
 
@@ -227,26 +235,19 @@ void GLESVBO::StreamsInCopy(VertexStreams& out) const
 {
     out = m_Streams;
     for (int i = 0; i < kShaderChannelCount; ++i)
-        if (m_Streams.channel[i])
-            out.channel[i] = m_Data + reinterpret_cast<uintptr_t>(m_Streams.channel[i]);
+        out.channel[i] = m_Data && (m_ChannelMask & (1u << i)) ? m_Data + m_ChannelOffsets[i] : nullptr;
 }
 
 void GLESVBO::MapVertexStreams(VertexStreams& out)
 {
     gGL.glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
-    if (m_Buffer != 0 && m_Data)
-        StreamsInCopy(out);
-    else
-        out = m_Streams;
+    StreamsInCopy(out);
     m_IsMapped = true;
 }
 
 void GLESVBO::MapVertexStreamsForRead(VertexStreams& out)
 {
-    if (m_Buffer != 0 && m_Data)
-        StreamsInCopy(out);
-    else
-        out = m_Streams;
+    StreamsInCopy(out);
     m_IsMapped = true;
     m_SkipNextUpload = true;
 }
@@ -269,7 +270,8 @@ void GLESVBO::UnmapVertexStreams()
 
 bool GLESVBO::GetVertexStreams(VertexStreams& out) const
 {
-    out = m_Streams;
+    // Addresses in the CPU copy: callers read vertices through them.
+    StreamsInCopy(out);
     return true;
 }
 

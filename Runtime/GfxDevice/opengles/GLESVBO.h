@@ -42,11 +42,14 @@ private:
     void DrawIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, bool strip, int triangles,
                      int vertexCount, int missingChannels);
     void DeleteVertexArrayObjects();
-    // The stream description with pointers into the CPU copy.
+    // The stream description with pointers into the CPU copy (null for
+    // absent channels, and all null without a copy).
     void StreamsInCopy(VertexStreams& out) const;
 
     GfxDeviceGLES& m_Device;
-    VertexBufferData m_Streams; // channel pointers are byte offsets into the buffer
+    VertexBufferData m_Streams; // the mesh's description; its channel pointers are not kept
+    unsigned m_ChannelMask = 0;
+    int m_ChannelOffsets[kShaderChannelCount] = {};
     GLuint m_Buffer = 0;
     int m_DataSize = 0;
     unsigned char* m_Data = nullptr;
