@@ -170,7 +170,8 @@ public:
     virtual VBO* CreateVBO() = 0;
     // Null allowed.
     virtual void DeleteVBO(VBO* vbo) = 0;
-    // The device's one dynamic buffer, made on first use.
+    // The device's one dynamic buffer, made on first use. InvalidateState
+    // destroys it: ask again rather than keep the reference across that.
     virtual DynamicVBO& GetDynamicVBO() = 0;
 
     // --- Immediate mode ---
