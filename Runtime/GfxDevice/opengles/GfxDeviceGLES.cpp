@@ -360,6 +360,17 @@ bool GfxDeviceGLES::ReadPixels(int x, int y, int width, int height, void* rgbaDe
     return true;
 }
 
+unsigned GfxDeviceGLES::GetFramebufferObject()
+{
+    if (m_State->framebufferObject == 0 && GetGraphicsCaps().hasRenderToTexture && gGL.glGenFramebuffersOES)
+    {
+        GLuint name = 0;
+        gGL.glGenFramebuffersOES(1, &name);
+        m_State->framebufferObject = name;
+    }
+    return m_State->framebufferObject;
+}
+
 GfxDevice* CreateGfxDeviceGLES()
 {
     GetGraphicsCaps().InitGLES();

@@ -106,6 +106,10 @@ public:
 
     bool ReadPixels(int x, int y, int width, int height, void* rgbaDestination) override;
 
+    // The off-screen framebuffer object of render textures, made on first
+    // request when the device can render to textures (0 otherwise).
+    unsigned GetFramebufferObject();
+
     const GfxDeviceState& GetState() const { return *m_State; }
     const GfxFogCacheGLES& GetFogCache() const { return m_Fog; }
     const DeviceBlendState* GetCurrentBlendState() const { return m_CurrBlendState; }

@@ -97,6 +97,16 @@ TEST_F(GLDeviceTest, MatricesLoadViewTimesWorld)
     EXPECT_EQ(viewport[2], kWidth);
 }
 
+TEST_F(GLDeviceTest, TheFramebufferObjectIsMadeOnceOnFirstRequest)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GLESCallRecorder recorder(true);
+    const unsigned name = Device().GetFramebufferObject();
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(Device().GetFramebufferObject(), name);
+    EXPECT_EQ(recorder.Count("glGenFramebuffersOES"), 1);
+}
+
 TEST_F(GLDeviceTest, TextureIDsCountUpFromOne)
 {
     EXPECT_EQ(Device().CreateTextureID(), 1);

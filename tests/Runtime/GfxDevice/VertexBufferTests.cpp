@@ -107,6 +107,11 @@ TEST_F(VertexBufferTest, AMeshUploadsWithoutTangentsAndKeepsItsMemoryForTheSameS
     EXPECT_EQ(x, -1.0f) << "interleaved: the second vertex one stride on";
     vbo->UnmapVertexStreams();
     EXPECT_FALSE(vbo->IsMapped());
+    VertexStreams described;
+    ASSERT_TRUE(vbo->GetVertexStreams(described));
+    EXPECT_EQ(described.channel[kShaderChannelVertex], streams.channel[kShaderChannelVertex])
+        << "the description points at readable vertices, not at buffer offsets";
+    EXPECT_EQ(described.vertexCount, 4);
 
     GLESCallRecorder recorder(true);
     mesh.positions[0][0] = -0.5f;
