@@ -15,6 +15,7 @@
 #include <cstring>
 #include <algorithm>
 #include <map>
+#include <thread>
 
 namespace MirelTest
 {
@@ -428,6 +429,37 @@ TEST_F(ScriptFieldTest, RemapVisitsEveryReference)
     EXPECT_EQ(mono_array_get(Get<MonoArray*>(instance, "targets"), MonoObject*, 0), bWrapper);
     EXPECT_EQ(Get<MonoObject*>(innerOfList, "target"), bWrapper);
     EXPECT_EQ(behaviour->GetScript(), PPtr<MonoScript>(m_FieldKinds)) << "the script is kept";
+}
+
+TEST_F(ScriptFieldTest, ReadOnTheLoadingThreadMatchesTheMainThread)
+{
+    MonoBehaviour* source = NewFieldKinds("Source");
+    GameObject* other = NewGameObject("Other");
+    MonoObject* transform = GetManagedWrapper(other->QueryComponent<Transform>());
+    SetObject(source->GetInstance(), "target", transform);
+    Set<int32_t>(source->GetInstance(), "number", 99);
+    const std::vector<unsigned char> bytes = WriteObjectBytes(*source);
+
+    MonoBehaviour* onMain = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID));
+    ASSERT_TRUE(ReadObjectBytes(*onMain, bytes));
+    MonoBehaviour* onLoader = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID));
+    bool read = false;
+    std::thread loader(
+        [&]
+        {
+            // The loading thread is attached to the runtime, as the preload
+            // thread is.
+            MonoThread* thread = mono_thread_attach(mono_get_root_domain());
+            read = ReadObjectBytes(*onLoader, bytes, kReadOnLoadingThread);
+            mono_thread_detach(thread);
+        });
+    loader.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(WriteObjectBytes(*onLoader), WriteObjectBytes(*onMain));
+    EXPECT_EQ(Get<MonoObject*>(onLoader->GetInstance(), "target"), transform);
+    EXPECT_EQ(Get<int32_t>(onLoader->GetInstance(), "number"), 99);
+    DestroySingleObject(onMain);
+    DestroySingleObject(onLoader);
 }
 
 TEST_F(ScriptFieldTest, PrivateFieldsFollowTheirOwnClassLevel)

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -27,6 +28,7 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<MonoManager>();
     RegisterClassStartup<TimeManager>();
     RegisterClassStartup<DelayedCallManager>();
+    RegisterClassStartup<ResourceManager>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
