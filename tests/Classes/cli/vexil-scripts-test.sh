@@ -20,4 +20,9 @@ diff -u "$golden" "$work/order" >"$work/diff"
 check message-order $? "the scripts' messages differ from the golden order:
 $(cat "$work/diff")"
 
+# The configured script component's fields, as the level stored them, are
+# in place when its Awake logs them.
+grep -qFx "fields 12 2.5 configured True High 1,2,3 steps 3 names a|b target Logged inner 5 nested" "$work/out"
+check configured-fields $? "standard output: $(grep '^fields' "$work/out")"
+
 finish vexil-scripts
