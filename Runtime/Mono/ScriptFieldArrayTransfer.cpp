@@ -264,9 +264,9 @@ void TransferReferenceArray(const ScriptArray& array, const char* name, int flag
                 return;
             MonoArray* result = NewArray(array.elementClass, references.size());
             for (size_t i = 0; i < references.size(); ++i)
-                mono_array_setref(result, i,
-                                  ResolveScriptReference(references[i].GetInstanceID(), array.elementClass, name,
-                                                         threaded));
+                mono_array_setref(
+                    result, i,
+                    ResolveScriptReference(references[i].GetInstanceID(), array.elementClass, name, threaded));
             StoreArray(array, result, int(references.size()));
         }
         else if constexpr (IsRemap<TransferFunction>())
@@ -279,8 +279,8 @@ void TransferReferenceArray(const ScriptArray& array, const char* name, int flag
             {
                 if (references[size_t(i)] != before[size_t(i)])
                     mono_array_setref(managed, i,
-                                      ResolveScriptReference(references[size_t(i)].GetInstanceID(),
-                                                             array.elementClass, name, threaded));
+                                      ResolveScriptReference(references[size_t(i)].GetInstanceID(), array.elementClass,
+                                                             name, threaded));
             }
             StoreArray(array, managed, count);
         }

@@ -28,8 +28,8 @@ namespace
 
 constexpr uint32_t kFieldAccessMask = 0x7;
 constexpr uint32_t kFieldAccessPublic = 6;
-constexpr uint32_t kSkippedFieldAttributes = MONO_FIELD_ATTR_STATIC | MONO_FIELD_ATTR_INIT_ONLY |
-                                             MONO_FIELD_ATTR_NOT_SERIALIZED;
+constexpr uint32_t kSkippedFieldAttributes =
+    MONO_FIELD_ATTR_STATIC | MONO_FIELD_ATTR_INIT_ONLY | MONO_FIELD_ATTR_NOT_SERIALIZED;
 constexpr uint32_t kTypeAttributeSerializable = 0x2000;
 
 bool AttributesHoldClass(MonoCustomAttrInfo* attributes, MonoClass* wanted)
@@ -129,16 +129,16 @@ void TransferReferenceField(const ScriptFieldContext& context, MonoClassField* f
         if constexpr (TransferFunction::IsReading())
         {
             if (!transfer.HasError())
-                mono_field_set_value(context.instance, field,
-                                     ResolveScriptReference(reference.GetInstanceID(), fieldClass, name,
-                                                            IsThreaded(transfer)));
+                mono_field_set_value(
+                    context.instance, field,
+                    ResolveScriptReference(reference.GetInstanceID(), fieldClass, name, IsThreaded(transfer)));
         }
         else if constexpr (IsRemap<TransferFunction>())
         {
             if (transfer.ReadsBack() && reference.GetInstanceID() != before)
-                mono_field_set_value(context.instance, field,
-                                     ResolveScriptReference(reference.GetInstanceID(), fieldClass, name,
-                                                            IsThreaded(transfer)));
+                mono_field_set_value(
+                    context.instance, field,
+                    ResolveScriptReference(reference.GetInstanceID(), fieldClass, name, IsThreaded(transfer)));
         }
     }
 }
@@ -243,8 +243,7 @@ bool TransferField(const ScriptFieldContext& context, MonoClassField* field, Tra
     const uint32_t access = attributes & kFieldAccessMask;
     const bool isPrivate = access == MONO_FIELD_ATTR_PRIVATE || access == MONO_FIELD_ATTR_ASSEMBLY ||
                            access == MONO_FIELD_ATTR_FAMILY || access == MONO_FIELD_ATTR_FAM_AND_ASSEM;
-    if (isPrivate && !context.serializePrivate &&
-        !FieldHasSerializeField(context.klass, field, *context.classTable))
+    if (isPrivate && !context.serializePrivate && !FieldHasSerializeField(context.klass, field, *context.classTable))
         return true;
     static_assert(kFieldAccessPublic == MONO_FIELD_ATTR_PUBLIC, "the runtime's access values");
 

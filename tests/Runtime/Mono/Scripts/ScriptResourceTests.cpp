@@ -133,7 +133,8 @@ TEST_F(ScriptResourceTest, CreateInstanceMakesAScriptObjectWithoutWarning)
     EXPECT_EQ(Call("CreateOfType", {ManagedType("FieldKinds")}), nullptr);
     EXPECT_EQ(log.Count("Instance of FieldKinds couldn't be created. The the script class needs to derive from "
                         "ScriptableObject."),
-              0) << "no script was registered for FieldKinds";
+              0)
+        << "no script was registered for FieldKinds";
     EXPECT_EQ(log.Count("Instance of FieldKinds couldn't be created because there is no script with that name."), 1);
     DestroySingleObject(ScriptingObjectToObject<MonoBehaviour>(made));
     DestroySingleObject(native);
