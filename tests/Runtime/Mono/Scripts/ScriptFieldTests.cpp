@@ -384,6 +384,24 @@ TEST_F(ScriptFieldTest, WriteThenReadGivesTheSameValues)
     DestroySingleObject(copy);
 }
 
+TEST_F(ScriptFieldTest, ReadingReplacesPlainArraysAndKeepsNestedArraysOfTheStoredLength)
+{
+    MonoBehaviour* source = NewFieldKinds("Source");
+    const std::vector<unsigned char> bytes = WriteObjectBytes(*source);
+    MonoBehaviour* target = NewFieldKinds("Target");
+    MonoObject* instance = target->GetInstance();
+    WriteObjectBytes(*target); // fills the null Inner elements
+    MonoArray* inners = Get<MonoArray*>(instance, "inners");
+    MonoObject* firstInner = mono_array_get(inners, MonoObject*, 0);
+    MonoArray* ints = Get<MonoArray*>(instance, "ints");
+    MonoObject* intList = Get<MonoObject*>(instance, "intList");
+    ASSERT_TRUE(ReadObjectBytes(*target, bytes));
+    EXPECT_EQ(Get<MonoArray*>(instance, "inners"), inners) << "an array of the stored length is read into";
+    EXPECT_EQ(mono_array_get(inners, MonoObject*, 0), firstInner) << "and its element objects stay";
+    EXPECT_NE(Get<MonoArray*>(instance, "ints"), ints) << "plain arrays are replaced on every read";
+    EXPECT_EQ(Get<MonoObject*>(instance, "intList"), intList) << "a list keeps its list object";
+}
+
 TEST_F(ScriptFieldTest, RemapVisitsEveryReference)
 {
     MonoBehaviour* behaviour = NewFieldKinds();
