@@ -25,4 +25,9 @@ $(cat "$work/diff")"
 grep -qFx "fields 12 2.5 configured True High 1,2,3 steps 3 names a|b target Logged inner 5 nested" "$work/out"
 check configured-fields $? "standard output: $(grep '^fields' "$work/out")"
 
+# Resources of the data folder by path (case ignored) and type: the game
+# object itself, its Transform for that type, nothing for a type it lacks.
+grep -qFx "resources Logged GameObject Transform none True" "$work/out"
+check resources $? "standard output: $(grep '^resources' "$work/out")"
+
 finish vexil-scripts
