@@ -27,17 +27,16 @@ namespace
 {
 
 constexpr uint32_t kFieldAccessMask = 0x7;
-constexpr uint32_t kFieldAccessPublic = 6;
 constexpr uint32_t kSkippedFieldAttributes =
     MONO_FIELD_ATTR_STATIC | MONO_FIELD_ATTR_INIT_ONLY | MONO_FIELD_ATTR_NOT_SERIALIZED;
 constexpr uint32_t kTypeAttributeSerializable = 0x2000;
 
 bool AttributesHoldClass(MonoCustomAttrInfo* attributes, MonoClass* wanted)
 {
-    if (!attributes || !wanted)
+    if (!attributes)
         return false;
     bool found = false;
-    for (int i = 0; i < attributes->num_attrs && !found; ++i)
+    for (int i = 0; wanted && i < attributes->num_attrs && !found; ++i)
     {
         MonoMethod* constructor = attributes->attrs[i].ctor;
         MonoClass* klass = constructor ? mono_method_get_class(constructor) : nullptr;
@@ -245,7 +244,6 @@ bool TransferField(const ScriptFieldContext& context, MonoClassField* field, Tra
                            access == MONO_FIELD_ATTR_FAMILY || access == MONO_FIELD_ATTR_FAM_AND_ASSEM;
     if (isPrivate && !context.serializePrivate && !FieldHasSerializeField(context.klass, field, *context.classTable))
         return true;
-    static_assert(kFieldAccessPublic == MONO_FIELD_ATTR_PUBLIC, "the runtime's access values");
 
     const char* name = mono_field_get_name(field);
     MonoType* type = mono_field_get_type(field);
