@@ -1,7 +1,9 @@
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Mono/ScriptFieldArrayTransfer.h"
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/ExportGenerated/MirelEngineAnimationCurve.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -187,13 +189,29 @@ void TransferNestedField(const ScriptFieldContext& context, MonoClassField* fiel
         TransferScriptFields(nested, transfer);
 }
 
-// Where a curve field plugs in: the native curve behind a managed
-// AnimationCurve is transferred by the curve's own routine once the
-// animation module provides one. Until then curve fields are not
-// transferred, like any other unsupported type.
+// A curve field: the native curve behind the managed AnimationCurve goes
+// through the curve's own transfer. A null field gets a new curve first, so
+// that what is read has somewhere to go.
 template <class TransferFunction>
-void TransferCurveField(const ScriptFieldContext&, MonoClassField*, const char*, TransferFunction&)
+void TransferCurveField(const ScriptFieldContext& context, MonoClassField* field, MonoClass* fieldClass,
+                        const char* name, TransferFunction& transfer)
 {
+    if constexpr (IsRemap<TransferFunction>())
+        return; // a curve holds no references
+    else
+    {
+        AnimationCurve scratch;
+        AnimationCurve* curve = &scratch;
+        if (context.instance)
+        {
+            MonoObject* object = GetOrCreateNestedObject(context, field, fieldClass);
+            if (AnimationCurve* native = object ? GetNativeAnimationCurve(object) : nullptr)
+                curve = native;
+            else if (!TransferFunction::IsTypeTree())
+                return;
+        }
+        transfer.Transfer(*curve, name, kScriptFieldFlags);
+    }
 }
 
 template <class TransferFunction>
@@ -293,7 +311,7 @@ bool TransferField(const ScriptFieldContext& context, MonoClassField* field, Tra
         }
         if (fieldClass == context.classTable->animationCurve)
         {
-            TransferCurveField(context, field, name, transfer);
+            TransferCurveField(context, field, fieldClass, name, transfer);
             return true;
         }
         if (fieldClass == context.klass)

@@ -4,6 +4,8 @@
 
 #include "ScriptTestSupport.h"
 
+#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/ExportGenerated/MirelEngineAnimationCurve.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -382,6 +384,34 @@ TEST_F(ScriptFieldTest, WriteThenReadGivesTheSameValues)
         << "a list of capacity 8 with 3 elements reads back with an item array of exactly 3";
     EXPECT_EQ(WriteObjectBytes(*copy), bytes) << "the copy writes what it read";
     DestroySingleObject(copy);
+}
+
+TEST_F(ScriptFieldTest, CurveFieldsKeepTheirKeys)
+{
+    MonoScript* script = Script("CurveField");
+    MonoBehaviour* source = LoadScript(*NewGameObject("Source"), script);
+    const std::vector<std::string> nodes = ScriptFieldNodes(*source);
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes.front(), "falloff AnimationCurve 0x800");
+    EXPECT_EQ(nodes.back(), "after int 0x800");
+    MonoObject* instance = source->GetInstance();
+    Set<int32_t>(instance, "after", 9);
+    const std::vector<unsigned char> bytes = WriteObjectBytes(*source);
+
+    MonoBehaviour* copy = LoadScript(*NewGameObject("Copy"), script);
+    MonoObject* falloff = Get<MonoObject*>(copy->GetInstance(), "falloff");
+    ASSERT_NE(falloff, nullptr);
+    GetNativeAnimationCurve(falloff)->RemoveKeys(0, 2);
+    ASSERT_TRUE(ReadObjectBytes(*copy, bytes));
+    MonoObject* read = copy->GetInstance();
+    AnimationCurve* curve = GetNativeAnimationCurve(Get<MonoObject*>(read, "falloff"));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->GetKeyCount(), 2);
+    EXPECT_FLOAT_EQ(curve->Evaluate(1.0f),
+                    GetNativeAnimationCurve(Get<MonoObject*>(instance, "falloff"))->Evaluate(1.0f));
+    EXPECT_NE(Get<MonoObject*>(read, "missing"), nullptr) << "a null curve field reads back as a curve";
+    EXPECT_EQ(Get<int32_t>(read, "after"), 9);
+    EXPECT_EQ(WriteObjectBytes(*copy), bytes);
 }
 
 TEST_F(ScriptFieldTest, ReadingReplacesPlainArraysAndKeepsNestedArraysOfTheStoredLength)
