@@ -5,6 +5,7 @@
 // tool made it.
 
 #include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/ExportGenerated/MirelEngineAnimationCurve.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
@@ -145,6 +146,25 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_Inverse", Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse),
     MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_Transpose", Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose),
     MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS", Matrix4x4_CUSTOM_INTERNAL_CALL_TRS),
+
+    // Animation curves.
+    MIREL_ICALL("MirelEngine.AnimationCurve::Cleanup", AnimationCurve_CUSTOM_Cleanup),
+    MIREL_ICALL("MirelEngine.AnimationCurve::Evaluate", AnimationCurve_CUSTOM_Evaluate),
+    MIREL_ICALL("MirelEngine.AnimationCurve::AddKey", AnimationCurve_CUSTOM_AddKey),
+    MIREL_ICALL("MirelEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal",
+                AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal),
+    MIREL_ICALL("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey", AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey),
+    MIREL_ICALL("MirelEngine.AnimationCurve::RemoveKey", AnimationCurve_CUSTOM_RemoveKey),
+    MIREL_ICALL("MirelEngine.AnimationCurve::get_length", AnimationCurve_Get_Custom_PropLength),
+    MIREL_ICALL("MirelEngine.AnimationCurve::SetKeys", AnimationCurve_CUSTOM_SetKeys),
+    MIREL_ICALL("MirelEngine.AnimationCurve::GetKey_Internal", AnimationCurve_CUSTOM_GetKey_Internal),
+    MIREL_ICALL("MirelEngine.AnimationCurve::GetKeys", AnimationCurve_CUSTOM_GetKeys),
+    MIREL_ICALL("MirelEngine.AnimationCurve::SmoothTangents", AnimationCurve_CUSTOM_SmoothTangents),
+    MIREL_ICALL("MirelEngine.AnimationCurve::get_preWrapMode", AnimationCurve_Get_Custom_PropPreWrapMode),
+    MIREL_ICALL("MirelEngine.AnimationCurve::set_preWrapMode", AnimationCurve_Set_Custom_PropPreWrapMode),
+    MIREL_ICALL("MirelEngine.AnimationCurve::get_postWrapMode", AnimationCurve_Get_Custom_PropPostWrapMode),
+    MIREL_ICALL("MirelEngine.AnimationCurve::set_postWrapMode", AnimationCurve_Set_Custom_PropPostWrapMode),
+    MIREL_ICALL("MirelEngine.AnimationCurve::Init", AnimationCurve_CUSTOM_Init),
 };
 
 #undef MIREL_ICALL
