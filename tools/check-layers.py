@@ -16,6 +16,7 @@ LAYERS = [
               "Runtime/Math", "Runtime/Geometry", "Runtime/Graphics/Transform"], [], []),
     ("animation", ["Runtime/Animation"], ["core"], []),
     ("prcore", ["Platform/prcore"], ["core"], []),
+    ("audio-kit", ["Platform/audio"], ["core"], ["AL/"]),
     ("shaderlab", ["External/shaderlab"], ["core"], []),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
     ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters"], ["core", "prcore", "shaderlab", "gfx-device"],
