@@ -1,4 +1,9 @@
 #include "Classes/RegisterClasses.h"
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -71,6 +76,11 @@ const ClassRegistration kClassRegistrations[] = {
     {PlayerSettings::kClassID, &Register<PlayerSettings>},
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
+    {AudioBehaviour::kClassID, &Register<AudioBehaviour>},
+    {AudioSource::kClassID, &Register<AudioSource>},
+    {AudioListener::kClassID, &Register<AudioListener>},
+    {AudioClip::kClassID, &Register<AudioClip>},
+    {AudioManager::kClassID, &Register<AudioManager>},
 };
 
 } // namespace

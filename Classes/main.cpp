@@ -18,6 +18,7 @@
 //   5. cleanup   the delegate and GL view go, the clock and the dependencies
 //                are restored; the exit status is 0.
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Classes/AppController.h"
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/PlatformGLView.h"
@@ -185,6 +186,9 @@ int main(int argc, char** argv)
     glConfig.width = options.width;
     glConfig.height = options.height;
     RegisterPlatformGLView(glConfig);
+    // Headless, the audio kit mixes on its loopback device, in step with the
+    // frames.
+    SetAudioOutputNoSound(glConfig.headless);
 
     CommandLineDependencies dependencies;
     PlayerDependencies* previousDependencies = SetPlayerDependencies(&dependencies);

@@ -23,11 +23,13 @@ LAYERS = [
      ["png.h", "jpeglib.h", "jerror.h"]),
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "animation", "gfx-device"], []),
+    ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"], ["core", "animation", "gfx-device", "player", "platform-os"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
-     ["core", "animation", "gfx-device", "graphics", "player", "phone-platform"], ["mono/"]),
+     ["core", "animation", "audio-kit", "audio", "gfx-device", "graphics", "player", "phone-platform"], ["mono/"]),
     ("shell", ["Classes"],
-     ["core", "animation", "gfx-device", "graphics", "player", "phone-platform", "platform-os", "scripting"],
+     ["core", "animation", "audio-kit", "audio", "gfx-device", "graphics", "player", "phone-platform", "platform-os",
+      "scripting"],
      ["SDL2/", "EGL/", "GLES/"]),
 ]
 # Headers of outside libraries that only the named layers may use.
