@@ -656,8 +656,6 @@ AudioResult AudioSystem::CreateChannelGroup(const char* name, AudioChannelGroup*
     AudioChannelGroup* created = new AudioChannelGroup();
     created->m_System = this;
     created->m_Name = name != nullptr ? name : "";
-    created->m_Parent = m_Master;
-    m_Master->m_Children.push_back(created);
     m_Groups.push_back(created);
     *group = created;
     return kAudioOK;

@@ -78,6 +78,8 @@ public:
     AudioResult PlaySound(AudioSound* sound, bool paused, AudioChannel* channel);
 
     AudioResult GetMasterChannelGroup(AudioChannelGroup** group);
+    // A new group of its own, under no other (its volume alone applies to
+    // it until AddGroup hangs it somewhere).
     AudioResult CreateChannelGroup(const char* name, AudioChannelGroup** group);
 
     AudioResult Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);

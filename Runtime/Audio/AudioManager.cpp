@@ -24,6 +24,7 @@ const int kSpeakerModeProLogic = 7;
 const int kStereoSpeakerMode = 2;
 
 bool g_OutputNoSound = false;
+bool g_LoopbackFollowsFrames = true;
 AudioSystem::MixRecorder g_MixRecorder;
 
 AudioVector ToKit(const Vector3f& v)
@@ -40,6 +41,11 @@ AudioVector ToKit(const Vector3f& v)
 void SetAudioOutputNoSound(bool noSound)
 {
     g_OutputNoSound = noSound;
+}
+
+void SetAudioLoopbackFollowsFrames(bool follows)
+{
+    g_LoopbackFollowsFrames = follows;
 }
 
 bool GetAudioOutputNoSound()
@@ -269,7 +275,7 @@ void AudioManager::Update()
     m_System->Update();
 
     // The loopback device moves on by the frame's unscaled time.
-    if (m_System->IsLoopback() && m_System->IsInitialized())
+    if (g_LoopbackFollowsFrames && m_System->IsLoopback() && m_System->IsInitialized())
     {
         TimeManager* time = GetTimeManager();
         if (time != nullptr && time->GetTimeScale() > 1e-6f)

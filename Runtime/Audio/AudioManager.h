@@ -128,6 +128,9 @@ AudioManager* GetAudioManagerPtr();
 // player sets it for headless runs. Takes effect at the next start.
 void SetAudioOutputNoSound(bool noSound);
 bool GetAudioOutputNoSound();
+// Whether the loopback device renders the frame's time in each Update (on
+// by default; tests that render by hand turn it off).
+void SetAudioLoopbackFollowsFrames(bool follows);
 // Receives the loopback device's mix (stereo float) as the frames render it;
 // an empty function stops recording.
 void SetAudioMixRecorder(AudioSystem::MixRecorder recorder);

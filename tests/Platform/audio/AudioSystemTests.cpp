@@ -114,6 +114,7 @@ TEST_F(LoopbackAudioTest, GroupVolumesMultiply)
     ASSERT_EQ(kAudioOK, system->GetMasterChannelGroup(&master));
     ASSERT_EQ(kAudioOK, system->CreateChannelGroup("outer", &outer));
     ASSERT_EQ(kAudioOK, system->CreateChannelGroup("inner", &inner));
+    ASSERT_EQ(kAudioOK, master->AddGroup(outer));
     ASSERT_EQ(kAudioOK, outer->AddGroup(inner));
     EXPECT_EQ(kAudioErrInvalidParam, inner->AddGroup(outer)) << "no cycles";
 
