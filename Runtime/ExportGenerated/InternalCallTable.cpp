@@ -7,6 +7,7 @@
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/ExportGenerated/MirelEngineAnimationCurve.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
+#include "Runtime/ExportGenerated/MirelEngineAudioSource.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
@@ -165,6 +166,21 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.AnimationCurve::get_postWrapMode", AnimationCurve_Get_Custom_PropPostWrapMode),
     MIREL_ICALL("MirelEngine.AnimationCurve::set_postWrapMode", AnimationCurve_Set_Custom_PropPostWrapMode),
     MIREL_ICALL("MirelEngine.AnimationCurve::Init", AnimationCurve_CUSTOM_Init),
+
+    // Audio sources and clips.
+    MIREL_ICALL("MirelEngine.AudioSource::set_ignoreListenerVolume", AudioSource_Set_Custom_PropIgnoreListenerVolume),
+    MIREL_ICALL("MirelEngine.AudioSource::set_loop", AudioSource_Set_Custom_PropLoop),
+    MIREL_ICALL("MirelEngine.AudioSource::get_isPlaying", AudioSource_Get_Custom_PropIsPlaying),
+    MIREL_ICALL("MirelEngine.AudioSource::INTERNAL_CALL_Pause", AudioSource_CUSTOM_INTERNAL_CALL_Pause),
+    MIREL_ICALL("MirelEngine.AudioSource::INTERNAL_CALL_Stop", AudioSource_CUSTOM_INTERNAL_CALL_Stop),
+    MIREL_ICALL("MirelEngine.AudioSource::Play", AudioSource_CUSTOM_Play),
+    MIREL_ICALL("MirelEngine.AudioSource::set_clip", AudioSource_Set_Custom_PropClip),
+    MIREL_ICALL("MirelEngine.AudioSource::set_time", AudioSource_Set_Custom_PropTime),
+    MIREL_ICALL("MirelEngine.AudioSource::get_time", AudioSource_Get_Custom_PropTime),
+    MIREL_ICALL("MirelEngine.AudioSource::set_pitch", AudioSource_Set_Custom_PropPitch),
+    MIREL_ICALL("MirelEngine.AudioSource::set_volume", AudioSource_Set_Custom_PropVolume),
+    MIREL_ICALL("MirelEngine.AudioClip::get_length", AudioClip_Get_Custom_PropLength),
+    MIREL_ICALL("MirelEngine.AudioClip::get_frequency", AudioClip_Get_Custom_PropFrequency),
 };
 
 #undef MIREL_ICALL
