@@ -181,6 +181,7 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.AudioSource::set_volume", AudioSource_Set_Custom_PropVolume),
     MIREL_ICALL("MirelEngine.AudioClip::get_length", AudioClip_Get_Custom_PropLength),
     MIREL_ICALL("MirelEngine.AudioClip::get_frequency", AudioClip_Get_Custom_PropFrequency),
+    MIREL_ICALL("MirelEngine.GameObject::get_audio", GameObject_Get_Custom_PropAudio),
 };
 
 #undef MIREL_ICALL

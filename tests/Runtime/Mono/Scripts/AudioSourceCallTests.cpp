@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/ExportGenerated/MirelEngineAudioSource.h"
+#include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/WavFixtures.h"
@@ -102,8 +103,9 @@ protected:
 
 TEST_F(AudioSourceCallTest, ScriptPlaysPausesAndStopsASource)
 {
-    MonoObject* source = GetManagedWrapper(m_Source);
-    ASSERT_NE(nullptr, source);
+    MonoObject* source = Call("SourceOf", {GetManagedWrapper(m_Source->GetGameObjectPtr())});
+    ASSERT_NE(nullptr, source) << "the game object's typed getter finds the source";
+    EXPECT_EQ(m_Source, ScriptingObjectToObject<AudioSource>(source));
     EXPECT_FALSE(CallValue<MonoBoolean>("IsPlaying", {source}));
     Call("Play", {source});
     EXPECT_EQ("", m_Thrown);
