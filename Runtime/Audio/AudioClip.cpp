@@ -94,7 +94,7 @@ void AudioClip::AwakeObject(int mode)
     LoadSound();
 }
 
-void AudioClip::ThreadedAwake()
+void AudioClip::AwakeOnLoadingThread()
 {
     LoadSound();
 }

@@ -33,8 +33,9 @@ class AudioClip : public NamedObject
     ~AudioClip() override;
 
     void AwakeObject(int mode) override;
-    void ThreadedAwake();
-    int GetMemoryFootprint() const;
+    // The awake step on the loading thread: the kit's sound is made there.
+    void AwakeOnLoadingThread() override;
+    int GetMemoryFootprint() const override;
 
     uint32_t GetMode() const;
     void FillExtendedInfo(AudioSoundInfo& info) const;
