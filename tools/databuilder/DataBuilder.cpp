@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -285,8 +286,11 @@ private:
             if (!tone.contains(key))
                 return fallback;
             if (!tone[key].is_number() || !(tone[key].get<double>() >= low && tone[key].get<double>() <= high))
-                Fail(path + ".tone." + key, "expected a number in [" + std::to_string(low) + ", " +
-                                                std::to_string(high) + "]");
+            {
+                char range[64];
+                std::snprintf(range, sizeof(range), "expected a number in [%g, %g]", low, high);
+                Fail(path + ".tone." + key, range);
+            }
             return tone[key].get<double>();
         };
         for (auto it = tone.begin(); it != tone.end(); ++it)
