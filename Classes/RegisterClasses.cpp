@@ -62,11 +62,15 @@ const ClassRegistration kClassRegistrations[] = {
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
     {TextAsset::kClassID, &Register<TextAsset>},
+    {AudioListener::kClassID, &Register<AudioListener>},
+    {AudioClip::kClassID, &Register<AudioClip>},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},
+    {AudioBehaviour::kClassID, &Register<AudioBehaviour>},
     {PreloadData::kClassID, &Register<PreloadData>},
     {TimeManager::kClassID, &Register<TimeManager>},
+    {AudioManager::kClassID, &Register<AudioManager>},
     {InputManager::kClassID, &Register<InputManager>},
     {QualitySettings::kClassID, &Register<QualitySettings>},
     {NotificationManager::kClassID, &Register<NotificationManager>},
@@ -76,11 +80,7 @@ const ClassRegistration kClassRegistrations[] = {
     {PlayerSettings::kClassID, &Register<PlayerSettings>},
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
-    {AudioBehaviour::kClassID, &Register<AudioBehaviour>},
     {AudioSource::kClassID, &Register<AudioSource>},
-    {AudioListener::kClassID, &Register<AudioListener>},
-    {AudioClip::kClassID, &Register<AudioClip>},
-    {AudioManager::kClassID, &Register<AudioManager>},
 };
 
 } // namespace
