@@ -1,6 +1,6 @@
-#include "Runtime/Audio/AudioManager.h"
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PlayerLevels.h"

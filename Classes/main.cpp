@@ -18,7 +18,6 @@
 //   5. cleanup   the delegate and GL view go, the clock and the dependencies
 //                are restored; the exit status is 0.
 
-#include "Runtime/Audio/AudioManager.h"
 #include "Classes/AppController.h"
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/PlatformGLView.h"
@@ -28,6 +27,7 @@
 #include "Platform/os/OSPNG.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"

@@ -68,7 +68,9 @@ const size_t kRenderBlock = 4096;
 
 // --- system ---
 
-AudioSystem::AudioSystem() {}
+AudioSystem::AudioSystem()
+{
+}
 
 AudioSystem::~AudioSystem()
 {
@@ -157,8 +159,17 @@ AudioResult AudioSystem::Init(int maxChannels)
     }
     // The mix is left as computed: no output limiter, no head-related
     // filtering, the channel count we asked for.
-    const ALCint rest[] = {ALC_FREQUENCY, m_SampleRate, ALC_MONO_SOURCES, maxChannels, ALC_STEREO_SOURCES, maxChannels,
-                           ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint rest[] = {ALC_FREQUENCY,
+                           m_SampleRate,
+                           ALC_MONO_SOURCES,
+                           maxChannels,
+                           ALC_STEREO_SOURCES,
+                           maxChannels,
+                           ALC_OUTPUT_LIMITER_SOFT,
+                           ALC_FALSE,
+                           ALC_HRTF_SOFT,
+                           ALC_FALSE,
+                           0};
     attributes.insert(attributes.end(), std::begin(rest), std::end(rest));
     ALCcontext* context = alcCreateContext(device, attributes.data());
     if (context == nullptr || !alcMakeContextCurrent(context))
@@ -750,9 +761,8 @@ AudioResult AudioSystem::Set3DSettings(float dopplerScale, float distanceFactor,
     return kAudioOK;
 }
 
-AudioResult AudioSystem::Set3DListenerAttributes(int listener, const AudioVector& position,
-                                                 const AudioVector& velocity, const AudioVector& forward,
-                                                 const AudioVector& up)
+AudioResult AudioSystem::Set3DListenerAttributes(int listener, const AudioVector& position, const AudioVector& velocity,
+                                                 const AudioVector& forward, const AudioVector& up)
 {
     if (!IsInitialized())
         return kAudioErrUninitialized;
@@ -765,7 +775,8 @@ AudioResult AudioSystem::Set3DListenerAttributes(int listener, const AudioVector
     // The engine's forward is +z in a left-handed world; OpenAL's is -z in a
     // right-handed one: mirroring z keeps left and right where they belong.
     const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
-    const bool degenerate = (forward.x == 0 && forward.y == 0 && forward.z == 0) || (up.x == 0 && up.y == 0 && up.z == 0);
+    const bool degenerate =
+        (forward.x == 0 && forward.y == 0 && forward.z == 0) || (up.x == 0 && up.y == 0 && up.z == 0);
     if (!degenerate)
         alListenerfv(AL_ORIENTATION, orientation);
     return kAudioOK;

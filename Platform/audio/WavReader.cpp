@@ -58,7 +58,8 @@ int16_t ConvertSample(const uint8_t* p, int bits, bool isFloat)
 bool LooksLikeWav(const void* data, size_t size)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    return data != nullptr && size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0;
+    return data != nullptr && size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 &&
+           std::memcmp(bytes + 8, "WAVE", 4) == 0;
 }
 
 AudioResult ReadWav(const void* data, size_t size, WavData& out)

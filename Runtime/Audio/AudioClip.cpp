@@ -246,8 +246,8 @@ AudioChannel AudioClip::CreateChannel()
             if (!m_StreamingResource.path.empty())
                 sound = manager->CreateSound(m_StreamingResource.path.c_str(), info, mode, false, true);
             else if (!m_AudioData.empty())
-                sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), info, mode, false,
-                                             false);
+                sound =
+                    manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), info, mode, false, false);
             if (sound != nullptr)
             {
                 channel = manager->PlaySound(sound, true);

@@ -146,8 +146,8 @@ bool AudioManager::InitializeAudio()
     if (!CheckStartup(m_System->Set3DRolloffCallback(&AudioManager::RolloffCallback),
                       "FMOD failed to setup channel callbacks ... ", 192, kLogModeError))
         return false;
-    if (!CheckStartup(m_System->GetMasterChannelGroup(&m_MasterGroup), "FMOD failed to setup channel groups ... ",
-                      203, kLogModeError))
+    if (!CheckStartup(m_System->GetMasterChannelGroup(&m_MasterGroup), "FMOD failed to setup channel groups ... ", 203,
+                      kLogModeError))
         return false;
     if (!CheckStartup(m_System->CreateChannelGroup(nullptr, &m_IgnoreVolumeGroup),
                       "FMOD failed to setup channel groups ... ", 213, kLogModeError))
@@ -165,8 +165,8 @@ bool AudioManager::InitializeOutput()
     m_System->GetNumDrivers(&drivers);
     if (drivers == 0 || g_OutputNoSound)
     {
-        if (!CheckStartup(m_System->SetOutput(kAudioOutputNoSound), "FMOD failed to initialize nosound device... ",
-                          324, kLogModeError))
+        if (!CheckStartup(m_System->SetOutput(kAudioOutputNoSound), "FMOD failed to initialize nosound device... ", 324,
+                          kLogModeError))
             return false;
     }
     // OpenAL reports no capabilities; its outputs here are stereo.
@@ -406,8 +406,8 @@ size_t AudioManager::GetPausedSourceCount() const
     return m_PausedSources.Count();
 }
 
-void AudioManager::Set3DListenerAttributes(const Vector3f& position, const Vector3f& velocity,
-                                           const Vector3f& forward, const Vector3f& up)
+void AudioManager::Set3DListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
+                                           const Vector3f& up)
 {
     if (m_System == nullptr)
         return;
@@ -422,8 +422,9 @@ AudioSound* AudioManager::CreateSound(const char* nameOrData, const AudioSoundIn
     // The phone's hardware decoder and its codec policy have no counterpart
     // here: every sound is decoded by the kit.
     AudioSound* sound = nullptr;
-    AudioResult result = fromFile ? m_System->CreateSoundFromFile(nameOrData, info.fileOffset, info.length, mode, &sound)
-                                  : m_System->CreateSound(nameOrData, info.length, mode, &sound);
+    AudioResult result = fromFile
+                             ? m_System->CreateSoundFromFile(nameOrData, info.fileOffset, info.length, mode, &sound)
+                             : m_System->CreateSound(nameOrData, info.length, mode, &sound);
     if (!CheckResult(result))
         return nullptr;
     sound->SetMode(kAudioModeLoopOff);

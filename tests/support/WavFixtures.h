@@ -46,8 +46,7 @@ inline std::vector<uint8_t> MakeSineWav(double pitch, int sampleRate, size_t fra
     const double kTwoPi = 6.283185307179586;
     for (size_t i = 0; i < frames; ++i)
     {
-        const double value =
-            pitch > 0 ? amplitude * std::sin(kTwoPi * pitch * double(i) / sampleRate) : amplitude;
+        const double value = pitch > 0 ? amplitude * std::sin(kTwoPi * pitch * double(i) / sampleRate) : amplitude;
         for (int c = 0; c < channels; ++c)
         {
             if (bits == 8)

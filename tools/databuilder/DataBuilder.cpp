@@ -1,5 +1,5 @@
-#include "Platform/audio/WavWriter.h"
 #include "tools/databuilder/DataBuilder.h"
+#include "Platform/audio/WavWriter.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -20,8 +20,8 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>

@@ -148,10 +148,12 @@ TEST_F(LoopbackAudioTest, GroupVolumesMultiply)
 TEST_F(LoopbackAudioTest, RolloffCallbackSetsTheGainOfThreeDChannels)
 {
     static float lastDistance = -1;
-    system->Set3DRolloffCallback([](AudioChannel, float distance) {
-        lastDistance = distance;
-        return 0.25f;
-    });
+    system->Set3DRolloffCallback(
+        [](AudioChannel, float distance)
+        {
+            lastDistance = distance;
+            return 0.25f;
+        });
     AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 4000, 0.5), kAudioMode3D | kAudioModeLoopOff);
     AudioChannel channel;
     ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));

@@ -33,7 +33,8 @@ TEST_F(AudioTest, PlayOnAwakeSourceOfALoadedLevelSoundsFromTheNextFrame)
     RegisterClassesForTest<DelayedCallManager>();
     DelayedCallManager* calls = CreateManagerInSlot<DelayedCallManager>(kDelayedCallManagerSlot);
     std::vector<float> mix;
-    SetAudioMixRecorder([&mix](const float* samples, size_t frames) { mix.insert(mix.end(), samples, samples + frames * 2); });
+    SetAudioMixRecorder([&mix](const float* samples, size_t frames)
+                        { mix.insert(mix.end(), samples, samples + frames * 2); });
     const bool wasPlaying = IsGamePlaying();
     SetIsGamePlaying(true);
     const size_t kFrame = 735; // one frame at 60 per second

@@ -173,9 +173,9 @@ TEST_F(AudioTest, BadClipDataGivesNoSoundAndTheSourceStaysStopped)
 {
     const std::vector<uint8_t> wav = MakeSineWav(440, kRate, 1000);
     const std::vector<std::vector<uint8_t>> bad = {
-        std::vector<uint8_t>(wav.begin(), wav.begin() + 30),   // cut in the header
-        std::vector<uint8_t>(wav.begin(), wav.end() - 100),    // cut in the samples
-        {0xFF, 0xFB, 0x90, 0x64, 0x00, 0x00, 0x00, 0x00},      // an MPEG frame header
+        std::vector<uint8_t>(wav.begin(), wav.begin() + 30), // cut in the header
+        std::vector<uint8_t>(wav.begin(), wav.end() - 100),  // cut in the samples
+        {0xFF, 0xFB, 0x90, 0x64, 0x00, 0x00, 0x00, 0x00},    // an MPEG frame header
     };
     for (const std::vector<uint8_t>& bytes : bad)
     {
