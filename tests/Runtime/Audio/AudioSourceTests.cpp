@@ -236,3 +236,49 @@ TEST_F(AudioStartupFailureTest, LogsTheStepsLineAndGoesOnWithoutSound)
 } // namespace
 
 } // namespace Mirel
+
+namespace Mirel
+{
+namespace
+{
+
+TEST_F(AudioTest, PausedBeforeItsStartTheSourceJoinsThePlayingListButStaysPaused)
+{
+    AudioSource* source = MakeSource(MakeClip(MakeSineWav(0, kRate, 5000, 0.5)));
+    source->Play();
+    source->Pause();
+    manager->Update();
+    EXPECT_EQ(1u, manager->GetPlayingSourceCount());
+    bool paused = false;
+    ASSERT_EQ(kAudioOK, source->GetChannel().GetPaused(&paused));
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(0u, SoundingFrames(Render(200)));
+}
+
+TEST_F(AudioTest, ChangedSpeakerModeRestartsTheKitAndRebuildsTheClipsSounds)
+{
+    AudioClip* stream = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID));
+    stream->m_Stream = 1;
+    stream->m_Type = 24;
+    stream->m_3D = false;
+    stream->SetAudioData(MakeSineWav(0, kRate, 5000, 0.5));
+    stream->AwakeObject(0);
+    AudioSource* source = MakeSource(stream);
+    source->Play();
+    manager->Update();
+    ASSERT_TRUE(source->IsPlaying());
+
+    manager->m_DefaultSpeakerMode = 5;
+    manager->AwakeObject(0);
+    EXPECT_EQ(5, manager->GetSpeakerModeInUse()) << "the configured mode is in use after the restart";
+    EXPECT_FALSE(source->IsPlaying()) << "the restart stops every source";
+    EXPECT_NE(nullptr, stream->GetSound()) << "a clip that kept its bytes has its sound again";
+    source->Play();
+    manager->Update();
+    EXPECT_EQ(100u, SoundingFrames(Render(100))) << "and plays on the new kit";
+    source->Stop();
+    DestroySingleObject(stream);
+}
+
+} // namespace
+} // namespace Mirel
