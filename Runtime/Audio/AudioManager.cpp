@@ -121,16 +121,29 @@ bool AudioManager::CheckResult(AudioResult result)
 {
     if (result == kAudioOK)
         return true;
+    std::lock_guard<std::mutex> lock(m_LastErrorLock);
     m_LastError = int(result);
     m_LastErrorString = AudioResultString(result);
     return false;
+}
+
+std::string AudioManager::GetLastErrorString() const
+{
+    std::lock_guard<std::mutex> lock(m_LastErrorLock);
+    return m_LastErrorString;
+}
+
+int AudioManager::GetLastError() const
+{
+    std::lock_guard<std::mutex> lock(m_LastErrorLock);
+    return m_LastError;
 }
 
 bool AudioManager::CheckStartup(AudioResult result, const char* message, int line, int mode)
 {
     if (CheckResult(result))
         return true;
-    ReportLogMessageString(std::string(message) + m_LastErrorString, 0, kManagerFile, line, mode, 0, 0);
+    ReportLogMessageString(std::string(message) + GetLastErrorString(), 0, kManagerFile, line, mode, 0, 0);
     return false;
 }
 

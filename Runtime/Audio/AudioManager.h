@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/ListNode.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace Mirel
@@ -80,8 +81,10 @@ class AudioManager : public GlobalGameManager
     AudioSystem* GetSystem() const { return m_System; }
     AudioChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
     AudioChannelGroup* GetIgnoreVolumeGroup() const { return m_IgnoreVolumeGroup; }
-    const std::string& GetLastErrorString() const { return m_LastErrorString; }
-    int GetLastError() const { return m_LastError; }
+    // Clips make their sounds on the loading thread too: the last error is
+    // kept under a lock.
+    std::string GetLastErrorString() const;
+    int GetLastError() const;
     float GetRolloffScale() const { return m_RolloffScale; }
     int GetSpeakerModeInUse() const { return m_SpeakerModeInUse; }
     size_t GetPlayingSourceCount() const;
@@ -114,6 +117,7 @@ private:
     int m_SpeakerModeInUse;
     int m_DriverCaps;
     int m_DriverSpeakerMode;
+    mutable std::mutex m_LastErrorLock;
     std::string m_LastErrorString;
     int m_LastError;
     // Output samples owed to the loopback device (fractions of a sample
