@@ -1,5 +1,6 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PlayerLevels.h"
@@ -101,6 +102,24 @@ void EnginePlayerDependencies::StopPreloadThread()
 void EnginePlayerDependencies::DeletePreloadManager()
 {
     Mirel::DeletePreloadManager();
+}
+
+void EnginePlayerDependencies::SetAudioPause(bool paused)
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->SetPause(paused);
+}
+
+void EnginePlayerDependencies::AudioFixedUpdate()
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->FixedUpdate();
+}
+
+void EnginePlayerDependencies::AudioUpdate()
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->Update();
 }
 
 } // namespace Mirel

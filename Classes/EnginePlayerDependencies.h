@@ -23,6 +23,9 @@ public:
     void UpdatePreloading() override;
     void StopPreloadThread() override;
     void DeletePreloadManager() override;
+    void SetAudioPause(bool paused) override;
+    void AudioFixedUpdate() override;
+    void AudioUpdate() override;
 };
 
 } // namespace Mirel

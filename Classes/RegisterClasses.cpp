@@ -1,4 +1,9 @@
 #include "Classes/RegisterClasses.h"
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -82,13 +87,17 @@ const ClassRegistration kClassRegistrations[] = {
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
     {BoxCollider::kClassID, &Register<BoxCollider>},
+    {AudioListener::kClassID, &Register<AudioListener>},
+    {AudioClip::kClassID, &Register<AudioClip>},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},
     {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
+    {AudioBehaviour::kClassID, &Register<AudioBehaviour>},
     {PreloadData::kClassID, &Register<PreloadData>},
     {PhysicsManager::kClassID, &RegisterPhysicsManager},
     {TimeManager::kClassID, &Register<TimeManager>},
+    {AudioManager::kClassID, &Register<AudioManager>},
     {InputManager::kClassID, &Register<InputManager>},
     {QualitySettings::kClassID, &Register<QualitySettings>},
     {NotificationManager::kClassID, &Register<NotificationManager>},
@@ -98,6 +107,7 @@ const ClassRegistration kClassRegistrations[] = {
     {PlayerSettings::kClassID, &Register<PlayerSettings>},
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
+    {AudioSource::kClassID, &Register<AudioSource>},
 };
 
 } // namespace

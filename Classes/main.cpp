@@ -27,6 +27,7 @@
 #include "Platform/os/OSPNG.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
@@ -214,6 +215,9 @@ int main(int argc, char** argv)
     glConfig.width = options.width;
     glConfig.height = options.height;
     RegisterPlatformGLView(glConfig);
+    // Headless, the audio kit mixes on its loopback device, in step with the
+    // frames.
+    SetAudioOutputNoSound(glConfig.headless);
 
     CommandLineDependencies dependencies;
     PlayerDependencies* previousDependencies = SetPlayerDependencies(&dependencies);

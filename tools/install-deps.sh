@@ -20,6 +20,8 @@ packages=(
   libpng-dev libjpeg-dev
   # the physics kit's engine
   libbullet-dev
+  # the audio kit's mixer (loopback rendering headless and in tests)
+  libopenal-dev
   # the shader language's scanner and grammar, generated at build time
   flex bison
   # readable scene and asset descriptions for the data-folder builder

@@ -8,6 +8,7 @@
 #include "Runtime/ExportGenerated/MirelEngineAnimationCurve.h"
 #include "Runtime/ExportGenerated/MirelEngineApplication.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
+#include "Runtime/ExportGenerated/MirelEngineAudioSource.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
@@ -226,6 +227,21 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Input::get_touchCount", Input_Get_Custom_PropTouchCount),
     MIREL_ICALL("MirelEngine.TextAsset::get_text", TextAsset_Get_Custom_PropText),
     MIREL_ICALL("MirelEngine.TextAsset::get_bytes", TextAsset_Get_Custom_PropBytes),
+    // Audio sources and clips.
+    MIREL_ICALL("MirelEngine.AudioSource::set_ignoreListenerVolume", AudioSource_Set_Custom_PropIgnoreListenerVolume),
+    MIREL_ICALL("MirelEngine.AudioSource::set_loop", AudioSource_Set_Custom_PropLoop),
+    MIREL_ICALL("MirelEngine.AudioSource::get_isPlaying", AudioSource_Get_Custom_PropIsPlaying),
+    MIREL_ICALL("MirelEngine.AudioSource::INTERNAL_CALL_Pause", AudioSource_CUSTOM_INTERNAL_CALL_Pause),
+    MIREL_ICALL("MirelEngine.AudioSource::INTERNAL_CALL_Stop", AudioSource_CUSTOM_INTERNAL_CALL_Stop),
+    MIREL_ICALL("MirelEngine.AudioSource::Play", AudioSource_CUSTOM_Play),
+    MIREL_ICALL("MirelEngine.AudioSource::set_clip", AudioSource_Set_Custom_PropClip),
+    MIREL_ICALL("MirelEngine.AudioSource::set_time", AudioSource_Set_Custom_PropTime),
+    MIREL_ICALL("MirelEngine.AudioSource::get_time", AudioSource_Get_Custom_PropTime),
+    MIREL_ICALL("MirelEngine.AudioSource::set_pitch", AudioSource_Set_Custom_PropPitch),
+    MIREL_ICALL("MirelEngine.AudioSource::set_volume", AudioSource_Set_Custom_PropVolume),
+    MIREL_ICALL("MirelEngine.AudioClip::get_length", AudioClip_Get_Custom_PropLength),
+    MIREL_ICALL("MirelEngine.AudioClip::get_frequency", AudioClip_Get_Custom_PropFrequency),
+    MIREL_ICALL("MirelEngine.GameObject::get_audio", GameObject_Get_Custom_PropAudio),
 };
 
 #undef MIREL_ICALL

@@ -205,6 +205,11 @@ MonoObject* GameObject_Get_Custom_PropCamera(MonoObject* self)
     return ComponentOfClass(self, kCameraClassID);
 }
 
+MonoObject* GameObject_Get_Custom_PropAudio(MonoObject* self)
+{
+    return ComponentOfClass(self, kAudioSourceClassID);
+}
+
 // The options are the managed side's business: it reports a missing
 // receiver from the result.
 MonoBoolean GameObject_CUSTOM_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)

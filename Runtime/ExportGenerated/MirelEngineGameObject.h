@@ -29,6 +29,7 @@ MonoArray* GameObject_CUSTOM_GetComponents(MonoObject* self, MonoObject* type);
 MonoArray* GameObject_CUSTOM_GetComponentsWithCorrectReturnType(MonoObject* self, MonoObject* type);
 MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self);
 MonoObject* GameObject_Get_Custom_PropCamera(MonoObject* self);
+MonoObject* GameObject_Get_Custom_PropAudio(MonoObject* self);
 MonoBoolean GameObject_CUSTOM_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int options);
 MonoBoolean GameObject_CUSTOM_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int options);
 MonoBoolean GameObject_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int options);

@@ -134,6 +134,13 @@ namespace MirelEngine
             get;
         }
 
+        // The first audio source of the game object, or null.
+        public extern AudioSource audio
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // The first component of the type (an engine class or a script class
         // or interface), or null.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -1,4 +1,5 @@
 #include "tools/databuilder/DataBuilder.h"
+#include "Platform/audio/WavWriter.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -21,6 +22,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -244,6 +246,9 @@ private:
         }
         else if (node.m_Children.empty())
             EncodeBasic(node, value, out, path);
+        else if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray && value.is_object() &&
+                 node.m_Children.front().m_Children.back().m_Type == "UInt8")
+            EncodeGeneratedBytes(node.m_Children.front(), value, out, path);
         else if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray)
         {
             const TypeTree& array = node.m_Children.front();
@@ -266,6 +271,39 @@ private:
         else
             EncodeStruct(node, &value, nullptr, out, path);
         if (node.m_MetaFlag & kAlignBytesFlag)
+            out.Align4();
+    }
+
+    // A byte array given as a generated sound: {"tone": {"pitch": Hz (0: a
+    // constant), "rate": samples per second, "seconds": length, "amplitude":
+    // 0..1, "fade": seconds of fade-out at the end}}, written as a WAVE file.
+    void EncodeGeneratedBytes(const TypeTree& array, const json& value, ByteWriter& out, const std::string& path)
+    {
+        if (value.size() != 1 || !value.contains("tone") || !value["tone"].is_object())
+            Fail(path, "expected an array of bytes or {\"tone\": {...}}");
+        const json& tone = value["tone"];
+        auto number = [&](const char* key, double low, double high, double fallback)
+        {
+            if (!tone.contains(key))
+                return fallback;
+            if (!tone[key].is_number() || !(tone[key].get<double>() >= low && tone[key].get<double>() <= high))
+            {
+                char range[64];
+                std::snprintf(range, sizeof(range), "expected a number in [%g, %g]", low, high);
+                Fail(path + ".tone." + key, range);
+            }
+            return tone[key].get<double>();
+        };
+        for (auto it = tone.begin(); it != tone.end(); ++it)
+            if (it.key() != "pitch" && it.key() != "rate" && it.key() != "seconds" && it.key() != "amplitude" &&
+                it.key() != "fade")
+                Fail(path + ".tone." + it.key(), "unknown field");
+        const std::vector<uint8_t> bytes =
+            MakeToneWav(number("pitch", 0, 20000, 440), int(number("rate", 8000, 48000, 44100)),
+                        number("seconds", 0.001, 60, 1), number("amplitude", 0, 1, 0.5), number("fade", 0, 60, 0));
+        out.Put(int32_t(bytes.size()));
+        out.PutBytes(bytes.data(), bytes.size());
+        if (array.m_MetaFlag & kAlignBytesFlag)
             out.Align4();
     }
 

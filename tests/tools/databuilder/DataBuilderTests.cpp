@@ -207,6 +207,12 @@ TEST_F(DataBuilderTest, BadDescriptionsAreRefusedWithTheirPlace)
         {R"([{"id": 1, "class": "PreloadData", "fields": {"m_Assets": [{"ref": "T", "file": "elsewhere"}]}}])",
          "bad.json: objects[0].m_Assets[0]: reference to file 'elsewhere' that is not a described file in "
          "\"externals\""},
+        {R"([{"id": 1, "class": "AudioClip", "fields": {"m_AudioData": {"tone": {"pitch": -5}}}}])",
+         "bad.json: objects[0].m_AudioData.tone.pitch: expected a number in [0, 20000]"},
+        {R"([{"id": 1, "class": "AudioClip", "fields": {"m_AudioData": {"tone": {"loudness": 1}}}}])",
+         "bad.json: objects[0].m_AudioData.tone.loudness: unknown field"},
+        {R"([{"id": 1, "class": "AudioClip", "fields": {"m_AudioData": {"noise": {}}}}])",
+         "bad.json: objects[0].m_AudioData: expected an array of bytes or {\"tone\": {...}}"},
     };
     // An earlier good build stays as it was after every refusal.
     std::string error;

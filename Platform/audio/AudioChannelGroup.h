@@ -1,0 +1,44 @@
+#pragma once
+
+// A node of the kit's mixing tree. A channel's audible volume is its own
+// volume times the volumes of its group and of every group above it.
+
+#include "Platform/audio/AudioResult.h"
+
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+class AudioSystem;
+
+class AudioChannelGroup
+{
+public:
+    AudioResult SetVolume(float volume);
+    AudioResult GetVolume(float* volume) const;
+    // Hangs the group under this one (moving it from its former parent).
+    AudioResult AddGroup(AudioChannelGroup* group);
+    // Frees the group: its child groups and channels move to the master
+    // group. The master group itself is freed only with the system.
+    AudioResult Release();
+    const std::string& GetName() const { return m_Name; }
+    AudioChannelGroup* GetParent() const { return m_Parent; }
+    // Product of the volumes from this group up to the root.
+    float GetAudibleVolume() const;
+
+private:
+    friend class AudioSystem;
+    friend class AudioChannel;
+    AudioChannelGroup() {}
+    ~AudioChannelGroup() {}
+
+    AudioSystem* m_System = nullptr;
+    std::string m_Name;
+    float m_Volume = 1.0f;
+    AudioChannelGroup* m_Parent = nullptr;
+    std::vector<AudioChannelGroup*> m_Children;
+};
+
+} // namespace Mirel

@@ -1,0 +1,32 @@
+#include "Platform/audio/AudioResult.h"
+
+namespace Mirel
+{
+
+const char* AudioResultString(AudioResult result)
+{
+    switch (result)
+    {
+    case kAudioOK:
+        return "No errors.";
+    case kAudioErrInvalidHandle:
+        return "An invalid object handle was used.";
+    case kAudioErrFormat:
+        return "Unsupported file or audio format.";
+    case kAudioErrInvalidParam:
+        return "An invalid parameter was passed to this function.";
+    case kAudioErrOutputInit:
+        return "Error initializing output device.";
+    case kAudioErrUninitialized:
+        return "This command failed because the system has not been initialized.";
+    case kAudioErrChannelAlloc:
+        return "Error trying to allocate a channel.";
+    case kAudioErrFileNotFound:
+        return "File not found.";
+    case kAudioErrMemory:
+        return "Not enough memory or resources.";
+    }
+    return "Unknown error.";
+}
+
+} // namespace Mirel

@@ -1,0 +1,1122 @@
+#include "Platform/audio/AudioSystem.h"
+#include "Platform/audio/WavReader.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace Mirel
+{
+
+struct AudioSystem::Slot
+{
+    ALuint source = 0;
+    uint32_t generation = 1;
+    bool inUse = false;
+    AudioSound* sound = nullptr;
+    AudioChannelGroup* group = nullptr;
+    bool paused = true;
+    // alSourcePlay has been issued for this playback.
+    bool started = false;
+    bool hasDelay = false;
+    uint64_t delayClock = 0;
+    float volume = 1.0f;
+    float frequency = 0.0f;
+    float pan = 0.0f;
+    bool mute = false;
+    int priority = 128;
+    uint32_t mode = 0;
+    AudioVector position;
+    AudioVector velocity;
+    AudioVector coneOrientation;
+    float minDistance = 1.0f;
+    float maxDistance = 10000.0f;
+    float coneInside = 360.0f;
+    float coneOutside = 360.0f;
+    float coneOutsideVolume = 1.0f;
+    float dopplerLevel = 1.0f;
+    float panLevel = 1.0f;
+    float spread = 0.0f;
+    float rolloff = 1.0f;
+    void* userData = nullptr;
+};
+
+namespace
+{
+
+ALCdevice* Device(void* device)
+{
+    return static_cast<ALCdevice*>(device);
+}
+
+bool Is3D(uint32_t mode)
+{
+    return (mode & kAudioMode3D) != 0;
+}
+
+// Frames rendered in one call to the mixer.
+const size_t kRenderBlock = 4096;
+
+} // namespace
+
+// --- system ---
+
+AudioSystem::AudioSystem()
+{
+}
+
+AudioSystem::~AudioSystem()
+{
+    Close();
+}
+
+AudioResult AudioSystem::Create(AudioSystem** system)
+{
+    if (system == nullptr)
+        return kAudioErrInvalidParam;
+    *system = new AudioSystem();
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::Release()
+{
+    delete this;
+    return kAudioOK;
+}
+
+bool AudioSystem::IsInitialized() const
+{
+    return m_Context != nullptr;
+}
+
+AudioResult AudioSystem::GetNumDrivers(int* count)
+{
+    if (count == nullptr)
+        return kAudioErrInvalidParam;
+    *count = 0;
+    const ALCchar* list = nullptr;
+    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
+        list = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+    else if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT"))
+        list = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
+    // The list is a run of strings ended by an empty one.
+    while (list != nullptr && *list != '\0')
+    {
+        ++*count;
+        list += std::strlen(list) + 1;
+    }
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::SetOutput(AudioOutputType output)
+{
+    if (IsInitialized())
+        return kAudioErrInvalidParam;
+    if (output != kAudioOutputAuto && output != kAudioOutputNoSound)
+        return kAudioErrInvalidParam;
+    m_Output = output;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::SetDSPBufferSize(unsigned length, int buffers)
+{
+    if (IsInitialized() || buffers < 1 || length > 65536)
+        return kAudioErrInvalidParam;
+    m_DSPBufferLength = length;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::Init(int maxChannels)
+{
+    if (IsInitialized() || maxChannels < 1 || maxChannels > 4093)
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    ALCdevice* device = nullptr;
+    std::vector<ALCint> attributes;
+    if (m_Output == kAudioOutputNoSound)
+    {
+        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+            return kAudioErrOutputInit;
+        device = alcLoopbackOpenDeviceSOFT(nullptr);
+        if (device == nullptr)
+            return kAudioErrOutputInit;
+        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
+    }
+    else
+    {
+        device = alcOpenDevice(nullptr);
+        if (device == nullptr)
+            return kAudioErrOutputInit;
+        if (m_DSPBufferLength != 0)
+            attributes = {ALC_REFRESH, ALCint(std::max(1u, unsigned(m_SampleRate) / m_DSPBufferLength))};
+    }
+    // The mix is left as computed: no output limiter, no head-related
+    // filtering, the channel count we asked for.
+    const ALCint rest[] = {ALC_FREQUENCY,
+                           m_SampleRate,
+                           ALC_MONO_SOURCES,
+                           maxChannels,
+                           ALC_STEREO_SOURCES,
+                           maxChannels,
+                           ALC_OUTPUT_LIMITER_SOFT,
+                           ALC_FALSE,
+                           ALC_HRTF_SOFT,
+                           ALC_FALSE,
+                           0};
+    attributes.insert(attributes.end(), std::begin(rest), std::end(rest));
+    ALCcontext* context = alcCreateContext(device, attributes.data());
+    if (context == nullptr || !alcMakeContextCurrent(context))
+    {
+        if (context != nullptr)
+            alcDestroyContext(context);
+        alcCloseDevice(device);
+        return kAudioErrOutputInit;
+    }
+    ALCint rate = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+    if (rate > 0)
+        m_SampleRate = rate;
+    alDistanceModel(AL_NONE);
+    alDopplerFactor(m_DopplerScale);
+
+    m_Slots.assign(size_t(maxChannels), Slot());
+    for (Slot& slot : m_Slots)
+    {
+        alGenSources(1, &slot.source);
+        if (alGetError() != AL_NO_ERROR)
+        {
+            slot.source = 0;
+            break;
+        }
+    }
+    m_Device = device;
+    m_Context = context;
+    m_LoopbackClock = 0;
+    m_Master = new AudioChannelGroup();
+    m_Master->m_System = this;
+    m_Master->m_Name = "master";
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    if (!IsInitialized())
+        return kAudioOK;
+    for (Slot& slot : m_Slots)
+    {
+        if (slot.source != 0)
+        {
+            alSourceStop(slot.source);
+            alSourcei(slot.source, AL_BUFFER, 0);
+            alDeleteSources(1, &slot.source);
+        }
+    }
+    m_Slots.clear();
+    for (AudioSound* sound : m_Sounds)
+    {
+        alDeleteBuffers(1, &sound->m_Buffer);
+        delete sound;
+    }
+    m_Sounds.clear();
+    for (AudioChannelGroup* group : m_Groups)
+        delete group;
+    m_Groups.clear();
+    delete m_Master;
+    m_Master = nullptr;
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(static_cast<ALCcontext*>(m_Context));
+    alcCloseDevice(Device(m_Device));
+    m_Context = nullptr;
+    m_Device = nullptr;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::GetSoftwareFormat(int* sampleRate, int* channels)
+{
+    if (sampleRate != nullptr)
+        *sampleRate = m_SampleRate;
+    if (channels != nullptr)
+        *channels = 2;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::LockDSP()
+{
+    m_DSPLock.lock();
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::UnlockDSP()
+{
+    m_DSPLock.unlock();
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::GetDSPClock(uint64_t* clock)
+{
+    if (clock == nullptr)
+        return kAudioErrInvalidParam;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (IsLoopback())
+    {
+        *clock = m_LoopbackClock;
+        return kAudioOK;
+    }
+    // A real device counts its own time in nanoseconds.
+    typedef void(ALC_APIENTRY * GetInteger64)(ALCdevice*, ALCenum, ALCsizei, ALCint64SOFT*);
+    static GetInteger64 getInteger64 =
+        reinterpret_cast<GetInteger64>(alcGetProcAddress(nullptr, "alcGetInteger64vSOFT"));
+    if (getInteger64 != nullptr && alcIsExtensionPresent(Device(m_Device), "ALC_SOFT_device_clock"))
+    {
+        ALCint64SOFT nanoseconds = 0;
+        getInteger64(Device(m_Device), ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        *clock = uint64_t(double(nanoseconds) * m_SampleRate / 1e9);
+        return kAudioOK;
+    }
+    static const auto start = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *clock = uint64_t(seconds * m_SampleRate);
+    return kAudioOK;
+}
+
+// --- sounds ---
+
+AudioResult AudioSystem::CreateSound(const void* data, size_t size, uint32_t mode, AudioSound** sound)
+{
+    if (sound == nullptr)
+        return kAudioErrInvalidParam;
+    *sound = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (data == nullptr || size == 0)
+        return kAudioErrInvalidParam;
+    return CreateSoundFromBytes(data, size, mode, sound);
+}
+
+AudioResult AudioSystem::CreateSoundFromFile(const std::string& path, size_t offset, size_t length, uint32_t mode,
+                                             AudioSound** sound)
+{
+    if (sound == nullptr)
+        return kAudioErrInvalidParam;
+    *sound = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return kAudioErrFileNotFound;
+    file.seekg(0, std::ios::end);
+    const std::streamoff fileSize = file.tellg();
+    if (fileSize < 0 || offset > size_t(fileSize))
+        return kAudioErrFormat;
+    const size_t available = size_t(fileSize) - offset;
+    if (length == 0)
+        length = available;
+    if (length > available)
+        return kAudioErrFormat;
+    std::vector<char> bytes(length);
+    file.seekg(std::streamoff(offset));
+    if (!file.read(bytes.data(), std::streamsize(length)))
+        return kAudioErrFormat;
+    return CreateSoundFromBytes(bytes.data(), bytes.size(), mode, sound);
+}
+
+AudioResult AudioSystem::CreateSoundFromBytes(const void* data, size_t size, uint32_t mode, AudioSound** sound)
+{
+    // Every load type is decoded whole here: a stream or compressed sample
+    // costs the memory of its samples.
+    WavData wav;
+    AudioResult result = ReadWav(data, size, wav);
+    if (result != kAudioOK)
+        return result;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return kAudioErrMemory;
+    alBufferData(buffer, wav.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, wav.samples.data(),
+                 ALsizei(wav.samples.size() * sizeof(int16_t)), wav.frequency);
+    if (alGetError() != AL_NO_ERROR)
+    {
+        alDeleteBuffers(1, &buffer);
+        return kAudioErrMemory;
+    }
+    AudioSound* created = new AudioSound();
+    created->m_System = this;
+    created->m_Buffer = buffer;
+    created->m_Channels = wav.channels;
+    created->m_Bits = wav.bitsPerSample;
+    created->m_Frequency = wav.frequency;
+    created->m_Frames = wav.frames;
+    created->m_Mode = mode;
+    m_Sounds.push_back(created);
+    *sound = created;
+    return kAudioOK;
+}
+
+void AudioSystem::ReleaseSound(AudioSound* sound)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    for (Slot& slot : m_Slots)
+        if (slot.inUse && slot.sound == sound)
+            FreeSlot(slot);
+    alDeleteBuffers(1, &sound->m_Buffer);
+    m_Sounds.erase(std::remove(m_Sounds.begin(), m_Sounds.end(), sound), m_Sounds.end());
+    delete sound;
+}
+
+AudioResult AudioSound::GetFormat(int* channels, int* bitsPerSample) const
+{
+    if (channels != nullptr)
+        *channels = m_Channels;
+    if (bitsPerSample != nullptr)
+        *bitsPerSample = m_Bits;
+    return kAudioOK;
+}
+
+AudioResult AudioSound::GetDefaults(float* frequency) const
+{
+    if (frequency != nullptr)
+        *frequency = float(m_Frequency);
+    return kAudioOK;
+}
+
+AudioResult AudioSound::GetLength(uint32_t* length, int timeUnit) const
+{
+    if (length == nullptr)
+        return kAudioErrInvalidParam;
+    if (timeUnit == kAudioTimeUnitPCM)
+        *length = uint32_t(m_Frames);
+    else if (timeUnit == kAudioTimeUnitMS)
+        *length = uint32_t(double(m_Frames) * 1000.0 / m_Frequency);
+    else
+        return kAudioErrInvalidParam;
+    return kAudioOK;
+}
+
+AudioResult AudioSound::SetMode(uint32_t mode)
+{
+    if (mode & kAudioModeLoopNormal)
+        m_Mode = (m_Mode & ~uint32_t(kAudioModeLoopOff)) | kAudioModeLoopNormal;
+    if (mode & kAudioModeLoopOff)
+        m_Mode = (m_Mode & ~uint32_t(kAudioModeLoopNormal)) | kAudioModeLoopOff;
+    if (mode & kAudioMode2D)
+        m_Mode = (m_Mode & ~uint32_t(kAudioMode3D)) | kAudioMode2D;
+    if (mode & kAudioMode3D)
+        m_Mode = (m_Mode & ~uint32_t(kAudioMode2D)) | kAudioMode3D;
+    return kAudioOK;
+}
+
+AudioResult AudioSound::Release()
+{
+    m_System->ReleaseSound(this);
+    return kAudioOK;
+}
+
+// --- channels ---
+
+AudioResult AudioSystem::PlaySound(AudioSound* sound, bool paused, AudioChannel* channel)
+{
+    if (channel == nullptr)
+        return kAudioErrInvalidParam;
+    *channel = AudioChannel();
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (sound == nullptr)
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    CollectEnded();
+    Slot* free = nullptr;
+    int index = 0;
+    for (Slot& slot : m_Slots)
+    {
+        if (!slot.inUse && slot.source != 0)
+        {
+            free = &slot;
+            break;
+        }
+        ++index;
+    }
+    if (free == nullptr)
+        return kAudioErrChannelAlloc;
+    Slot& slot = *free;
+    const uint32_t generation = slot.generation;
+    const ALuint source = slot.source;
+    slot = Slot();
+    slot.source = source;
+    slot.generation = generation;
+    slot.inUse = true;
+    slot.sound = sound;
+    slot.group = m_Master;
+    slot.mode = sound->m_Mode;
+    slot.frequency = float(sound->m_Frequency);
+    alSourceRewind(source);
+    alSourcei(source, AL_BUFFER, ALint(sound->m_Buffer));
+    alSourcei(source, AL_LOOPING, (slot.mode & kAudioModeLoopNormal) ? AL_TRUE : AL_FALSE);
+    alSourcef(source, AL_PITCH, 1.0f);
+    *channel = AudioChannel(this, index, generation);
+    ApplySpatial(slot);
+    ApplyGain(slot);
+    if (!paused)
+        channel->SetPaused(false);
+    return kAudioOK;
+}
+
+AudioSystem::Slot* AudioSystem::Lookup(const AudioChannel& channel)
+{
+    if (channel.m_System != this || channel.m_Index < 0 || size_t(channel.m_Index) >= m_Slots.size())
+        return nullptr;
+    Slot& slot = m_Slots[size_t(channel.m_Index)];
+    if (!slot.inUse || slot.generation != channel.m_Generation)
+        return nullptr;
+    if (slot.started && !slot.paused)
+    {
+        ALint state = AL_INITIAL;
+        alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED)
+        {
+            FreeSlot(slot);
+            return nullptr;
+        }
+    }
+    return &slot;
+}
+
+void AudioSystem::FreeSlot(Slot& slot)
+{
+    alSourceStop(slot.source);
+    alSourcei(slot.source, AL_BUFFER, 0);
+    slot.inUse = false;
+    slot.sound = nullptr;
+    slot.group = nullptr;
+    slot.userData = nullptr;
+    ++slot.generation;
+}
+
+void AudioSystem::CollectEnded()
+{
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        if (m_Slots[i].inUse)
+            Lookup(AudioChannel(this, int(i), m_Slots[i].generation));
+}
+
+int AudioSystem::GetPlayingChannelCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    CollectEnded();
+    int count = 0;
+    for (const Slot& slot : m_Slots)
+        count += slot.inUse ? 1 : 0;
+    return count;
+}
+
+void AudioSystem::StartSlot(Slot& slot)
+{
+    slot.started = true;
+    slot.hasDelay = false;
+    alSourcePlay(slot.source);
+}
+
+void AudioSystem::ApplyGain(Slot& slot)
+{
+    float gain = slot.mute ? 0.0f : slot.volume * (slot.group != nullptr ? slot.group->GetAudibleVolume() : 1.0f);
+    if (Is3D(slot.mode))
+        gain *= std::max(0.0f, slot.rolloff);
+    alSourcef(slot.source, AL_GAIN, std::max(0.0f, gain));
+}
+
+void AudioSystem::ApplyAllGains()
+{
+    for (Slot& slot : m_Slots)
+        if (slot.inUse)
+            ApplyGain(slot);
+}
+
+void AudioSystem::ApplySpatial(Slot& slot)
+{
+    // OpenAL places a source either in the world or on the listener; the
+    // kit's pan level between 2D and 3D is rounded to the nearer of the two.
+    if (Is3D(slot.mode) && slot.panLevel >= 0.5f)
+    {
+        alSourcei(slot.source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSource3f(slot.source, AL_POSITION, slot.position.x, slot.position.y, slot.position.z);
+        const float doppler = slot.dopplerLevel > 0.0f ? 1.0f : 0.0f;
+        alSource3f(slot.source, AL_VELOCITY, slot.velocity.x * doppler, slot.velocity.y * doppler,
+                   slot.velocity.z * doppler);
+    }
+    else
+    {
+        alSourcei(slot.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        const float pan = std::max(-1.0f, std::min(1.0f, slot.pan));
+        if (pan == 0.0f)
+            alSource3f(slot.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        else
+            alSource3f(slot.source, AL_POSITION, pan, 0.0f, -std::sqrt(1.0f - pan * pan));
+        alSource3f(slot.source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    }
+    if (Is3D(slot.mode))
+    {
+        const float dx = slot.position.x - m_ListenerPosition.x;
+        const float dy = slot.position.y - m_ListenerPosition.y;
+        const float dz = slot.position.z - m_ListenerPosition.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz) * m_DistanceFactor;
+        if (m_Rolloff != nullptr)
+        {
+            slot.rolloff = m_Rolloff(AudioChannel(this, int(&slot - m_Slots.data()), slot.generation), distance);
+        }
+        else
+        {
+            const float d = std::max(distance, slot.minDistance);
+            slot.rolloff = d > 0.0f ? slot.minDistance / d : 1.0f;
+        }
+        if (!(slot.rolloff == slot.rolloff))
+            slot.rolloff = 0.0f;
+    }
+    ApplyGain(slot);
+}
+
+AudioResult AudioSystem::Update()
+{
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    CollectEnded();
+    uint64_t clock = 0;
+    GetDSPClock(&clock);
+    for (Slot& slot : m_Slots)
+    {
+        if (!slot.inUse)
+            continue;
+        if (!IsLoopback() && !slot.started && !slot.paused && slot.hasDelay && slot.delayClock <= clock)
+            StartSlot(slot);
+        ApplySpatial(slot);
+    }
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::Render(float* out, size_t frames)
+{
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (!IsLoopback())
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    size_t done = 0;
+    while (done < frames)
+    {
+        // Start everything due now; stop the block at the next start.
+        uint64_t next = UINT64_MAX;
+        for (Slot& slot : m_Slots)
+        {
+            if (!slot.inUse || slot.started || slot.paused || !slot.hasDelay)
+                continue;
+            if (slot.delayClock <= m_LoopbackClock)
+                StartSlot(slot);
+            else
+                next = std::min(next, slot.delayClock);
+        }
+        size_t block = std::min(frames - done, kRenderBlock);
+        if (next != UINT64_MAX)
+            block = size_t(std::min<uint64_t>(block, next - m_LoopbackClock));
+        float* target = out != nullptr ? out + done * 2 : nullptr;
+        if (target == nullptr || m_Recorder)
+        {
+            m_Scratch.resize(block * 2);
+            target = m_Scratch.data();
+        }
+        alcRenderSamplesSOFT(Device(m_Device), target, ALCsizei(block));
+        if (m_Recorder)
+        {
+            if (out != nullptr)
+                std::memcpy(out + done * 2, target, block * 2 * sizeof(float));
+            m_Recorder(target, block);
+        }
+        m_LoopbackClock += block;
+        done += block;
+    }
+    return kAudioOK;
+}
+
+// --- groups ---
+
+AudioResult AudioSystem::GetMasterChannelGroup(AudioChannelGroup** group)
+{
+    if (group == nullptr)
+        return kAudioErrInvalidParam;
+    *group = m_Master;
+    return m_Master != nullptr ? kAudioOK : kAudioErrUninitialized;
+}
+
+AudioResult AudioSystem::CreateChannelGroup(const char* name, AudioChannelGroup** group)
+{
+    if (group == nullptr)
+        return kAudioErrInvalidParam;
+    *group = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    AudioChannelGroup* created = new AudioChannelGroup();
+    created->m_System = this;
+    created->m_Name = name != nullptr ? name : "";
+    m_Groups.push_back(created);
+    *group = created;
+    return kAudioOK;
+}
+
+void AudioSystem::ReleaseGroup(AudioChannelGroup* group)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    for (AudioChannelGroup* child : group->m_Children)
+    {
+        child->m_Parent = m_Master;
+        m_Master->m_Children.push_back(child);
+    }
+    if (group->m_Parent != nullptr)
+    {
+        std::vector<AudioChannelGroup*>& siblings = group->m_Parent->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), group), siblings.end());
+    }
+    for (Slot& slot : m_Slots)
+        if (slot.inUse && slot.group == group)
+            slot.group = m_Master;
+    m_Groups.erase(std::remove(m_Groups.begin(), m_Groups.end(), group), m_Groups.end());
+    delete group;
+    ApplyAllGains();
+}
+
+AudioResult AudioChannelGroup::SetVolume(float volume)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_DSPLock);
+    m_Volume = std::max(0.0f, volume);
+    m_System->ApplyAllGains();
+    return kAudioOK;
+}
+
+AudioResult AudioChannelGroup::GetVolume(float* volume) const
+{
+    if (volume == nullptr)
+        return kAudioErrInvalidParam;
+    *volume = m_Volume;
+    return kAudioOK;
+}
+
+float AudioChannelGroup::GetAudibleVolume() const
+{
+    float volume = 1.0f;
+    for (const AudioChannelGroup* group = this; group != nullptr; group = group->m_Parent)
+        volume *= group->m_Volume;
+    return volume;
+}
+
+AudioResult AudioChannelGroup::AddGroup(AudioChannelGroup* group)
+{
+    if (group == nullptr || group == this || group->m_System != m_System)
+        return kAudioErrInvalidParam;
+    // A group may not hang under one of its own descendants.
+    for (const AudioChannelGroup* above = this; above != nullptr; above = above->m_Parent)
+        if (above == group)
+            return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_DSPLock);
+    if (group->m_Parent != nullptr)
+    {
+        std::vector<AudioChannelGroup*>& siblings = group->m_Parent->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), group), siblings.end());
+    }
+    group->m_Parent = this;
+    m_Children.push_back(group);
+    m_System->ApplyAllGains();
+    return kAudioOK;
+}
+
+AudioResult AudioChannelGroup::Release()
+{
+    if (this == m_System->m_Master)
+        return kAudioOK;
+    m_System->ReleaseGroup(this);
+    return kAudioOK;
+}
+
+// --- 3D settings ---
+
+AudioResult AudioSystem::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
+{
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (dopplerScale < 0.0f || distanceFactor <= 0.0f || rolloffScale < 0.0f)
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    m_DopplerScale = dopplerScale;
+    m_DistanceFactor = distanceFactor;
+    m_RolloffScale = rolloffScale;
+    alDopplerFactor(dopplerScale);
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::Set3DListenerAttributes(int listener, const AudioVector& position, const AudioVector& velocity,
+                                                 const AudioVector& forward, const AudioVector& up)
+{
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (listener != 0)
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    m_ListenerPosition = position;
+    alListener3f(AL_POSITION, position.x, position.y, position.z);
+    alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+    // The engine's forward is +z in a left-handed world; OpenAL's is -z in a
+    // right-handed one: mirroring z keeps left and right where they belong.
+    const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
+    const bool degenerate =
+        (forward.x == 0 && forward.y == 0 && forward.z == 0) || (up.x == 0 && up.y == 0 && up.z == 0);
+    if (!degenerate)
+        alListenerfv(AL_ORIENTATION, orientation);
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::Set3DRolloffCallback(RolloffCallback callback)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    m_Rolloff = callback;
+    return kAudioOK;
+}
+
+// --- channel handle ---
+
+#define MIREL_CHANNEL_SLOT(slotName)                                                                                   \
+    if (m_System == nullptr)                                                                                           \
+        return kAudioErrInvalidHandle;                                                                                 \
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_DSPLock);                                                   \
+    AudioSystem::Slot* slotName = m_System->Lookup(*this);                                                             \
+    if (slotName == nullptr)                                                                                           \
+        return kAudioErrInvalidHandle;
+
+AudioResult AudioChannel::Stop()
+{
+    MIREL_CHANNEL_SLOT(slot)
+    m_System->FreeSlot(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetPaused(bool paused)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (paused == slot->paused)
+        return kAudioOK;
+    slot->paused = paused;
+    if (paused)
+    {
+        if (slot->started)
+            alSourcePause(slot->source);
+        return kAudioOK;
+    }
+    if (slot->started)
+    {
+        alSourcePlay(slot->source);
+        return kAudioOK;
+    }
+    uint64_t clock = 0;
+    m_System->GetDSPClock(&clock);
+    if (!slot->hasDelay || slot->delayClock <= clock)
+        m_System->StartSlot(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetPaused(bool* paused) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (paused != nullptr)
+        *paused = slot->paused;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::IsPlaying(bool* playing) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (playing != nullptr)
+        *playing = true;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetVolume(float volume)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->volume = std::max(0.0f, std::min(1.0f, volume));
+    m_System->ApplyGain(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetVolume(float* volume) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (volume != nullptr)
+        *volume = slot->volume;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetFrequency(float frequency)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->frequency = frequency;
+    // OpenAL plays forwards only: a negative or zero rate is held at the
+    // slowest rate it takes.
+    const float pitch = frequency / float(slot->sound->m_Frequency);
+    alSourcef(slot->source, AL_PITCH, std::max(pitch, 1.0f / 256.0f));
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetFrequency(float* frequency) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (frequency != nullptr)
+        *frequency = slot->frequency;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetPan(float pan)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->pan = std::max(-1.0f, std::min(1.0f, pan));
+    m_System->ApplySpatial(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetPan(float* pan) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (pan != nullptr)
+        *pan = slot->pan;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetMute(bool mute)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->mute = mute;
+    m_System->ApplyGain(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetMute(bool* mute) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (mute != nullptr)
+        *mute = slot->mute;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetPriority(int priority)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->priority = std::max(0, std::min(256, priority));
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetPriority(int* priority) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (priority != nullptr)
+        *priority = slot->priority;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetMode(uint32_t mode)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (mode & kAudioModeLoopNormal)
+        slot->mode = (slot->mode & ~uint32_t(kAudioModeLoopOff)) | kAudioModeLoopNormal;
+    if (mode & kAudioModeLoopOff)
+        slot->mode = (slot->mode & ~uint32_t(kAudioModeLoopNormal)) | kAudioModeLoopOff;
+    if (mode & kAudioMode2D)
+        slot->mode = (slot->mode & ~uint32_t(kAudioMode3D)) | kAudioMode2D;
+    if (mode & kAudioMode3D)
+        slot->mode = (slot->mode & ~uint32_t(kAudioMode2D)) | kAudioMode3D;
+    alSourcei(slot->source, AL_LOOPING, (slot->mode & kAudioModeLoopNormal) ? AL_TRUE : AL_FALSE);
+    m_System->ApplySpatial(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetMode(uint32_t* mode) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (mode != nullptr)
+        *mode = slot->mode;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetPosition(uint32_t position, int timeUnit)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    double frames = position;
+    if (timeUnit == kAudioTimeUnitMS)
+        frames = double(position) * slot->sound->m_Frequency / 1000.0;
+    else if (timeUnit != kAudioTimeUnitPCM)
+        return kAudioErrInvalidParam;
+    if (frames >= double(slot->sound->m_Frames))
+        return kAudioErrInvalidParam;
+    alSourcei(slot->source, AL_SAMPLE_OFFSET, ALint(frames));
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetPosition(uint32_t* position, int timeUnit) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (position == nullptr)
+        return kAudioErrInvalidParam;
+    ALint frames = 0;
+    alGetSourcei(slot->source, AL_SAMPLE_OFFSET, &frames);
+    if (timeUnit == kAudioTimeUnitPCM)
+        *position = uint32_t(frames);
+    else if (timeUnit == kAudioTimeUnitMS)
+        *position = uint32_t(double(frames) * 1000.0 / slot->sound->m_Frequency);
+    else
+        return kAudioErrInvalidParam;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetDelay(uint64_t dspClockStart)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (slot->started)
+        return kAudioOK;
+    slot->hasDelay = true;
+    slot->delayClock = dspClockStart;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetChannelGroup(AudioChannelGroup* group)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (group == nullptr || group->m_System != m_System)
+        return kAudioErrInvalidParam;
+    slot->group = group;
+    m_System->ApplyGain(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetChannelGroup(AudioChannelGroup** group) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (group != nullptr)
+        *group = slot->group;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::SetUserData(void* data)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->userData = data;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::GetUserData(void** data) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (data != nullptr)
+        *data = slot->userData;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Set3DAttributes(const AudioVector& position, const AudioVector& velocity)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->position = position;
+    slot->velocity = velocity;
+    m_System->ApplySpatial(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Set3DMinMaxDistance(float minDistance, float maxDistance)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->minDistance = std::max(0.0f, minDistance);
+    slot->maxDistance = std::max(slot->minDistance, maxDistance);
+    m_System->ApplySpatial(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Get3DMinMaxDistance(float* minDistance, float* maxDistance) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (minDistance != nullptr)
+        *minDistance = slot->minDistance;
+    if (maxDistance != nullptr)
+        *maxDistance = slot->maxDistance;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->coneInside = std::max(0.0f, std::min(360.0f, insideAngle));
+    slot->coneOutside = std::max(slot->coneInside, std::min(360.0f, outsideAngle));
+    slot->coneOutsideVolume = std::max(0.0f, std::min(1.0f, outsideVolume));
+    alSourcef(slot->source, AL_CONE_INNER_ANGLE, slot->coneInside);
+    alSourcef(slot->source, AL_CONE_OUTER_ANGLE, slot->coneOutside);
+    alSourcef(slot->source, AL_CONE_OUTER_GAIN, slot->coneOutsideVolume);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Get3DConeSettings(float* insideAngle, float* outsideAngle, float* outsideVolume) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (insideAngle != nullptr)
+        *insideAngle = slot->coneInside;
+    if (outsideAngle != nullptr)
+        *outsideAngle = slot->coneOutside;
+    if (outsideVolume != nullptr)
+        *outsideVolume = slot->coneOutsideVolume;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Set3DConeOrientation(const AudioVector& orientation)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->coneOrientation = orientation;
+    alSource3f(slot->source, AL_DIRECTION, orientation.x, orientation.y, orientation.z);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Set3DDopplerLevel(float level)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->dopplerLevel = std::max(0.0f, std::min(5.0f, level));
+    m_System->ApplySpatial(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Get3DDopplerLevel(float* level) const
+{
+    MIREL_CHANNEL_SLOT(slot)
+    if (level != nullptr)
+        *level = slot->dopplerLevel;
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Set3DPanLevel(float level)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    slot->panLevel = std::max(0.0f, std::min(1.0f, level));
+    m_System->ApplySpatial(*slot);
+    return kAudioOK;
+}
+
+AudioResult AudioChannel::Set3DSpread(float degrees)
+{
+    MIREL_CHANNEL_SLOT(slot)
+    // Kept for read-back; OpenAL Soft 1.19 has no per-source spread.
+    slot->spread = std::max(0.0f, std::min(360.0f, degrees));
+    return kAudioOK;
+}
+
+#undef MIREL_CHANNEL_SLOT
+
+} // namespace Mirel

@@ -1,0 +1,155 @@
+#pragma once
+
+// The audio kit's one system object, over OpenAL Soft. It owns the device
+// and context, the sounds, a fixed pool of channels and the channel groups.
+//
+// Two outputs: a real device (its own mixing thread) or the loopback device,
+// which mixes only when Render is called and renders into the caller's
+// buffer. Headless runs and tests use the loopback device: the mix is then a
+// pure function of the calls made, and a delayed start lands exactly on its
+// sample because Render stops at that sample, starts the channel and goes on.
+//
+// What OpenAL lacks is done here: channel groups (their volumes multiply into
+// each channel's gain), the DSP clock and delayed starts, a custom distance
+// attenuation callback (OpenAL's own distance model is switched off and the
+// callback's value becomes part of the gain), handles that go invalid when
+// a playback ends.
+
+#include "Platform/audio/AudioChannel.h"
+#include "Platform/audio/AudioChannelGroup.h"
+#include "Platform/audio/AudioKitTypes.h"
+#include "Platform/audio/AudioResult.h"
+#include "Platform/audio/AudioSound.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+enum AudioOutputType
+{
+    // A real device when one opens, else nothing (Init fails).
+    kAudioOutputAuto = 0,
+    // The loopback device: mixes into Render's buffer, or into nothing.
+    kAudioOutputNoSound = 2,
+};
+
+class AudioSystem
+{
+public:
+    // The distance attenuation of a 3D channel: (channel, distance) ->
+    // volume factor.
+    typedef float (*RolloffCallback)(AudioChannel channel, float distance);
+    // Receives every block the loopback device renders in Update (stereo
+    // float, interleaved).
+    typedef std::function<void(const float* samples, size_t frames)> MixRecorder;
+
+    static AudioResult Create(AudioSystem** system);
+
+    // The real output devices present (0 on a machine without sound).
+    AudioResult GetNumDrivers(int* count);
+    AudioResult SetOutput(AudioOutputType output);
+    AudioOutputType GetOutput() const { return m_Output; }
+    // Mixing block length in samples (a real device's period); 0 keeps the
+    // device's own.
+    AudioResult SetDSPBufferSize(unsigned length, int buffers);
+    // Opens the output and the mixer with this many channels; the output
+    // rate is 44100 Hz stereo.
+    AudioResult Init(int maxChannels);
+    // Stops everything and closes the output; Init may be called again.
+    AudioResult Close();
+    // Close, then frees the system object.
+    AudioResult Release();
+    bool IsInitialized() const;
+
+    // A sound from a file in memory (WAV), or from a file on disk at an
+    // offset and length (length 0: to the end).
+    AudioResult CreateSound(const void* data, size_t size, uint32_t mode, AudioSound** sound);
+    AudioResult CreateSoundFromFile(const std::string& path, size_t offset, size_t length, uint32_t mode,
+                                    AudioSound** sound);
+    // A free channel (or the lowest-priority one that is not busy) playing
+    // the sound from its start; paused when asked.
+    AudioResult PlaySound(AudioSound* sound, bool paused, AudioChannel* channel);
+
+    AudioResult GetMasterChannelGroup(AudioChannelGroup** group);
+    // A new group of its own, under no other (its volume alone applies to
+    // it until AddGroup hangs it somewhere).
+    AudioResult CreateChannelGroup(const char* name, AudioChannelGroup** group);
+
+    AudioResult Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+    AudioResult Set3DListenerAttributes(int listener, const AudioVector& position, const AudioVector& velocity,
+                                        const AudioVector& forward, const AudioVector& up);
+    AudioResult Set3DRolloffCallback(RolloffCallback callback);
+
+    // The DSP lock: while held, no mixing happens, so every change made
+    // under it reaches the mixer at once.
+    AudioResult LockDSP();
+    AudioResult UnlockDSP();
+    // Output samples mixed since Init.
+    AudioResult GetDSPClock(uint64_t* clock);
+    AudioResult GetSoftwareFormat(int* sampleRate, int* channels);
+
+    // Per-frame work: ended channels are freed, 3D gains recomputed and, on
+    // a real device, the delayed starts whose clock has come are started
+    // (there they land on the first update after their clock, not on the
+    // sample).
+    AudioResult Update();
+
+    // --- loopback device ---
+    bool IsLoopback() const { return m_Output == kAudioOutputNoSound; }
+    // Mixes frames of stereo float into out (may be null: mixed and thrown
+    // away), starting delayed channels on their exact sample. The mix
+    // recorder, when set, receives every rendered block as well.
+    AudioResult Render(float* out, size_t frames);
+    void SetMixRecorder(MixRecorder recorder) { m_Recorder = std::move(recorder); }
+
+    // For tests and the mixer's internals.
+    int GetPlayingChannelCount();
+
+private:
+    friend class AudioChannel;
+    friend class AudioChannelGroup;
+    friend class AudioSound;
+    struct Slot;
+
+    AudioSystem();
+    ~AudioSystem();
+
+    Slot* Lookup(const AudioChannel& channel);
+    void FreeSlot(Slot& slot);
+    void ApplyGain(Slot& slot);
+    void ApplyAllGains();
+    void ApplySpatial(Slot& slot);
+    void StartSlot(Slot& slot);
+    void ReleaseGroup(AudioChannelGroup* group);
+    void ReleaseSound(AudioSound* sound);
+    void CollectEnded();
+    AudioResult CreateSoundFromBytes(const void* data, size_t size, uint32_t mode, AudioSound** sound);
+
+    std::recursive_mutex m_DSPLock;
+    AudioOutputType m_Output = kAudioOutputAuto;
+    unsigned m_DSPBufferLength = 0;
+    void* m_Device = nullptr;
+    void* m_Context = nullptr;
+    int m_SampleRate = 44100;
+    uint64_t m_LoopbackClock = 0;
+    std::vector<Slot> m_Slots;
+    std::vector<AudioSound*> m_Sounds;
+    std::vector<AudioChannelGroup*> m_Groups;
+    AudioChannelGroup* m_Master = nullptr;
+    RolloffCallback m_Rolloff = nullptr;
+    float m_DopplerScale = 1.0f;
+    float m_DistanceFactor = 1.0f;
+    float m_RolloffScale = 1.0f;
+    AudioVector m_ListenerPosition;
+    MixRecorder m_Recorder;
+    std::vector<float> m_Scratch;
+};
+
+} // namespace Mirel

@@ -1,0 +1,78 @@
+#pragma once
+
+// One piece of encoded sound, read from the level and asset files. Awaking it
+// makes the audio kit's sound; the bytes are freed when the kit has copied
+// them. Sources take paused channels of it, one per playback.
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/TransferUtility.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Mirel
+{
+
+class AudioClip : public NamedObject
+{
+    MIREL_DECLARE_OBJECT(AudioClip, NamedObject, kAudioClipClassID)
+    MIREL_DECLARE_TRANSFER()
+
+    // The kit's sound types that a compressed sample keeps whole.
+    enum
+    {
+        kTypeAIFF = 2,
+        kTypeMPEG = 13,
+        kTypeWAV = 20,
+    };
+
+    AudioClip(BaseAllocator* allocator, ObjectCreationMode mode);
+    ~AudioClip() override;
+
+    void AwakeObject(int mode) override;
+    // The awake step on the loading thread: the kit's sound is made there.
+    void AwakeOnLoadingThread() override;
+    int GetMemoryFootprint() const override;
+
+    uint32_t GetMode() const;
+    void FillExtendedInfo(AudioSoundInfo& info) const;
+    AudioSound* CreateSound();
+    bool LoadSound();
+    void ReleaseSound();
+    void ReloadSound();
+    AudioChannel CreateChannel();
+
+    int GetFrequency() const { return m_Frequency; }
+    int GetChannelCount() const { return m_Channels; }
+    int GetBitsPerSample() const { return m_BitsPerSample; }
+    // Length in seconds (samples of one channel over the frequency); 0
+    // without a sound.
+    float GetLength() const;
+    AudioSound* GetSound() const { return m_Sound; }
+    const std::vector<uint8_t>& GetAudioData() const { return m_AudioData; }
+    void SetAudioData(const std::vector<uint8_t>& data) { m_AudioData = data; }
+    const StreamedResource& GetStreamingResource() const { return m_StreamingResource; }
+    size_t GetStreamPoolSize() const { return m_StreamPool.size(); }
+
+    // Serialized fields.
+    int m_Format;
+    int m_Type;
+    bool m_3D;
+    bool m_UseHardware;
+    int m_Stream;
+
+private:
+    std::vector<uint8_t> m_AudioData;
+    int m_Frequency;
+    int m_Channels;
+    int m_BitsPerSample;
+    uint32_t m_LengthSamples;
+    StreamedResource m_StreamingResource;
+    AudioSound* m_Sound;
+    std::vector<std::pair<AudioSound*, AudioChannel>> m_StreamPool;
+};
+
+} // namespace Mirel

@@ -1,0 +1,468 @@
+#include "Runtime/Audio/AudioManager.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <vector>
+
+namespace Mirel
+{
+
+namespace
+{
+
+const char kManagerFile[] = "Runtime/Audio/AudioManager";
+const int kMaxChannels = 100;
+const int kSpeakerModeProLogic = 7;
+// The speaker mode an OpenAL output gives: stereo.
+const int kStereoSpeakerMode = 2;
+
+bool g_OutputNoSound = false;
+bool g_LoopbackFollowsFrames = true;
+AudioSystem::MixRecorder g_MixRecorder;
+
+AudioVector ToKit(const Vector3f& v)
+{
+    AudioVector out;
+    out.x = v.x;
+    out.y = v.y;
+    out.z = v.z;
+    return out;
+}
+
+} // namespace
+
+void SetAudioOutputNoSound(bool noSound)
+{
+    g_OutputNoSound = noSound;
+}
+
+void SetAudioLoopbackFollowsFrames(bool follows)
+{
+    g_LoopbackFollowsFrames = follows;
+}
+
+bool GetAudioOutputNoSound()
+{
+    return g_OutputNoSound;
+}
+
+void SetAudioMixRecorder(AudioSystem::MixRecorder recorder)
+{
+    g_MixRecorder = std::move(recorder);
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager != nullptr && manager->GetSystem() != nullptr)
+        manager->GetSystem()->SetMixRecorder(g_MixRecorder);
+}
+
+AudioManager* GetAudioManagerPtr()
+{
+    return static_cast<AudioManager*>(GetManagerPtrFromContext(kAudioManagerSlot));
+}
+
+AudioManager& GetAudioManager()
+{
+    return *GetAudioManagerPtr();
+}
+
+template <class TransferFunction>
+void AudioManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Volume, "m_Volume", 0x800);
+    transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
+    transfer.Transfer(m_DopplerFactor, "Doppler Factor");
+    transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");
+    transfer.Transfer(m_RolloffScale, "Rolloff Scale");
+    transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+}
+MIREL_IMPLEMENT_TRANSFER(AudioManager)
+
+AudioManager::AudioManager(BaseAllocator* allocator, ObjectCreationMode mode)
+    : GlobalGameManager(allocator, mode)
+    , m_Volume(1.0f)
+    , m_SpeedOfSound(347.0f)
+    , m_DopplerFactor(1.0f)
+    , m_DefaultSpeakerMode(2)
+    , m_RolloffScale(1.0f)
+    , m_DSPBufferSize(0)
+    , m_AppliedVolume(1.0f)
+    , m_IsPaused(false)
+    , m_System(nullptr)
+    , m_MasterGroup(nullptr)
+    , m_IgnoreVolumeGroup(nullptr)
+    , m_SpeakerModeInUse(2)
+    , m_DriverCaps(0)
+    , m_DriverSpeakerMode(2)
+    , m_LastError(0)
+    , m_LoopbackSamplesOwed(0.0)
+{
+}
+
+AudioManager::~AudioManager()
+{
+    ShutdownAudio();
+    if (m_System != nullptr)
+        m_System->Release();
+    m_System = nullptr;
+    m_Sources.ClearList();
+    m_PausedSources.ClearList();
+    m_Listeners.ClearList();
+    m_ScheduledSources.ClearList();
+}
+
+bool AudioManager::CheckResult(AudioResult result)
+{
+    if (result == kAudioOK)
+        return true;
+    std::lock_guard<std::mutex> lock(m_LastErrorLock);
+    m_LastError = int(result);
+    m_LastErrorString = AudioResultString(result);
+    return false;
+}
+
+std::string AudioManager::GetLastErrorString() const
+{
+    std::lock_guard<std::mutex> lock(m_LastErrorLock);
+    return m_LastErrorString;
+}
+
+int AudioManager::GetLastError() const
+{
+    std::lock_guard<std::mutex> lock(m_LastErrorLock);
+    return m_LastError;
+}
+
+bool AudioManager::CheckStartup(AudioResult result, const char* message, int line, int mode)
+{
+    if (CheckResult(result))
+        return true;
+    ReportLogMessageString(std::string(message) + GetLastErrorString(), 0, kManagerFile, line, mode, 0, 0);
+    return false;
+}
+
+bool AudioManager::InitializeAudio()
+{
+    if (m_System == nullptr)
+    {
+        if (!CheckStartup(AudioSystem::Create(&m_System), "FMOD failed to initialize ... ", 134, kLogModeError))
+            return false;
+    }
+    if (!InitializeOutput())
+        return false;
+    if (!CheckStartup(m_System->Set3DRolloffCallback(&AudioManager::RolloffCallback),
+                      "FMOD failed to setup channel callbacks ... ", 192, kLogModeError))
+        return false;
+    if (!CheckStartup(m_System->GetMasterChannelGroup(&m_MasterGroup), "FMOD failed to setup channel groups ... ", 203,
+                      kLogModeError))
+        return false;
+    if (!CheckStartup(m_System->CreateChannelGroup(nullptr, &m_IgnoreVolumeGroup),
+                      "FMOD failed to setup channel groups ... ", 213, kLogModeError))
+        return false;
+    m_IgnoreVolumeGroup->SetVolume(1.0f);
+    m_SpeakerModeInUse = m_DefaultSpeakerMode;
+    m_System->SetMixRecorder(g_MixRecorder);
+    m_LoopbackSamplesOwed = 0.0;
+    return true;
+}
+
+bool AudioManager::InitializeOutput()
+{
+    int drivers = 0;
+    m_System->GetNumDrivers(&drivers);
+    if (drivers == 0 || g_OutputNoSound)
+    {
+        if (!CheckStartup(m_System->SetOutput(kAudioOutputNoSound), "FMOD failed to initialize nosound device... ", 324,
+                          kLogModeError))
+            return false;
+    }
+    // OpenAL reports no capabilities; its outputs here are stereo.
+    m_DriverCaps = 0;
+    m_DriverSpeakerMode = kStereoSpeakerMode;
+
+    m_SpeakerModeInUse = m_DefaultSpeakerMode;
+    if (m_DriverSpeakerMode < m_SpeakerModeInUse && m_SpeakerModeInUse != kSpeakerModeProLogic)
+        m_SpeakerModeInUse = m_DriverSpeakerMode;
+
+    if (m_DSPBufferSize != 0)
+    {
+        if (!CheckStartup(m_System->SetDSPBufferSize(unsigned(m_DSPBufferSize), 4),
+                          "FMOD failed to set DSP Buffer size ... ", 382, kLogModeError))
+            return false;
+    }
+    return CheckStartup(m_System->Init(kMaxChannels), "FMOD failed to initialize ... ", 423, kLogModeError);
+}
+
+void AudioManager::AwakeObject(int mode)
+{
+    Super::AwakeObject(mode);
+    if (m_System == nullptr)
+    {
+        InitializeAudio();
+        m_IsPaused = false;
+        if (m_System == nullptr)
+            return;
+    }
+    if (m_SpeakerModeInUse != m_DefaultSpeakerMode)
+    {
+        ReloadAudio();
+        if (m_System == nullptr)
+            return;
+    }
+    m_AppliedVolume = m_Volume;
+    AudioChannelGroup* master = nullptr;
+    if (m_System->GetMasterChannelGroup(&master) == kAudioOK && master != nullptr)
+        master->SetVolume(m_AppliedVolume);
+    CheckResult(m_System->Set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale));
+}
+
+void AudioManager::ReloadAudio()
+{
+    ShutdownAudio();
+    InitializeAudio();
+    std::vector<Object*> clips;
+    Object::FindAllDerivedObjectPointers(kAudioClipClassID, &clips);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->ReloadSound();
+}
+
+void AudioManager::ShutdownAudio()
+{
+    if (m_System == nullptr)
+        return;
+    std::vector<Object*> objects;
+    Object::FindAllDerivedObjectPointers(kAudioSourceClassID, &objects);
+    for (Object* source : objects)
+        static_cast<AudioSource*>(source)->Cleanup();
+    if (m_IgnoreVolumeGroup != nullptr)
+        m_IgnoreVolumeGroup->Release();
+    if (m_MasterGroup != nullptr)
+        m_MasterGroup->Release();
+    m_IgnoreVolumeGroup = nullptr;
+    m_MasterGroup = nullptr;
+    objects.clear();
+    Object::FindAllDerivedObjectPointers(kAudioClipClassID, &objects);
+    for (Object* clip : objects)
+        static_cast<AudioClip*>(clip)->ReleaseSound();
+    m_System->Close();
+}
+
+void AudioManager::Update()
+{
+    if (m_System == nullptr)
+        return;
+    m_System->LockDSP();
+    uint64_t clock = 0;
+    m_System->GetDSPClock(&clock);
+    for (List<AudioSource>::iterator it = m_ScheduledSources.begin(); it != m_ScheduledSources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        AudioChannel channel = source->GetChannel();
+        if (source->GetStartDelay() != 0)
+            channel.SetDelay(clock + source->GetStartDelay());
+        channel.SetPaused(source->GetPaused());
+        AddPlayingSource(*source);
+    }
+    m_System->UnlockDSP();
+    m_ScheduledSources.ClearList();
+
+    for (List<AudioListener>::iterator it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->Update();
+    }
+    for (List<AudioSource>::iterator it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->Update();
+    }
+    m_System->Update();
+
+    // The loopback device moves on by the frame's unscaled time.
+    if (g_LoopbackFollowsFrames && m_System->IsLoopback() && m_System->IsInitialized())
+    {
+        TimeManager* time = GetTimeManager();
+        if (time != nullptr && time->GetTimeScale() > 1e-6f)
+        {
+            int rate = 0;
+            m_System->GetSoftwareFormat(&rate, nullptr);
+            m_LoopbackSamplesOwed += double(time->GetDeltaTime()) / time->GetTimeScale() * rate;
+            // No frame mixes more than a second: a long stall is not made up.
+            if (m_LoopbackSamplesOwed > rate)
+                m_LoopbackSamplesOwed = rate;
+            const size_t frames = size_t(m_LoopbackSamplesOwed);
+            m_LoopbackSamplesOwed -= double(frames);
+            if (frames > 0)
+                m_System->Render(nullptr, frames);
+        }
+    }
+}
+
+void AudioManager::FixedUpdate()
+{
+    if (m_System == nullptr)
+        return;
+    for (List<AudioListener>::iterator it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->FixedUpdate();
+    }
+    for (List<AudioSource>::iterator it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->FixedUpdate();
+    }
+}
+
+void AudioManager::SetPause(bool pause)
+{
+    m_IsPaused = pause;
+    if (pause)
+    {
+        for (List<AudioSource>::iterator it = m_Sources.begin(); it != m_Sources.end();)
+        {
+            AudioSource* source = it->GetData();
+            ++it;
+            if (source->IsPlaying())
+            {
+                source->Pause();
+                source->GetPlayNode().RemoveFromList();
+                m_PausedSources.PushBack(source->GetPlayNode());
+            }
+        }
+    }
+    else
+    {
+        for (List<AudioSource>::iterator it = m_PausedSources.begin(); it != m_PausedSources.end();)
+        {
+            AudioSource* source = it->GetData();
+            ++it;
+            source->Play(0);
+        }
+    }
+}
+
+int AudioManager::GetUpdateMode(GameObject& gameObject)
+{
+    for (Transform* transform = gameObject.QueryComponent<Transform>(); transform != nullptr;
+         transform = transform->GetParent())
+    {
+        GameObject* owner = transform->GetGameObjectPtr();
+        if (owner == nullptr)
+            continue;
+        for (int i = 0; i < owner->GetComponentCount(); ++i)
+            if (Object::IsClassIDDerivedFromChecked(owner->GetComponentClassIDAtIndex(i), kRigidbodyClassID))
+                return 1;
+    }
+    // A game object without a transform is checked on its own.
+    if (gameObject.QueryComponent<Transform>() == nullptr)
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (Object::IsClassIDDerivedFromChecked(gameObject.GetComponentClassIDAtIndex(i), kRigidbodyClassID))
+                return 1;
+    return 2;
+}
+
+void AudioManager::AddAudioListener(ListNode<AudioListener>& node)
+{
+    node.RemoveFromList();
+    m_Listeners.PushBack(node);
+}
+
+void AudioManager::RemoveAudioListener(ListNode<AudioListener>& node)
+{
+    node.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetFirstListener()
+{
+    return m_Listeners.empty() ? nullptr : m_Listeners.begin()->GetData();
+}
+
+void AudioManager::AddPlayingSource(AudioSource& source)
+{
+    source.GetPlayNode().RemoveFromList();
+    m_Sources.PushBack(source.GetPlayNode());
+}
+
+void AudioManager::ScheduleSource(AudioSource& source, uint64_t delay)
+{
+    source.GetPlayNode().RemoveFromList();
+    source.SetStartDelay(delay);
+    source.GetScheduleNode().RemoveFromList();
+    m_ScheduledSources.PushBack(source.GetScheduleNode());
+}
+
+void AudioManager::UnscheduleSource(AudioSource& source)
+{
+    source.GetPlayNode().RemoveFromList();
+    source.GetScheduleNode().RemoveFromList();
+}
+
+size_t AudioManager::GetPlayingSourceCount() const
+{
+    return m_Sources.Count();
+}
+
+size_t AudioManager::GetPausedSourceCount() const
+{
+    return m_PausedSources.Count();
+}
+
+void AudioManager::Set3DListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
+                                           const Vector3f& up)
+{
+    if (m_System == nullptr)
+        return;
+    CheckResult(m_System->Set3DListenerAttributes(0, ToKit(position), ToKit(velocity), ToKit(forward), ToKit(up)));
+}
+
+AudioSound* AudioManager::CreateSound(const char* nameOrData, const AudioSoundInfo& info, uint32_t mode,
+                                      bool useHardware, bool fromFile)
+{
+    if (m_System == nullptr)
+        return nullptr;
+    // The phone's hardware decoder and its codec policy have no counterpart
+    // here: every sound is decoded by the kit.
+    AudioSound* sound = nullptr;
+    AudioResult result = fromFile
+                             ? m_System->CreateSoundFromFile(nameOrData, info.fileOffset, info.length, mode, &sound)
+                             : m_System->CreateSound(nameOrData, info.length, mode, &sound);
+    if (!CheckResult(result))
+        return nullptr;
+    sound->SetMode(kAudioModeLoopOff);
+    return sound;
+}
+
+AudioChannel AudioManager::PlaySound(AudioSound* sound, bool paused)
+{
+    AudioChannel channel;
+    if (m_System == nullptr)
+        return channel;
+    if (!CheckResult(m_System->PlaySound(sound, paused, &channel)))
+        return AudioChannel();
+    return channel;
+}
+
+float AudioManager::RolloffCallback(AudioChannel channel, float distance)
+{
+    void* data = nullptr;
+    channel.GetUserData(&data);
+    if (data == nullptr)
+        return 0.0f;
+    AudioManager* manager = GetAudioManagerPtr();
+    const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
+    return static_cast<AudioSource*>(data)->ComputeRolloff(distance, scale);
+}
+
+} // namespace Mirel

@@ -1,0 +1,204 @@
+#include "AudioKitTestSupport.h"
+#include "tests/support/WavFixtures.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+const int kRate = 44100;
+
+TEST_F(LoopbackAudioTest, OneKilohertzClipMixesAtTheExpectedRMS)
+{
+    // The centre gain of the panning law, from a constant of 0.5.
+    AudioChannel channel;
+    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kRate, 100, 0.5)), false, &channel));
+    const std::vector<float> constant = Render(100);
+    const double centre = constant[100] / 0.5;
+    EXPECT_NEAR(constant[100], constant[101], 1e-7) << "a 2D mono clip sits in the middle";
+    EXPECT_GT(centre, 0.5);
+    EXPECT_LE(centre, 1.0);
+
+    // One second of a 1 kHz sine of peak 0.5: RMS 0.5 / sqrt(2), times that gain.
+    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(1000, kRate, kRate, 0.5)), false, &channel));
+    const std::vector<float> mix = Render(kRate);
+    const double expected = 0.5 / std::sqrt(2.0) * centre;
+    EXPECT_NEAR(expected, RMS(mix, 0), expected * 0.005);
+    EXPECT_NEAR(expected, RMS(mix, 1), expected * 0.005);
+}
+
+TEST_F(LoopbackAudioTest, DelayedStartLandsOnItsSample)
+{
+    AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 20000, 0.5));
+    // Delays around the mixer's block length, and one that spans blocks.
+    for (uint64_t delay : {1u, 735u, 4095u, 4096u, 4097u, 10000u})
+    {
+        uint64_t clock = 0;
+        ASSERT_EQ(kAudioOK, system->GetDSPClock(&clock));
+        AudioChannel channel;
+        ASSERT_EQ(kAudioOK, system->PlaySound(sound, true, &channel));
+        ASSERT_EQ(kAudioOK, channel.SetDelay(clock + delay));
+        ASSERT_EQ(kAudioOK, channel.SetPaused(false));
+        const std::vector<float> out = Render(size_t(delay) + 50);
+        EXPECT_EQ(long(delay), FirstSounding(out)) << "delay " << delay;
+        uint64_t after = 0;
+        system->GetDSPClock(&after);
+        EXPECT_EQ(clock + delay + 50, after) << "the DSP clock counts rendered samples";
+        channel.Stop();
+    }
+}
+
+TEST_F(LoopbackAudioTest, PausedChannelIsSilentAndResumesWhereItStopped)
+{
+    AudioChannel channel;
+    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kRate, 1000, 0.5)), false, &channel));
+    size_t sounding = SoundingFrames(Render(300));
+    ASSERT_EQ(kAudioOK, channel.SetPaused(true));
+    bool paused = false;
+    channel.GetPaused(&paused);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(0u, SoundingFrames(Render(500))) << "nothing is mixed while paused";
+    bool playing = false;
+    EXPECT_EQ(kAudioOK, channel.IsPlaying(&playing)) << "a paused channel is still valid";
+    ASSERT_EQ(kAudioOK, channel.SetPaused(false));
+    sounding += SoundingFrames(Render(1000));
+    EXPECT_EQ(1000u, sounding) << "every sample is played once";
+}
+
+TEST_F(LoopbackAudioTest, FinishedOneShotAndStaleHandlesAnswerInvalid)
+{
+    AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 100, 0.5));
+    AudioChannel oneShot;
+    ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &oneShot));
+    Render(50);
+    bool playing = false;
+    EXPECT_EQ(kAudioOK, oneShot.IsPlaying(&playing));
+    EXPECT_TRUE(playing);
+    Render(100);
+    EXPECT_EQ(kAudioErrInvalidHandle, oneShot.IsPlaying(&playing)) << "the one-shot has ended";
+    EXPECT_EQ(kAudioErrInvalidHandle, oneShot.SetVolume(1.0f));
+    EXPECT_EQ(0, system->GetPlayingChannelCount());
+
+    // A stopped channel's slot goes to the next playback; the old handle
+    // must not reach it.
+    AudioChannel first;
+    ASSERT_EQ(kAudioOK, system->PlaySound(sound, true, &first));
+    ASSERT_EQ(kAudioOK, first.Stop());
+    AudioChannel second;
+    ASSERT_EQ(kAudioOK, system->PlaySound(sound, true, &second));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(kAudioErrInvalidHandle, first.SetPaused(false));
+    EXPECT_EQ(kAudioErrInvalidHandle, first.Stop());
+    bool paused = false;
+    EXPECT_EQ(kAudioOK, second.GetPaused(&paused));
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(kAudioErrInvalidHandle, AudioChannel().Stop()) << "a handle that was never given out";
+}
+
+TEST_F(LoopbackAudioTest, LoopingChannelKeepsPlaying)
+{
+    AudioChannel channel;
+    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kRate, 100, 0.5)), false, &channel));
+    ASSERT_EQ(kAudioOK, channel.SetMode(kAudioModeLoopNormal));
+    EXPECT_EQ(1000u, SoundingFrames(Render(1000)));
+    bool playing = false;
+    EXPECT_EQ(kAudioOK, channel.IsPlaying(&playing));
+}
+
+TEST_F(LoopbackAudioTest, GroupVolumesMultiply)
+{
+    AudioChannelGroup* master = nullptr;
+    AudioChannelGroup* outer = nullptr;
+    AudioChannelGroup* inner = nullptr;
+    ASSERT_EQ(kAudioOK, system->GetMasterChannelGroup(&master));
+    ASSERT_EQ(kAudioOK, system->CreateChannelGroup("outer", &outer));
+    ASSERT_EQ(kAudioOK, system->CreateChannelGroup("inner", &inner));
+    ASSERT_EQ(kAudioOK, master->AddGroup(outer));
+    ASSERT_EQ(kAudioOK, outer->AddGroup(inner));
+    EXPECT_EQ(kAudioErrInvalidParam, inner->AddGroup(outer)) << "no cycles";
+
+    AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 4000, 0.5));
+    AudioChannel reference;
+    ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &reference));
+    const float full = Render(10)[0];
+    reference.Stop();
+
+    AudioChannel channel;
+    ASSERT_EQ(kAudioOK, system->PlaySound(sound, true, &channel));
+    ASSERT_EQ(kAudioOK, channel.SetChannelGroup(inner));
+    ASSERT_EQ(kAudioOK, channel.SetVolume(0.5f));
+    ASSERT_EQ(kAudioOK, inner->SetVolume(0.8f));
+    ASSERT_EQ(kAudioOK, outer->SetVolume(0.5f));
+    ASSERT_EQ(kAudioOK, master->SetVolume(0.5f));
+    ASSERT_EQ(kAudioOK, channel.SetPaused(false));
+    // OpenAL ramps a gain change over the whole next mixing call; read the
+    // call after it.
+    Render(1000);
+    std::vector<float> out = Render(100);
+    EXPECT_NEAR(full * 0.5 * 0.8 * 0.5 * 0.5, out[100], 1e-4);
+
+    // Releasing the inner group moves the channel to the master group.
+    ASSERT_EQ(kAudioOK, inner->Release());
+    Render(1000);
+    out = Render(100);
+    EXPECT_NEAR(full * 0.5 * 0.5, out[100], 1e-4);
+}
+
+TEST_F(LoopbackAudioTest, RolloffCallbackSetsTheGainOfThreeDChannels)
+{
+    static float lastDistance = -1;
+    system->Set3DRolloffCallback(
+        [](AudioChannel, float distance)
+        {
+            lastDistance = distance;
+            return 0.25f;
+        });
+    AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 4000, 0.5), kAudioMode3D | kAudioModeLoopOff);
+    AudioChannel channel;
+    ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));
+    AudioVector position;
+    position.z = 5;
+    ASSERT_EQ(kAudioOK, channel.Set3DAttributes(position, AudioVector()));
+    EXPECT_FLOAT_EQ(5.0f, lastDistance);
+    ASSERT_EQ(kAudioOK, channel.Set3DPanLevel(0.0f));
+    Render(1000);
+    const std::vector<float> quiet = Render(100);
+    ASSERT_EQ(kAudioOK, channel.SetMode(kAudioMode2D));
+    Render(1000);
+    const std::vector<float> loud = Render(100);
+    EXPECT_NEAR(0.25, quiet[100] / loud[100], 1e-3) << "the callback's value scales the 3D channel only";
+}
+
+TEST_F(LoopbackAudioTest, BadDataIsAFormatFailure)
+{
+    const std::vector<uint8_t> wav = MakeSineWav(440, kRate, 100);
+    const std::vector<uint8_t> garbage = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 1, 2, 3};
+    AudioSound* sound = reinterpret_cast<AudioSound*>(1);
+    EXPECT_EQ(kAudioErrFormat, system->CreateSound(garbage.data(), garbage.size(), kAudioMode2D, &sound));
+    EXPECT_EQ(nullptr, sound);
+    EXPECT_EQ(kAudioErrFormat, system->CreateSound(wav.data(), 40, kAudioMode2D, &sound)) << "truncated header";
+    EXPECT_EQ(kAudioErrFormat, system->CreateSound(wav.data(), wav.size() - 10, kAudioMode2D, &sound))
+        << "truncated data";
+    AudioChannel channel;
+    EXPECT_EQ(kAudioErrInvalidParam, system->PlaySound(nullptr, false, &channel));
+    EXPECT_EQ(kAudioErrFileNotFound,
+              system->CreateSoundFromFile("/nonexistent/clip.resource", 0, 0, kAudioMode2D, &sound));
+}
+
+TEST(AudioSystem, CallsBeforeInitAnswerUninitialized)
+{
+    AudioSystem* system = nullptr;
+    ASSERT_EQ(kAudioOK, AudioSystem::Create(&system));
+    const std::vector<uint8_t> wav = MakeSineWav(440, kRate, 100);
+    AudioSound* sound = nullptr;
+    EXPECT_EQ(kAudioErrUninitialized, system->CreateSound(wav.data(), wav.size(), kAudioMode2D, &sound));
+    uint64_t clock = 0;
+    EXPECT_EQ(kAudioErrUninitialized, system->GetDSPClock(&clock));
+    EXPECT_EQ(kAudioErrUninitialized, system->Update());
+    system->Release();
+}
+
+} // namespace
+
+} // namespace Mirel

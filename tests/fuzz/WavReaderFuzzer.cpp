@@ -1,0 +1,70 @@
+// Reads the input as a WAVE file. A file that reads must describe exactly
+// the samples given back, and those must lie inside the input.
+//
+// With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a few WAVE
+// files of each supported layout into that folder (tools/fuzz.sh seeds with
+// them).
+
+#include "Platform/audio/WavReader.h"
+#include "tests/support/WavFixtures.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+void Fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+void WriteSeed(const std::string& folder, const char* name, const std::vector<uint8_t>& bytes)
+{
+    if (FILE* file = std::fopen((folder + "/" + name).c_str(), "wb"))
+    {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    using namespace Mirel;
+    if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
+    {
+        WriteSeed(folder, "mono16.wav", MakeSineWav(1000, 8000, 40, 0.5, 1, 16));
+        WriteSeed(folder, "stereo8.wav", MakeSineWav(440, 11025, 30, 0.5, 2, 8));
+        WriteSeed(folder, "constant.wav", MakeSineWav(0, 22050, 10, 0.25, 1, 16));
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace Mirel;
+    WavData wav;
+    const AudioResult result = ReadWav(data, size, wav);
+    if (result != kAudioOK)
+    {
+        if (result != kAudioErrFormat)
+            Fail("a failed read that is not a format failure");
+        if (!wav.samples.empty() || wav.frames != 0)
+            Fail("a failed read left samples behind");
+        return 0;
+    }
+    if (wav.channels < 1 || wav.channels > 2 || wav.frequency <= 0 || wav.frames == 0)
+        Fail("a read file with an impossible format");
+    if (wav.samples.size() != wav.frames * size_t(wav.channels))
+        Fail("the samples do not match the frame count");
+    if (wav.frames * size_t(wav.channels) * size_t(wav.bitsPerSample / 8) > size)
+        Fail("more sample bytes than the input holds");
+    return 0;
+}
