@@ -4,8 +4,18 @@
 // OpenGL ES 1.1 device draws; the null device accepts every call and draws
 // nothing, so that runs without a GL context (tests of the loop and the
 // scene) need no special cases.
+//
+// Setters compare with a shadow of the state they set and call GL only for
+// changes; InvalidateState forgets the shadow.
 
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxLighting.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
+#include "Runtime/GfxDevice/TextureCombiners.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Math/Matrix4x4f.h"
+
+#include <atomic>
 
 namespace Mirel
 {
@@ -26,11 +36,42 @@ enum GfxDeviceRenderer
     kGfxRendererOpenGLES = 7,
 };
 
+// Immediate-mode primitive types.
+enum GfxPrimitiveType
+{
+    kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStripDeprecated = 1,
+    kPrimitiveQuads = 2,
+    kPrimitiveLines = 3,
+};
+
+// Normal handling of SetNormalizationBackface.
+enum NormalizationMode
+{
+    kNormalizationDisabled = 0,
+    kNormalizationFull = 1,
+    kNormalizationScale = 2,
+};
+
+enum TextureFilterMode
+{
+    kTexFilterNearest = 0,
+    kTexFilterBilinear = 1,
+    kTexFilterTrilinear = 2,
+};
+
+enum TextureWrapMode
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp = 1,
+};
+
 class GfxDevice
 {
 public:
     virtual ~GfxDevice() {}
 
+    // --- Frame and device ---
     // Called first and last in each player frame.
     virtual void BeginFrame() {}
     virtual void EndFrame() {}
@@ -43,13 +84,115 @@ public:
     virtual void WaitForGPU() = 0;
     // Forgets every cached GL state and puts GL into the start state.
     virtual void InvalidateState() = 0;
+    // Selects the sign of the projection-flip shader parameter.
+    virtual bool IsProjectionFlipped() const { return false; }
+
+    // --- Clear, viewport, scissor ---
     // flags: GfxClearFlags.
     virtual void Clear(int flags, const ColorRGBAf& color, float depth, int stencil) = 0;
+    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    virtual void GetViewport(int out[4]) const = 0;
+    virtual void SetScissorRect(int x, int y, int width, int height) = 0;
+    virtual void DisableScissor() = 0;
+
+    // --- Render states ---
+    // Interned: equal descriptions give the same object, for the device's life.
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    // Null only forgets the current raster state.
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    // mode: NormalizationMode. Clockwise triangles are front faces unless the
+    // winding is inverted.
+    virtual void SetNormalizationBackface(int mode, bool invertWinding) = 0;
+
+    // --- Matrices (column-major) ---
+    // Also resets the world matrix to identity.
+    virtual void SetViewMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
+    virtual const Matrix4x4f& GetWorldMatrix() const = 0;
+    virtual const Matrix4x4f& GetViewMatrix() const = 0;
+    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
+
+    // --- Fixed-function lighting, material colours, vertex colour, fog ---
+    // colorMaterial: ColorMaterialMode.
+    virtual void SetLightingAndColorMaterial(bool lighting, bool ignored, int colorMaterial) = 0;
+    virtual void SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular,
+                             const ColorRGBAf& emission, float shininess) = 0;
+    virtual void SetColor(const ColorRGBAf& color) = 0;
+    virtual void SetAmbient(const ColorRGBAf& ambient) = 0;
+    virtual void SetLight(int index, const GfxLight& light) = 0;
+    // Turns off every light from firstIndex on.
+    virtual void DisableLights(int firstIndex) = 0;
+    virtual void SetFog(const GfxFogParams& fog) = 0;
+    virtual void DisableFog() = 0;
+
+    // --- Textures ---
+    // A new texture name (also the GL name); safe on any thread.
+    int CreateTextureID() { return ++m_TextureIDCounter; }
+    virtual void SetTexture(int unit, int textureName, int dimension) = 0;
+    // filter: TextureFilterMode; wrap: TextureWrapMode.
+    virtual void SetTextureParams(int textureName, int dimension, int filter, int wrap, int anisoLevel,
+                                  bool hasMipMaps) = 0;
+    virtual void DeleteTexture(int textureName) = 0;
+    virtual bool TextureExists(int textureName) = 0;
+
+    // --- Texture coordinates: generation, matrices, mip bias ---
+    // texGenMode: TexGenMode. Stored now, sent at the next draw.
+    virtual void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
+                                     const Matrix4x4f& matrix) = 0;
+    virtual void SetTextureMipBias(int unit, float bias) = 0;
+    // Run by every draw path before it draws.
+    virtual void ApplyTextureMatrices() = 0;
+    virtual bool AnyTexGenFromPositions() const = 0;
+    virtual bool AnyTexGenFromNormals() const = 0;
+    virtual bool IsTexGenFromNormals(int unit) const = 0;
+    virtual bool IsTexGenFromPositions(int unit) const = 0;
+
+    // --- Texture combiners ---
+    // Null when the stages cannot be expressed on this device.
+    virtual TextureCombinersGLES* CreateTextureCombiners(int count, const ShaderLab::TextureBinding* bindings,
+                                                         const ShaderLab::PropertySheet* sheet) = 0;
+    // Frees the set and nulls the pointer.
+    virtual void DeleteTextureCombiners(TextureCombinersGLES*& combiners) = 0;
+    virtual void SetTextureCombiners(const TextureCombinersGLES* combiners, const ShaderLab::PropertySheet* sheet) = 0;
+    // Makes the next SetTextureCombiners apply in full.
+    virtual void InvalidateTextureCombiners() = 0;
+    // Set by the render loop while it walks its objects: re-applying the
+    // current combiner set with the current sheet then costs nothing.
+    void SetInsideObjectLoop(bool inside) { m_InsideObjectLoop = inside; }
+    bool IsInsideObjectLoop() const { return m_InsideObjectLoop; }
+
+    // --- Vertex buffers ---
+    virtual VBO* CreateVBO() = 0;
+    // Null allowed.
+    virtual void DeleteVBO(VBO* vbo) = 0;
+    // The device's one dynamic buffer, made on first use. InvalidateState
+    // destroys it: ask again rather than keep the reference across that.
+    virtual DynamicVBO& GetDynamicVBO() = 0;
+
+    // --- Immediate mode ---
+    // type: GfxPrimitiveType.
+    virtual void ImmediateBegin(int type) = 0;
+    virtual void ImmediateVertex(float x, float y, float z) = 0;
+    virtual void ImmediateColor(float r, float g, float b, float a) = 0;
+    virtual void ImmediateTexCoordAll(float u, float v) = 0;
+    virtual void ImmediateEnd() = 0;
+
+    // --- Read-back ---
     // Reads a rectangle of the bound framebuffer as 8-bit RGBA rows, bottom
     // row first; false when nothing could be read.
     virtual bool ReadPixels(int x, int y, int width, int height, void* rgbaDestination) = 0;
 
+    // What the shader language parser is told (GfxDeviceRenderer).
     int GetRenderer() const { return m_Renderer; }
+    // Texture coordinates follow the GL convention: render-texture images
+    // are not flipped.
+    bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
+    bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
 
@@ -60,6 +203,10 @@ protected:
     }
 
     GfxDeviceStats m_Stats;
+    bool m_UsesOpenGLTextureCoords = true;
+    bool m_UsesHalfTexelOffset = false;
+    bool m_InsideObjectLoop = false;
+    std::atomic<int> m_TextureIDCounter{0};
 
 private:
     int m_Renderer;

@@ -1,35 +1,30 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
+#include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/GfxDevice/opengles/GLESVBO.h"
+#include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <GLES/gl.h>
-#include <GLES/glext.h>
-
 #include <algorithm>
+#include <cstring>
 
 namespace Mirel
 {
 
+const char* const kGfxDeviceGLESSource = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
+
 namespace
 {
-
-void SetIdentity(float m[16])
-{
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-}
 
 void Fill(float* values, int count, float value)
 {
     std::fill(values, values + count, value);
 }
 
-int TextureUnitCount()
-{
-    return std::min(GetGraphicsCaps().maxTexUnits, kMaxSupportedTextureUnitsGLES);
-}
+const GLenum kWrapModes[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
+const GLenum kMipMinFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
 
 } // namespace
 
@@ -39,8 +34,8 @@ void TextureUnitStateGLES::Invalidate()
     colorCombiner = -1;
     alphaCombiner = -1;
     texGen = -1;
-    SetIdentity(matrix);
-    mipBias = 1000000.0f;
+    matrix.SetIdentity();
+    mipBias = kMipBiasUnknown;
     identityMatrix = true;
     identityLoaded = false;
     enabled = false;
@@ -50,32 +45,40 @@ void TextureUnitStateGLES::Invalidate()
 
 GfxDeviceGLES::GfxDeviceGLES()
     : GfxDevice(kGfxRendererOpenGLES)
-    , m_State(nullptr)
     , m_Fog()
-    , m_UsesOpenGLTextureCoords(true)
-    , m_UsesHalfTexelOffset(false)
-    , m_CurrBlendState(nullptr)
-    , m_CurrDepthState(nullptr)
-    , m_CurrRasterState(nullptr)
+    , m_ImmediateCurrent()
 {
+    BindGLESDispatch();
     m_Stats = GfxDeviceStats();
     PrintConsoleLevel5("Creating OpenGLES1.x graphics device\n");
-    m_State = new GfxDeviceState();
+    m_State.reset(new GfxDeviceState());
     for (TextureUnitStateGLES& unit : m_State->textures)
         unit.texture = 0;
-    m_State->textureIDCounter = 0;
+    for (int quad = 0; quad < 256; ++quad)
+    {
+        const uint16_t k = uint16_t(quad * 4);
+        const uint16_t indices[6] = {uint16_t(k + 1), uint16_t(k + 2), k, uint16_t(k + 2), uint16_t(k + 3), k};
+        std::memcpy(m_QuadIndices + quad * 6, indices, sizeof(indices));
+    }
     InvalidateState();
     m_Stats = GfxDeviceStats();
+    m_UsesOpenGLTextureCoords = true;
+    m_UsesHalfTexelOffset = false;
+    m_CurrBlendState = nullptr;
+    m_CurrDepthState = nullptr;
+    m_CurrRasterState = nullptr;
 }
 
-GfxDeviceGLES::~GfxDeviceGLES()
+GfxDeviceGLES::~GfxDeviceGLES() = default;
+
+int GfxDeviceGLES::GetTextureUnitCount() const
 {
-    delete m_State;
+    return std::min(GetGraphicsCaps().maxTexUnits, int(kMaxSupportedTextureUnits));
 }
 
 void GfxDeviceGLES::WaitForGPU()
 {
-    glFinish();
+    gGL.glFinish();
 }
 
 void GfxDeviceGLES::InvalidateState()
@@ -97,55 +100,65 @@ void GfxDeviceGLES::InvalidateState()
     Fill(s.ambient, 4, -1.0f);
     s.matShininess = -1.0f;
     Fill(s.color, 4, -1.0f);
-    s.offsetFactor = s.offsetUnits = -1000.0f;
+    s.offsetFactor = s.offsetUnits = kPolygonOffsetUnknown;
 
-    const int unitCount = TextureUnitCount();
+    const int unitCount = GetTextureUnitCount();
     for (int i = 0; i < unitCount; ++i)
     {
-        glActiveTexture(GL_TEXTURE0 + i);
-        glDisable(GL_TEXTURE_2D);
+        gGL.glActiveTexture(GL_TEXTURE0 + i);
+        gGL.glDisable(GL_TEXTURE_2D);
         s.textures[i].Invalidate();
     }
-    glActiveTexture(GL_TEXTURE0);
+    gGL.glActiveTexture(GL_TEXTURE0);
     s.texGenPositionsMask = s.texGenNormalsMask = 0;
 
-    for (int i = 0; i < kMaxSupportedVertexLightsGLES; ++i)
+    for (int i = 0; i < kMaxSupportedVertexLights; ++i)
     {
-        glDisable(GL_LIGHT0 + i);
+        gGL.glDisable(GL_LIGHT0 + i);
         s.lights[i].enabled = -1;
         s.lights[i].attenuationQuad = -1.0f;
-        s.lights[i].spotAngle = -1000.0f;
+        s.lights[i].spotAngle = kSpotAngleUnknown;
     }
 
-    glDisable(GL_LIGHTING);
+    gGL.glDisable(GL_LIGHTING);
     s.activeTextureUnit = -1;
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
+    gGL.glHint(GL_FOG_HINT, GL_NICEST);
+    gGL.glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
 
-    glFrontFace(GL_CW);
+    s.invertWinding = false;
+    gGL.glFrontFace(GL_CW);
 
-    SetIdentity(s.worldMatrix);
-    SetIdentity(s.viewMatrix);
-    SetIdentity(s.projectionMatrix);
+    m_DynamicVBO.reset();
+    s.combiners = nullptr;
+    s.combinersSheet = nullptr;
+    s.worldMatrix.SetIdentity();
+    s.viewMatrix.SetIdentity();
+    s.projectionMatrix.SetIdentity();
     std::fill(s.viewport, s.viewport + 4, 0);
     std::fill(s.scissorRect, s.scissorRect + 4, 0);
 
-    const GLESExtensionFunctions& gl = GetGLESExtensionFunctions();
-    if (GetGraphicsCaps().hasVertexArrayObject && gl.glBindVertexArrayOES)
-        gl.glBindVertexArrayOES(0);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    for (int i = 0; i < unitCount; ++i)
-    {
-        glClientActiveTexture(GL_TEXTURE0 + i);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
+    ResetVertexArrays();
 
-    glFogf(GL_FOG_DENSITY, 0.0f);
-    glDisable(GL_FOG);
+    gGL.glFogf(GL_FOG_DENSITY, 0.0f);
+    gGL.glDisable(GL_FOG);
     m_Fog.mode = 0;
     m_Fog.density = 0.0f;
+}
+
+void GfxDeviceGLES::ResetVertexArrays()
+{
+    if (GetGraphicsCaps().hasVertexArrayObject && gGL.glBindVertexArrayOES)
+        gGL.glBindVertexArrayOES(0);
+    gGL.glDisableClientState(GL_VERTEX_ARRAY);
+    gGL.glDisableClientState(GL_COLOR_ARRAY);
+    gGL.glDisableClientState(GL_NORMAL_ARRAY);
+    const int unitCount = GetTextureUnitCount();
+    for (int i = 0; i < unitCount; ++i)
+    {
+        gGL.glClientActiveTexture(GL_TEXTURE0 + i);
+        gGL.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    EnabledVertexArraysGLES() = 0;
 }
 
 void GfxDeviceGLES::Clear(int flags, const ColorRGBAf& color, float depth, int stencil)
@@ -153,37 +166,209 @@ void GfxDeviceGLES::Clear(int flags, const ColorRGBAf& color, float depth, int s
     GLbitfield mask = 0;
     if (flags & kGfxClearColor)
     {
-        if (m_State->colorWriteMask != 15)
+        if (m_State->colorWriteMask != kColorWriteAll)
         {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            m_State->colorWriteMask = 15;
+            gGL.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m_State->colorWriteMask = kColorWriteAll;
             m_CurrBlendState = nullptr;
         }
-        glClearColor(color.r, color.g, color.b, color.a);
+        gGL.glClearColor(color.r, color.g, color.b, color.a);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & kGfxClearDepth)
     {
-        glDepthMask(GL_TRUE);
+        gGL.glDepthMask(GL_TRUE);
         m_State->depthWrite = 1;
         m_CurrDepthState = nullptr;
-        glClearDepthf(depth);
+        gGL.glClearDepthf(depth);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (flags & kGfxClearStencil)
     {
-        glClearStencil(stencil);
+        gGL.glClearStencil(stencil);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    glClear(mask);
+    gGL.glClear(mask);
+}
+
+void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
+{
+    int* v = m_State->viewport;
+    v[0] = x;
+    v[1] = y;
+    v[2] = width;
+    v[3] = height;
+    gGL.glViewport(x, y, width, height);
+}
+
+void GfxDeviceGLES::GetViewport(int out[4]) const
+{
+    std::copy(m_State->viewport, m_State->viewport + 4, out);
+}
+
+void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
+{
+    if (m_State->scissor != 1)
+    {
+        gGL.glEnable(GL_SCISSOR_TEST);
+        m_State->scissor = 1;
+    }
+    int* r = m_State->scissorRect;
+    r[0] = x;
+    r[1] = y;
+    r[2] = width;
+    r[3] = height;
+    gGL.glScissor(x, y, width, height);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (m_State->scissor != 0)
+    {
+        gGL.glDisable(GL_SCISSOR_TEST);
+        m_State->scissor = 0;
+    }
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    gGL.glMatrixMode(GL_MODELVIEW);
+    gGL.glLoadMatrixf(matrix.GetPtr());
+    m_State->viewMatrix = matrix;
+    m_State->worldMatrix.SetIdentity();
+}
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_State->worldMatrix = matrix;
+    Matrix4x4f viewWorld;
+    MultiplyMatrices4x4(m_State->viewMatrix, matrix, viewWorld);
+    gGL.glLoadMatrixf(viewWorld.GetPtr());
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_State->projectionMatrix = matrix;
+    gGL.glMatrixMode(GL_PROJECTION);
+    gGL.glLoadMatrixf(matrix.GetPtr());
+    gGL.glMatrixMode(GL_MODELVIEW);
+}
+
+void GfxDeviceGLES::ActivateTextureUnit(int unit)
+{
+    if (m_State->activeTextureUnit != unit)
+    {
+        gGL.glActiveTexture(GL_TEXTURE0 + unit);
+        m_State->activeTextureUnit = unit;
+    }
+}
+
+void GfxDeviceGLES::UpdateTexGenMasks(int unit)
+{
+    const TextureUnitStateGLES& t = m_State->textures[unit];
+    const uint32_t bit = 1u << unit;
+    m_State->texGenPositionsMask =
+        t.usesPositions ? (m_State->texGenPositionsMask | bit) : (m_State->texGenPositionsMask & ~bit);
+    m_State->texGenNormalsMask =
+        t.usesNormals ? (m_State->texGenNormalsMask | bit) : (m_State->texGenNormalsMask & ~bit);
+}
+
+void GfxDeviceGLES::SetTexture(int unit, int textureName, int /*dimension: only 2D textures exist here*/)
+{
+    if (unit < 0 || unit >= kMaxSupportedTextureUnits)
+        return;
+    ActivateTextureUnit(unit);
+    TextureUnitStateGLES& t = m_State->textures[unit];
+    if (t.enabled && t.texture == textureName)
+    {
+        ++m_Stats.skippedTextureBinds;
+        return;
+    }
+    gGL.glEnable(GL_TEXTURE_2D);
+    gGL.glBindTexture(GL_TEXTURE_2D, GLuint(textureName));
+    ++m_Stats.textureBinds;
+    t.enabled = true;
+    t.texture = textureName;
+    UpdateTexGenMasks(unit);
+}
+
+void GfxDeviceGLES::SetTextureParams(int textureName, int dimension, int filter, int wrap, int anisoLevel,
+                                     bool hasMipMaps)
+{
+    SetTexture(0, textureName, dimension);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAnisoFilter)
+        gGL.glTexParameteri(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */,
+                            std::min(anisoLevel, caps.maxAnisoLevel));
+    const GLenum wrapMode = kWrapModes[wrap == kTexWrapClamp ? 1 : 0];
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(wrapMode));
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(wrapMode));
+    filter = std::clamp(filter, int(kTexFilterNearest), int(kTexFilterTrilinear));
+    GLenum magFilter, minFilter;
+    if (!hasMipMaps && filter == kTexFilterTrilinear)
+        magFilter = minFilter = GL_LINEAR;
+    else
+    {
+        magFilter = filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
+        minFilter = hasMipMaps ? kMipMinFilters[filter] : magFilter;
+    }
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(magFilter));
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+}
+
+void GfxDeviceGLES::DeleteTexture(int textureName)
+{
+    const GLuint name = GLuint(textureName);
+    gGL.glDeleteTextures(1, &name);
+    for (int unit = 0; unit < kMaxSupportedTextureUnits; ++unit)
+    {
+        if (m_State->textures[unit].texture == textureName)
+        {
+            m_State->textures[unit].Invalidate();
+            UpdateTexGenMasks(unit);
+        }
+    }
+}
+
+bool GfxDeviceGLES::TextureExists(int textureName)
+{
+    return gGL.glIsTexture(GLuint(textureName)) == GL_TRUE;
+}
+
+VBO* GfxDeviceGLES::CreateVBO()
+{
+    return new GLESVBO(*this);
+}
+
+void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+{
+    delete vbo;
+}
+
+DynamicVBO& GfxDeviceGLES::GetDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO.reset(new DynamicGLESVBO(*this));
+    return *m_DynamicVBO;
 }
 
 bool GfxDeviceGLES::ReadPixels(int x, int y, int width, int height, void* rgbaDestination)
 {
     if (rgbaDestination == nullptr || width <= 0 || height <= 0)
         return false;
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgbaDestination);
+    gGL.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgbaDestination);
     return true;
+}
+
+unsigned GfxDeviceGLES::GetFramebufferObject()
+{
+    if (m_State->framebufferObject == 0 && GetGraphicsCaps().hasRenderToTexture && gGL.glGenFramebuffersOES)
+    {
+        GLuint name = 0;
+        gGL.glGenFramebuffersOES(1, &name);
+        m_State->framebufferObject = name;
+    }
+    return m_State->framebufferObject;
 }
 
 GfxDevice* CreateGfxDeviceGLES()

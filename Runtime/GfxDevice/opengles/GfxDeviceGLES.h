@@ -1,83 +1,35 @@
 #pragma once
 
-// The OpenGL ES 1.1 device. It keeps a shadow of the GL state it sets so that
-// unchanged settings cost no GL call; a marker value no real setting has
-// (-1, -1.0, -1000.0, 1,000,000.0) means "not known yet" and forces the next
-// request through.
+// The OpenGL ES 1.1 device (fixed function only). Every GL call goes through
+// the dispatch table gGL. Its operations live in one file per concept:
+// GfxDeviceGLES.cpp (start state, clear, viewport, matrices, textures),
+// RenderStatesGLES.cpp, LightingGLES.cpp, TexGenGLES.cpp,
+// ImmediateModeGLES.cpp, TextureCombinersGLES.cpp, with the vertex buffers in
+// GLESVBO and DynamicGLESVBO.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceStateGLES.h"
+
+#include <memory>
+#include <vector>
 
 namespace Mirel
 {
 
-class DeviceBlendState;
-class DeviceDepthState;
-class DeviceRasterState;
+class DynamicGLESVBO;
 
-constexpr int kMaxSupportedTextureUnitsGLES = 8;
-constexpr int kMaxSupportedVertexLightsGLES = 8;
-
-struct TextureUnitStateGLES
+// The GL vertex layout of immediate mode (92 bytes).
+struct ImmediateModeVertex
 {
-    int texture;
-    int colorCombiner;
-    int alphaCombiner;
-    int texGen;
-    float matrix[16];
-    float mipBias;
-    bool identityMatrix;
-    bool identityLoaded;
-    bool enabled;
-    bool usesPositions;
-    bool usesNormals;
-
-    void Invalidate();
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float texCoords[kMaxSupportedTextureUnits][2];
 };
+static_assert(sizeof(ImmediateModeVertex) == 92, "immediate-mode vertex layout");
 
-struct VertexLightStateGLES
-{
-    int enabled;
-    float attenuationQuad;
-    float spotAngle;
-};
-
-struct GfxDeviceState
-{
-    unsigned framebufferObject;
-    int textureIDCounter;
-    int depthFunc;
-    int depthWrite;
-    int blendEnabled;
-    int srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha;
-    int alphaFunc;
-    float alphaValue;
-    int culling;
-    int normalization;
-    int scissor;
-    int lighting;
-    float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
-    float ambient[4];
-    float matShininess;
-    int colorMaterial;
-    float offsetFactor, offsetUnits;
-    int colorWriteMask;
-    float color[4];
-    TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
-    int activeTextureUnit;
-    unsigned texGenPositionsMask;
-    unsigned texGenNormalsMask;
-    VertexLightStateGLES lights[kMaxSupportedVertexLightsGLES];
-    int viewport[4];
-    int scissorRect[4];
-    float worldMatrix[16], viewMatrix[16], projectionMatrix[16];
-};
-
-struct GfxFogCacheGLES
-{
-    int mode;
-    float color[4];
-    float start, end, density;
-};
+// Where the device's messages say they come from.
+extern const char* const kGfxDeviceGLESSource;
 
 class GfxDeviceGLES : public GfxDevice
 {
@@ -87,19 +39,105 @@ public:
 
     void WaitForGPU() override;
     void InvalidateState() override;
+
     void Clear(int flags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int out[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetNormalizationBackface(int mode, bool invertWinding) override;
+
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_State->worldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_State->viewMatrix; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_State->projectionMatrix; }
+
+    void SetLightingAndColorMaterial(bool lighting, bool ignored, int colorMaterial) override;
+    void SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular,
+                     const ColorRGBAf& emission, float shininess) override;
+    void SetColor(const ColorRGBAf& color) override;
+    void SetAmbient(const ColorRGBAf& ambient) override;
+    void SetLight(int index, const GfxLight& light) override;
+    void DisableLights(int firstIndex) override;
+    void SetFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    void SetTexture(int unit, int textureName, int dimension) override;
+    void SetTextureParams(int textureName, int dimension, int filter, int wrap, int anisoLevel,
+                          bool hasMipMaps) override;
+    void DeleteTexture(int textureName) override;
+    bool TextureExists(int textureName) override;
+
+    void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity, const Matrix4x4f& matrix) override;
+    void SetTextureMipBias(int unit, float bias) override;
+    void ApplyTextureMatrices() override;
+    bool AnyTexGenFromPositions() const override { return m_State->texGenPositionsMask != 0; }
+    bool AnyTexGenFromNormals() const override { return m_State->texGenNormalsMask != 0; }
+    bool IsTexGenFromNormals(int unit) const override;
+    bool IsTexGenFromPositions(int unit) const override;
+
+    TextureCombinersGLES* CreateTextureCombiners(int count, const ShaderLab::TextureBinding* bindings,
+                                                 const ShaderLab::PropertySheet* sheet) override;
+    void DeleteTextureCombiners(TextureCombinersGLES*& combiners) override;
+    void SetTextureCombiners(const TextureCombinersGLES* combiners, const ShaderLab::PropertySheet* sheet) override;
+    void InvalidateTextureCombiners() override;
+    // Programs the active unit's environment from the two combiner words,
+    // sending only what differs from the shadow words.
+    void ApplyCombiner(int& colorShadow, int& alphaShadow, uint32_t color, uint32_t alpha);
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
+
+    void ImmediateBegin(int type) override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float u, float v) override;
+    void ImmediateEnd() override;
+
     bool ReadPixels(int x, int y, int width, int height, void* rgbaDestination) override;
 
+    // The off-screen framebuffer object of render textures, made on first
+    // request when the device can render to textures (0 otherwise).
+    unsigned GetFramebufferObject();
+
     const GfxDeviceState& GetState() const { return *m_State; }
+    const GfxFogCacheGLES& GetFogCache() const { return m_Fog; }
+    const DeviceBlendState* GetCurrentBlendState() const { return m_CurrBlendState; }
+    const DeviceDepthState* GetCurrentDepthState() const { return m_CurrDepthState; }
+    const DeviceRasterState* GetCurrentRasterState() const { return m_CurrRasterState; }
+    // Whether the dynamic buffer exists now (it is made on first use).
+    bool HasDynamicVBO() const { return m_DynamicVBO != nullptr; }
+    // The texture units the device drives: the caps' count, at most 8.
+    int GetTextureUnitCount() const;
 
 private:
-    GfxDeviceState* m_State;
+    // Makes the unit active unless it is.
+    void ActivateTextureUnit(int unit);
+    void UpdateTexGenMasks(int unit);
+    void ResetVertexArrays();
+
+    std::unique_ptr<GfxDeviceState> m_State;
     GfxFogCacheGLES m_Fog;
-    bool m_UsesOpenGLTextureCoords;
-    bool m_UsesHalfTexelOffset;
-    const DeviceBlendState* m_CurrBlendState;
-    const DeviceDepthState* m_CurrDepthState;
-    const DeviceRasterState* m_CurrRasterState;
+    const DeviceBlendState* m_CurrBlendState = nullptr;
+    const DeviceDepthState* m_CurrDepthState = nullptr;
+    const DeviceRasterState* m_CurrRasterState = nullptr;
+    std::unique_ptr<DynamicGLESVBO> m_DynamicVBO;
+
+    // Immediate mode.
+    std::vector<ImmediateModeVertex> m_ImmediateVertices;
+    ImmediateModeVertex m_ImmediateCurrent;
+    int m_ImmediateType = kPrimitiveTriangles;
+    uint16_t m_QuadIndices[256 * 6];
 };
 
 } // namespace Mirel

@@ -1,14 +1,17 @@
-#include "Platform/os/OSGLContext.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "tests/support/GLTestFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,35 +19,6 @@ using namespace Mirel;
 
 namespace
 {
-
-// A headless context with a 64 x 32 RGBA8 framebuffer object bound.
-class HeadlessTarget
-{
-public:
-    bool Create()
-    {
-        m_Context = CreateHeadlessGLContext(OSGLContextConfig());
-        if (!m_Context || !HasGLESFramebufferObjects())
-            return false;
-        const GLESExtensionFunctions& gl = GetGLESExtensionFunctions();
-        gl.glGenRenderbuffersOES(1, &m_Color);
-        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Color);
-        if (!m_Context->AllocateDrawableStorage(kWidth, kHeight))
-            return false;
-        gl.glGenFramebuffersOES(1, &m_Framebuffer);
-        gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
-        gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_Color);
-        glViewport(0, 0, kWidth, kHeight);
-        return gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
-    }
-
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 32;
-
-private:
-    std::unique_ptr<OSGLContext> m_Context;
-    GLuint m_Color = 0, m_Framebuffer = 0;
-};
 
 void ExpectAllPixels(const std::vector<unsigned char>& pixels, const unsigned char (&rgba)[4], const char* what)
 {
@@ -64,41 +38,83 @@ void CountPresent(const GfxDeviceStats& stats)
     gPresentedDrawCalls = stats.drawCalls;
 }
 
-// A device fills the global capabilities; later tests find the defaults again.
-class GfxDeviceGLESTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { ResetGraphicsCapsForTests(); }
-};
-
 } // namespace
 
-TEST_F(GfxDeviceGLESTest, ClearReadsBackTheColourEvenAfterSomeoneMaskedIt)
+TEST_F(GLDeviceTest, ClearReadsBackTheColourEvenAfterSomeoneMaskedIt)
 {
-    HeadlessTarget target;
-    ASSERT_TRUE(target.Create()) << "headless framebuffer";
-    std::unique_ptr<GfxDevice> device(CreateGfxDeviceGLES());
-    ASSERT_EQ(device->GetRenderer(), kGfxRendererOpenGLES);
-    EXPECT_TRUE(device->IsValidState());
+    GfxDevice& device = Device();
+    ASSERT_EQ(device.GetRenderer(), kGfxRendererOpenGLES);
+    EXPECT_TRUE(device.IsValidState());
+    EXPECT_TRUE(device.UsesOpenGLTextureCoords());
+    EXPECT_FALSE(device.UsesHalfTexelOffset());
+    EXPECT_FALSE(device.IsProjectionFlipped());
 
-    std::vector<unsigned char> pixels(HeadlessTarget::kWidth * HeadlessTarget::kHeight * 4);
-    device->BeginFrame();
-    device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 0);
-    device->EndFrame();
-    ASSERT_TRUE(device->ReadPixels(0, 0, HeadlessTarget::kWidth, HeadlessTarget::kHeight, pixels.data()));
+    std::vector<unsigned char> pixels(kWidth * kHeight * 4);
+    device.BeginFrame();
+    device.Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 0);
+    device.EndFrame();
+    ASSERT_TRUE(device.ReadPixels(0, 0, kWidth, kHeight, pixels.data()));
     ExpectAllPixels(pixels, {255, 128, 64, 255}, "cleared to orange");
 
     // GL state changed behind the device's back is forgotten by
     // InvalidateState, so the next clear must write every channel again.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    device->InvalidateState();
-    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
-    device->WaitForGPU();
-    ASSERT_TRUE(device->ReadPixels(0, 0, HeadlessTarget::kWidth, HeadlessTarget::kHeight, pixels.data()));
+    device.InvalidateState();
+    device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.WaitForGPU();
+    ASSERT_TRUE(device.ReadPixels(0, 0, kWidth, kHeight, pixels.data()));
     ExpectAllPixels(pixels, {0, 255, 0, 255}, "cleared to green through a reset colour mask");
 
-    EXPECT_FALSE(device->ReadPixels(0, 0, 0, 4, pixels.data())) << "an empty rectangle reads nothing";
-    EXPECT_FALSE(device->ReadPixels(0, 0, 4, 4, nullptr)) << "no destination";
+    EXPECT_FALSE(device.ReadPixels(0, 0, 0, 4, pixels.data())) << "an empty rectangle reads nothing";
+    EXPECT_FALSE(device.ReadPixels(0, 0, 4, 4, nullptr)) << "no destination";
+}
+
+TEST_F(GLDeviceTest, MatricesLoadViewTimesWorld)
+{
+    Matrix4x4f view, world, projection;
+    view.SetIdentity();
+    view.SetPosition(Vector3f(1, 2, 3));
+    world.SetIdentity();
+    world.Get(0, 0) = 2.0f;
+    projection.SetIdentity();
+    projection.Get(3, 2) = -1.0f;
+    GLESCallRecorder recorder(true);
+    Device().SetViewMatrix(view);
+    Device().SetWorldMatrix(world);
+    Device().SetProjectionMatrix(projection);
+    EXPECT_EQ(recorder.Count("glMatrixMode", {GL_MODELVIEW}), 2);
+    EXPECT_EQ(recorder.Count("glMatrixMode", {GL_PROJECTION}), 1);
+    ASSERT_EQ(recorder.Count("glLoadMatrixf"), 3);
+    const std::vector<float>& viewWorld = recorder.Calls()[2].data;
+    EXPECT_EQ(viewWorld[0], 2.0f);
+    EXPECT_EQ(viewWorld[12], 1.0f);
+    EXPECT_EQ(Device().GetWorldMatrix().Get(0, 0), 2.0f);
+    Device().SetViewMatrix(view);
+    EXPECT_EQ(Device().GetWorldMatrix().Get(0, 0), 1.0f) << "a new view resets the world matrix";
+    EXPECT_EQ(Device().GetProjectionMatrix().Get(3, 2), -1.0f);
+    int viewport[4];
+    Device().GetViewport(viewport);
+    EXPECT_EQ(viewport[2], kWidth);
+}
+
+TEST_F(GLDeviceTest, TheFramebufferObjectIsMadeOnceOnFirstRequest)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GLESCallRecorder recorder(true);
+    const unsigned name = Device().GetFramebufferObject();
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(Device().GetFramebufferObject(), name);
+    EXPECT_EQ(recorder.Count("glGenFramebuffersOES"), 1);
+}
+
+TEST_F(GLDeviceTest, TextureIDsCountUpFromOne)
+{
+    EXPECT_EQ(Device().CreateTextureID(), 1);
+    const int second = Device().CreateTextureID();
+    EXPECT_EQ(second, 2);
+    EXPECT_FALSE(Device().TextureExists(second)) << "not uploaded";
+    Device().SetTexture(0, second, kTexDim2D);
+    EXPECT_TRUE(Device().TextureExists(second)) << "bound once, GL knows the name";
 }
 
 TEST(GfxDevice, PresentFrameHandsTheStatisticsToThePlatform)
@@ -125,11 +141,87 @@ TEST(GfxDevice, NullDeviceAcceptsEverythingAndReadsNothing)
     device.BeginFrame();
     device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
     device.InvalidateState();
+    device.SetViewport(1, 2, 3, 4);
+    int viewport[4];
+    device.GetViewport(viewport);
+    EXPECT_EQ(viewport[3], 4);
+    device.SetScissorRect(0, 0, 1, 1);
+    device.DisableScissor();
+
+    const DeviceBlendState* blend = device.CreateBlendState(GfxBlendState());
+    EXPECT_EQ(blend, device.CreateBlendState(GfxBlendState())) << "interned here too";
+    device.SetBlendState(blend, 0.5f);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+    device.SetRasterState(device.CreateRasterState(GfxRasterState()));
+    device.SetNormalizationBackface(kNormalizationFull, true);
+
+    Matrix4x4f m;
+    m.SetIdentity();
+    m.Get(0, 3) = 5.0f;
+    device.SetViewMatrix(m);
+    device.SetWorldMatrix(m);
+    device.SetProjectionMatrix(m);
+    EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 5.0f);
+
+    device.SetLightingAndColorMaterial(true, false, kColorMatEmission);
+    device.SetMaterial(ColorRGBAf(), ColorRGBAf(), ColorRGBAf(), ColorRGBAf(), 1.0f);
+    device.SetColor(ColorRGBAf());
+    device.SetAmbient(ColorRGBAf());
+    device.SetLight(0, GfxLight());
+    device.DisableLights(0);
+    device.SetFog(GfxFogParams());
+    device.DisableFog();
+
+    EXPECT_EQ(device.CreateTextureID(), 1);
+    device.SetTexture(0, 1, kTexDim2D);
+    device.SetTextureParams(1, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, true);
+    device.SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, m);
+    device.SetTextureMipBias(0, 0.5f);
+    device.ApplyTextureMatrices();
+    EXPECT_FALSE(device.AnyTexGenFromNormals());
+    device.DeleteTexture(1);
+    EXPECT_FALSE(device.TextureExists(1));
+
+    TextureCombinersGLES* combiners = device.CreateTextureCombiners(2, nullptr, nullptr);
+    ASSERT_NE(combiners, nullptr) << "every pass is supported";
+    device.SetTextureCombiners(combiners, nullptr);
+    device.InvalidateTextureCombiners();
+    device.DeleteTextureCombiners(combiners);
+    EXPECT_EQ(combiners, nullptr);
+
+    VBO* vbo = device.CreateVBO();
+    float positions[3][3] = {};
+    VertexBufferData data;
+    data.channel[kShaderChannelVertex] = positions;
+    data.vertexCount = 3;
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData(data);
+    EXPECT_EQ(vbo->GetStride(), 12);
+    ChannelAssigns channels;
+    vbo->DrawVBO(channels, 0, 3, false, 1, 0, 3, 0);
+    device.DeleteVBO(vbo);
+    device.DeleteVBO(nullptr);
+
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(
+        device.GetDynamicVBO().GetChunk(kShaderChannelVertexMask, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
+    std::memset(vertices, 0, 4 * 12);
+    std::memset(indices, 0, 6 * 2);
+    device.GetDynamicVBO().ReleaseChunk(4, 6);
+    device.GetDynamicVBO().DrawChunk(channels, 2);
+
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateColor(1, 1, 1, 1);
+    device.ImmediateTexCoordAll(0, 0);
+    device.ImmediateVertex(0, 0, 0);
+    device.ImmediateEnd();
     device.WaitForGPU();
     device.EndFrame();
     unsigned char pixel[4] = {9, 9, 9, 9};
     EXPECT_FALSE(device.ReadPixels(0, 0, 1, 1, pixel)) << "there are no pixels";
     EXPECT_EQ(pixel[0], 9) << "the destination is left alone";
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 0);
 }
 
 TEST(GfxDevice, InitializeGfxDeviceKeepsWhatThePlatformMade)

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -134,13 +134,9 @@ public:
     std::function<void(const MessageIdentifier&)> onSend;
 };
 
-class RecordingGfxDevice : public GfxDevice
+class RecordingGfxDevice : public GfxDeviceNull
 {
 public:
-    RecordingGfxDevice()
-        : GfxDevice(kGfxRendererNull)
-    {
-    }
     void BeginFrame() override { Record("device:BeginFrame"); }
     void EndFrame() override { Record("device:EndFrame"); }
     bool IsValidState() const override { return valid; }

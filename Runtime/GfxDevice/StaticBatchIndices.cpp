@@ -1,0 +1,58 @@
+#include "Runtime/GfxDevice/StaticBatchIndices.h"
+
+#include <memory>
+
+namespace Mirel
+{
+
+unsigned NextPowerOfTwo(unsigned v)
+{
+    v -= 1;
+    v |= v >> 16;
+    v |= v >> 8;
+    v |= v >> 4;
+    v |= v >> 2;
+    v |= v >> 1;
+    return v + 1;
+}
+
+int AppendStripIndices(std::vector<uint16_t>& list, const SubMeshIndexRange& subMesh)
+{
+    if (subMesh.indexCount <= 0 || subMesh.indices == nullptr)
+        return subMesh.vertexCount;
+    if (subMesh.isStrip && !list.empty())
+    {
+        const uint16_t last = list.back();
+        list.push_back(last);
+        list.push_back(subMesh.indices[0]);
+    }
+    list.insert(list.end(), subMesh.indices, subMesh.indices + subMesh.indexCount);
+    if (subMesh.isStrip && (subMesh.indexCount & 1))
+    {
+        const uint16_t last = list.back();
+        list.push_back(last);
+    }
+    return subMesh.vertexCount;
+}
+
+namespace
+{
+std::unique_ptr<std::vector<uint16_t>> gStaticBatchIndices;
+} // namespace
+
+std::vector<uint16_t>& GetStaticBatchIndexList()
+{
+    if (!gStaticBatchIndices)
+    {
+        gStaticBatchIndices.reset(new std::vector<uint16_t>());
+        gStaticBatchIndices->reserve(24576 / sizeof(uint16_t));
+    }
+    return *gStaticBatchIndices;
+}
+
+void FreeStaticBatchIndexList()
+{
+    gStaticBatchIndices.reset();
+}
+
+} // namespace Mirel

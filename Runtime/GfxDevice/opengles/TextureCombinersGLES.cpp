@@ -1,0 +1,185 @@
+// Texture combiners of the OpenGL ES device: a pass's texture stages turned
+// into GL_COMBINE texture-environment state, one unit per stage.
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Math/ColorRGBAf.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+const GLenum kSources[4] = {GL_PREVIOUS, GL_TEXTURE, GL_CONSTANT, GL_PRIMARY_COLOR};
+const GLenum kOperands[4] = {GL_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kOperations[8] = {GL_REPLACE,  GL_MODULATE,    GL_ADD,      GL_ADD_SIGNED,
+                               GL_SUBTRACT, GL_INTERPOLATE, GL_DOT3_RGB, GL_DOT3_RGBA};
+
+struct CombinerTargets
+{
+    GLenum combine;
+    GLenum source[3];
+    GLenum operand[3];
+    GLenum scale;
+    bool alpha;
+};
+
+const CombinerTargets kColorTargets = {GL_COMBINE_RGB,
+                                       {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB},
+                                       {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB},
+                                       GL_RGB_SCALE,
+                                       false};
+const CombinerTargets kAlphaTargets = {GL_COMBINE_ALPHA,
+                                       {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA},
+                                       {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA},
+                                       GL_ALPHA_SCALE,
+                                       true};
+
+void SendArgument(const CombinerTargets& targets, int index, unsigned argument, bool alphaOperand)
+{
+    unsigned operand = (argument >> 2) & 3;
+    if (alphaOperand)
+        operand |= 1;
+    gGL.glTexEnvi(GL_TEXTURE_ENV, targets.source[index], GLint(kSources[argument & 3]));
+    gGL.glTexEnvi(GL_TEXTURE_ENV, targets.operand[index], GLint(kOperands[operand]));
+}
+
+void SendCombiner(const CombinerTargets& targets, uint32_t word)
+{
+    const unsigned second = word & 0xFF;
+    const unsigned operation = (word >> 8) & 0xFF;
+    const unsigned first = (word >> 16) & 0xFF;
+    const unsigned scale = (word >> 24) & 0xFF;
+    if (operation & kCombinerThreeArgumentLerp)
+    {
+        gGL.glTexEnvi(GL_TEXTURE_ENV, targets.combine, GL_INTERPOLATE);
+        SendArgument(targets, 0, first, targets.alpha);
+        SendArgument(targets, 1, second, targets.alpha);
+        SendArgument(targets, 2, operation & 0x0F, true);
+    }
+    else
+    {
+        gGL.glTexEnvi(GL_TEXTURE_ENV, targets.combine, GLint(kOperations[operation & 7]));
+        SendArgument(targets, 0, first, targets.alpha);
+        SendArgument(targets, 1, second, targets.alpha);
+    }
+    gGL.glTexEnvf(GL_TEXTURE_ENV, targets.scale, float(scale));
+}
+
+bool IsMultiplyAdd(uint32_t word)
+{
+    const unsigned operation = (word >> 8) & 0xFF;
+    return (operation & kCombinerThreeArgumentLerp) && (operation & 0x60);
+}
+
+} // namespace
+
+TextureCombinersGLES* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderLab::TextureBinding* bindings,
+                                                            const ShaderLab::PropertySheet* sheet)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (count < 0 || count > caps.maxTexUnits || count > kMaxSupportedTextureUnits)
+        return nullptr;
+    const TextureBindingAccess& access = GetTextureBindingAccess();
+    for (int stage = 0; stage < count; ++stage)
+    {
+        uint32_t color = 0, alpha = 0;
+        if (access.getCombiners)
+            access.getCombiners(bindings, stage, color, alpha);
+        if (IsMultiplyAdd(color))
+            return nullptr;
+        const int dimension =
+            access.getTextureDimension ? access.getTextureDimension(bindings, stage, sheet) : int(kTexDim2D);
+        if ((dimension == kTexDim3D && !caps.has3DTextures) || (dimension == kTexDimCUBE && !caps.hasCubemaps))
+            return nullptr;
+    }
+    TextureCombinersGLES* combiners = new TextureCombinersGLES();
+    combiners->count = count;
+    combiners->bindings = bindings;
+    return combiners;
+}
+
+void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersGLES*& combiners)
+{
+    delete combiners;
+    combiners = nullptr;
+}
+
+void GfxDeviceGLES::InvalidateTextureCombiners()
+{
+    m_State->combiners = nullptr;
+    m_State->combinersSheet = nullptr;
+}
+
+void GfxDeviceGLES::SetTextureCombiners(const TextureCombinersGLES* combiners, const ShaderLab::PropertySheet* sheet)
+{
+    GfxDeviceState& s = *m_State;
+    const bool sameAsLast = combiners == s.combiners && static_cast<const void*>(sheet) == s.combinersSheet;
+    if (!(IsInsideObjectLoop() && sameAsLast))
+    {
+        s.combiners = combiners;
+        s.combinersSheet = sheet;
+        const TextureBindingAccess& access = GetTextureBindingAccess();
+        const int stageCount = combiners ? combiners->count : 0;
+        const int unitCount = GetTextureUnitCount();
+        for (int unit = 0; unit < unitCount; ++unit)
+        {
+            TextureUnitStateGLES& t = s.textures[unit];
+            if (unit < stageCount)
+            {
+                if (access.applyTexture)
+                    access.applyTexture(*this, unit, combiners->bindings, unit, sheet);
+                // The lookup above makes the unit active; without one it is
+                // made active here.
+                ActivateTextureUnit(unit);
+                ColorRGBAf constant;
+                if (access.getConstantColor && access.getConstantColor(combiners->bindings, unit, sheet, constant))
+                    gGL.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant.GetPtr());
+                uint32_t color = 0, alpha = 0;
+                if (access.getCombiners)
+                    access.getCombiners(combiners->bindings, unit, color, alpha);
+                ApplyCombiner(t.colorCombiner, t.alphaCombiner, color, alpha);
+            }
+            else if (t.enabled)
+            {
+                ActivateTextureUnit(unit);
+                gGL.glDisable(GL_TEXTURE_2D);
+                t.enabled = false;
+                const uint32_t bit = 1u << unit;
+                s.texGenPositionsMask &= ~bit;
+                s.texGenNormalsMask &= ~bit;
+            }
+        }
+    }
+    ActivateTextureUnit(0);
+}
+
+void GfxDeviceGLES::ApplyCombiner(int& colorShadow, int& alphaShadow, uint32_t color, uint32_t alpha)
+{
+    if (int(color) != colorShadow)
+    {
+        gGL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        SendCombiner(kColorTargets, color);
+        colorShadow = int(color);
+        // Only a real dot product: an interpolation by a third argument
+        // keeps that argument in the same low bits (by constant or primary
+        // alpha reads 6 or 7) and still needs its alpha combiner.
+        const unsigned operation = (color >> 8) & 0xFF;
+        if ((operation & kCombinerThreeArgumentLerp) == 0 &&
+            ((operation & 7) == kCombinerDot3 || (operation & 7) == kCombinerDot3RGBA))
+        {
+            // A dot product fills all channels; the alpha combiner is unused.
+            alphaShadow = int(alpha);
+            return;
+        }
+    }
+    if (int(alpha) != alphaShadow)
+    {
+        SendCombiner(kAlphaTargets, alpha);
+        alphaShadow = int(alpha);
+    }
+}
+
+} // namespace Mirel
