@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -40,6 +43,12 @@ int RegisterBehaviour()
     return RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
 }
 
+// Textures install the device's upload conversions.
+int RegisterTexture2D()
+{
+    return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
+}
+
 int RegisterMonoBehaviour()
 {
     return RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
@@ -57,6 +66,9 @@ const ClassRegistration kClassRegistrations[] = {
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
     {TextAsset::kClassID, &Register<TextAsset>},
+    {Texture2D::kClassID, &RegisterTexture2D},
+    {Cubemap::kClassID, &Register<Cubemap>},
+    {Texture3D::kClassID, &Register<Texture3D>},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},
