@@ -230,8 +230,18 @@ void GfxDeviceGLES::UploadTexture2D(int textureName, int dimension, const uint8_
     SetTexture(0, textureName, dimension);
     gGL.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
-    const int skip = std::max(0, std::min(mipCount - 1, baseLevel));
     const GraphicsCaps& caps = GetGraphicsCaps();
+    // Levels larger than the device takes are skipped like the base levels:
+    // the first level that fits becomes GL level 0, so the texture stays
+    // complete and samples.
+    int oversized = 0;
+    for (int w = width, h = height; oversized < mipCount - 1 && (w > caps.maxTextureSize || h > caps.maxTextureSize);
+         ++oversized)
+    {
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+    const int skip = std::max(0, std::min(mipCount - 1, std::max(baseLevel, oversized)));
     // The highest level GL holds is the last one sent, counted from the
     // first level sent: levels beyond it would leave a mip-mapped texture
     // incomplete, and an incomplete texture does not sample at all.
