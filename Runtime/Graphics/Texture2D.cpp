@@ -325,6 +325,11 @@ size_t Texture2D::GetUploadQueueSizeForTests()
     return queue.textures.size();
 }
 
+bool Texture2D::IsUploadQueueLockedForTests()
+{
+    return GetUploadQueue().mutex.IsLocked();
+}
+
 template <class TransferFunction>
 void Texture2D::Transfer(TransferFunction& transfer)
 {

@@ -11,6 +11,7 @@
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TexturedQuad.h"
 
 #include <cstring>
 #include <string>
@@ -30,25 +31,9 @@ protected:
         InstallTextureConversions();
     }
 
-    // Draws the texture over the whole framebuffer (texture row 0 at the
-    // bottom), point-sampled, white vertex colour, no blending.
     void DrawTexture(int textureID, bool mipMaps = false, int filter = kTexFilterNearest)
     {
-        GfxDeviceGLES& device = Device();
-        device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-        device.SetTextureParams(textureID, 2, filter, kTexWrapClamp, 1, mipMaps);
-        device.SetTexture(0, textureID, 2);
-        device.ImmediateBegin(kPrimitiveQuads);
-        device.ImmediateColor(1, 1, 1, 1);
-        device.ImmediateTexCoordAll(0, 0);
-        device.ImmediateVertex(-1, -1, 0);
-        device.ImmediateTexCoordAll(0, 1);
-        device.ImmediateVertex(-1, 1, 0);
-        device.ImmediateTexCoordAll(1, 1);
-        device.ImmediateVertex(1, 1, 0);
-        device.ImmediateTexCoordAll(1, 0);
-        device.ImmediateVertex(1, -1, 0);
-        device.ImmediateEnd();
+        DrawTexturedQuad(Device(), textureID, mipMaps, filter);
     }
 
     // The pixel at the centre of texel (x, y) of a 2 x 2 texture drawn
