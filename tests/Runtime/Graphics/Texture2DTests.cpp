@@ -5,16 +5,11 @@
 // loaded into a texture.
 
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
-#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture3D.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
-#include "tests/support/ClassRegistration.h"
-#include "tests/support/EngineTestReset.h"
-#include "tests/support/GLTestFixture.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TextureTestFixture.h"
 #include "tests/support/TexturedQuad.h"
 #include "tests/support/TransferRoundTrip.h"
 
@@ -46,34 +41,9 @@ public:
     bool queueLockedDuringUpload = false;
 };
 
-class TextureObjectTest : public GLDeviceTest
+class TextureObjectTest : public TextureDeviceTest<QueueProbeTexture>
 {
 protected:
-    void SetUp() override
-    {
-        GLDeviceTest::SetUp();
-        RegisterClassesForTest<Texture2D, Cubemap, Texture3D, QueueProbeTexture>(200);
-        SetGfxDevice(&Device());
-        InstallTextureConversions();
-        Texture::ResetTextureSettingsForTests();
-    }
-    void TearDown() override
-    {
-        DestroyAllObjectsForTest();
-        Texture::ResetTextureSettingsForTests();
-        SetGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
-    }
-
-    template <typename T = Texture2D>
-    T* Make(int width, int height, int format, bool mipMaps = false)
-    {
-        T* texture = static_cast<T*>(Object::Produce(T::kClassID));
-        texture->Reset();
-        EXPECT_TRUE(texture->InitTexture(width, height, format, mipMaps ? 1 : 0, 1));
-        return texture;
-    }
-
     // Fills level 0 of an RGBA32 texture: column x, row y gets pixel(x, y).
     template <typename Pixel>
     void Fill(Texture2D& texture, Pixel pixel)
@@ -91,12 +61,6 @@ protected:
             }
     }
 
-    // The pixel at the centre of cell (x, y) of a grid of columns x rows
-    // over the framebuffer.
-    ColorRGBA32 Cell(int x, int y, int columns, int rows) const
-    {
-        return Target().Pixel((2 * x + 1) * kWidth / (2 * columns), (2 * y + 1) * kHeight / (2 * rows));
-    }
 };
 
 const ColorRGBA32 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
