@@ -7,6 +7,11 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -54,6 +59,23 @@ int RegisterMonoBehaviour()
     return RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
 }
 
+// The physics manager starts the physics kit and stops it at shut-down; the
+// body and collider classes register their message handlers.
+int RegisterPhysicsManager()
+{
+    return RegisterClassStartup<PhysicsManager>(PhysicsManager::InitializePhysics, PhysicsManager::CleanupPhysics);
+}
+
+int RegisterRigidbody()
+{
+    return RegisterClassStartup<Rigidbody>(Rigidbody::InitializeClass);
+}
+
+int RegisterCollider()
+{
+    return RegisterClassStartup<Collider>(Collider::InitializeClass);
+}
+
 // Assets and components first, then the managers; a class is registered
 // after its base by InitializeAllClasses whatever the order here. Classes of
 // subsystems not built yet take their places in this order as they arrive.
@@ -69,10 +91,15 @@ const ClassRegistration kClassRegistrations[] = {
     {Texture2D::kClassID, &RegisterTexture2D},
     {Cubemap::kClassID, &Register<Cubemap>},
     {Texture3D::kClassID, &Register<Texture3D>},
+    {Rigidbody::kClassID, &RegisterRigidbody},
+    {Collider::kClassID, &RegisterCollider},
+    {BoxCollider::kClassID, &Register<BoxCollider>},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},
+    {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
     {PreloadData::kClassID, &Register<PreloadData>},
+    {PhysicsManager::kClassID, &RegisterPhysicsManager},
     {TimeManager::kClassID, &Register<TimeManager>},
     {InputManager::kClassID, &Register<InputManager>},
     {QualitySettings::kClassID, &Register<QualitySettings>},

@@ -28,6 +28,7 @@
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -102,6 +103,9 @@ public:
             m_Clock->StepFrame();
         m_Engine.PlayerLoopStep();
         ++m_Frames;
+        // A script's screenshot is written once its frame is drawn.
+        if (IsScreenshotRequested())
+            WriteScriptScreenshot(TakeScreenshotRequest());
         if (m_Options.quitAfterFrames > 0 && m_Frames == m_Options.quitAfterFrames && m_App)
             m_App->WillTerminate();
     }
@@ -114,23 +118,48 @@ public:
 
     // The last frame stays in the GL surface until the view is released,
     // whichever way the player quit (window closed, a script, --quit-after).
-    void WriteScreenshot()
+    void WriteScreenshot(const std::string& path)
     {
-        GfxDevice* device = GetGfxDevicePtr();
-        const int width = GetSurfaceWidth();
-        const int height = GetSurfaceHeight();
-        std::vector<unsigned char> pixels(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 4);
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> pixels;
         std::string error = "no frame was drawn";
-        if (device && width > 0 && height > 0 && device->ReadPixels(0, 0, width, height, pixels.data()) &&
-            WritePNGFromRGBABottomUp(m_Options.screenshotPath, pixels.data(), width, height, error))
-            std::printf("Screenshot of frame %d written to %s\n", m_Frames, m_Options.screenshotPath.c_str());
+        if (ReadFrame(pixels, width, height) && WritePNGFromRGBABottomUp(path, pixels.data(), width, height, error))
+            std::printf("Screenshot of frame %d written to %s\n", m_Frames, path.c_str());
         else
-            std::fprintf(stderr, "vexil: could not write the screenshot %s: %s\n", m_Options.screenshotPath.c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "vexil: could not write the screenshot %s: %s\n", path.c_str(), error.c_str());
+        std::fflush(stdout);
+    }
+
+    // A script learns nothing of the outcome; a failure is logged.
+    void WriteScriptScreenshot(const std::string& path)
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> pixels;
+        std::string error;
+        if (!ReadFrame(pixels, width, height))
+            ErrorString("Failed to capture screen shot");
+        else if (!WritePNGFromRGBABottomUp(path, pixels.data(), width, height, error))
+            ErrorString("Failed to store screen shot");
+        else
+            std::printf("Screenshot of frame %d written to %s\n", m_Frames, path.c_str());
         std::fflush(stdout);
     }
 
 private:
+    // The drawn frame as RGBA rows, bottom row first.
+    static bool ReadFrame(std::vector<unsigned char>& pixels, int& width, int& height)
+    {
+        GfxDevice* device = GetGfxDevicePtr();
+        width = GetSurfaceWidth();
+        height = GetSurfaceHeight();
+        if (!device || width <= 0 || height <= 0)
+            return false;
+        pixels.resize(size_t(width) * size_t(height) * 4);
+        return device->ReadPixels(0, 0, width, height, pixels.data());
+    }
+
     PlayerEntryPoints& m_Engine;
     PlayerOptions m_Options;
     FrameStepClock* m_Clock;
@@ -221,7 +250,7 @@ int main(int argc, char** argv)
         if (player.GetPlayerPauseState() == kPlayerRunning)
             app.WillTerminate();
         if (!options.screenshotPath.empty() && player.GetFrames() > 0)
-            player.WriteScreenshot();
+            player.WriteScreenshot(options.screenshotPath);
         if (options.quitAfterFrames > 0)
             std::printf("Ran %d frames\n", player.GetFrames());
 

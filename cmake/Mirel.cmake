@@ -47,15 +47,17 @@ function(mirel_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# mirel_add_test_dir(NAME DIR dir LIBS lib... [MANAGED] [THREADED])
+# mirel_add_test_dir(NAME DIR dir LIBS lib... [MANAGED] [THREADED] [LONG gtest-filter])
 # One GoogleTest executable per test folder. Native tests are discovered one
 # by one (each runs in its own process, labelled "native", and the sanitizer
 # build runs them); managed tests start the runtime once per executable in
 # their own main and run as a single CTest entry labelled "managed".
 # THREADED native tests carry the label "threaded" in place of "native": CI
 # runs them under the other sanitizers and under ThreadSanitizer too.
+# LONG names the tests (a gtest filter) that run for minutes: they carry the
+# label "long" in place of "native"; CI runs them in the normal build only.
 function(mirel_add_test_dir name)
-  cmake_parse_arguments(ARG "MANAGED;THREADED" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MANAGED;THREADED" "DIR;LONG" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -75,8 +77,15 @@ function(mirel_add_test_dir name)
     if(ARG_THREADED)
       set(label threaded)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    if(ARG_LONG)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${ARG_LONG}"
+        PROPERTIES LABELS ${label} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${ARG_LONG}"
+        PROPERTIES LABELS long TIMEOUT 1800 WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    else()
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
+        WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    endif()
   endif()
 endfunction()
 # Source files name themselves from the project root in log lines. The

@@ -14,23 +14,29 @@ LAYERS = [
     # name, folders, layers it may include, outside headers it may include
     ("core", ["Runtime/BaseClasses", "Runtime/Serialize", "Runtime/Utilities", "Runtime/Threads",
               "Runtime/Math", "Runtime/Geometry", "Runtime/Graphics/Transform"], [], []),
+    ("animation", ["Runtime/Animation"], ["core"], []),
     ("prcore", ["Platform/prcore"], ["core"], []),
     ("shaderlab", ["External/shaderlab"], ["core"], []),
+    ("platform-physics", ["Platform/physics"], ["core"],
+     ["btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
-    ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters"], ["core", "prcore", "shaderlab", "gfx-device"],
-     ["png.h", "jpeglib.h", "jerror.h"]),
+    ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters"],
+     ["core", "animation", "prcore", "shaderlab", "gfx-device"], ["png.h", "jpeglib.h", "jerror.h"]),
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),
-    ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
-    ("phone-platform", ["PlatformDependent/iPhonePlayer"], ["core", "gfx-device", "player", "platform-os"], []),
+    ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "animation", "gfx-device"], []),
+    ("dynamics", ["Runtime/Dynamics"], ["core", "gfx-device", "player", "platform-physics"], []),
+    ("phone-platform", ["PlatformDependent/iPhonePlayer"],
+     ["core", "animation", "gfx-device", "player", "platform-os"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
-     ["core", "gfx-device", "graphics", "player", "phone-platform"], ["mono/"]),
+     ["core", "animation", "gfx-device", "graphics", "player", "phone-platform", "dynamics"], ["mono/"]),
     ("shell", ["Classes"],
-     ["core", "gfx-device", "graphics", "player", "phone-platform", "platform-os", "scripting"],
+     ["core", "animation", "gfx-device", "graphics", "player", "phone-platform", "platform-os", "dynamics",
+      "scripting"],
      ["SDL2/", "EGL/", "GLES/"]),
 ]
 # Headers of outside libraries that only the named layers may use.
 GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "jpeglib.h",
-           "jerror.h", "AL/", "btBullet"]
+           "jerror.h", "AL/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 total="${1:-60}"
 jobs=$(nproc)
 build=build-fuzz
-targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage
+targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage fuzz_AnimationCurve
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData)
 
@@ -57,12 +57,17 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/pictures" "$build/tests/fuzz/fuzz_ImageLoader" -
 # Serialized texture data of each kind of format, written by its target.
 mkdir "$corpus/textures"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/textures" "$build/tests/fuzz/fuzz_TextureData" -runs=0 "$corpus/textures" >/dev/null 2>&1
+# Curves: a float curve of two keys, a rotation curve without keys, an empty
+# compressed curve.
+mkdir "$corpus/curves"
+printf '\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x00\x00\x61\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00' >"$corpus/curves/two-keys"
 
 for target in "${targets[@]}"; do
     case "$target" in
         fuzz_ResourceImage) seeds="$corpus/images" ;;
         fuzz_ImageLoader) seeds="$corpus/pictures" ;;
         fuzz_TextureData) seeds="$corpus/textures" ;;
+        fuzz_AnimationCurve) seeds="$corpus/curves" ;;
         fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;
         fuzz_ShaderParser) seeds="$corpus/shaders" ;;
         *) seeds="$corpus/text" ;;

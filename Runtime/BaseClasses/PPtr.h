@@ -29,6 +29,22 @@ T* ObjectCast(Object* object)
     return static_cast<T*>(object);
 }
 
+// The class name that a reference's type-tree node shows ("PPtr<" + name +
+// ">"): the class's own name. A class that the layers below it may only
+// declare, not include, gives its name here, so that their records can hold
+// references to it.
+template <typename T>
+struct PPtrClassName
+{
+    static const char* Get() { return T::GetClassStringStatic(); }
+};
+class MonoScript;
+template <>
+struct PPtrClassName<MonoScript>
+{
+    static const char* Get() { return "MonoScript"; }
+};
+
 // A persistent object reference: an instance ID in memory, a file and path
 // ID on disk.
 template <typename T>

@@ -5,15 +5,19 @@
 // tool made it.
 
 #include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/ExportGenerated/MirelEngineAnimationCurve.h"
+#include "Runtime/ExportGenerated/MirelEngineApplication.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
+#include "Runtime/ExportGenerated/MirelEngineInput.h"
 #include "Runtime/ExportGenerated/MirelEngineMonoBehaviour.h"
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
 #include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/ExportGenerated/MirelEngineTextAsset.h"
 #include "Runtime/ExportGenerated/MirelEngineTime.h"
 #include "Runtime/ExportGenerated/MirelEngineTransform.h"
 
@@ -145,6 +149,77 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_Inverse", Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse),
     MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_Transpose", Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose),
     MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS", Matrix4x4_CUSTOM_INTERNAL_CALL_TRS),
+
+    // Animation curves.
+    MIREL_ICALL("MirelEngine.AnimationCurve::Cleanup", AnimationCurve_CUSTOM_Cleanup),
+    MIREL_ICALL("MirelEngine.AnimationCurve::Evaluate", AnimationCurve_CUSTOM_Evaluate),
+    MIREL_ICALL("MirelEngine.AnimationCurve::AddKey", AnimationCurve_CUSTOM_AddKey),
+    MIREL_ICALL("MirelEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal",
+                AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal),
+    MIREL_ICALL("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey", AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey),
+    MIREL_ICALL("MirelEngine.AnimationCurve::RemoveKey", AnimationCurve_CUSTOM_RemoveKey),
+    MIREL_ICALL("MirelEngine.AnimationCurve::get_length", AnimationCurve_Get_Custom_PropLength),
+    MIREL_ICALL("MirelEngine.AnimationCurve::SetKeys", AnimationCurve_CUSTOM_SetKeys),
+    MIREL_ICALL("MirelEngine.AnimationCurve::GetKey_Internal", AnimationCurve_CUSTOM_GetKey_Internal),
+    MIREL_ICALL("MirelEngine.AnimationCurve::GetKeys", AnimationCurve_CUSTOM_GetKeys),
+    MIREL_ICALL("MirelEngine.AnimationCurve::SmoothTangents", AnimationCurve_CUSTOM_SmoothTangents),
+    MIREL_ICALL("MirelEngine.AnimationCurve::get_preWrapMode", AnimationCurve_Get_Custom_PropPreWrapMode),
+    MIREL_ICALL("MirelEngine.AnimationCurve::set_preWrapMode", AnimationCurve_Set_Custom_PropPreWrapMode),
+    MIREL_ICALL("MirelEngine.AnimationCurve::get_postWrapMode", AnimationCurve_Get_Custom_PropPostWrapMode),
+    MIREL_ICALL("MirelEngine.AnimationCurve::set_postWrapMode", AnimationCurve_Set_Custom_PropPostWrapMode),
+    MIREL_ICALL("MirelEngine.AnimationCurve::Init", AnimationCurve_CUSTOM_Init),
+
+    // The running player, the log, touches and text assets.
+    MIREL_ICALL("MirelEngine.Debug::Internal_LogException", Debug_CUSTOM_Internal_LogException),
+    MIREL_ICALL("MirelEngine.Debug::INTERNAL_CALL_DrawLine", Debug_CUSTOM_INTERNAL_CALL_DrawLine),
+    MIREL_ICALL("MirelEngine.Application::Quit", Application_CUSTOM_Quit),
+    MIREL_ICALL("MirelEngine.Application::CancelQuit", Application_CUSTOM_CancelQuit),
+    MIREL_ICALL("MirelEngine.Application::get_loadedLevel", Application_Get_Custom_PropLoadedLevel),
+    MIREL_ICALL("MirelEngine.Application::get_loadedLevelName", Application_Get_Custom_PropLoadedLevelName),
+    MIREL_ICALL("MirelEngine.Application::LoadLevelAsync", Application_CUSTOM_LoadLevelAsync),
+    MIREL_ICALL("MirelEngine.Application::get_isLoadingLevel", Application_Get_Custom_PropIsLoadingLevel),
+    MIREL_ICALL("MirelEngine.Application::get_levelCount", Application_Get_Custom_PropLevelCount),
+    MIREL_ICALL("MirelEngine.Application::GetStreamProgressForLevelByName",
+                Application_CUSTOM_GetStreamProgressForLevelByName),
+    MIREL_ICALL("MirelEngine.Application::GetStreamProgressForLevel", Application_CUSTOM_GetStreamProgressForLevel),
+    MIREL_ICALL("MirelEngine.Application::get_streamedBytes", Application_Get_Custom_PropStreamedBytes),
+    MIREL_ICALL("MirelEngine.Application::CanStreamedLevelBeLoadedByName",
+                Application_CUSTOM_CanStreamedLevelBeLoadedByName),
+    MIREL_ICALL("MirelEngine.Application::CanStreamedLevelBeLoaded", Application_CUSTOM_CanStreamedLevelBeLoaded),
+    MIREL_ICALL("MirelEngine.Application::get_isPlaying", Application_Get_Custom_PropIsPlaying),
+    MIREL_ICALL("MirelEngine.Application::get_isEditor", Application_Get_Custom_PropIsEditor),
+    MIREL_ICALL("MirelEngine.Application::get_isWebPlayer", Application_Get_Custom_PropIsWebPlayer),
+    MIREL_ICALL("MirelEngine.Application::get_platform", Application_Get_Custom_PropPlatform),
+    MIREL_ICALL("MirelEngine.Application::CaptureScreenshot", Application_CUSTOM_CaptureScreenshot),
+    MIREL_ICALL("MirelEngine.Application::get_runInBackground", Application_Get_Custom_PropRunInBackground),
+    MIREL_ICALL("MirelEngine.Application::set_runInBackground", Application_Set_Custom_PropRunInBackground),
+    MIREL_ICALL("MirelEngine.Application::DontDestroyOnLoad", Object_CUSTOM_DontDestroyOnLoad),
+    MIREL_ICALL("MirelEngine.Application::get_dataPath", Application_Get_Custom_PropDataPath),
+    MIREL_ICALL("MirelEngine.Application::get_persistentDataPath", Application_Get_Custom_PropPersistentDataPath),
+    MIREL_ICALL("MirelEngine.Application::get_temporaryCachePath", Application_Get_Custom_PropTemporaryCachePath),
+    MIREL_ICALL("MirelEngine.Application::get_srcValue", Application_Get_Custom_PropSrcValue),
+    MIREL_ICALL("MirelEngine.Application::get_absoluteURL", Application_Get_Custom_PropAbsoluteURL),
+    MIREL_ICALL("MirelEngine.Application::Internal_ExternalCall", Application_CUSTOM_Internal_ExternalCall),
+    MIREL_ICALL("MirelEngine.Application::get_mirelVersion", Application_Get_Custom_PropMirelVersion),
+    MIREL_ICALL("MirelEngine.Application::GetBuildMirelVersion", Application_CUSTOM_GetBuildMirelVersion),
+    MIREL_ICALL("MirelEngine.Application::GetNumericMirelVersion", Application_CUSTOM_GetNumericMirelVersion),
+    MIREL_ICALL("MirelEngine.Application::get_webSecurityEnabled", Application_Get_Custom_PropWebSecurityEnabled),
+    MIREL_ICALL("MirelEngine.Application::get_webSecurityHostUrl", Application_Get_Custom_PropWebSecurityHostUrl),
+    MIREL_ICALL("MirelEngine.Application::OpenURL", Application_CUSTOM_OpenURL),
+    MIREL_ICALL("MirelEngine.Application::CommitSuicide", Application_CUSTOM_CommitSuicide),
+    MIREL_ICALL("MirelEngine.Application::get_targetFrameRate", Application_Get_Custom_PropTargetFrameRate),
+    MIREL_ICALL("MirelEngine.Application::set_targetFrameRate", Application_Set_Custom_PropTargetFrameRate),
+    MIREL_ICALL("MirelEngine.Application::get_systemLanguage", Application_Get_Custom_PropSystemLanguage),
+    MIREL_ICALL("MirelEngine.Application::SetLogCallbackDefined", Application_CUSTOM_SetLogCallbackDefined),
+    MIREL_ICALL("MirelEngine.Application::get_backgroundLoadingPriority",
+                Application_Get_Custom_PropBackgroundLoadingPriority),
+    MIREL_ICALL("MirelEngine.Application::set_backgroundLoadingPriority",
+                Application_Set_Custom_PropBackgroundLoadingPriority),
+    MIREL_ICALL("MirelEngine.Application::get_internetReachability", Application_Get_Custom_PropInternetReachability),
+    MIREL_ICALL("MirelEngine.Input::GetTouch", Input_CUSTOM_GetTouch),
+    MIREL_ICALL("MirelEngine.Input::get_touchCount", Input_Get_Custom_PropTouchCount),
+    MIREL_ICALL("MirelEngine.TextAsset::get_text", TextAsset_Get_Custom_PropText),
+    MIREL_ICALL("MirelEngine.TextAsset::get_bytes", TextAsset_Get_Custom_PropBytes),
 };
 
 #undef MIREL_ICALL

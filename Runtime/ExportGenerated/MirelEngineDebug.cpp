@@ -18,6 +18,20 @@ void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* conte
                            "Runtime/ExportGenerated/iPhonePlayer-armv6/MirelEngineDebug", 34, mode, instanceID, 0);
 }
 
+void Debug_CUSTOM_Internal_LogException(MonoObject* exception, MonoObject* context)
+{
+    if (!exception)
+    {
+        RaiseNullException();
+        return;
+    }
+    LogManagedException(exception, GetWrapperInstanceID(context));
+}
+
+void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f*, const Vector3f*, const ColorRGBAf*, float)
+{
+}
+
 void WriteStringToMirelLog(MonoString* text)
 {
     const std::string utf8 = ConvertManagedString(text);

@@ -194,8 +194,8 @@ public:
     virtual VBO* CreateVBO() = 0;
     // Null allowed.
     virtual void DeleteVBO(VBO* vbo) = 0;
-    // The device's one dynamic buffer, made on first use. InvalidateState
-    // destroys it: ask again rather than keep the reference across that.
+    // The device's one dynamic buffer, made on first use; InvalidateState
+    // gives it back its initial memory.
     virtual DynamicVBO& GetDynamicVBO() = 0;
 
     // --- Immediate mode ---

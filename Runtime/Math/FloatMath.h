@@ -31,6 +31,18 @@ inline float Rad2Deg(float radians)
     return radians * kRad2Deg;
 }
 
+// t wrapped into [0, length): t - length * floor(t / length).
+inline float Repeat(float t, float length)
+{
+    return t - length * std::floor(t / length);
+}
+
+// t going back and forth over [0, length].
+inline float PingPong(float t, float length)
+{
+    return length - std::fabs(Repeat(t, 2.0f * length) - length);
+}
+
 inline bool CompareApproximately(float a, float b, float epsilon = 0.000001f)
 {
     return std::fabs(a - b) < epsilon;

@@ -21,6 +21,7 @@ struct Quaternionf
         transfer.Transfer(y, "y");
         transfer.Transfer(z, "z");
         transfer.Transfer(w, "w");
+        transfer.AddMetaFlag(0x2000);
     }
 
     // The identity rotation.

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Dynamics/PhysicsMessageRecords.h"
+#include "Runtime/Export/CollisionConversion.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -595,9 +597,9 @@ void MonoBehaviour::HandleScriptMessage(int messageID, MessageData& data)
         }
         else if (data.type == kCollisionMessageParameter)
         {
-            // Collisions reach scripts once the physics bridge converts its
-            // native records; until then the method gets null.
-            argument = nullptr;
+            argument = data.data
+                           ? ConvertCollisionToManaged(*reinterpret_cast<const CollisionRecord*>(data.GetRecord()))
+                           : nullptr;
         }
         else if (data.type == kControllerColliderHitMessageParameter)
         {

@@ -69,6 +69,8 @@ public:
             data.resize(count);
             if (count)
                 m_Reader.Read(data.data(), count * sizeof(T));
+            if constexpr (std::is_same<T, unsigned char>::value)
+                Align(); // a byte vector aligns after its bytes, as a string does
         }
         else
         {
@@ -132,6 +134,13 @@ public:
     void SkipTypelessData(const char* name);
     void TransferEmptyNode(const void* address, const char* name, const char* typeName, int metaFlags = 0) {}
 
+    // A count from the data checked against the bytes that remain (at least
+    // minElementSize bytes each); 0, with the data marked corrupted, when it
+    // is negative or does not fit. For records that read their own arrays.
+    size_t ReadArrayCount(size_t minElementSize) { return ReadCount(minElementSize); }
+    // Marks the data corrupted with a detail that names the field at fault.
+    void ReportInvalidField(const std::string& detail) { m_Reader.ReportCorrupted(detail.c_str()); }
+
     void Align() { m_Reader.Align4(); }
     void SetVersion(int version) {}
     void AddMetaFlag(int flags) {}
@@ -151,6 +160,10 @@ public:
     // (reported) when there is no image or the range is not inside it.
     const unsigned char* GetResourceImagePointer(size_t offset, size_t size);
     void DescribeStreamedData(size_t offset, size_t size, StreamedResource& out) const;
+    // Whether the field being read keeps its bytes in the selected resource
+    // image; a field that takes them detaches the image.
+    bool HasResourceImageAttached() const { return m_CurrentResourceImage != nullptr; }
+    void DetachResourceImage() { m_CurrentResourceImage = nullptr; }
 
 private:
     template <class T>

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,13 @@ public:
     {
         static_assert(!std::is_same<T, bool>::value, "a vector of bool has no byte layout to write");
         WriteCount(data.size());
-        if constexpr (SerializeTraits<T>::kIsBasic)
+        if constexpr (std::is_same<T, unsigned char>::value)
+        {
+            // A byte vector aligns after its bytes, as a string does.
+            m_Writer.Write(data.data(), data.size());
+            Align();
+        }
+        else if constexpr (SerializeTraits<T>::kIsBasic)
             m_Writer.Write(data.data(), data.size() * sizeof(T));
         else
             for (T& element : data)

@@ -71,6 +71,10 @@ public:
 
     bool HasError() const { return m_Error; }
     CacheBase* GetCache() const { return m_Cache; }
+    // For a reader that finds a value it cannot accept (a count or size that
+    // contradicts the data): reports the file as corrupted with the detail
+    // once and raises the error flag, like a read out of range.
+    void ReportCorrupted(const char* detail) { SetError(detail); }
 
 private:
     bool CheckReadRange(size_t position, size_t size);

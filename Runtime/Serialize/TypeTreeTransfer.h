@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -114,7 +115,19 @@ void TypeTreeTransfer::TransferArrayOf(const char* name, const char* containerTy
 template <class T, class A>
 void TypeTreeTransfer::Transfer(std::vector<T, A>& data, const char* name, int metaFlags)
 {
-    TransferArrayOf<T>(name, "vector", metaFlags);
+    if constexpr (std::is_same<T, unsigned char>::value)
+    {
+        // A byte vector aligns after its bytes, as a string does.
+        BeginNode(name, "vector", &data, metaFlags);
+        BeginArrayNode("Array", "Array", 0);
+        unsigned char element = 0;
+        TransferBasic(&element, "data", "UInt8", 1, 0);
+        EndVariableSizeNode();
+        Align();
+        EndVariableSizeNode();
+    }
+    else
+        TransferArrayOf<T>(name, "vector", metaFlags);
 }
 
 template <class K, class V, class C, class A>
@@ -141,7 +154,7 @@ void TypeTreeTransfer::Transfer(std::pair<A, B>& data, const char* name, int met
 template <class T>
 void TypeTreeTransfer::TransferReference(const void* address, const char* name, int metaFlags)
 {
-    std::string typeName = std::string("PPtr<") + T::GetClassStringStatic() + ">";
+    std::string typeName = std::string("PPtr<") + PPtrClassName<T>::Get() + ">";
     BeginNode(name, typeName.c_str(), address, metaFlags);
     int fileID = 0;
     int pathID = 0;

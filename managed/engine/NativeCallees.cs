@@ -15,13 +15,6 @@ namespace MirelEngine
         Exception = 4,
     }
 
-    public sealed partial class Application
-    {
-        private static void CallLogCallback(string logString, string stackTrace, LogType type)
-        {
-        }
-    }
-
     public partial class GUIUtility
     {
         internal static int s_KeyboardControl;

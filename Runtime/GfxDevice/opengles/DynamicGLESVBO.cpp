@@ -34,10 +34,7 @@ void DynamicGLESVBO::SetReallocForTests(ReallocFunc reallocFunc)
 DynamicGLESVBO::DynamicGLESVBO(GfxDeviceGLES& device)
     : m_Device(device)
 {
-    m_Vertices = std::malloc(kInitialVertexCapacity);
-    m_VertexCapacity = m_Vertices ? kInitialVertexCapacity : 0;
-    m_Indices = std::malloc(kInitialIndexCapacity);
-    m_IndexCapacity = m_Indices ? kInitialIndexCapacity : 0;
+    Reset();
 }
 
 DynamicGLESVBO::~DynamicGLESVBO()
@@ -45,6 +42,25 @@ DynamicGLESVBO::~DynamicGLESVBO()
     std::free(m_Vertices);
     std::free(m_Indices);
     std::free(m_QuadIndices);
+}
+
+void DynamicGLESVBO::Reset()
+{
+    std::free(m_Vertices);
+    std::free(m_Indices);
+    std::free(m_QuadIndices);
+    m_QuadIndices = nullptr;
+    m_Vertices = std::malloc(kInitialVertexCapacity);
+    m_VertexCapacity = m_Vertices ? kInitialVertexCapacity : 0;
+    m_Indices = std::malloc(kInitialIndexCapacity);
+    m_IndexCapacity = m_Indices ? kInitialIndexCapacity : 0;
+    m_ChannelMask = 0;
+    m_Stride = 0;
+    m_VertexCount = m_IndexCount = 0;
+    m_ChunkLent = false;
+    for (const void*& channel : m_Channels)
+        channel = nullptr;
+    m_RenderMode = 0;
 }
 
 bool DynamicGLESVBO::Grow(void*& memory, size_t& capacity, size_t bytes)

@@ -30,6 +30,11 @@ public:
     // none are given), rounded up to a multiple of 8 by adding 4.
     static size_t GetChunkVertexBytes(int stride, int maxVertices);
 
+    // Back to a fresh buffer: initial capacities, no chunk, no quad indices.
+    // InvalidateState does this rather than destroy the buffer, so that a
+    // caller's reference stays valid.
+    void Reset();
+
     size_t GetVertexCapacity() const { return m_VertexCapacity; }
     size_t GetIndexCapacity() const { return m_IndexCapacity; }
 

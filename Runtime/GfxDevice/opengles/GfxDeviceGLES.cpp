@@ -128,7 +128,10 @@ void GfxDeviceGLES::InvalidateState()
     s.invertWinding = false;
     gGL.glFrontFace(GL_CW);
 
-    m_DynamicVBO.reset();
+    // The dynamic buffer starts afresh (memory back to its initial size);
+    // the object itself stays, so that references to it remain valid.
+    if (m_DynamicVBO)
+        m_DynamicVBO->Reset();
     s.combiners = nullptr;
     s.combinersSheet = nullptr;
     s.worldMatrix.SetIdentity();

@@ -125,8 +125,6 @@ public:
     const DeviceBlendState* GetCurrentBlendState() const { return m_CurrBlendState; }
     const DeviceDepthState* GetCurrentDepthState() const { return m_CurrDepthState; }
     const DeviceRasterState* GetCurrentRasterState() const { return m_CurrRasterState; }
-    // Whether the dynamic buffer exists now (it is made on first use).
-    bool HasDynamicVBO() const { return m_DynamicVBO != nullptr; }
     // The texture units the device drives: the caps' count, at most 8.
     int GetTextureUnitCount() const;
 

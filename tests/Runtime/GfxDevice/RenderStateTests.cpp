@@ -2,6 +2,7 @@
 // requests skipped, and what InvalidateState and Clear make the next request
 // send again.
 
+#include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "tests/support/GLTestFixture.h"
@@ -408,12 +409,15 @@ TEST_F(RenderStateTest, InvalidateStatePutsGLIntoTheStartState)
     expected.push_back(Call("glFogf", {GL_FOG_DENSITY, 0}));
     expected.push_back(Call("glDisable", {GL_FOG}));
 
-    Device().GetDynamicVBO();
-    ASSERT_TRUE(Device().HasDynamicVBO());
+    DynamicGLESVBO& dynamicVBO = static_cast<DynamicGLESVBO&>(Device().GetDynamicVBO());
+    void* vertices = nullptr;
+    ASSERT_TRUE(dynamicVBO.GetChunk(kShaderChannelVertexMask, 10000, 0, kDrawQuads, &vertices, nullptr));
+    ASSERT_GT(dynamicVBO.GetVertexCapacity(), 32768u);
     GLESCallRecorder recorder(false);
     Device().InvalidateState();
     EXPECT_EQ(recorder.Strings(), expected);
-    EXPECT_FALSE(Device().HasDynamicVBO()) << "the dynamic buffer is made again on next use";
+    EXPECT_EQ(dynamicVBO.GetVertexCapacity(), 32768u) << "the dynamic buffer starts afresh, at the same address";
+    EXPECT_EQ(&Device().GetDynamicVBO(), &dynamicVBO);
 
     const GfxDeviceState& s = Device().GetState();
     EXPECT_EQ(s.blendEnabled, -1);

@@ -310,3 +310,27 @@ TEST_F(VertexBufferTest, TexGenFromNormalsFeedsNormalsAsTextureCoordinates)
     ASSERT_EQ(recorder.Count("glTexCoordPointer", {3, GL_FLOAT, 24}), 1) << "three floats of the normal";
     EXPECT_EQ(recorder.Count("glNormalPointer"), 1);
 }
+
+TEST_F(VertexBufferTest, TextureCoordinatesOfUnitsAboveOneNeedMoreThanTwoUnits)
+{
+    // Kept across InvalidateState below: the buffer stays valid.
+    DynamicVBO& vbo = Device().GetDynamicVBO();
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord2);
+    for (int units : {2, 4})
+    {
+        GetGraphicsCaps().maxTexUnits = units;
+        void* vertices = nullptr;
+        ASSERT_TRUE(
+            vbo.GetChunk(kShaderChannelVertexMask | kShaderChannelTexCoord0Mask, 4, 0, kDrawQuads, &vertices, nullptr));
+        std::memset(vertices, 0, 4 * 20);
+        vbo.ReleaseChunk(4, 0);
+        GLESCallRecorder recorder(false);
+        vbo.DrawChunk(channels, 2);
+        EXPECT_EQ(recorder.Count("glClientActiveTexture", {GL_TEXTURE2}), units > 2 ? 1 : 0) << units << " units";
+        EXPECT_EQ(recorder.Count("glTexCoordPointer", {2, GL_FLOAT, 20}), units > 2 ? 2 : 1) << units << " units";
+        Device().InvalidateState(); // forget the enabled arrays between the two
+    }
+}

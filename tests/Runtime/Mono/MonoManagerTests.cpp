@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -25,17 +26,19 @@ class MonoManagerTest : public ScriptingTest
 {
 protected:
     // A base folder of the test's own with a "Managed" folder holding the
-    // named files; "MirelEngine.dll" is the real engine assembly.
+    // named files; "MirelEngine.dll" is the real engine assembly. It is
+    // removed when the test ends, and two runs never share it.
     std::string MakeDataFolder(const std::vector<std::pair<std::string, std::string>>& files)
     {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string folder = BuildFolder() + "/test-data/" + info->name();
-        std::filesystem::remove_all(folder);
+        m_DataFolder = std::make_unique<ScratchFolder>();
+        const std::string folder = m_DataFolder->Path();
         std::filesystem::create_directories(folder + "/Managed");
         for (const auto& [name, bytes] : files)
             WriteFile(folder + "/Managed/" + name, bytes);
         return folder;
     }
+
+    std::unique_ptr<ScratchFolder> m_DataFolder;
 };
 
 TEST_F(MonoManagerTest, LoadsOnlyTheSelectedAssembliesAndReportsTheFailedOnes)

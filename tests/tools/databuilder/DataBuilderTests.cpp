@@ -1,6 +1,7 @@
 #include "Classes/RegisterClasses.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLevels.h"
@@ -451,6 +452,51 @@ TEST_F(DataBuilderTest, ScriptComponentsAreBuiltWithoutErrors)
     ASSERT_TRUE(BuildDataFolder({description}, m_Folder + "/out", error)) << error;
     EXPECT_EQ(std::vector<std::string>{}, m_Log.All());
     EXPECT_TRUE(IsGamePlaying()) << "the player's flag is back once the build is done";
+}
+
+TEST_F(DataBuilderTest, PhysicsSettingsRoundTripThroughMainData)
+{
+    // As the builder's program does: five settings live in the physics kit.
+    PhysicsManager::InitializePhysics();
+    const std::string description = WriteDescription("mainData.json", R"({"file": "mainData", "objects": [
+    {"id": 11, "class": "PhysicsManager",
+     "fields": {"m_Gravity": {"x": 0, "y": -4, "z": 1}, "m_BounceThreshold": 3, "m_SleepVelocity": 0.5,
+                "m_SleepAngularVelocity": 0.25, "m_MaxAngularVelocity": 9, "m_MinPenetrationForPenalty": 0.02,
+                "m_SolverIterationCount": 250, "m_RaycastsHitTriggers": false,
+                "m_LayerCollisionMatrix": [4294967294, 4294967295, 4294967295, 4294967295, 4294967295,
+                  4294967295, 4294967295, 4294967295, 4294967295, 4294967295, 4294967295, 4294967295,
+                  4294967295, 4294967295, 4294967295, 4294967295, 4294967295, 4294967295, 4294967295,
+                  4294967295, 4294967295, 4294967295, 4294967295, 4294967295, 4294967295, 4294967295,
+                  4294967295, 4294967295, 4294967295, 4294967295, 4294967295, 4294967295]}}]})");
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder({description}, m_Folder + "/out", error)) << error;
+    // Other values in the kit, then the file's read back into it.
+    PhysicsManager* other = static_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID));
+    other->SetSleepVelocity(2.0f);
+    other->SetMaxAngularVelocity(1.0f);
+    DestroySingleObject(other);
+
+    const std::string previous = GetCurrentDirectory();
+    SetCurrentDirectory(m_Folder + "/out");
+    {
+        PathNamePersistentManager persistent(2);
+        PhysicsManager* read =
+            dynamic_cast<PhysicsManager*>(PPtrToObject(persistent.GetInstanceIDForFileAndLocalID("mainData", 11)));
+        ASSERT_NE(nullptr, read);
+        EXPECT_EQ(Vector3f(0, -4, 1), read->GetGravity());
+        EXPECT_FLOAT_EQ(3.0f, read->GetBounceThreshold());
+        EXPECT_FLOAT_EQ(0.5f, read->GetSleepVelocity());
+        EXPECT_FLOAT_EQ(0.25f, read->GetSleepAngularVelocity());
+        EXPECT_FLOAT_EQ(9.0f, read->GetMaxAngularVelocity());
+        EXPECT_FLOAT_EQ(0.02f, read->GetMinPenetrationForPenalty());
+        EXPECT_EQ(100, read->GetSolverIterationCount()) << "clamped to 1..100";
+        EXPECT_FALSE(read->GetRaycastsHitTriggers());
+        ASSERT_EQ(32u, read->GetLayerCollisionMatrix().size());
+        EXPECT_EQ(0xFFFFFFFEu, read->GetLayerCollisionMatrix()[0]);
+        DestroyAllObjectsForTest();
+    }
+    SetCurrentDirectory(previous);
+    PhysicsManager::CleanupPhysics();
 }
 
 TEST_F(DataBuilderTest, ADescriptionIsCheckedWithoutWritingAnything)

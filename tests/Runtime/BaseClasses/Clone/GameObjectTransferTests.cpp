@@ -87,7 +87,7 @@ TEST(GameObjectTransfer, TransformFieldsAndRoundTrip)
         uint32_t flags;
     } fields[] = {
         {"m_GameObject", "PPtr<GameObject>", 0x10061},
-        {"m_LocalRotation", "Quaternionf", 2048},
+        {"m_LocalRotation", "Quaternionf", 2048 | 0x2000},
         {"m_LocalPosition", "Vector3f", 2048 | 0x2000},
         {"m_LocalScale", "Vector3f", 2048 | 0x2000},
         {"m_Children", "vector", 65633},

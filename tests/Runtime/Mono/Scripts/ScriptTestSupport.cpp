@@ -3,8 +3,14 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -27,6 +33,13 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<MonoManager>();
     RegisterClassStartup<TimeManager>();
     RegisterClassStartup<DelayedCallManager>();
+    RegisterClassStartup<BuildSettings>();
+    RegisterClassStartup<InputManager>();
+    RegisterClassStartup<TextAsset>();
+    RegisterClassStartup<Rigidbody>(Rigidbody::InitializeClass);
+    RegisterClassStartup<Collider>(Collider::InitializeClass);
+    RegisterClassStartup<BoxCollider>();
+    RegisterClassStartup<PhysicsManager>(PhysicsManager::InitializePhysics, PhysicsManager::CleanupPhysics);
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
@@ -85,6 +98,17 @@ void ScriptTest::TearDown()
         DestroySingleObject(script);
     DestroySingleObject(m_Calls);
     DestroySingleObject(m_Time);
+    // A level load makes default managers for the slots it finds empty; they
+    // go with the test that loaded the level.
+    for (const int slot : {kBuildSettingsSlot, kInputManagerSlot})
+        SetManagerInContext(slot, nullptr);
+    for (const int classID : {BuildSettings::kClassID, InputManager::kClassID})
+    {
+        std::vector<Object*> managers;
+        Object::FindAllDerivedObjectPointers(classID, &managers);
+        for (Object* manager : managers)
+            DestroySingleObject(manager);
+    }
     m_Clock.reset();
     Drain();
     ScriptingTest::TearDown();

@@ -1,0 +1,27 @@
+#pragma once
+
+// A clip's position or scale curve: Vector3f keys and the path of the
+// transform they animate.
+
+#include "Runtime/Animation/AnimationCurve.h"
+
+#include <string>
+
+namespace Mirel
+{
+
+struct Vector3Curve
+{
+    AnimationCurveVec3 curve;
+    std::string path;
+
+    static const char* GetTypeString() { return "Vector3Curve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
+};
+
+} // namespace Mirel

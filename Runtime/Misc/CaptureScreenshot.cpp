@@ -1,0 +1,61 @@
+#include "Runtime/Misc/CaptureScreenshot.h"
+
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+// Main thread only, as the scripts that ask and the frame that answers.
+std::string gPendingScreenshotPath;
+
+} // namespace
+
+bool IsPlainFileName(const std::string& fileName)
+{
+    if (fileName.empty() || fileName == "." || fileName.find("..") != std::string::npos)
+        return false;
+    for (const char c : fileName)
+    {
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+bool QueueScreenshot(const std::string& fileName)
+{
+    if (!IsPlainFileName(fileName))
+    {
+        ErrorString("Application.CaptureScreenshot: '" + fileName +
+                    "' is not a plain file name; the screenshot is written only into the documents folder");
+        return false;
+    }
+    const std::string documents = PlatformGetDocumentsPath();
+    if (documents.empty() || (!IsDirectoryCreated(documents) && !CreateDirectoryRecursive(documents)))
+    {
+        ErrorString("Application.CaptureScreenshot: there is no documents folder to write '" + fileName + "' to");
+        return false;
+    }
+    gPendingScreenshotPath = AppendPathName(documents, fileName);
+    return true;
+}
+
+bool IsScreenshotRequested()
+{
+    return !gPendingScreenshotPath.empty();
+}
+
+std::string TakeScreenshotRequest()
+{
+    std::string path;
+    path.swap(gPendingScreenshotPath);
+    return path;
+}
+
+} // namespace Mirel

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A game that loads its second level by name, asks for a screenshot and then
+# quits from a script, run by the headless player: the player ends by itself
+# with status 0 after telling the scripts, long before its frame limit, and
+# the screenshot lies in the user's documents folder.
+# Usage: vexil-quit-test.sh VEXIL DATABUILDER DESCRIPTIONS_FOLDER MANAGED_FOLDER
+set -u
+vexil="$1"
+databuilder="$2"
+descriptions="$3"
+managed="$4"
+. "$(dirname "$0")/checks.sh"
+
+"$databuilder" "$work/Data" "$descriptions"/*.json >"$work/build-out" 2>&1
+check build-data $? "$(cat "$work/build-out")"
+mkdir -p "$work/Data/Managed"
+cp "$managed/MirelEngine.dll" "$managed/MirelScript.Lang.dll" "$managed/MirelTestBehaviours.dll" "$work/Data/Managed/"
+
+XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 200 \
+    >"$work/out" 2>"$work/err" </dev/null
+status=$?
+check run-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
+grep -qFx "Ran 6 frames" "$work/out"
+check quit-at-frame-end $? "the script quits in its fifth frame of the second level: $(cat "$work/out")"
+grep -qFx "data folder $work/Data" "$work/out"
+check data-path $? "the folder given on the command line: $(cat "$work/out")"
+grep -qFx "level 0 of 2 loads Quitting" "$work/out"
+check first-level $? "standard output: $(cat "$work/out")"
+grep -qFx "quitting after frame 5 of level 1" "$work/out"
+check loaded-by-name $? "standard output: $(cat "$work/out")"
+grep -qFx "OnApplicationQuit" "$work/out"
+check scripts-told $? "standard output: $(cat "$work/out")"
+
+shot="$work/xdg/vexil/Documents/last-frame.png"
+[ "$(head -c 8 "$shot" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]
+check screenshot $? "no PNG at $shot: $(cat "$work/out" "$work/err")"
+
+finish vexil-quit

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The game's tower level in the headless player: 54 blocks on rigid bodies
+# with box colliders stand for 30000 frames at 50 frames a second (10 minutes
+# of game time). The pose probe logs a hash of every block's pose when the
+# player quits: two runs must log the same hash, and no block may have moved
+# a centimetre.
+# Usage: vexil-tower-test.sh VEXIL DATA_FOLDER
+set -u
+vexil="$1"
+data="$2"
+. "$(dirname "$0")/checks.sh"
+
+for run in 1 2; do
+    "$vexil" --data "$data" --headless --fixed-fps 50 --quit-after 30000 >"$work/out$run" 2>"$work/err$run" </dev/null
+    status=$?
+    check "run-$run-status" "$status" "exit $status, expected 0: $(tail -20 "$work/out$run" "$work/err$run")"
+    grep '^tower blocks ' "$work/out$run" >"$work/pose$run"
+    test "$(wc -l <"$work/pose$run")" -eq 1
+    check "run-$run-pose-line" $? "one pose line expected, standard output: $(tail -20 "$work/out$run")"
+done
+
+! grep -q 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1"
+check no-kit-errors $? "the physics kit complained: $(grep -h 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1" | head -5)"
+
+read -r _ _ blocks _ _ hash _ _ moved _ <"$work/pose1"
+test "${blocks:-0}" -eq 54
+check block-count $? "the probe found ${blocks:-no} blocks, not 54: $(cat "$work/pose1")"
+awk -v moved="${moved:-99}" 'BEGIN { exit !(moved < 1.0) }'
+check tower-stands $? "a block moved ${moved:-?} cm: $(cat "$work/pose1")"
+diff "$work/pose1" "$work/pose2" >/dev/null
+check repeatable $? "two runs ended apart: $(cat "$work/pose1" "$work/pose2")"
+echo "pose hash ${hash:-?}, furthest move ${moved:-?} cm"
+
+finish vexil-tower
