@@ -153,15 +153,24 @@ void InitializeBuiltinTextures()
                 BindBuiltinName(name, *texture);
         switch (which)
         {
-            case kBuiltinWhite: gBuiltins.white = texture; break;
-            case kBuiltinBlack: gBuiltins.blackTextureID = texture->GetTextureID(); break;
-            case kBuiltinHaloFalloff: gBuiltins.haloFalloff = texture; break;
-            case kBuiltinAttenuation: gBuiltins.attenuation = texture; break;
-            case kBuiltinDefault:
-                gBuiltins.defaultTextureIDs[Texture::kDimension2D] = texture->GetTextureID();
-                gBuiltins.defaultTextureIDs[5] = texture->GetTextureID();
-                break;
-            default: break;
+        case kBuiltinWhite:
+            gBuiltins.white = texture;
+            break;
+        case kBuiltinBlack:
+            gBuiltins.blackTextureID = texture->GetTextureID();
+            break;
+        case kBuiltinHaloFalloff:
+            gBuiltins.haloFalloff = texture;
+            break;
+        case kBuiltinAttenuation:
+            gBuiltins.attenuation = texture;
+            break;
+        case kBuiltinDefault:
+            gBuiltins.defaultTextureIDs[Texture::kDimension2D] = texture->GetTextureID();
+            gBuiltins.defaultTextureIDs[5] = texture->GetTextureID();
+            break;
+        default:
+            break;
         }
     }
     if (GetGraphicsCaps().has3DTextures)

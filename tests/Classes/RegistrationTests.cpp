@@ -40,7 +40,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
         {1, "GameObject"},       {4, "Transform"},         {5, "TimeManager"},          {13, "InputManager"},
         {47, "QualitySettings"}, {49, "TextAsset"},        {78, "TagManager"},          {98, "DelayedCallManager"},
         {116, "MonoManager"},    {129, "PlayerSettings"},  {141, "BuildSettings"},      {147, "ResourceManager"},
-        {130, "NamedObject"},    {6, "GlobalGameManager"}, {52, "NotificationManager"},  {27, "Texture"},
+        {130, "NamedObject"},    {6, "GlobalGameManager"}, {52, "NotificationManager"}, {27, "Texture"},
         {28, "Texture2D"},       {89, "Cubemap"},
     };
     for (auto [classID, name] : named)

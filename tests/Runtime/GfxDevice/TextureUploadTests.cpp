@@ -62,23 +62,31 @@ std::vector<uint8_t> QuadrantTexels(int format)
     {
         switch (format)
         {
-            case kTexFormatRGBA32: bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a}); break;
-            case kTexFormatARGB32: bytes.insert(bytes.end(), {c.a, c.r, c.g, c.b}); break;
-            case kTexFormatRGB24:
-            case kTexFormatRGB24Alternate: bytes.insert(bytes.end(), {c.r, c.g, c.b}); break;
-            case kTexFormatAlpha8: bytes.push_back(c.a); break;
-            case kTexFormatARGB4444:
-            {
-                const uint16_t v = uint16_t(((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4));
-                bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
-                break;
-            }
-            case kTexFormatRGB565:
-            {
-                const uint16_t v = uint16_t(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
-                bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
-                break;
-            }
+        case kTexFormatRGBA32:
+            bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a});
+            break;
+        case kTexFormatARGB32:
+            bytes.insert(bytes.end(), {c.a, c.r, c.g, c.b});
+            break;
+        case kTexFormatRGB24:
+        case kTexFormatRGB24Alternate:
+            bytes.insert(bytes.end(), {c.r, c.g, c.b});
+            break;
+        case kTexFormatAlpha8:
+            bytes.push_back(c.a);
+            break;
+        case kTexFormatARGB4444:
+        {
+            const uint16_t v = uint16_t(((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4));
+            bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+            break;
+        }
+        case kTexFormatRGB565:
+        {
+            const uint16_t v = uint16_t(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+            bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+            break;
+        }
         }
     }
     return bytes;
@@ -115,8 +123,8 @@ TEST_F(TextureUploadTest, EveryUncompressedPathDrawsItsTexels)
             const ColorRGBA32& t = kQuadrantColors[i];
             // Without colour the vertex colour (white) shows; without alpha
             // the texel is opaque.
-            expected[i] = c.hasColor ? ColorRGBA32(t.r, t.g, t.b, c.hasAlpha ? t.a : 255)
-                                     : ColorRGBA32(255, 255, 255, t.a);
+            expected[i] =
+                c.hasColor ? ColorRGBA32(t.r, t.g, t.b, c.hasAlpha ? t.a : 255) : ColorRGBA32(255, 255, 255, t.a);
         }
         ExpectQuadrants(expected, 0, c.path);
         ++textureID;
@@ -173,10 +181,18 @@ TEST_F(TextureUploadTest, BaseLevelAndSizeLimitDecideWhichLevelsGoUp)
         const char* rule;
     };
     const Case cases[] = {
-        {256, 9, 2, 16384, {{0, 64, 64}, {1, 32, 32}, {2, 16, 16}, {3, 8, 8}, {4, 4, 4}, {5, 2, 2}, {6, 1, 1}},
+        {256,
+         9,
+         2,
+         16384,
+         {{0, 64, 64}, {1, 32, 32}, {2, 16, 16}, {3, 8, 8}, {4, 4, 4}, {5, 2, 2}, {6, 1, 1}},
          "base level 2 of 9: the 64 x 64 level is GL level 0"},
         {256, 1, 5, {16384}, {{0, 256, 256}}, "one level: the skip is held to 0"},
-        {64, 7, 0, 32, {{0, 32, 32}, {1, 16, 16}, {2, 8, 8}, {3, 4, 4}, {4, 2, 2}, {5, 1, 1}},
+        {64,
+         7,
+         0,
+         32,
+         {{0, 32, 32}, {1, 16, 16}, {2, 8, 8}, {3, 4, 4}, {4, 2, 2}, {5, 1, 1}},
          "a level above the maximum size is skipped like a base level: the texture stays complete"},
         {64, 7, 3, 32, {{0, 8, 8}, {1, 4, 4}, {2, 2, 2}, {3, 1, 1}}, "a larger base level wins over the size limit"},
         {64, 1, 0, 32, {}, "a single level above the maximum size goes up not at all"},
