@@ -151,6 +151,44 @@ bool Texture2D::ExtractImage(const ImageReference& view, int imageIndex)
     return ExtractTextureImage(m_Data, view, true, imageIndex);
 }
 
+bool Texture2D::CheckHasPixelData() const
+{
+    if (HasPixelMemory())
+        return true;
+    if (m_Data.m_IsReadable)
+    {
+        const std::string message = "Texture '" + m_Name + "' has no data";
+        ReportLogMessageString(message, 0, kTexture2DSource, 857, kLogModeError, GetInstanceID(), 0);
+    }
+    else
+    {
+        const std::string message = "Texture '" + m_Name +
+                                    "' is not readable, the texture memory can not be accessed from scripts. You can "
+                                    "make the texture readable in the Texture Import Settings.";
+        ReportLogMessageString(message, 0, kTexture2DSource, 853, kLogModeError, GetInstanceID(), 0);
+    }
+    return false;
+}
+
+void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int arraySize, const ColorRGBAf* colours,
+                          int level, int image)
+{
+    if (blockWidth == 0 || blockHeight == 0 || !CheckHasPixelData())
+        return;
+    if (level < 0 || level >= GetGLMipCount() || level >= GetDataMipCount() || image < 0 ||
+        image >= m_Data.m_ImageCount)
+    {
+        ReportError("Invalid mip level", 902);
+        return;
+    }
+    const int format = m_Data.m_TextureFormat;
+    const int width = std::max(m_Data.m_Width >> level, 1);
+    const int height = std::max(m_Data.m_Height >> level, 1);
+    uint8_t* data = m_Data.m_ImageData.data() + size_t(m_Data.m_CompleteImageSize) * size_t(image) +
+                    size_t(CalculateMipMapsSize(m_Data.m_Width, m_Data.m_Height, format, level));
+    SetImagePixelBlock(data, width, height, format, x, y, blockWidth, blockHeight, arraySize, colours);
+}
+
 void Texture2D::RebuildMipMaps()
 {
     if (!HasPixelMemory() || !m_Data.m_MipMap)

@@ -14,6 +14,8 @@
 namespace Mirel
 {
 
+struct ColorRGBAf;
+
 class Texture2D : public Texture, public ImageLoadTarget
 {
     MIREL_DECLARE_OBJECT(Texture2D, Texture, kTexture2DClassID)
@@ -56,6 +58,12 @@ public:
     void UpdateImageData() override;
 
     void UpdateImageDataDontTouchMipmap() { UploadTexture(false); }
+    // True when there is pixel memory; otherwise says why there is none.
+    bool CheckHasPixelData() const;
+    // Writes a block of colours into one level of one image (nothing for an
+    // empty block or without pixel memory).
+    void SetPixels(int x, int y, int blockWidth, int blockHeight, int arraySize, const ColorRGBAf* colours, int level,
+                   int image);
     virtual void UploadTexture(bool recreate);
     void RebuildMipMaps();
     // Frees the pixel memory and the device textures.

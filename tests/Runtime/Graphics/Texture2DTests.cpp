@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/ColorRGBAf.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TextureTestFixture.h"
@@ -171,6 +172,32 @@ TEST_F(TextureObjectTest, ANonPowerOfTwoTextureGoesUpStretchedAndPadded)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_TRUE(ColorNear(Cell(x, y, 4, 2), padded[y][x], 0)) << "padded texel " << x << ", " << y;
+}
+
+TEST_F(TextureObjectTest, SetPixelsWritesALevelAndRefusesLevelsTheTextureLacks)
+{
+    Texture2D* texture = Make(2, 2, kTexFormatRGBA32);
+    const ColorRGBAf red[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 0, 0, 1)};
+    texture->SetPixels(0, 1, 2, 1, 2, red, 0, 0);
+    texture->UpdateImageData();
+    DrawTexturedQuad(Device(), texture->GetTextureID());
+    EXPECT_TRUE(ColorNear(Cell(1, 1, 2, 2), kRed, 0)) << "the top row was written";
+    EXPECT_TRUE(ColorNear(Cell(1, 0, 2, 2), ColorRGBA32(0, 0, 0, 0), 0)) << "the bottom row was not";
+
+    LogCapture log;
+    texture->SetPixels(0, 0, 1, 1, 1, red, 3, 0);
+    // 100 x 50 with mip maps has 8 device levels but 7 of its own: the
+    // eighth has no memory to write into.
+    Texture2D* npot = Make(100, 50, kTexFormatRGBA32, true);
+    ASSERT_EQ(npot->GetGLMipCount(), 8);
+    npot->SetPixels(0, 0, 1, 1, 1, red, 7, 0);
+    EXPECT_EQ(log.Count("Invalid mip level"), 2);
+
+    texture->SetIsReadable(false);
+    texture->UpdateImageDataDontTouchMipmap();
+    log.Clear();
+    texture->SetPixels(0, 0, 1, 1, 1, red, 0, 0);
+    EXPECT_EQ(log.CountContaining("is not readable, the texture memory can not be accessed from scripts."), 1);
 }
 
 TEST_F(TextureObjectTest, ANonReadableTextureDropsItsPixelsAfterUpload)
