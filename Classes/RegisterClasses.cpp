@@ -17,6 +17,8 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -48,6 +50,14 @@ int Register()
 int RegisterBehaviour()
 {
     return RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
+}
+
+// Textures install the device's upload conversions. (Texture3D is not
+// registered: only the built-in textures make one, on devices with volume
+// textures.)
+int RegisterTexture2D()
+{
+    return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
 }
 
 int RegisterMonoBehaviour()
@@ -83,6 +93,7 @@ const ClassRegistration kClassRegistrations[] = {
     {Behaviour::kClassID, &RegisterBehaviour},
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
+    {Texture2D::kClassID, &RegisterTexture2D},
     {TextAsset::kClassID, &Register<TextAsset>},
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
@@ -95,6 +106,7 @@ const ClassRegistration kClassRegistrations[] = {
     {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
     {AudioBehaviour::kClassID, &Register<AudioBehaviour>},
     {PreloadData::kClassID, &Register<PreloadData>},
+    {Cubemap::kClassID, &Register<Cubemap>},
     {PhysicsManager::kClassID, &RegisterPhysicsManager},
     {TimeManager::kClassID, &Register<TimeManager>},
     {AudioManager::kClassID, &Register<AudioManager>},

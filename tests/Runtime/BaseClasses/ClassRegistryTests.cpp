@@ -80,6 +80,7 @@ const ClassEntry kEngineClasses[] = {
     {114, "MonoBehaviour", 8, false},
     {115, "MonoScript", 49, false},
     {116, "MonoManager", 6, false},
+    {117, "Texture3D", 27, false},
     {127, "HaloManager", 3, false},
     {128, "Font", 130, false},
     {129, "PlayerSettings", 6, false},
