@@ -28,6 +28,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace Mirel
 {
@@ -52,6 +55,13 @@ int RegisterBehaviour()
 int RegisterTexture2D()
 {
     return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
+}
+
+// Shaders free the shared default shader and the shader language at
+// shut-down.
+int RegisterShader()
+{
+    return RegisterClassStartup<Shader>(nullptr, Shader::CleanupShared);
 }
 
 int RegisterMonoBehaviour()
@@ -88,6 +98,8 @@ const ClassRegistration kClassRegistrations[] = {
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
     {TextAsset::kClassID, &Register<TextAsset>},
+    {Material::kClassID, &Register<Material>},
+    {Shader::kClassID, &RegisterShader},
     {Texture2D::kClassID, &RegisterTexture2D},
     {Cubemap::kClassID, &Register<Cubemap>},
     {Texture3D::kClassID, &Register<Texture3D>},
@@ -107,6 +119,7 @@ const ClassRegistration kClassRegistrations[] = {
     {TagManager::kClassID, &Register<TagManager>},
     {DelayedCallManager::kClassID, &Register<DelayedCallManager>},
     {MonoManager::kClassID, &Register<MonoManager>},
+    {ScriptMapper::kClassID, &Register<ScriptMapper>},
     {PlayerSettings::kClassID, &Register<PlayerSettings>},
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
