@@ -91,8 +91,12 @@ void ScriptMapper::RebuildIndex()
 
 void ScriptMapper::AddShader(Shader& shader)
 {
+    AddShader(shader, shader.GetName());
+}
+
+void ScriptMapper::AddShader(Shader& shader, const std::string& name)
+{
     PPtr<Shader> reference(&shader);
-    std::string name = shader.GetName();
     auto existing = m_Shaders.find(reference);
     if (existing != m_Shaders.end())
     {

@@ -31,7 +31,9 @@ class ScriptMapper : public GlobalGameManager
     // Rebuilds the name index from the loaded map.
     void AwakeObject(int mode) override;
 
+    // Under the shader's own name, or under a name given (as stored).
     void AddShader(Shader& shader);
+    void AddShader(Shader& shader, const std::string& name);
     // The last visible shader of that name (a hidden one only as a last
     // resort), else the shader a former name now goes by; null when none.
     Shader* FindShader(const std::string& name);
