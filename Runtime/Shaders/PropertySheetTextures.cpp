@@ -41,8 +41,8 @@ void FillVectors(const TextureProperty& property, const TexEnv& texEnv, const Te
                      texEnv.GetPlacement(TexEnv::kPlacementScaleY) * texEnv.GetUVScaleY(),
                      texEnv.GetPlacement(TexEnv::kPlacementOffsetX), texEnv.GetPlacement(TexEnv::kPlacementOffsetY)};
     if (property.texelSize)
-        *property.texelSize = Vector4f{texture.GetTexelSizeX(), texture.GetTexelSizeY(),
-                                       float(texture.GetDataWidth()), float(texture.GetDataHeight())};
+        *property.texelSize = Vector4f{texture.GetTexelSizeX(), texture.GetTexelSizeY(), float(texture.GetDataWidth()),
+                                       float(texture.GetDataHeight())};
 }
 
 void ResetVectors(const TextureProperty& property)
@@ -64,7 +64,8 @@ TexEnv* Bind(PropertySheet& sheet, int propertyID, Texture* texture, TextureProp
     }
     sheet.EnsurePlacementVectors(propertyID, property);
     property.texEnv->SetTexture(texture->GetTextureID(), texture->GetDimension(), property.scaleOffset);
-    property.texEnv->SetTextureObjectValues(texture->GetUVScaleX(), texture->GetUVScaleY(), texture->GetSettings().m_MipBias);
+    property.texEnv->SetTextureObjectValues(texture->GetUVScaleX(), texture->GetUVScaleY(),
+                                            texture->GetSettings().m_MipBias);
     return property.texEnv;
 }
 
@@ -84,9 +85,8 @@ TexEnv* SetSheetTexture(PropertySheet& sheet, int propertyID, Texture* texture)
     return texEnv;
 }
 
-TexEnv* SetSheetTextureWithPlacement(PropertySheet& sheet, int propertyID, Texture* texture, float scaleX,
-                                     float scaleY, float offsetX, float offsetY, float pivotX, float pivotY,
-                                     float rotation)
+TexEnv* SetSheetTextureWithPlacement(PropertySheet& sheet, int propertyID, Texture* texture, float scaleX, float scaleY,
+                                     float offsetX, float offsetY, float pivotX, float pivotY, float rotation)
 {
     TextureProperty* property = nullptr;
     TexEnv* texEnv = Bind(sheet, propertyID, texture, property);

@@ -18,9 +18,8 @@ class TexEnv;
 TexEnv* SetSheetTexture(PropertySheet& sheet, int propertyID, Texture* texture);
 // As SetSheetTexture, then the placement (scale, offset, pivot, rotation in
 // degrees) before the vectors are filled.
-TexEnv* SetSheetTextureWithPlacement(PropertySheet& sheet, int propertyID, Texture* texture, float scaleX,
-                                     float scaleY, float offsetX, float offsetY, float pivotX, float pivotY,
-                                     float rotation);
+TexEnv* SetSheetTextureWithPlacement(PropertySheet& sheet, int propertyID, Texture* texture, float scaleX, float scaleY,
+                                     float offsetX, float offsetY, float pivotX, float pivotY, float rotation);
 
 } // namespace ShaderLab
 } // namespace Mirel

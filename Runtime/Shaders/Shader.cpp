@@ -141,8 +141,8 @@ void Shader::Parse(const char* text, int length)
     // The parse answers null both for a text with errors and for one that
     // parsed but left no sub-shader that can draw here; only the first is
     // unsupported text.
-    const bool parsedWithoutSubShaders = (!result && parsed && !errors.HasErrors()) ||
-                                         (result && result->GetSubShaderCount() == 0);
+    const bool parsedWithoutSubShaders =
+        (!result && parsed && !errors.HasErrors()) || (result && result->GetSubShaderCount() == 0);
     if (parsedWithoutSubShaders)
     {
         char message[256];

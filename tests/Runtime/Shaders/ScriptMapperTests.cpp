@@ -38,12 +38,8 @@ TEST_F(ScriptMapperTest, FormerNamesFindTheCurrentShader)
         const char* name;
         Shader* expected;
     } cases[] = {
-        {" Glossy", specular},
-        {"Glossy", nullptr}, // without the leading space no row matches
-        {"Specular", specular},
-        {" Diffuse (fast)", legacy},
-        {"Diffuse Fast", legacy},
-        {" Diffuse", nullptr},
+        {" Glossy", specular},  {"Glossy", nullptr}, // without the leading space no row matches
+        {"Specular", specular}, {" Diffuse (fast)", legacy}, {"Diffuse Fast", legacy}, {" Diffuse", nullptr},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Registry().FindShader(c.name), c.expected) << "'" << c.name << "'";

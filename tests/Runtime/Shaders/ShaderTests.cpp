@@ -82,8 +82,8 @@ TEST_F(ShaderAssetTest, NoSubShaderThatCanDrawReportsItsNameAndDrawsMagenta)
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_EQ(log.Count("No valid subshaders in 'Test/TooClever'.shader"), 1) << ::testing::PrintToString(log.All());
     std::vector<CapturedLogMessage> messages = log.Messages();
-    auto found = std::find_if(messages.begin(), messages.end(), [](const CapturedLogMessage& m)
-                              { return m.message.find("No valid subshaders") == 0; });
+    auto found = std::find_if(messages.begin(), messages.end(),
+                              [](const CapturedLogMessage& m) { return m.message.find("No valid subshaders") == 0; });
     ASSERT_NE(found, messages.end());
     EXPECT_EQ(found->file, "Runtime/Shaders/Shader");
     EXPECT_EQ(found->line, 371);
