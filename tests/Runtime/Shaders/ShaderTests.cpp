@@ -59,6 +59,33 @@ TEST_F(ShaderAssetTest, AppliedPassSetsItsStatesAndDrawsABlendedQuad)
         << "half red over blue (alpha blends by the same factors)";
 }
 
+TEST_F(ShaderAssetTest, LightingMaterialAndFogResolveThroughTheSheet)
+{
+    Shader* shader =
+        MakeShader("Shader \"Test/LitFog\" {\n"
+                   "  Properties { _Diffuse (\"Diffuse\", Color) = (0, 1, 0, 1) _FogEnd (\"End\", Float) = 9 }\n"
+                   "  SubShader { Pass {\n"
+                   "    Lighting On\n"
+                   "    Material { Diffuse [_Diffuse] }\n"
+                   "    Fog { Color (0.5, 0.5, 0.5) Range 1, [_FogEnd] Mode Linear }\n"
+                   "  } }\n"
+                   "}\n");
+    ASSERT_TRUE(shader->IsSupported());
+    std::unique_ptr<ShaderLab::PropertySheet> sheet(shader->MakeProperties());
+    GLESCallRecorder recorder(true);
+    shader->ApplyPass(0, 0, sheet.get());
+    EXPECT_EQ(recorder.Count("glEnable", {GL_LIGHTING}), 1);
+    EXPECT_EQ(recorder.Count("glEnable", {GL_FOG}), 1);
+    EXPECT_EQ(recorder.Count("glFogf", {GL_FOG_END, 9}), 1) << "the fog end from the material's property";
+    bool diffuseFromSheet = false;
+    for (const GLESRecordedCall& call : recorder.Calls())
+    {
+        if (call.name == "glMaterialfv" && call.args.size() >= 2 && call.args[1] == GL_DIFFUSE && call.data.size() >= 4)
+            diffuseFromSheet = call.data[0] == 0 && call.data[1] == 1 && call.data[2] == 0;
+    }
+    EXPECT_TRUE(diffuseFromSheet) << ::testing::PrintToString(recorder.Strings());
+}
+
 TEST_F(ShaderAssetTest, ASyntaxErrorPrintsUnsupportedAndDrawsMagenta)
 {
     ConsoleCapture console(ConsoleCapture::kOpen);
