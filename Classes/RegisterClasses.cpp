@@ -14,7 +14,6 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -51,7 +50,9 @@ int RegisterBehaviour()
     return RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
 }
 
-// Textures install the device's upload conversions.
+// Textures install the device's upload conversions. (Texture3D is not
+// registered: only the built-in textures make one, on devices with volume
+// textures.)
 int RegisterTexture2D()
 {
     return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
@@ -98,11 +99,9 @@ const ClassRegistration kClassRegistrations[] = {
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
     {Material::kClassID, &Register<Material>},
+    {Texture2D::kClassID, &RegisterTexture2D},
     {Shader::kClassID, &RegisterShader},
     {TextAsset::kClassID, &Register<TextAsset>},
-    {Texture2D::kClassID, &RegisterTexture2D},
-    {Cubemap::kClassID, &Register<Cubemap>},
-    {Texture3D::kClassID, &Register<Texture3D>},
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
     {BoxCollider::kClassID, &Register<BoxCollider>},
@@ -111,6 +110,7 @@ const ClassRegistration kClassRegistrations[] = {
     {NamedObject::kClassID, &Register<NamedObject>},
     {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
     {PreloadData::kClassID, &Register<PreloadData>},
+    {Cubemap::kClassID, &Register<Cubemap>},
     {PhysicsManager::kClassID, &RegisterPhysicsManager},
     {TimeManager::kClassID, &Register<TimeManager>},
     {InputManager::kClassID, &Register<InputManager>},
