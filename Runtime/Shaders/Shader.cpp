@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace Mirel
 {
@@ -251,6 +252,25 @@ template <class TransferFunction>
 void Shader::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if constexpr (std::is_same<TransferFunction, PPtrRemapTransfer>::value)
+    {
+        // What the runtime shader uses (fallback, dependencies, borrowed
+        // passes) is reported as references, so that it stays loaded.
+        if (m_Shader && m_Shader != gDefaultShaderLab)
+        {
+            for (int instanceID : m_Shader->GetReferencedShaders())
+            {
+                PPtr<Object> used(instanceID);
+                transfer.Transfer(used, "usedScriptsPPtrHack");
+            }
+            ScriptMapper* registry = GetScriptMapperIfExists();
+            if (!m_Shader->GetFallbackName().empty() && registry)
+            {
+                PPtr<Shader> fallback(registry->FindShader(m_Shader->GetFallbackName()));
+                transfer.Transfer(fallback, "m_Fallback");
+            }
+        }
+    }
 }
 MIREL_IMPLEMENT_TRANSFER(Shader)
 

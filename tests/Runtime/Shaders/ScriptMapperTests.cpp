@@ -4,6 +4,8 @@
 #include "External/shaderlab/Library/IntShader.h"
 #include "External/shaderlab/Library/ShaderParsing.h"
 #include "External/shaderlab/Library/SubShader.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ShaderDeviceTest.h"
 
@@ -83,6 +85,29 @@ TEST_F(ScriptMapperTest, AFallbackLeftUnparsedIsParsedWhenNamed)
     EXPECT_TRUE(outer->IsSupported()) << "the fallback's sub-shader";
     EXPECT_STREQ(outer->GetName(), "Test/Outer") << "the outer parse kept its own name";
     EXPECT_EQ(outer->GetShaderLabShader()->GetReferencedShaders(), std::vector<int>{pending->GetInstanceID()});
+}
+
+// Collects the references a remap transfer walks.
+class CollectIDs : public GenerateIDFunctor
+{
+public:
+    int GenerateInstanceID(int instanceID, int) override
+    {
+        ids.push_back(instanceID);
+        return instanceID;
+    }
+    std::vector<int> ids;
+};
+
+TEST_F(ScriptMapperTest, AShaderReportsItsFallbackAsAReference)
+{
+    Shader* base = Registered("Test/Base");
+    Shader* outer = MakeShader("Shader \"Test/Outer\" { SubShader { Pass { } } Fallback \"Test/Base\" }");
+    CollectIDs collect;
+    PPtrRemapTransfer transfer(collect, false);
+    outer->VirtualTransferRemap(transfer);
+    EXPECT_EQ(collect.ids, (std::vector<int>{base->GetInstanceID(), base->GetInstanceID()}))
+        << "as a used shader and as the fallback";
 }
 
 TEST_F(ScriptMapperTest, AMissingFallbackIsPrinted)
