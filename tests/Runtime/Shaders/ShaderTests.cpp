@@ -7,6 +7,7 @@
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/SubShader.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "tests/support/ConsoleCapture.h"
@@ -84,6 +85,37 @@ TEST_F(ShaderAssetTest, LightingMaterialAndFogResolveThroughTheSheet)
             diffuseFromSheet = call.data[0] == 0 && call.data[1] == 1 && call.data[2] == 0;
     }
     EXPECT_TRUE(diffuseFromSheet) << ::testing::PrintToString(recorder.Strings());
+}
+
+TEST_F(ShaderAssetTest, BlendFactorsTheDeviceLacksMakeThePassUnsupported)
+{
+    const struct
+    {
+        const char* blend;
+        bool colorFactors;
+        bool separateAlpha;
+        bool supported;
+    } cases[] = {
+        {"Blend SrcAlpha OneMinusSrcAlpha, One One", true, false, false},
+        {"Blend SrcAlpha OneMinusSrcAlpha, One One", true, true, true},
+        {"Blend SrcAlpha OneMinusSrcAlpha", false, false, true},
+        {"Blend SrcColor Zero", false, true, false},
+        {"Blend SrcColor Zero", true, false, true},
+        {"Blend One DstColor", false, true, false},
+        {"Blend One DstColor", true, true, true},
+        {"Blend Zero SrcColor", false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasBlendColorFactors = c.colorFactors;
+        caps.hasSeparateAlphaBlend = c.separateAlpha;
+        LogCapture log;
+        Shader* shader = MakeShader(
+            (std::string("Shader \"Test/Blend\" { SubShader { Pass { ") + c.blend + " } } Fallback Off }").c_str());
+        EXPECT_EQ(shader->IsSupported(), c.supported)
+            << c.blend << " colour factors " << c.colorFactors << ", separate alpha " << c.separateAlpha;
+    }
 }
 
 TEST_F(ShaderAssetTest, ASyntaxErrorPrintsUnsupportedAndDrawsMagenta)
