@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderState.h"
 
 namespace Mirel
@@ -230,6 +231,7 @@ void InstallShaderDeviceSupport()
     SetTextureBindingAccess(access);
     if (!GetBuiltinShaderParamValues())
         SetBuiltinShaderParamValues(&gBuiltinValues);
+    InstallShaderFinder();
 }
 
 } // namespace ShaderLab

@@ -26,9 +26,11 @@ const Mirel::ChannelAssigns* ApplyPass(Pass& pass, const PropertySheet* props);
 // generation and mip bias.
 void ApplyTexEnvToUnit(int unit, TexEnv& texEnv, const PropertySheet* props);
 
-// Installs the device's answers into the shader language (pass support, the
-// device's view of texture bindings, the built-in values); once, later calls
-// do nothing.
+// Installs the graphics layer into the shader language: the device's pass
+// support, its view of texture bindings, the built-in values (unless some
+// are installed already) and the shader registry as the shader finder. Once;
+// later calls do nothing. The graphics start-up calls it before the built-in
+// textures are made; the first shader calls it too.
 void InstallShaderDeviceSupport();
 
 } // namespace ShaderLab

@@ -39,7 +39,6 @@ void BuildSharedDefault()
         return;
     ShaderLab::InitShaderLab();
     ShaderLab::InstallShaderDeviceSupport();
-    InstallShaderFinder();
     ErrorList errors;
     ParsedShader* parsed = nullptr;
     gDefaultShaderLab =
