@@ -4,8 +4,13 @@
 
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertySheetTextures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShaderDeviceTest.h"
 #include "tests/support/TransferRoundTrip.h"
@@ -144,7 +149,10 @@ TEST_F(MaterialTest, SetPassDrawsATexturedQuad)
     material->SetTexture(kMainTex, RedGreenTexture());
     ASSERT_EQ(material->GetPassCount(), 1);
     ClearTo(ColorRGBAf(0, 0, 0, 1));
-    ASSERT_NE(material->SetPass(0), nullptr);
+    const ChannelAssigns* channels = material->SetPass(0);
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelTexCoord0)
+        << "the texture stage reads the mesh's first texture coordinates";
     DrawQuad();
     EXPECT_TRUE(ColorNear(Cell(0, 0, 2, 1), kRed, 1)) << "left texel";
     EXPECT_TRUE(ColorNear(Cell(1, 0, 2, 1), kGreen, 1)) << "right texel";
@@ -156,6 +164,38 @@ TEST_F(MaterialTest, SetPassDrawsATexturedQuad)
     DrawQuad();
     EXPECT_TRUE(ColorNear(Cell(0, 0, 2, 1), ColorRGBA32(0, 0, 0, 255), 1));
     EXPECT_TRUE(ColorNear(Cell(1, 0, 2, 1), kGreen, 1));
+}
+
+TEST_F(MaterialTest, ATextureFillsItsPropertysVectorsAndAWrongDimensionIsReported)
+{
+    Texture2D* texture = Make(4, 2, kTexFormatRGBA32);
+    ShaderLab::PropertySheet sheet;
+    ShaderLab::SetSheetTexture(sheet, kMainTex, texture);
+    const Vector4f* scaleOffset = sheet.FindVector(GetPropertyID("_MainTex_ST"));
+    const Vector4f* texelSize = sheet.FindVector(GetPropertyID("_MainTex_TexelSize"));
+    ASSERT_NE(scaleOffset, nullptr);
+    ASSERT_NE(texelSize, nullptr);
+    EXPECT_EQ(*scaleOffset, (Vector4f{1, 1, 0, 0}));
+    EXPECT_EQ(*texelSize, (Vector4f{0.25f, 0.5f, 4, 2}));
+    EXPECT_EQ(sheet.FindTexEnv(kMainTex)->GetEffectiveTextureID(), texture->GetTextureID());
+
+    GetGraphicsCaps().hasCubemaps = true; // this device has none; the message comes before any drawing
+    Shader* shader = MakeShader("Shader \"Test/Cube\" { Properties { _Cube (\"Cube\", CUBE) = \"\" {} }"
+                                " SubShader { Pass { SetTexture [_Cube] { combine texture } } } }");
+    ASSERT_TRUE(shader->IsSupported());
+    Material* material = Material::CreateMaterial(*shader, 0);
+    ASSERT_NE(material->GetProperties().FindTexEnv(GetPropertyID("_Cube")), nullptr);
+    EXPECT_EQ(material->GetProperties().FindTexEnv(GetPropertyID("_Cube"))->GetDeclaredDimension(), 4);
+    LogCapture log;
+    material->SetTexture(GetPropertyID("_Cube"), texture);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].message,
+              "Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match");
+    EXPECT_EQ(log.Messages()[0].file, "External/shaderlab/Library/properties");
+    EXPECT_EQ(log.Messages()[0].line, 104);
+    EXPECT_EQ(material->GetProperties().FindTexEnv(GetPropertyID("_Cube"))->GetEffectiveTextureID(),
+              texture->GetTextureID())
+        << "bound anyway";
 }
 
 TEST_F(MaterialTest, AnUntexturedWhiteDefaultDrawsTheConstantColour)
