@@ -192,3 +192,29 @@ TEST_F(ShaderAssetTest, ADefaultShaderObjectIsHiddenAndNamedDefault)
 }
 
 } // namespace
+
+namespace
+{
+
+// Runs of the loop and the scene use the null device: materials apply their
+// passes there as well, drawing nothing.
+TEST(ShaderOnNullDevice, MaterialsApplyTheirPasses)
+{
+    RegisterClassesForTest<Shader, Material, ScriptMapper>(200);
+    std::unique_ptr<GfxDevice> device(CreateGfxDeviceNull());
+    SetGfxDevice(device.get());
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID));
+        shader->AssignScriptText(kHalfRedOverShader);
+        shader->AwakeObject(kDidLoadFromDisk);
+        EXPECT_TRUE(shader->IsSupported());
+        Material* material = Material::CreateMaterial(*shader, 0);
+        EXPECT_NE(material->SetPass(0), nullptr);
+        Material* plain = static_cast<Material*>(Object::Produce(Material::kClassID));
+        EXPECT_NE(plain->SetPass(0), nullptr) << "the default shader";
+    }
+    DestroyAllObjectsForTest();
+    SetGfxDevice(nullptr);
+}
+
+} // namespace
