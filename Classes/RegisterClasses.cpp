@@ -32,6 +32,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace Mirel
 {
@@ -58,6 +61,13 @@ int RegisterBehaviour()
 int RegisterTexture2D()
 {
     return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
+}
+
+// Shaders free the shared default shader and the shader language at
+// shut-down.
+int RegisterShader()
+{
+    return RegisterClassStartup<Shader>(nullptr, Shader::CleanupShared);
 }
 
 int RegisterMonoBehaviour()
@@ -93,7 +103,9 @@ const ClassRegistration kClassRegistrations[] = {
     {Behaviour::kClassID, &RegisterBehaviour},
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
+    {Material::kClassID, &Register<Material>},
     {Texture2D::kClassID, &RegisterTexture2D},
+    {Shader::kClassID, &RegisterShader},
     {TextAsset::kClassID, &Register<TextAsset>},
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
@@ -114,6 +126,7 @@ const ClassRegistration kClassRegistrations[] = {
     {QualitySettings::kClassID, &Register<QualitySettings>},
     {NotificationManager::kClassID, &Register<NotificationManager>},
     {TagManager::kClassID, &Register<TagManager>},
+    {ScriptMapper::kClassID, &Register<ScriptMapper>},
     {DelayedCallManager::kClassID, &Register<DelayedCallManager>},
     {MonoManager::kClassID, &Register<MonoManager>},
     {PlayerSettings::kClassID, &Register<PlayerSettings>},

@@ -67,7 +67,11 @@ Pass::Pass(PassKind kind)
 void Pass::Release()
 {
     if (--m_RefCount == 0)
+    {
+        if (m_DeviceData)
+            GetPassSupport().ReleasePassData(*this);
         delete this;
+    }
 }
 
 int Pass::GetTag(int tagNameID) const
@@ -169,7 +173,7 @@ Pass* BuildGrabPass(const ParserGrabPass& parsed)
 
 TexEnv* GetBindingTexEnv(const TextureBinding& binding, const PropertySheet* props)
 {
-    TexEnv* texEnv = GetTexEnv(props, binding.texturePropertyID, kTexDimAny);
+    TexEnv* texEnv = GetTexEnv(props, binding.texturePropertyID, kTexDimensionAny);
     if (texEnv && binding.matrixPropertyID != -1)
         texEnv->SetMatrixProperty(binding.matrixPropertyID);
     return texEnv;
