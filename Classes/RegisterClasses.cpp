@@ -9,9 +9,13 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -82,6 +86,10 @@ const ClassRegistration kClassRegistrations[] = {
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
     {BoxCollider::kClassID, &Register<BoxCollider>},
+    {Joint::kClassID, &Register<Joint>},
+    {HingeJoint::kClassID, &Register<HingeJoint>},
+    {FixedJoint::kClassID, &Register<FixedJoint>},
+    {SpringJoint::kClassID, &Register<SpringJoint>},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},

@@ -61,12 +61,15 @@ void RecordJointBreak(Object* receiver, int messageID, MessageData& data)
     received.message = GetMessageHandler().GetMessageName(messageID);
     received.relativeVelocity = Vector3f(data.GetFloat(), 0, 0);
     PhysicsMessageProbe::Received().push_back(received);
+    if (probe->onMessage)
+        probe->onMessage();
 }
 
 void RegisterOnce()
 {
     if (!RegisterClassesForTest<GameObject, Component, Transform, Rigidbody, Collider, BoxCollider, PhysicMaterial,
-                                PhysicsManager, TimeManager, PhysicsMessageProbe>(200))
+                                PhysicsManager, TimeManager, PhysicsMessageProbe, Joint, FixedJoint, HingeJoint,
+                                SpringJoint>(200))
         return;
     GameObject::InitializeMessageIdentifiers();
     Rigidbody::InitializeClass();

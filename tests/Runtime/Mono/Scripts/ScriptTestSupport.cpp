@@ -4,8 +4,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -39,6 +42,10 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<Rigidbody>(Rigidbody::InitializeClass);
     RegisterClassStartup<Collider>(Collider::InitializeClass);
     RegisterClassStartup<BoxCollider>();
+    RegisterClassStartup<Joint>();
+    RegisterClassStartup<HingeJoint>();
+    RegisterClassStartup<FixedJoint>();
+    RegisterClassStartup<SpringJoint>();
     RegisterClassStartup<PhysicsManager>(PhysicsManager::InitializePhysics, PhysicsManager::CleanupPhysics);
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
