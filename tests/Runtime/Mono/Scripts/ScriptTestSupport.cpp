@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SpringJoint.h"
@@ -46,6 +47,7 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<HingeJoint>();
     RegisterClassStartup<FixedJoint>();
     RegisterClassStartup<SpringJoint>();
+    RegisterClassStartup<PhysicMaterial>();
     RegisterClassStartup<PhysicsManager>(PhysicsManager::InitializePhysics, PhysicsManager::CleanupPhysics);
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
