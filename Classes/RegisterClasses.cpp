@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/Joint.h"
@@ -90,6 +91,7 @@ const ClassRegistration kClassRegistrations[] = {
     {HingeJoint::kClassID, &Register<HingeJoint>},
     {FixedJoint::kClassID, &Register<FixedJoint>},
     {SpringJoint::kClassID, &Register<SpringJoint>},
+    {ConstantForce::kClassID, &Register<ConstantForce>},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},

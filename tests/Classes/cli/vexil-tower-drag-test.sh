@@ -16,10 +16,10 @@ data="$2"
 for run in 1 2; do
     "$vexil" --data "$data" --headless --fixed-fps 50 --quit-after 750 >"$work/out$run" 2>"$work/err$run" </dev/null
     status=$?
-    check "run-$run-status" "$status" "exit $status, expected 0: $(tail -20 "$work/out$run" "$work/err$run")"
+    check "run-$run-status" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out$run" "$work/err$run")"
     grep '^tower drag ' "$work/out$run" >"$work/drag$run"
     test "$(wc -l <"$work/drag$run")" -eq 1
-    check "run-$run-drag-line" $? "one drag line expected, standard output: $(tail -20 "$work/out$run")"
+    check "run-$run-drag-line" $? "one drag line expected, standard output: $(tail -n 20 "$work/out$run")"
 done
 
 ! grep -q 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1"

@@ -69,9 +69,10 @@ void RegisterOnce()
 {
     if (!RegisterClassesForTest<GameObject, Component, Transform, Rigidbody, Collider, BoxCollider, PhysicMaterial,
                                 PhysicsManager, TimeManager, PhysicsMessageProbe, Joint, FixedJoint, HingeJoint,
-                                SpringJoint>(200))
+                                SpringJoint, Behaviour, ConstantForce>(200))
         return;
     GameObject::InitializeMessageIdentifiers();
+    Behaviour::InitializeClass();
     Rigidbody::InitializeClass();
     Collider::InitializeClass();
     PhysicsMessageProbe::InitializeClass();
