@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
@@ -92,6 +93,7 @@ const ClassRegistration kClassRegistrations[] = {
     {FixedJoint::kClassID, &Register<FixedJoint>},
     {SpringJoint::kClassID, &Register<SpringJoint>},
     {ConstantForce::kClassID, &Register<ConstantForce>},
+    {CharacterController::kClassID, &Register<CharacterController>},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},

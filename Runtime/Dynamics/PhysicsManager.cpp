@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -679,6 +680,11 @@ void PhysicsManager::DispatchQueuedMessages()
     }
 
     SetDisableImmediateDestruction(false);
+}
+
+void PhysicsManager::AfterBehaviourUpdate()
+{
+    CharacterController::SyncControllersToTransforms();
 }
 
 void PhysicsManager::Interpolate()

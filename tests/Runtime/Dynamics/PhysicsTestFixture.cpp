@@ -69,7 +69,7 @@ void RegisterOnce()
 {
     if (!RegisterClassesForTest<GameObject, Component, Transform, Rigidbody, Collider, BoxCollider, PhysicMaterial,
                                 PhysicsManager, TimeManager, PhysicsMessageProbe, Joint, FixedJoint, HingeJoint,
-                                SpringJoint, Behaviour, ConstantForce>(200))
+                                SpringJoint, Behaviour, ConstantForce, CharacterController>(200))
         return;
     GameObject::InitializeMessageIdentifiers();
     Behaviour::InitializeClass();
@@ -123,6 +123,7 @@ void PhysicsTest::TearDown()
             gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
     DestroyAllObjectsForTest();
     EXPECT_EQ(0u, Scene().GetActorCount()) << "every actor goes with its component";
+    EXPECT_EQ(0u, Scene().GetGhostCount()) << "every controller's capsule goes with its component";
 }
 
 GameObject* PhysicsTest::NewObject(const char* name, const Vector3f& position, GameObject* parent)

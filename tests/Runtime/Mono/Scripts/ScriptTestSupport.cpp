@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -48,6 +50,8 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<FixedJoint>();
     RegisterClassStartup<SpringJoint>();
     RegisterClassStartup<PhysicMaterial>();
+    RegisterClassStartup<ConstantForce>();
+    RegisterClassStartup<CharacterController>();
     RegisterClassStartup<PhysicsManager>(PhysicsManager::InitializePhysics, PhysicsManager::CleanupPhysics);
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
