@@ -211,7 +211,6 @@ void Joint::SetConnectedBody(PPtr<Rigidbody> body)
         Create();
 }
 
-
 void Joint::SetAxis(const Vector3f& axis)
 {
     m_Axis = axis;

@@ -59,8 +59,8 @@ TEST_F(PhysicsGhostTest, AGhostMeetsActorsWithoutPushingThemAndRaysPassThroughIt
     EXPECT_TRUE(Near(Vector3f(0, 0, 0), scene->GetGlobalPose(box).position)) << "the ghost pushes nothing";
 
     PhysicsRaycastHit hit;
-    ASSERT_TRUE(scene->RaycastClosestShape(PhysicsRay{Vector3f(5, 0, 0), Vector3f(-1, 0, 0)}, PhysicsShapesType::All,
-                                           hit));
+    ASSERT_TRUE(
+        scene->RaycastClosestShape(PhysicsRay{Vector3f(5, 0, 0), Vector3f(-1, 0, 0)}, PhysicsShapesType::All, hit));
     EXPECT_NEAR(4.5f, hit.distance, 0.02f) << "the ray passes the ghost and stops at the box";
 
     scene->SetGhostPosition(ghost, Vector3f(5, 0, 0));

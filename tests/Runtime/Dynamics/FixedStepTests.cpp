@@ -194,7 +194,8 @@ TEST_F(FixedStepTest, ABrokenJointsComponentHearsOfItAndIsDestroyedAfterwards)
     joint->Create();
     ASSERT_TRUE(joint->GetKitJoint());
     bool aliveWithoutKitJoint = false;
-    probe->onMessage = [&] {
+    probe->onMessage = [&]
+    {
         Joint* during = static_cast<Joint*>(Object::LookupInstanceIDNoLock(jointID));
         aliveWithoutKitJoint = during && !during->GetKitJoint();
     };

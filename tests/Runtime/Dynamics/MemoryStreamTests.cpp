@@ -19,12 +19,12 @@ TEST(MemoryStreamTest, TheBlockGrowsBy4096ForSmallWritesAndByTwiceTheWriteForLar
         size_t capacity;
     };
     const Case cases[] = {
-        {{10}, 4096},
-        {{5000}, 10000},
-        {{4096}, 4096},
-        {{4000, 96}, 8192}, // a write that would fill the block exactly still grows it
-        {{4000, 95}, 4096}, // one byte to spare: no growth
-        {{10, 5000}, 14096},
+        {{10}, 4096},        // a small write into a new stream
+        {{5000}, 10000},     // a large one
+        {{4096}, 4096},      // one block's worth into a new stream
+        {{4000, 96}, 8192},  // a write that would fill the block exactly still grows it
+        {{4000, 95}, 4096},  // one byte to spare: no growth
+        {{10, 5000}, 14096}, // a large write onto a small block
     };
     for (const Case& c : cases)
     {
