@@ -156,6 +156,26 @@ TEST_F(JointTest, AnAnchorMovedOnALiveJointRecomputesOnlyTheAnchors)
     EXPECT_TRUE(Near(Vector3f(1, 0, 0), desc.localAxis[1], 1e-5f));
 }
 
+TEST_F(JointTest, AKitJointReleasedWithItsActorIsForgottenQuietly)
+{
+    GameObject* block = NewBox("Block", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true);
+    GameObject* other = NewBox("Other", Vector3f(2, 0, 0), Vector3f(1, 1, 1), true);
+    SpringJoint* spring = AddJoint<SpringJoint>(block);
+    spring->SetConnectedBody(Body(other));
+    ASSERT_TRUE(spring->GetKitJoint());
+    // The connected body's actor moves to the inactive scene; its joints go.
+    other->Deactivate(0);
+    m_Log.Clear();
+    spring->SetSpring(5.0f);
+    spring->SetAnchor(Vector3f(0, 1, 0));
+    spring->Create();
+    EXPECT_EQ(0, m_Log.CountContaining("handle")) << "no stale handle reaches the kit";
+    ASSERT_TRUE(spring->GetKitJoint()) << "a new kit joint ties the block to the world";
+    EXPECT_TRUE(Saved(*spring).actors[1].IsNull());
+    EXPECT_FLOAT_EQ(5.0f, Saved(*spring).spring.spring);
+    EXPECT_EQ(1u, Scene().GetJointCount());
+}
+
 TEST_F(JointTest, InfiniteBreakLimitsNeverBreak)
 {
     GameObject* heavy = NewBox("Heavy", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true);
