@@ -81,6 +81,7 @@ TEST_F(PhysicsCallTest, AScriptCastsRaysReadsAndSetsBodiesAndTiesASpringJoint)
                   "material Default (Instance) 0.70 True",
                   "spring before null",
                   "spring Block",
+                  "doomed True Doomed",
               }),
               events);
 
@@ -97,6 +98,12 @@ TEST_F(PhysicsCallTest, AScriptCastsRaysReadsAndSetsBodiesAndTiesASpringJoint)
     EXPECT_FLOAT_EQ(5.0f, desc.spring.damper);
     EXPECT_FLOAT_EQ(0.25f, desc.maxDistance);
     EXPECT_FLOAT_EQ(0.0f, desc.minDistance);
+
+    // A destroyed body raises; a hit on a destroyed collider has no body.
+    Events second;
+    for (const std::string& event : Frame())
+        second.push_back(event.substr(event.find(':') + 1));
+    EXPECT_EQ(Events({"dead hit rigidbody null", "dead body raises ''", "dead ray False"}), second);
 }
 
 } // namespace
