@@ -179,6 +179,13 @@ void CharacterController::TransformChanged(int flags)
         scene->SetGhostPosition(m_Ghost, GetWorldCenter());
 }
 
+void CharacterController::LayerChanged()
+{
+    PhysicsScene* scene = GetPhysicsScene();
+    if (scene && m_Ghost)
+        scene->SetGhostGroup(m_Ghost, int(GetGameObject().GetLayer()));
+}
+
 void CharacterController::SetHeight(float height)
 {
     m_Height = height;

@@ -33,6 +33,7 @@ class CharacterController : public Collider
     void ScaleChanged() override;
     void Cleanup() override;
     void TransformChanged(int flags) override;
+    void LayerChanged() override;
 
     // Moves every controller's transform so that its capsule's centre lands
     // on the capsule's position.

@@ -83,6 +83,9 @@ TEST_F(CharacterControllerTest, TheCapsuleIsAGhostThatMeetsBlocksWithoutMovingTh
     Frame(0.04);
     EXPECT_TRUE(Near(Vector3f(0, 0.5f, 0), TransformOf(block)->GetPosition(), 1e-3f)) << "nothing is pushed";
 
+    walker->SetLayer(7);
+    EXPECT_EQ(7, Scene().GetGhostGroup(controller->GetGhost())) << "the capsule's group is the layer";
+
     controller->SetDetectCollisions(false);
     Frame(0.06);
     EXPECT_EQ(0u, Scene().GetGhostOverlapCount(controller->GetGhost()));
