@@ -13,10 +13,16 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -133,6 +139,12 @@ const ClassRegistration kClassRegistrations[] = {
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
     {AudioSource::kClassID, &Register<AudioSource>},
+    {CharacterController::kClassID, &Register<CharacterController>},
+    {ConstantForce::kClassID, &Register<ConstantForce>},
+    {FixedJoint::kClassID, &Register<FixedJoint>},
+    {HingeJoint::kClassID, &Register<HingeJoint>},
+    {Joint::kClassID, &Register<Joint>},
+    {SpringJoint::kClassID, &Register<SpringJoint>},
 };
 
 } // namespace

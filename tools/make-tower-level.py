@@ -7,11 +7,17 @@ and the pose probe that logs the blocks' pose hash when the player quits.
 The objects with IDs from 1000 up in game/data/mainData.json are replaced;
 every other object of the file stays as it is.
 
+With --drag OUT the tower is written with the drag probe in place of the
+pose probe to OUT, and game/data/mainData.json is left as it is: the level
+in which a script picks a middle block with a ray and drags it out.
+
 Usage: tools/make-tower-level.py  (rewrites game/data/mainData.json)
+       tools/make-tower-level.py --drag OUT
 """
 import json
 import math
 import os
+import sys
 
 FIRST_ID = 1000
 LAYERS = 18
@@ -29,7 +35,7 @@ def vector(x, y, z):
     return {"x": round(x, 6), "y": round(y, 6), "z": round(z, 6)}
 
 
-def tower_objects():
+def tower_objects(probe="TowerPoseProbe"):
     objects = []
     next_id = [FIRST_ID]
 
@@ -62,7 +68,7 @@ def tower_objects():
         add(name + "Box", "BoxCollider", {"m_GameObject": {"ref": name},
                                           "m_Size": vector(LENGTH, LAYER_HEIGHT, UNIT)})
 
-    add("TowerPoseProbeScript", "MonoScript", {"m_Name": "TowerPoseProbe", "m_ClassName": "TowerPoseProbe",
+    add("TowerPoseProbeScript", "MonoScript", {"m_Name": probe, "m_ClassName": probe,
                                                "m_Namespace": "Vexil", "m_AssemblyName": "VexilScripts.dll"})
     game_object("PoseProbe", [(4, "PoseProbeTransform"), (114, "PoseProbeBehaviour")])
     add("PoseProbeTransform", "Transform", {"m_GameObject": {"ref": "PoseProbe"}})
@@ -77,7 +83,13 @@ def main():
     with open(path, encoding="utf-8") as text:
         description = json.load(text)
     kept = [o for o in description["objects"] if o["id"] < FIRST_ID]
-    description["objects"] = kept + tower_objects()
+    if len(sys.argv) == 3 and sys.argv[1] == "--drag":
+        description["objects"] = kept + tower_objects("TowerDragProbe")
+        path = sys.argv[2]
+    elif len(sys.argv) == 1:
+        description["objects"] = kept + tower_objects()
+    else:
+        sys.exit("usage: make-tower-level.py [--drag OUT]")
     with open(path, "w", encoding="utf-8") as text:
         text.write('{\n  "file": %s,\n  "objects": [\n' % json.dumps(description["file"]))
         text.write(",\n".join("    " + json.dumps(o) for o in description["objects"]))

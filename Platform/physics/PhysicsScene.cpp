@@ -70,6 +70,7 @@ PhysicsScene::Impl::Impl(PhysicsKit& inKit)
 
 PhysicsScene::Impl::~Impl()
 {
+    ReleaseGhosts();
     for (uint32_t i = 0; i < joints.size(); ++i)
         if (joints[i].alive)
             DropJointConstraint(joints[i]);
@@ -416,6 +417,10 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
     const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
     const PhysicsScene::Impl& scene = m_Scene;
+    if (a->getUserIndex2() == kPhysicsObjectGhost)
+        return scene.GhostPairWanted(a, b);
+    if (b->getUserIndex2() == kPhysicsObjectGhost)
+        return scene.GhostPairWanted(b, a);
     auto describe =
         [&scene](const btCollisionObject* o, const PhysicsActorRecord*& actor, uint32_t& groups, bool& trigger)
     {

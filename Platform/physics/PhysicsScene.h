@@ -16,6 +16,7 @@
 // changed.
 
 #include "Platform/physics/PhysicsActorDesc.h"
+#include "Platform/physics/PhysicsGhostDesc.h"
 #include "Platform/physics/PhysicsJointDesc.h"
 #include "Platform/physics/PhysicsMaterialDesc.h"
 #include "Platform/physics/PhysicsRaycastHit.h"
@@ -196,6 +197,27 @@ public:
     // The joint's current angle about its axis (hinges) or anchor distance
     // (distance joints); 0 for others.
     float GetJointValue(PhysicsJointHandle joint) const;
+
+    // --- Ghost capsules (PhysicsSceneGhosts.cpp) ---
+    // Ray casts and contact and trigger reports do not see ghosts; the pair
+    // filter lets a ghost meet the solid shapes of the groups its group
+    // collides with, and GetGhostOverlapCount tells how many actors it meets.
+    PhysicsGhostHandle CreateGhost(const PhysicsGhostDesc& desc);
+    void ReleaseGhost(PhysicsGhostHandle ghost);
+    bool IsGhost(PhysicsGhostHandle ghost) const;
+    size_t GetGhostCount() const;
+    void SetGhostPosition(PhysicsGhostHandle ghost, const Vector3f& position);
+    Vector3f GetGhostPosition(PhysicsGhostHandle ghost) const;
+    void SetGhostCapsule(PhysicsGhostHandle ghost, float radius, float height); // each > 0
+    float GetGhostRadius(PhysicsGhostHandle ghost) const;
+    float GetGhostHeight(PhysicsGhostHandle ghost) const;
+    void SetGhostGroup(PhysicsGhostHandle ghost, int group);
+    int GetGhostGroup(PhysicsGhostHandle ghost) const;
+    void SetGhostCollisions(PhysicsGhostHandle ghost, bool collisions);
+    bool GetGhostCollisions(PhysicsGhostHandle ghost) const;
+    void* GetGhostUserData(PhysicsGhostHandle ghost) const;
+    // The actors whose shapes overlapped the ghost in the last step.
+    size_t GetGhostOverlapCount(PhysicsGhostHandle ghost) const;
 
     struct Impl;
 

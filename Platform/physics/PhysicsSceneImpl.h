@@ -7,6 +7,7 @@
 #include "Platform/physics/PhysicsKit.h"
 #include "Platform/physics/PhysicsScene.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -24,8 +25,9 @@ class PhysicsJointBreakReport;
 // What a Bullet collision object stands for (its user index 2).
 enum PhysicsObjectKind
 {
-    kPhysicsObjectActor = 1,  // user index: the actor's slot
-    kPhysicsObjectTrigger = 2 // user index: the trigger shape's slot
+    kPhysicsObjectActor = 1,   // user index: the actor's slot
+    kPhysicsObjectTrigger = 2, // user index: the trigger shape's slot
+    kPhysicsObjectGhost = 3    // user index: the ghost's slot
 };
 
 struct PhysicsShapeRecord
@@ -78,6 +80,15 @@ struct PhysicsJointRecord
     float lastForce = 0.0f;                        // spring joints: the force of the last step
 };
 
+struct PhysicsGhostRecord
+{
+    uint32_t generation = 0;
+    bool alive = false;
+    PhysicsGhostDesc desc;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btPairCachingGhostObject> object;
+};
+
 struct PhysicsMaterialRecord
 {
     bool alive = false;
@@ -105,6 +116,10 @@ struct PhysicsScene::Impl
     std::vector<PhysicsJointRecord> joints;
     std::vector<PhysicsMaterialRecord> materials;
     std::vector<uint32_t> freeActors, freeShapes, freeJoints;
+    // Ghost capsules (PhysicsSceneGhosts.cpp).
+    std::vector<PhysicsGhostRecord> ghosts;
+    std::vector<uint32_t> freeGhosts;
+    std::unique_ptr<btGhostPairCallback> ghostPairCallback;
 
     Vector3f gravity = Vector3f(0.0f, -9.81f, 0.0f);
     uint32_t groupCollision[kPhysicsGroupCount];
@@ -161,6 +176,12 @@ struct PhysicsScene::Impl
     // Broad-phase pairs are filtered when they appear: a joint that starts or
     // stops joining two actors makes their pair be found again.
     void RefilterJointedPair(const PhysicsJointRecord& joint);
+
+    // --- ghosts ---
+    PhysicsGhostRecord* Ghost(PhysicsGhostHandle h, const char* what) const;
+    // Whether a ghost and the other object of a broad-phase pair meet.
+    bool GhostPairWanted(const btCollisionObject* ghost, const btCollisionObject* other) const;
+    void ReleaseGhosts();
 
     // --- stepping ---
     void PrepareStep(float dt);

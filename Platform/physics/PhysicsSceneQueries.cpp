@@ -41,6 +41,8 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex2() == kPhysicsObjectGhost)
+            return false;
         const PhysicsActorRecord& actor = object->getUserIndex2() == kPhysicsObjectTrigger
                                               ? scene.actors[scene.shapes[size_t(object->getUserIndex())].actor]
                                               : scene.actors[size_t(object->getUserIndex())];

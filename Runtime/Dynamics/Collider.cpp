@@ -40,10 +40,7 @@ bool IsFinitePose(const PhysicsPose& pose)
 
 void OnLayersChanged(Object* receiver, int, MessageData&)
 {
-    Collider* collider = static_cast<Collider*>(receiver);
-    PhysicsScene* scene = GetPhysicsScene();
-    if (scene && collider->GetShapeIfExists())
-        scene->SetShapeGroup(collider->GetShapeIfExists(), int(collider->GetGameObject().GetLayer()));
+    static_cast<Collider*>(receiver)->LayerChanged();
 }
 
 void OnForceRecreateCollider(Object* receiver, int, MessageData&)
@@ -342,6 +339,13 @@ void Collider::TransformChanged(int flags)
 {
     if (m_Shape && (flags & kParentChanged) && GetAttachedRigidbody() != FindRigidbody(nullptr))
         ReCreate();
+}
+
+void Collider::LayerChanged()
+{
+    PhysicsScene* scene = GetPhysicsScene();
+    if (scene && m_Shape)
+        scene->SetShapeGroup(m_Shape, int(GetGameObject().GetLayer()));
 }
 
 void Collider::SetGlobalPoseFromTransform()

@@ -46,6 +46,8 @@ class Collider : public Component
                                   PhysicsPose& pose) const;
     virtual void TransformChanged(int flags);
     virtual void SetGlobalPoseFromTransform();
+    // The shape's group becomes the game object's layer.
+    virtual void LayerChanged();
 
     // The shape, made on demand while the collider is active and enabled.
     PhysicsShapeHandle GetShape();

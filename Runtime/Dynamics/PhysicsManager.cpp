@@ -3,7 +3,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsErrorLog.h"
 #include "Runtime/Dynamics/RaycastHit.h"
@@ -131,11 +133,13 @@ public:
     {
     }
     // The joint's user data is its component; the kit releases the joint
-    // (the answer is true), and the component finds its handle refused.
+    // (the answer is true), so the component forgets its handle here.
     bool OnJointBreak(float breakingImpulse, PhysicsJointHandle, void* userData) override
     {
-        Object* joint = static_cast<Object*>(userData);
-        m_Queue.push_back(BrokenJointRecord{breakingImpulse, joint ? joint->GetInstanceID() : 0});
+        Object* object = static_cast<Object*>(userData);
+        if (Joint* joint = ObjectCast<Joint>(object))
+            joint->ForgetBrokenKitJoint();
+        m_Queue.push_back(BrokenJointRecord{breakingImpulse, object ? object->GetInstanceID() : 0});
         return true;
     }
 
@@ -676,6 +680,11 @@ void PhysicsManager::DispatchQueuedMessages()
     }
 
     SetDisableImmediateDestruction(false);
+}
+
+void PhysicsManager::AfterBehaviourUpdate()
+{
+    CharacterController::SyncControllersToTransforms();
 }
 
 void PhysicsManager::Interpolate()

@@ -12,6 +12,7 @@
 //   each fixed step   FixedStep            simulate, write poses back parents first,
 //                                          then the trigger, collision and joint messages
 //   after the steps   AfterFixedSteps      interpolate or extrapolate, before Update
+//   after Update      AfterBehaviourUpdate the character controllers' transforms follow their capsules
 //   level unloaded    CleanupLevel         an empty scene is made anew
 //
 // Without a kit (start-up failed) every operation does nothing.
@@ -62,6 +63,7 @@ class PhysicsManager : public GlobalGameManager
     void BeforeFixedSteps() override { ResetInterpolatedTransforms(); }
     void FixedStep() override;
     void AfterFixedSteps() override { Interpolate(); }
+    void AfterBehaviourUpdate() override;
     void CleanupLevel() override { ResetEmptyScene(); }
 
     void SimulateZeroStep();

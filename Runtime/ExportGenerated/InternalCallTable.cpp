@@ -10,15 +10,20 @@
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/ExportGenerated/MirelEngineAudioSource.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
+#include "Runtime/ExportGenerated/MirelEngineCollider.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 #include "Runtime/ExportGenerated/MirelEngineInput.h"
+#include "Runtime/ExportGenerated/MirelEngineJoint.h"
 #include "Runtime/ExportGenerated/MirelEngineMonoBehaviour.h"
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
+#include "Runtime/ExportGenerated/MirelEnginePhysicMaterial.h"
+#include "Runtime/ExportGenerated/MirelEnginePhysics.h"
 #include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
 #include "Runtime/ExportGenerated/MirelEngineResources.h"
+#include "Runtime/ExportGenerated/MirelEngineRigidbody.h"
 #include "Runtime/ExportGenerated/MirelEngineScriptableObject.h"
 #include "Runtime/ExportGenerated/MirelEngineTextAsset.h"
 #include "Runtime/ExportGenerated/MirelEngineTime.h"
@@ -68,6 +73,10 @@ const InternalCallEntry kInternalCalls[] = {
                 GameObject_CUSTOM_GetComponentsWithCorrectReturnType),
     MIREL_ICALL("MirelEngine.GameObject::get_transform", GameObject_Get_Custom_PropTransform),
     MIREL_ICALL("MirelEngine.GameObject::get_camera", GameObject_Get_Custom_PropCamera),
+    MIREL_ICALL("MirelEngine.GameObject::get_rigidbody", GameObject_Get_Custom_PropRigidbody),
+    MIREL_ICALL("MirelEngine.GameObject::get_constantForce", GameObject_Get_Custom_PropConstantForce),
+    MIREL_ICALL("MirelEngine.GameObject::get_collider", GameObject_Get_Custom_PropCollider),
+    MIREL_ICALL("MirelEngine.GameObject::get_hingeJoint", GameObject_Get_Custom_PropHingeJoint),
     MIREL_ICALL("MirelEngine.GameObject::get_layer", GameObject_Get_Custom_PropLayer),
     MIREL_ICALL("MirelEngine.GameObject::set_layer", GameObject_Set_Custom_PropLayer),
     MIREL_ICALL("MirelEngine.GameObject::get_active", GameObject_Get_Custom_PropActive),
@@ -90,11 +99,72 @@ const InternalCallEntry kInternalCalls[] = {
 
     // Components and behaviours.
     MIREL_ICALL("MirelEngine.Component::get_transform", Component_Get_Custom_PropTransform),
+    MIREL_ICALL("MirelEngine.Component::get_rigidbody", Component_Get_Custom_PropRigidbody),
     MIREL_ICALL("MirelEngine.Component::get_camera", Component_Get_Custom_PropCamera),
     MIREL_ICALL("MirelEngine.Component::get_gameObject", Component_Get_Custom_PropGameObject),
     MIREL_ICALL("MirelEngine.Component::GetComponent", Component_CUSTOM_GetComponent),
     MIREL_ICALL("MirelEngine.Behaviour::get_enabled", Behaviour_Get_Custom_PropEnabled),
     MIREL_ICALL("MirelEngine.Behaviour::set_enabled", Behaviour_Set_Custom_PropEnabled),
+
+    // Physics: bodies, colliders, joints, materials and the scene.
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_get_velocity", Rigidbody_CUSTOM_INTERNAL_get_velocity),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_set_velocity", Rigidbody_CUSTOM_INTERNAL_set_velocity),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_get_angularVelocity", Rigidbody_CUSTOM_INTERNAL_get_angularVelocity),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_set_angularVelocity", Rigidbody_CUSTOM_INTERNAL_set_angularVelocity),
+    MIREL_ICALL("MirelEngine.Rigidbody::get_drag", Rigidbody_Get_Custom_PropDrag),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_drag", Rigidbody_Set_Custom_PropDrag),
+    MIREL_ICALL("MirelEngine.Rigidbody::get_angularDrag", Rigidbody_Get_Custom_PropAngularDrag),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_angularDrag", Rigidbody_Set_Custom_PropAngularDrag),
+    MIREL_ICALL("MirelEngine.Rigidbody::get_mass", Rigidbody_Get_Custom_PropMass),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_mass", Rigidbody_Set_Custom_PropMass),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_useGravity", Rigidbody_Set_Custom_PropUseGravity),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_isKinematic", Rigidbody_Set_Custom_PropIsKinematic),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_CALL_AddRelativeForce",
+                Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque",
+                Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_get_centerOfMass", Rigidbody_CUSTOM_INTERNAL_get_centerOfMass),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_set_centerOfMass", Rigidbody_CUSTOM_INTERNAL_set_centerOfMass),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_set_inertiaTensor", Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_detectCollisions", Rigidbody_Set_Custom_PropDetectCollisions),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_useConeFriction", Rigidbody_Set_Custom_PropUseConeFriction),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_get_position", Rigidbody_CUSTOM_INTERNAL_get_position),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_set_position", Rigidbody_CUSTOM_INTERNAL_set_position),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_get_rotation", Rigidbody_CUSTOM_INTERNAL_get_rotation),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_set_rotation", Rigidbody_CUSTOM_INTERNAL_set_rotation),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_CALL_MovePosition", Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_interpolation", Rigidbody_Set_Custom_PropInterpolation),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_CALL_Sleep", Rigidbody_CUSTOM_INTERNAL_CALL_Sleep),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_CALL_WakeUp", Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp),
+    MIREL_ICALL("MirelEngine.Rigidbody::INTERNAL_CALL_IsSleeping", Rigidbody_CUSTOM_INTERNAL_CALL_IsSleeping),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_solverIterationCount", Rigidbody_Set_Custom_PropSolverIterationCount),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_sleepVelocity", Rigidbody_Set_Custom_PropSleepVelocity),
+    MIREL_ICALL("MirelEngine.Rigidbody::set_sleepAngularVelocity", Rigidbody_Set_Custom_PropSleepAngularVelocity),
+    MIREL_ICALL("MirelEngine.Collider::get_attachedRigidbody", Collider_Get_Custom_PropAttachedRigidbody),
+    MIREL_ICALL("MirelEngine.Collider::set_isTrigger", Collider_Set_Custom_PropIsTrigger),
+    MIREL_ICALL("MirelEngine.Collider::get_material", Collider_Get_Custom_PropMaterial),
+    MIREL_ICALL("MirelEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds",
+                Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds),
+    MIREL_ICALL("MirelEngine.Collider::INTERNAL_CALL_Internal_Raycast", Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast),
+    MIREL_ICALL("MirelEngine.BoxCollider::INTERNAL_get_center", BoxCollider_CUSTOM_INTERNAL_get_center),
+    MIREL_ICALL("MirelEngine.BoxCollider::INTERNAL_set_center", BoxCollider_CUSTOM_INTERNAL_set_center),
+    MIREL_ICALL("MirelEngine.BoxCollider::INTERNAL_get_size", BoxCollider_CUSTOM_INTERNAL_get_size),
+    MIREL_ICALL("MirelEngine.BoxCollider::INTERNAL_set_size", BoxCollider_CUSTOM_INTERNAL_set_size),
+    MIREL_ICALL("MirelEngine.Joint::get_connectedBody", Joint_Get_Custom_PropConnectedBody),
+    MIREL_ICALL("MirelEngine.Joint::set_connectedBody", Joint_Set_Custom_PropConnectedBody),
+    MIREL_ICALL("MirelEngine.Joint::INTERNAL_set_anchor", Joint_CUSTOM_INTERNAL_set_anchor),
+    MIREL_ICALL("MirelEngine.SpringJoint::set_spring", SpringJoint_Set_Custom_PropSpring),
+    MIREL_ICALL("MirelEngine.SpringJoint::set_damper", SpringJoint_Set_Custom_PropDamper),
+    MIREL_ICALL("MirelEngine.SpringJoint::set_maxDistance", SpringJoint_Set_Custom_PropMaxDistance),
+    MIREL_ICALL("MirelEngine.PhysicMaterial::get_dynamicFriction", PhysicMaterial_Get_Custom_PropDynamicFriction),
+    MIREL_ICALL("MirelEngine.PhysicMaterial::set_dynamicFriction", PhysicMaterial_Set_Custom_PropDynamicFriction),
+    MIREL_ICALL("MirelEngine.PhysicMaterial::get_staticFriction", PhysicMaterial_Get_Custom_PropStaticFriction),
+    MIREL_ICALL("MirelEngine.PhysicMaterial::set_staticFriction", PhysicMaterial_Set_Custom_PropStaticFriction),
+    MIREL_ICALL("MirelEngine.PhysicMaterial::set_frictionCombine", PhysicMaterial_Set_Custom_PropFrictionCombine),
+    MIREL_ICALL("MirelEngine.PhysicMaterial::set_bounceCombine", PhysicMaterial_Set_Custom_PropBounceCombine),
+    MIREL_ICALL("MirelEngine.Physics::INTERNAL_get_gravity", Physics_CUSTOM_INTERNAL_get_gravity),
+    MIREL_ICALL("MirelEngine.Physics::INTERNAL_set_gravity", Physics_CUSTOM_INTERNAL_set_gravity),
+    MIREL_ICALL("MirelEngine.Physics::INTERNAL_CALL_Internal_Raycast", Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast),
 
     // Transforms, time and random numbers.
     MIREL_ICALL("MirelEngine.Random::Range", Random_CUSTOM_Range),

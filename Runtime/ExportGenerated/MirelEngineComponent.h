@@ -10,9 +10,9 @@ namespace Mirel
 MonoObject* Component_Get_Custom_PropGameObject(MonoObject* self);
 MonoObject* Component_Get_Custom_PropCamera(MonoObject* self);
 MonoObject* Component_Get_Custom_PropTransform(MonoObject* self);
-// Not registered yet: their managed classes (Rigidbody, Renderer) and so the
-// managed properties are still missing.
 MonoObject* Component_Get_Custom_PropRigidbody(MonoObject* self);
+// Not registered yet: the managed Renderer class and so the managed property
+// are still missing.
 MonoObject* Component_Get_Custom_PropRenderer(MonoObject* self);
 MonoObject* Component_CUSTOM_GetComponent(MonoObject* self, MonoObject* managedType);
 

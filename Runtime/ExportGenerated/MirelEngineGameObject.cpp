@@ -210,6 +210,26 @@ MonoObject* GameObject_Get_Custom_PropAudio(MonoObject* self)
     return ComponentOfClass(self, kAudioSourceClassID);
 }
 
+MonoObject* GameObject_Get_Custom_PropRigidbody(MonoObject* self)
+{
+    return ComponentOfClass(self, kRigidbodyClassID);
+}
+
+MonoObject* GameObject_Get_Custom_PropConstantForce(MonoObject* self)
+{
+    return ComponentOfClass(self, kConstantForceClassID);
+}
+
+MonoObject* GameObject_Get_Custom_PropCollider(MonoObject* self)
+{
+    return ComponentOfClass(self, kColliderClassID);
+}
+
+MonoObject* GameObject_Get_Custom_PropHingeJoint(MonoObject* self)
+{
+    return ComponentOfClass(self, kHingeJointClassID);
+}
+
 // The options are the managed side's business: it reports a missing
 // receiver from the result.
 MonoBoolean GameObject_CUSTOM_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)

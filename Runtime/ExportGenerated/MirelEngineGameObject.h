@@ -30,6 +30,10 @@ MonoArray* GameObject_CUSTOM_GetComponentsWithCorrectReturnType(MonoObject* self
 MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self);
 MonoObject* GameObject_Get_Custom_PropCamera(MonoObject* self);
 MonoObject* GameObject_Get_Custom_PropAudio(MonoObject* self);
+MonoObject* GameObject_Get_Custom_PropRigidbody(MonoObject* self);
+MonoObject* GameObject_Get_Custom_PropConstantForce(MonoObject* self);
+MonoObject* GameObject_Get_Custom_PropCollider(MonoObject* self);
+MonoObject* GameObject_Get_Custom_PropHingeJoint(MonoObject* self);
 MonoBoolean GameObject_CUSTOM_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int options);
 MonoBoolean GameObject_CUSTOM_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int options);
 MonoBoolean GameObject_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int options);

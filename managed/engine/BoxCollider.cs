@@ -1,7 +1,30 @@
+using System.Runtime.CompilerServices;
+
 namespace MirelEngine
 {
-    // A box-shaped collider. Its calls come with the physics script interface.
+    // A box-shaped collider: centre in the game object's space, size the full
+    // edge lengths before scaling.
     public partial class BoxCollider : Collider
     {
+        public Vector3 center
+        {
+            get { Vector3 value; INTERNAL_get_center(out value); return value; }
+            set { INTERNAL_set_center(ref value); }
+        }
+
+        public Vector3 size
+        {
+            get { Vector3 value; INTERNAL_get_size(out value); return value; }
+            set { INTERNAL_set_size(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_center(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_center(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_size(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_size(ref Vector3 value);
     }
 }

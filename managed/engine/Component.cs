@@ -22,6 +22,13 @@ namespace MirelEngine
             get;
         }
 
+        // The first rigid body of the game object, or null.
+        public extern Rigidbody rigidbody
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // The first camera of the game object, or null.
         public extern Camera camera
         {

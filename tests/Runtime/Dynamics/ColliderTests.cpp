@@ -3,6 +3,8 @@
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "support/MathMatchers.h"
 
+#include <cmath>
+
 namespace MirelTest
 {
 namespace
@@ -41,6 +43,21 @@ TEST_F(ColliderTest, ADegenerateBoxIsRefusedWithItsMessage)
     EXPECT_FALSE(collider->GetShapeIfExists());
     EXPECT_EQ(1, m_Log.Count("This collider has some illegal parameters. Choose 'Reset' in the component popup menu "
                              "to fix it."));
+}
+
+TEST_F(ColliderTest, ANaNCentreIsRefusedWithItsMessage)
+{
+    GameObject* block = NewBox("Block", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true);
+    const PhysicsShapeHandle shape = Box(block)->GetShapeIfExists();
+    ASSERT_TRUE(shape);
+    Box(block)->SetCenter(Vector3f(std::nanf(""), 0, 0));
+    EXPECT_EQ(1, m_Log.Count("Invalid parameter because it was infinity or nan."));
+    EXPECT_TRUE(Near(Vector3f(0, 0, 0), Scene().GetShapeLocalPose(shape).position)) << "the old pose is kept";
+
+    Box(block)->ReCreate();
+    EXPECT_EQ(2, m_Log.Count("Invalid parameter because it was infinity or nan."));
+    EXPECT_FALSE(Box(block)->GetShapeIfExists()) << "no shape is made at a NaN place";
+    Frame(0.02);
 }
 
 TEST_F(ColliderTest, ChildCollidersMakeOneCompoundBodyAndMovingOneReposesItsShape)

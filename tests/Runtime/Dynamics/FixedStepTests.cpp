@@ -187,15 +187,18 @@ TEST_F(FixedStepTest, ATriggerAndTheBodyOfTheChildColliderEnteringItBothHearOfIt
 TEST_F(FixedStepTest, ABrokenJointsComponentHearsOfItAndIsDestroyedAfterwards)
 {
     GameObject* hanging = NewBox("Hanging", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true);
-    // The probe stands in for the joint component: the kit joint's user data.
-    PhysicsMessageProbe* joint = AddProbe(hanging);
+    PhysicsMessageProbe* probe = AddProbe(hanging);
+    FixedJoint* joint = static_cast<FixedJoint*>(Add(hanging, FixedJoint::kClassID));
     const int jointID = joint->GetInstanceID();
-    PhysicsJointDesc desc;
-    desc.actors[0] = Body(hanging)->GetActor();
-    desc.maxForce = 1.0f; // gravity pulls with 9.81
-    const PhysicsJointHandle handle = Scene().CreateJoint(desc);
-    ASSERT_TRUE(handle);
-    Scene().SetJointUserData(handle, joint);
+    joint->SetBreakForce(1.0f); // gravity pulls with 9.81
+    joint->Create();
+    ASSERT_TRUE(joint->GetKitJoint());
+    bool aliveWithoutKitJoint = false;
+    probe->onMessage = [&]
+    {
+        Joint* during = static_cast<Joint*>(Object::LookupInstanceIDNoLock(jointID));
+        aliveWithoutKitJoint = during && !during->GetKitJoint();
+    };
     for (int frame = 0; frame < 10 && PhysicsMessageProbe::Received().empty(); ++frame)
         Frame(frame * 0.02);
     const std::vector<ReceivedMessage> received = PhysicsMessageProbe::Received();
@@ -203,6 +206,7 @@ TEST_F(FixedStepTest, ABrokenJointsComponentHearsOfItAndIsDestroyedAfterwards)
     EXPECT_EQ("OnJointBreak", received[0].message);
     EXPECT_EQ("Hanging", received[0].receiver);
     EXPECT_GT(received[0].relativeVelocity.x, 0.0f) << "the breaking impulse";
+    EXPECT_TRUE(aliveWithoutKitJoint) << "OnJointBreak reaches a live component that forgot its kit joint";
     EXPECT_EQ(nullptr, Object::LookupInstanceIDNoLock(jointID)) << "the joint's component is destroyed after it";
     EXPECT_FALSE(GetDisableImmediateDestruction());
     EXPECT_EQ(0u, Scene().GetJointCount());

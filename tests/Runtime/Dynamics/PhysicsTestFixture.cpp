@@ -61,14 +61,18 @@ void RecordJointBreak(Object* receiver, int messageID, MessageData& data)
     received.message = GetMessageHandler().GetMessageName(messageID);
     received.relativeVelocity = Vector3f(data.GetFloat(), 0, 0);
     PhysicsMessageProbe::Received().push_back(received);
+    if (probe->onMessage)
+        probe->onMessage();
 }
 
 void RegisterOnce()
 {
     if (!RegisterClassesForTest<GameObject, Component, Transform, Rigidbody, Collider, BoxCollider, PhysicMaterial,
-                                PhysicsManager, TimeManager, PhysicsMessageProbe>(200))
+                                PhysicsManager, TimeManager, PhysicsMessageProbe, Joint, FixedJoint, HingeJoint,
+                                SpringJoint, Behaviour, ConstantForce, CharacterController>(200))
         return;
     GameObject::InitializeMessageIdentifiers();
+    Behaviour::InitializeClass();
     Rigidbody::InitializeClass();
     Collider::InitializeClass();
     PhysicsMessageProbe::InitializeClass();
@@ -119,6 +123,7 @@ void PhysicsTest::TearDown()
             gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
     DestroyAllObjectsForTest();
     EXPECT_EQ(0u, Scene().GetActorCount()) << "every actor goes with its component";
+    EXPECT_EQ(0u, Scene().GetGhostCount()) << "every controller's capsule goes with its component";
 }
 
 GameObject* PhysicsTest::NewObject(const char* name, const Vector3f& position, GameObject* parent)

@@ -4,8 +4,14 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -40,6 +46,13 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<Rigidbody>(Rigidbody::InitializeClass);
     RegisterClassStartup<Collider>(Collider::InitializeClass);
     RegisterClassStartup<BoxCollider>();
+    RegisterClassStartup<Joint>();
+    RegisterClassStartup<HingeJoint>();
+    RegisterClassStartup<FixedJoint>();
+    RegisterClassStartup<SpringJoint>();
+    RegisterClassStartup<PhysicMaterial>();
+    RegisterClassStartup<ConstantForce>();
+    RegisterClassStartup<CharacterController>();
     RegisterClassStartup<PhysicsManager>(PhysicsManager::InitializePhysics, PhysicsManager::CleanupPhysics);
     RegisterClassStartup<ResourceManager>();
     Object::InitializeAllClasses();

@@ -1,0 +1,39 @@
+#include "Runtime/ExportGenerated/MirelEnginePhysics.h"
+
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/ExportGenerated/ManagedRaycastHit.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+
+namespace Mirel
+{
+
+void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f* value)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    *value = manager ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void Physics_CUSTOM_INTERNAL_set_gravity(const Vector3f* value)
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->SetGravity(*value);
+}
+
+MonoBoolean Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vector3f* direction,
+                                                          ManagedRaycastHit* hit, float distance, int layerMask)
+{
+    hit->collider = nullptr;
+    // A direction too short to normalise casts nothing.
+    const float length = Magnitude(*direction);
+    if (!(length > 1e-5f))
+        return 0;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    RaycastHit native;
+    if (!manager || !manager->Raycast(*origin, *direction / length, distance, native, layerMask))
+        return 0;
+    CopyHitToManaged(native, GetManagedWrapper(native.collider), *hit);
+    return 1;
+}
+
+} // namespace Mirel

@@ -1,0 +1,109 @@
+using System;
+using MirelEngine;
+
+namespace Vexil
+{
+    // Drags a middle block out of the tower the way a finger would, with no
+    // camera yet: a fixed ray along -x at the height of one layer picks the
+    // layer's middle block, a spring joint ties it to a kinematic handle at
+    // the hit point, and the handle moves out along +x at finger speed for a
+    // fixed distance, then holds. When the player quits it logs the picked
+    // block, how far it came out, how far the furthest other block moved and
+    // the deepest any other block sank (a fallen tower sinks by whole
+    // layers), and a hash of every block's pose.
+    public class TowerDragProbe : MonoBehaviour
+    {
+        private const int kBlockCount = 54;
+        private const int kLayer = 8;
+        private const float kLayerHeight = 0.58f;
+        private const float kSkin = 0.011f;
+        private const float kFingerSpeed = 0.5f; // units a second
+        private const float kPullDistance = 4f;
+
+        private Transform[] m_Blocks;
+        private Vector3[] m_Start;
+        private Rigidbody m_Handle;
+        private Vector3 m_HandleStart;
+        private float m_Pulled;
+        private string m_Picked = "none";
+        private int m_PickedIndex = -1;
+
+        void Start()
+        {
+            m_Blocks = new Transform[kBlockCount];
+            m_Start = new Vector3[kBlockCount];
+            for (int i = 0; i < kBlockCount; ++i)
+            {
+                GameObject block = GameObject.Find("Block" + i.ToString("00"));
+                if (block == null)
+                    continue;
+                m_Blocks[i] = block.transform;
+                m_Start[i] = m_Blocks[i].position;
+            }
+
+            float y = kLayerHeight / 2f - kSkin + kLayer * (kLayerHeight - kSkin);
+            RaycastHit hit;
+            if (!Physics.Raycast(new Vector3(10f, y, 0f), new Vector3(-1f, 0f, 0f), out hit, 100f))
+                return;
+            Rigidbody picked = hit.rigidbody;
+            if (picked == null)
+                return;
+            m_Picked = picked.gameObject.name;
+            for (int i = 0; i < kBlockCount; ++i)
+                if (m_Blocks[i] != null && m_Blocks[i] == picked.transform)
+                    m_PickedIndex = i;
+
+            GameObject handle = new GameObject("DragHandle");
+            handle.transform.position = hit.point;
+            m_Handle = handle.AddComponent<Rigidbody>();
+            m_Handle.isKinematic = true;
+            m_HandleStart = hit.point;
+            SpringJoint spring = handle.AddComponent<SpringJoint>();
+            spring.connectedBody = picked;
+            spring.spring = 400f;
+            spring.damper = 40f;
+            spring.maxDistance = 0.02f;
+        }
+
+        void Update()
+        {
+            if (m_Handle == null || m_Pulled >= kPullDistance)
+                return;
+            m_Pulled = Math.Min(kPullDistance, m_Pulled + kFingerSpeed * Time.deltaTime);
+            m_Handle.MovePosition(m_HandleStart + new Vector3(m_Pulled, 0f, 0f));
+        }
+
+        void OnApplicationQuit()
+        {
+            if (m_Blocks == null)
+                return;
+            uint hash = 2166136261u;
+            float furthest = 0f;
+            float deepest = 0f;
+            float pulledOut = 0f;
+            for (int i = 0; i < kBlockCount; ++i)
+            {
+                if (m_Blocks[i] == null)
+                    continue;
+                Vector3 position = m_Blocks[i].position;
+                Quaternion rotation = m_Blocks[i].rotation;
+                float[] values = { position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w };
+                foreach (float value in values)
+                    foreach (byte b in BitConverter.GetBytes(value))
+                        hash = (hash ^ b) * 16777619u;
+                Vector3 moved = position - m_Start[i];
+                float distance = (float)Math.Sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z);
+                if (i == m_PickedIndex)
+                    pulledOut = moved.x;
+                else
+                {
+                    furthest = Math.Max(furthest, distance);
+                    deepest = Math.Max(deepest, -moved.y);
+                }
+            }
+            Debug.Log("tower drag picked " + m_Picked + " out " + pulledOut.ToString("0.000") + " pose hash "
+                      + hash.ToString("x8") + " others furthest " + (furthest * 100f).ToString("0.000") + " cm sank "
+                      + (deepest * 100f).ToString("0.000") + " cm");
+        }
+    }
+}

@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // Locks two bodies together.
+    public class FixedJoint : Joint
+    {
+    }
+}

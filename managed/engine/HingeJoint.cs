@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // Rotation about one axis, with an optional spring, motor and limits.
+    public class HingeJoint : Joint
+    {
+    }
+}

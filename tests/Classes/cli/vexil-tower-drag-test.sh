@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The tower level with the drag probe in the headless player: a script casts
+# a fixed ray at the middle of layer 8, picks the layer's middle block and
+# drags it out along +x on a spring joint from a kinematic handle moved at
+# finger speed (4 units in 8 s), then holds it; the player quits after 15 s
+# of game time at 50 frames a second. The block must have left the tower (it
+# is 2.9 units long); the tower stands: it may slide a little as a whole under
+# the pull (no other block moves 10 cm) but no block sinks 2 cm, as it would
+# when a layer falls; and two runs must log the same pose hash.
+# Usage: vexil-tower-drag-test.sh VEXIL DATA_FOLDER
+set -u
+vexil="$1"
+data="$2"
+. "$(dirname "$0")/checks.sh"
+
+for run in 1 2; do
+    "$vexil" --data "$data" --headless --fixed-fps 50 --quit-after 750 >"$work/out$run" 2>"$work/err$run" </dev/null
+    status=$?
+    check "run-$run-status" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out$run" "$work/err$run")"
+    grep '^tower drag ' "$work/out$run" >"$work/drag$run"
+    test "$(wc -l <"$work/drag$run")" -eq 1
+    check "run-$run-drag-line" $? "one drag line expected, standard output: $(tail -n 20 "$work/out$run")"
+done
+
+! grep -q 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1"
+check no-kit-errors $? "the physics kit complained: $(grep -h 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1" | head -5)"
+
+read -r _ _ _ picked _ out _ _ hash _ _ moved _ _ sank _ <"$work/drag1"
+test "${picked:-none}" = Block25
+check middle-block $? "the ray picked ${picked:-nothing}, not the middle block of layer 8: $(cat "$work/drag1")"
+awk -v out="${out:-0}" 'BEGIN { exit !(out > 3.0) }'
+check block-out $? "the block came out ${out:-?} units only: $(cat "$work/drag1")"
+awk -v moved="${moved:-99}" 'BEGIN { exit !(moved < 10.0) }'
+check tower-stays $? "another block moved ${moved:-?} cm: $(cat "$work/drag1")"
+awk -v sank="${sank:-99}" 'BEGIN { exit !(sank < 2.0) }'
+check tower-stands $? "another block sank ${sank:-?} cm: $(cat "$work/drag1")"
+diff "$work/drag1" "$work/drag2" >/dev/null
+check repeatable $? "two runs ended apart: $(cat "$work/drag1" "$work/drag2")"
+echo "picked ${picked:-?}, out ${out:-?}, pose hash ${hash:-?}, others furthest ${moved:-?} cm, sank ${sank:-?} cm"
+
+finish vexil-tower-drag
