@@ -143,9 +143,9 @@ PhysicsTriangleMesh* CreateTriangleMesh(const PhysicsMemoryStream& cooked)
             return nullptr;
         index = int(value);
     }
-    mesh->array = std::make_unique<btTriangleIndexVertexArray>(int(triangleCount), mesh->indices.data(),
-                                                               int(3 * sizeof(int)), int(vertexCount),
-                                                               mesh->points.data(), int(3 * sizeof(btScalar)));
+    mesh->array =
+        std::make_unique<btTriangleIndexVertexArray>(int(triangleCount), mesh->indices.data(), int(3 * sizeof(int)),
+                                                     int(vertexCount), mesh->points.data(), int(3 * sizeof(btScalar)));
     mesh->shape = std::make_unique<btBvhTriangleMeshShape>(mesh->array.get(), true, true);
     return mesh.release();
 }

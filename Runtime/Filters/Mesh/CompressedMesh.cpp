@@ -194,11 +194,11 @@ std::string CompressedMesh::FindInconsistency() const
         std::string problem;
     };
     const Named vectors[] = {
-        {"m_Vertices", m_Vertices.FindInconsistency()},         {"m_UV", m_UV.FindInconsistency()},
-        {"m_BindPoses", m_BindPoses.FindInconsistency()},       {"m_Normals", m_Normals.FindInconsistency()},
-        {"m_Tangents", m_Tangents.FindInconsistency()},         {"m_Weights", m_Weights.FindInconsistency()},
-        {"m_NormalSigns", m_NormalSigns.FindInconsistency()},   {"m_TangentSigns", m_TangentSigns.FindInconsistency()},
-        {"m_BoneIndices", m_BoneIndices.FindInconsistency()},   {"m_Triangles", m_Triangles.FindInconsistency()},
+        {"m_Vertices", m_Vertices.FindInconsistency()},       {"m_UV", m_UV.FindInconsistency()},
+        {"m_BindPoses", m_BindPoses.FindInconsistency()},     {"m_Normals", m_Normals.FindInconsistency()},
+        {"m_Tangents", m_Tangents.FindInconsistency()},       {"m_Weights", m_Weights.FindInconsistency()},
+        {"m_NormalSigns", m_NormalSigns.FindInconsistency()}, {"m_TangentSigns", m_TangentSigns.FindInconsistency()},
+        {"m_BoneIndices", m_BoneIndices.FindInconsistency()}, {"m_Triangles", m_Triangles.FindInconsistency()},
     };
     for (const Named& v : vectors)
         if (!v.problem.empty())

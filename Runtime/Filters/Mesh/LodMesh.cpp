@@ -1,16 +1,16 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
+#include "Platform/physics/PhysicsMeshCooking.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/VertexRoutines.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/TriangleStrips.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/AABBMinMax.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Platform/physics/PhysicsMeshCooking.h"
 
 #include <algorithm>
 #include <cstring>
@@ -682,8 +682,7 @@ VBO* Mesh::GetVertexBuffer(unsigned requested, unsigned& missing)
         m_VBO = device->CreateVBO();
     }
     const unsigned channels = requested | m_UploadedChannels;
-    if (!m_VertexDataChanged && !m_IndexDataChanged && channels == m_UploadedChannels &&
-        !m_VBO->IsVertexBufferLost())
+    if (!m_VertexDataChanged && !m_IndexDataChanged && channels == m_UploadedChannels && !m_VBO->IsVertexBufferLost())
     {
         missing = m_MissingChannels & requested;
         return m_VBO;
@@ -832,8 +831,8 @@ void Mesh::CheckLoadedData()
 void Mesh::AwakeOnLoadingThread()
 {
     // Collision data must stay within the positions it indexes.
-    const bool collisionValid = m_CollisionVertexCount >= 0 &&
-                                static_cast<size_t>(m_CollisionVertexCount) <= m_Vertices.size();
+    const bool collisionValid =
+        m_CollisionVertexCount >= 0 && static_cast<size_t>(m_CollisionVertexCount) <= m_Vertices.size();
     PhysicsMeshDesc desc;
     desc.vertexCount = collisionValid ? m_CollisionVertexCount : 0;
     desc.points = m_Vertices.empty() ? nullptr : m_Vertices.data();

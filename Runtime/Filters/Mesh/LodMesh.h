@@ -81,6 +81,8 @@ class Mesh : public NamedObject
     // data that the usage flags ask for.
     void AwakeOnLoadingThread() override;
     void AwakeFromLoad(int mode) { AwakeObject(mode); }
+    // A mesh holds no references for the unused-asset collector to follow.
+    bool SkipsReferenceCollection() const override { return true; }
     void AwakeFromLoadThreaded() { AwakeOnLoadingThread(); }
 
     static const int kMaxVertexCount = 65536; // exclusive

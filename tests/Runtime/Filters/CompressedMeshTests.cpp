@@ -126,24 +126,24 @@ TEST_F(CompressedMeshTest, ARawMeshWritesTenEmptyBitVectorsAfterItsNormals)
     ASSERT_TRUE(mesh.SetTriangles(triangle, 3, 0, false));
 
     Bytes expected;
-    expected.U32(1).U8('t').Align();                        // m_Name
-    expected.U32(1);                                        // m_Use16BitIndices
-    expected.U32(1).U32(0).U32(3).U32(0).U32(1).U32(0).U32(3); // one sub-mesh: 0, 3 indices, list, 1 triangle, 0, 3
-    expected.F(0.5f).F(0.5f).F(0).F(0.5f).F(0.5f).F(0);     //   its box
-    expected.U8(0).Align();                                 // m_MeshCompression
-    expected.U32(6).U8(0).U8(0).U8(1).U8(0).U8(2).U8(0).Align(); // m_IndexBuffer
+    expected.U32(1).U8('t').Align();                              // m_Name
+    expected.U32(1);                                              // m_Use16BitIndices
+    expected.U32(1).U32(0).U32(3).U32(0).U32(1).U32(0).U32(3);    // one sub-mesh: 0, 3 indices, list, 1 triangle, 0, 3
+    expected.F(0.5f).F(0.5f).F(0).F(0.5f).F(0.5f).F(0);           //   its box
+    expected.U8(0).Align();                                       // m_MeshCompression
+    expected.U32(6).U8(0).U8(0).U8(1).U8(0).U8(2).U8(0).Align();  // m_IndexBuffer
     expected.U32(3).F(0).F(0).F(0).F(1).F(0).F(0).F(0).F(1).F(0); // m_Vertices
-    for (int field = 0; field < 6; ++field)                 // m_Skin ... m_Normals
+    for (int field = 0; field < 6; ++field)                       // m_Skin ... m_Normals
         expected.U32(0);
     expected.Align();
-    for (int v = 0; v < 5; ++v)                             // five float vectors: items, range, start, data, bits
+    for (int v = 0; v < 5; ++v) // five float vectors: items, range, start, data, bits
         expected.U32(0).F(0).F(0).U32(0).U8(0).Align();
-    for (int v = 0; v < 5; ++v)                             // five int vectors: items, data, bits
+    for (int v = 0; v < 5; ++v) // five int vectors: items, data, bits
         expected.U32(0).U32(0).U8(0).Align();
-    expected.F(0.5f).F(0.5f).F(0).F(0.5f).F(0.5f).F(0);     // m_LocalAABB
-    expected.U32(0);                                        // m_Colors
-    expected.U32(3).U32(0).U32(1).U32(2);                   // m_CollisionTriangles
-    expected.U32(3).U32(0);                                 // m_CollisionVertexCount, m_MeshUsageFlags
+    expected.F(0.5f).F(0.5f).F(0).F(0.5f).F(0.5f).F(0); // m_LocalAABB
+    expected.U32(0);                                    // m_Colors
+    expected.U32(3).U32(0).U32(1).U32(2);               // m_CollisionTriangles
+    expected.U32(3).U32(0);                             // m_CollisionVertexCount, m_MeshUsageFlags
     EXPECT_EQ(WriteObjectBytes(mesh), expected.data);
 
     TypeTree tree;
@@ -155,12 +155,11 @@ TEST_F(CompressedMeshTest, ARawMeshWritesTenEmptyBitVectorsAfterItsNormals)
     EXPECT_EQ(fields[12], "m_CompressedMesh:CompressedMesh:1");
     EXPECT_EQ(fields[13], "m_LocalAABB:AABB:1");
     const std::vector<std::string> vectors = TypeTreeFields(*std::next(tree.m_Children.begin(), 12));
-    EXPECT_EQ(vectors, (std::vector<std::string>{
-                           "m_Vertices:PackedBitVector:1", "m_UV:PackedBitVector:1", "m_BindPoses:PackedBitVector:1",
-                           "m_Normals:PackedBitVector:1", "m_Tangents:PackedBitVector:1",
-                           "m_Weights:PackedBitVector:1", "m_NormalSigns:PackedBitVector:1",
-                           "m_TangentSigns:PackedBitVector:1", "m_BoneIndices:PackedBitVector:1",
-                           "m_Triangles:PackedBitVector:1"}));
+    EXPECT_EQ(vectors, (std::vector<std::string>{"m_Vertices:PackedBitVector:1", "m_UV:PackedBitVector:1",
+                                                 "m_BindPoses:PackedBitVector:1", "m_Normals:PackedBitVector:1",
+                                                 "m_Tangents:PackedBitVector:1", "m_Weights:PackedBitVector:1",
+                                                 "m_NormalSigns:PackedBitVector:1", "m_TangentSigns:PackedBitVector:1",
+                                                 "m_BoneIndices:PackedBitVector:1", "m_Triangles:PackedBitVector:1"}));
 }
 
 TEST_F(CompressedMeshTest, CompressThenDecompressStaysWithinTheQuantisation)

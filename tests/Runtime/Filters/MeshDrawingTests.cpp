@@ -56,8 +56,8 @@ void MakeCube(Mesh& mesh)
             colors.push_back(face.color);
         }
         std::vector<uint16_t>& target = f < 2 ? front : sides;
-        target.insert(target.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
-                                     uint16_t(base + 3)});
+        target.insert(target.end(),
+                      {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
     }
     ASSERT_TRUE(mesh.SetVertices(positions.data(), int(positions.size())));
     ASSERT_TRUE(mesh.SetNormals(normals.data(), int(normals.size())));

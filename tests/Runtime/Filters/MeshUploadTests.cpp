@@ -238,15 +238,16 @@ TEST_F(MeshUploadTest, LoadingChecksWhatWasReadAndUploads)
     longSubMesh[20] = 60; // the sub-mesh's index count, past the six indices
     const std::vector<uint16_t> indices = {0, 2, 1, 1, 2, 3};
     const Case cases[] = {
-        {"a bone past the bind poses", Replace(bytes, BytesOf(std::vector<BoneInfluence>(skin, skin + 4), 4),
-                                               BytesOf(badSkin, 4)),
+        {"a bone past the bind poses",
+         Replace(bytes, BytesOf(std::vector<BoneInfluence>(skin, skin + 4), 4), BytesOf(badSkin, 4)),
          "Mesh 'q': a bone index is outside its 2 bind poses; the bone weights were dropped."},
         {"normals for three of four vertices",
          Replace(bytes, BytesOf(normals, 4), BytesOf(std::vector<Vector3f>(normals.begin(), normals.end() - 1), 3)),
          "Mesh 'q': m_Normals holds 3 elements for 4 vertices and was dropped."},
         {"a sub-mesh past the index buffer", longSubMesh,
          "Mesh 'q': its sub-meshes or indices lie outside its index buffer or vertices; the indices were dropped."},
-        {"an index past the vertices", Replace(bytes, BytesOf(indices, 12), BytesOf(std::vector<uint16_t>{0, 2, 1, 1, 2, 9}, 12)),
+        {"an index past the vertices",
+         Replace(bytes, BytesOf(indices, 12), BytesOf(std::vector<uint16_t>{0, 2, 1, 1, 2, 9}, 12)),
          "Mesh 'q': its sub-meshes or indices lie outside its index buffer or vertices; the indices were dropped."},
     };
     for (const Case& c : cases)
