@@ -45,6 +45,7 @@ enum MeshSetIndicesFlags
 struct CombineInstance;
 struct CompressedMesh;
 class VBO;
+struct VertexBufferData;
 class PhysicsMemoryStream;
 class PhysicsTriangleMesh;
 class PhysicsConvexMesh;
@@ -180,7 +181,7 @@ private:
     void RecalculateSubMeshBounds(SubMesh& subMesh) const;
     void RecalculateBoundsSilently();
     void NotifyUsers(const MessageIdentifier& message);
-    void FillVertexBufferData(unsigned channels, unsigned& missing, struct VertexBufferData& data);
+    void FillVertexBufferData(unsigned channels, unsigned& missing, VertexBufferData& data);
     void DropSkinTables();
     void CheckLoadedData();
     void ReleaseCollisionData();
