@@ -69,9 +69,21 @@ public:
     std::unique_ptr<btConvexHullShape> shape;
 };
 
+// Bullet's hull and tree builders assume finite points.
+static bool AllPointsFinite(const PhysicsMeshDesc& desc)
+{
+    for (int i = 0; i < desc.vertexCount; ++i)
+    {
+        const Vector3f p = ReadPoint(desc, i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+    }
+    return true;
+}
+
 bool CookTriangleMesh(const PhysicsMeshDesc& desc, PhysicsMemoryStream& out)
 {
-    if (desc.vertexCount <= 0 || desc.triangleCount <= 0 || !desc.points || !desc.triangles)
+    if (desc.vertexCount <= 0 || desc.triangleCount <= 0 || !desc.points || !desc.triangles || !AllPointsFinite(desc))
         return false;
     for (int t = 0; t < desc.triangleCount; ++t)
     {
@@ -99,7 +111,7 @@ bool CookTriangleMesh(const PhysicsMeshDesc& desc, PhysicsMemoryStream& out)
 
 bool CookConvexMesh(const PhysicsMeshDesc& desc, PhysicsMemoryStream& out)
 {
-    if (desc.vertexCount <= 0 || desc.triangleCount <= 0 || !desc.points)
+    if (desc.vertexCount <= 0 || desc.triangleCount <= 0 || !desc.points || !AllPointsFinite(desc))
         return false;
     std::vector<float> points(size_t(desc.vertexCount) * 3);
     for (int i = 0; i < desc.vertexCount; ++i)

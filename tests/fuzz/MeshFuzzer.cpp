@@ -103,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool started = (Start(), true);
     (void)started;
     MirelFuzz::SilenceLog();
+    // The cache reader needs one block at least.
+    if (size == 0)
+        return 0;
 
     std::vector<unsigned char> copy(data, data + size);
     copy.push_back(0); // never an empty block

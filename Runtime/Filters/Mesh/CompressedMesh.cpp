@@ -18,6 +18,9 @@ const int kPositionBits = 20;
 const int kUVBits = 16;
 const int kNormalBits = 8;
 const int kTangentBits = 8;
+// Bounds on counts that 0-bit vectors could otherwise claim for free.
+const uint64_t kMaxIndicesPerVertex = 1024;
+const int kMaxBindPoses = 65536;
 
 // A skin weight in 31sts, truncated; negative and not-a-number weights
 // count as 0.
@@ -208,7 +211,20 @@ std::string CompressedMesh::FindInconsistency() const
     if (positions % 3 != 0)
         return "m_Vertices holds " + std::to_string(positions) + " floats, not three per vertex";
     const uint64_t n = positions / 3;
+    if (n >= uint64_t(Mesh::kMaxVertexCount))
+        return "m_Vertices holds " + std::to_string(n) + " vertices, more than a mesh may have";
     const std::string vertices = " for " + std::to_string(n) + " vertices";
+    // Vectors of 0-bit values take no data however many items they claim:
+    // every count is bounded before anything is unpacked.
+    if (m_Triangles.m_NumItems > kMaxIndicesPerVertex * std::max<uint64_t>(n, 1))
+        return "m_Triangles holds " + std::to_string(m_Triangles.m_NumItems) + " indices" + vertices;
+    if (m_BindPoses.m_NumItems > 16 * uint64_t(kMaxBindPoses))
+        return "m_BindPoses holds " + std::to_string(m_BindPoses.m_NumItems) + " floats, more than " +
+               std::to_string(kMaxBindPoses) + " matrices";
+    // A vertex stores one to three weights and one to four bone indices.
+    if (m_Weights.m_NumItems > 3 * n || m_BoneIndices.m_NumItems > 4 * n)
+        return "m_Weights and m_BoneIndices hold " + std::to_string(m_Weights.m_NumItems) + " and " +
+               std::to_string(m_BoneIndices.m_NumItems) + " items" + vertices;
     if (m_UV.m_NumItems != 0 && m_UV.m_NumItems != 2 * n && m_UV.m_NumItems != 4 * n)
         return "m_UV holds " + std::to_string(m_UV.m_NumItems) + " floats" + vertices;
     if (m_BindPoses.m_NumItems % 16 != 0)

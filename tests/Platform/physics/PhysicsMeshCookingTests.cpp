@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 using namespace Mirel;
@@ -70,6 +71,16 @@ TEST(PhysicsMeshCookingTest, RefusedDescriptionsLeaveTheStreamAlone)
     {
         PhysicsMemoryStream stream;
         EXPECT_FALSE(CookTriangleMesh(desc, stream));
+        EXPECT_TRUE(stream.IsEmpty());
+    }
+    // Points that are not finite (Bullet's hull computation crashes on them).
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        Tetrahedron damaged;
+        damaged.points[2][1] = bad;
+        PhysicsMemoryStream stream;
+        EXPECT_FALSE(CookTriangleMesh(damaged.Desc(), stream)) << bad;
+        EXPECT_FALSE(CookConvexMesh(damaged.Desc(), stream)) << bad;
         EXPECT_TRUE(stream.IsEmpty());
     }
     PhysicsMemoryStream stream;

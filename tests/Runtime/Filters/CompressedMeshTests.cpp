@@ -299,6 +299,12 @@ TEST_F(CompressedMeshTest, InconsistentCountsAreRefusedAndTheMeshIsLeftEmpty)
         v = PackedBitVectorFloat();
         v.PackFloats(values.data(), values.size(), 8, false);
     };
+    auto zeroWidth = [](auto& v, uint32_t count)
+    {
+        v.m_NumItems = count;
+        v.m_BitSize = 0;
+        v.m_Data.clear();
+    };
     struct Case
     {
         const char* what;
@@ -317,6 +323,11 @@ TEST_F(CompressedMeshTest, InconsistentCountsAreRefusedAndTheMeshIsLeftEmpty)
         {"an index past the vertices", [&](CompressedMesh& c) { repack(c.m_Triangles, 36, 8); }},
         {"bind poses not 16 floats each", [&](CompressedMesh& c) { repackFloats(c.m_BindPoses, 20); }},
         {"data shorter than its items", [&](CompressedMesh& c) { c.m_Triangles.m_Data.resize(2); }},
+        // Values of 0 bits take no data, whatever count they claim.
+        {"a vast count of 0-bit indices", [&](CompressedMesh& c) { zeroWidth(c.m_Triangles, 0xFFFFFFFFu); }},
+        {"a vast count of 0-bit weights", [&](CompressedMesh& c) { zeroWidth(c.m_Weights, 0xFFFFFFFFu); }},
+        {"a vast count of 0-bit bind poses", [&](CompressedMesh& c) { zeroWidth(c.m_BindPoses, 0xFFFFFFF0u); }},
+        {"more vertices than a mesh may have", [&](CompressedMesh& c) { zeroWidth(c.m_Vertices, 3 * 65536); }},
     };
     for (const Case& c : cases)
     {
