@@ -210,6 +210,42 @@ TEST_F(CompressedMeshTest, CompressThenDecompressStaysWithinTheQuantisation)
     }
 }
 
+TEST_F(CompressedMeshTest, RawFieldsOfACompressedMeshAreReadAndIgnored)
+{
+    // Two meshes of the same shape: one written raw, one compressed.
+    auto make = [&](float scale, int compression) -> Mesh&
+    {
+        Mesh& mesh = NewMesh();
+        mesh.SetName("m");
+        const Vector3f positions[] = {{0, 0, 0}, {scale, 0, 0}, {0, scale, 0}};
+        EXPECT_TRUE(mesh.SetVertices(positions, 3));
+        const Vector2f uv[] = {{0, 0}, {1, 0}, {0, 1}};
+        EXPECT_TRUE(mesh.SetUV(uv, 3));
+        const uint16_t triangle[] = {0, 1, 2};
+        EXPECT_TRUE(mesh.SetTriangles(triangle, 3, 0, false));
+        mesh.SetMeshCompression(compression);
+        return mesh;
+    };
+    const std::vector<unsigned char> raw = WriteObjectBytes(make(10.0f, 0));
+    const std::vector<unsigned char> compressed = WriteObjectBytes(make(1.0f, 1));
+    // Both start with the same header (name, index width, one sub-mesh, the
+    // compression byte) and end with the same fields after the compressed
+    // record (bounds, no colours, three collision indices, two ints); the
+    // compressed write has eight empty arrays where the raw one has its
+    // data, the raw write ten empty bit vectors.
+    const size_t header = 8 + 4 + 4 + 48 + 4, tail = 24 + 4 + 16 + 8, emptyArrays = 32, emptyVectors = 160;
+    std::vector<unsigned char> file(compressed.begin(), compressed.begin() + header);
+    file.insert(file.end(), raw.begin() + header, raw.end() - tail - emptyVectors);
+    file.insert(file.end(), compressed.begin() + header + emptyArrays, compressed.end());
+
+    Mesh& read = NewMesh();
+    ASSERT_TRUE(ReadObjectBytes(read, file));
+    ASSERT_EQ(read.GetVertexCount(), 3);
+    EXPECT_NEAR(read.GetVertices()[1].x, 1.0f, 1e-5f) << "the compressed positions, not the raw ones";
+    EXPECT_NEAR(read.GetUV()[2].y, 1.0f, 1e-4f);
+    EXPECT_EQ(read.GetIndexBuffer(), (std::vector<uint8_t>{0, 0, 1, 0, 2, 0}));
+}
+
 TEST_F(CompressedMeshTest, SkinWeightsAndTextureCoordinateWidths)
 {
     struct Case
