@@ -12,7 +12,7 @@ jobs=$(nproc)
 build=build-fuzz
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage fuzz_AnimationCurve
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
-    fuzz_ImageLoader fuzz_TextureData fuzz_Mesh)
+    fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_Mesh)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
@@ -41,6 +41,9 @@ done
 cp tests/fixtures/serialize/valid-three-objects.assets "$corpus/images/"
 # Text readers: the game's own descriptions, a preferences file, a command
 # line and a replay file.
+# Script fields: the stored fields of the test behaviours' FieldKinds.
+mkdir "$corpus/scriptfields"
+cp tests/fixtures/scriptfields/* "$corpus/scriptfields/"
 mkdir "$corpus/text"
 find game/data -name '*.json' -size -64k -exec cp {} "$corpus/text/" \;
 printf 'MirelUserDefaults 1\nint\tMirelGraphicsQuality\t2\nstring\tname\tplayer one\narray\tAppleLanguages\ten\n' >"$corpus/text/prefs"
@@ -74,6 +77,7 @@ for target in "${targets[@]}"; do
         fuzz_AnimationCurve) seeds="$corpus/curves" ;;
         fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;
         fuzz_ShaderParser) seeds="$corpus/shaders" ;;
+        fuzz_ScriptFields) seeds="$corpus/scriptfields" ;;
         *) seeds="$corpus/text" ;;
     esac
     work="$corpus/work-$target"

@@ -17,6 +17,8 @@
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
 #include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/ExportGenerated/MirelEngineResources.h"
+#include "Runtime/ExportGenerated/MirelEngineScriptableObject.h"
 #include "Runtime/ExportGenerated/MirelEngineTextAsset.h"
 #include "Runtime/ExportGenerated/MirelEngineTime.h"
 #include "Runtime/ExportGenerated/MirelEngineTransform.h"
@@ -49,6 +51,10 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.MonoBehaviour::.ctor", MonoBehaviour_CUSTOM_ctor),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_CUSTOM_StartCoroutine),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_CUSTOM_StartCoroutine_Auto),
+    MIREL_ICALL("MirelEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets),
+    MIREL_ICALL("MirelEngine.Resources::Load", Resources_CUSTOM_Load),
+    MIREL_ICALL("MirelEngine.ScriptableObject::.ctor", ScriptableObject_CUSTOM_ctor),
+    MIREL_ICALL("MirelEngine.ScriptableObject::CreateInstanceFromType", ScriptableObject_CUSTOM_CreateInstanceFromType),
     MIREL_ICALL("MirelEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine),
     MIREL_ICALL("MirelEngine.AsyncOperation::InternalDestroy", AsyncOperation_CUSTOM_InternalDestroy),
     MIREL_ICALL("MirelEngine.GameObject::CreatePrimitive", GameObject_CUSTOM_CreatePrimitive),

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -645,21 +646,41 @@ PPtr<MonoScript> MonoBehaviour::TransferBase(TransferFunction& transfer)
     return script;
 }
 
-// Reading sets the script, which builds the managed instance. A remap that
-// writes references back sets the remapped script; one that does not leaves
-// it as it was. The script's own fields have no serialized form yet, so a
-// component stores its native part only.
+// The script's own fields, after the native part, when there is an instance.
+template <class TransferFunction>
+void MonoBehaviour::TransferScriptInstance(TransferFunction& transfer)
+{
+    MonoObject* instance = GetInstance();
+    MonoManager* manager = GetMonoManagerIfExists();
+    if (!instance || !m_Class || !manager)
+        return;
+    // The loading thread makes managed objects while it reads.
+    if ((transfer.GetOptions() & kReadOnLoadingThread) != 0)
+        mono_thread_attach(mono_get_root_domain());
+    const EngineManagedClassTable& table = manager->GetCommonClasses();
+    const ScriptFieldContext context{instance, m_Class, ClassHasSerializePrivateVariables(m_Class, table), &table, 0};
+    TransferScriptFields(context, transfer);
+}
+
+// Reading sets the script, which builds the managed instance, and then reads
+// the script's fields into it. A remap that writes references back sets the
+// remapped script; one that does not leaves it as it was.
 template <class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     PPtr<MonoScript> script = TransferBase(transfer);
     if constexpr (TransferFunction::IsReading())
+    {
         SetScript(script);
+        if (transfer.HasError())
+            return;
+    }
     else if constexpr (std::is_same<TransferFunction, PPtrRemapTransfer>::value)
     {
         if (script != m_Script)
             SetScript(script);
     }
+    TransferScriptInstance(transfer);
 }
 MIREL_IMPLEMENT_TRANSFER(MonoBehaviour)
 

@@ -106,6 +106,8 @@ private:
     int GetExecutionOrderKey() const;
     template <class TransferFunction>
     PPtr<MonoScript> TransferBase(TransferFunction& transfer);
+    template <class TransferFunction>
+    void TransferScriptInstance(TransferFunction& transfer);
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;

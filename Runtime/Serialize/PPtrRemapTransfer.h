@@ -33,6 +33,8 @@ public:
     static constexpr bool IsTypeTree() { return false; }
     int GetOptions() const { return m_Options; }
     int GetCurrentMetaFlags() const { return m_MetaFlags.back(); }
+    // Whether the functor's results replace the references.
+    bool ReadsBack() const { return m_ReadBack; }
 
     template <class T>
     void Transfer(T& data, const char* name, int metaFlags = 0)

@@ -27,9 +27,9 @@ inline std::vector<unsigned char> WriteObjectBytes(Object& object)
     return cache.CopyBytes();
 }
 
-// Reads the bytes into the object; true when all of them were read without
-// error.
-inline bool ReadObjectBytes(Object& object, const std::vector<unsigned char>& bytes)
+// Reads the bytes into the object with the transfer options; true when all
+// of them were read without error.
+inline bool ReadObjectBytes(Object& object, const std::vector<unsigned char>& bytes, int options = 0)
 {
     std::vector<unsigned char> copy(bytes);
     copy.push_back(0); // never an empty block
@@ -37,7 +37,7 @@ inline bool ReadObjectBytes(Object& object, const std::vector<unsigned char>& by
     MemoryCacherReadBlocks cache(blocks, bytes.size());
     CacheReader reader;
     reader.Init(cache, 0, bytes.size());
-    BinaryReadTransfer transfer(reader);
+    BinaryReadTransfer transfer(reader, options);
     object.VirtualTransferRead(transfer);
     const bool error = reader.HasError();
     return reader.End() == bytes.size() && !error;

@@ -1,6 +1,7 @@
 #include "tools/databuilder/DataBuilder.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectPersistence.h"
@@ -292,7 +293,11 @@ private:
             if (target == labels->end())
                 Fail(path, "dangling reference to '" + label + "'");
             instanceID = target->second;
-            const std::string className = node.m_Type.substr(5, node.m_Type.size() - 6);
+            std::string className = node.m_Type.substr(5, node.m_Type.size() - 6);
+            // Script fields name their class after a "$"; a script class
+            // stands for no engine class of its own name.
+            if (!className.empty() && className[0] == '$')
+                className.erase(0, 1);
             Object* object = Object::LookupInstanceID(instanceID);
             const int classID = Object::StringToClassID(className);
             if (object && classID != -1 && !object->IsDerivedFrom(classID))
@@ -407,6 +412,12 @@ private:
     const std::map<std::string, std::map<std::string, int>>& m_FileLabels;
     const std::vector<std::string>& m_Externals;
 };
+
+DataBuilderScriptHooks& GetScriptHooks()
+{
+    static DataBuilderScriptHooks hooks;
+    return hooks;
+}
 
 std::string Place(const DescribedFile& file, size_t index, const std::string& label)
 {
@@ -577,8 +588,10 @@ void ParseFile(const std::string& path, const std::string& text, DescribedFile& 
     }
 }
 
+// With nativeOnly, only the fields the object's tree has now are taken: a
+// script component's script fields join its tree once its script is set.
 void Encode(DescribedFile& file, size_t index, const std::map<std::string, int>& localLabels,
-            const std::map<std::string, std::map<std::string, int>>& fileLabels)
+            const std::map<std::string, std::map<std::string, int>>& fileLabels, bool nativeOnly = false)
 {
     DescribedObject& described = file.objects[index];
     Object& object = *described.object;
@@ -588,11 +601,26 @@ void Encode(DescribedFile& file, size_t index, const std::map<std::string, int>&
     ByteReader defaultReader(defaults);
     ByteWriter out;
     ObjectEncoder encoder(Place(file, index, described.label), localLabels, fileLabels, file.externals);
-    encoder.EncodeStruct(tree, described.fields, &defaultReader, out, "");
+    const json* fields = described.fields;
+    json known;
+    if (nativeOnly && fields && fields->is_object())
+    {
+        known = json::object();
+        for (const TypeTree& child : tree.m_Children)
+        {
+            if (fields->contains(child.m_Name))
+                known[child.m_Name] = (*fields)[child.m_Name];
+        }
+        fields = &known;
+    }
+    encoder.EncodeStruct(tree, fields, &defaultReader, out, "");
     described.encoded.swap(out.bytes);
 }
 
-void ReadBack(DescribedFile& file, size_t index)
+// nativePartOnly: the bytes hold a script component's native part alone;
+// reading it sets the script, and the script fields it then finds no bytes
+// for keep their defaults.
+void ReadBack(DescribedFile& file, size_t index, bool nativePartOnly = false)
 {
     DescribedObject& described = file.objects[index];
     std::vector<unsigned char>& bytes = described.encoded;
@@ -607,7 +635,7 @@ void ReadBack(DescribedFile& file, size_t index)
     reader.Init(cache, 0, bytes.size());
     BinaryReadTransfer transfer(reader, 0);
     described.object->VirtualTransferRead(transfer);
-    const bool failed = transfer.HasError();
+    const bool failed = transfer.HasError() && !nativePartOnly;
     reader.End();
     std::vector<unsigned char>().swap(bytes);
     if (failed)
@@ -832,16 +860,42 @@ void Prepare(std::vector<DescribedFile>& files, BuilderPersistence& persistence)
                 labels[described.label] = described.object->GetInstanceID();
         }
     }
+    // Script components come last: their script fields are known once the
+    // scripts and the script manager are read and their script is set.
+    auto isScriptComponent = [](const DescribedObject& described)
+    { return described.object->GetClassIDVirtual() == kMonoBehaviourClassID; };
     for (DescribedFile& file : files)
     {
         for (size_t i = 0; i < file.objects.size(); ++i)
-            Encode(file, i, fileLabels[file.name], fileLabels);
+            Encode(file, i, fileLabels[file.name], fileLabels, isScriptComponent(file.objects[i]));
     }
     GraphCheck(files, fileLabels).Run();
+    std::vector<Object*> others;
     for (DescribedFile& file : files)
     {
         for (size_t i = 0; i < file.objects.size(); ++i)
+        {
+            if (!isScriptComponent(file.objects[i]))
+            {
+                ReadBack(file, i);
+                others.push_back(file.objects[i].object);
+            }
+        }
+    }
+    if (GetScriptHooks().prepare)
+        GetScriptHooks().prepare(others);
+    for (DescribedFile& file : files)
+    {
+        for (size_t i = 0; i < file.objects.size(); ++i)
+        {
+            if (!isScriptComponent(file.objects[i]))
+                continue;
+            // Reading the native part sets the script; the script's fields
+            // are then checked against the tree the field walk builds.
+            ReadBack(file, i, true);
+            Encode(file, i, fileLabels[file.name], fileLabels);
             ReadBack(file, i);
+        }
     }
 }
 
@@ -941,12 +995,19 @@ bool RunBuildSteps(std::vector<DescribedFile>& files, std::string& error, Steps 
     {
         error = std::string("unexpected failure: ") + e.what();
     }
+    if (GetScriptHooks().cleanup)
+        GetScriptHooks().cleanup();
     DestroyAll(files);
     SetIsGamePlaying(wasPlaying);
     return error.empty();
 }
 
 } // namespace
+
+void SetDataBuilderScriptHooks(const DataBuilderScriptHooks& hooks)
+{
+    GetScriptHooks() = hooks;
+}
 
 bool CheckDescription(const std::string& source, const std::string& text, std::string& error)
 {

@@ -13,6 +13,21 @@
 namespace Mirel
 {
 
+class Object;
+
+// What a builder that runs the managed runtime installs so that script
+// components get their script fields: prepare runs once every object but
+// the script components has its fields (it sets up the script manager and
+// resolves the scripts' classes); cleanup runs before the objects are
+// destroyed. Without them a description may name a script component's
+// native fields only.
+struct DataBuilderScriptHooks
+{
+    void (*prepare)(const std::vector<Object*>& objects) = nullptr;
+    void (*cleanup)() = nullptr;
+};
+void SetDataBuilderScriptHooks(const DataBuilderScriptHooks& hooks);
+
 // Checks every description (fields, references and the object graph) before
 // anything is written, writes the files into a fresh temporary folder beside
 // the output folder and moves them into it: a refused build leaves the output

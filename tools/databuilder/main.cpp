@@ -2,26 +2,44 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "tools/databuilder/DataBuilder.h"
+#include "tools/databuilder/ScriptSupport.h"
 
 #include <cstdio>
+#include <cstring>
 
-// databuilder <output folder> <description.json>...
+// databuilder [--managed <folder>] <output folder> <description.json>...
+// With --managed, script components' fields are checked against the classes
+// of the assemblies in that folder.
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    int first = 1;
+    std::string managed;
+    if (argc > 2 && std::strcmp(argv[1], "--managed") == 0)
     {
-        std::fprintf(stderr, "usage: %s <output folder> <description.json>...\n", argv[0]);
+        managed = argv[2];
+        first = 3;
+    }
+    if (argc - first < 2)
+    {
+        std::fprintf(stderr, "usage: %s [--managed <folder>] <output folder> <description.json>...\n", argv[0]);
         return 2;
     }
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
+    std::string error;
+    if (!managed.empty() && !Mirel::StartDataBuilderScripts(managed, error))
+    {
+        std::fprintf(stderr, "databuilder: %s\n", error.c_str());
+        return 1;
+    }
     // Five physics settings live in the physics kit, not in the manager: a
     // manager written without the kit would write zeros for them.
     Mirel::PhysicsManager::InitializePhysics();
-    std::vector<std::string> descriptions(argv + 2, argv + argc);
-    std::string error;
-    const bool built = Mirel::BuildDataFolder(descriptions, argv[1], error);
+    std::vector<std::string> descriptions(argv + first + 1, argv + argc);
+    const bool built = Mirel::BuildDataFolder(descriptions, argv[first], error);
     Mirel::PhysicsManager::CleanupPhysics();
+    if (!managed.empty())
+        Mirel::StopDataBuilderScripts();
     if (!built)
     {
         std::fprintf(stderr, "databuilder: %s\n", error.c_str());

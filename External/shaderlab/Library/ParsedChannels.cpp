@@ -21,22 +21,6 @@ ParsedChannels::ParsedChannels()
         source = -1;
 }
 
-int GetShaderChannelIndex(const std::string& name)
-{
-    std::string upper = name;
-    for (char& c : upper)
-    {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    for (int i = 0; i < kShaderChannelCount; ++i)
-    {
-        if (upper == kChannelNames[i])
-            return i;
-    }
-    return -1;
-}
-
 const char* GetShaderChannelName(int source)
 {
     return source >= 0 && source < kShaderChannelCount ? kChannelNames[source] : "<none>";
@@ -71,6 +55,14 @@ void SetChannelBindingBits(uint32_t& targetMask, uint32_t& sourceMask, int sourc
     int low = source & 0xFF;
     if (low < 32)
         sourceMask |= 1u << low;
+}
+
+void CopyParsedChannels(const ParsedChannels& parsed, ChannelAssigns& channels)
+{
+    channels.Reset();
+    for (int target = 0; target < kVertexTargetCount; ++target)
+        if (parsed.IsBound(target))
+            channels.Bind(parsed.sources[target], target);
 }
 
 void BindParsed(ParsedChannels& channels, int source, int target, bool validate, ErrorList* errors)

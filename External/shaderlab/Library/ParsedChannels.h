@@ -7,6 +7,9 @@
 // texture coordinate, 5-12 the coordinates of units 0-7, 13-28 generic
 // attributes 0-15).
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,8 +20,7 @@ class ErrorList;
 
 enum
 {
-    kShaderChannelCount = 6,
-    kVertexTargetCount = 29,
+    kVertexTargetCount = kVertexCompCount,
     kVertexTargetTexCoord = 4,
     kVertexTargetTexCoord0 = 5,
     kVertexTargetAttr0 = 13,
@@ -34,9 +36,6 @@ struct ParsedChannels
     bool IsBound(int target) const { return (targetMask & (1u << target)) != 0; }
 };
 
-// The index of the channel name, upper-cased, among the sources; -1 when it
-// is none of them.
-int GetShaderChannelIndex(const std::string& name);
 // The text of a source channel for messages and tests.
 const char* GetShaderChannelName(int source);
 
@@ -47,7 +46,10 @@ bool ValidateChannelBinding(int source, int target, ErrorList& errors);
 // The parser's binding: with validation a rejected pair is not stored.
 void BindParsed(ParsedChannels& channels, int source, int target, bool validate, ErrorList* errors);
 
-// Sets the bits of one binding; shared with ChannelAssigns.
+// The parsed bindings as the device's channel assignments.
+void CopyParsedChannels(const ParsedChannels& parsed, ChannelAssigns& channels);
+
+// Sets the bits of one binding the way ChannelAssigns does.
 void SetChannelBindingBits(uint32_t& targetMask, uint32_t& sourceMask, int source, int target);
 
 } // namespace Mirel

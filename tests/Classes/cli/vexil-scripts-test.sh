@@ -20,4 +20,14 @@ diff -u "$golden" "$work/order" >"$work/diff"
 check message-order $? "the scripts' messages differ from the golden order:
 $(cat "$work/diff")"
 
+# The configured script component's fields, as the level stored them, are
+# in place when its Awake logs them.
+grep -qFx "fields 12 2.5 configured True High 1,2,3 steps 3 names a|b target Logged inner 5 nested" "$work/out"
+check configured-fields $? "standard output: $(grep '^fields' "$work/out")"
+
+# Resources of the data folder by path (case ignored) and type: the game
+# object itself, its Transform for that type, nothing for a type it lacks.
+grep -qFx "resources Logged GameObject Transform none True" "$work/out"
+check resources $? "standard output: $(grep '^resources' "$work/out")"
+
 finish vexil-scripts
