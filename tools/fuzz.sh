@@ -12,7 +12,7 @@ jobs=$(nproc)
 build=build-fuzz
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage fuzz_AnimationCurve
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
-    fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader)
+    fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
@@ -63,6 +63,9 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/textures" "$build/tests/fuzz/fuzz_TextureData" -
 # WAVE files of each layout, written by the WAVE reader's target.
 mkdir "$corpus/sounds"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/sounds" "$build/tests/fuzz/fuzz_WavReader" -runs=0 "$corpus/sounds" >/dev/null 2>&1
+# A raw and a compressed mesh with every channel, written by its target.
+mkdir "$corpus/meshes"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$corpus/meshes" >/dev/null 2>&1
 # Curves: a float curve of two keys, a rotation curve without keys, an empty
 # compressed curve.
 mkdir "$corpus/curves"
@@ -73,6 +76,7 @@ for target in "${targets[@]}"; do
         fuzz_ResourceImage) seeds="$corpus/images" ;;
         fuzz_ImageLoader) seeds="$corpus/pictures" ;;
         fuzz_TextureData) seeds="$corpus/textures" ;;
+        fuzz_Mesh) seeds="$corpus/meshes" ;;
         fuzz_AnimationCurve) seeds="$corpus/curves" ;;
         fuzz_WavReader) seeds="$corpus/sounds" ;;
         fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Mirel
 {
@@ -123,16 +124,20 @@ bool PackedBitVectorInt::UnpackInts(uint32_t* out) const
 
 void PackedBitVectorFloat::PackFloats(const float* values, size_t count, int bitSize, bool adjust)
 {
-    float smallest = count ? values[0] : 0.0f;
-    float largest = smallest;
-    for (size_t i = 1; i < count; ++i)
+    // No values leave the start at +infinity and the range at -infinity.
+    float smallest = std::numeric_limits<float>::infinity();
+    float largest = -std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < count; ++i)
     {
         smallest = std::min(smallest, values[i]);
         largest = std::max(largest, values[i]);
     }
     m_Start = smallest;
     m_Range = largest - smallest;
-    if (adjust && std::isfinite(m_Range) && m_Range > 1.0f)
+    // The width follows the range: one bit more per doubling, one less per
+    // halving. A range of 0 (or none) keeps the width asked for: every value
+    // is the start, and a width of 0 would decode to not-a-number.
+    if (adjust && std::isfinite(m_Range) && m_Range > 0.0f)
         bitSize += int(std::ceil(std::log2(m_Range)));
     bitSize = std::min(std::max(bitSize, 0), PackedBits::kMaxBitSize);
     m_BitSize = uint8_t(bitSize);

@@ -1,16 +1,20 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
+#include "Platform/physics/PhysicsMeshCooking.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/VertexRoutines.h"
 #include "Runtime/Geometry/TriangleStrips.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/AABBMinMax.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Mirel
 {
@@ -53,12 +57,35 @@ Mesh::Mesh(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_SubMeshes(1)
     , m_LocalAABB(AABB::zero)
 {
+    if (GfxDevice* device = GetGfxDevicePtr())
+        m_VBO = device->CreateVBO();
 }
 
 Mesh::~Mesh()
 {
     NotifyUsers(kOnDidModifyMeshDelete);
+    ReleaseCollisionData();
+    if (m_VBO)
+    {
+        if (GfxDevice* device = GetGfxDevicePtr())
+            device->DeleteVBO(m_VBO);
+        else
+            delete m_VBO;
+        m_VBO = nullptr;
+    }
     m_Users.ClearList();
+}
+
+void Mesh::ReleaseCollisionData()
+{
+    ReleaseTriangleMesh(m_TriangleMesh);
+    ReleaseConvexMesh(m_ConvexMesh);
+    m_TriangleMesh = nullptr;
+    m_ConvexMesh = nullptr;
+    delete m_CookedTriangles;
+    delete m_CookedConvex;
+    m_CookedTriangles = nullptr;
+    m_CookedConvex = nullptr;
 }
 
 void Mesh::NotifyUsers(const MessageIdentifier& message)
@@ -145,6 +172,7 @@ bool Mesh::SetVertices(const Vector3f* positions, int count)
     ResizeChannel(m_UV1, newCount, Vector2f(0.0f, 0.0f));
     ResizeChannel(m_Colors, newCount, ColorRGBA32(255, 255, 255, 255));
     ResizeChannelRepeatingLast(m_Skin, newCount);
+    DropSkinTables(); // a table is only good for the skin length it was built from
     ResizeChannelRepeatingLast(m_Tangents, newCount);
     ResizeChannelRepeatingLast(m_Normals, newCount);
 
@@ -248,6 +276,7 @@ bool Mesh::SetBoneWeights(const BoneInfluence* weights, int count)
                     "Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
                     "Mesh.vertices array."))
         return false;
+    DropSkinTables();
     if (!empty)
         SetChannelsDirty(false, false);
     return true;
@@ -545,6 +574,7 @@ void Mesh::Clear()
     m_Tangents.clear();
     m_Normals.clear();
     m_Skin.clear();
+    DropSkinTables();
     m_CollisionTriangles.clear();
     m_CollisionVertexCount = 0;
     SetChannelsDirty(true, true);
@@ -582,6 +612,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     m_IndexBuffer = source.m_IndexBuffer;
     m_SubMeshes = source.m_SubMeshes;
     m_Skin = source.m_Skin;
+    DropSkinTables();
     m_UV = source.m_UV;
     m_UV1 = source.m_UV1;
     m_Colors = source.m_Colors;
@@ -589,6 +620,289 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     m_CollisionVertexCount = source.m_CollisionVertexCount;
     m_CollisionTriangles = source.m_CollisionTriangles;
     SetChannelsDirty(true, true);
+}
+
+// --- The device side ---
+
+unsigned Mesh::GetChannelsForLoad() const
+{
+    // Tangents only go up when a caller asks for them.
+    return kVertexChannelVertex | (GetAvailableChannels() & (kVertexChannelNormal | kVertexChannelTexCoord0 |
+                                                             kVertexChannelTexCoord1 | kVertexChannelColor));
+}
+
+void Mesh::FillVertexBufferData(unsigned channels, unsigned& missing, VertexBufferData& data)
+{
+    missing = 0;
+    const size_t vertexCount = m_Vertices.size();
+    // A channel is handed over only when it holds one element per vertex.
+    auto channel = [&](auto& array, unsigned bit) -> void*
+    {
+        if (!(channels & bit))
+            return nullptr;
+        if (array.empty() || array.size() != vertexCount)
+        {
+            missing |= bit;
+            return nullptr;
+        }
+        return array.data();
+    };
+    if ((channels & kVertexChannelColor) && m_Colors.empty())
+        m_Colors.assign(vertexCount, ColorRGBA32(255, 255, 255, 255));
+
+    data = VertexBufferData();
+    data.channel[kShaderChannelVertex] = channel(m_Vertices, kVertexChannelVertex);
+    data.channel[kShaderChannelNormal] = channel(m_Normals, kVertexChannelNormal);
+    data.channel[kShaderChannelColor] = channel(m_Colors, kVertexChannelColor);
+    data.channel[kShaderChannelTexCoord0] = channel(m_UV, kVertexChannelTexCoord0);
+    // The second coordinates fall back to the first.
+    if ((channels & kVertexChannelTexCoord1) && m_UV1.empty())
+        data.channel[kShaderChannelTexCoord1] = channel(m_UV, kVertexChannelTexCoord1);
+    else
+        data.channel[kShaderChannelTexCoord1] = channel(m_UV1, kVertexChannelTexCoord1);
+    data.channel[kShaderChannelTangent] = channel(m_Tangents, kVertexChannelTangent);
+    data.channelFormat[kShaderChannelColor] = 7;
+    data.indices = m_IndexBuffer.empty() ? nullptr : m_IndexBuffer.data();
+    data.indexSize = static_cast<int>(GetIndexSize());
+    data.indexCount = static_cast<int>(m_IndexBuffer.size() / GetIndexSize());
+    data.vertexCount = static_cast<int>(vertexCount);
+}
+
+VBO* Mesh::GetVertexBuffer(unsigned requested, unsigned& missing)
+{
+    missing = 0;
+    if (m_IndexBuffer.empty())
+        return nullptr;
+    if (!m_VBO)
+    {
+        // Made from code before the device existed.
+        GfxDevice* device = GetGfxDevicePtr();
+        if (!device)
+            return nullptr;
+        m_VBO = device->CreateVBO();
+    }
+    const unsigned channels = requested | m_UploadedChannels;
+    if (!m_VertexDataChanged && !m_IndexDataChanged && channels == m_UploadedChannels && !m_VBO->IsVertexBufferLost())
+    {
+        missing = m_MissingChannels & requested;
+        return m_VBO;
+    }
+    VertexBufferData data;
+    unsigned nowMissing = 0;
+    FillVertexBufferData(channels, nowMissing, data);
+    if (m_VertexDataChanged || channels != m_UploadedChannels || m_VBO->IsVertexBufferLost())
+        m_VBO->UpdateVertexData(data);
+    if (m_IndexDataChanged || m_VBO->IsVertexBufferLost())
+        m_VBO->UpdateIndexData(data);
+    m_VertexDataChanged = m_IndexDataChanged = false;
+    m_UploadedChannels = channels;
+    m_MissingChannels = nowMissing;
+    missing = nowMissing & requested;
+    return m_VBO;
+}
+
+bool Mesh::UploadToVertexBuffer(unsigned requested, unsigned& missing, VBO& buffer)
+{
+    missing = 0;
+    if (m_IndexBuffer.empty())
+        return false;
+    VertexBufferData data;
+    FillVertexBufferData(requested, missing, data);
+    buffer.UpdateVertexData(data);
+    buffer.UpdateIndexData(data);
+    return true;
+}
+
+void Mesh::DropSkinTables()
+{
+    m_OneBoneSkin.clear();
+    m_OneBoneSkin.shrink_to_fit();
+    m_TwoBoneSkin.clear();
+    m_TwoBoneSkin.shrink_to_fit();
+}
+
+const void* Mesh::GetSkinCache(int kind)
+{
+    if (m_Skin.empty())
+        return nullptr;
+    switch (kind)
+    {
+    case kMeshSkinFourBones:
+        return m_Skin.data();
+    case kMeshSkinOneBone:
+        if (m_OneBoneSkin.size() != m_Skin.size())
+        {
+            m_OneBoneSkin.resize(m_Skin.size());
+            for (size_t i = 0; i < m_Skin.size(); ++i)
+                m_OneBoneSkin[i] = m_Skin[i].boneIndex[0];
+        }
+        return m_OneBoneSkin.data();
+    case kMeshSkinTwoBones:
+        if (m_TwoBoneSkin.size() != m_Skin.size())
+        {
+            m_TwoBoneSkin.resize(m_Skin.size());
+            for (size_t i = 0; i < m_Skin.size(); ++i)
+            {
+                const BoneInfluence& in = m_Skin[i];
+                BoneInfluence2& out = m_TwoBoneSkin[i];
+                const float sum = in.weight[0] + in.weight[1];
+                // Two zero weights put the vertex wholly on its first bone.
+                if (sum != 0.0f)
+                {
+                    const float s = 1.0f / sum;
+                    out.weight[0] = in.weight[0] * s;
+                    out.weight[1] = in.weight[1] * s;
+                }
+                else
+                {
+                    out.weight[0] = 1.0f;
+                    out.weight[1] = 0.0f;
+                }
+                out.boneIndex[0] = in.boneIndex[0];
+                out.boneIndex[1] = in.boneIndex[1];
+            }
+        }
+        return m_TwoBoneSkin.data();
+    default:
+        return nullptr;
+    }
+}
+
+// --- Loading ---
+
+void Mesh::CheckLoadedData()
+{
+    // Channels must hold one element per vertex or none: the upload and the
+    // skinning read vertex-count elements from each of them.
+    const size_t n = m_Vertices.size();
+    auto checkChannel = [&](auto& array, const char* name)
+    {
+        if (!array.empty() && array.size() != n)
+        {
+            ErrorString((std::string("Mesh '") + GetName() + "': " + name + " holds " + std::to_string(array.size()) +
+                         " elements for " + std::to_string(n) + " vertices and was dropped.")
+                            .c_str());
+            array.clear();
+        }
+    };
+    checkChannel(m_Normals, "m_Normals");
+    checkChannel(m_UV, "m_UV");
+    checkChannel(m_UV1, "m_UV1");
+    checkChannel(m_Colors, "m_Colors");
+    checkChannel(m_Tangents, "m_Tangents");
+    checkChannel(m_Skin, "m_Skin");
+
+    // Each bone index picks a bind pose (and a bone) for the skinning.
+    const int boneCount = static_cast<int>(m_BindPose.size());
+    for (const BoneInfluence& influence : m_Skin)
+    {
+        bool bad = false;
+        for (int k = 0; k < 4; ++k)
+            bad |= influence.boneIndex[k] < 0 || influence.boneIndex[k] >= boneCount;
+        if (bad)
+        {
+            ErrorString((std::string("Mesh '") + GetName() + "': a bone index is outside its " +
+                         std::to_string(boneCount) + " bind poses; the bone weights were dropped.")
+                            .c_str());
+            m_Skin.clear();
+            break;
+        }
+    }
+
+    // Sub-meshes must lie inside the index buffer, and every index must name
+    // a vertex, or drawing would read past the buffers.
+    const size_t indexSize = GetIndexSize();
+    bool indicesBad = m_IndexBuffer.size() % indexSize != 0;
+    for (const SubMesh& subMesh : m_SubMeshes)
+        indicesBad |= subMesh.firstByte % indexSize != 0 ||
+                      uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize > m_IndexBuffer.size();
+    for (size_t i = 0; !indicesBad && i < m_IndexBuffer.size() / indexSize; ++i)
+        indicesBad = ReadIndex(i) >= n;
+    if (indicesBad)
+    {
+        ErrorString((std::string("Mesh '") + GetName() +
+                     "': its sub-meshes or indices lie outside its index buffer or vertices; the indices were dropped.")
+                        .c_str());
+        m_IndexBuffer.clear();
+        m_SubMeshes.assign(1, SubMesh());
+    }
+}
+
+void Mesh::AwakeOnLoadingThread()
+{
+    // Collision data must stay within the positions it indexes.
+    const bool collisionValid =
+        m_CollisionVertexCount >= 0 && static_cast<size_t>(m_CollisionVertexCount) <= m_Vertices.size();
+    PhysicsMeshDesc desc;
+    desc.vertexCount = collisionValid ? m_CollisionVertexCount : 0;
+    desc.points = m_Vertices.empty() ? nullptr : m_Vertices.data();
+    desc.pointStride = sizeof(Vector3f);
+    desc.triangleStride = 3 * sizeof(uint32_t);
+    // One triangle is handed over twice.
+    uint32_t doubled[6];
+    if (m_CollisionTriangles.size() >= 3 && m_CollisionTriangles.size() < 6)
+    {
+        for (int i = 0; i < 6; ++i)
+            doubled[i] = m_CollisionTriangles[i % 3];
+        desc.triangles = doubled;
+        desc.triangleCount = 2;
+    }
+    else
+    {
+        desc.triangles = m_CollisionTriangles.empty() ? nullptr : m_CollisionTriangles.data();
+        desc.triangleCount = static_cast<int>(m_CollisionTriangles.size() / 3);
+    }
+
+    if (m_MeshUsageFlags & kMeshUsageTriangleCollision)
+    {
+        delete m_CookedTriangles;
+        m_CookedTriangles = new PhysicsMemoryStream();
+        if (!CookTriangleMesh(desc, *m_CookedTriangles))
+        {
+            delete m_CookedTriangles;
+            m_CookedTriangles = nullptr;
+        }
+    }
+    if (m_MeshUsageFlags & kMeshUsageConvexCollision)
+    {
+        delete m_CookedConvex;
+        m_CookedConvex = new PhysicsMemoryStream();
+        desc.computeConvex = true;
+        if (!CookConvexMesh(desc, *m_CookedConvex))
+        {
+            delete m_CookedConvex;
+            m_CookedConvex = nullptr;
+        }
+    }
+}
+
+void Mesh::AwakeObject(int mode)
+{
+    Super::AwakeObject(mode);
+    if (mode & kDidLoadFromDisk)
+        CheckLoadedData();
+    DropSkinTables();
+    if (mode & 2)
+    {
+        // The kit's meshes are made on the main thread from the streams that
+        // the loading thread cooked.
+        if (m_CookedTriangles)
+        {
+            ReleaseTriangleMesh(m_TriangleMesh);
+            m_TriangleMesh = CreateTriangleMesh(*m_CookedTriangles);
+            delete m_CookedTriangles;
+            m_CookedTriangles = nullptr;
+        }
+        if (m_CookedConvex)
+        {
+            ReleaseConvexMesh(m_ConvexMesh);
+            m_ConvexMesh = CreateConvexMesh(*m_CookedConvex);
+            delete m_CookedConvex;
+            m_CookedConvex = nullptr;
+        }
+    }
+    unsigned missing = 0;
+    GetVertexBuffer(GetChannelsForLoad(), missing);
 }
 
 template <class TransferFunction>
@@ -600,16 +914,40 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SubMeshes, "m_SubMeshes", kMarkedFieldFlag);
     transfer.Transfer(m_MeshCompression, "m_MeshCompression", kMarkedFieldFlag);
     transfer.Align();
-    transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kMarkedFieldFlag);
+
+    // A compressed mesh keeps its vertex data in m_CompressedMesh: the raw
+    // fields are written empty and whatever a file has there is read into
+    // scratch arrays and dropped. The bind poses are always raw.
+    const bool compressed = m_MeshCompression != 0 && !TransferFunction::IsTypeTree();
+    std::vector<uint8_t> scratchIndices;
+    std::vector<Vector3f> scratchVertices, scratchNormals;
+    std::vector<BoneInfluence> scratchSkin;
+    std::vector<Vector2f> scratchUV, scratchUV1;
+    std::vector<Vector4f> scratchTangents;
+    transfer.Transfer(compressed ? scratchIndices : m_IndexBuffer, "m_IndexBuffer", kMarkedFieldFlag);
     transfer.Align();
-    transfer.Transfer(m_Vertices, "m_Vertices", kMarkedFieldFlag);
-    transfer.Transfer(m_Skin, "m_Skin", kMarkedFieldFlag);
+    transfer.Transfer(compressed ? scratchVertices : m_Vertices, "m_Vertices", kMarkedFieldFlag);
+    transfer.Transfer(compressed ? scratchSkin : m_Skin, "m_Skin", kMarkedFieldFlag);
     transfer.Transfer(m_BindPose, "m_BindPose", kMarkedFieldFlag);
-    transfer.Transfer(m_UV, "m_UV", kMarkedFieldFlag);
-    transfer.Transfer(m_UV1, "m_UV1", kMarkedFieldFlag);
-    transfer.Transfer(m_Tangents, "m_Tangents", kMarkedFieldFlag);
-    transfer.Transfer(m_Normals, "m_Normals", kMarkedFieldFlag);
+    transfer.Transfer(compressed ? scratchUV : m_UV, "m_UV", kMarkedFieldFlag);
+    transfer.Transfer(compressed ? scratchUV1 : m_UV1, "m_UV1", kMarkedFieldFlag);
+    transfer.Transfer(compressed ? scratchTangents : m_Tangents, "m_Tangents", kMarkedFieldFlag);
+    transfer.Transfer(compressed ? scratchNormals : m_Normals, "m_Normals", kMarkedFieldFlag);
     transfer.Align();
+
+    CompressedMesh compressedMesh;
+    if constexpr (TransferFunction::IsWriting())
+    {
+        if (compressed)
+            compressedMesh.Compress(*this, m_MeshCompression);
+    }
+    transfer.Transfer(compressedMesh, "m_CompressedMesh", kMarkedFieldFlag);
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (compressed && !transfer.HasError())
+            compressedMesh.Decompress(*this);
+    }
+
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMarkedFieldFlag);
     transfer.Transfer(m_Colors, "m_Colors", kMarkedFieldFlag);
     transfer.Transfer(m_CollisionTriangles, "m_CollisionTriangles", kMarkedFieldFlag);

@@ -43,6 +43,28 @@ enum MeshSetIndicesFlags
 };
 
 struct CombineInstance;
+struct CompressedMesh;
+class VBO;
+struct VertexBufferData;
+class PhysicsMemoryStream;
+class PhysicsTriangleMesh;
+class PhysicsConvexMesh;
+
+// Kinds of Mesh::GetSkinCache: one bone per vertex (an int), two bones per
+// vertex (BoneInfluence2) or the full skin (BoneInfluence).
+enum MeshSkinCacheKind
+{
+    kMeshSkinOneBone = 1,
+    kMeshSkinTwoBones = 2,
+    kMeshSkinFourBones = 4,
+};
+
+// Bits of the mesh's usage flags: collision data cooked while it loads.
+enum MeshUsageFlags
+{
+    kMeshUsageConvexCollision = 2,
+    kMeshUsageTriangleCollision = 4,
+};
 
 class Mesh : public NamedObject
 {
@@ -51,6 +73,18 @@ class Mesh : public NamedObject
 
     Mesh(BaseAllocator* allocator, ObjectCreationMode mode);
     ~Mesh() override;
+
+    // Main thread, after load or creation: checks what was read, drops the
+    // skin tables, adopts the cooked collision meshes (mode bit 2) and
+    // uploads the channels of GetChannelsForLoad.
+    void AwakeObject(int mode) override;
+    // Loading thread, before anyone else sees the mesh: cooks the collision
+    // data that the usage flags ask for.
+    void AwakeOnLoadingThread() override;
+    void AwakeFromLoad(int mode) { AwakeObject(mode); }
+    // A mesh holds no references for the unused-asset collector to follow.
+    bool SkipsReferenceCollection() const override { return true; }
+    void AwakeFromLoadThreaded() { AwakeOnLoadingThread(); }
 
     static const int kMaxVertexCount = 65536; // exclusive
 
@@ -106,6 +140,30 @@ class Mesh : public NamedObject
     // The channels that hold data (VertexChannelMask bits).
     unsigned GetAvailableChannels() const;
 
+    // --- The device side ---
+    // Positions, plus normals, UV, UV1 and colours when the mesh has them.
+    unsigned GetChannelsForLoad() const;
+    // The mesh's vertex buffer brought up to date for the requested channels
+    // (VertexChannelMask bits); missing gets the requested channels the mesh
+    // lacks. Null when the mesh has no indices (or there is no device).
+    VBO* GetVertexBuffer(unsigned requested, unsigned& missing);
+    // Fills the given buffer whatever its state; the mesh's own buffer
+    // bookkeeping is untouched. False when the mesh has no indices.
+    bool UploadToVertexBuffer(unsigned requested, unsigned& missing, VBO& buffer);
+    // Per-vertex skin data for 1, 2 or 4 bones (MeshSkinCacheKind): const
+    // int*, const BoneInfluence2* or const BoneInfluence*; null for an empty
+    // skin or another kind.
+    const void* GetSkinCache(int kind);
+    unsigned GetUploadedChannels() const { return m_UploadedChannels; }
+
+    // --- Collision data ---
+    // The cooked streams (loading thread) and the kit's meshes made from them
+    // (main thread); any may be null.
+    const PhysicsMemoryStream* GetCookedTriangleStream() const { return m_CookedTriangles; }
+    const PhysicsMemoryStream* GetCookedConvexStream() const { return m_CookedConvex; }
+    PhysicsTriangleMesh* GetTriangleCollisionMesh() const { return m_TriangleMesh; }
+    PhysicsConvexMesh* GetConvexCollisionMesh() const { return m_ConvexMesh; }
+
     bool IsVertexDataChanged() const { return m_VertexDataChanged; }
     bool IsIndexDataChanged() const { return m_IndexDataChanged; }
     void ClearChangedFlags() { m_VertexDataChanged = m_IndexDataChanged = false; }
@@ -114,6 +172,7 @@ class Mesh : public NamedObject
     void AddUser(ListNode<Object>& node) { m_Users.PushBack(node); }
 
 private:
+    friend struct CompressedMesh;
     friend void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, bool mergeSubMeshes,
                               bool useMatrices);
 
@@ -122,6 +181,10 @@ private:
     void RecalculateSubMeshBounds(SubMesh& subMesh) const;
     void RecalculateBoundsSilently();
     void NotifyUsers(const MessageIdentifier& message);
+    void FillVertexBufferData(unsigned channels, unsigned& missing, VertexBufferData& data);
+    void DropSkinTables();
+    void CheckLoadedData();
+    void ReleaseCollisionData();
 
     std::vector<SubMesh> m_SubMeshes;
     std::vector<uint8_t> m_IndexBuffer;
@@ -143,6 +206,16 @@ private:
     bool m_VertexDataChanged = true;
     bool m_IndexDataChanged = true;
     List<Object> m_Users;
+
+    VBO* m_VBO = nullptr;
+    unsigned m_UploadedChannels = 0;
+    unsigned m_MissingChannels = 0;
+    std::vector<int> m_OneBoneSkin;
+    std::vector<BoneInfluence2> m_TwoBoneSkin;
+    PhysicsMemoryStream* m_CookedTriangles = nullptr;
+    PhysicsMemoryStream* m_CookedConvex = nullptr;
+    PhysicsTriangleMesh* m_TriangleMesh = nullptr;
+    PhysicsConvexMesh* m_ConvexMesh = nullptr;
 };
 
 } // namespace Mirel

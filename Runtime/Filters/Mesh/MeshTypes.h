@@ -67,4 +67,12 @@ struct BoneInfluence
     }
 };
 
+// One vertex of the two-bone skin table: the first two weights scaled to a
+// sum of 1, then their bones.
+struct BoneInfluence2
+{
+    float weight[2] = {0.0f, 0.0f};
+    int boneIndex[2] = {0, 0};
+};
+
 } // namespace Mirel

@@ -123,7 +123,15 @@ TEST_F(MeshCombinerTest, BonesOfLaterInputsShiftByTheBindPosesBefore)
     a->SetBindposes(three.data(), 3);
     b->SetBindposes(two.data(), 2);
     Mesh* output = Output();
+    // A table of the output's earlier skin, as long as the combined one.
+    const Vector3f six[6] = {};
+    ASSERT_TRUE(output->SetVertices(six, 6));
+    const std::vector<BoneInfluence> earlier(6);
+    ASSERT_TRUE(output->SetBoneWeights(earlier.data(), 6));
+    ASSERT_NE(output->GetSkinCache(kMeshSkinOneBone), nullptr);
     CombineMeshes({{a, 0, Matrix4x4f::identity}, {b, 0, Matrix4x4f::identity}}, *output, true, false);
+    EXPECT_EQ(4, static_cast<const int*>(output->GetSkinCache(kMeshSkinOneBone))[3])
+        << "the skin tables follow the combined skin";
     EXPECT_EQ(5u, output->GetBindposes().size());
     EXPECT_EQ(1, output->GetBoneWeights()[0].boneIndex[0]);
     EXPECT_EQ(4, output->GetBoneWeights()[3].boneIndex[0]);

@@ -98,6 +98,7 @@ TEST_F(MeshTest, ANewMeshHasOneEmptySubMeshAndZeroBounds)
     EXPECT_EQ(AABB::zero, m_Mesh->GetBounds());
     EXPECT_TRUE(m_Mesh->Uses16BitIndices());
     EXPECT_TRUE(m_Mesh->IsVertexDataChanged() && m_Mesh->IsIndexDataChanged());
+    EXPECT_TRUE(m_Mesh->SkipsReferenceCollection()) << "like the other assets";
 }
 
 TEST_F(MeshTest, VertexCountLimitAndRefusedChangesLeaveTheMeshAlone)

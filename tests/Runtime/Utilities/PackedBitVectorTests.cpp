@@ -103,6 +103,31 @@ TEST(PackedBitVectorTest, EqualAndInfiniteFloats)
     EXPECT_FALSE(std::isinf(back[1])) << "an infinite value does not survive";
 }
 
+TEST(PackedBitVectorTest, EmptyFloatsAndWidthsAdjustedToTheRange)
+{
+    PackedBitVectorFloat packed;
+    packed.PackFloats(nullptr, 0, 16, true);
+    EXPECT_EQ(packed.m_Range, -std::numeric_limits<float>::infinity()) << "no values: the range is -infinity";
+    EXPECT_EQ(packed.m_Start, std::numeric_limits<float>::infinity()) << "and the start +infinity";
+    EXPECT_TRUE(packed.m_Data.empty());
+
+    // One bit more per doubling of the range, one less per halving.
+    const struct
+    {
+        float range;
+        int bits;
+    } cases[] = {{1.0f, 16}, {2.0f, 17}, {0.5f, 15}, {0.3f, 15}, {3.0f, 18}, {0.0f, 16}};
+    for (const auto& c : cases)
+    {
+        const float values[] = {1.0f, 1.0f + c.range};
+        packed.PackFloats(values, 2, 16, true);
+        EXPECT_EQ(packed.m_BitSize, c.bits) << "range " << c.range;
+        float back[2];
+        ASSERT_TRUE(packed.UnpackFloats(back));
+        EXPECT_NEAR(back[1], values[1], c.range / float((1u << c.bits) - 1)) << "range " << c.range;
+    }
+}
+
 TEST(PackedBitVectorTest, QuaternionsGolden)
 {
     const struct
