@@ -12,6 +12,9 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -43,6 +46,12 @@ int Register()
 int RegisterBehaviour()
 {
     return RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
+}
+
+// Textures install the device's upload conversions.
+int RegisterTexture2D()
+{
+    return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
 }
 
 int RegisterMonoBehaviour()
@@ -79,6 +88,9 @@ const ClassRegistration kClassRegistrations[] = {
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
     {TextAsset::kClassID, &Register<TextAsset>},
+    {Texture2D::kClassID, &RegisterTexture2D},
+    {Cubemap::kClassID, &Register<Cubemap>},
+    {Texture3D::kClassID, &Register<Texture3D>},
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
     {BoxCollider::kClassID, &Register<BoxCollider>},

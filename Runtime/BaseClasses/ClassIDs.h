@@ -66,6 +66,7 @@ namespace Mirel
     CLASS(MonoBehaviour, 114)                                                                                          \
     CLASS(MonoScript, 115)                                                                                             \
     CLASS(MonoManager, 116)                                                                                            \
+    CLASS(Texture3D, 117)                                                                                              \
     CLASS(HaloManager, 127)                                                                                            \
     CLASS(Font, 128)                                                                                                   \
     CLASS(PlayerSettings, 129)                                                                                         \

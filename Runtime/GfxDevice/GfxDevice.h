@@ -16,6 +16,7 @@
 #include "Runtime/Math/Matrix4x4f.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Mirel
 {
@@ -139,6 +140,29 @@ public:
                                   bool hasMipMaps) = 0;
     virtual void DeleteTexture(int textureName) = 0;
     virtual bool TextureExists(int textureName) = 0;
+
+    // --- Texture upload (the null device takes nothing) ---
+    // A whole mip chain, largest level first, levels back to back; the first
+    // baseLevel levels are left out. recreate false may update the existing
+    // texture in place; lightmapFormat is carried for devices that use it.
+    virtual void UploadTexture2D(int /*textureName*/, int /*dimension*/, const uint8_t* /*data*/, int /*width*/,
+                                 int /*height*/, int /*format*/, int /*mipCount*/, bool /*recreate*/,
+                                 int /*baseLevel*/, int /*lightmapFormat*/)
+    {
+    }
+    // Replaces a rectangle of one level.
+    virtual void UploadTextureSubData2D(int /*textureName*/, const uint8_t* /*data*/, int /*mipLevel*/, int /*x*/,
+                                        int /*y*/, int /*width*/, int /*height*/, int /*format*/)
+    {
+    }
+    virtual void UploadTextureCube(int /*textureName*/, const uint8_t* /*data*/, int /*faceDataSize*/, int /*size*/,
+                                   int /*format*/, int /*mipCount*/, bool /*recreate*/)
+    {
+    }
+    virtual void UploadTexture3D(int /*textureName*/, const uint8_t* /*data*/, int /*width*/, int /*height*/,
+                                 int /*depth*/, int /*format*/, int /*mipCount*/)
+    {
+    }
 
     // --- Texture coordinates: generation, matrices, mip bias ---
     // texGenMode: TexGenMode. Stored now, sent at the next draw.

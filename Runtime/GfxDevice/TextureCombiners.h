@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
+namespace Mirel
+{
+
 namespace ShaderLab
 {
 struct TextureBinding;
 class PropertySheet;
 } // namespace ShaderLab
-
-namespace Mirel
-{
 
 class GfxDevice;
 struct ColorRGBAf;

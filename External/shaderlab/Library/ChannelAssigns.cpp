@@ -2,11 +2,13 @@
 
 namespace Mirel
 {
+namespace ShaderLab
+{
 
 bool IsNaturalChannelPair(int source, int target)
 {
-    static const int kNaturalTargets[kShaderChannelCount] = {1, 3, 2, 5, 6, 7};
-    return source >= 0 && source < kShaderChannelCount && kNaturalTargets[source] == target;
+    static const int kNaturalTargets[kParsedChannelCount] = {1, 3, 2, 5, 6, 7};
+    return source >= 0 && source < kParsedChannelCount && kNaturalTargets[source] == target;
 }
 
 void ChannelAssigns::Reset()
@@ -69,4 +71,5 @@ void ChannelAssigns::RecomputeDirect()
     }
 }
 
+} // namespace ShaderLab
 } // namespace Mirel

@@ -11,6 +11,8 @@
 
 namespace Mirel
 {
+namespace ShaderLab
+{
 
 class ChannelAssigns
 {
@@ -44,4 +46,5 @@ private:
 // Whether the source channel feeds the target in the mesh's own layout.
 bool IsNaturalChannelPair(int source, int target);
 
+} // namespace ShaderLab
 } // namespace Mirel

@@ -10,7 +10,7 @@ namespace Mirel
 namespace
 {
 
-const char* const kChannelNames[kShaderChannelCount] = {"VERTEX",   "NORMAL",    "COLOR",
+const char* const kChannelNames[kParsedChannelCount] = {"VERTEX",   "NORMAL",    "COLOR",
                                                         "TEXCOORD", "TEXCOORD1", "TANGENT"};
 
 } // namespace
@@ -21,7 +21,7 @@ ParsedChannels::ParsedChannels()
         source = -1;
 }
 
-int GetShaderChannelIndex(const std::string& name)
+int GetParsedChannelIndex(const std::string& name)
 {
     std::string upper = name;
     for (char& c : upper)
@@ -29,7 +29,7 @@ int GetShaderChannelIndex(const std::string& name)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     }
-    for (int i = 0; i < kShaderChannelCount; ++i)
+    for (int i = 0; i < kParsedChannelCount; ++i)
     {
         if (upper == kChannelNames[i])
             return i;
@@ -39,7 +39,7 @@ int GetShaderChannelIndex(const std::string& name)
 
 const char* GetShaderChannelName(int source)
 {
-    return source >= 0 && source < kShaderChannelCount ? kChannelNames[source] : "<none>";
+    return source >= 0 && source < kParsedChannelCount ? kChannelNames[source] : "<none>";
 }
 
 bool ValidateChannelBinding(int source, int target, ErrorList& errors)

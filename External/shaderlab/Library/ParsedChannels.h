@@ -17,7 +17,7 @@ class ErrorList;
 
 enum
 {
-    kShaderChannelCount = 6,
+    kParsedChannelCount = 6,
     kVertexTargetCount = 29,
     kVertexTargetTexCoord = 4,
     kVertexTargetTexCoord0 = 5,
@@ -36,7 +36,7 @@ struct ParsedChannels
 
 // The index of the channel name, upper-cased, among the sources; -1 when it
 // is none of them.
-int GetShaderChannelIndex(const std::string& name);
+int GetParsedChannelIndex(const std::string& name);
 // The text of a source channel for messages and tests.
 const char* GetShaderChannelName(int source);
 

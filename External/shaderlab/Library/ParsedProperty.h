@@ -18,18 +18,18 @@ enum ParsedPropertyKind
 
 enum
 {
-    kTexDimNone = 0,
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDimAny = 5,
+    kTexDimensionNone = 0,
+    kTexDimension2D = 2,
+    kTexDimension3D = 3,
+    kTexDimensionCube = 4,
+    kTexDimensionAny = 5,
 };
 
 struct ParsedTextureProperty
 {
     std::string matrixName;
     std::string defaultName;
-    int dimension = kTexDimAny;
+    int dimension = kTexDimensionAny;
     int texGen = 0;
 };
 

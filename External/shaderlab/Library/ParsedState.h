@@ -21,29 +21,29 @@ typedef std::map<int, int> ShaderTagMap;
 
 enum
 {
-    kBlendZero = 0,
-    kBlendOne = 1,
-    kCullOff = 0,
-    kCullFront = 1,
-    kCullBack = 2,
-    kCompareLEqual = 4,
+    kParsedBlendZero = 0,
+    kParsedBlendOne = 1,
+    kParsedCullOff = 0,
+    kParsedCullFront = 1,
+    kParsedCullBack = 2,
+    kParsedCompareLEqual = 4,
 };
 
 struct ParsedState
 {
     std::string name;               // upper case
-    int depthFunc = kCompareLEqual; // 0 = test off
+    int depthFunc = kParsedCompareLEqual; // 0 = test off
     int alphaTestFunc = 0;          // 0 = off
     ShaderLab::FloatVal alphaRef;
     ShaderLab::FloatVal shininess;
-    int cullMode = kCullBack;
+    int cullMode = kParsedCullBack;
     uint8_t depthWrite = 1;
     uint8_t lighting = 0;
     uint8_t alphaToMask = 0;
-    int srcBlend = kBlendOne;
-    int dstBlend = kBlendZero;
-    int srcBlendAlpha = kBlendOne;
-    int dstBlendAlpha = kBlendZero;
+    int srcBlend = kParsedBlendOne;
+    int dstBlend = kParsedBlendZero;
+    int srcBlendAlpha = kParsedBlendOne;
+    int dstBlendAlpha = kParsedBlendZero;
     int colorMask = 15;
     ShaderLab::VectorVal color{0, 0, 0, 1};
     ShaderLab::VectorVal diffuse{0, 0, 0, 1};

@@ -169,7 +169,7 @@ Pass* BuildGrabPass(const ParserGrabPass& parsed)
 
 TexEnv* GetBindingTexEnv(const TextureBinding& binding, const PropertySheet* props)
 {
-    TexEnv* texEnv = GetTexEnv(props, binding.texturePropertyID, kTexDimAny);
+    TexEnv* texEnv = GetTexEnv(props, binding.texturePropertyID, kTexDimensionAny);
     if (texEnv && binding.matrixPropertyID != -1)
         texEnv->SetMatrixProperty(binding.matrixPropertyID);
     return texEnv;

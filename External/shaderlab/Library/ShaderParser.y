@@ -458,7 +458,7 @@ statement:
         }
     | ALPHATEST OFF { ctx.State().alphaTestFunc = 0; }
     | CULL CULLMODE { ctx.State().cullMode = $2; }
-    | CULL OFF { ctx.State().cullMode = kCullOff; }
+    | CULL OFF { ctx.State().cullMode = kParsedCullOff; }
     | BLEND BLENDFACTOR BLENDFACTOR ',' BLENDFACTOR BLENDFACTOR
         {
             ParsedState& state = ctx.State();
@@ -476,8 +476,8 @@ statement:
     | BLEND OFF
         {
             ParsedState& state = ctx.State();
-            state.srcBlend = state.srcBlendAlpha = kBlendOne;
-            state.dstBlend = state.dstBlendAlpha = kBlendZero;
+            state.srcBlend = state.srcBlendAlpha = kParsedBlendOne;
+            state.dstBlend = state.dstBlendAlpha = kParsedBlendZero;
         }
     | OFFSET NUMBER ',' NUMBER
         {
@@ -533,13 +533,13 @@ bind_list:
     BIND STRING ',' BINDTARGET
         {
             $$ = new ParsedChannels();
-            BindParsed(*$$, GetShaderChannelIndex(*$2), $4, true, ctx.errors);
+            BindParsed(*$$, GetParsedChannelIndex(*$2), $4, true, ctx.errors);
             delete $2;
         }
     | bind_list BIND STRING ',' BINDTARGET
         {
             $$ = $1;
-            BindParsed(*$$, GetShaderChannelIndex(*$3), $5, true, ctx.errors);
+            BindParsed(*$$, GetParsedChannelIndex(*$3), $5, true, ctx.errors);
             delete $3;
         }
     ;
@@ -683,7 +683,7 @@ subprogram_body:
         {
             $$ = $1;
             if ($$)
-                BindParsed($$->channels, GetShaderChannelIndex(*$3), $4, false, nullptr);
+                BindParsed($$->channels, GetParsedChannelIndex(*$3), $4, false, nullptr);
             delete $3;
         }
     | subprogram_body FLOAT NUMBER BRACKETNAME { $$ = $1; AddVectorParam($$, $3, $4, 1); }

@@ -18,8 +18,8 @@ const char* GetTextureDimensionName(int dimension)
 }
 
 TexEnv::TexEnv()
-    : m_BoundDimension(kTexDimAny)
-    , m_DeclaredDimension(kTexDimAny)
+    : m_BoundDimension(kTexDimensionAny)
+    , m_DeclaredDimension(kTexDimensionAny)
     , m_AssignedTextureID(0)
     , m_EffectiveTextureID(0)
     , m_ScaleOffset(nullptr)

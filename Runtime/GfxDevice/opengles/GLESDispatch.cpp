@@ -35,6 +35,7 @@ GLESDispatch MakeCoreTable()
     table.glColor4f = &::glColor4f;
     table.glColorMask = &::glColorMask;
     table.glColorPointer = &::glColorPointer;
+    table.glCompressedTexImage2D = &::glCompressedTexImage2D;
     table.glCullFace = &::glCullFace;
     table.glDeleteBuffers = &::glDeleteBuffers;
     table.glDeleteTextures = &::glDeleteTextures;
@@ -64,6 +65,7 @@ GLESDispatch MakeCoreTable()
     table.glMaterialfv = &::glMaterialfv;
     table.glMatrixMode = &::glMatrixMode;
     table.glNormalPointer = &::glNormalPointer;
+    table.glPixelStorei = &::glPixelStorei;
     table.glPolygonOffset = &::glPolygonOffset;
     table.glReadPixels = &::glReadPixels;
     table.glScissor = &::glScissor;
@@ -71,7 +73,9 @@ GLESDispatch MakeCoreTable()
     table.glTexEnvf = &::glTexEnvf;
     table.glTexEnvfv = &::glTexEnvfv;
     table.glTexEnvi = &::glTexEnvi;
+    table.glTexImage2D = &::glTexImage2D;
     table.glTexParameteri = &::glTexParameteri;
+    table.glTexSubImage2D = &::glTexSubImage2D;
     table.glVertexPointer = &::glVertexPointer;
     table.glViewport = &::glViewport;
     return table;

@@ -29,6 +29,9 @@
     X(void, glColor4f, (GLfloat a, GLfloat b, GLfloat c, GLfloat d), (a, b, c, d))                                     \
     X(void, glColorMask, (GLboolean a, GLboolean b, GLboolean c, GLboolean d), (a, b, c, d))                           \
     X(void, glColorPointer, (GLint a, GLenum b, GLsizei c, const void* d), (a, b, c, d))                               \
+    X(void, glCompressedTexImage2D,                                                                                    \
+      (GLenum a, GLint b, GLenum c, GLsizei d, GLsizei e, GLint f, GLsizei g, const void* h),                          \
+      (a, b, c, d, e, f, g, h))                                                                                        \
     X(void, glCullFace, (GLenum a), (a))                                                                               \
     X(void, glDeleteBuffers, (GLsizei a, const GLuint* b), (a, b))                                                     \
     X(void, glDeleteTextures, (GLsizei a, const GLuint* b), (a, b))                                                    \
@@ -58,6 +61,7 @@
     X(void, glMaterialfv, (GLenum a, GLenum b, const GLfloat* c), (a, b, c))                                           \
     X(void, glMatrixMode, (GLenum a), (a))                                                                             \
     X(void, glNormalPointer, (GLenum a, GLsizei b, const void* c), (a, b, c))                                          \
+    X(void, glPixelStorei, (GLenum a, GLint b), (a, b))                                                                \
     X(void, glPolygonOffset, (GLfloat a, GLfloat b), (a, b))                                                           \
     X(void, glReadPixels, (GLint a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, void* g),                       \
       (a, b, c, d, e, f, g))                                                                                           \
@@ -66,7 +70,13 @@
     X(void, glTexEnvf, (GLenum a, GLenum b, GLfloat c), (a, b, c))                                                     \
     X(void, glTexEnvfv, (GLenum a, GLenum b, const GLfloat* c), (a, b, c))                                             \
     X(void, glTexEnvi, (GLenum a, GLenum b, GLint c), (a, b, c))                                                       \
+    X(void, glTexImage2D,                                                                                              \
+      (GLenum a, GLint b, GLint c, GLsizei d, GLsizei e, GLint f, GLenum g, GLenum h, const void* i),                  \
+      (a, b, c, d, e, f, g, h, i))                                                                                     \
     X(void, glTexParameteri, (GLenum a, GLenum b, GLint c), (a, b, c))                                                 \
+    X(void, glTexSubImage2D,                                                                                           \
+      (GLenum a, GLint b, GLint c, GLint d, GLsizei e, GLsizei f, GLenum g, GLenum h, const void* i),                  \
+      (a, b, c, d, e, f, g, h, i))                                                                                     \
     X(void, glVertexPointer, (GLint a, GLenum b, GLsizei c, const void* d), (a, b, c, d))                              \
     X(void, glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))                                        \
     X(void, glGenFramebuffersOES, (GLsizei a, GLuint * b), (a, b))                                                     \

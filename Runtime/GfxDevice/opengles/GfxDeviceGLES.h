@@ -77,6 +77,16 @@ public:
     void DeleteTexture(int textureName) override;
     bool TextureExists(int textureName) override;
 
+    // In TexturesGLES.cpp.
+    void UploadTexture2D(int textureName, int dimension, const uint8_t* data, int width, int height, int format,
+                         int mipCount, bool recreate, int baseLevel, int lightmapFormat) override;
+    void UploadTextureSubData2D(int textureName, const uint8_t* data, int mipLevel, int x, int y, int width, int height,
+                                int format) override;
+    void UploadTextureCube(int textureName, const uint8_t* data, int faceDataSize, int size, int format, int mipCount,
+                           bool recreate) override;
+    void UploadTexture3D(int textureName, const uint8_t* data, int width, int height, int depth, int format,
+                         int mipCount) override;
+
     void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity, const Matrix4x4f& matrix) override;
     void SetTextureMipBias(int unit, float bias) override;
     void ApplyTextureMatrices() override;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -142,6 +143,7 @@ void GraphicsCaps::InitGLES()
     supportsTextureFormat[34] = etc;
     supportsTextureFormat[35] = atc;
     supportsTextureFormat[36] = atc;
+    ProbeCompressedTextureUploads(*this);
 
     supportsRenderTextureFormat[0] = true;
     ProbeRenderTextureFormats(*this);

@@ -112,7 +112,7 @@ TEST_F(PropertySheetTest, TexEnvFromAParsedTextureProperty)
 {
     ParsedTextureProperty parsed;
     parsed.defaultName = "white";
-    parsed.dimension = kTexDimCube;
+    parsed.dimension = kTexDimensionCube;
     parsed.texGen = ShaderLab::kTexGenCubeReflect;
     parsed.matrixName = "_Proj";
     TexEnv texEnv(parsed);
@@ -120,8 +120,8 @@ TEST_F(PropertySheetTest, TexEnvFromAParsedTextureProperty)
     EXPECT_EQ(texEnv.GetMatrixPropertyID(), ID("_Proj"));
     EXPECT_FALSE(texEnv.IsIdentity()) << "a matrix property makes the matrix unknown";
     EXPECT_EQ(texEnv.GetTexGen(), ShaderLab::kTexGenCubeReflect);
-    EXPECT_EQ(texEnv.GetBoundDimension(), kTexDimCube);
-    EXPECT_EQ(texEnv.GetDeclaredDimension(), kTexDimCube);
+    EXPECT_EQ(texEnv.GetBoundDimension(), kTexDimensionCube);
+    EXPECT_EQ(texEnv.GetDeclaredDimension(), kTexDimensionCube);
 }
 
 TEST_F(PropertySheetTest, TexturePropertiesHaveCompanionVectors)
@@ -204,7 +204,7 @@ TEST_F(PropertySheetTest, TextureLookupFallsBackToTheDefaultNameTheGlobalSheetAn
     PropertySheet sheet;
     ParsedTextureProperty parsed;
     parsed.defaultName = "white";
-    parsed.dimension = kTexDim2D;
+    parsed.dimension = kTexDimension2D;
     TextureProperty& property = sheet.GetOrCreateTextureProperty(ID("_MainTex"));
     *property.texEnv = TexEnv(parsed);
     EXPECT_EQ(ShaderLab::GetTexEnv(&sheet, ID("_MainTex"), 2), &builtins.texEnvs[0])
@@ -235,7 +235,7 @@ TEST_F(PropertySheetTest, TextureStagesFindTheirEnvironmentAndMatrixProperty)
 {
     PropertySheet sheet;
     TexEnv* texEnv = sheet.GetOrCreateTextureProperty(ID("_MainTex")).texEnv;
-    texEnv->SetTexture(9, kTexDimCube, nullptr);
+    texEnv->SetTexture(9, kTexDimensionCube, nullptr);
     ShaderLab::TextureBinding binding;
     binding.texturePropertyID = ID("_MainTex");
     EXPECT_EQ(ShaderLab::GetBindingTexEnv(binding, &sheet), texEnv) << "a stage takes any dimension";

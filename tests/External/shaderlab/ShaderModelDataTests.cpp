@@ -16,7 +16,7 @@ namespace
 
 TEST(ChannelAssigns, DirectWhileEveryTargetHasItsNaturalSource)
 {
-    ChannelAssigns channels;
+    ShaderLab::ChannelAssigns channels;
     EXPECT_TRUE(channels.IsDirect());
     channels.Bind(5, 7); // tangent to the third texture coordinate
     EXPECT_TRUE(channels.IsDirect());
@@ -29,7 +29,7 @@ TEST(ChannelAssigns, DirectWhileEveryTargetHasItsNaturalSource)
     EXPECT_EQ(channels.GetSourceForTarget(5), -1);
     EXPECT_EQ(channels.GetTargetMask(), 1u << 7);
 
-    ChannelAssigns merged;
+    ShaderLab::ChannelAssigns merged;
     merged.Bind(0, 1);
     merged.MergeFrom(channels);
     EXPECT_EQ(merged.GetTargetMask(), (1u << 1) | (1u << 7));
@@ -37,7 +37,7 @@ TEST(ChannelAssigns, DirectWhileEveryTargetHasItsNaturalSource)
 
     ParsedChannels parsed;
     BindParsed(parsed, 3, 4, false, nullptr);
-    ChannelAssigns copied;
+    ShaderLab::ChannelAssigns copied;
     copied.CopyFromParsed(parsed);
     EXPECT_FALSE(copied.IsDirect()) << "the generic texture coordinate is no natural target";
     EXPECT_EQ(copied.GetSourceForTarget(4), 3);

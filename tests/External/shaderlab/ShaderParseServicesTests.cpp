@@ -78,7 +78,7 @@ TEST(ParsedChannels, ValidationAndBinding)
     {
         ErrorList errors;
         ParsedChannels channels;
-        BindParsed(channels, GetShaderChannelIndex(c.source), c.target, true, &errors);
+        BindParsed(channels, GetParsedChannelIndex(c.source), c.target, true, &errors);
         EXPECT_EQ(channels.IsBound(c.target), c.valid) << c.source << " to " << c.target;
         EXPECT_EQ(errors.IsEmpty(), c.valid) << c.source << " to " << c.target;
     }
@@ -87,7 +87,7 @@ TEST(ParsedChannels, ValidationAndBinding)
     EXPECT_EQ(DescribeErrors(errors), std::vector<std::string>{"0: Invalid channel binding (2 to 3)"});
 
     ParsedChannels unknown;
-    BindParsed(unknown, GetShaderChannelIndex("blend"), 16, true, &errors);
+    BindParsed(unknown, GetParsedChannelIndex("blend"), 16, true, &errors);
     EXPECT_EQ(unknown.sources[16], -1);
     EXPECT_EQ(unknown.targetMask, 1u << 16);
     EXPECT_EQ(unknown.sourceMask, 0u) << "a source of -1 sets no source bit";

@@ -56,10 +56,10 @@ TEST_F(ShaderParserTest, CullScopesOverThePassesThatFollowIt)
     ASSERT_EQ(shader->subShaders.size(), 1u);
     const ParsedSubShader& sub = *shader->subShaders[0];
     ASSERT_EQ(sub.passes.size(), 2u);
-    EXPECT_EQ(NormalPass(sub, 0).state.cullMode, kCullBack) << "a pass before Cull Off keeps back-face culling";
+    EXPECT_EQ(NormalPass(sub, 0).state.cullMode, kParsedCullBack) << "a pass before Cull Off keeps back-face culling";
     EXPECT_EQ(NormalPass(sub, 0).state.name, "BEFORE") << "pass names are kept upper-cased";
     EXPECT_EQ(NormalPass(sub, 0).state.lighting, 0);
-    EXPECT_EQ(NormalPass(sub, 1).state.cullMode, kCullOff);
+    EXPECT_EQ(NormalPass(sub, 1).state.cullMode, kParsedCullOff);
     EXPECT_EQ(NormalPass(sub, 1).state.lighting, 1);
     EXPECT_EQ(NormalPass(sub, 1).state.name, "") << "a name does not leak into the next pass";
 }
@@ -166,7 +166,7 @@ TEST_F(ShaderParserTest, BlendFormsAndRenderStates)
     EXPECT_EQ(full.separateSpecular, 1);
     EXPECT_EQ(full.colorMaterial, 2);
     EXPECT_EQ(full.color, WholeVector(ID("_Tint")));
-    EXPECT_EQ(full.cullMode, kCullFront);
+    EXPECT_EQ(full.cullMode, kParsedCullFront);
 
     const ParsedState& last = NormalPass(sub, 3).state;
     EXPECT_EQ(last.depthFunc, 0) << "ZTest Off";
@@ -225,15 +225,15 @@ TEST_F(ShaderParserTest, PropertiesOfEveryKind)
     }
     const ParsedTextureProperty& main = properties[5].texture;
     EXPECT_EQ(main.defaultName, "white");
-    EXPECT_EQ(main.dimension, kTexDim2D);
+    EXPECT_EQ(main.dimension, kTexDimension2D);
     EXPECT_EQ(main.texGen, 1);
     EXPECT_EQ(main.matrixName, "_Proj");
     const ParsedTextureProperty& cube = properties[6].texture;
-    EXPECT_EQ(cube.dimension, kTexDimCube) << "the kind's dimension holds whatever the options said";
+    EXPECT_EQ(cube.dimension, kTexDimensionCube) << "the kind's dimension holds whatever the options said";
     EXPECT_EQ(cube.defaultName, "");
     const ParsedTextureProperty& plain = properties[7].texture;
     EXPECT_EQ(plain.defaultName, "black");
-    EXPECT_EQ(plain.dimension, kTexDim2D) << "Rect is a 2D texture";
+    EXPECT_EQ(plain.dimension, kTexDimension2D) << "Rect is a 2D texture";
     EXPECT_EQ(plain.matrixName, "");
     EXPECT_EQ(plain.texGen, 0);
 }
@@ -252,7 +252,7 @@ TEST_F(ShaderParserTest, TagsScopesPassKindsAndLevelOfDetail)
     ASSERT_EQ(sub.passes[0]->GetKind(), kParserPassNormal);
     const ParserPass& base = NormalPass(sub, 0);
     EXPECT_EQ(base.state.name, "BASE");
-    EXPECT_EQ(base.state.cullMode, kCullFront) << "the category's Cull reaches its passes";
+    EXPECT_EQ(base.state.cullMode, kParsedCullFront) << "the category's Cull reaches its passes";
     EXPECT_EQ(base.state.tags.at(Tag("LIGHTMODE")), Tag("vertex"));
     EXPECT_EQ(base.state.tags.at(Tag("Queue")), Tag("Transparent"));
 
@@ -272,7 +272,7 @@ TEST_F(ShaderParserTest, TagsScopesPassKindsAndLevelOfDetail)
     const ParsedSubShader& outside = *shader->subShaders[1];
     EXPECT_TRUE(outside.tags.empty());
     EXPECT_EQ(outside.lod, 0);
-    EXPECT_EQ(NormalPass(outside, 0).state.cullMode, kCullBack) << "the category's states end with it";
+    EXPECT_EQ(NormalPass(outside, 0).state.cullMode, kParsedCullBack) << "the category's states end with it";
 }
 
 TEST_F(ShaderParserTest, ProgramsChannelsAndParameters)
@@ -343,7 +343,7 @@ TEST_F(ShaderParserTest, BuiltinDefaultShaderParses)
     const ParsedSubShader& sub = *shader->subShaders[0];
     EXPECT_EQ(sub.tags.at(Tag("ForceSupported")), Tag("True"));
     const ParserPass& pass = NormalPass(sub, 0);
-    EXPECT_EQ(pass.state.cullMode, kCullOff);
+    EXPECT_EQ(pass.state.cullMode, kParsedCullOff);
     ASSERT_EQ(pass.textures.size(), 1u);
     EXPECT_EQ(pass.textures[0].texturePropertyID, ID("_Dummy"));
     EXPECT_EQ(pass.textures[0].constantColor, Color(1, 0, 1, 1));
@@ -453,7 +453,7 @@ TEST_F(ShaderParserTest, DeepNestingFailsWithTheParsersError)
     ErrorList list;
     std::unique_ptr<ParsedShader> parsed = ParseText(nested, list);
     ASSERT_TRUE(parsed) << ::testing::PrintToString(DescribeErrors(list));
-    EXPECT_EQ(NormalPass(*parsed->subShaders.at(0), 0).state.cullMode, kCullFront);
+    EXPECT_EQ(NormalPass(*parsed->subShaders.at(0), 0).state.cullMode, kParsedCullFront);
 }
 
 TEST_F(ShaderParserTest, RepeatedParsesInOneProcessAgree)

@@ -90,7 +90,7 @@ TEST(GraphicsCaps, InitGLESReadsMesaAndLogsTheDriverStrings)
     EXPECT_EQ(caps.npotSupport, 2) << "Mesa has GL_OES_texture_npot";
     EXPECT_TRUE(caps.hasDepth24);
     EXPECT_TRUE(caps.hasVertexArrayObject);
-    EXPECT_TRUE(caps.supportsTextureFormat[10]) << "DXT1";
+    EXPECT_FALSE(caps.supportsTextureFormat[10]) << "Mesa names DXT1 and refuses its uploads: the probe clears it";
     EXPECT_FALSE(caps.supportsTextureFormat[5]) << "ARGB32 uploads through its fallback";
     EXPECT_FALSE(caps.supportsTextureFormat[30]) << "no PVRTC";
     EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);

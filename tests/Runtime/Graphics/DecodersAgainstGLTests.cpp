@@ -4,7 +4,7 @@
 
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "support/HeadlessFramebuffer.h"
+#include "tests/support/GLTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,8 @@ void ExpectSameAsDriver(int format, GLenum internalFormat, Decode decode)
 
 TEST(ETC1Decoder, MatchesTheDriversDecodeOfTheSameBlocks)
 {
-    HeadlessFramebuffer framebuffer;
-    if (!framebuffer.Create(kSize, kSize))
+    HeadlessGLTarget target;
+    if (!target.Create(kSize, kSize))
         GTEST_SKIP() << "no headless OpenGL ES context";
     if (!HasExtension("GL_OES_compressed_ETC1_RGB8_texture"))
         GTEST_SKIP() << "the driver has no ETC1 textures";
@@ -114,8 +114,8 @@ TEST(ETC1Decoder, MatchesTheDriversDecodeOfTheSameBlocks)
 
 TEST(DXTDecoder, DXT1MatchesTheDriversDecodeOfTheSameBlocks)
 {
-    HeadlessFramebuffer framebuffer;
-    if (!framebuffer.Create(kSize, kSize))
+    HeadlessGLTarget target;
+    if (!target.Create(kSize, kSize))
         GTEST_SKIP() << "no headless OpenGL ES context";
     if (!HasExtension("GL_EXT_texture_compression_dxt1"))
         GTEST_SKIP() << "the driver has no DXT1 textures";

@@ -1,0 +1,109 @@
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Mirel
+{
+
+namespace
+{
+int gAnisotropicMode = 1;
+int gUploadMipSkip = 0;
+} // namespace
+
+int CreateTextureIDForTexture()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        return device->CreateTextureID();
+    static std::atomic<int> counter{0x40000000};
+    return ++counter;
+}
+
+Texture::Texture(BaseAllocator* allocator, ObjectCreationMode mode)
+    : NamedObject(allocator, mode)
+    , m_TexID(CreateTextureIDForTexture())
+{
+}
+
+void Texture::ApplySettingsTo(int textureID)
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    // Nothing uploaded yet: the settings are applied at upload time.
+    if (device == nullptr || !device->TextureExists(textureID))
+        return;
+    device->SetTextureParams(textureID, GetDimension(), m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode,
+                             m_TextureSettings.CalculateAnisotropy(), HasMipMap());
+}
+
+void Texture::ApplySettings()
+{
+    ApplySettingsTo(m_TexID);
+}
+
+void Texture::SetFilterMode(int mode)
+{
+    if (m_TextureSettings.m_FilterMode == mode)
+        return;
+    m_TextureSettings.m_FilterMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetWrapMode(int mode)
+{
+    if (m_TextureSettings.m_WrapMode == mode)
+        return;
+    m_TextureSettings.m_WrapMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetAnisotropicMode(int mode)
+{
+    if (mode == gAnisotropicMode)
+        return;
+    gAnisotropicMode = mode;
+    if (mode == 0)
+        GLTextureSettings::SetAnisoLimits(1, 1);
+    else if (mode == 2)
+        GLTextureSettings::SetAnisoLimits(9, 16);
+    else
+        GLTextureSettings::SetAnisoLimits(1, 16);
+    std::vector<Object*> textures;
+    Object::FindAllDerivedObjectPointers(kTextureClassID, &textures);
+    for (Object* texture : textures)
+        static_cast<Texture*>(texture)->ApplySettings();
+}
+
+int Texture::GetAnisotropicMode()
+{
+    return gAnisotropicMode;
+}
+
+void Texture::SetUploadMipSkip(int levels, bool reload)
+{
+    if (levels == gUploadMipSkip)
+        return;
+    gUploadMipSkip = levels;
+    if (!reload)
+        return;
+    std::vector<int> instanceIDs;
+    Object::FindAllDerivedObjects(kTextureClassID, &instanceIDs);
+    for (int instanceID : instanceIDs)
+        if (Object* texture = Object::InstanceIDToObject(instanceID))
+            static_cast<Texture*>(texture)->ReloadToGfxDevice();
+}
+
+int Texture::GetUploadMipSkip()
+{
+    return gUploadMipSkip;
+}
+
+void Texture::ResetTextureSettingsForTests()
+{
+    gAnisotropicMode = 1;
+    gUploadMipSkip = 0;
+    GLTextureSettings::SetAnisoLimits(1, 16);
+}
+
+} // namespace Mirel
