@@ -10,18 +10,12 @@
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector4f.h"
+#include "Runtime/Shaders/Material.h"
 
 #include <cstdint>
 
 namespace Mirel
 {
-
-class Material;
-template <>
-struct PPtrClassName<Material>
-{
-    static const char* Get() { return "Material"; }
-};
 
 class ChannelAssigns;
 

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ShadowSettings.h"
 #include "Runtime/GfxDevice/GfxLighting.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -17,13 +18,9 @@
 namespace Mirel
 {
 
-class Texture;
+// The flare asset class is not registered in this player: a reference to
+// one is kept and never resolves.
 class Flare;
-template <>
-struct PPtrClassName<Texture>
-{
-    static const char* Get() { return "Texture"; }
-};
 template <>
 struct PPtrClassName<Flare>
 {

@@ -9,18 +9,12 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 namespace Mirel
 {
-
-class Texture2D;
-template <>
-struct PPtrClassName<Texture2D>
-{
-    static const char* Get() { return "Texture2D"; }
-};
 
 class RenderSettings : public LevelGameManager
 {
