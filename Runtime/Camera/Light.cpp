@@ -106,6 +106,16 @@ void Light::CheckConsistency()
         if (!isTexture || (m_Type == kLightPoint) != isCubemap)
             m_Cookie = PPtr<Texture>();
     }
+    if (m_Type == kLightSpot)
+    {
+        Texture* cookie = ObjectCast<Texture>(Object::LookupInstanceID(m_Cookie.GetInstanceID()));
+        if (cookie && cookie->GetDataWidth() != cookie->GetDataHeight())
+        {
+            MIREL_LOG_REPORT("Spotlight cookies must be square (width and height must be equal)", kLogModeError,
+                             GetInstanceID());
+            m_Cookie = PPtr<Texture>();
+        }
+    }
     if (m_Range < 0.0f)
         m_Range = 0.0f;
     if (m_SpotAngle > 179.0f)

@@ -8,6 +8,8 @@
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
+#include <algorithm>
+
 namespace Mirel
 {
 
