@@ -96,6 +96,7 @@ public:
         lights.push_back(std::make_pair(index, light));
     }
     void DisableLights(int firstIndex) override { disabledFrom = firstIndex; }
+    void SetAmbient(const ColorRGBAf& color) override { ambient = color; }
     void SetNormalizationBackface(int mode, bool invert) override
     {
         normalization = mode;
@@ -103,6 +104,7 @@ public:
     }
     std::vector<std::pair<int, GfxLight>> lights;
     int disabledFrom = -1;
+    ColorRGBAf ambient;
     int normalization = -1;
     bool invertWinding = false;
 };
