@@ -43,7 +43,7 @@ using namespace Mirel;
 // "OnBecameInvisible", "OnWillRenderObject" with the game object's name.
 class RenderMessageProbe : public Component
 {
-    MIREL_DECLARE_OBJECT(RenderMessageProbe, Component, 161)
+    MIREL_DECLARE_OBJECT(RenderMessageProbe, Component, 185)
     RenderMessageProbe(BaseAllocator* allocator, ObjectCreationMode mode)
         : Component(allocator, mode)
     {
