@@ -9,7 +9,10 @@
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
+#include "Runtime/Utilities/ListNode.h"
+
 #include <map>
+#include <vector>
 
 namespace Mirel
 {
@@ -22,12 +25,44 @@ public:
     virtual void RenderRenderable() = 0;
 };
 
+class Camera;
+
 class RenderManager : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT(RenderManager, GlobalGameManager, kRenderManagerClassID)
     MIREL_DECLARE_TRANSFER()
 
     RenderManager(BaseAllocator* allocator, ObjectCreationMode mode);
+
+    // What the cameras read of the frame; the player sets it before rendering.
+    struct FrameInfo
+    {
+        int frame = 0;
+        float time = 0.0f;
+        float inverseDeltaTime = 0.0f;
+    };
+    void SetFrameInfo(const FrameInfo& info) { m_FrameInfo = info; }
+    const FrameInfo& GetFrameInfo() const { return m_FrameInfo; }
+
+    // A camera joins when it is enabled and active. While a list is being
+    // rendered the change waits until the walk ends.
+    void AddCamera(Camera* camera);
+    void RemoveCamera(Camera* camera);
+    // Render-texture cameras, then screen cameras, each by ascending depth.
+    void RenderOffscreenCameras();
+    void RenderCameras();
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+    // Instance IDs, in render order.
+    const std::vector<int>& GetCameras() const { return m_Cameras; }
+    const std::vector<int>& GetOffscreenCameras() const { return m_OffscreenCameras; }
+
+    // Script components with an OnRenderObject method link themselves here;
+    // the scripting bridge installs the call.
+    typedef void (*RenderObjectCallback)(Object& behaviour);
+    static void SetRenderObjectCallback(RenderObjectCallback callback);
+    List<Object>& GetOnRenderObjectBehaviours() { return m_OnRenderObjectBehaviours; }
+    void InvokeOnRenderObjectCallbacks();
 
     // captureRect null: the window rectangle again.
     void SetWindowRect(const Rectf& rect, const Rectf* captureRect = nullptr);
@@ -44,6 +79,17 @@ class RenderManager : public GlobalGameManager
     const Renderables& GetRenderables() const { return m_Renderables; }
 
 private:
+    void RenderCameraList(std::vector<int>& cameras);
+    void ApplyPendingCameraChanges();
+
+    Camera* m_CurrentCamera;
+    std::vector<int> m_Cameras;
+    std::vector<int> m_OffscreenCameras;
+    std::vector<int> m_CamerasToAdd;
+    std::vector<int> m_CamerasToRemove;
+    bool m_InsideRenderLoop;
+    FrameInfo m_FrameInfo;
+    List<Object> m_OnRenderObjectBehaviours;
     Rectf m_WindowRect;
     Rectf m_CaptureRect;
     RectInt m_CurrentCameraRect;

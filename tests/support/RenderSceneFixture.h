@@ -6,12 +6,19 @@
 // null device, and small scenes of boxes with a probe that records the
 // rendering messages its game object hears.
 
+// The device's headers name the global ShaderLab namespace: they come before
+// the shader language's, which declares Mirel::ShaderLab.
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+
+#include "External/shaderlab/Library/BuiltinShaderParamNames.h"
+#include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -20,7 +27,6 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "support/ClassRegistration.h"
@@ -39,8 +45,8 @@ namespace MirelTest
 
 using namespace Mirel;
 
-// Records the rendering messages of its game object: "OnBecameVisible",
-// "OnBecameInvisible", "OnWillRenderObject" with the game object's name.
+// Records the rendering messages of its game object ("OnBecameVisible",
+// "OnWillRenderObject", "OnPreCull", ...) with the game object's name.
 class RenderMessageProbe : public Component
 {
     MIREL_DECLARE_OBJECT(RenderMessageProbe, Component, 185)
@@ -82,7 +88,8 @@ class RenderMessageProbe : public Component
     }
     static void InitializeClass()
     {
-        for (MessageIdentifier* message : {&kOnBecameVisible, &kOnBecameInvisible, &kOnWillRenderObject})
+        for (MessageIdentifier* message : {&kOnBecameVisible, &kOnBecameInvisible, &kOnWillRenderObject, &kOnPreCull,
+                                           &kOnPreRender, &kOnPostRender})
             GameObject::RegisterMessageHandler(kClassID, *message, Record, 0);
     }
 };
@@ -97,6 +104,10 @@ public:
     }
     void DisableLights(int firstIndex) override { disabledFrom = firstIndex; }
     void SetAmbient(const ColorRGBAf& color) override { ambient = color; }
+    void Clear(int flags, const ColorRGBAf& color, float, int) override
+    {
+        clears.push_back(std::make_pair(flags, color));
+    }
     void SetNormalizationBackface(int mode, bool invert) override
     {
         normalization = mode;
@@ -105,6 +116,7 @@ public:
     std::vector<std::pair<int, GfxLight>> lights;
     int disabledFrom = -1;
     ColorRGBAf ambient;
+    std::vector<std::pair<int, ColorRGBAf>> clears;
     int normalization = -1;
     bool invertWinding = false;
 };
@@ -115,7 +127,7 @@ protected:
     void SetUp() override
     {
         if (RegisterClassesForTest<GameObject, Component, Transform, Behaviour, NamedObject, Mesh, MeshFilter,
-                                   Renderer, MeshRenderer, Light, Scene, RenderSettings, RenderManager,
+                                   Renderer, MeshRenderer, Light, Camera, Scene, RenderSettings, RenderManager,
                                    RenderMessageProbe>(200))
         {
             GameObject::InitializeMessageIdentifiers();
@@ -123,6 +135,7 @@ protected:
             MeshRenderer::InitializeClass();
             MeshFilter::InitializeClass();
             Light::InitializeClass();
+            Camera::InitializeClass();
             RenderMessageProbe::InitializeClass();
             GameObject::InitializeMessageHandlers();
             TagManager::RegisterDefaultTagsAndLayers();
@@ -205,6 +218,16 @@ protected:
         Light* light = static_cast<Light*>(Add(gameObject, Light::kClassID));
         light->SetType(type);
         return light;
+    }
+
+    // A camera with a probe, looking down -z from position.
+    Camera* NewCamera(const char* name, const Vector3f& position, float depth = 0.0f)
+    {
+        GameObject* gameObject = NewObject(name, position);
+        Add(gameObject, RenderMessageProbe::kClassID);
+        Camera* camera = static_cast<Camera*>(Add(gameObject, Camera::kClassID));
+        camera->SetDepth(depth);
+        return camera;
     }
 
     static MeshRenderer* RendererOf(GameObject* gameObject) { return gameObject->QueryComponent<MeshRenderer>(); }
