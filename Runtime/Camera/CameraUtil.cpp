@@ -73,8 +73,7 @@ void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
     for (int i = 0; i < 3; ++i)
     {
         planes[i * 2] = NormalizedPlane(r[3][0] + r[i][0], r[3][1] + r[i][1], r[3][2] + r[i][2], r[3][3] + r[i][3]);
-        planes[i * 2 + 1] =
-            NormalizedPlane(r[3][0] - r[i][0], r[3][1] - r[i][1], r[3][2] - r[i][2], r[3][3] - r[i][3]);
+        planes[i * 2 + 1] = NormalizedPlane(r[3][0] - r[i][0], r[3][1] - r[i][1], r[3][2] - r[i][2], r[3][3] - r[i][3]);
     }
 }
 
@@ -125,8 +124,8 @@ bool CameraUnproject(const Vector3f& screen, const Matrix4x4f& cameraToWorld, co
 
 RectInt RoundToRectInt(const Rectf& rect)
 {
-    return RectInt(int32_t(std::floor(rect.x + 0.5f)), int32_t(std::floor(rect.y + 0.5f)),
-                   int32_t(rect.width + 0.5f), int32_t(rect.height + 0.5f));
+    return RectInt(int32_t(std::floor(rect.x + 0.5f)), int32_t(std::floor(rect.y + 0.5f)), int32_t(rect.width + 0.5f),
+                   int32_t(rect.height + 0.5f));
 }
 
 void SetRenderTextureActiveForFlip(bool active)

@@ -68,8 +68,7 @@ void Culler::Flush()
 }
 
 void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip, uint32_t cullingMask,
-                  const IntermediateRenderers* intermediateRenderers, VisibleNodes& visibleList, bool usePVS,
-                  int frame)
+                  const IntermediateRenderers* intermediateRenderers, VisibleNodes& visibleList, bool usePVS, int frame)
 {
     SetRenderingActive(true);
     if (m_Busy)

@@ -308,8 +308,8 @@ void Light::BuildGfxLight(GfxLight& light) const
         MIREL_LOG_REPORT("Unsupported light type", kLogModeError, GetInstanceID());
         break;
     }
-    light.color = ColorRGBAf(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity,
-                             m_Color.a * m_Intensity);
+    light.color =
+        ColorRGBAf(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity, m_Color.a * m_Intensity);
     light.range = m_Range;
 }
 

@@ -144,8 +144,8 @@ void LightManager::UpdateMainLight(Light& light)
     }
 }
 
-void LightManager::SelectLightsForObject(const SceneNode& node, const VisibleNode& visible, int layer,
-                                         bool lightmapped, std::vector<ScoredLight>& candidates) const
+void LightManager::SelectLightsForObject(const SceneNode& node, const VisibleNode& visible, int layer, bool lightmapped,
+                                         std::vector<ScoredLight>& candidates) const
 {
     const size_t first = candidates.size();
     const Vector3f objectCenter = node.worldBounds.GetCenter();
@@ -175,7 +175,8 @@ void LightManager::SelectLightsForObject(const SceneNode& node, const VisibleNod
         float importance = light->GetImportance();
         if (type != kLightDirectional)
             importance *= light->AttenuateSqrDistance(SqrMagnitude(light->GetWorldPosition() - objectCenter));
-        candidates.push_back(ScoredLight{const_cast<Light*>(light), importance + RenderModeWeight(light->GetRenderMode())});
+        candidates.push_back(
+            ScoredLight{const_cast<Light*>(light), importance + RenderModeWeight(light->GetRenderMode())});
     }
     std::sort(candidates.begin() + std::ptrdiff_t(first), candidates.end(),
               [](const ScoredLight& a, const ScoredLight& b) { return a.score > b.score; });

@@ -110,7 +110,8 @@ void RenderSettings::AwakeObject(int mode)
 
 void RenderSettings::ApplyFogAndAmbient()
 {
-    SetBuiltinVector("mirel_FogStart", Vector4f(m_LinearFogStart, m_LinearFogStart, m_LinearFogStart, m_LinearFogStart));
+    SetBuiltinVector("mirel_FogStart",
+                     Vector4f(m_LinearFogStart, m_LinearFogStart, m_LinearFogStart, m_LinearFogStart));
     SetBuiltinVector("mirel_FogEnd", Vector4f(m_LinearFogEnd, m_LinearFogEnd, m_LinearFogEnd, m_LinearFogEnd));
     SetBuiltinVector("mirel_FogDensity", Vector4f(m_FogDensity, m_FogDensity, m_FogDensity, m_FogDensity));
     SetBuiltinVector("mirel_FogColor", Vector4f(m_FogColor.r, m_FogColor.g, m_FogColor.b, m_FogColor.a));

@@ -124,8 +124,8 @@ void Scene::UpdateNodeLayer(SceneNode& node)
     node.layer = node.renderer->GetLayer();
 }
 
-void Scene::CullNode(SceneNode& node, const Plane planes[6], Culler& culler, uint32_t cullingMask,
-                     bool fromSceneList, int frame)
+void Scene::CullNode(SceneNode& node, const Plane planes[6], Culler& culler, uint32_t cullingMask, bool fromSceneList,
+                     int frame)
 {
     if (!LayerInMask(node.layer, cullingMask))
         return;

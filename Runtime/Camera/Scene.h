@@ -21,7 +21,6 @@ namespace Mirel
 
 class Renderer;
 
-
 class Scene : public LevelGameManager
 {
     MIREL_DECLARE_OBJECT(Scene, LevelGameManager, kSceneClassID)

@@ -47,8 +47,7 @@ bool MatricesWithin(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon)
 
 void MeshRenderer::InitializeClass()
 {
-    GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, OnTransformChangedHandler,
-                                       kIntMessageParameter);
+    GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, OnTransformChangedHandler, kIntMessageParameter);
     GameObject::RegisterMessageHandler(kClassID, kOnDidModifyMeshBounds, OnDidModifyMeshBounds, 0);
     GameObject::RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, OnDidModifyMeshDelete, 0);
     GameObject::RegisterMessageHandler(kClassID, kOnDidModifyMesh, OnDidModifyMesh, 0);

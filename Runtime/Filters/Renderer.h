@@ -55,10 +55,7 @@ class Renderer : public Component, public BaseRenderer
     int GetLayer() override;
     int GetMaterialCount() override { return int(m_Materials.size()); }
     PPtr<Material> GetMaterial(int index) override { return m_Materials[index]; }
-    int GetSubsetIndex(int index) override
-    {
-        return m_SubsetIndices.empty() ? index : int(m_SubsetIndices[index]);
-    }
+    int GetSubsetIndex(int index) override { return m_SubsetIndices.empty() ? index : int(m_SubsetIndices[index]); }
     int GetOwnerInstanceID() const override { return GetInstanceID(); }
 
     // Called for each renderer taken off the pending list.

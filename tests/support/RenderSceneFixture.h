@@ -88,8 +88,8 @@ class RenderMessageProbe : public Component
     }
     static void InitializeClass()
     {
-        for (MessageIdentifier* message : {&kOnBecameVisible, &kOnBecameInvisible, &kOnWillRenderObject, &kOnPreCull,
-                                           &kOnPreRender, &kOnPostRender})
+        for (MessageIdentifier* message :
+             {&kOnBecameVisible, &kOnBecameInvisible, &kOnWillRenderObject, &kOnPreCull, &kOnPreRender, &kOnPostRender})
             GameObject::RegisterMessageHandler(kClassID, *message, Record, 0);
     }
 };
@@ -98,10 +98,7 @@ class RenderMessageProbe : public Component
 class RecordingLightDevice : public GfxDeviceNull
 {
 public:
-    void SetLight(int index, const GfxLight& light) override
-    {
-        lights.push_back(std::make_pair(index, light));
-    }
+    void SetLight(int index, const GfxLight& light) override { lights.push_back(std::make_pair(index, light)); }
     void DisableLights(int firstIndex) override { disabledFrom = firstIndex; }
     void SetAmbient(const ColorRGBAf& color) override { ambient = color; }
     void Clear(int flags, const ColorRGBAf& color, float, int) override
@@ -126,8 +123,8 @@ class RenderSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (RegisterClassesForTest<GameObject, Component, Transform, Behaviour, NamedObject, Mesh, MeshFilter,
-                                   Renderer, MeshRenderer, Light, Camera, Scene, RenderSettings, RenderManager,
+        if (RegisterClassesForTest<GameObject, Component, Transform, Behaviour, NamedObject, Mesh, MeshFilter, Renderer,
+                                   MeshRenderer, Light, Camera, Scene, RenderSettings, RenderManager,
                                    RenderMessageProbe>(200))
         {
             GameObject::InitializeMessageIdentifiers();

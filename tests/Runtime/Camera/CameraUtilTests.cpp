@@ -89,8 +89,8 @@ TEST(CameraUtilTest, ProjectionAndUnprojectionRoundTrip)
             EXPECT_NEAR(10.0f - point.z, screen.z, 1e-4f) << "z is the distance in front of the camera";
             Vector3f back;
             ASSERT_TRUE(CameraUnproject(screen, m.cameraToWorld, m.clipToWorld, viewport, back));
-            EXPECT_TRUE(Near(point, back, 1e-3f)) << (orthographic ? "orthographic " : "perspective ") << point.x
-                                                  << " " << point.y << " " << point.z;
+            EXPECT_TRUE(Near(point, back, 1e-3f))
+                << (orthographic ? "orthographic " : "perspective ") << point.x << " " << point.y << " " << point.z;
         }
         Vector3f centre;
         ASSERT_TRUE(CameraProject(Vector3f(1, 2, 0), m.cameraToWorld, m.worldToClip, viewport, centre));
@@ -103,8 +103,8 @@ TEST(CameraUtilTest, UnprojectingTheCentreOfAnOrthographicCameraLandsExactlyAtTh
 {
     const CameraMatrices m = MakeCamera(true);
     Vector3f world;
-    ASSERT_TRUE(CameraUnproject(Vector3f(330, 260, 5), m.cameraToWorld, m.clipToWorld, RectInt(10, 20, 640, 480),
-                                world));
+    ASSERT_TRUE(
+        CameraUnproject(Vector3f(330, 260, 5), m.cameraToWorld, m.clipToWorld, RectInt(10, 20, 640, 480), world));
     EXPECT_TRUE(Near(Vector3f(1, 2, 5), world, 1e-4f));
 }
 

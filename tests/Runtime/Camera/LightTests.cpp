@@ -165,9 +165,9 @@ TEST_F(LightTest, TheDeviceRecordFollowsTheLightType)
     m_Device.lights.clear();
     point->SetupVertexLight(0);
     EXPECT_EQ(1, m_Log.Count("Unsupported light type"));
-    EXPECT_TRUE(Near(Vector3f(1, 2, 3), Vector3f(m_Device.lights[0].second.position.x,
-                                                 m_Device.lights[0].second.position.y,
-                                                 m_Device.lights[0].second.position.z)))
+    EXPECT_TRUE(
+        Near(Vector3f(1, 2, 3), Vector3f(m_Device.lights[0].second.position.x, m_Device.lights[0].second.position.y,
+                                         m_Device.lights[0].second.position.z)))
         << "the earlier position stays";
 }
 

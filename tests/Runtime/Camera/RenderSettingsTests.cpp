@@ -78,36 +78,33 @@ TEST_F(RenderSettingsTest, TheSerializedFieldsOfTheRenderingClasses)
     // 16384 marks the byte-sized field that the transfer aligns after.
     TypeTree settingsTree;
     BuildTypeTree(*m_Settings, settingsTree);
-    EXPECT_EQ((std::vector<std::string>{"m_Fog:bool:18432", "m_FogColor:ColorRGBA:2048", "m_FogMode:int:2048",
-                                        "m_FogDensity:float:2048", "m_LinearFogStart:float:2048",
-                                        "m_LinearFogEnd:float:2048", "m_AmbientLight:ColorRGBA:2048",
-                                        "m_SkyboxMaterial:PPtr<Material>:2048", "m_HaloStrength:float:0",
-                                        "m_FlareStrength:float:0", "m_HaloTexture:PPtr<Texture2D>:0",
-                                        "m_SpotCookie:PPtr<Texture2D>:0", "Base:GameManager:0"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "m_Fog:bool:18432", "m_FogColor:ColorRGBA:2048", "m_FogMode:int:2048", "m_FogDensity:float:2048",
+                  "m_LinearFogStart:float:2048", "m_LinearFogEnd:float:2048", "m_AmbientLight:ColorRGBA:2048",
+                  "m_SkyboxMaterial:PPtr<Material>:2048", "m_HaloStrength:float:0", "m_FlareStrength:float:0",
+                  "m_HaloTexture:PPtr<Texture2D>:0", "m_SpotCookie:PPtr<Texture2D>:0", "Base:GameManager:0"}),
               TypeTreeFields(settingsTree));
 
     GameObject* box = NewBox("Box", Vector3f(0, 0, -5));
     TypeTree rendererTree;
     BuildTypeTree(*RendererOf(box), rendererTree);
     EXPECT_EQ("Renderer", rendererTree.m_Type) << "a mesh renderer serializes as its base";
-    EXPECT_EQ((std::vector<std::string>{"m_GameObject:PPtr<GameObject>:65633", "m_Enabled:bool:1",
-                                        "m_CastShadows:bool:0", "m_ReceiveShadows:bool:0",
-                                        "m_LightmapIndex:UInt8:16385", "m_LightmapTilingOffset:Vector4f:1",
-                                        "m_Materials:vector:2", "m_SubsetIndices:vector:1",
-                                        "m_StaticBatchRoot:PPtr<Transform>:1"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "m_GameObject:PPtr<GameObject>:65633", "m_Enabled:bool:1", "m_CastShadows:bool:0",
+                  "m_ReceiveShadows:bool:0", "m_LightmapIndex:UInt8:16385", "m_LightmapTilingOffset:Vector4f:1",
+                  "m_Materials:vector:2", "m_SubsetIndices:vector:1", "m_StaticBatchRoot:PPtr<Transform>:1"}),
               TypeTreeFields(rendererTree));
 
     Light* light = NewLight("Light", kLightPoint, Vector3f(0, 0, 0));
     TypeTree lightTree;
     BuildTypeTree(*light, lightTree);
     EXPECT_EQ(3, lightTree.m_Version);
-    EXPECT_EQ((std::vector<std::string>{"m_GameObject:PPtr<GameObject>:65633", "m_Enabled:UInt8:16641",
-                                        "m_Type:int:2048", "m_Color:ColorRGBA:2048", "m_Intensity:float:0",
-                                        "m_Range:float:2048", "m_SpotAngle:float:2048", "m_CookieSize:float:0",
-                                        "m_Shadows:ShadowSettings:0", "m_Cookie:PPtr<Texture>:0",
-                                        "m_DrawHalo:bool:2048", "m_ActuallyLightmapped:bool:16384",
-                                        "m_Flare:PPtr<Flare>:0", "m_RenderMode:int:0", "m_CullingMask:BitField:0",
-                                        "m_Lightmapping:int:0"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "m_GameObject:PPtr<GameObject>:65633", "m_Enabled:UInt8:16641", "m_Type:int:2048",
+                  "m_Color:ColorRGBA:2048", "m_Intensity:float:0", "m_Range:float:2048", "m_SpotAngle:float:2048",
+                  "m_CookieSize:float:0", "m_Shadows:ShadowSettings:0", "m_Cookie:PPtr<Texture>:0",
+                  "m_DrawHalo:bool:2048", "m_ActuallyLightmapped:bool:16384", "m_Flare:PPtr<Flare>:0",
+                  "m_RenderMode:int:0", "m_CullingMask:BitField:0", "m_Lightmapping:int:0"}),
               TypeTreeFields(lightTree));
 }
 
