@@ -85,6 +85,31 @@ void Scene::LoadPVS()
     for (SceneNodeList::iterator it = m_StaticNodes.begin(); it != m_StaticNodes.end(); ++it)
         it->GetData()->pvsIndex = -1;
     m_DynamicNodes.AppendAll(m_StaticNodes);
+    m_PVSNodes.clear();
+    m_PVS.Clear();
+    m_NodeTableDirty = false;
+    if (m_PVSData.empty())
+        return;
+    if (m_PVS.Decode(m_PVSData.data(), m_PVSData.size()))
+        m_NodeTableDirty = true;
+}
+
+void Scene::RebuildNodeTable()
+{
+    m_NodeTableDirty = false;
+    m_PVSNodes.assign(m_PVSObjectsArray.size(), nullptr);
+    for (size_t i = 0; i < m_PVSObjectsArray.size(); ++i)
+    {
+        Renderer* renderer = m_PVSObjectsArray[i];
+        if (!renderer)
+            continue;
+        SceneNode& node = renderer->GetSceneNode();
+        if (!node.listNode.IsInList())
+            continue;
+        m_StaticNodes.PushBack(node.listNode);
+        node.pvsIndex = int(i);
+        m_PVSNodes[i] = &node;
+    }
 }
 
 void Scene::AddRenderer(BaseRenderer& renderer)
@@ -109,7 +134,10 @@ void Scene::RemoveNode(SceneNode& node)
 
 void Scene::RemoveRenderer(SceneNode& node)
 {
+    const int index = node.pvsIndex;
     RemoveNode(node);
+    if (index >= 0 && size_t(index) < m_PVSNodes.size())
+        m_PVSNodes[size_t(index)] = nullptr;
 }
 
 void Scene::RecalculateNodeBounds(SceneNode& node)
@@ -125,11 +153,13 @@ void Scene::UpdateNodeLayer(SceneNode& node)
 }
 
 void Scene::CullNode(SceneNode& node, const Plane planes[6], Culler& culler, uint32_t cullingMask, bool fromSceneList,
-                     int frame)
+                     int viewCell, int frame)
 {
     if (!LayerInMask(node.layer, cullingMask))
         return;
     if (!IntersectAABBFrustum(node.worldBounds, planes))
+        return;
+    if (viewCell != -1 && !m_PVS.IsBoxVisible(viewCell, node.worldBounds.GetMin(), node.worldBounds.GetMax()))
         return;
     Culler::VisibilityCallback(culler, node, fromSceneList, frame);
 }
@@ -137,23 +167,46 @@ void Scene::CullNode(SceneNode& node, const Plane planes[6], Culler& culler, uin
 void Scene::CullScene(const Vector3f& cameraPosition, const Plane planes[6], Culler& culler, uint32_t cullingMask,
                       const IntermediateRenderers* cameraIntermediateRenderers, bool usePVS, int frame)
 {
-    (void)cameraPosition;
-    (void)usePVS;
-    for (SceneNodeList* list : {&m_StaticNodes, &m_DynamicNodes})
+    if (m_NodeTableDirty)
+        RebuildNodeTable();
+    const int viewCell = usePVS ? m_PVS.FindViewCell(cameraPosition) : -1;
+
+    // Static renderers: from a view cell only those the set names.
+    if (viewCell == -1)
     {
-        for (SceneNodeList::iterator it = list->begin(); it != list->end();)
+        for (SceneNodeList::iterator it = m_StaticNodes.begin(); it != m_StaticNodes.end();)
         {
             SceneNode& node = *it->GetData();
             ++it;
-            CullNode(node, planes, culler, cullingMask, true, frame);
+            CullNode(node, planes, culler, cullingMask, true, -1, frame);
         }
+    }
+    else
+    {
+        m_PVS.GetVisible(viewCell, m_VisibleObjects);
+        for (int object : m_VisibleObjects)
+        {
+            // A callback may remove renderers: the table is read afresh each time.
+            if (object < 0 || size_t(object) >= m_PVSNodes.size() || !m_PVSNodes[size_t(object)])
+                continue;
+            SceneNode& node = *m_PVSNodes[size_t(object)];
+            if (LayerInMask(node.layer, cullingMask) && IntersectAABBFrustum(node.worldBounds, planes))
+                Culler::VisibilityCallback(culler, node, true, frame);
+        }
+    }
+    for (SceneNodeList::iterator it = m_DynamicNodes.begin(); it != m_DynamicNodes.end();)
+    {
+        SceneNode& node = *it->GetData();
+        ++it;
+        CullNode(node, planes, culler, cullingMask, true, viewCell, frame);
     }
     // One-frame renderers bring their own visible nodes.
     for (size_t i = 0; i < m_IntermediateRenderers.size(); ++i)
-        CullNode(m_IntermediateRenderers[i]->GetSceneNode(), planes, culler, cullingMask, false, frame);
+        CullNode(m_IntermediateRenderers[i]->GetSceneNode(), planes, culler, cullingMask, false, viewCell, frame);
     if (cameraIntermediateRenderers)
         for (size_t i = 0; i < cameraIntermediateRenderers->size(); ++i)
-            CullNode((*cameraIntermediateRenderers)[i]->GetSceneNode(), planes, culler, cullingMask, false, frame);
+            CullNode((*cameraIntermediateRenderers)[i]->GetSceneNode(), planes, culler, cullingMask, false, viewCell,
+                     frame);
 }
 
 void Scene::BeginFrame(int frame)

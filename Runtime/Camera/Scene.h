@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/PotentiallyVisibleSet.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -67,11 +68,15 @@ class Scene : public LevelGameManager
 
     std::vector<uint8_t>& GetPVSData() { return m_PVSData; }
     std::vector<PPtr<Renderer>>& GetPVSObjects() { return m_PVSObjectsArray; }
+    const PotentiallyVisibleSet& GetPVS() const { return m_PVS; }
+    // Decodes m_PVSData again (also on awake); the renderers it names become
+    // static at the next cull.
+    void LoadPVS();
 
 private:
     void CullNode(SceneNode& node, const Plane planes[6], Culler& culler, uint32_t cullingMask, bool fromSceneList,
-                  int frame);
-    void LoadPVS();
+                  int viewCell, int frame);
+    void RebuildNodeTable();
 
     std::vector<uint8_t> m_PVSData;
     std::vector<PPtr<Renderer>> m_PVSObjectsArray;
@@ -80,6 +85,11 @@ private:
     // Nodes with a potentially-visible-set index, and all others.
     SceneNodeList m_StaticNodes;
     SceneNodeList m_DynamicNodes;
+    PotentiallyVisibleSet m_PVS;
+    // For each index of m_PVSObjectsArray, the scene node of that renderer.
+    std::vector<SceneNode*> m_PVSNodes;
+    bool m_NodeTableDirty = false;
+    std::vector<int> m_VisibleObjects;
 };
 
 Scene* GetScenePtr();
