@@ -340,10 +340,15 @@ void Camera::ScreenPointToRay(const Vector3f& screenPoint, Vector3f& origin, Vec
     direction = Normalize(farPoint - nearPoint);
 }
 
-Material* Camera::GetSkyboxMaterial() const
+PPtr<Material> Camera::GetSkyboxMaterial() const
 {
     RenderSettings* settings = GetRenderSettingsPtr();
-    return settings ? settings->GetSkyboxMaterial() : nullptr;
+    return settings ? settings->GetSkyboxMaterial() : PPtr<Material>();
+}
+
+bool Camera::HasSkyboxMaterial() const
+{
+    return Object::LookupInstanceID(GetSkyboxMaterial().GetInstanceID()) != nullptr;
 }
 
 void Camera::Cull(int frame)
@@ -411,7 +416,7 @@ void Camera::DoRender()
         return;
     MessageData data;
     SendMessageAny(kOnPreRender, data);
-    ClearCamera(int(m_ClearFlags), GetTargetPixelRect(), m_BackGroundColor, GetSkyboxMaterial() != nullptr);
+    ClearCamera(int(m_ClearFlags), GetTargetPixelRect(), m_BackGroundColor, HasSkyboxMaterial());
     GetGfxDevice().SetNormalizationBackface(kNormalizationDisabled, false);
     SendMessageAny(kOnPostRender, data);
 }

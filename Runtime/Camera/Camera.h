@@ -83,7 +83,9 @@ class Camera : public Behaviour
     void Render(int renderFlags);
     // Clears the rectangle as the flags say (nothing for "don't clear").
     static void ClearCamera(int clearFlags, const Rectf& rect, const ColorRGBAf& color, bool skyboxWillDraw);
-    Material* GetSkyboxMaterial() const;
+    PPtr<Material> GetSkyboxMaterial() const;
+    // Whether the skybox will draw: a skybox material that exists.
+    bool HasSkyboxMaterial() const;
     const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     Culler& GetCuller();

@@ -49,7 +49,7 @@ class RenderSettings : public LevelGameManager
     float GetFlareStrength() const { return m_FlareStrength; }
 
     LightManager& GetLightManager() { return m_LightManager; }
-    Material* GetSkyboxMaterial() const { return m_SkyboxMaterial; }
+    PPtr<Material> GetSkyboxMaterial() const { return m_SkyboxMaterial; }
 
 private:
     bool m_Fog;
