@@ -14,7 +14,6 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -28,6 +27,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace Mirel
 {
@@ -48,10 +50,19 @@ int RegisterBehaviour()
     return RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
 }
 
-// Textures install the device's upload conversions.
+// Textures install the device's upload conversions. (Texture3D is not
+// registered: only the built-in textures make one, on devices with volume
+// textures.)
 int RegisterTexture2D()
 {
     return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
+}
+
+// Shaders free the shared default shader and the shader language at
+// shut-down.
+int RegisterShader()
+{
+    return RegisterClassStartup<Shader>(nullptr, Shader::CleanupShared);
 }
 
 int RegisterMonoBehaviour()
@@ -87,10 +98,10 @@ const ClassRegistration kClassRegistrations[] = {
     {Behaviour::kClassID, &RegisterBehaviour},
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
-    {TextAsset::kClassID, &Register<TextAsset>},
+    {Material::kClassID, &Register<Material>},
     {Texture2D::kClassID, &RegisterTexture2D},
-    {Cubemap::kClassID, &Register<Cubemap>},
-    {Texture3D::kClassID, &Register<Texture3D>},
+    {Shader::kClassID, &RegisterShader},
+    {TextAsset::kClassID, &Register<TextAsset>},
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
     {BoxCollider::kClassID, &Register<BoxCollider>},
@@ -99,12 +110,14 @@ const ClassRegistration kClassRegistrations[] = {
     {NamedObject::kClassID, &Register<NamedObject>},
     {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
     {PreloadData::kClassID, &Register<PreloadData>},
+    {Cubemap::kClassID, &Register<Cubemap>},
     {PhysicsManager::kClassID, &RegisterPhysicsManager},
     {TimeManager::kClassID, &Register<TimeManager>},
     {InputManager::kClassID, &Register<InputManager>},
     {QualitySettings::kClassID, &Register<QualitySettings>},
     {NotificationManager::kClassID, &Register<NotificationManager>},
     {TagManager::kClassID, &Register<TagManager>},
+    {ScriptMapper::kClassID, &Register<ScriptMapper>},
     {DelayedCallManager::kClassID, &Register<DelayedCallManager>},
     {MonoManager::kClassID, &Register<MonoManager>},
     {PlayerSettings::kClassID, &Register<PlayerSettings>},

@@ -21,7 +21,7 @@ LAYERS = [
      ["btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
     ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera"],
-     ["core", "animation", "prcore", "shaderlab", "gfx-device"], ["png.h", "jpeglib.h", "jerror.h"]),
+     ["core", "animation", "prcore", "shaderlab", "gfx-device", "player"], ["png.h", "jpeglib.h", "jerror.h"]),
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "animation", "gfx-device"], []),
     ("dynamics", ["Runtime/Dynamics"], ["core", "gfx-device", "player", "platform-physics"], []),

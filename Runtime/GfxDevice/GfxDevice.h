@@ -146,8 +146,8 @@ public:
     // baseLevel levels are left out. recreate false may update the existing
     // texture in place; lightmapFormat is carried for devices that use it.
     virtual void UploadTexture2D(int /*textureName*/, int /*dimension*/, const uint8_t* /*data*/, int /*width*/,
-                                 int /*height*/, int /*format*/, int /*mipCount*/, bool /*recreate*/,
-                                 int /*baseLevel*/, int /*lightmapFormat*/)
+                                 int /*height*/, int /*format*/, int /*mipCount*/, bool /*recreate*/, int /*baseLevel*/,
+                                 int /*lightmapFormat*/)
     {
     }
     // Replaces a rectangle of one level.

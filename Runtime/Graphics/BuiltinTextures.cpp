@@ -32,7 +32,10 @@ constexpr int kWrapClamp = 1; // GLTextureSettings::m_WrapMode
 template <typename T>
 T* ProduceBuiltin()
 {
+    // Null when the class is not registered (volume textures in the player).
     T* texture = static_cast<T*>(Object::Produce(T::kClassID));
+    if (texture == nullptr)
+        return nullptr;
     texture->Reset();
     // No pixel memory yet: nothing is uploaded.
     texture->AwakeObject(kInstantiateOrCreateFromCodeAwakeFromLoad);
@@ -69,6 +72,8 @@ void FillSlices(Texture2D& texture, int width, int height, int slices, int forma
 Texture2D* CreateBuiltinTexture2D(int width, int height, int format, BuiltinTexelFunction function, bool mipMaps)
 {
     Texture2D* texture = ProduceBuiltin<Texture2D>();
+    if (texture == nullptr)
+        return nullptr;
     texture->InitTexture(width, height, format, mipMaps ? 1 : 0, 1);
     texture->SetAnisoLevel(0);
     FillBuiltinTexels(texture->GetRawImageData(), width, height, GetBytesPerPixel(format), function);
@@ -82,6 +87,8 @@ Texture2D* CreateBuiltinTexture2D(int width, int height, int format, BuiltinTexe
 Texture2D* CreateBuiltinTexture2D16(int width, int height, int format, BuiltinTexelFunction function)
 {
     Texture2D* texture = ProduceBuiltin<Texture2D>();
+    if (texture == nullptr)
+        return nullptr;
     texture->InitTexture(width, height, format, 0, 1);
     texture->SetAnisoLevel(0);
     FillBuiltinTexels(texture->GetRawImageData(), width, height, 2, function);
@@ -92,6 +99,8 @@ Texture2D* CreateBuiltinTexture2D16(int width, int height, int format, BuiltinTe
 Cubemap* CreateBuiltinCubemap(int size, int format, BuiltinTexelFunction function)
 {
     Cubemap* texture = ProduceBuiltin<Cubemap>();
+    if (texture == nullptr)
+        return nullptr;
     texture->InitTexture(size, size, format, 0, 6);
     texture->SetAnisoLevel(0);
     FillSlices(*texture, size, size, 6, format, function);
@@ -104,6 +113,8 @@ Cubemap* CreateBuiltinCubemap(int size, int format, BuiltinTexelFunction functio
 Texture3D* CreateBuiltinTexture3D(int width, int height, int depth, int format, BuiltinTexelFunction function)
 {
     Texture3D* texture = ProduceBuiltin<Texture3D>();
+    if (texture == nullptr)
+        return nullptr;
     texture->InitTexture(width, height, format, 0, depth);
     texture->SetAnisoLevel(0);
     FillSlices(*texture, width, height, depth, format, function);
@@ -130,6 +141,8 @@ void InitializeBuiltinTextures()
         else
             texture = CreateBuiltinTexture2D(description.width, description.height, description.format,
                                              description.function, description.mipMaps);
+        if (texture == nullptr)
+            continue;
         if (description.clamp)
         {
             texture->GetSettings().m_WrapMode = kWrapClamp;
@@ -140,23 +153,32 @@ void InitializeBuiltinTextures()
                 BindBuiltinName(name, *texture);
         switch (which)
         {
-            case kBuiltinWhite: gBuiltins.white = texture; break;
-            case kBuiltinBlack: gBuiltins.blackTextureID = texture->GetTextureID(); break;
-            case kBuiltinHaloFalloff: gBuiltins.haloFalloff = texture; break;
-            case kBuiltinAttenuation: gBuiltins.attenuation = texture; break;
-            case kBuiltinDefault:
-                gBuiltins.defaultTextureIDs[Texture::kDimension2D] = texture->GetTextureID();
-                gBuiltins.defaultTextureIDs[5] = texture->GetTextureID();
-                break;
-            default: break;
+        case kBuiltinWhite:
+            gBuiltins.white = texture;
+            break;
+        case kBuiltinBlack:
+            gBuiltins.blackTextureID = texture->GetTextureID();
+            break;
+        case kBuiltinHaloFalloff:
+            gBuiltins.haloFalloff = texture;
+            break;
+        case kBuiltinAttenuation:
+            gBuiltins.attenuation = texture;
+            break;
+        case kBuiltinDefault:
+            gBuiltins.defaultTextureIDs[Texture::kDimension2D] = texture->GetTextureID();
+            gBuiltins.defaultTextureIDs[5] = texture->GetTextureID();
+            break;
+        default:
+            break;
         }
     }
     if (GetGraphicsCaps().has3DTextures)
-        gBuiltins.defaultTextureIDs[Texture::kDimension3D] =
-            CreateBuiltinTexture3D(1, 1, 1, kTexFormatRGBA32, &DefaultTexel)->GetTextureID();
+        if (Texture3D* texture = CreateBuiltinTexture3D(1, 1, 1, kTexFormatRGBA32, &DefaultTexel))
+            gBuiltins.defaultTextureIDs[Texture::kDimension3D] = texture->GetTextureID();
     if (GetGraphicsCaps().hasCubemaps)
-        gBuiltins.defaultTextureIDs[Texture::kDimensionCube] =
-            CreateBuiltinCubemap(1, kTexFormatRGBA32, &DefaultTexel)->GetTextureID();
+        if (Cubemap* texture = CreateBuiltinCubemap(1, kTexFormatRGBA32, &DefaultTexel))
+            gBuiltins.defaultTextureIDs[Texture::kDimensionCube] = texture->GetTextureID();
 }
 
 Texture2D* GetBuiltinWhiteTexture()

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingInstallation.h"
 
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -55,6 +56,8 @@ void InstallScripting()
     preload.getCurrentDomain = &CurrentDomain;
     preload.attachThread = &AttachLoadingThread;
     preload.detachThread = &DetachLoadingThread;
+    // Textures read on the loading thread go to the device in the preload step.
+    preload.uploadQueuedTextures = &Texture2D::UploadQueuedTextures;
     SetPreloadHooks(preload);
     GarbageCollectionScriptHooks collection;
     collection.collectManagedGarbage = &CollectManagedGarbage;

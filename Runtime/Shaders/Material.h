@@ -106,4 +106,8 @@ private:
     ListNode<Material> m_ShaderUserNode;
 };
 
+// How GetInstantiatedMaterial finds a built-in material by file name
+// ("Default-Diffuse.mat"); installed by whoever loads the built-in resources.
+void SetBuiltinMaterialLookup(Material* (*lookup)(const char* name));
+
 } // namespace Mirel

@@ -17,19 +17,6 @@ namespace Mirel
 class Shader;
 class Texture;
 
-// The names references to these classes show in a type tree; the property
-// sheets hold references to them below the layers that define them.
-template <>
-struct PPtrClassName<Shader>
-{
-    static const char* Get() { return "Shader"; }
-};
-template <>
-struct PPtrClassName<Texture>
-{
-    static const char* Get() { return "Texture"; }
-};
-
 struct MirelTexEnv
 {
     PPtr<Texture> m_Texture;

@@ -82,7 +82,7 @@ private:
     ShaderLab::IntShader* m_Shader;
     ShaderLab::Pass* m_ShadowCasterPass;
     ShaderLab::Pass* m_ShadowCollectorPass;
-    ListNode<Material> m_Users;
+    List<Material> m_Users;
     std::string m_ShaderName;
     bool m_NeedsParse;
 };

@@ -31,9 +31,9 @@ enum
 
 struct ParsedState
 {
-    std::string name;               // upper case
+    std::string name;                     // upper case
     int depthFunc = kParsedCompareLEqual; // 0 = test off
-    int alphaTestFunc = 0;          // 0 = off
+    int alphaTestFunc = 0;                // 0 = off
     ShaderLab::FloatVal alphaRef;
     ShaderLab::FloatVal shininess;
     int cullMode = kParsedCullBack;

@@ -67,7 +67,11 @@ Pass::Pass(PassKind kind)
 void Pass::Release()
 {
     if (--m_RefCount == 0)
+    {
+        if (m_DeviceData)
+            GetPassSupport().ReleasePassData(*this);
         delete this;
+    }
 }
 
 int Pass::GetTag(int tagNameID) const

@@ -58,6 +58,10 @@ public:
     // A declared program this device cannot use.
     bool IsMarkedUnsupported() const { return m_Unsupported; }
     int GetGrabTextureName() const { return m_GrabTextureName; }
+    // What the graphics device keeps for this pass (its render states and
+    // combiner set); PassSupport frees it when the pass goes.
+    void* GetDeviceData() const { return m_DeviceData; }
+    void SetDeviceData(void* data) { m_DeviceData = data; }
 
     // The light mode from the LIGHTMODE tag or the lighting flag; the word
     // with the soft-vegetation bit is kept.
@@ -85,6 +89,7 @@ private:
     bool m_Unsupported;
     uint32_t m_LightModeWord;
     int m_GrabTextureName;
+    void* m_DeviceData = nullptr;
 };
 
 Pass* BuildPass(const ParserPass& parsed, ErrorList& errors);
@@ -105,6 +110,8 @@ public:
     virtual ~PassSupport() = default;
     virtual bool IsPassSupported(Pass& pass, const PropertySheet* props) = 0;
     virtual bool HasFixedFunction() const = 0;
+    // The pass is about to be deleted: frees its device data.
+    virtual void ReleasePassData(Pass&) {}
 };
 
 PassSupport& GetPassSupport();

@@ -57,6 +57,14 @@ public:
     // Binds a texture by device ID (0 for none). Without one the effective
     // texture is that of the default-name property (see PropertySheet).
     void SetTexture(int textureID, int dimension, Vector4f* scaleOffset);
+    // What a bound texture object tells its environment: the part of the
+    // stored image its content covers and its mip bias.
+    void SetTextureObjectValues(float uvScaleX, float uvScaleY, float mipBias)
+    {
+        m_UVScaleX = uvScaleX;
+        m_UVScaleY = uvScaleY;
+        m_MipBias = mipBias;
+    }
     // For textures stored inside a larger image: the part of it they cover.
     void SetTextureWithUVScale(int textureID, float uvScaleX, float uvScaleY);
 

@@ -122,12 +122,17 @@ int UploadBytesPerPixel(int format)
 {
     switch (format)
     {
-        case 1: return 1;
-        case 2:
-        case 7: return 2;
-        case 3: return 3;
-        case 4: return 4;
-        default: return 4;
+    case 1:
+        return 1;
+    case 2:
+    case 7:
+        return 2;
+    case 3:
+        return 3;
+    case 4:
+        return 4;
+    default:
+        return 4;
     }
 }
 
@@ -317,8 +322,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(int textureName, const uint8_t* data,
     SetTexture(0, textureName, 2);
     gGL.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> buffer;
-    const uint8_t* pixels =
-        PrepareLevel(*conversions, data, format, uploadFormat, decompress, width, height, buffer);
+    const uint8_t* pixels = PrepareLevel(*conversions, data, format, uploadFormat, decompress, width, height, buffer);
     gGL.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GLenum(gl.format), GLenum(gl.type), pixels);
 }
 

@@ -62,23 +62,31 @@ std::vector<uint8_t> QuadrantTexels(int format)
     {
         switch (format)
         {
-            case kTexFormatRGBA32: bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a}); break;
-            case kTexFormatARGB32: bytes.insert(bytes.end(), {c.a, c.r, c.g, c.b}); break;
-            case kTexFormatRGB24:
-            case kTexFormatRGB24Alternate: bytes.insert(bytes.end(), {c.r, c.g, c.b}); break;
-            case kTexFormatAlpha8: bytes.push_back(c.a); break;
-            case kTexFormatARGB4444:
-            {
-                const uint16_t v = uint16_t(((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4));
-                bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
-                break;
-            }
-            case kTexFormatRGB565:
-            {
-                const uint16_t v = uint16_t(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
-                bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
-                break;
-            }
+        case kTexFormatRGBA32:
+            bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a});
+            break;
+        case kTexFormatARGB32:
+            bytes.insert(bytes.end(), {c.a, c.r, c.g, c.b});
+            break;
+        case kTexFormatRGB24:
+        case kTexFormatRGB24Alternate:
+            bytes.insert(bytes.end(), {c.r, c.g, c.b});
+            break;
+        case kTexFormatAlpha8:
+            bytes.push_back(c.a);
+            break;
+        case kTexFormatARGB4444:
+        {
+            const uint16_t v = uint16_t(((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4));
+            bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+            break;
+        }
+        case kTexFormatRGB565:
+        {
+            const uint16_t v = uint16_t(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+            bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+            break;
+        }
         }
     }
     return bytes;
@@ -115,8 +123,8 @@ TEST_F(TextureUploadTest, EveryUncompressedPathDrawsItsTexels)
             const ColorRGBA32& t = kQuadrantColors[i];
             // Without colour the vertex colour (white) shows; without alpha
             // the texel is opaque.
-            expected[i] = c.hasColor ? ColorRGBA32(t.r, t.g, t.b, c.hasAlpha ? t.a : 255)
-                                     : ColorRGBA32(255, 255, 255, t.a);
+            expected[i] =
+                c.hasColor ? ColorRGBA32(t.r, t.g, t.b, c.hasAlpha ? t.a : 255) : ColorRGBA32(255, 255, 255, t.a);
         }
         ExpectQuadrants(expected, 0, c.path);
         ++textureID;
@@ -173,10 +181,18 @@ TEST_F(TextureUploadTest, BaseLevelAndSizeLimitDecideWhichLevelsGoUp)
         const char* rule;
     };
     const Case cases[] = {
-        {256, 9, 2, 16384, {{0, 64, 64}, {1, 32, 32}, {2, 16, 16}, {3, 8, 8}, {4, 4, 4}, {5, 2, 2}, {6, 1, 1}},
+        {256,
+         9,
+         2,
+         16384,
+         {{0, 64, 64}, {1, 32, 32}, {2, 16, 16}, {3, 8, 8}, {4, 4, 4}, {5, 2, 2}, {6, 1, 1}},
          "base level 2 of 9: the 64 x 64 level is GL level 0"},
         {256, 1, 5, {16384}, {{0, 256, 256}}, "one level: the skip is held to 0"},
-        {64, 7, 0, 32, {{0, 32, 32}, {1, 16, 16}, {2, 8, 8}, {3, 4, 4}, {4, 2, 2}, {5, 1, 1}},
+        {64,
+         7,
+         0,
+         32,
+         {{0, 32, 32}, {1, 16, 16}, {2, 8, 8}, {3, 4, 4}, {4, 2, 2}, {5, 1, 1}},
          "a level above the maximum size is skipped like a base level: the texture stays complete"},
         {64, 7, 3, 32, {{0, 8, 8}, {1, 4, 4}, {2, 2, 2}, {3, 1, 1}}, "a larger base level wins over the size limit"},
         {64, 1, 0, 32, {}, "a single level above the maximum size goes up not at all"},
@@ -233,28 +249,42 @@ TEST_F(TextureUploadTest, BlockFormatsTheDriverRefusesAreDecodedWithoutAChannelS
     EXPECT_TRUE(ColorNear(Target().Pixel(5, 5), ColorRGBA32(255, 0, 0, 255), 0)) << "red stays red";
 }
 
-TEST_F(TextureUploadTest, DXT1TexturesDrawTheDecodersPixels)
+TEST_F(TextureUploadTest, BlockFormatsDrawTheDecodersPixels)
 {
-    // Whether the driver takes DXT1 (then the probe kept it) or the device
-    // decodes it, the picture is the decoder's.
-    std::vector<uint8_t> blocks(size_t(CalculateImageSize(8, 8, kTexFormatDXT1)));
-    uint32_t seed = 7;
-    for (uint8_t& byte : blocks)
+    // Whether the driver takes the format (its extension survived the
+    // probe) or the device decodes it, the picture is the decoder's.
+    const int formats[] = {kTexFormatDXT1, kTexFormatDXT5, kTexFormatPVRTC_RGBA4, kTexFormatPVRTC_RGB2,
+                           kTexFormatETC_RGB4};
+    constexpr int kSide = 16;
+    for (int format : formats)
     {
-        seed = seed * 1664525u + 1013904223u;
-        byte = uint8_t(seed >> 24);
-    }
-    std::vector<uint8_t> decoded(8 * 8 * 4);
-    ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT1, 8, 8, blocks.data(), 8, 8, decoded.data()));
-    Device().UploadTexture2D(4, 2, blocks.data(), 8, 8, kTexFormatDXT1, 1, true, 0, 0);
-    DrawTexture(4);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
+        std::vector<uint8_t> blocks(size_t(CalculateImageSize(kSide, kSide, format)));
+        uint32_t seed = 7u + uint32_t(format);
+        for (uint8_t& byte : blocks)
         {
-            const uint8_t* d = &decoded[size_t(y * 8 + x) * 4];
-            const ColorRGBA32 pixel = Target().Pixel(x * kWidth / 8 + 2, y * kHeight / 8 + 2);
-            ASSERT_TRUE(ColorNear(pixel, ColorRGBA32(d[0], d[1], d[2], 255), 0)) << "texel " << x << ", " << y;
+            seed = seed * 1664525u + 1013904223u;
+            byte = uint8_t(seed >> 24);
         }
+        std::vector<uint8_t> decoded(kSide * kSide * 4);
+        const bool dxt = format == kTexFormatDXT1 || format == kTexFormatDXT5;
+        ASSERT_TRUE(
+            dxt ? DecompressDXTImage(format, kSide, kSide, blocks.data(), kSide, kSide, decoded.data())
+                : DecompressNativeTextureFormat(format, kSide, kSide, blocks.data(), kSide, kSide, decoded.data()))
+            << format;
+        Device().UploadTexture2D(4, 2, blocks.data(), kSide, kSide, format, 1, true, 0, 0);
+        DrawTexture(4);
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                // 16 texels over 64 x 32 pixels: pixel (4x + 1, 2y + 1)
+                // samples texel (x, y).
+                const uint8_t* d = &decoded[size_t(y * kSide + x) * 4];
+                const ColorRGBA32 pixel = Target().Pixel(x * kWidth / kSide + 1, y * kHeight / kSide + 1);
+                wrong += ColorNear(pixel, ColorRGBA32(d[0], d[1], d[2], d[3]), 0) ? 0 : 1;
+            }
+        EXPECT_EQ(wrong, 0) << "texels drawn other than decoded, format " << format;
+    }
 }
 
 TEST_F(TextureUploadTest, TheProbeKeepsOnlyBlockFormatsTheDriverTakes)

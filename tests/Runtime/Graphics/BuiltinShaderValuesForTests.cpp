@@ -57,12 +57,12 @@ int UntexturedPropertyTextureIDForTests(const char* defaultName)
     ShaderLab::PropertySheet sheet;
     ParsedTextureProperty parsed;
     parsed.defaultName = defaultName;
-    parsed.dimension = kTexDim2D;
+    parsed.dimension = kTexDimension2D;
     const int id = GetPropertyID("_MainTex");
     ShaderLab::TextureProperty& property = sheet.GetOrCreateTextureProperty(id);
     *property.texEnv = ShaderLab::TexEnv(parsed);
-    property.texEnv->SetTexture(0, kTexDim2D, property.scaleOffset);
-    const ShaderLab::TexEnv* resolved = ShaderLab::GetTexEnv(&sheet, id, kTexDim2D);
+    property.texEnv->SetTexture(0, kTexDimension2D, property.scaleOffset);
+    const ShaderLab::TexEnv* resolved = ShaderLab::GetTexEnv(&sheet, id, kTexDimension2D);
     return resolved ? resolved->GetEffectiveTextureID() : 0;
 }
 

@@ -60,7 +60,6 @@ protected:
                 p[3] = c.a;
             }
     }
-
 };
 
 const ColorRGBA32 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);

@@ -1,0 +1,194 @@
+// Shader assets on the device: a pass applied with its states draws what it
+// says; a shader that cannot draw falls back to the magenta default with the
+// messages users see; shadow passes are found by their light mode.
+
+#include "External/shaderlab/Library/IntShader.h"
+#include "External/shaderlab/Library/Pass.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/SubShader.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ShaderDeviceTest.h"
+
+#include <algorithm>
+
+using namespace Mirel;
+
+namespace
+{
+
+const ColorRGBA32 kMagenta(255, 0, 255, 255);
+
+const char kHalfRedOverShader[] = "Shader \"Test/HalfRed\" {\n"
+                                  "  Properties { _Color (\"Colour\", Color) = (1, 0, 0, 0.5) }\n"
+                                  "  SubShader { Pass {\n"
+                                  "    Cull Off\n"
+                                  "    Blend SrcAlpha OneMinusSrcAlpha\n"
+                                  "    SetTexture [_Dummy] { constantColor [_Color] combine constant }\n"
+                                  "  } }\n"
+                                  "}\n";
+
+class ShaderAssetTest : public ShaderDeviceTest
+{
+};
+
+TEST_F(ShaderAssetTest, AppliedPassSetsItsStatesAndDrawsABlendedQuad)
+{
+    Shader* shader = MakeShader(kHalfRedOverShader);
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_STREQ(shader->GetName(), "Test/HalfRed");
+    EXPECT_EQ(shader->GetPassCount(), 1);
+
+    ClearTo(ColorRGBAf(0, 0, 1, 1));
+    std::unique_ptr<ShaderLab::PropertySheet> sheet(shader->MakeProperties());
+    const ChannelAssigns* channels = nullptr;
+    {
+        GLESCallRecorder recorder(true);
+        channels = shader->ApplyPass(0, 0, sheet.get());
+        EXPECT_EQ(recorder.Count("glEnable", {GL_BLEND}), 1) << "blending on";
+        EXPECT_EQ(recorder.Count("glBlendFunc", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}), 1);
+        EXPECT_EQ(recorder.Count("glDisable", {GL_CULL_FACE}), 1) << "Cull Off";
+    }
+    ASSERT_NE(channels, nullptr);
+    EXPECT_TRUE(channels->GetTargetMap() & (1u << kVertexCompVertex)) << "the position feeds the vertex input";
+    DrawQuad();
+    EXPECT_TRUE(ColorNear(Centre(), ColorRGBA32(128, 0, 127, 191), 2))
+        << "half red over blue (alpha blends by the same factors)";
+}
+
+TEST_F(ShaderAssetTest, LightingMaterialAndFogResolveThroughTheSheet)
+{
+    Shader* shader =
+        MakeShader("Shader \"Test/LitFog\" {\n"
+                   "  Properties { _Diffuse (\"Diffuse\", Color) = (0, 1, 0, 1) _FogEnd (\"End\", Float) = 9 }\n"
+                   "  SubShader { Pass {\n"
+                   "    Lighting On\n"
+                   "    Material { Diffuse [_Diffuse] }\n"
+                   "    Fog { Color (0.5, 0.5, 0.5) Range 1, [_FogEnd] Mode Linear }\n"
+                   "  } }\n"
+                   "}\n");
+    ASSERT_TRUE(shader->IsSupported());
+    std::unique_ptr<ShaderLab::PropertySheet> sheet(shader->MakeProperties());
+    GLESCallRecorder recorder(true);
+    shader->ApplyPass(0, 0, sheet.get());
+    EXPECT_EQ(recorder.Count("glEnable", {GL_LIGHTING}), 1);
+    EXPECT_EQ(recorder.Count("glEnable", {GL_FOG}), 1);
+    EXPECT_EQ(recorder.Count("glFogf", {GL_FOG_END, 9}), 1) << "the fog end from the material's property";
+    bool diffuseFromSheet = false;
+    for (const GLESRecordedCall& call : recorder.Calls())
+    {
+        if (call.name == "glMaterialfv" && call.args.size() >= 2 && call.args[1] == GL_DIFFUSE && call.data.size() >= 4)
+            diffuseFromSheet = call.data[0] == 0 && call.data[1] == 1 && call.data[2] == 0;
+    }
+    EXPECT_TRUE(diffuseFromSheet) << ::testing::PrintToString(recorder.Strings());
+}
+
+TEST_F(ShaderAssetTest, BlendFactorsTheDeviceLacksMakeThePassUnsupported)
+{
+    const struct
+    {
+        const char* blend;
+        bool colorFactors;
+        bool separateAlpha;
+        bool supported;
+    } cases[] = {
+        {"Blend SrcAlpha OneMinusSrcAlpha, One One", true, false, false},
+        {"Blend SrcAlpha OneMinusSrcAlpha, One One", true, true, true},
+        {"Blend SrcAlpha OneMinusSrcAlpha", false, false, true},
+        {"Blend SrcColor Zero", false, true, false},
+        {"Blend SrcColor Zero", true, false, true},
+        {"Blend One DstColor", false, true, false},
+        {"Blend One DstColor", true, true, true},
+        {"Blend Zero SrcColor", false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasBlendColorFactors = c.colorFactors;
+        caps.hasSeparateAlphaBlend = c.separateAlpha;
+        LogCapture log;
+        Shader* shader = MakeShader(
+            (std::string("Shader \"Test/Blend\" { SubShader { Pass { ") + c.blend + " } } Fallback Off }").c_str());
+        EXPECT_EQ(shader->IsSupported(), c.supported)
+            << c.blend << " colour factors " << c.colorFactors << ", separate alpha " << c.separateAlpha;
+    }
+}
+
+TEST_F(ShaderAssetTest, ASyntaxErrorPrintsUnsupportedAndDrawsMagenta)
+{
+    ConsoleCapture console(ConsoleCapture::kOpen);
+    Shader* shader = MakeShader("Shader \"Test/Broken\" { SubShader { Pass { Cull Sideways } } }");
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_NE(console.Text().find("Unsupported: Test/Broken\n"), std::string::npos) << console.Text();
+
+    ClearTo(ColorRGBAf(0, 0, 0, 1));
+    std::unique_ptr<ShaderLab::PropertySheet> sheet(shader->MakeProperties());
+    shader->ApplyPass(0, 0, sheet.get());
+    DrawQuad();
+    EXPECT_TRUE(ColorNear(Centre(), kMagenta, 1));
+}
+
+TEST_F(ShaderAssetTest, NoSubShaderThatCanDrawReportsItsNameAndDrawsMagenta)
+{
+    LogCapture log;
+    // A multiply-add combiner has no fixed-function form.
+    Shader* shader = MakeShader("Shader \"Test/TooClever\" { SubShader { Pass {"
+                                " SetTexture [_MainTex] { combine texture * primary + previous } } } }");
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_EQ(log.Count("No valid subshaders in 'Test/TooClever'.shader"), 1) << ::testing::PrintToString(log.All());
+    std::vector<CapturedLogMessage> messages = log.Messages();
+    auto found = std::find_if(messages.begin(), messages.end(),
+                              [](const CapturedLogMessage& m) { return m.message.find("No valid subshaders") == 0; });
+    ASSERT_NE(found, messages.end());
+    EXPECT_EQ(found->file, "Runtime/Shaders/Shader");
+    EXPECT_EQ(found->line, 371);
+    EXPECT_EQ(found->instanceID, shader->GetInstanceID());
+
+    ClearTo(ColorRGBAf(0, 0, 0, 1));
+    std::unique_ptr<ShaderLab::PropertySheet> sheet(shader->MakeProperties());
+    shader->ApplyPass(0, 0, sheet.get());
+    DrawQuad();
+    EXPECT_TRUE(ColorNear(Centre(), kMagenta, 1));
+}
+
+TEST_F(ShaderAssetTest, ReparsingAShaderOnTheDefaultKeepsTheDefault)
+{
+    ConsoleCapture console(ConsoleCapture::kOpen);
+    Shader* broken = MakeShader("Shader \"A\" { SubShader { Pass { Cull Sideways } } }");
+    Shader* other = MakeShader("Shader \"B\" { oops }");
+    ASSERT_EQ(broken->GetShaderLabShader(), Shader::GetDefaultShaderLabShader());
+    EXPECT_FALSE(broken->SetScriptTextChecked("Shader \"A\" { still broken"));
+    EXPECT_TRUE(broken->SetScriptTextChecked(kHalfRedOverShader));
+    // The default lives on for the other shader.
+    EXPECT_EQ(other->GetShaderLabShader(), Shader::GetDefaultShaderLabShader());
+    ASSERT_GT(Shader::GetDefaultShaderLabShader()->GetSubShaderCount(), 0);
+    EXPECT_EQ(Shader::GetDefaultShaderLabShader()->GetSubShader(0).GetPassCount(), 1);
+}
+
+TEST_F(ShaderAssetTest, TheFirstShadowCasterPassInSubShaderOrderIsTheShadowCaster)
+{
+    Shader* shader = MakeShader("Shader \"Test/Shadows\" {\n"
+                                " SubShader { Pass { Name \"ONE\" Tags { \"LightMode\" = \"shadowcaster\" } } }\n"
+                                " SubShader { Pass { Name \"TWO\" Tags { \"LightMode\" = \"ShadowCaster\" } } }\n"
+                                "}");
+    ASSERT_TRUE(shader->IsSupported());
+    ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
+    EXPECT_EQ(shader->GetShadowCasterPass()->GetName(), "ONE");
+    EXPECT_EQ(shader->GetShadowCollectorPass(), nullptr);
+}
+
+TEST_F(ShaderAssetTest, ADefaultShaderObjectIsHiddenAndNamedDefault)
+{
+    Shader* shader = Shader::GetDefault();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(Shader::GetDefault(), shader) << "made once";
+    EXPECT_EQ(shader->GetObjectFlags(), kHideAndDontSaveFlags);
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_STREQ(shader->GetName(), "Default");
+}
+
+} // namespace

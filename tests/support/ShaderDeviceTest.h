@@ -1,0 +1,74 @@
+#pragma once
+
+// Render tests of shaders and materials: the texture device fixture with the
+// shader classes registered, shaders made from text as loading makes them
+// (text assigned, then awoken), and a quad over the whole viewport drawn
+// with white vertex colour and texture coordinates 0-1.
+
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Shaders/DevicePassSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/support/ManagerFixture.h"
+#include "tests/support/TextureTestFixture.h"
+
+namespace Mirel
+{
+
+class ShaderDeviceTest : public TextureDeviceTest<Shader, Material, ScriptMapper>
+{
+protected:
+    void SetUp() override
+    {
+        TextureDeviceTest::SetUp();
+        ResetManagerContextForTests();
+        // Texture stages without a texture sample the default textures.
+        ShaderLab::InstallShaderDeviceSupport();
+        InitializeBuiltinTextures();
+    }
+    void TearDown() override
+    {
+        TextureDeviceTest::TearDown();
+        ResetBuiltinTexturesForTests();
+        ResetManagerContextForTests();
+    }
+
+    Shader* MakeShader(const char* text)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID));
+        shader->AssignScriptText(text);
+        shader->AwakeObject(kDidLoadFromDisk);
+        return shader;
+    }
+
+    // The registry in its manager slot, with the shaders given.
+    ScriptMapper& Registry()
+    {
+        if (!GetScriptMapperIfExists())
+            CreateManagerInSlot<ScriptMapper>(kScriptMapperSlot);
+        return GetScriptMapper();
+    }
+
+    void ClearTo(const ColorRGBAf& color) { Device().Clear(kGfxClearAll, color, 1.0f, 0); }
+
+    void DrawQuad()
+    {
+        GfxDevice& device = Device();
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateColor(1, 1, 1, 1);
+        device.ImmediateTexCoordAll(0, 0);
+        device.ImmediateVertex(-1, -1, 0);
+        device.ImmediateTexCoordAll(0, 1);
+        device.ImmediateVertex(-1, 1, 0);
+        device.ImmediateTexCoordAll(1, 1);
+        device.ImmediateVertex(1, 1, 0);
+        device.ImmediateTexCoordAll(1, 0);
+        device.ImmediateVertex(1, -1, 0);
+        device.ImmediateEnd();
+    }
+
+    ColorRGBA32 Centre() const { return Target().Pixel(kWidth / 2, kHeight / 2); }
+};
+
+} // namespace Mirel
