@@ -269,6 +269,17 @@ void Renderer::SetMaterialCount(int count)
     SyncSubsetIndices();
 }
 
+Material* Renderer::GetMaterialInstanced(int slot, bool allowWithoutPlay)
+{
+    Material* material = slot < GetMaterialCount() ? static_cast<Material*>(GetMaterial(slot)) : nullptr;
+    Material* instance = Material::GetInstantiatedMaterial(material, this, allowWithoutPlay);
+    if (instance == material)
+        return instance;
+    SetMaterialCount(std::max(slot + 1, GetMaterialCount()));
+    SetMaterial(PPtr<Material>(instance), slot);
+    return instance;
+}
+
 void Renderer::SetSubsetIndex(int slot, int subMesh)
 {
     if (m_SubsetIndices.empty())

@@ -75,6 +75,9 @@ class Renderer : public Component, public BaseRenderer
     // No range check: callers size the list first.
     void SetMaterial(PPtr<Material> material, int slot) { m_Materials[slot] = material; }
     void SetMaterialCount(int count);
+    // The renderer's own copy of a slot's material (of the default material
+    // for an empty slot), stored in the slot; the same copy on later calls.
+    Material* GetMaterialInstanced(int slot, bool allowWithoutPlay);
     const std::vector<PPtr<Material>>& GetMaterials() const { return m_Materials; }
     void SetSubsetIndex(int slot, int subMesh);
     void SyncSubsetIndices();

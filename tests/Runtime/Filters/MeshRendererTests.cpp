@@ -134,5 +134,34 @@ TEST_F(MeshRendererTest, LocalBoundsOfAGameObjectComeFromItsRendererOrItsMesh)
     EXPECT_TRUE(Near(Vector3f(0.5f, 0.5f, 0.5f), bounds.GetExtent()));
 }
 
+Material* gDefaultDiffuse = nullptr;
+
+TEST_F(MeshRendererTest, AskingForTheMaterialGivesTheRenderersOwnCopyOnce)
+{
+    if (RegisterClassesForTest<Material>(200))
+        GameObject::InitializeMessageHandlers();
+    gDefaultDiffuse = static_cast<Material*>(Object::Produce(Material::kClassID));
+    gDefaultDiffuse->SetName("Default-Diffuse");
+    SetBuiltinMaterialLookup([](const char*) { return gDefaultDiffuse; });
+    const bool wasPlaying = IsGamePlaying();
+    SetIsGamePlaying(true);
+
+    GameObject* box = NewBox("Box", Vector3f(0, 0, 0));
+    MeshRenderer* renderer = RendererOf(box);
+    EXPECT_EQ(1, renderer->GetMaterialCount()) << "a renderer added at run time has one slot";
+    renderer->SetMaterialCount(0);
+    Material* copy = renderer->GetMaterialInstanced(0, false);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(gDefaultDiffuse, copy);
+    EXPECT_STREQ("Default-Diffuse (Instance)", copy->GetName());
+    ASSERT_EQ(1, renderer->GetMaterialCount()) << "the list grows to the slot";
+    EXPECT_EQ(copy->GetInstanceID(), renderer->GetMaterial(0).GetInstanceID());
+    EXPECT_EQ(copy, renderer->GetMaterialInstanced(0, false)) << "asking again gives the same copy";
+    EXPECT_EQ(1, renderer->GetMaterialCount());
+
+    SetIsGamePlaying(wasPlaying);
+    SetBuiltinMaterialLookup(nullptr);
+}
+
 } // namespace
 } // namespace MirelTest
