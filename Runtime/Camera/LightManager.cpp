@@ -107,7 +107,9 @@ int LightManager::AddLight(Light& light)
 
 void LightManager::UpdateLight(Light& light, int index)
 {
-    if (index < 0 || size_t(index) >= m_Records.size())
+    // A light whose index came from another level's list must not fill a
+    // record that belongs to a light of this one.
+    if (index < 0 || size_t(index) >= m_Records.size() || m_Records[size_t(index)].light != &light)
         return;
     FillRecord(m_Records[size_t(index)], light);
 }

@@ -34,6 +34,7 @@ public:
 
     // Reuses the first free record; offers the light to the main-light choice.
     int AddLight(Light& light);
+    // Refills the light's own record; an index that holds another light is ignored.
     void UpdateLight(Light& light, int index);
     // Frees the record; re-chooses the main light when it was this one.
     void RemoveLight(Light& light, int index);

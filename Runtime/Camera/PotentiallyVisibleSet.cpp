@@ -8,10 +8,11 @@ namespace Mirel
 namespace
 {
 
-// Caps that keep damaged counts from asking for absurd amounts of memory;
-// real sets are far below them.
+// Caps that keep damaged counts from asking for absurd amounts of memory
+// (a few bits of quadtree can fill any matrix); real sets are far below
+// them: 16 MB of matrix is, say, 4,096 cells by 32,768 objects.
 constexpr uint32_t kMaxMatrixSide = 1u << 16;
-constexpr uint64_t kMaxMatrixBits = uint64_t(1) << 32;
+constexpr uint64_t kMaxMatrixBits = uint64_t(1) << 27;
 constexpr int kMaxCodeTreeNodes = 512;
 
 class BitReader

@@ -130,6 +130,23 @@ TEST_F(LightTest, TheMainLightIsTheBrightestDirectionalLight)
     EXPECT_EQ(weak, manager.GetMainLight()) << "shadows weigh 16 times";
 }
 
+TEST_F(LightTest, ALightFromAnotherLevelsListLeavesTheNewListsRecordsAlone)
+{
+    Light* old = NewLight("Old", kLightPoint, Vector3f(0, 0, 0));
+    ASSERT_EQ(0, old->GetLightRecordIndex());
+    RenderSettings* next = Produce<RenderSettings>();
+    SetManagerPtrInContext(kRenderSettingsSlot, next);
+    Light* fresh = NewLight("Fresh", kLightPoint, Vector3f(5, 0, 0));
+    ASSERT_EQ(0, fresh->GetLightRecordIndex()) << "the same index in the new list";
+    TransformOf(&old->GetGameObject())->SetPosition(Vector3f(-7, 0, 0));
+    EXPECT_EQ(fresh, next->GetLightManager().GetRecords()[0].light);
+    EXPECT_TRUE(Near(Vector3f(5, 0, 0), next->GetLightManager().GetRecords()[0].bounds.GetCenter()))
+        << "the moved light of the old list does not write over it";
+    SetManagerPtrInContext(kRenderSettingsSlot, m_Settings);
+    fresh->GetGameObject().Deactivate(kNormalDeactivate);
+    DestroySingleObject(next);
+}
+
 TEST_F(LightTest, TheDeviceRecordFollowsTheLightType)
 {
     Light* sun = NewLight("Sun", kLightDirectional, Vector3f(1, 2, 3));
