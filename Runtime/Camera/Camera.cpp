@@ -1,15 +1,12 @@
 #include "Runtime/Camera/Camera.h"
 
-// The device's headers name the global ShaderLab namespace: they come before
-// the shader language's, which declares Mirel::ShaderLab.
-#include "Runtime/GfxDevice/GfxDevice.h"
-
 #include "External/shaderlab/Library/BuiltinShaderParamNames.h"
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/FloatMath.h"

@@ -1,13 +1,10 @@
 #include "Runtime/Camera/RenderSettings.h"
 
-// The device's headers name the global ShaderLab namespace: they come before
-// the shader language's, which declares Mirel::ShaderLab.
-#include "Runtime/GfxDevice/GfxDevice.h"
-
 #include "External/shaderlab/Library/BuiltinShaderParamNames.h"
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include <algorithm>

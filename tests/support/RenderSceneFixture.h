@@ -6,10 +6,6 @@
 // null device, and small scenes of boxes with a probe that records the
 // rendering messages its game object hears.
 
-// The device's headers name the global ShaderLab namespace: they come before
-// the shader language's, which declares Mirel::ShaderLab.
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-
 #include "External/shaderlab/Library/BuiltinShaderParamNames.h"
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "Runtime/BaseClasses/AddComponent.h"
@@ -27,6 +23,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "support/ClassRegistration.h"
