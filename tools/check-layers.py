@@ -21,7 +21,7 @@ LAYERS = [
      ["btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"]),
     ("audio-kit", ["Platform/audio"], ["core"], ["AL/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
-    ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters"],
+    ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera"],
      ["core", "animation", "prcore", "shaderlab", "gfx-device", "player", "platform-physics"],
      ["png.h", "jpeglib.h", "jerror.h"]),
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),

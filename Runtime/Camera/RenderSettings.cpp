@@ -1,0 +1,167 @@
+#include "Runtime/Camera/RenderSettings.h"
+
+#include "External/shaderlab/Library/BuiltinShaderParamNames.h"
+#include "External/shaderlab/Library/BuiltinShaderParamValues.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Mirel
+{
+
+namespace
+{
+
+int gGlobalFogMode = 0;
+
+void SetBuiltinVector(const char* name, const Vector4f& value)
+{
+    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
+    int index = -1;
+    if (values && GetBuiltinVectorParamIndex(name, &index))
+        values->vectors[index] = value;
+}
+
+} // namespace
+
+int GetGlobalFogMode()
+{
+    return gGlobalFogMode;
+}
+
+void SetGlobalFogMode(int mode)
+{
+    gGlobalFogMode = mode;
+}
+
+RenderSettings* GetRenderSettingsPtr()
+{
+    return static_cast<RenderSettings*>(GetManagerPtrFromContext(kRenderSettingsSlot));
+}
+
+RenderSettings::RenderSettings(BaseAllocator* allocator, ObjectCreationMode mode)
+    : LevelGameManager(allocator, mode)
+    , m_Fog(false)
+    , m_FogMode(kFogExp2)
+    , m_FogDensity(0.01f)
+    , m_LinearFogStart(0.0f)
+    , m_LinearFogEnd(300.0f)
+{
+    Reset();
+}
+
+void RenderSettings::Reset()
+{
+    LevelGameManager::Reset();
+    m_Fog = false;
+    m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    m_FogMode = kFogExp2;
+    m_FogDensity = 0.01f;
+    m_LinearFogStart = 0.0f;
+    m_LinearFogEnd = 300.0f;
+    m_AmbientLight = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+    m_HaloStrength = 0.5f;
+    m_FlareStrength = 1.0f;
+}
+
+template <class TransferFunction>
+void RenderSettings::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Fog, "m_Fog", 2048);
+    transfer.Align();
+    transfer.Transfer(m_FogColor, "m_FogColor", 2048);
+    transfer.Transfer(m_FogMode, "m_FogMode", 2048);
+    transfer.Transfer(m_FogDensity, "m_FogDensity", 2048);
+    transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", 2048);
+    transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", 2048);
+    transfer.Transfer(m_AmbientLight, "m_AmbientLight", 2048);
+    transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", 2048);
+    transfer.Transfer(m_HaloStrength, "m_HaloStrength");
+    transfer.Transfer(m_FlareStrength, "m_FlareStrength");
+    transfer.Transfer(m_HaloTexture, "m_HaloTexture");
+    transfer.Transfer(m_SpotCookie, "m_SpotCookie");
+    Super::Transfer(transfer);
+}
+MIREL_IMPLEMENT_TRANSFER(RenderSettings)
+
+void RenderSettings::CheckConsistency()
+{
+    LevelGameManager::CheckConsistency();
+    m_FogDensity = std::min(std::max(m_FogDensity, 0.0f), 1.0f);
+    m_HaloStrength = std::min(std::max(m_HaloStrength, 0.0f), 1.0f);
+}
+
+void RenderSettings::AwakeObject(int mode)
+{
+    LevelGameManager::AwakeObject(mode);
+    ApplyFogAndAmbient();
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->DisableLights(0);
+    // Halos and flares have no managers in this player yet, so the lights
+    // have no halo or flare strengths to take up.
+}
+
+void RenderSettings::ApplyFogAndAmbient()
+{
+    SetBuiltinVector("mirel_FogStart",
+                     Vector4f(m_LinearFogStart, m_LinearFogStart, m_LinearFogStart, m_LinearFogStart));
+    SetBuiltinVector("mirel_FogEnd", Vector4f(m_LinearFogEnd, m_LinearFogEnd, m_LinearFogEnd, m_LinearFogEnd));
+    SetBuiltinVector("mirel_FogDensity", Vector4f(m_FogDensity, m_FogDensity, m_FogDensity, m_FogDensity));
+    SetBuiltinVector("mirel_FogColor", Vector4f(m_FogColor.r, m_FogColor.g, m_FogColor.b, m_FogColor.a));
+    SetGlobalFogMode(m_Fog ? m_FogMode : kFogDisabled);
+}
+
+void RenderSettings::SetAmbientLight(const ColorRGBAf& color)
+{
+    m_AmbientLight = color;
+    ApplyFogAndAmbient();
+}
+
+void RenderSettings::SetupAmbient() const
+{
+    const ColorRGBAf& a = m_AmbientLight;
+    GetGfxDevice().SetAmbient(ColorRGBAf(a.r * 0.5f, a.g * 0.5f, a.b * 0.5f, a.a * 0.5f));
+}
+
+float RenderSettings::CalculateFogFactor(float distance) const
+{
+    if (!m_Fog)
+        return 0.0f;
+    return 1.0f - std::exp(-(m_FogDensity * m_FogDensity * distance * distance));
+}
+
+void RenderSettings::SetUseFog(bool fog)
+{
+    m_Fog = fog;
+    ApplyFogAndAmbient();
+}
+
+void RenderSettings::SetFogMode(int mode)
+{
+    m_FogMode = mode;
+    ApplyFogAndAmbient();
+}
+
+void RenderSettings::SetFogDensity(float density)
+{
+    m_FogDensity = density;
+    ApplyFogAndAmbient();
+}
+
+void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrix(matrix);
+    int normalization = kNormalizationDisabled;
+    if (transformType & Transform::kNonUniformScaleTransform)
+        normalization = kNormalizationFull;
+    else if (transformType & Transform::kUniformScaleTransform)
+        normalization = kNormalizationScale;
+    device.SetNormalizationBackface(normalization, (transformType & Transform::kOddNegativeScaleTransform) != 0);
+}
+
+} // namespace Mirel
