@@ -13,7 +13,7 @@ namespace Vexil
     // layers), and a hash of every block's pose.
     public class TowerDragProbe : MonoBehaviour
     {
-        private const int kBlockCount = 54;
+        private const int kBlockCount = TowerBlocks.kCount;
         private const int kLayer = 8;
         private const float kLayerHeight = 0.58f;
         private const float kSkin = 0.011f;
@@ -30,16 +30,7 @@ namespace Vexil
 
         void Start()
         {
-            m_Blocks = new Transform[kBlockCount];
-            m_Start = new Vector3[kBlockCount];
-            for (int i = 0; i < kBlockCount; ++i)
-            {
-                GameObject block = GameObject.Find("Block" + i.ToString("00"));
-                if (block == null)
-                    continue;
-                m_Blocks[i] = block.transform;
-                m_Start[i] = m_Blocks[i].position;
-            }
+            m_Blocks = TowerBlocks.Find(out m_Start);
 
             float y = kLayerHeight / 2f - kSkin + kLayer * (kLayerHeight - kSkin);
             RaycastHit hit;
@@ -77,7 +68,7 @@ namespace Vexil
         {
             if (m_Blocks == null)
                 return;
-            uint hash = 2166136261u;
+            uint hash = TowerBlocks.kHashStart;
             float furthest = 0f;
             float deepest = 0f;
             float pulledOut = 0f;
@@ -86,13 +77,9 @@ namespace Vexil
                 if (m_Blocks[i] == null)
                     continue;
                 Vector3 position = m_Blocks[i].position;
-                Quaternion rotation = m_Blocks[i].rotation;
-                float[] values = { position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w };
-                foreach (float value in values)
-                    foreach (byte b in BitConverter.GetBytes(value))
-                        hash = (hash ^ b) * 16777619u;
+                hash = TowerBlocks.HashPose(hash, position, m_Blocks[i].rotation);
                 Vector3 moved = position - m_Start[i];
-                float distance = (float)Math.Sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z);
+                float distance = TowerBlocks.Length(moved);
                 if (i == m_PickedIndex)
                     pulledOut = moved.x;
                 else

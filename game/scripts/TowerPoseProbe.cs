@@ -9,29 +9,20 @@ namespace Vexil
     // hash when the simulation is repeatable.
     public class TowerPoseProbe : MonoBehaviour
     {
-        private const int kBlockCount = 54;
+        private const int kBlockCount = TowerBlocks.kCount;
         private Transform[] m_Blocks;
         private Vector3[] m_Start;
 
         void Start()
         {
-            m_Blocks = new Transform[kBlockCount];
-            m_Start = new Vector3[kBlockCount];
-            for (int i = 0; i < kBlockCount; ++i)
-            {
-                GameObject block = GameObject.Find("Block" + i.ToString("00"));
-                if (block == null)
-                    continue;
-                m_Blocks[i] = block.transform;
-                m_Start[i] = m_Blocks[i].position;
-            }
+            m_Blocks = TowerBlocks.Find(out m_Start);
         }
 
         void OnApplicationQuit()
         {
             if (m_Blocks == null)
                 return;
-            uint hash = 2166136261u;
+            uint hash = TowerBlocks.kHashStart;
             float furthest = 0f;
             int found = 0;
             for (int i = 0; i < kBlockCount; ++i)
@@ -40,13 +31,8 @@ namespace Vexil
                     continue;
                 ++found;
                 Vector3 position = m_Blocks[i].position;
-                Quaternion rotation = m_Blocks[i].rotation;
-                float[] values = { position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w };
-                foreach (float value in values)
-                    foreach (byte b in BitConverter.GetBytes(value))
-                        hash = (hash ^ b) * 16777619u;
-                Vector3 moved = position - m_Start[i];
-                furthest = Math.Max(furthest, (float)Math.Sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z));
+                hash = TowerBlocks.HashPose(hash, position, m_Blocks[i].rotation);
+                furthest = Math.Max(furthest, TowerBlocks.Length(position - m_Start[i]));
             }
             Debug.Log("tower blocks " + found + " pose hash " + hash.ToString("x8")
                       + " furthest move " + (furthest * 100f).ToString("0.000") + " cm");

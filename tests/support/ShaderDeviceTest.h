@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tests/support/ManagerFixture.h"
 #include "tests/support/TextureTestFixture.h"
+#include "tests/support/TexturedQuad.h"
 
 namespace Mirel
 {
@@ -52,21 +53,7 @@ protected:
 
     void ClearTo(const ColorRGBAf& color) { Device().Clear(kGfxClearAll, color, 1.0f, 0); }
 
-    void DrawQuad()
-    {
-        GfxDevice& device = Device();
-        device.ImmediateBegin(kPrimitiveQuads);
-        device.ImmediateColor(1, 1, 1, 1);
-        device.ImmediateTexCoordAll(0, 0);
-        device.ImmediateVertex(-1, -1, 0);
-        device.ImmediateTexCoordAll(0, 1);
-        device.ImmediateVertex(-1, 1, 0);
-        device.ImmediateTexCoordAll(1, 1);
-        device.ImmediateVertex(1, 1, 0);
-        device.ImmediateTexCoordAll(1, 0);
-        device.ImmediateVertex(1, -1, 0);
-        device.ImmediateEnd();
-    }
+    void DrawQuad() { DrawViewportQuad(Device()); }
 
     ColorRGBA32 Centre() const { return Target().Pixel(kWidth / 2, kHeight / 2); }
 };

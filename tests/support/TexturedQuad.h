@@ -10,11 +10,10 @@
 namespace Mirel
 {
 
-inline void DrawTexturedQuad(GfxDevice& device, int textureID, bool mipMaps = false, int filter = kTexFilterNearest)
+// A white quad over the whole viewport with texture coordinates (0, 0) at
+// the bottom left to (1, 1) at the top right, in whatever state is set.
+inline void DrawViewportQuad(GfxDevice& device)
 {
-    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-    device.SetTextureParams(textureID, 2, filter, kTexWrapClamp, 1, mipMaps);
-    device.SetTexture(0, textureID, 2);
     device.ImmediateBegin(kPrimitiveQuads);
     device.ImmediateColor(1, 1, 1, 1);
     device.ImmediateTexCoordAll(0, 0);
@@ -26,6 +25,14 @@ inline void DrawTexturedQuad(GfxDevice& device, int textureID, bool mipMaps = fa
     device.ImmediateTexCoordAll(1, 0);
     device.ImmediateVertex(1, -1, 0);
     device.ImmediateEnd();
+}
+
+inline void DrawTexturedQuad(GfxDevice& device, int textureID, bool mipMaps = false, int filter = kTexFilterNearest)
+{
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    device.SetTextureParams(textureID, 2, filter, kTexWrapClamp, 1, mipMaps);
+    device.SetTexture(0, textureID, 2);
+    DrawViewportQuad(device);
 }
 
 } // namespace Mirel

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "benchmarks/support/BaselineRatio.h"
+#include "benchmarks/support/ScriptBenchmarkEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,27 +64,8 @@ std::vector<unsigned char> StoredComponent(MonoScript* script)
 
 bool SetUpScene(const std::string& managedFolder)
 {
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
-    RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
-    RegisterClassStartup<MonoScript>();
-    RegisterClassStartup<MonoManager>();
-    Object::InitializeAllClasses();
-    GetManagerContext().InitializeClassIDs();
-    GameObject::InitializeMessageIdentifiers();
-    Object::CallPostInitializeForAllClasses();
-    GameObject::InitializeMessageHandlers();
-
-    SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
-    if (InitializeManagedRuntime({managedFolder}, managedFolder) != 1)
-        return false;
-    InstallScripting();
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID));
-    manager->SetAssemblyNames({"MirelEngine.dll", "MirelEditor.dll", "MirelBenchScripts.dll"});
-    SetManagerInContext(kMonoManagerSlot, manager);
-    if (manager->ReloadAssemblies(manager->GetAvailableAssemblyMask()) != MonoManager::kReloadOK)
+    MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, true);
+    if (!manager)
         return false;
     gTwentyFields = MakeScript(*manager, "TwentyFields");
     gNoFields = MakeScript(*manager, "NoFields");

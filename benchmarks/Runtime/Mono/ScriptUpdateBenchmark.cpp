@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "benchmarks/support/ScriptBenchmarkEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,25 +62,8 @@ void* gUpdateCode = nullptr;
 
 bool SetUpScene(const std::string& managedFolder)
 {
-    RegisterClassStartup<GameObject>();
-    RegisterClassStartup<Component>();
-    RegisterClassStartup<Transform>();
-    RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
-    RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
-    RegisterClassStartup<MonoScript>();
-    RegisterClassStartup<MonoManager>();
-    Object::InitializeAllClasses();
-    GetManagerContext().InitializeClassIDs();
-    GameObject::InitializeMessageIdentifiers();
-    Object::CallPostInitializeForAllClasses();
-    GameObject::InitializeMessageHandlers();
-
-    SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
-    if (InitializeManagedRuntime({managedFolder}, managedFolder) != 1)
-        return false;
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID));
-    manager->SetAssemblyNames({"MirelEngine.dll", "MirelEditor.dll", "MirelBenchScripts.dll"});
-    if (manager->ReloadAssemblies(manager->GetAvailableAssemblyMask()) != MonoManager::kReloadOK)
+    MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, false);
+    if (!manager)
         return false;
 
     MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));

@@ -2,6 +2,8 @@
 
 #include "Platform/audio/AudioSystem.h"
 
+#include "support/MixAnalysis.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,31 +42,7 @@ protected:
         return out;
     }
 
-    static double RMS(const std::vector<float>& stereo, int channel)
-    {
-        double sum = 0;
-        const size_t frames = stereo.size() / 2;
-        for (size_t i = 0; i < frames; ++i)
-            sum += double(stereo[i * 2 + size_t(channel)]) * stereo[i * 2 + size_t(channel)];
-        return std::sqrt(sum / double(frames));
-    }
-
-    // The first frame whose left sample is not silent, or -1.
-    static long FirstSounding(const std::vector<float>& stereo)
-    {
-        for (size_t i = 0; i < stereo.size() / 2; ++i)
-            if (std::fabs(stereo[i * 2]) > 1e-6f)
-                return long(i);
-        return -1;
-    }
-
-    static size_t SoundingFrames(const std::vector<float>& stereo)
-    {
-        size_t count = 0;
-        for (size_t i = 0; i < stereo.size() / 2; ++i)
-            count += std::fabs(stereo[i * 2]) > 1e-6f ? 1 : 0;
-        return count;
-    }
+    static double RMS(const std::vector<float>& stereo, int channel) { return MixRms(stereo, channel); }
 
     AudioSystem* system = nullptr;
 };

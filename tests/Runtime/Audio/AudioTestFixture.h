@@ -12,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "support/ClassRegistration.h"
 #include "support/ManagerFixture.h"
+#include "support/MixAnalysis.h"
 #include "support/WavFixtures.h"
 
 #include <gtest/gtest.h>
@@ -118,22 +119,6 @@ protected:
         std::vector<float> out(frames * 2);
         EXPECT_EQ(kAudioOK, manager->GetSystem()->Render(out.data(), frames));
         return out;
-    }
-
-    static long FirstSounding(const std::vector<float>& stereo)
-    {
-        for (size_t i = 0; i < stereo.size() / 2; ++i)
-            if (std::fabs(stereo[i * 2]) > 1e-6f)
-                return long(i);
-        return -1;
-    }
-
-    static size_t SoundingFrames(const std::vector<float>& stereo)
-    {
-        size_t count = 0;
-        for (size_t i = 0; i < stereo.size() / 2; ++i)
-            count += std::fabs(stereo[i * 2]) > 1e-6f ? 1 : 0;
-        return count;
     }
 
     AudioManager* manager = nullptr;
