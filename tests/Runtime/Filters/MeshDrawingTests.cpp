@@ -8,6 +8,7 @@
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "tests/support/ClassRegistration.h"
+#include "tests/support/CubeMesh.h"
 #include "tests/support/GLTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,50 +23,8 @@ namespace
 using namespace Mirel;
 
 const ColorRGBA32 kRed(255, 0, 0, 255);
-const ColorRGBA32 kBlue(0, 0, 255, 255);
 const ColorRGBA32 kGreen(0, 255, 0, 255);
 const ColorRGBA32 kBlack(0, 0, 0, 255);
-
-// A unit cube centred on the origin, four vertices per face in its colour:
-// sub-mesh 0 holds the front (+z, red) and then the back (-z, blue) face,
-// sub-mesh 1 the four sides (green).
-void MakeCube(Mesh& mesh)
-{
-    struct Face
-    {
-        Vector3f normal, u, v;
-        ColorRGBA32 color;
-    };
-    const Face faces[6] = {
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, kRed},    {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, kBlue},
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, kGreen}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, kGreen},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}, kGreen}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, kGreen},
-    };
-    std::vector<Vector3f> positions, normals;
-    std::vector<ColorRGBA32> colors;
-    std::vector<uint16_t> front, sides;
-    for (int f = 0; f < 6; ++f)
-    {
-        const Face& face = faces[f];
-        const uint16_t base = uint16_t(positions.size());
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& c : corners)
-        {
-            positions.push_back(face.normal * 0.5f + face.u * (0.5f * c[0]) + face.v * (0.5f * c[1]));
-            normals.push_back(face.normal);
-            colors.push_back(face.color);
-        }
-        std::vector<uint16_t>& target = f < 2 ? front : sides;
-        target.insert(target.end(),
-                      {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
-    }
-    ASSERT_TRUE(mesh.SetVertices(positions.data(), int(positions.size())));
-    ASSERT_TRUE(mesh.SetNormals(normals.data(), int(normals.size())));
-    ASSERT_TRUE(mesh.SetColors(colors.data(), int(colors.size())));
-    mesh.SetSubMeshCount(2);
-    ASSERT_TRUE(mesh.SetTriangles(front.data(), int(front.size()), 0, false));
-    ASSERT_TRUE(mesh.SetTriangles(sides.data(), int(sides.size()), 1, false));
-}
 
 class MeshDrawingTest : public GLDeviceTest
 {
@@ -98,7 +57,7 @@ protected:
 TEST_F(MeshDrawingTest, ACubeDrawnBySubMeshShowsTheRightFaces)
 {
     Mesh& cube = NewMesh();
-    MakeCube(cube);
+    ASSERT_TRUE(MakeColouredCube(cube));
 
     GfxDeviceGLES& device = Device();
     device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);

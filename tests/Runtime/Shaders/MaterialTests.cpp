@@ -5,12 +5,17 @@
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/Filters/Mesh/DrawMeshSubset.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheetTextures.h"
+#include "tests/support/ClassRegistration.h"
+#include "tests/support/CubeMesh.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShaderDeviceTest.h"
 #include "tests/support/TransferRoundTrip.h"
@@ -164,6 +169,35 @@ TEST_F(MaterialTest, SetPassDrawsATexturedQuad)
     DrawQuad();
     EXPECT_TRUE(ColorNear(Cell(0, 0, 2, 1), ColorRGBA32(0, 0, 0, 255), 1));
     EXPECT_TRUE(ColorNear(Cell(1, 0, 2, 1), kGreen, 1));
+}
+
+// A cube's sub-mesh drawn with the pass its material set: the material's
+// colour (over the default white texture) where the cube is, nothing beside.
+TEST_F(MaterialTest, ACubeSubMeshDrawsWithItsMaterial)
+{
+    RegisterClassesForTest<Mesh>();
+    Mesh* cube = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
+    ASSERT_TRUE(MakeColouredCube(*cube));
+    Material* material = Material::CreateMaterial(*MakeShader(kColoredShader), 0);
+    material->SetColor(kColor, ColorRGBAf(0, 0, 1, 1));
+
+    ClearTo(ColorRGBAf(0, 0, 0, 1));
+    GfxDevice& device = Device();
+    Matrix4x4f projection, view, world;
+    projection.SetOrtho(-2, 2, -1, 1, 0.1f, 10);
+    view.SetIdentity();
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    world.SetTR(Vector3f(-1, 0, -3), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.3f));
+    device.SetWorldMatrix(world);
+    const ChannelAssigns* channels = material->SetPass(0);
+    ASSERT_NE(channels, nullptr);
+    DrawMeshSubset(*channels, *cube, 0);
+    device.WaitForGPU();
+
+    EXPECT_TRUE(ColorNear(Target().Pixel(16, 16), ColorRGBA32(0, 0, 255, 255), 2)) << "the cube's face";
+    EXPECT_TRUE(ColorNear(Target().Pixel(48, 16), ColorRGBA32(0, 0, 0, 255), 2)) << "nothing beside it";
+    DestroySingleObject(cube);
 }
 
 TEST_F(MaterialTest, ATextureFillsItsPropertysVectorsAndAWrongDimensionIsReported)
