@@ -85,9 +85,11 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
 
     int outputPolicy = 0;
     sched_param param = {};
-    // A short entry may already have ended (ESRCH): nothing to report.
+    // A short entry may already have ended, and the query of an ended thread
+    // fails in more than one way (ESRCH, or another code while it exits):
+    // only a failure for a thread that still runs is worth a report.
     rc = pthread_getschedparam(m_Thread, &outputPolicy, &param);
-    if (rc != 0 && rc != ESRCH)
+    if (rc != 0 && rc != ESRCH && m_Running.load(std::memory_order_acquire))
         ErrorString("pthread_getschedparam(m_Thread, &outputPolicy, &param)");
     m_StartPriority = param.sched_priority;
     m_Processor = processor;
