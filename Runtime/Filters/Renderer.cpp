@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/Player.h"
 
 #include <algorithm>
 
@@ -21,8 +22,6 @@ List<Renderer>& GetPendingRenderers()
     static List<Renderer> pending;
     return pending;
 }
-
-PPtr<Transform> gIdentityTransform;
 
 constexpr uint32_t kSupportsWillRenderObject = 16;
 
@@ -42,30 +41,6 @@ void Renderer::InitializeClass()
 {
     GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, OnTransformChangedHandler, 0);
     GameObject::RegisterMessageHandler(kClassID, kOnLayersChanged, OnLayersChangedHandler, 0);
-}
-
-void Renderer::CreateIdentityTransform()
-{
-    if (static_cast<Transform*>(gIdentityTransform))
-        return;
-    Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID));
-    if (!transform)
-        return;
-    transform->SetObjectFlags(kHideAndDontSaveFlags);
-    transform->Reset();
-    gIdentityTransform = transform;
-}
-
-void Renderer::DestroyIdentityTransform()
-{
-    if (Transform* transform = gIdentityTransform)
-        DestroySingleObject(transform);
-    gIdentityTransform = PPtr<Transform>();
-}
-
-Transform* Renderer::GetIdentityTransform()
-{
-    return gIdentityTransform;
 }
 
 Renderer::Renderer(int rendererType, BaseAllocator* allocator, ObjectCreationMode mode)
@@ -310,7 +285,7 @@ Transform* Renderer::GetRenderingTransform()
         return QueryComponent<Transform>();
     if (Transform* root = m_StaticBatchRoot)
         return root;
-    return GetIdentityTransform();
+    return GetDefaultTransform();
 }
 
 void Renderer::GetWorldPositionRotation(Vector3f& position, Quaternionf& rotation)

@@ -31,11 +31,6 @@ class Renderer : public Component, public BaseRenderer
 
     // Registers the transform and layer change handlers.
     static void InitializeClass();
-    // The shared identity transform that statically batched renderers
-    // without a root are placed by; made at graphics start-up.
-    static void CreateIdentityTransform();
-    static void DestroyIdentityTransform();
-    static Transform* GetIdentityTransform();
 
     void AwakeObject(int mode) override;
     void CheckConsistency() override;

@@ -237,15 +237,7 @@ bool PlayerInitEngineGraphics()
         PrintConsoleLevel5("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    if (static_cast<Transform*>(gDefaultTransform) == nullptr)
-    {
-        if (Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID)))
-        {
-            transform->SetObjectFlags(kHideAndDontSaveFlags);
-            transform->Reset();
-            gDefaultTransform = transform;
-        }
-    }
+    CreateDefaultTransform();
     return true;
 }
 
@@ -383,9 +375,7 @@ void CleanupEngine()
             dependencies.DestroyObjectHighLevel(object);
     }
 
-    if (Transform* transform = gDefaultTransform)
-        DestroySingleObject(transform);
-    gDefaultTransform = PPtr<Transform>();
+    DestroyDefaultTransform();
 
     Object::LockObjectMap();
     dependencies.FlushTextMeshes();
@@ -608,6 +598,30 @@ bool PlayerLoop(bool performRendering)
 
     gInsidePlayerLoop = false;
     return true;
+}
+
+void CreateDefaultTransform()
+{
+    if (static_cast<Transform*>(gDefaultTransform))
+        return;
+    if (Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID)))
+    {
+        transform->SetObjectFlags(kHideAndDontSaveFlags);
+        transform->Reset();
+        gDefaultTransform = transform;
+    }
+}
+
+void DestroyDefaultTransform()
+{
+    if (Transform* transform = gDefaultTransform)
+        DestroySingleObject(transform);
+    gDefaultTransform = PPtr<Transform>();
+}
+
+Transform* GetDefaultTransform()
+{
+    return gDefaultTransform;
 }
 
 void ResetPlayerStateForTests()

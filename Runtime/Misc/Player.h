@@ -82,6 +82,14 @@ void UpdateMouseInsideWindow();
 // in one process.
 void ResetPlayerStateForTests();
 
+class Transform;
+// The hidden identity transform that statically batched renderers without a
+// root of their own are placed by: made when the engine's graphics start
+// (once), destroyed at clean-up; null in between.
+void CreateDefaultTransform();
+void DestroyDefaultTransform();
+Transform* GetDefaultTransform();
+
 class PlayerEntryPoints;
 // The player as the application shell sees it.
 PlayerEntryPoints& GetEnginePlayerEntryPoints();

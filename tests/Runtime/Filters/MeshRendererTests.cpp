@@ -1,3 +1,4 @@
+#include "Runtime/Misc/Player.h"
 #include "support/RenderSceneFixture.h"
 
 namespace MirelTest
@@ -110,16 +111,16 @@ TEST_F(MeshRendererTest, SubsetIndicesFollowTheMaterialCountOnlyWhenBatched)
 
 TEST_F(MeshRendererTest, ABatchedRendererWithoutARootIsPlacedByTheIdentityTransform)
 {
-    Renderer::CreateIdentityTransform();
+    CreateDefaultTransform();
     GameObject* box = NewBox("Box", Vector3f(5, 0, 0));
     MeshRenderer* renderer = RendererOf(box);
     EXPECT_EQ(TransformOf(box), renderer->GetRenderingTransform());
     renderer->SetMaterialCount(1);
     renderer->SetSubsetIndex(0, 0);
-    EXPECT_EQ(Renderer::GetIdentityTransform(), renderer->GetRenderingTransform());
+    EXPECT_EQ(GetDefaultTransform(), renderer->GetRenderingTransform());
     renderer->SetStaticBatchRoot(PPtr<Transform>(123456));
-    EXPECT_EQ(Renderer::GetIdentityTransform(), renderer->GetRenderingTransform()) << "a root that does not resolve";
-    Renderer::DestroyIdentityTransform();
+    EXPECT_EQ(GetDefaultTransform(), renderer->GetRenderingTransform()) << "a root that does not resolve";
+    DestroyDefaultTransform();
 }
 
 TEST_F(MeshRendererTest, LocalBoundsOfAGameObjectComeFromItsRendererOrItsMesh)
