@@ -189,9 +189,21 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
         }
     }
 
-    ConfigureRuntimeSecurity();
-    LoadAssemblies(mask);
-    MonoCompat::SetFatalErrorSubject(std::string());
+    // A level can hold a script manager that is awoken before the managed
+    // runtime started (or in a tool that never starts it): nothing is loaded
+    // then, and the runtime is not touched.
+    const bool runtimeRunning = MonoCompat::IsRuntimeRunning();
+    if (!runtimeRunning)
+    {
+        ErrorString("The managed runtime is not running: no script assembly was loaded");
+        std::fill(m_ScriptImages.begin(), m_ScriptImages.end(), nullptr);
+    }
+    else
+    {
+        ConfigureRuntimeSecurity();
+        LoadAssemblies(mask);
+        MonoCompat::SetFatalErrorSubject(std::string());
+    }
 
     ReloadResult result = kReloadOK;
     for (uint32_t i = 0; i < mask.size(); ++i)
@@ -205,7 +217,8 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
         }
     }
 
-    MonoCompat::CollectGarbage();
+    if (runtimeRunning)
+        MonoCompat::CollectGarbage();
 
     if (m_ScriptImages.empty() || m_ScriptImages[kEngineAssembly] == nullptr)
     {

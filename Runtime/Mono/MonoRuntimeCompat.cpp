@@ -224,6 +224,11 @@ void* GetPrecompiledCodeAddress(MonoMethod* method)
     return mono_method_get_unmanaged_thunk(method);
 }
 
+bool IsRuntimeRunning()
+{
+    return mono_get_root_domain() != nullptr;
+}
+
 void CollectGarbage()
 {
     // Under preemptive suspension (PrepareProcessEnvironment) a native thread

@@ -62,6 +62,10 @@ MonoAssembly* FindLoadedAssemblyByDisplayName(const char* displayName);
 // result = code(instance, &exception); null when there is none.
 void* GetPrecompiledCodeAddress(MonoMethod* method);
 
+// Whether the runtime's root domain exists: nothing managed can be loaded or
+// collected before it does.
+bool IsRuntimeRunning();
+
 // A full collection of the managed heap.
 void CollectGarbage();
 

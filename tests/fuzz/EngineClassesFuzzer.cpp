@@ -1,14 +1,13 @@
 // Writes the input into a data folder as a serialized file and loads every
 // object in it through the persistent manager with every engine class
 // registered: each object is read, repaired and awoken as the player does,
-// and then destroyed (all but the script manager, whose awake needs the
-// managed runtime). What the engine's own classes do with the values they
+// and then destroyed. The managed runtime is not started here, so a script
+// manager's awake must load nothing and leave the runtime alone. What the engine's own classes do with the values they
 // read is fuzzed here; any crash, hang, sanitizer report or leak is a fault.
 
 #include "EngineFuzzSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -37,13 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager->Unlock();
     }
     for (int local : ids)
-    {
-        // The script manager's awake loads the assemblies into the managed
-        // runtime, which this target does not start.
-        if (manager->ClassIDOfFileObject("level0", local) == MonoManager::kClassID)
-            continue;
         PPtrToObject(manager->GetInstanceIDForFileAndLocalID("level0", local));
-    }
 
     std::vector<Object*> objects;
     Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
