@@ -164,4 +164,9 @@ void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
     device.SetNormalizationBackface(normalization, (transformType & Transform::kOddNegativeScaleTransform) != 0);
 }
 
+bool SetupLightmaps(const LightmapSettings*, int, const Vector4f&, bool)
+{
+    return false;
+}
+
 } // namespace Mirel

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Vector4f.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 namespace Mirel
@@ -79,5 +80,11 @@ RenderSettings* GetRenderSettingsPtr();
 // Loads the matrix as the device's world matrix, with the normal handling
 // and winding its transform type asks for.
 void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
+
+class LightmapSettings;
+// Binds the lightmap pair of the index (and its tiling/offset, and with
+// setMatrix the lightmap matrix) for the next draws and switches the
+// lightmap keywords; false when the index has no lightmap.
+bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const Vector4f& tilingOffset, bool setMatrix);
 
 } // namespace Mirel
