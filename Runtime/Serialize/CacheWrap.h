@@ -49,7 +49,9 @@ public:
     template <class T>
     void ReadValue(T& value)
     {
-        if (!m_Error && m_Cursor + sizeof(T) <= m_WindowEnd)
+        // Compared as a distance: before the first block is pinned both
+        // pointers are null, and null plus an offset is undefined.
+        if (!m_Error && m_Cursor <= m_WindowEnd && sizeof(T) <= size_t(m_WindowEnd - m_Cursor))
         {
             std::memcpy(&value, m_Cursor, sizeof(T));
             m_Cursor += sizeof(T);

@@ -214,6 +214,22 @@ TEST(CacheMemoryTest, MemoryBlocksSplitAtTheirBlockSize)
     EXPECT_FALSE(ReadThroughCache(cache, bytes.data(), 149999, 2)) << "past the end";
 }
 
+TEST(CacheMemoryTest, ValueFromAnEmptyBlockIsZerosAndAnError)
+{
+    // An empty input held by an empty buffer: the only block has no
+    // memory at all.
+    unsigned char* blocks[1] = {nullptr};
+    MemoryCacherReadBlocks cache(blocks, 0);
+    LogCapture log;
+    CacheReader reader;
+    reader.Init(cache, 0, 0);
+    uint32_t value = 0xDEADBEEF;
+    reader.ReadValue(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(reader.HasError());
+    reader.End();
+}
+
 TEST(CacheMemoryTest, WriteOfExactlyTheWindowMovesToTheNextBlock)
 {
     BlockMemoryCacher cache;
