@@ -134,17 +134,23 @@ TEST_F(CoroutineTest, WaitForSecondsUsesGameTime)
 
 TEST_F(CoroutineTest, ZeroOrNegativeSecondsResumeNextFrame)
 {
+    MonoClass* waiter = ScriptClass("Behaviours", "Waiter");
+    MonoClassField* field = mono_class_get_field_from_name(waiter, "s_Seconds");
+    MonoVTable* vtable = mono_class_vtable(GetManagedDomain(), waiter);
+    float original = 0.0f;
+    mono_field_static_get_value(vtable, field, &original);
     for (float seconds : {0.0f, -5.0f})
     {
         SCOPED_TRACE(seconds);
-        MonoClass* waiter = ScriptClass("Behaviours", "Waiter");
-        MonoClassField* field = mono_class_get_field_from_name(waiter, "s_Seconds");
-        mono_field_static_set_value(mono_class_vtable(GetManagedDomain(), waiter), field, &seconds);
+        mono_field_static_set_value(vtable, field, &seconds);
         Start("Seconds");
         Drain();
         const std::string frame = "frame " + std::to_string(m_FrameNumber + 1);
         EXPECT_EQ(Events({frame, "afterupdate:seconds:end"}), Frames(1)) << "like yielding null";
     }
+    // The static outlives the test: the other tests wait the script's own
+    // second.
+    mono_field_static_set_value(vtable, field, &original);
 }
 
 TEST_F(CoroutineTest, FinishingInTheFirstStepGivesNoCoroutine)
