@@ -189,7 +189,9 @@ MonoAssembly* FindLoadedAssemblyByDisplayName(const char* displayName)
     // Mono 6.8 has no public assembly-name parser that fills a caller's
     // record; a name record made from the text and the loaded-assembly lookup
     // do the same.
-    if (!displayName || !*displayName)
+    // Nothing is loaded before the runtime starts (and the runtime must not
+    // be entered then).
+    if (!displayName || !*displayName || !IsRuntimeRunning())
         return nullptr;
     MonoAssemblyName* name = mono_assembly_name_new(displayName);
     if (!name)

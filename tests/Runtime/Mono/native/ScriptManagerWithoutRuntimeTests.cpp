@@ -1,6 +1,6 @@
 // A script manager awoken before the managed runtime started (a level read by
 // a tool, or a file that names one where it should not) loads nothing and
-// does not touch the runtime.
+// does not touch the runtime; nor does a script's class look-up.
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -36,6 +36,8 @@ TEST(ScriptManagerWithoutRuntime, ReloadReportsAndLoadsNothing)
                                             "The managed runtime is not running: no script assembly was loaded"));
         EXPECT_EQ(nullptr, manager->GetAssemblyImage(MonoManager::kEngineAssembly));
     }
+    EXPECT_EQ(nullptr, manager->GetScriptClass("Block", "", "VexilScripts, Version=1.0.0.0"))
+        << "a script's class named by an assembly's display name is not looked up";
     DestroySingleObject(manager);
 }
 
