@@ -191,8 +191,8 @@ MonoArray* Mesh_Get_Custom_PropColors(MonoObject* self)
         return CreateManagedArrayFromMemory(nullptr, 0, Classes().color);
     std::vector<ColorRGBAf> converted(colors.size());
     for (size_t i = 0; i < colors.size(); ++i)
-        converted[i] = ColorRGBAf(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f,
-                                  colors[i].a / 255.0f);
+        converted[i] =
+            ColorRGBAf(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f, colors[i].a / 255.0f);
     return ChannelToArray(converted, Classes().color);
 }
 
@@ -343,7 +343,8 @@ void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, MonoBoolean
     const int count = GetManagedArrayLength(combine);
     if (count > 0)
     {
-        MonoClass* itemClass = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
+        MonoClass* itemClass =
+            mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
         static const CombineItemLayout layout = GetCombineItemLayout(itemClass);
         if (!layout.valid)
         {
