@@ -186,14 +186,16 @@ MonoArray* Mesh_Get_Custom_PropColors(MonoObject* self)
     Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
     if (!mesh)
         return nullptr;
+    // The one channel converted element by element, straight into the new
+    // array.
     const std::vector<ColorRGBA32>& colors = mesh->GetColors();
-    if (colors.empty())
-        return CreateManagedArrayFromMemory(nullptr, 0, Classes().color);
-    std::vector<ColorRGBAf> converted(colors.size());
+    MonoArray* array = mono_array_new(GetManagedDomain(), Classes().color, uintptr_t(colors.size()));
+    if (!array || colors.empty())
+        return array;
+    ColorRGBAf* out = GetManagedArrayElements<ColorRGBAf>(array);
     for (size_t i = 0; i < colors.size(); ++i)
-        converted[i] =
-            ColorRGBAf(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f, colors[i].a / 255.0f);
-    return ChannelToArray(converted, Classes().color);
+        out[i] = ColorRGBAf(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f, colors[i].a / 255.0f);
+    return array;
 }
 
 void Mesh_Set_Custom_PropColors(MonoObject* self, MonoArray* value)
