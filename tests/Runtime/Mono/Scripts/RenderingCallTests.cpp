@@ -236,6 +236,8 @@ TEST_F(RenderingCallTest, ChannelsAndIndexListsAsScriptsSetAndReadThem)
     EXPECT_EQ((std::vector<std::string>{
                   // Absent channels read as empty arrays, not as zeros.
                   "bare uv 0 uv2 0 colors 0 normals 0 tangents 0 weights 0 triangles 0",
+                  // Tangents, bone weights and bounds cross field for field.
+                  "tangent w -1 skin 0.75 0.25 3 bounds (3,3)",
                   // Null removes the normals, an empty array the tangents;
                   // colours go through 8 bits a channel.
                   "normals after null 0 uv2 8 tangents after empty 0 colour (1,0.502,0.251,0) poses 3",
