@@ -476,7 +476,14 @@ TEST_F(RenderingCallTest, ATextureFilledByAScriptDrawsItsPixels)
     // 1 x 1 block; a compressed texture uploads without rebuilding its mip
     // levels.
     LogCapture log;
-    EXPECT_EQ("none none", CallText("MipLevels", {}));
+    Texture2D* mipped = CallObject<Texture2D>("MipLevels", {});
+    ASSERT_NE(nullptr, mipped);
+    // ARGB32 levels of 256, 64, 16, 8 and 4 bytes, one after the other.
+    ASSERT_EQ(348, mipped->GetCompleteImageSize());
+    const uint8_t* level3 = mipped->GetRawImageData() + 336;
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255}),
+              std::vector<uint8_t>(level3, level3 + 12))
+        << "red and green at level 3, blue at level 4";
     Texture2D* compressed = CallObject<Texture2D>("CompressedTexture", {});
     ASSERT_NE(nullptr, compressed);
     EXPECT_TRUE(compressed->IsUploaded());
