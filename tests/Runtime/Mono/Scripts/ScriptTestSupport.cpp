@@ -12,6 +12,10 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -20,6 +24,8 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -55,6 +61,13 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<CharacterController>();
     RegisterClassStartup<PhysicsManager>(PhysicsManager::InitializePhysics, PhysicsManager::CleanupPhysics);
     RegisterClassStartup<ResourceManager>();
+    RegisterClassStartup<Mesh>();
+    RegisterClassStartup<MeshFilter>(MeshFilter::InitializeClass);
+    RegisterClassStartup<Renderer>(Renderer::InitializeClass);
+    RegisterClassStartup<MeshRenderer>(MeshRenderer::InitializeClass);
+    RegisterClassStartup<Material>();
+    RegisterClassStartup<Shader>(nullptr, Shader::CleanupShared);
+    RegisterClassStartup<Texture2D>(Texture2D::InitializeClass);
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
