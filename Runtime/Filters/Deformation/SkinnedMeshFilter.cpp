@@ -65,33 +65,52 @@ bool BoneIndicesInRange(const std::vector<BoneInfluence>& skin, int bonesPerVert
     return true;
 }
 
-// The blended 3x4 part of the record's bones.
+// The blended 3x4 part of the record's bones, as four columns of three
+// (x, y, z axes and translation), summed in locals the compiler keeps in
+// registers.
 template <int Bones>
-inline const float* Blend(const Matrix4x4f* matrices, const uint8_t* influence, float* scratch)
+inline void Blend(const Matrix4x4f* matrices, const uint8_t* influence, float out[12])
 {
+    float weights[Bones == 1 ? 1 : Bones];
+    int32_t indices[Bones];
     if constexpr (Bones == 1)
     {
-        int32_t bone;
-        std::memcpy(&bone, influence, 4);
-        return matrices[bone].GetPtr();
+        weights[0] = 1.0f;
+        std::memcpy(indices, influence, 4);
     }
     else
     {
-        float weights[Bones];
-        int32_t indices[Bones];
         std::memcpy(weights, influence, sizeof(weights));
         std::memcpy(indices, influence + sizeof(weights), sizeof(indices));
-        const float* m0 = matrices[indices[0]].GetPtr();
-        for (int e = 0; e < 15; ++e)
-            scratch[e] = m0[e] * weights[0];
-        for (int b = 1; b < Bones; ++b)
-        {
-            const float* m = matrices[indices[b]].GetPtr();
-            for (int e = 0; e < 15; ++e)
-                scratch[e] += m[e] * weights[b];
-        }
-        return scratch;
     }
+    float sum[12];
+    const float* m0 = matrices[indices[0]].GetPtr();
+#pragma GCC unroll 12
+    for (int e = 0; e < 12; ++e)
+        sum[e] = Bones == 1 ? m0[e + e / 3] : m0[e + e / 3] * weights[0];
+#pragma GCC unroll 4
+    for (int b = 1; b < Bones; ++b)
+    {
+        const float* m = matrices[indices[b]].GetPtr();
+#pragma GCC unroll 12
+        for (int e = 0; e < 12; ++e)
+            sum[e] += m[e + e / 3] * weights[b];
+    }
+    std::memcpy(out, sum, sizeof(sum));
+}
+
+inline void BlendedPoint(const float* r, const float* p, float* out)
+{
+    out[0] = r[0] * p[0] + r[3] * p[1] + r[6] * p[2] + r[9];
+    out[1] = r[1] * p[0] + r[4] * p[1] + r[7] * p[2] + r[10];
+    out[2] = r[2] * p[0] + r[5] * p[1] + r[8] * p[2] + r[11];
+}
+
+inline void BlendedDirection(const float* r, const float* d, float* out)
+{
+    out[0] = r[0] * d[0] + r[3] * d[1] + r[6] * d[2];
+    out[1] = r[1] * d[0] + r[4] * d[1] + r[7] * d[2];
+    out[2] = r[2] * d[0] + r[5] * d[1] + r[8] * d[2];
 }
 
 // The plain loop over the job's offsets and strides, optionally growing a
@@ -103,13 +122,13 @@ void SkinPortable(const SkinJob& job, const Matrix4x4f* matrices, Vector3f& mini
     uint8_t* destination = static_cast<uint8_t*>(job.destination);
     const uint8_t* influence = static_cast<const uint8_t*>(job.influences);
     const size_t influenceBytes = size_t(InfluenceBytes(Bones));
-    float scratch[16];
+    float m[12];
     float in[3], out[3];
     for (int v = 0; v < job.vertexCount; ++v)
     {
-        const float* m = Blend<Bones>(matrices, influence, scratch);
+        Blend<Bones>(matrices, influence, m);
         std::memcpy(in, source, 12);
-        TransformPoint3x4(m, in, out);
+        BlendedPoint(m, in, out);
         std::memcpy(destination, out, 12);
         if constexpr (WithBounds)
         {
@@ -120,7 +139,7 @@ void SkinPortable(const SkinJob& job, const Matrix4x4f* matrices, Vector3f& mini
         if (job.hasNormals)
         {
             std::memcpy(in, source + job.normalOffset, 12);
-            TransformDirection3x3(m, in, out);
+            BlendedDirection(m, in, out);
             std::memcpy(destination + job.normalOffset, out, 12);
         }
         if (job.copyBytes > 0)
@@ -128,7 +147,7 @@ void SkinPortable(const SkinJob& job, const Matrix4x4f* matrices, Vector3f& mini
         if (job.hasTangents)
         {
             std::memcpy(in, source + job.tangentOffset, 12);
-            TransformDirection3x3(m, in, out);
+            BlendedDirection(m, in, out);
             std::memcpy(destination + job.tangentOffset, out, 12);
             std::memcpy(destination + job.tangentOffset + 12, source + job.tangentOffset + 12, 4);
         }
