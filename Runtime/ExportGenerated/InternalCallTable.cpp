@@ -16,16 +16,24 @@
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 #include "Runtime/ExportGenerated/MirelEngineInput.h"
 #include "Runtime/ExportGenerated/MirelEngineJoint.h"
+#include "Runtime/ExportGenerated/MirelEngineMaterial.h"
+#include "Runtime/ExportGenerated/MirelEngineMaterialPropertyBlock.h"
+#include "Runtime/ExportGenerated/MirelEngineMesh.h"
+#include "Runtime/ExportGenerated/MirelEngineMeshFilter.h"
 #include "Runtime/ExportGenerated/MirelEngineMonoBehaviour.h"
 #include "Runtime/ExportGenerated/MirelEngineObject.h"
 #include "Runtime/ExportGenerated/MirelEnginePhysicMaterial.h"
 #include "Runtime/ExportGenerated/MirelEnginePhysics.h"
 #include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/ExportGenerated/MirelEngineRenderer.h"
 #include "Runtime/ExportGenerated/MirelEngineResources.h"
 #include "Runtime/ExportGenerated/MirelEngineRigidbody.h"
 #include "Runtime/ExportGenerated/MirelEngineScriptableObject.h"
+#include "Runtime/ExportGenerated/MirelEngineShader.h"
 #include "Runtime/ExportGenerated/MirelEngineTextAsset.h"
+#include "Runtime/ExportGenerated/MirelEngineTexture.h"
+#include "Runtime/ExportGenerated/MirelEngineTexture2D.h"
 #include "Runtime/ExportGenerated/MirelEngineTime.h"
 #include "Runtime/ExportGenerated/MirelEngineTransform.h"
 
@@ -297,6 +305,74 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Input::get_touchCount", Input_Get_Custom_PropTouchCount),
     MIREL_ICALL("MirelEngine.TextAsset::get_text", TextAsset_Get_Custom_PropText),
     MIREL_ICALL("MirelEngine.TextAsset::get_bytes", TextAsset_Get_Custom_PropBytes),
+    // Meshes, mesh filters, renderers, materials, property blocks, shaders and
+    // textures.
+    MIREL_ICALL("MirelEngine.Mesh::Internal_Create", Mesh_CUSTOM_Internal_Create),
+    MIREL_ICALL("MirelEngine.Mesh::INTERNAL_CALL_Clear", Mesh_CUSTOM_INTERNAL_CALL_Clear),
+    MIREL_ICALL("MirelEngine.Mesh::get_vertices", Mesh_Get_Custom_PropVertices),
+    MIREL_ICALL("MirelEngine.Mesh::set_vertices", Mesh_Set_Custom_PropVertices),
+    MIREL_ICALL("MirelEngine.Mesh::get_normals", Mesh_Get_Custom_PropNormals),
+    MIREL_ICALL("MirelEngine.Mesh::set_normals", Mesh_Set_Custom_PropNormals),
+    MIREL_ICALL("MirelEngine.Mesh::get_tangents", Mesh_Get_Custom_PropTangents),
+    MIREL_ICALL("MirelEngine.Mesh::set_tangents", Mesh_Set_Custom_PropTangents),
+    MIREL_ICALL("MirelEngine.Mesh::get_uv", Mesh_Get_Custom_PropUv),
+    MIREL_ICALL("MirelEngine.Mesh::set_uv", Mesh_Set_Custom_PropUv),
+    MIREL_ICALL("MirelEngine.Mesh::get_uv2", Mesh_Get_Custom_PropUv2),
+    MIREL_ICALL("MirelEngine.Mesh::set_uv2", Mesh_Set_Custom_PropUv2),
+    MIREL_ICALL("MirelEngine.Mesh::INTERNAL_get_bounds", Mesh_CUSTOM_INTERNAL_get_bounds),
+    MIREL_ICALL("MirelEngine.Mesh::INTERNAL_set_bounds", Mesh_CUSTOM_INTERNAL_set_bounds),
+    MIREL_ICALL("MirelEngine.Mesh::get_colors", Mesh_Get_Custom_PropColors),
+    MIREL_ICALL("MirelEngine.Mesh::set_colors", Mesh_Set_Custom_PropColors),
+    MIREL_ICALL("MirelEngine.Mesh::INTERNAL_CALL_RecalculateBounds", Mesh_CUSTOM_INTERNAL_CALL_RecalculateBounds),
+    MIREL_ICALL("MirelEngine.Mesh::INTERNAL_CALL_RecalculateNormals", Mesh_CUSTOM_INTERNAL_CALL_RecalculateNormals),
+    MIREL_ICALL("MirelEngine.Mesh::INTERNAL_CALL_Optimize", Mesh_CUSTOM_INTERNAL_CALL_Optimize),
+    MIREL_ICALL("MirelEngine.Mesh::get_triangles", Mesh_Get_Custom_PropTriangles),
+    MIREL_ICALL("MirelEngine.Mesh::set_triangles", Mesh_Set_Custom_PropTriangles),
+    MIREL_ICALL("MirelEngine.Mesh::GetTriangles", Mesh_CUSTOM_GetTriangles),
+    MIREL_ICALL("MirelEngine.Mesh::SetTriangles", Mesh_CUSTOM_SetTriangles),
+    MIREL_ICALL("MirelEngine.Mesh::SetTrianglesDontRebuildCollisionTriangles",
+                Mesh_CUSTOM_SetTrianglesDontRebuildCollisionTriangles),
+    MIREL_ICALL("MirelEngine.Mesh::get_vertexCount", Mesh_Get_Custom_PropVertexCount),
+    MIREL_ICALL("MirelEngine.Mesh::get_subMeshCount", Mesh_Get_Custom_PropSubMeshCount),
+    MIREL_ICALL("MirelEngine.Mesh::set_subMeshCount", Mesh_Set_Custom_PropSubMeshCount),
+    MIREL_ICALL("MirelEngine.Mesh::SetTriangleStrip", Mesh_CUSTOM_SetTriangleStrip),
+    MIREL_ICALL("MirelEngine.Mesh::GetTriangleStrip", Mesh_CUSTOM_GetTriangleStrip),
+    MIREL_ICALL("MirelEngine.Mesh::CombineMeshes", Mesh_CUSTOM_CombineMeshes),
+    MIREL_ICALL("MirelEngine.Mesh::get_boneWeights", Mesh_Get_Custom_PropBoneWeights),
+    MIREL_ICALL("MirelEngine.Mesh::set_boneWeights", Mesh_Set_Custom_PropBoneWeights),
+    MIREL_ICALL("MirelEngine.Mesh::get_bindposes", Mesh_Get_Custom_PropBindposes),
+    MIREL_ICALL("MirelEngine.Mesh::set_bindposes", Mesh_Set_Custom_PropBindposes),
+    MIREL_ICALL("MirelEngine.MeshFilter::get_sharedMesh", MeshFilter_Get_Custom_PropSharedMesh),
+    MIREL_ICALL("MirelEngine.MeshFilter::set_sharedMesh", MeshFilter_Set_Custom_PropSharedMesh),
+    MIREL_ICALL("MirelEngine.Renderer::set_staticBatchRootTransform", Renderer_Set_Custom_PropStaticBatchRootTransform),
+    MIREL_ICALL("MirelEngine.Renderer::get_staticBatchIndex", Renderer_Get_Custom_PropStaticBatchIndex),
+    MIREL_ICALL("MirelEngine.Renderer::SetSubsetIndex", Renderer_CUSTOM_SetSubsetIndex),
+    MIREL_ICALL("MirelEngine.Renderer::get_enabled", Renderer_Get_Custom_PropEnabled),
+    MIREL_ICALL("MirelEngine.Renderer::set_enabled", Renderer_Set_Custom_PropEnabled),
+    MIREL_ICALL("MirelEngine.Renderer::get_material", Renderer_Get_Custom_PropMaterial),
+    MIREL_ICALL("MirelEngine.Renderer::set_material", Renderer_Set_Custom_PropMaterial),
+    MIREL_ICALL("MirelEngine.Renderer::get_sharedMaterial", Renderer_Get_Custom_PropSharedMaterial),
+    MIREL_ICALL("MirelEngine.Renderer::get_sharedMaterials", Renderer_Get_Custom_PropSharedMaterials),
+    MIREL_ICALL("MirelEngine.Renderer::get_lightmapIndex", Renderer_Get_Custom_PropLightmapIndex),
+    MIREL_ICALL("MirelEngine.Renderer::INTERNAL_get_lightmapTilingOffset",
+                Renderer_CUSTOM_INTERNAL_get_lightmapTilingOffset),
+    MIREL_ICALL("MirelEngine.Material::INTERNAL_CALL_SetColor", Material_CUSTOM_INTERNAL_CALL_SetColor),
+    MIREL_ICALL("MirelEngine.Material::GetColor", Material_CUSTOM_GetColor),
+    MIREL_ICALL("MirelEngine.Material::GetTexture", Material_CUSTOM_GetTexture),
+    MIREL_ICALL("MirelEngine.MaterialPropertyBlock::InitBlock", MaterialPropertyBlock_CUSTOM_InitBlock),
+    MIREL_ICALL("MirelEngine.MaterialPropertyBlock::DestroyBlock", MaterialPropertyBlock_CUSTOM_DestroyBlock),
+    MIREL_ICALL("MirelEngine.MaterialPropertyBlock::INTERNAL_CALL_AddColor",
+                MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor),
+    MIREL_ICALL("MirelEngine.MaterialPropertyBlock::Clear", MaterialPropertyBlock_CUSTOM_Clear),
+    MIREL_ICALL("MirelEngine.Shader::PropertyToID", Shader_CUSTOM_PropertyToID),
+    MIREL_ICALL("MirelEngine.Texture::Internal_GetWidth", Texture_CUSTOM_Internal_GetWidth),
+    MIREL_ICALL("MirelEngine.Texture::Internal_GetHeight", Texture_CUSTOM_Internal_GetHeight),
+    MIREL_ICALL("MirelEngine.Texture2D::Internal_Create", Texture2D_CUSTOM_Internal_Create),
+    MIREL_ICALL("MirelEngine.Texture2D::SetPixels", Texture2D_CUSTOM_SetPixels),
+    MIREL_ICALL("MirelEngine.Texture2D::LoadImage", Texture2D_CUSTOM_LoadImage),
+    MIREL_ICALL("MirelEngine.Texture2D::Apply", Texture2D_CUSTOM_Apply),
+    MIREL_ICALL("MirelEngine.Texture2D::INTERNAL_CALL_Compress", Texture2D_CUSTOM_INTERNAL_CALL_Compress),
+
     // Audio sources and clips.
     MIREL_ICALL("MirelEngine.AudioSource::set_ignoreListenerVolume", AudioSource_Set_Custom_PropIgnoreListenerVolume),
     MIREL_ICALL("MirelEngine.AudioSource::set_loop", AudioSource_Set_Custom_PropLoop),

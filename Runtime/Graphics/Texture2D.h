@@ -81,6 +81,9 @@ public:
     bool IsSecondTextureUploaded() const { return m_SecondUploaded; }
     bool IsReadable() const { return m_Data.m_IsReadable; }
     void SetIsReadable(bool readable) { m_Data.m_IsReadable = readable; }
+    // Made unreadable on request: the pixel memory goes after the next upload
+    // and is not needed again to restore the device texture.
+    void MarkMadeUnreadable() { m_MadeUnreadable = true; }
     void SetAnisoLevel(int level) { m_TextureSettings.m_Aniso = level; }
 
     // The main thread's half of the loading thread's queue.

@@ -1,0 +1,372 @@
+#include "Runtime/ExportGenerated/MirelEngineMesh.h"
+
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace Mirel
+{
+
+namespace
+{
+
+const EngineManagedClassTable& Classes()
+{
+    return GetMonoManager().GetCommonClasses();
+}
+
+template <typename T>
+MonoArray* ChannelToArray(const std::vector<T>& channel, MonoClass* elementClass)
+{
+    return CreateManagedArrayFromMemory(channel.data(), int(channel.size()), elementClass);
+}
+
+MonoArray* IndicesToArray(const std::vector<uint32_t>& indices)
+{
+    return CreateManagedArrayFromMemory(indices.data(), int(indices.size()), Classes().int32);
+}
+
+// A null index list is refused as the mesh itself refuses a missing one; an
+// empty list is a valid request to empty the sub-mesh.
+bool CheckIndexArray(MonoArray* triangles)
+{
+    if (triangles)
+        return true;
+    ErrorString("failed setting triangles. triangles is NULL");
+    return false;
+}
+
+void SetIndicesFromArray(Mesh& mesh, MonoArray* triangles, int subMesh, int flags)
+{
+    mesh.SetIndices(GetManagedArrayElements<uint32_t>(triangles), GetManagedArrayLength(triangles), subMesh, flags);
+}
+
+// Where each field of a MirelEngine.MeshCombineItem sits inside an array
+// element, read from the runtime's own layout of the value type.
+struct CombineItemLayout
+{
+    size_t mesh = 0;
+    size_t subMeshIndex = 0;
+    size_t transform = 0;
+    bool valid = false;
+};
+
+CombineItemLayout GetCombineItemLayout(MonoClass* itemClass)
+{
+    CombineItemLayout layout;
+    MonoClassField* mesh = mono_class_get_field_from_name(itemClass, "mesh");
+    MonoClassField* subMesh = mono_class_get_field_from_name(itemClass, "subMeshIndex");
+    MonoClassField* transform = mono_class_get_field_from_name(itemClass, "transform");
+    if (!mesh || !subMesh || !transform)
+        return layout;
+    // Field offsets of a value type count the object header that a boxed
+    // copy would have.
+    const size_t header = sizeof(MonoObject);
+    layout.mesh = mono_field_get_offset(mesh) - header;
+    layout.subMeshIndex = mono_field_get_offset(subMesh) - header;
+    layout.transform = mono_field_get_offset(transform) - header;
+    layout.valid = true;
+    return layout;
+}
+
+} // namespace
+
+void Mesh_CUSTOM_Internal_Create(MonoObject* self)
+{
+    if (!self)
+    {
+        RaiseNullException();
+        return;
+    }
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
+    if (!mesh)
+        return;
+    mesh->Reset();
+    BindManagedWrapper(self, mesh);
+    mesh->AwakeObject(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+void Mesh_CUSTOM_INTERNAL_CALL_Clear(MonoObject* self)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->Clear();
+}
+
+int Mesh_Get_Custom_PropVertexCount(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? mesh->GetVertexCount() : 0;
+}
+
+MonoArray* Mesh_Get_Custom_PropVertices(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? ChannelToArray(mesh->GetVertices(), Classes().vector3) : nullptr;
+}
+
+void Mesh_Set_Custom_PropVertices(MonoObject* self, MonoArray* value)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!mesh)
+        return;
+    if (!value)
+    {
+        RaiseNullException();
+        return;
+    }
+    mesh->SetVertices(GetManagedArrayElements<Vector3f>(value), GetManagedArrayLength(value));
+}
+
+MonoArray* Mesh_Get_Custom_PropNormals(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? ChannelToArray(mesh->GetNormals(), Classes().vector3) : nullptr;
+}
+
+void Mesh_Set_Custom_PropNormals(MonoObject* self, MonoArray* value)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->SetNormals(GetManagedArrayElements<Vector3f>(value), GetManagedArrayLength(value));
+}
+
+MonoArray* Mesh_Get_Custom_PropTangents(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? ChannelToArray(mesh->GetTangents(), Classes().vector4) : nullptr;
+}
+
+void Mesh_Set_Custom_PropTangents(MonoObject* self, MonoArray* value)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!mesh)
+        return;
+    if (!value)
+    {
+        RaiseNullException();
+        return;
+    }
+    mesh->SetTangents(GetManagedArrayElements<Vector4f>(value), GetManagedArrayLength(value));
+}
+
+MonoArray* Mesh_Get_Custom_PropUv(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? ChannelToArray(mesh->GetUV(), Classes().vector2) : nullptr;
+}
+
+void Mesh_Set_Custom_PropUv(MonoObject* self, MonoArray* value)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->SetUV(GetManagedArrayElements<Vector2f>(value), GetManagedArrayLength(value));
+}
+
+MonoArray* Mesh_Get_Custom_PropUv2(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? ChannelToArray(mesh->GetUV1(), Classes().vector2) : nullptr;
+}
+
+void Mesh_Set_Custom_PropUv2(MonoObject* self, MonoArray* value)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->SetUV1(GetManagedArrayElements<Vector2f>(value), GetManagedArrayLength(value));
+}
+
+MonoArray* Mesh_Get_Custom_PropColors(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!mesh)
+        return nullptr;
+    const std::vector<ColorRGBA32>& colors = mesh->GetColors();
+    if (colors.empty())
+        return CreateManagedArrayFromMemory(nullptr, 0, Classes().color);
+    std::vector<ColorRGBAf> converted(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i)
+        converted[i] = ColorRGBAf(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f,
+                                  colors[i].a / 255.0f);
+    return ChannelToArray(converted, Classes().color);
+}
+
+void Mesh_Set_Custom_PropColors(MonoObject* self, MonoArray* value)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!mesh)
+        return;
+    const int count = GetManagedArrayLength(value);
+    const ColorRGBAf* source = GetManagedArrayElements<ColorRGBAf>(value);
+    std::vector<ColorRGBA32> converted(size_t(count > 0 ? count : 0));
+    for (size_t i = 0; i < converted.size(); ++i)
+        converted[i] = source[i].ToColorRGBA32();
+    mesh->SetColors(converted.empty() ? nullptr : converted.data(), count);
+}
+
+MonoArray* Mesh_Get_Custom_PropBoneWeights(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? ChannelToArray(mesh->GetBoneWeights(), Classes().boneWeight) : nullptr;
+}
+
+void Mesh_Set_Custom_PropBoneWeights(MonoObject* self, MonoArray* value)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->SetBoneWeights(GetManagedArrayElements<BoneInfluence>(value), GetManagedArrayLength(value));
+}
+
+MonoArray* Mesh_Get_Custom_PropBindposes(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? ChannelToArray(mesh->GetBindposes(), Classes().matrix4x4) : nullptr;
+}
+
+void Mesh_Set_Custom_PropBindposes(MonoObject* self, MonoArray* value)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->SetBindposes(GetManagedArrayElements<Matrix4x4f>(value), GetManagedArrayLength(value));
+}
+
+void Mesh_CUSTOM_INTERNAL_get_bounds(MonoObject* self, AABB* value)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        *value = mesh->GetBounds();
+}
+
+void Mesh_CUSTOM_INTERNAL_set_bounds(MonoObject* self, const AABB* value)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->SetBounds(*value);
+}
+
+void Mesh_CUSTOM_INTERNAL_CALL_RecalculateBounds(MonoObject* self)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->RecalculateBounds();
+}
+
+void Mesh_CUSTOM_INTERNAL_CALL_RecalculateNormals(MonoObject* self)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->RecalculateNormals();
+}
+
+void Mesh_CUSTOM_INTERNAL_CALL_Optimize(MonoObject* self)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->Optimize();
+}
+
+MonoArray* Mesh_Get_Custom_PropTriangles(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!mesh)
+        return nullptr;
+    std::vector<uint32_t> indices;
+    mesh->GetTriangles(indices);
+    return IndicesToArray(indices);
+}
+
+void Mesh_Set_Custom_PropTriangles(MonoObject* self, MonoArray* value)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!mesh || !CheckIndexArray(value))
+        return;
+    mesh->SetSubMeshCount(1);
+    SetIndicesFromArray(*mesh, value, 0, kMeshRebuildCollisionTriangles);
+}
+
+MonoArray* Mesh_CUSTOM_GetTriangles(MonoObject* self, int subMesh)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!mesh)
+        return nullptr;
+    std::vector<uint32_t> indices;
+    mesh->GetTriangles(indices, subMesh);
+    return IndicesToArray(indices);
+}
+
+void Mesh_CUSTOM_SetTriangles(MonoObject* self, MonoArray* triangles, int subMesh)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (mesh && CheckIndexArray(triangles))
+        SetIndicesFromArray(*mesh, triangles, subMesh, kMeshRebuildCollisionTriangles);
+}
+
+MonoArray* Mesh_CUSTOM_GetTriangleStrip(MonoObject* self, int subMesh)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!mesh)
+        return nullptr;
+    std::vector<uint32_t> indices;
+    mesh->GetTriangleStrip(indices, subMesh);
+    return IndicesToArray(indices);
+}
+
+void Mesh_CUSTOM_SetTriangleStrip(MonoObject* self, MonoArray* triangles, int subMesh)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (mesh && CheckIndexArray(triangles))
+        SetIndicesFromArray(*mesh, triangles, subMesh, kMeshIndicesStrip | kMeshRebuildCollisionTriangles);
+}
+
+void Mesh_CUSTOM_SetTrianglesDontRebuildCollisionTriangles(MonoObject* self, MonoArray* triangles, MonoBoolean strip,
+                                                           int subMesh)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (mesh && CheckIndexArray(triangles))
+        SetIndicesFromArray(*mesh, triangles, subMesh, strip ? kMeshIndicesStrip : 0);
+}
+
+int Mesh_Get_Custom_PropSubMeshCount(MonoObject* self)
+{
+    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    return mesh ? mesh->GetSubMeshCount() : 0;
+}
+
+void Mesh_Set_Custom_PropSubMeshCount(MonoObject* self, int value)
+{
+    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
+        mesh->SetSubMeshCount(value);
+}
+
+void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, MonoBoolean mergeSubMeshes,
+                               MonoBoolean useMatrices)
+{
+    std::vector<CombineInstance> instances;
+    const int count = GetManagedArrayLength(combine);
+    if (count > 0)
+    {
+        MonoClass* itemClass = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
+        static const CombineItemLayout layout = GetCombineItemLayout(itemClass);
+        if (!layout.valid)
+        {
+            RaiseMirelException("The combine array's elements are not MeshCombineItem values.");
+            return;
+        }
+        const int elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
+        const char* first = mono_array_addr_with_size(combine, elementSize, 0);
+        instances.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+        {
+            const char* element = first + size_t(i) * size_t(elementSize);
+            MonoObject* meshWrapper;
+            std::memcpy(&meshWrapper, element + layout.mesh, sizeof(meshWrapper));
+            instances[size_t(i)].mesh = ScriptingObjectToObject<Mesh>(meshWrapper);
+            std::memcpy(&instances[size_t(i)].subMeshIndex, element + layout.subMeshIndex, sizeof(int));
+            std::memcpy(&instances[size_t(i)].transform, element + layout.transform, sizeof(Matrix4x4f));
+        }
+    }
+    Mesh* target = ScriptingObjectToObjectOrRaise<Mesh>(self);
+    if (!target)
+        return;
+    CombineMeshes(instances, *target, mergeSubMeshes != 0, useMatrices != 0);
+}
+
+} // namespace Mirel
