@@ -158,8 +158,7 @@ void SkinPortable(const SkinJob& job, const Matrix4x4f* matrices, Vector3f& mini
 }
 
 template <int Bones>
-void RunPortable(const SkinJob& job, const Matrix4x4f* matrices, bool withBounds, Vector3f& minimum,
-                 Vector3f& maximum)
+void RunPortable(const SkinJob& job, const Matrix4x4f* matrices, bool withBounds, Vector3f& minimum, Vector3f& maximum)
 {
     if (withBounds)
         SkinPortable<Bones, true>(job, matrices, minimum, maximum);
@@ -477,9 +476,9 @@ void RunSkinJob(SkinJob& job)
         int words = 0;
         FixedLayout(job, channels, words);
         const uint8_t* source = static_cast<const uint8_t*>(job.source);
-        GetSkinVerticesKernel(job.bonesPerVertex, channels, words)(
-            matrices, source, source + size_t(job.sourceStride) * size_t(job.vertexCount), job.influences,
-            job.destination);
+        GetSkinVerticesKernel(job.bonesPerVertex, channels,
+                              words)(matrices, source, source + size_t(job.sourceStride) * size_t(job.vertexCount),
+                                     job.influences, job.destination);
         return;
     }
 

@@ -109,8 +109,8 @@ protected:
             const int bone = influence.boneIndex[k];
             Transform* boneTransform = m_State->bones[bone];
             const Matrix4x4f boneMatrix = boneTransform ? boneTransform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
-            const Matrix4x4f skinning = TransformOf(m_Object)->GetWorldToLocalMatrixNoScale() * boneMatrix *
-                                        m_Skinned->GetBindposes()[bone];
+            const Matrix4x4f skinning =
+                TransformOf(m_Object)->GetWorldToLocalMatrixNoScale() * boneMatrix * m_Skinned->GetBindposes()[bone];
             for (int e = 0; e < 16; ++e)
                 blended.GetPtr()[e] += weights[k] * skinning.GetPtr()[e];
         }

@@ -220,7 +220,8 @@ TEST_F(StaticBatchTest, LargeMeshesCloseBatchesAndBatchNumbersKeepTheirGaps)
     Mesh* combined = MeshOf(objects[2]);
     ASSERT_NE(large, combined);
     EXPECT_EQ(combined, MeshOf(objects[3]));
-    EXPECT_EQ("Combined Mesh (root: Root) 3", std::string(combined->GetName())) << "batch index 2: the skipped ones counted";
+    EXPECT_EQ("Combined Mesh (root: Root) 3", std::string(combined->GetName()))
+        << "batch index 2: the skipped ones counted";
     EXPECT_EQ(60000, combined->GetVertexCount());
 }
 
@@ -318,8 +319,8 @@ TEST_F(StaticBatchTest, MergedVerticesFillWhatASourceLacks)
     Matrix4x4f scaled;
     scaled.SetScale(Vector3f(2, 3, 4));
     Vector4f noTiling(1, 1, 0, 0), tiling(2, 2, 0.5f, 0.5f);
-    Mesh* merged = ScriptingObjectToObject<Mesh>(
-        Call("MergeTwo", {W(plain), &scaled, &noTiling, W(full), &scaled, &tiling}));
+    Mesh* merged =
+        ScriptingObjectToObject<Mesh>(Call("MergeTwo", {W(plain), &scaled, &noTiling, W(full), &scaled, &tiling}));
     ASSERT_NE(nullptr, merged);
     ASSERT_EQ(5, merged->GetVertexCount());
     EXPECT_TRUE(Near(Vector3f(4, 0, 0), merged->GetVertices()[2]));
@@ -369,11 +370,11 @@ TEST_F(StaticBatchTest, MirroredSourcesTurnTheirWindingOver)
     Mesh* combined = NewMesh("Combined", 20);
 
     MonoClass* meshClass = m_Manager->GetEngineClass("Mesh", true);
-    auto merge = [&](std::vector<Object*> sources, std::vector<int> offsets, std::vector<uint8_t> mirrored,
-                     bool strips)
+    auto merge = [&](std::vector<Object*> sources, std::vector<int> offsets, std::vector<uint8_t> mirrored, bool strips)
     {
         MonoArray* meshes = CreateManagedArrayOfWrappers(sources, meshClass);
-        MonoArray* offsetArray = CreateManagedArrayFromMemory(offsets.data(), int(offsets.size()), mono_get_int32_class());
+        MonoArray* offsetArray =
+            CreateManagedArrayFromMemory(offsets.data(), int(offsets.size()), mono_get_int32_class());
         MonoArray* mirroredArray =
             CreateManagedArrayFromMemory(mirrored.data(), int(mirrored.size()), mono_get_boolean_class());
         Call("MergeIndices", {meshes, offsetArray, mirroredArray, &strips, W(combined)});
