@@ -25,15 +25,22 @@ inline const float* BlendBones(const Matrix4x4f* bones, const uint8_t* influence
         int32_t indices[Bones];
         std::memcpy(weights, influence, sizeof(weights));
         std::memcpy(indices, influence + sizeof(weights), sizeof(indices));
+        // Summed in a local array that the scratch cannot alias, so that
+        // the compiler keeps the sums in registers.
+        float sum[16];
         const float* m0 = bones[indices[0]].GetPtr();
-        for (int e = 0; e < 15; ++e)
-            scratch[e] = m0[e] * weights[0];
+#pragma GCC unroll 16
+        for (int e = 0; e < 16; ++e)
+            sum[e] = m0[e] * weights[0];
+#pragma GCC unroll 4
         for (int b = 1; b < Bones; ++b)
         {
             const float* m = bones[indices[b]].GetPtr();
-            for (int e = 0; e < 15; ++e)
-                scratch[e] += m[e] * weights[b];
+#pragma GCC unroll 16
+            for (int e = 0; e < 16; ++e)
+                sum[e] += m[e] * weights[b];
         }
+        std::memcpy(scratch, sum, sizeof(sum));
         return scratch;
     }
 }

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Mirel
@@ -15,11 +16,29 @@ class NullVBO : public VBO
 public:
     void UpdateVertexData(const VertexBufferData& data) override
     {
+        // Interleaved like a real buffer (without tangents, as on the GL
+        // device), so that mapping gives vertices to read and write.
         m_Data = data;
-        for (void*& channel : m_Data.channel)
-            channel = nullptr;
-        m_Stride = GetVertexStride(ChannelMask(data) & ~unsigned(kShaderChannelTangentMask));
-        m_Memory.assign(size_t(m_Stride) * size_t(data.vertexCount > 0 ? data.vertexCount : 0), 0);
+        const unsigned mask = ChannelMask(data) & ~unsigned(kShaderChannelTangentMask);
+        m_Stride = GetVertexStride(mask);
+        const size_t count = size_t(data.vertexCount > 0 ? data.vertexCount : 0);
+        m_Memory.assign(size_t(m_Stride) * count, 0);
+        size_t offset = 0;
+        for (int i = 0; i < kShaderChannelCount; ++i)
+        {
+            m_Data.channel[i] = nullptr;
+            if (!(mask & (1u << i)))
+                continue;
+            const size_t size = size_t(GetVertexChannelSize(i));
+            if (count > 0)
+            {
+                m_Data.channel[i] = m_Memory.data() + offset;
+                const unsigned char* in = static_cast<const unsigned char*>(data.channel[i]);
+                for (size_t v = 0; v < count; ++v)
+                    std::memcpy(m_Memory.data() + v * size_t(m_Stride) + offset, in + v * size, size);
+            }
+            offset += size;
+        }
     }
     void UpdateIndexData(const VertexBufferData& data) override
     {
