@@ -1,0 +1,55 @@
+#include "Runtime/ExportGenerated/MirelEngineGraphics.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+// The native block of a managed MaterialPropertyBlock: its first field.
+const MaterialPropertyBlock* NativePropertyBlock(MonoObject* properties)
+{
+    if (!properties)
+        return nullptr;
+    return ReadFirstField<MaterialPropertyBlock*>(properties, mono_object_get_class(properties));
+}
+
+template <typename Arguments>
+void DrawMesh(const Arguments& arguments, const Matrix4x4f& matrix, MonoBoolean castShadows,
+              MonoBoolean receiveShadows)
+{
+    Camera* camera = ScriptingObjectToObject<Camera>(arguments.camera);
+    Mesh* mesh = ScriptingObjectToObject<Mesh>(arguments.mesh);
+    IntermediateRenderer* renderer =
+        new IntermediateRenderer(matrix, mesh, GetEngineObjectInstanceID(arguments.material), arguments.layer,
+                                 castShadows != 0, receiveShadows != 0, arguments.subMeshIndex);
+    if (const MaterialPropertyBlock* block = NativePropertyBlock(arguments.properties))
+        renderer->SetPropertyBlock(*block);
+    AddIntermediateRenderer(renderer, camera);
+}
+
+} // namespace
+
+void Graphics_CUSTOM_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, MonoBoolean castShadows,
+                                         MonoBoolean receiveShadows)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(arguments->position, arguments->rotation);
+    DrawMesh(*arguments, matrix, castShadows, receiveShadows);
+}
+
+void Graphics_CUSTOM_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments* arguments, MonoBoolean castShadows,
+                                             MonoBoolean receiveShadows)
+{
+    DrawMesh(*arguments, arguments->matrix, castShadows, receiveShadows);
+}
+
+} // namespace Mirel

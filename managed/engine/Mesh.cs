@@ -1,0 +1,6 @@
+namespace MirelEngine
+{
+    public class Mesh : Object
+    {
+    }
+}
