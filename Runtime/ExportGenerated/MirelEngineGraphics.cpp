@@ -23,8 +23,7 @@ const MaterialPropertyBlock* NativePropertyBlock(MonoObject* properties)
 }
 
 template <typename Arguments>
-void DrawMesh(const Arguments& arguments, const Matrix4x4f& matrix, MonoBoolean castShadows,
-              MonoBoolean receiveShadows)
+void DrawMesh(const Arguments& arguments, const Matrix4x4f& matrix, MonoBoolean castShadows, MonoBoolean receiveShadows)
 {
     Camera* camera = ScriptingObjectToObject<Camera>(arguments.camera);
     Mesh* mesh = ScriptingObjectToObject<Mesh>(arguments.mesh);

@@ -62,7 +62,8 @@ TEST_F(IntermediateRendererTest, OutOfRangeLayerAndSubMeshFallBackToZero)
         int layer, subMesh;
         int expectedLayer, expectedSubMesh;
     } cases[] = {
-        {4, 1, 4, 1}, {31, 0, 31, 0}, {32, 0, 0, 0}, {40, 0, 0, 0}, {-1, 0, 0, 0}, {0, 2, 0, 0}, {0, 5, 0, 0}, {0, -1, 0, 0},
+        {4, 1, 4, 1},  {31, 0, 31, 0}, {32, 0, 0, 0}, {40, 0, 0, 0},
+        {-1, 0, 0, 0}, {0, 2, 0, 0},   {0, 5, 0, 0},  {0, -1, 0, 0},
     };
     for (const Case& c : cases)
     {
