@@ -325,6 +325,7 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Screen::get_fullScreen", Screen_Get_Custom_PropFullScreen),
     MIREL_ICALL("MirelEngine.Screen::get_currentResolution", Screen_Get_Custom_PropCurrentResolution),
     MIREL_ICALL("MirelEngine.Screen::SetResolution", Screen_CUSTOM_SetResolution),
+    MIREL_ICALL("MirelEngine.Graphics::DrawTexture", Graphics_CUSTOM_DrawTexture),
     MIREL_ICALL("MirelEngine.Graphics::Internal_DrawMeshTR", Graphics_CUSTOM_Internal_DrawMeshTR),
     MIREL_ICALL("MirelEngine.Graphics::Internal_DrawMeshMatrix", Graphics_CUSTOM_Internal_DrawMeshMatrix),
     MIREL_ICALL("MirelEngine.RenderSettings::INTERNAL_get_ambientLight",

@@ -1,11 +1,14 @@
 #include "Runtime/ExportGenerated/MirelEngineGraphics.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace Mirel
@@ -36,6 +39,13 @@ void DrawMesh(const Arguments& arguments, const Matrix4x4f& matrix, MonoBoolean 
 }
 
 } // namespace
+
+void Graphics_CUSTOM_DrawTexture(const DrawTextureArguments* arguments)
+{
+    DrawGUITexture(arguments->screenRect, ScriptingObjectToObject<Texture>(arguments->texture), arguments->sourceRect,
+                   arguments->leftBorder, arguments->rightBorder, arguments->topBorder, arguments->bottomBorder,
+                   arguments->color, ScriptingObjectToObject<Material>(arguments->material));
+}
 
 void Graphics_CUSTOM_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, MonoBoolean castShadows,
                                          MonoBoolean receiveShadows)

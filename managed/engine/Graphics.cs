@@ -5,7 +5,8 @@ namespace MirelEngine
 {
     // Drawing from scripts without game objects. A mesh drawn here is drawn
     // in the next render only: a script that wants it every frame draws it
-    // every frame.
+    // every frame. A texture is drawn at once, in screen pixels with y
+    // growing downward: call it from OnGUI.
     public sealed class Graphics
     {
         // The argument records cross by address; the engine reads their
@@ -34,6 +35,89 @@ namespace MirelEngine
             public int submeshIndex;
             public Matrix4x4 matrix;
         }
+
+        [StructLayout(LayoutKind.Sequential)]
+        internal struct DrawTextureArguments
+        {
+            public Rect screenRect;
+            public Texture texture;
+            public Rect sourceRect;
+            public int leftBorder;
+            public int rightBorder;
+            public int topBorder;
+            public int bottomBorder;
+            public Color32 color;
+            public Material mat;
+        }
+
+        // The whole texture, unbordered, in the neutral grey (128 on every
+        // channel) that leaves the texture's own colours as they are.
+        public static void DrawTexture(Rect screenRect, Texture texture)
+        {
+            DrawTexture(screenRect, texture, null);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Material mat)
+        {
+            DrawTexture(screenRect, texture, 0, 0, 0, 0, mat);
+        }
+
+        // Borders in pixels keep the texture's edges unstretched.
+        public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder,
+                                       int topBorder, int bottomBorder, Material mat)
+        {
+            DrawTexture(screenRect, texture, new Rect(0F, 0F, 1F, 1F), leftBorder, rightBorder, topBorder,
+                        bottomBorder, mat);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder,
+                                       int rightBorder, int topBorder, int bottomBorder)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, null);
+        }
+
+        // sourceRect in texture coordinates, 0 to 1.
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder,
+                                       int rightBorder, int topBorder, int bottomBorder, Material mat)
+        {
+            DrawTextureArguments arguments = new DrawTextureArguments();
+            arguments.screenRect = screenRect;
+            arguments.texture = texture;
+            arguments.sourceRect = sourceRect;
+            arguments.leftBorder = leftBorder;
+            arguments.rightBorder = rightBorder;
+            arguments.topBorder = topBorder;
+            arguments.bottomBorder = bottomBorder;
+            arguments.color = new Color32(128, 128, 128, 128);
+            arguments.mat = mat;
+            DrawTexture(ref arguments);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder,
+                                       int rightBorder, int topBorder, int bottomBorder, Color color)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color,
+                        null);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder,
+                                       int rightBorder, int topBorder, int bottomBorder, Color color, Material mat)
+        {
+            DrawTextureArguments arguments = new DrawTextureArguments();
+            arguments.screenRect = screenRect;
+            arguments.texture = texture;
+            arguments.sourceRect = sourceRect;
+            arguments.leftBorder = leftBorder;
+            arguments.rightBorder = rightBorder;
+            arguments.topBorder = topBorder;
+            arguments.bottomBorder = bottomBorder;
+            arguments.color = color;
+            arguments.mat = mat;
+            DrawTexture(ref arguments);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void DrawTexture(ref DrawTextureArguments arguments);
 
         // For every camera, the whole mesh, no property block.
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer)

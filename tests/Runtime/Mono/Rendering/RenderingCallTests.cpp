@@ -3,10 +3,14 @@
 
 #include "RenderingScriptTest.h"
 
+#include "External/shaderlab/Library/FastPropertyName.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/TexEnv.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/UserDefaults.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/RotationConversion.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -14,6 +18,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "support/LogCapture.h"
 #include "support/MathMatchers.h"
+#include "support/RecordingChunkDevice.h"
 #include "support/ScratchFolder.h"
 
 #include <cstring>
@@ -378,6 +383,87 @@ TEST_F(DrawMeshCallTest, ADeadCameraMeansEveryCameraAndADeadMeshDrawsNothing)
     EXPECT_EQ("", m_Thrown) << "a gone camera and a gone mesh are no error";
     EXPECT_TRUE(eye->GetIntermediateRenderers().empty());
     m_Scene->EndFrame();
+}
+
+class DrawTextureCallTest : public RenderingScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingScriptTest::SetUp();
+        SetGfxDevice(&m_Device);
+        m_Texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID));
+        m_Texture->Reset();
+        ASSERT_TRUE(m_Texture->InitTexture(64, 32, kTexFormatRGBA32, 0, 1));
+        m_Material = static_cast<Material*>(Object::Produce(Material::kClassID));
+    }
+    void TearDown() override
+    {
+        DestroySingleObject(m_Material);
+        DestroySingleObject(m_Texture);
+        SetGfxDevice(nullptr);
+        RenderingScriptTest::TearDown();
+    }
+
+    const std::vector<RecordedGUIVertex>& Vertices() const { return m_Device.buffer.vertices; }
+
+    RecordingChunkDevice m_Device;
+    Texture2D* m_Texture = nullptr;
+    Material* m_Material = nullptr;
+};
+
+TEST_F(DrawTextureCallTest, TheShortFormDrawsTheWholeTextureUnborderedInNeutralGrey)
+{
+    Rectf screen(10.0f, 20.0f, 64.0f, 32.0f);
+    Call("DrawTexture", {&screen, W(m_Texture)});
+    EXPECT_EQ("", m_Thrown);
+    ASSERT_EQ(4u, Vertices().size()) << "no borders: one quad";
+    EXPECT_EQ(10.0f, Vertices()[0].x);
+    EXPECT_EQ(52.0f, Vertices()[0].y);
+    EXPECT_EQ(74.0f, Vertices()[3].x);
+    EXPECT_EQ(20.0f, Vertices()[3].y);
+    EXPECT_EQ(0.0f, Vertices()[0].u) << "source (0, 0, 1, 1)";
+    EXPECT_EQ(0.0f, Vertices()[0].v);
+    EXPECT_EQ(1.0f, Vertices()[3].u);
+    EXPECT_EQ(1.0f, Vertices()[3].v);
+    for (const RecordedGUIVertex& vertex : Vertices())
+        EXPECT_EQ(ColorRGBA32(128, 128, 128, 128), vertex.color);
+    EXPECT_TRUE(m_Device.buffer.drawnTriangles.empty()) << "no material and no built-in GUI shader: nothing drawn";
+}
+
+TEST_F(DrawTextureCallTest, TheFullFormPassesSourceBordersColourAndMaterial)
+{
+    Rectf screen(0.0f, 0.0f, 100.0f, 50.0f), source(0.5f, 0.0f, 0.5f, 1.0f);
+    int left = 1, right = 8, top = 4, bottom = 2;
+    ColorRGBAf colour(1.0f, 0.5f, 0.0f, 0.25f);
+    Call("DrawTextureColoured", {&screen, W(m_Texture), &source, &left, &right, &top, &bottom, &colour, W(m_Material)});
+    EXPECT_EQ("", m_Thrown);
+    ASSERT_EQ(16u, Vertices().size()) << "borders: nine cells";
+    EXPECT_EQ(1.0f, Vertices()[1].x) << "left border";
+    EXPECT_EQ(92.0f, Vertices()[2].x) << "right border";
+    EXPECT_EQ(48.0f, Vertices()[4].y) << "bottom border";
+    EXPECT_EQ(4.0f, Vertices()[8].y) << "top border";
+    EXPECT_FLOAT_EQ(0.5f, Vertices()[0].u) << "the source rectangle";
+    EXPECT_FLOAT_EQ(1.0f, Vertices()[3].u);
+    EXPECT_EQ(ColorRGBA32(255, 127, 0, 63), Vertices()[0].color) << "the colour as Color32 converts it (truncated)";
+    ShaderLab::TexEnv* environment = m_Material->GetProperties().FindTexEnv(GetPropertyID("_MainTex"));
+    ASSERT_NE(nullptr, environment) << "the material reached the drawing";
+    EXPECT_EQ(m_Texture->GetUnscaledTextureID(), environment->GetAssignedTextureID());
+
+    Call("DrawTextureBordered", {&screen, W(m_Texture), &left, &right, &top, &bottom, nullptr});
+    ASSERT_EQ(16u, Vertices().size());
+    EXPECT_EQ(0.0f, Vertices()[0].u) << "the bordered form draws the whole texture";
+    EXPECT_EQ(ColorRGBA32(128, 128, 128, 128), Vertices()[0].color);
+}
+
+TEST_F(DrawTextureCallTest, ANullTextureIsReported)
+{
+    LogCapture log;
+    Rectf screen(0.0f, 0.0f, 10.0f, 10.0f);
+    Call("DrawTexture", {&screen, nullptr});
+    EXPECT_EQ("", m_Thrown) << "reported, not raised";
+    EXPECT_EQ(1, log.Count("DrawGUITexture: texture is null"));
+    EXPECT_TRUE(Vertices().empty());
 }
 
 } // namespace
