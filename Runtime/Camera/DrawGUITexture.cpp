@@ -146,7 +146,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
 
     if (!material)
         return;
-    static const int mainTex = GetPropertyID("_MainTex");
+    const int mainTex = GetPropertyID("_MainTex");
     ShaderLab::PropertySheet& properties = material->GetProperties();
     ShaderLab::TexEnv* environment = ShaderLab::SetSheetTexture(properties, mainTex, texture);
     float scaleX, scaleY;
