@@ -84,8 +84,8 @@ void RenderingScriptTest::TearDown()
 MonoObject* RenderingScriptTest::Call(const char* method, std::vector<void*> arguments)
 {
     m_Thrown.clear();
-    MonoMethod* target = ScriptMethod("Behaviours", "RenderingCalls", method, int(arguments.size()));
-    EXPECT_NE(nullptr, target) << "fixture method RenderingCalls." << method;
+    MonoMethod* target = ScriptMethod("Behaviours", "CameraScreenCalls", method, int(arguments.size()));
+    EXPECT_NE(nullptr, target) << "fixture method CameraScreenCalls." << method;
     if (!target)
         return nullptr;
     MonoObject* exception = nullptr;

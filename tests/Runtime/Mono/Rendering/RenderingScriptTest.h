@@ -28,7 +28,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A static method of the fixture class Behaviours.RenderingCalls. A
+    // A static method of the fixture class Behaviours.CameraScreenCalls. A
     // managed exception is kept in m_Thrown as "Namespace.Class|message";
     // m_Thrown is empty after a call that returned normally.
     MonoObject* Call(const char* method, std::vector<void*> arguments);

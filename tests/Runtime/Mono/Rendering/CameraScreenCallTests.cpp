@@ -276,8 +276,9 @@ protected:
         return found;
     }
 
-    // A managed MaterialPropertyBlock over a native block, as its
-    // constructor leaves it.
+    // A managed MaterialPropertyBlock over the test's native block, as its
+    // constructor leaves one over its own. Let go with ReleaseManagedBlock
+    // before the block goes: the managed finalizer frees what it still holds.
     MonoObject* ManagedBlock(MaterialPropertyBlock* block)
     {
         MonoClass* klass = mono_class_from_name(m_Manager->GetAssemblyImage(MonoManager::kEngineAssembly),
@@ -286,6 +287,10 @@ protected:
         MonoObject* object = mono_object_new(mono_domain_get(), klass);
         WriteFirstField<MaterialPropertyBlock*>(object, klass, block);
         return object;
+    }
+    static void ReleaseManagedBlock(MonoObject* object)
+    {
+        WriteFirstField<MaterialPropertyBlock*>(object, mono_object_get_class(object), nullptr);
     }
 
     Mesh* m_Mesh = nullptr;
@@ -333,6 +338,7 @@ TEST_F(DrawMeshCallTest, TheFullFormsReachTheirCameraSubMeshAndPropertyBlock)
     Quaternionf rotation = Quaternionf::identity();
     int layer = 40, subMesh = 1;
     Call("DrawMeshFull", {W(m_Mesh), &position, &rotation, W(m_Material), &layer, W(eye), &subMesh, properties});
+    ReleaseManagedBlock(properties);
     Matrix4x4f matrix;
     matrix.SetTranslate(Vector3f(2.0f, 0.0f, 5.0f));
     int layer2 = 7, subMesh2 = 5;
