@@ -4,6 +4,7 @@
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -74,7 +75,7 @@ Camera::~Camera()
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
-    m_IntermediateRenderers.clear();
+    ClearIntermediateRenderers(m_IntermediateRenderers);
     if (m_Culler)
         m_Culler->Flush();
 }
@@ -387,7 +388,7 @@ void Camera::Render(int renderFlags)
     if (GetEnabled() && manager)
         manager->InvokeOnRenderObjectCallbacks();
     SetRenderingActive(false);
-    m_IntermediateRenderers.clear();
+    ClearIntermediateRenderers(m_IntermediateRenderers);
 }
 
 void Camera::SetupRender(int flags)

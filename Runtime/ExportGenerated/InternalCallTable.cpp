@@ -14,6 +14,7 @@
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
+#include "Runtime/ExportGenerated/MirelEngineGraphics.h"
 #include "Runtime/ExportGenerated/MirelEngineInput.h"
 #include "Runtime/ExportGenerated/MirelEngineJoint.h"
 #include "Runtime/ExportGenerated/MirelEngineMaterial.h"
@@ -26,9 +27,11 @@
 #include "Runtime/ExportGenerated/MirelEnginePhysics.h"
 #include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/ExportGenerated/MirelEngineRenderSettings.h"
 #include "Runtime/ExportGenerated/MirelEngineRenderer.h"
 #include "Runtime/ExportGenerated/MirelEngineResources.h"
 #include "Runtime/ExportGenerated/MirelEngineRigidbody.h"
+#include "Runtime/ExportGenerated/MirelEngineScreen.h"
 #include "Runtime/ExportGenerated/MirelEngineScriptableObject.h"
 #include "Runtime/ExportGenerated/MirelEngineShader.h"
 #include "Runtime/ExportGenerated/MirelEngineTextAsset.h"
@@ -388,6 +391,23 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.AudioClip::get_length", AudioClip_Get_Custom_PropLength),
     MIREL_ICALL("MirelEngine.AudioClip::get_frequency", AudioClip_Get_Custom_PropFrequency),
     MIREL_ICALL("MirelEngine.GameObject::get_audio", GameObject_Get_Custom_PropAudio),
+    // Cameras, the screen, one-frame drawing and the render settings.
+    MIREL_ICALL("MirelEngine.Camera::get_aspect", Camera_Get_Custom_PropAspect),
+    MIREL_ICALL("MirelEngine.Camera::INTERNAL_get_cameraToWorldMatrix", Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix),
+    MIREL_ICALL("MirelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint", Camera_CUSTOM_INTERNAL_CALL_WorldToScreenPoint),
+    MIREL_ICALL("MirelEngine.Camera::INTERNAL_CALL_ScreenPointToRay", Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay),
+    MIREL_ICALL("MirelEngine.Screen::get_width", Screen_Get_Custom_PropWidth),
+    MIREL_ICALL("MirelEngine.Screen::get_height", Screen_Get_Custom_PropHeight),
+    MIREL_ICALL("MirelEngine.Screen::get_fullScreen", Screen_Get_Custom_PropFullScreen),
+    MIREL_ICALL("MirelEngine.Screen::get_currentResolution", Screen_Get_Custom_PropCurrentResolution),
+    MIREL_ICALL("MirelEngine.Screen::SetResolution", Screen_CUSTOM_SetResolution),
+    MIREL_ICALL("MirelEngine.Graphics::DrawTexture", Graphics_CUSTOM_DrawTexture),
+    MIREL_ICALL("MirelEngine.Graphics::Internal_DrawMeshTR", Graphics_CUSTOM_Internal_DrawMeshTR),
+    MIREL_ICALL("MirelEngine.Graphics::Internal_DrawMeshMatrix", Graphics_CUSTOM_Internal_DrawMeshMatrix),
+    MIREL_ICALL("MirelEngine.RenderSettings::INTERNAL_get_ambientLight",
+                RenderSettings_CUSTOM_INTERNAL_get_ambientLight),
+    MIREL_ICALL("MirelEngine.RenderSettings::INTERNAL_set_ambientLight",
+                RenderSettings_CUSTOM_INTERNAL_set_ambientLight),
 };
 
 #undef MIREL_ICALL

@@ -42,6 +42,8 @@ public:
     bool AddMatrix(int propertyID, const Matrix4x4f& value);
     void Clear() { m_Used = 0; }
     int GetBytesUsed() const { return m_Used; }
+    // The packed entries, GetBytesUsed() of them: what a copy appends.
+    const void* GetBytes() const { return m_Buffer; }
 
     // Writes the entries into the material's runtime sheet (built first).
     void Apply(Material& material) const;

@@ -1,0 +1,167 @@
+#include "Runtime/Camera/DrawGUITexture.h"
+
+#include "External/shaderlab/Library/FastPropertyName.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TextureCombiners.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Vector3f.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheetTextures.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Mirel
+{
+
+namespace
+{
+
+struct GUIVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    float u, v;
+};
+
+const unsigned kGUIVertexChannels = kShaderChannelVertexMask | kShaderChannelColorMask | kShaderChannelTexCoord0Mask;
+
+// Kept by instance ID: whoever unloads objects may destroy it.
+PPtr<Material> gGUITextureMaterial;
+
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+float Snap(float edge)
+{
+    return std::floor(edge + 0.5f);
+}
+
+// The texture's part of the data it was allocated with, for a texture whose
+// size is not a power of two, times its own UV scale.
+void TextureScale(const Texture& texture, float& scaleX, float& scaleY, bool& partOfAllocation)
+{
+    scaleX = texture.GetUVScaleX();
+    scaleY = texture.GetUVScaleY();
+    partOfAllocation = false;
+    const int width = texture.GetDataWidth();
+    const int height = texture.GetDataHeight();
+    if (texture.GetDimension() != kTexDim2D || (IsPowerOfTwo(width) && IsPowerOfTwo(height)))
+        return;
+    const int skip = std::min(texture.HasMipMap() ? Texture::GetUploadMipSkip() : 0, 31);
+    const int allocatedWidth = texture.GetGLWidth() >> skip;
+    const int allocatedHeight = texture.GetGLHeight() >> skip;
+    scaleX *= allocatedWidth < 1 ? 1.0f : float(width >> skip) / float(allocatedWidth);
+    scaleY *= allocatedHeight < 1 ? 1.0f : float(height >> skip) / float(allocatedHeight);
+    partOfAllocation = true;
+}
+
+} // namespace
+
+Material* GetGUITextureMaterial()
+{
+    if (Material* material = gGUITextureMaterial)
+        return material;
+    Shader* shader = GetBuiltinResourceTable().GetResource<Shader>("Internal-GUITexture.shader");
+    if (!shader)
+        return nullptr;
+    Material* material = Material::CreateMaterial(*shader, 13);
+    gGUITextureMaterial = PPtr<Material>(material);
+    return material;
+}
+
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
+                    int topBorder, int bottomBorder, ColorRGBA32 color, Material* material)
+{
+    Material* guiMaterial = GetGUITextureMaterial();
+    if (!texture)
+    {
+        ErrorString("DrawGUITexture: texture is null");
+        return;
+    }
+    if (!material)
+        material = guiMaterial;
+
+    const float xa = Snap(screenRect.x);
+    const float xb = Snap(screenRect.x + screenRect.width);
+    const float ya = Snap(screenRect.y);
+    const float yb = Snap(screenRect.y + screenRect.height);
+    const float tw = float(texture->GetDataWidth());
+    const float th = float(texture->GetDataHeight());
+    const float sx = sourceRect.x, sy = sourceRect.y, sw = sourceRect.width, sh = sourceRect.height;
+
+    const float columns[4] = {xa, xa + float(leftBorder), xb - float(rightBorder), xb};
+    const float us[4] = {sx, sx + float(leftBorder) / tw, sx + sw - float(rightBorder) / tw, sx + sw};
+    const float rows[4] = {yb, yb - float(bottomBorder), ya + float(topBorder), ya};
+    const float vs[4] = {sy, sy + float(bottomBorder) / th, sy + sh - float(topBorder) / th, sy + sh};
+    const bool bordered = leftBorder != 0 || rightBorder != 0 || topBorder != 0 || bottomBorder != 0;
+    const int vertexCount = bordered ? 16 : 4;
+    const int indexCount = bordered ? 54 : 6;
+
+    DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
+    void* vertexMemory = nullptr;
+    void* indexMemory = nullptr;
+    if (!buffer.GetChunk(kGUIVertexChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertexMemory,
+                         &indexMemory))
+        return;
+    GUIVertex* vertices = static_cast<GUIVertex*>(vertexMemory);
+    uint16_t* indices = static_cast<uint16_t*>(indexMemory);
+    if (bordered)
+    {
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                vertices[4 * row + column] = {Vector3f(columns[column], rows[row], 0.0f), color, us[column], vs[row]};
+        int next = 0;
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int column = 0; column < 3; ++column)
+            {
+                const uint16_t a = uint16_t(4 * row + column);
+                for (uint16_t index :
+                     {a, uint16_t(a + 4), uint16_t(a + 1), uint16_t(a + 1), uint16_t(a + 4), uint16_t(a + 5)})
+                    indices[next++] = index;
+            }
+        }
+    }
+    else
+    {
+        vertices[0] = {Vector3f(xa, yb, 0.0f), color, sx, sy};
+        vertices[1] = {Vector3f(xb, yb, 0.0f), color, sx + sw, sy};
+        vertices[2] = {Vector3f(xa, ya, 0.0f), color, sx, sy + sh};
+        vertices[3] = {Vector3f(xb, ya, 0.0f), color, sx + sw, sy + sh};
+        const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
+        std::copy(quad, quad + 6, indices);
+    }
+    buffer.ReleaseChunk(vertexCount, indexCount);
+
+    if (!material)
+        return;
+    const int mainTex = GetPropertyID("_MainTex");
+    ShaderLab::PropertySheet& properties = material->GetProperties();
+    ShaderLab::TexEnv* environment = ShaderLab::SetSheetTexture(properties, mainTex, texture);
+    float scaleX, scaleY;
+    bool partOfAllocation;
+    TextureScale(*texture, scaleX, scaleY, partOfAllocation);
+    if (partOfAllocation && environment)
+        environment->SetTextureWithUVScale(texture->GetUnscaledTextureID(), scaleX, scaleY);
+    if (const ShaderLab::TextureProperty* property = properties.FindTextureProperty(mainTex))
+        if (property->scaleOffset)
+            *property->scaleOffset = Vector4f(scaleX, scaleY, 0.0f, 0.0f);
+
+    const int triangles = bordered ? 18 : 2;
+    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+        if (const ChannelAssigns* channels = material->SetPass(pass))
+            buffer.DrawChunk(*channels, triangles);
+}
+
+} // namespace Mirel

@@ -1,0 +1,139 @@
+#include "RenderingScriptTest.h"
+
+#include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/Shader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace MirelTest
+{
+
+void SetUpRenderingScriptTestEngine()
+{
+    RegisterClassStartup<GameObject>();
+    RegisterClassStartup<Component>();
+    RegisterClassStartup<Transform>();
+    RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
+    RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
+    RegisterClassStartup<MonoScript>();
+    RegisterClassStartup<MonoManager>();
+    RegisterClassStartup<Camera>(Camera::InitializeClass);
+    RegisterClassStartup<Scene>();
+    RegisterClassStartup<RenderSettings>();
+    RegisterClassStartup<RenderManager>();
+    RegisterClassStartup<Mesh>();
+    RegisterClassStartup<Shader>();
+    RegisterClassStartup<Material>();
+    RegisterClassStartup<Texture2D>();
+    Object::InitializeAllClasses();
+    GetManagerContext().InitializeClassIDs();
+    GameObject::InitializeMessageIdentifiers();
+    Object::CallPostInitializeForAllClasses();
+    GameObject::InitializeMessageHandlers();
+    TagManager::RegisterDefaultTagsAndLayers();
+}
+
+template <typename T>
+static T* ProduceManager(int slot)
+{
+    T* manager = static_cast<T*>(Object::Produce(T::kClassID));
+    manager->Reset();
+    manager->AwakeObject(0);
+    SetManagerPtrInContext(slot, manager);
+    return manager;
+}
+
+void RenderingScriptTest::SetUp()
+{
+    SetPlayerBaseFolder(BuildFolder());
+    CreateManager({"MirelEngine.dll", "MirelEditor.dll", "MirelTestBehaviours.dll"});
+    ASSERT_EQ(MonoManager::kReloadOK, m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblyMask()))
+        << "the engine and test behaviour assemblies load";
+    m_Scene = ProduceManager<Scene>(kSceneSlot);
+    m_Settings = ProduceManager<RenderSettings>(kRenderSettingsSlot);
+    m_RenderManager = ProduceManager<RenderManager>(kRenderManagerSlot);
+    m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, 320.0f, 480.0f));
+}
+
+void RenderingScriptTest::TearDown()
+{
+    for (GameObject* gameObject : std::vector<GameObject*>(m_GameObjects))
+        Destroy(gameObject);
+    for (int slot : {kSceneSlot, kRenderSettingsSlot, kRenderManagerSlot})
+    {
+        if (Object* manager = GetManagerPtrFromContext(slot))
+            DestroySingleObject(manager);
+        SetManagerPtrInContext(slot, nullptr);
+    }
+    EXPECT_EQ(0, GetIntermediateRendererCountForTests()) << "every one-frame renderer went back to its pool";
+    ScriptingTest::TearDown();
+}
+
+MonoObject* RenderingScriptTest::Call(const char* method, std::vector<void*> arguments)
+{
+    m_Thrown.clear();
+    MonoMethod* target = ScriptMethod("Behaviours", "CameraScreenCalls", method, int(arguments.size()));
+    EXPECT_NE(nullptr, target) << "fixture method CameraScreenCalls." << method;
+    if (!target)
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
+    if (exception)
+    {
+        MonoClass* klass = mono_object_get_class(exception);
+        MonoProperty* message = mono_class_get_property_from_name(klass, "Message");
+        MonoObject* text = mono_property_get_value(message, exception, nullptr, nullptr);
+        m_Thrown = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) + "|" + ToStd(text);
+        return nullptr;
+    }
+    return result;
+}
+
+GameObject* RenderingScriptTest::NewGameObject(const char* name, const Vector3f& position)
+{
+    GameObject* gameObject = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    Transform* transform = static_cast<Transform*>(AddComponent(*gameObject, Transform::kClassID, nullptr, nullptr));
+    transform->Reset();
+    transform->SetPosition(position);
+    gameObject->Activate();
+    m_GameObjects.push_back(gameObject);
+    return gameObject;
+}
+
+Camera* RenderingScriptTest::NewCamera(const char* name, const Vector3f& position, int tag)
+{
+    GameObject* gameObject = NewGameObject(name, position);
+    // Tagged objects join the end of the active tagged list.
+    gameObject->SetTag(uint16_t(tag));
+    std::string error;
+    Camera* camera = static_cast<Camera*>(AddComponent(*gameObject, Camera::kClassID, nullptr, &error));
+    EXPECT_NE(nullptr, camera) << error;
+    return camera;
+}
+
+void RenderingScriptTest::Destroy(GameObject* gameObject)
+{
+    m_GameObjects.erase(std::remove(m_GameObjects.begin(), m_GameObjects.end(), gameObject), m_GameObjects.end());
+    DestroyObjectHighLevel(gameObject);
+}
+
+MonoObject* RenderingScriptTest::W(Object* object)
+{
+    return GetManagedWrapper(object);
+}
+
+} // namespace MirelTest
