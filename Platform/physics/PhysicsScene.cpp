@@ -32,6 +32,11 @@ bool IsTrigger(const PhysicsShapeDesc& desc)
 {
     return (desc.flags & kPhysicsShapeTrigger) != 0;
 }
+// Room for every contact pair of the tower (54 blocks, a few neighbours
+// each) with plenty to spare.
+constexpr int kManifoldPoolSize = 1024;
+constexpr int kCollisionAlgorithmPoolSize = 1024;
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -40,7 +45,14 @@ bool IsTrigger(const PhysicsShapeDesc& desc)
 PhysicsScene::Impl::Impl(PhysicsKit& inKit)
     : kit(inKit)
 {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools (4,096 manifolds and algorithms) are laid out
+    // and touched whole when the world is made: megabytes of page faults at
+    // start-up for a scene of a few dozen bodies. Pairs beyond the pools
+    // come from the heap, so the smaller pools change no result.
+    btDefaultCollisionConstructionInfo poolSizes;
+    poolSizes.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+    poolSizes.m_defaultMaxCollisionAlgorithmPoolSize = kCollisionAlgorithmPoolSize;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
