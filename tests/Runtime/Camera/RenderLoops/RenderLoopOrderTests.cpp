@@ -26,7 +26,7 @@ const char kTwoPassShader[] = "Shader \"Test/TwoPass\" { SubShader { Pass { } Pa
 const char kVegetationShader[] = "Shader \"Test/Vegetation\" { SubShader { Pass { }\n"
                                  "  Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } } } }";
 const char kGlassShader[] = "Shader \"Test/Glass\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { } } }";
-const char kSkyShader[] = "Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off } } }";
+const char kSkyShader[] = "Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off } } }";
 
 // Marks its turn in the device's drawing order.
 class MarkingRenderable : public Renderable
