@@ -8,6 +8,7 @@
 // render-loop tests and the render-loop benchmark share it. Destroying it
 // destroys every object it made.
 
+#include "External/shaderlab/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -28,8 +29,11 @@
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/CubeMesh.h"
 #include "tests/support/EngineTestReset.h"
+#include "tests/support/TowerScene.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace MirelTest
 {
@@ -199,5 +203,38 @@ private:
     RenderSettings* m_Settings = nullptr;
     RenderManager* m_RenderManager = nullptr;
 };
+
+// The game's tower (TowerScene.h's layout for a seed) of 54 unit cubes
+// scaled to blocks, in one wood material lit by one white directional light
+// from the right front, seen from the left front by a camera that clears to
+// the background colour: faces towards +z are lit, faces towards -x only by
+// the ambient light. Render tests and the render-loop benchmark share it.
+const ColorRGBAf kTowerBackground(0.2f, 0.3f, 0.5f, 1.0f);
+const ColorRGBAf kTowerWood(0.6f, 0.4f, 0.2f, 1.0f);
+
+struct TowerRenderScene
+{
+    Camera* camera;
+    Mesh* cube;
+    std::vector<MeshRenderer*> blocks;
+};
+
+inline TowerRenderScene BuildTowerRenderScene(RenderLoopScene& scene, int width, int height, uint32_t seed = 7)
+{
+    TowerRenderScene tower;
+    Material* wood = RenderLoopScene::MakeMaterial(RenderLoopScene::MakeShader(kVertexLitShader));
+    wood->SetColor(GetPropertyID("_Color"), kTowerWood);
+    tower.cube = RenderLoopScene::MakeCube();
+    for (const TowerBlockPlacement& block : MakeTowerLayout(seed))
+        tower.blocks.push_back(scene.NewBox("Block", tower.cube, wood, block.position, block.rotation,
+                                            Vector3f(kTowerBlockLength, kTowerBlockHeight, kTowerBlockWidth)));
+    // Travelling towards -x and -z.
+    scene.NewDirectionalLight(AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) * 1.25f), ColorRGBAf(1, 1, 1, 1));
+    tower.camera = scene.NewCamera(Vector3f(-5.0f, 5.3f, 13.0f),
+                                   AxisAngleToQuaternion(Vector3f(0, 1, 0), std::atan2(5.0f, -13.0f)), width, height);
+    tower.camera->SetClearFlags(kClearSolidColor);
+    tower.camera->SetBackgroundColor(kTowerBackground);
+    return tower;
+}
 
 } // namespace MirelTest

@@ -2,14 +2,12 @@
 // camera through the render loop on the headless OpenGL ES device: the draw
 // calls that batching gives, and the frame's pixels.
 
-#include "External/shaderlab/Library/FastPropertyName.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/RenderLoopScene.h"
-#include "tests/support/TowerScene.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +20,6 @@ namespace
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 144;
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.5f, 1.0f);
-const ColorRGBAf kWood(0.6f, 0.4f, 0.2f, 1.0f);
 
 class TowerRenderTest : public ::testing::Test
 {
@@ -43,28 +39,6 @@ protected:
         ResetGraphicsCapsForTests();
     }
 
-    // The tower with a light shining from the right front, seen from the
-    // left front by a camera clearing to the background colour: the faces
-    // towards +z are lit, those towards -x only by the ambient light.
-    Camera* BuildTower()
-    {
-        Material* wood = RenderLoopScene::MakeMaterial(RenderLoopScene::MakeShader(kVertexLitShader));
-        wood->SetColor(GetPropertyID("_Color"), kWood);
-        Mesh* cube = RenderLoopScene::MakeCube();
-        for (const TowerBlockPlacement& block : MakeTowerLayout(7))
-            m_Scene->NewBox("Block", cube, wood, block.position, block.rotation,
-                            Vector3f(kTowerBlockLength, kTowerBlockHeight, kTowerBlockWidth));
-        // Travelling towards -x and -z: faces towards +x and +z are lit alike.
-        m_Scene->NewDirectionalLight(AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) * 1.25f),
-                                     ColorRGBAf(1, 1, 1, 1));
-        const float towardsTower = std::atan2(5.0f, -13.0f);
-        Camera* camera = m_Scene->NewCamera(Vector3f(-5.0f, 5.3f, 13.0f),
-                                            AxisAngleToQuaternion(Vector3f(0, 1, 0), towardsTower), kWidth, kHeight);
-        camera->SetClearFlags(kClearSolidColor);
-        camera->SetBackgroundColor(kBackground);
-        return camera;
-    }
-
     static ColorRGBA32 Bytes(const ColorRGBAf& c)
     {
         auto byte = [](float v) { return uint8_t(std::min(255.0f, v * 255.0f + 0.5f)); };
@@ -78,7 +52,7 @@ protected:
 
 TEST_F(TowerRenderTest, FiftyFourBlocksOfOneMaterialDrawAsOneBatch)
 {
-    BuildTower();
+    BuildTowerRenderScene(*m_Scene, kWidth, kHeight);
     m_Device->ResetFrameStats();
     m_Scene->RenderFrame();
     EXPECT_EQ(1, m_Device->GetFrameStats().drawCalls)
@@ -98,11 +72,11 @@ TEST_F(TowerRenderTest, FiftyFourBlocksOfOneMaterialDrawAsOneBatch)
 
 TEST_F(TowerRenderTest, TheTowerIsLitFromTheLightsSideOverTheBackground)
 {
-    BuildTower();
+    BuildTowerRenderScene(*m_Scene, kWidth, kHeight);
     m_Scene->RenderFrame();
     m_Device->WaitForGPU();
 
-    const ColorRGBA32 background = Bytes(kBackground);
+    const ColorRGBA32 background = Bytes(kTowerBackground);
     for (const auto& corner : {std::make_pair(0, 0), std::make_pair(kWidth - 1, 0), std::make_pair(0, kHeight - 1),
                                std::make_pair(kWidth - 1, kHeight - 1)})
         EXPECT_TRUE(ColorNear(m_Target.Pixel(corner.first, corner.second), background, 1))
@@ -111,8 +85,8 @@ TEST_F(TowerRenderTest, TheTowerIsLitFromTheLightsSideOverTheBackground)
     // Ambient alone is half the settings' 0.2; the light meets both face
     // directions at 45 degrees but only the +z faces are on its side.
     const float lit = 0.1f + std::cos(float(M_PI) / 4);
-    const ColorRGBA32 litFace = Bytes(ColorRGBAf(kWood.r * lit, kWood.g * lit, kWood.b * lit, 1.0f));
-    const ColorRGBA32 shadedFace = Bytes(ColorRGBAf(kWood.r * 0.1f, kWood.g * 0.1f, kWood.b * 0.1f, 1.0f));
+    const ColorRGBA32 litFace = Bytes(ColorRGBAf(kTowerWood.r * lit, kTowerWood.g * lit, kTowerWood.b * lit, 1.0f));
+    const ColorRGBA32 shadedFace = Bytes(ColorRGBAf(kTowerWood.r * 0.1f, kTowerWood.g * 0.1f, kTowerWood.b * 0.1f, 1.0f));
     int litPixels = 0, shadedPixels = 0;
     const int row = kHeight / 2;
     for (int x = 0; x < kWidth; ++x)
