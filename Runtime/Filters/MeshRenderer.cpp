@@ -242,7 +242,8 @@ bool DrawStaticRun(const BatchInstance* instances, int first, int count, const I
     }
     *end = last;
     VertexStreams streams;
-    if (!head.Drawable() || last - first < 2 || !head.mesh->Uses16BitIndices() || !head.buffer->GetVertexStreams(streams))
+    if (!head.Drawable() || last - first < 2 || !head.mesh->Uses16BitIndices() ||
+        !head.buffer->GetVertexStreams(streams))
         return false;
 
     std::vector<uint16_t>& list = GetStaticBatchIndexList();

@@ -56,8 +56,8 @@ public:
                            int firstVertex, int lastVertex, int vertexCount, int missingChannels) override
     {
         const uint16_t* first = static_cast<const uint16_t*>(indices);
-        customDraws.push_back({std::vector<uint16_t>(first, first + (indexCount > 0 ? indexCount : 0)), strip, triangles,
-                               firstVertex, lastVertex, vertexCount, missingChannels});
+        customDraws.push_back({std::vector<uint16_t>(first, first + (indexCount > 0 ? indexCount : 0)), strip,
+                               triangles, firstVertex, lastVertex, vertexCount, missingChannels});
         if (drawOrder)
             drawOrder->push_back(this);
     }

@@ -56,8 +56,8 @@ public:
     RenderLoopScene()
     {
         if (RegisterClassesForTest<GameObject, Component, Transform, Behaviour, NamedObject, Mesh, MeshFilter, Renderer,
-                                   MeshRenderer, Light, Camera, Scene, RenderSettings, RenderManager, Shader,
-                                   Material>(200))
+                                   MeshRenderer, Light, Camera, Scene, RenderSettings, RenderManager, Shader, Material>(
+                200))
         {
             GameObject::InitializeMessageIdentifiers();
             Renderer::InitializeClass();
@@ -142,7 +142,8 @@ public:
         gameObject->Reset();
         gameObject->SetName(name);
         gameObject->Activate();
-        Transform* transform = static_cast<Transform*>(AddComponent(*gameObject, Transform::kClassID, nullptr, nullptr));
+        Transform* transform =
+            static_cast<Transform*>(AddComponent(*gameObject, Transform::kClassID, nullptr, nullptr));
         transform->SetPosition(position);
         transform->SetRotation(rotation);
         return gameObject;

@@ -27,8 +27,7 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const ChannelAs
     const GfxDevice& device = GetGfxDevice();
     // Generated coordinates read the world matrix of the draw: such objects
     // cannot share a draw with others.
-    if (device.AnyTexGenFromPositions() || device.AnyTexGenFromNormals() ||
-        renderer.GetRendererType() != kRendererMesh)
+    if (device.AnyTexGenFromPositions() || device.AnyTexGenFromNormals() || renderer.GetRendererType() != kRendererMesh)
     {
         SetWorldMatrixAndType(worldMatrix, transformType);
         renderer.DrawSubset(subsetIndex, *pass);

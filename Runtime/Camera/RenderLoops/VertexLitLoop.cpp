@@ -67,7 +67,8 @@ bool SameState(const PassState& a, const PassState& b)
     return a.transformType == b.transformType && a.material == b.material && a.shader == b.shader &&
            a.subShader == b.subShader && a.pass == b.pass && a.lightmapIndex == b.lightmapIndex &&
            a.tilingOffset.x == b.tilingOffset.x && a.tilingOffset.y == b.tilingOffset.y &&
-           a.tilingOffset.z == b.tilingOffset.z && a.tilingOffset.w == b.tilingOffset.w && SameLights(a.lights, b.lights);
+           a.tilingOffset.z == b.tilingOffset.z && a.tilingOffset.w == b.tilingOffset.w &&
+           SameLights(a.lights, b.lights);
 }
 
 bool PassApplies(uint32_t word, int options, bool lightmapped)

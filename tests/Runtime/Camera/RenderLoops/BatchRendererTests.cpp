@@ -155,8 +155,7 @@ TEST_F(BatchRendererTest, ADynamicBatchHoldsWorldSpaceVerticesAndOffsetIndices)
     std::memcpy(&firstX, chunk.vertices.data(), 4);
     std::memcpy(&secondX, chunk.vertices.data() + 24 * stride, 4);
     EXPECT_FLOAT_EQ(firstX + 10.0f, secondX) << "each cube moved by its own matrix";
-    EXPECT_EQ(kNormalizationFull, m_Device.normalization)
-        << "rescaled normals are normalised once baked";
+    EXPECT_EQ(kNormalizationFull, m_Device.normalization) << "rescaled normals are normalised once baked";
 }
 
 TEST_F(BatchRendererTest, DynamicRunsStopAtLargeMeshesAndWithoutBatchingEveryObjectDrawsAlone)

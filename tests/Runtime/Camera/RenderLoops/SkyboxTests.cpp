@@ -163,9 +163,10 @@ TEST(SkyboxPixels, ASolidColourSkyboxFillsTheBackgroundAroundTheObjects)
         Material* box = RenderLoopScene::MakeMaterial(
             RenderLoopScene::MakeShader("Shader \"Test/Red\" { SubShader { Pass { Color (1, 0, 0, 1) } } }"));
         scene.NewBox("Box", RenderLoopScene::MakeCube(), box, Vector3f(0, 0, -3));
-        scene.GetSettings().SetSkyboxMaterial(RenderLoopScene::MakeMaterial(
-            RenderLoopScene::MakeShader("Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Color (0, 1, 0, 1) } } }")));
-        Camera* camera = scene.NewCamera(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI)), 48, 48);
+        scene.GetSettings().SetSkyboxMaterial(RenderLoopScene::MakeMaterial(RenderLoopScene::MakeShader(
+            "Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Color (0, 1, 0, 1) } } }")));
+        Camera* camera =
+            scene.NewCamera(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI)), 48, 48);
         camera->SetClearFlags(kClearSkybox);
         camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
         // Whatever the last frame left in the colour buffer.

@@ -86,7 +86,8 @@ TEST_F(TowerRenderTest, TheTowerIsLitFromTheLightsSideOverTheBackground)
     // directions at 45 degrees but only the +z faces are on its side.
     const float lit = 0.1f + std::cos(float(M_PI) / 4);
     const ColorRGBA32 litFace = Bytes(ColorRGBAf(kTowerWood.r * lit, kTowerWood.g * lit, kTowerWood.b * lit, 1.0f));
-    const ColorRGBA32 shadedFace = Bytes(ColorRGBAf(kTowerWood.r * 0.1f, kTowerWood.g * 0.1f, kTowerWood.b * 0.1f, 1.0f));
+    const ColorRGBA32 shadedFace =
+        Bytes(ColorRGBAf(kTowerWood.r * 0.1f, kTowerWood.g * 0.1f, kTowerWood.b * 0.1f, 1.0f));
     int litPixels = 0, shadedPixels = 0;
     const int row = kHeight / 2;
     for (int x = 0; x < kWidth; ++x)

@@ -443,8 +443,8 @@ TEST_F(TransformTest, TheScaleDeltaOfAMovedTurnedObjectIsItsScaleAlone)
     Matrix4x4f scale;
     scale.SetScale(Vector3f(3, 0.6f, 1));
     EXPECT_TRUE(CompareApproximately(scale, delta, 1e-5f)) << "no translation, no rotation";
-    EXPECT_TRUE(CompareApproximately(block->GetLocalToWorldMatrix(), block->GetLocalToWorldMatrixNoScale() * delta,
-                                     1e-5f));
+    EXPECT_TRUE(
+        CompareApproximately(block->GetLocalToWorldMatrix(), block->GetLocalToWorldMatrixNoScale() * delta, 1e-5f));
 }
 
 } // namespace
