@@ -42,6 +42,14 @@ private:
     std::vector<const void*>& m_Order;
 };
 
+// Counts the light set-ups that reach the device.
+class LightCountingDevice : public RecordingGfxDevice
+{
+public:
+    void SetLight(int, const GfxLight&) override { ++lightSetups; }
+    int lightSetups = 0;
+};
+
 class RenderLoopOrderTest : public ::testing::Test
 {
 protected:
@@ -100,7 +108,7 @@ protected:
         return DrawOrder();
     }
 
-    RecordingGfxDevice m_Device;
+    LightCountingDevice m_Device;
     std::unique_ptr<RenderLoopScene> m_Scene;
     BuildSettings* m_Build = nullptr;
     Camera* m_Camera = nullptr;
@@ -155,6 +163,22 @@ TEST_F(RenderLoopOrderTest, AllFirstPassesOfAQueueComeBeforeAnySecondPass)
     ASSERT_EQ(3u, order.size());
     EXPECT_NE(order[0], order[1]) << "the first passes of both objects first: " << ::testing::PrintToString(order);
     EXPECT_EQ("two passes", order[2]) << "then the second pass";
+}
+
+TEST_F(RenderLoopOrderTest, PassesOfEqualStateShareOneSetUpUnlessAnObjectHasSeveralPasses)
+{
+    m_Scene->NewDirectionalLight(Quaternionf::identity(), ColorRGBAf(1, 1, 1, 1));
+    Material* shared = NewMaterial(2000);
+    Box("a", shared, 2);
+    Box("b", shared, 3);
+    Box("c", shared, 4);
+    EXPECT_EQ(Names({"a", "b", "c"}), RenderAndList());
+    EXPECT_EQ(1, m_Device.lightSetups) << "one set-up for three objects of one state";
+
+    Box("two passes", NewMaterial(2500, RenderLoopScene::MakeShader(kTwoPassShader)), 5);
+    m_Device.lightSetups = 0;
+    RenderAndList();
+    EXPECT_EQ(3, m_Device.lightSetups) << "the shared run, then each pass of the object with two";
 }
 
 TEST_F(RenderLoopOrderTest, RenderablesDrawAtTheirQueueWithinTheTransparentList)
