@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -82,12 +83,13 @@ protected:
     }
 
     // A cube of its own at distance z in front of the camera.
-    void Box(const char* name, Material* material, float z)
+    MeshRenderer* Box(const char* name, Material* material, float z)
     {
         Mesh* mesh = RenderLoopScene::MakeCube();
-        m_Scene->NewBox(name, mesh, material, Vector3f(0, 0, -z));
+        MeshRenderer* renderer = m_Scene->NewBox(name, mesh, material, Vector3f(0, 0, -z));
         unsigned missing = 0;
         m_Names[mesh->GetVertexBuffer(kShaderChannelVertexMask, missing)] = name;
+        return renderer;
     }
 
     std::vector<std::string> DrawOrder() const
@@ -153,6 +155,27 @@ TEST_F(RenderLoopOrderTest, OpaqueObjectsDrawNearToFarAndTransparentOnesFarToNea
     Box("opaque near", opaque, 2);
     Box("transparent far", transparent, 8);
     EXPECT_EQ(Names({"opaque near", "opaque far", "transparent far", "transparent near"}), RenderAndList());
+}
+
+TEST_F(RenderLoopOrderTest, StaticBatchIndicesOrderObjectsBeforeTheirDistance)
+{
+    Material* shared = NewMaterial(2000);
+    MeshRenderer* first = Box("static first", shared, 2);
+    MeshRenderer* second = Box("static second", shared, 3);
+    Box("dynamic far", shared, 9);
+    // Each stands for part of a combined mesh of its own.
+    first->SetSubsetIndex(0, 0);
+    second->SetSubsetIndex(0, 0);
+    // The index is the combined mesh's instance ID (negative for meshes made
+    // at run time); 0 for the object that is not statically batched.
+    std::vector<std::pair<int, std::string>> expected = {{first->GetStaticBatchIndex(), "static first"},
+                                                         {second->GetStaticBatchIndex(), "static second"},
+                                                         {0, "dynamic far"}};
+    std::sort(expected.begin(), expected.end());
+    Names order;
+    for (const auto& entry : expected)
+        order.push_back(entry.second);
+    EXPECT_EQ(order, RenderAndList()) << "static batch index ascending, whatever the distance";
 }
 
 TEST_F(RenderLoopOrderTest, AllFirstPassesOfAQueueComeBeforeAnySecondPass)
