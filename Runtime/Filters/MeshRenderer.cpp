@@ -172,6 +172,8 @@ constexpr int kStaticBatchIndexBytes = 24576;
 constexpr int kDynamicBatchMaxIndices = 32000;
 // Channel-vertices of one mesh that dynamic batching still transforms.
 constexpr int kDynamicBatchMaxChannelVertices = 900;
+// What 16-bit indices into one chunk can reach.
+constexpr int kMaxChunkVertices = 65536;
 
 // What a batch needs to know of one instance's mesh.
 struct InstanceMesh
@@ -303,7 +305,8 @@ bool DrawDynamicRun(const BatchInstance* instances, int first, int count, const 
             break;
         const int grown = estimate + int(next.subMesh->indexCount) + 3;
         if (channelCount * int(next.subMesh->vertexCount) > kDynamicBatchMaxChannelVertices ||
-            grown > kDynamicBatchMaxIndices || next.subMesh->isTriStrip != head.subMesh->isTriStrip ||
+            grown > kDynamicBatchMaxIndices || vertexTotal + int(next.subMesh->vertexCount) > kMaxChunkVertices ||
+            next.subMesh->isTriStrip != head.subMesh->isTriStrip ||
             instances[last].transformType != instances[first].transformType || next.missing != head.missing)
             break;
         estimate = grown;

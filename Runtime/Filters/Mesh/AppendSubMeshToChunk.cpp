@@ -40,7 +40,8 @@ void AppendSubMeshToChunk(uint8_t*& vertexOut, uint16_t*& indexOut, int& vertexB
     const bool sixteenBit = mesh.Uses16BitIndices();
     const size_t indexSize = sixteenBit ? 2 : 4;
     const std::vector<uint8_t>& indexBuffer = mesh.GetIndexBuffer();
-    if (size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * indexSize > indexBuffer.size())
+    if (size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * indexSize > indexBuffer.size() ||
+        size_t(subMesh.firstVertex) + size_t(subMesh.vertexCount) > size_t(mesh.GetVertexCount()))
         return;
 
     VertexStreams streams;

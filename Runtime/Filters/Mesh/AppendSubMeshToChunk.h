@@ -20,7 +20,7 @@ struct SubMesh;
 // triangles, and one of odd length repeats its last index. vertexOut and
 // indexOut advance past what was written, vertexBase by the vertex count
 // and indexCount by the indices written. Nothing is written when the mesh
-// has no vertex buffer or the sub-mesh lies outside its indices.
+// has no vertex buffer or the sub-mesh lies outside its indices or vertices.
 void AppendSubMeshToChunk(uint8_t*& vertexOut, uint16_t*& indexOut, int& vertexBase, int& indexCount,
                           const Matrix4x4f& matrix, Mesh& mesh, const SubMesh& subMesh, unsigned sourceMask,
                           int chunkStride);
