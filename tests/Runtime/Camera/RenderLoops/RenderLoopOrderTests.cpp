@@ -37,7 +37,12 @@ public:
         : m_Order(order)
     {
     }
-    void RenderRenderable() override { m_Order.push_back(this); }
+    void RenderRenderable() override
+    {
+        m_Order.push_back(this);
+        calledInsideObjectWalk = calledInsideObjectWalk || IsRenderLoopActive();
+    }
+    bool calledInsideObjectWalk = false;
 
 private:
     std::vector<const void*>& m_Order;
@@ -216,6 +221,9 @@ TEST_F(RenderLoopOrderTest, RenderablesDrawAtTheirQueueWithinTheTransparentList)
 
     later->SetCustomRenderQueue(2900);
     EXPECT_EQ(Names({"queue 2800", "later", "halos"}), RenderAndList()) << "with nothing above 3000, after the list";
+    EXPECT_FALSE(halos.calledInsideObjectWalk) << "renderables run outside the object walk";
+    EXPECT_FALSE(IsRenderLoopActive());
+    EXPECT_FALSE(m_Device.IsInsideObjectLoop());
     m_Scene->GetRenderManager().RemoveRenderable(&halos);
 }
 
