@@ -5,8 +5,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -65,6 +67,7 @@ Camera::Camera(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_Velocity(0.0f, 0.0f, 0.0f)
     , m_LastPosition(0.0f, 0.0f, 0.0f)
     , m_Aspect(1.0f)
+    , m_RenderLoop(new RenderLoop())
 {
     m_Enabled = true;
     m_VisibleNodes.reserve(200);
@@ -344,6 +347,14 @@ PPtr<Material> Camera::GetSkyboxMaterial() const
     return settings ? settings->GetSkyboxMaterial() : PPtr<Material>();
 }
 
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kClearSkybox)
+        return;
+    if (Material* material = GetSkyboxMaterial())
+        Mirel::RenderSkybox(material, *this);
+}
+
 bool Camera::HasSkyboxMaterial() const
 {
     return Object::LookupInstanceID(GetSkyboxMaterial().GetInstanceID()) != nullptr;
@@ -385,8 +396,15 @@ void Camera::Render(int renderFlags)
         manager->SetCurrentCamera(this);
     SetupRender(renderFlags | 4);
     DoRender();
+    // A script's OnPostRender may have disabled the camera: then nothing
+    // more is drawn for it this frame.
     if (GetEnabled() && manager)
+    {
+        // Lens flares draw here once the flare layer exists.
         manager->InvokeOnRenderObjectCallbacks();
+        // Then the image filters, once they exist, grab the screen and run.
+    }
+    // The GUI layer draws here, over everything, once it exists.
     SetRenderingActive(false);
     ClearIntermediateRenderers(m_IntermediateRenderers);
 }
@@ -415,6 +433,7 @@ void Camera::DoRender()
     MessageData data;
     SendMessageAny(kOnPreRender, data);
     ClearCamera(int(m_ClearFlags), GetTargetPixelRect(), m_BackGroundColor, HasSkyboxMaterial());
+    DoRenderLoop(*this, *m_RenderLoop, GetRenderingPath(), m_VisibleNodes);
     GetGfxDevice().SetNormalizationBackface(kNormalizationDisabled, false);
     SendMessageAny(kOnPostRender, data);
 }

@@ -51,6 +51,7 @@ class RenderSettings : public LevelGameManager
 
     LightManager& GetLightManager() { return m_LightManager; }
     PPtr<Material> GetSkyboxMaterial() const { return m_SkyboxMaterial; }
+    void SetSkyboxMaterial(PPtr<Material> material) { m_SkyboxMaterial = material; }
 
 private:
     bool m_Fog;

@@ -12,20 +12,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Mirel
 {
 
-// Destroys every live object, the managers in their slots included.
+// Destroys every live object, the managers in their slots included. Hidden
+// objects go last: an object that owns a hidden one (a renderer's scaled
+// mesh copy) destroys it itself, and an object already gone is skipped.
 inline void DestroyAllObjectsForTest()
 {
     for (int slot = 0; slot < kManagerCount; ++slot)
         SetManagerPtrInContext(slot, nullptr);
     std::vector<Object*> objects;
     Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
-    for (Object* object : objects)
-        DestroySingleObject(object);
+    std::stable_partition(objects.begin(), objects.end(),
+                          [](const Object* object) { return object->GetObjectFlags() != kHideAndDontSaveFlags; });
+    std::vector<int> instanceIDs;
+    for (const Object* object : objects)
+        instanceIDs.push_back(object->GetInstanceID());
+    for (int instanceID : instanceIDs)
+        if (Object* object = Object::LookupInstanceID(instanceID))
+            DestroySingleObject(object);
 }
 
 inline void ResetEngineGlobalsForTests()

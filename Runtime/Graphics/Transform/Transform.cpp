@@ -312,8 +312,11 @@ int Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& matrix) const
     const int bits = CalculateTransformMatrix(world);
     if (bits & kNonUniformScaleTransform)
     {
+        // Rotation and scale alone: undo the rotation, keep no translation.
         world.m_Data[12] = world.m_Data[13] = world.m_Data[14] = 0.0f;
-        matrix = GetWorldToLocalMatrixNoScale() * world;
+        Matrix4x4f inverseRotation = GetWorldToLocalMatrixNoScale();
+        inverseRotation.m_Data[12] = inverseRotation.m_Data[13] = inverseRotation.m_Data[14] = 0.0f;
+        matrix = inverseRotation * world;
     }
     else
     {

@@ -430,5 +430,22 @@ TEST_F(TransformTest, UniformScaleMatrixAndScaleDelta)
     EXPECT_TRUE(CompareApproximately(child->GetLocalToWorldMatrixNoScale(), matrix, 1e-5f));
 }
 
+TEST_F(TransformTest, TheScaleDeltaOfAMovedTurnedObjectIsItsScaleAlone)
+{
+    // What a renderer bakes into a scaled mesh copy: drawn with the rigid
+    // matrix, the copy must land where the object is, wherever that is.
+    Transform* block = Make("Block");
+    block->SetPosition(Vector3f(4, 5, 6));
+    block->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.0f));
+    block->SetLocalScale(Vector3f(3, 0.6f, 1));
+    Matrix4x4f delta;
+    ASSERT_TRUE(block->CalculateTransformMatrixScaleDelta(delta) & Transform::kNonUniformScaleTransform);
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(3, 0.6f, 1));
+    EXPECT_TRUE(CompareApproximately(scale, delta, 1e-5f)) << "no translation, no rotation";
+    EXPECT_TRUE(
+        CompareApproximately(block->GetLocalToWorldMatrix(), block->GetLocalToWorldMatrixNoScale() * delta, 1e-5f));
+}
+
 } // namespace
 } // namespace MirelTest
