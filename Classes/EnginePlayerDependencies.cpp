@@ -1,7 +1,7 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
-#include "Runtime/Audio/AudioManager.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"

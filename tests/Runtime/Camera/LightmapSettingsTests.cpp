@@ -146,8 +146,7 @@ TEST_F(LightmapSettingsTest, AppendingStopsAtTheLimitWithAReport)
         EXPECT_EQ(size_t(c.expectedCount), m_Lightmaps->GetTextureIDs().size()) << "the pair table is rebuilt";
         if (c.expectedCount > c.current)
         {
-            EXPECT_EQ(added[0].m_Lightmap->GetTextureID(),
-                      m_Lightmaps->GetTextureIDs()[size_t(c.current)].lightmap)
+            EXPECT_EQ(added[0].m_Lightmap->GetTextureID(), m_Lightmaps->GetTextureIDs()[size_t(c.current)].lightmap)
                 << "the first appended entry follows the current ones";
         }
         if (c.report)
