@@ -4,8 +4,10 @@
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -64,6 +66,7 @@ Camera::Camera(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_Velocity(0.0f, 0.0f, 0.0f)
     , m_LastPosition(0.0f, 0.0f, 0.0f)
     , m_Aspect(1.0f)
+    , m_RenderLoop(new RenderLoop())
 {
     m_Enabled = true;
     m_VisibleNodes.reserve(200);
@@ -343,6 +346,14 @@ PPtr<Material> Camera::GetSkyboxMaterial() const
     return settings ? settings->GetSkyboxMaterial() : PPtr<Material>();
 }
 
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kClearSkybox)
+        return;
+    if (Material* material = GetSkyboxMaterial())
+        Mirel::RenderSkybox(material, *this);
+}
+
 bool Camera::HasSkyboxMaterial() const
 {
     return Object::LookupInstanceID(GetSkyboxMaterial().GetInstanceID()) != nullptr;
@@ -384,8 +395,15 @@ void Camera::Render(int renderFlags)
         manager->SetCurrentCamera(this);
     SetupRender(renderFlags | 4);
     DoRender();
+    // A script's OnPostRender may have disabled the camera: then nothing
+    // more is drawn for it this frame.
     if (GetEnabled() && manager)
+    {
+        // Lens flares draw here once the flare layer exists.
         manager->InvokeOnRenderObjectCallbacks();
+        // Then the image filters, once they exist, grab the screen and run.
+    }
+    // The GUI layer draws here, over everything, once it exists.
     SetRenderingActive(false);
     m_IntermediateRenderers.clear();
 }
@@ -414,6 +432,7 @@ void Camera::DoRender()
     MessageData data;
     SendMessageAny(kOnPreRender, data);
     ClearCamera(int(m_ClearFlags), GetTargetPixelRect(), m_BackGroundColor, HasSkyboxMaterial());
+    DoRenderLoop(*this, *m_RenderLoop, GetRenderingPath(), m_VisibleNodes);
     GetGfxDevice().SetNormalizationBackface(kNormalizationDisabled, false);
     SendMessageAny(kOnPostRender, data);
 }

@@ -26,6 +26,7 @@ struct PPtrClassName<RenderTexture>
     static const char* Get() { return "RenderTexture"; }
 };
 class Material;
+class RenderLoop;
 
 enum CameraClearFlags
 {
@@ -84,6 +85,11 @@ class Camera : public Behaviour
     // Clears the rectangle as the flags say (nothing for "don't clear").
     static void ClearCamera(int clearFlags, const Rectf& rect, const ColorRGBAf& color, bool skyboxWillDraw);
     PPtr<Material> GetSkyboxMaterial() const;
+    // Draws the skybox when the camera clears with it and the render
+    // settings have a skybox material; the render loop calls it between the
+    // opaque and the transparent objects.
+    void RenderSkybox();
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     // Whether the skybox will draw: a skybox material that exists.
     bool HasSkyboxMaterial() const;
     const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
@@ -146,6 +152,7 @@ private:
     bool m_DirtyProjection;
     bool m_DirtyWorldToClip;
     std::unique_ptr<Culler> m_Culler;
+    std::unique_ptr<RenderLoop> m_RenderLoop;
     VisibleNodes m_VisibleNodes;
     IntermediateRenderers m_IntermediateRenderers;
 };

@@ -2,8 +2,16 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/AppendSubMeshToChunk.h"
+#include "Runtime/Filters/Mesh/DrawMeshSubset.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/StaticBatchIndices.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/BuildSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,10 +160,212 @@ Mesh* MeshRenderer::GetMeshForRendering()
 
 void MeshRenderer::DrawSubset(int subsetIndex, const ChannelAssigns& channels)
 {
-    // Sub-mesh drawing through the mesh's vertex buffer joins here with the
-    // mesh upload; until then there is nothing to draw with.
-    (void)subsetIndex;
-    (void)channels;
+    if (Mesh* mesh = GetMeshForRendering())
+        DrawMeshSubset(channels, *mesh, subsetIndex);
+}
+
+namespace
+{
+
+// The static index list holds 12,288 indices; a dynamic batch at most 32,000.
+constexpr int kStaticBatchIndexBytes = 24576;
+constexpr int kDynamicBatchMaxIndices = 32000;
+// Channel-vertices of one mesh that dynamic batching still transforms.
+constexpr int kDynamicBatchMaxChannelVertices = 900;
+
+// What a batch needs to know of one instance's mesh.
+struct InstanceMesh
+{
+    Mesh* mesh = nullptr;
+    const SubMesh* subMesh = nullptr;
+    VBO* buffer = nullptr;
+    unsigned missing = 0;
+    int staticBatchIndex = 0;
+
+    bool Drawable() const { return subMesh && buffer; }
+};
+
+InstanceMesh LookAtInstance(const BatchInstance& instance, unsigned sourceMask)
+{
+    InstanceMesh info;
+    MeshRenderer& renderer = *instance.renderer;
+    info.staticBatchIndex = renderer.GetStaticBatchIndex();
+    info.mesh = renderer.GetMeshForRendering();
+    if (!info.mesh || info.mesh->GetSubMeshCount() == 0)
+        return info;
+    const unsigned last = unsigned(info.mesh->GetSubMeshCount() - 1);
+    info.subMesh = &info.mesh->GetSubMesh(int(std::min(unsigned(instance.subsetIndex), last)));
+    info.buffer = info.mesh->GetVertexBuffer(sourceMask, info.missing);
+    return info;
+}
+
+int TriangleCount(const SubMesh& subMesh)
+{
+    return subMesh.isTriStrip ? int(subMesh.indexCount) - 2 : int(subMesh.indexCount) / 3;
+}
+
+int PopCount(unsigned mask)
+{
+    int count = 0;
+    for (; mask; mask &= mask - 1)
+        ++count;
+    return count;
+}
+
+void DrawInstanceAlone(const BatchInstance& instance, const ChannelAssigns& channels, unsigned sourceMask)
+{
+    const InstanceMesh info = LookAtInstance(instance, sourceMask);
+    if (!info.mesh || !info.buffer)
+        return;
+    SetWorldMatrixAndType(instance.worldMatrix, instance.transformType);
+    DrawMeshSubsetInternal(*info.buffer, *info.mesh, channels, instance.subsetIndex, info.missing);
+}
+
+// Instances [first, *end) of one static batch as one index list; false when
+// the run was not drawn (the caller draws it object by object).
+bool DrawStaticRun(const BatchInstance* instances, int first, int count, const InstanceMesh& head,
+                   const ChannelAssigns& channels, unsigned sourceMask, int* end)
+{
+    int estimate = int(head.subMesh ? head.subMesh->indexCount : 0) + 1;
+    int last = first + 1;
+    for (; last < count; ++last)
+    {
+        const InstanceMesh next = LookAtInstance(instances[last], sourceMask);
+        if (!next.Drawable() || !head.Drawable())
+            break;
+        const int grown = estimate + int(next.subMesh->indexCount) + 3;
+        if (grown * 2 >= kStaticBatchIndexBytes || next.staticBatchIndex != head.staticBatchIndex ||
+            next.subMesh->isTriStrip != head.subMesh->isTriStrip || next.buffer != head.buffer ||
+            instances[last].transformType != instances[first].transformType || next.missing != head.missing)
+            break;
+        estimate = grown;
+    }
+    *end = last;
+    VertexStreams streams;
+    if (!head.Drawable() || last - first < 2 || !head.mesh->Uses16BitIndices() || !head.buffer->GetVertexStreams(streams))
+        return false;
+
+    std::vector<uint16_t>& list = GetStaticBatchIndexList();
+    list.clear();
+    const std::vector<uint8_t>& indexBuffer = head.mesh->GetIndexBuffer();
+    int vertexCount = 0, triangles = 0;
+    int firstVertex = 0x7FFFFFFF, endVertex = 0;
+    const SubMesh* lastSubMesh = head.subMesh;
+    for (int i = first; i < last; ++i)
+    {
+        const unsigned lastIndex = unsigned(head.mesh->GetSubMeshCount() - 1);
+        const SubMesh& subMesh = head.mesh->GetSubMesh(int(std::min(unsigned(instances[i].subsetIndex), lastIndex)));
+        if (size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * 2 > indexBuffer.size())
+            continue;
+        SubMeshIndexRange range;
+        range.indices = reinterpret_cast<const uint16_t*>(indexBuffer.data() + subMesh.firstByte);
+        range.indexCount = int(subMesh.indexCount);
+        range.isStrip = subMesh.isTriStrip != 0;
+        range.vertexCount = int(subMesh.vertexCount);
+        vertexCount += AppendStripIndices(list, range);
+        triangles += TriangleCount(subMesh);
+        firstVertex = std::min(firstVertex, int(subMesh.firstVertex));
+        endVertex = std::max(endVertex, int(subMesh.firstVertex + subMesh.vertexCount));
+        lastSubMesh = &subMesh;
+    }
+    if (list.empty())
+        return true;
+    // All parts of one static batch share one rendering transform.
+    const BatchInstance& tail = instances[last - 1];
+    SetWorldMatrixAndType(tail.worldMatrix, tail.transformType);
+    head.buffer->DrawCustomIndexed(channels, list.data(), int(list.size()), lastSubMesh->isTriStrip != 0, triangles,
+                                   firstVertex, endVertex, vertexCount, int(head.missing));
+    return true;
+}
+
+// Small meshes of instances [first, *end) transformed on the CPU into one
+// dynamic vertex buffer chunk; false when the run was not drawn.
+bool DrawDynamicRun(const BatchInstance* instances, int first, int count, const InstanceMesh& head,
+                    const ChannelAssigns& channels, unsigned sourceMask, int* end)
+{
+    *end = first + 1;
+    const BuildSettings* build = GetBuildSettingsIfExists();
+    const bool enabled = build ? build->enableDynamicBatching : true;
+    if (!enabled || !head.Drawable() || head.missing != 0)
+        return false;
+    const int channelCount = PopCount(sourceMask);
+    int estimate = int(head.subMesh->indexCount) + 1;
+    if (channelCount * int(head.subMesh->vertexCount) > kDynamicBatchMaxChannelVertices ||
+        estimate > kDynamicBatchMaxIndices)
+        return false;
+    int vertexTotal = int(head.subMesh->vertexCount);
+    int last = first + 1;
+    for (; last < count; ++last)
+    {
+        const InstanceMesh next = LookAtInstance(instances[last], sourceMask);
+        if (!next.Drawable() || next.staticBatchIndex != 0)
+            break;
+        const int grown = estimate + int(next.subMesh->indexCount) + 3;
+        if (channelCount * int(next.subMesh->vertexCount) > kDynamicBatchMaxChannelVertices ||
+            grown > kDynamicBatchMaxIndices || next.subMesh->isTriStrip != head.subMesh->isTriStrip ||
+            instances[last].transformType != instances[first].transformType || next.missing != head.missing)
+            break;
+        estimate = grown;
+        vertexTotal += int(next.subMesh->vertexCount);
+    }
+    *end = last;
+    if (last - first < 2)
+        return false;
+    if ((sourceMask & kShaderChannelTangentMask) && GetGraphicsCaps().cannotBatchTangents)
+        return false;
+
+    const int stride = GetVertexStride(sourceMask);
+    DynamicVBO& chunk = GetGfxDevice().GetDynamicVBO();
+    void* vertexMemory = nullptr;
+    void* indexMemory = nullptr;
+    const int mode = head.subMesh->isTriStrip ? kDrawIndexedTriangleStrip : kDrawIndexedTriangles;
+    if (!chunk.GetChunk(sourceMask, vertexTotal, estimate, mode, &vertexMemory, &indexMemory) || !vertexMemory ||
+        !indexMemory)
+    {
+        chunk.ReleaseChunk(0, 0);
+        return false;
+    }
+    uint8_t* vertexOut = static_cast<uint8_t*>(vertexMemory);
+    uint16_t* indexOut = static_cast<uint16_t*>(indexMemory);
+    int vertexBase = 0, indexCount = 0, triangles = 0;
+    for (int i = first; i < last; ++i)
+    {
+        const InstanceMesh info = LookAtInstance(instances[i], sourceMask);
+        AppendSubMeshToChunk(vertexOut, indexOut, vertexBase, indexCount, instances[i].worldMatrix, *info.mesh,
+                             *info.subMesh, sourceMask, stride);
+        triangles += TriangleCount(*info.subMesh);
+    }
+    chunk.ReleaseChunk(vertexBase, indexCount);
+    // The vertices are in world space already; normals that were only
+    // rescaled need normalising now.
+    int type = instances[last - 1].transformType;
+    if (type & Transform::kUniformScaleTransform)
+        type = (type & ~Transform::kUniformScaleTransform) | Transform::kNonUniformScaleTransform;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    SetWorldMatrixAndType(identity, type);
+    chunk.DrawChunk(channels, triangles);
+    return true;
+}
+
+} // namespace
+
+void MeshRenderer::DrawInstanceBatch(const BatchInstance* instances, int count, const ChannelAssigns& channels)
+{
+    const unsigned sourceMask = channels.GetSourceMap();
+    int position = 0;
+    while (position < count)
+    {
+        const InstanceMesh head = LookAtInstance(instances[position], sourceMask);
+        int end = position + 1;
+        const bool merged = head.staticBatchIndex != 0
+                                ? DrawStaticRun(instances, position, count, head, channels, sourceMask, &end)
+                                : DrawDynamicRun(instances, position, count, head, channels, sourceMask, &end);
+        if (!merged)
+            for (int i = position; i < end; ++i)
+                DrawInstanceAlone(instances[i], channels, sourceMask);
+        position = end;
+    }
 }
 
 void MeshRenderer::ComputeLocalBounds(AABB& bounds)

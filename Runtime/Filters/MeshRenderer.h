@@ -5,6 +5,7 @@
 // object is scaled non-uniformly. It listens to the mesh's change messages
 // through the mesh's user list.
 
+#include "Runtime/Filters/BatchInstance.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
@@ -32,6 +33,11 @@ class MeshRenderer : public Renderer
     void DrawSubset(int subsetIndex, const ChannelAssigns& channels) override;
     void ComputeLocalBounds(AABB& bounds) override;
     int GetStaticBatchIndex() override;
+
+    // Draws what the batch renderer gathered for one pass: runs of one static
+    // batch as one index list, runs of small meshes through one dynamic
+    // vertex buffer chunk, and everything else one by one.
+    static void DrawInstanceBatch(const BatchInstance* instances, int count, const ChannelAssigns& channels);
 
     void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMeshReference() const { return m_Mesh; }
