@@ -11,8 +11,9 @@ shaded), the level's render and lightmap settings, and the blocks and a
 plinth under them drawn with one vertex-lit wood material: every block with
 the one shared block mesh. The drawing objects come after the physical ones,
 so that these keep their identifiers (and the physics its exact course).
-The objects with IDs from 1000 up in game/data/mainData.json are replaced;
-every other object of the file stays as it is.
+The objects with IDs from 1000 up in game/data/mainData.json are replaced,
+and so are the level's render and lightmap settings (IDs 19 and 21); every
+other object of the file stays as it is.
 
 With --drag OUT the tower is written with the drag probe in place of the
 pose probe to OUT, and game/data/mainData.json is left as it is: the level
@@ -48,7 +49,7 @@ WOOD = {"r": 0.80, "g": 0.58, "b": 0.34, "a": 1.0}
 AMBIENT = {"r": 0.5, "g": 0.5, "b": 0.5, "a": 1.0}
 # The drawn plinth under the tower (the physical ground is larger); small
 # enough that the frame's corners show the sky.
-PLINTH = (8.0, 1.0, 8.0)
+PLINTH = (6.0, 1.0, 6.0)
 # Looking at the tower's middle from the -x, -z corner, a little from above.
 CAMERA_TARGET = (0.0, 5.0, 0.0)
 CAMERA_DISTANCE = 13.5
@@ -113,6 +114,14 @@ def box_mesh(name, size):
             "m_LocalAABB": bounds}
 
 
+def level_managers():
+    """The level's managers. The loader takes a level's managers only from
+    the front of its file, right after the global managers: they carry the
+    local identifiers of their slots (n + 1 for slot n) like those."""
+    return [{"id": 19, "class": "RenderSettings", "fields": {"m_AmbientLight": AMBIENT}},
+            {"id": 21, "class": "LightmapSettings"}]
+
+
 def tower_objects(probe="TowerPoseProbe"):
     objects = []
     next_id = [FIRST_ID]
@@ -167,8 +176,6 @@ def tower_objects(probe="TowerPoseProbe"):
                                                 "m_Script": {"ref": "TowerPoseProbeScript"}})
 
     # --- what draws it ---
-    add("RenderSettings", "RenderSettings", {"m_AmbientLight": AMBIENT})
-    add("LightmapSettings", "LightmapSettings", {})
     add("BlockMesh", "Mesh", box_mesh("Block", (LENGTH, LAYER_HEIGHT, UNIT)))
     add("PlinthMesh", "Mesh", box_mesh("Plinth", PLINTH))
     add("WoodShader", "Shader", {"m_Name": "Vexil/Wood", "m_Script": WOOD_SHADER})
@@ -200,7 +207,10 @@ def main():
     path = os.path.join(root, "game", "data", "mainData.json")
     with open(path, encoding="utf-8") as text:
         description = json.load(text)
-    kept = [o for o in description["objects"] if o["id"] < FIRST_ID]
+    managers = level_managers()
+    managed_ids = {o["id"] for o in managers}
+    kept = [o for o in description["objects"] if o["id"] < FIRST_ID and o["id"] not in managed_ids]
+    kept = sorted(kept + managers, key=lambda o: o["id"])
     if len(sys.argv) == 3 and sys.argv[1] == "--drag":
         description["objects"] = kept + tower_objects("TowerDragProbe")
         path = sys.argv[2]
