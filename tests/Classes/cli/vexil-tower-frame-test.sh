@@ -20,6 +20,10 @@ status=$?
 check headless-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
 "$frame_check" tower "$work/headless.png" "$sky"
 check headless-frame $? "the headless frame does not show the lit tower"
+# A counted run ends with its frame times.
+number='[0-9]+\.[0-9]'
+grep -Eq "^Frame time over 19 frames after the first: mean ${number}{3} ms, median ${number}{3} ms, max ${number}{3} ms; first frame drawn ${number} ms after process start\$" "$work/out"
+check frame-time-line $? "no frame-time line: $(tail -3 "$work/out")"
 
 skipped=0
 if command -v xvfb-run >/dev/null 2>&1; then
