@@ -1,6 +1,5 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
-#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
@@ -152,8 +151,8 @@ void EnginePlayerDependencies::InitializeShaderSystem()
 {
     // The graphics start-up runs with the device made: passes, texture
     // bindings and built-in values reach it before the built-in textures
-    // and the first shader.
-    ShaderLab::InitShaderLab();
+    // and the first shader (whose making starts the shader language's
+    // globals).
     ShaderLab::InstallShaderDeviceSupport();
 }
 
