@@ -2,6 +2,13 @@
 #include "Classes/RegisterClasses.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -11,6 +18,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
+#include "Runtime/Shaders/DevicePassSupport.h"
 
 namespace Mirel
 {
@@ -26,6 +34,12 @@ bool IsInRegistrationTable(int classID)
         if (registrations[i].classID == classID)
             return true;
     return false;
+}
+
+void InvalidateGraphicsState()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->InvalidateState();
 }
 
 } // namespace
@@ -120,6 +134,60 @@ void EnginePlayerDependencies::AudioUpdate()
 {
     if (AudioManager* audio = GetAudioManagerPtr())
         audio->Update();
+}
+
+void EnginePlayerDependencies::CreateEngineSingletons()
+{
+    PlayerDependencies::CreateEngineSingletons();
+    LevelLoadHooks hooks;
+    hooks.flushCameraCulling = FlushAllCullers;
+    hooks.invalidateGraphicsState = InvalidateGraphicsState;
+    hooks.updateAllDirtyRenderers = Renderer::UpdateAllDirtyRenderers;
+    hooks.mergeAdditiveLightmaps = MergeAdditiveLevelLightmaps;
+    SetLevelLoadHooks(hooks);
+}
+
+void EnginePlayerDependencies::InitializeShaderSystem()
+{
+    // The graphics start-up runs with the device made: passes, texture
+    // bindings and built-in values reach it before the built-in textures
+    // and the first shader (whose making starts the shader language's
+    // globals).
+    ShaderLab::InstallShaderDeviceSupport();
+}
+
+void EnginePlayerDependencies::SceneFrameUpdate(unsigned short renderFrame)
+{
+    if (Scene* scene = GetScenePtr())
+        scene->BeginFrame(renderFrame);
+}
+
+void EnginePlayerDependencies::SceneEndOfFrame()
+{
+    if (Scene* scene = GetScenePtr())
+        scene->EndFrame();
+}
+
+void EnginePlayerDependencies::UpdateAllDirtyRenderers()
+{
+    Renderer::UpdateAllDirtyRenderers();
+}
+
+void EnginePlayerDependencies::RenderCameras()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return;
+    RenderManager::FrameInfo frame;
+    if (const TimeManager* time = GetTimeManager())
+    {
+        frame.frame = time->GetFrameCount();
+        frame.time = float(time->GetCurTime());
+        frame.inverseDeltaTime = time->GetInvDeltaTime();
+    }
+    manager->SetFrameInfo(frame);
+    manager->RenderOffscreenCameras();
+    manager->RenderCameras();
 }
 
 } // namespace Mirel

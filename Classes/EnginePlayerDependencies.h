@@ -2,8 +2,8 @@
 
 // The player's dependencies as the whole engine provides them: beside what the
 // player library reaches itself, the managed runtime and its hooks, start-up
-// class registration, and the global managers and levels read from the data
-// folder (see PlayerDependencies.h).
+// class registration, the global managers and levels read from the data
+// folder, and the rendering of the scene (see PlayerDependencies.h).
 
 #include "Runtime/Misc/PlayerDependencies.h"
 
@@ -26,6 +26,16 @@ public:
     void SetAudioPause(bool paused) override;
     void AudioFixedUpdate() override;
     void AudioUpdate() override;
+
+    // Rendering: the shader system joins the graphics device; the level
+    // loader's rendering hooks; the scene's frame steps, the renderers'
+    // update and the cameras.
+    void CreateEngineSingletons() override;
+    void InitializeShaderSystem() override;
+    void SceneFrameUpdate(unsigned short renderFrame) override;
+    void SceneEndOfFrame() override;
+    void UpdateAllDirtyRenderers() override;
+    void RenderCameras() override;
 };
 
 } // namespace Mirel

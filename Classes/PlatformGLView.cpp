@@ -1,5 +1,7 @@
 #include "Classes/PlatformGLView.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -23,6 +25,14 @@ float ContentScaleForTouches()
 int SurfaceHeightForTouches()
 {
     return GetSurfaceHeight();
+}
+
+// The cameras' window: the surface at start-up, then every resolution the
+// screen manager applies.
+void SetRenderWindowRect(const Rectf& rect)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetWindowRect(rect);
 }
 
 } // namespace
@@ -67,9 +77,11 @@ GfxDevice* CreatePlatformGLView()
     int width = 0, height = 0, api = 0;
     if (!CreateWindowAndGLContext(width, height, api))
         return nullptr;
-    // The screen manager and the render manager's window rectangle take the
-    // surface size from GetSurfaceWidth/GetSurfaceHeight when they exist.
+    // The screen manager takes the surface size from GetSurfaceWidth and
+    // GetSurfaceHeight when it exists.
     SetTouchScreenQueries(ContentScaleForTouches, SurfaceHeightForTouches);
+    SetScreenWindowRectFunction(SetRenderWindowRect);
+    SetRenderWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
     if (api != 1)
         return nullptr;
     SetPlatformPresentFrame(PlatformPresentFrame);
@@ -123,6 +135,7 @@ void ReleasePlatformGLView()
     state.rotationRefreshPending = false;
     SetPlatformPresentFrame(nullptr);
     SetTouchScreenQueries(nullptr, nullptr);
+    SetScreenWindowRectFunction(nullptr);
 }
 
 } // namespace Mirel

@@ -12,6 +12,11 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -23,7 +28,14 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
@@ -76,6 +88,47 @@ int RegisterShader()
     return RegisterClassStartup<Shader>(nullptr, Shader::CleanupShared);
 }
 
+// Cameras follow their transform; lights, renderers and mesh filters
+// register their message handlers.
+int RegisterCamera()
+{
+    return RegisterClassStartup<Camera>(Camera::InitializeClass, nullptr);
+}
+
+int RegisterLight()
+{
+    return RegisterClassStartup<Light>(Light::InitializeClass, nullptr);
+}
+
+int RegisterRenderer()
+{
+    return RegisterClassStartup<Renderer>(Renderer::InitializeClass, nullptr);
+}
+
+int RegisterMeshRenderer()
+{
+    return RegisterClassStartup<MeshRenderer>(MeshRenderer::InitializeClass, nullptr);
+}
+
+int RegisterMeshFilter()
+{
+    return RegisterClassStartup<MeshFilter>(MeshFilter::InitializeClass, nullptr);
+}
+
+// The render settings' class set-up makes the built-in textures. It runs with
+// the graphics start-up, once the device exists; a start-up without a device
+// (the data-folder builder, tests) makes none.
+void InitializeRenderSettingsClass()
+{
+    if (GetGfxDevicePtr())
+        InitializeBuiltinTextures();
+}
+
+int RegisterRenderSettings()
+{
+    return RegisterClassStartup<RenderSettings>(InitializeRenderSettingsClass, nullptr);
+}
+
 int RegisterMonoBehaviour()
 {
     return RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
@@ -109,8 +162,15 @@ const ClassRegistration kClassRegistrations[] = {
     {Behaviour::kClassID, &RegisterBehaviour},
     {GameManager::kClassID, &Register<GameManager>},
     {EditorExtension::kClassID, &Register<EditorExtension>},
+    {Camera::kClassID, &RegisterCamera},
     {Material::kClassID, &Register<Material>},
+    {MeshRenderer::kClassID, &RegisterMeshRenderer},
+    {Renderer::kClassID, &RegisterRenderer},
+    {Texture::kClassID, &Register<Texture>},
     {Texture2D::kClassID, &RegisterTexture2D},
+    {Scene::kClassID, &Register<Scene>},
+    {MeshFilter::kClassID, &RegisterMeshFilter},
+    {Mesh::kClassID, &Register<Mesh>},
     {Shader::kClassID, &RegisterShader},
     {TextAsset::kClassID, &Register<TextAsset>},
     {Rigidbody::kClassID, &RegisterRigidbody},
@@ -118,10 +178,13 @@ const ClassRegistration kClassRegistrations[] = {
     {BoxCollider::kClassID, &Register<BoxCollider>},
     {AudioListener::kClassID, &Register<AudioListener>},
     {AudioClip::kClassID, &Register<AudioClip>},
+    {RenderSettings::kClassID, &RegisterRenderSettings},
+    {Light::kClassID, &RegisterLight},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},
     {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
+    {LightmapSettings::kClassID, &Register<LightmapSettings>},
     {AudioBehaviour::kClassID, &Register<AudioBehaviour>},
     {PreloadData::kClassID, &Register<PreloadData>},
     {Cubemap::kClassID, &Register<Cubemap>},
@@ -129,6 +192,7 @@ const ClassRegistration kClassRegistrations[] = {
     {TimeManager::kClassID, &Register<TimeManager>},
     {AudioManager::kClassID, &Register<AudioManager>},
     {InputManager::kClassID, &Register<InputManager>},
+    {RenderManager::kClassID, &Register<RenderManager>},
     {QualitySettings::kClassID, &Register<QualitySettings>},
     {NotificationManager::kClassID, &Register<NotificationManager>},
     {TagManager::kClassID, &Register<TagManager>},

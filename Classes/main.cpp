@@ -14,12 +14,14 @@
 //                start-up prints its own line and exits 1.
 //   4. frames    the main loop runs the paced frames until the window closes,
 //                a script quits, or --quit-after frames have run; then the
-//                last frame is written to --screenshot.
+//                last frame is written to --screenshot and, with
+//                --quit-after, the frame-time line is printed.
 //   5. cleanup   the delegate and GL view go, the clock and the dependencies
 //                are restored; the exit status is 0.
 
 #include "Classes/AppController.h"
 #include "Classes/EnginePlayerDependencies.h"
+#include "Classes/FrameTimeStatistics.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/RegisterMonoModules.h"
@@ -37,10 +39,15 @@
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 #ifndef VEXIL_VERSION
@@ -51,6 +58,41 @@ using namespace Mirel;
 
 namespace
 {
+
+typedef std::chrono::steady_clock RealClock;
+
+// When the process started, on the steady clock: the kernel's start time of
+// the process (in clock ticks since boot), else the first call (main).
+RealClock::time_point ProcessStartTime()
+{
+    static const RealClock::time_point start = []
+    {
+        const RealClock::time_point now = RealClock::now();
+        std::ifstream file("/proc/self/stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // The fields after the command name (which may hold spaces) start at
+        // the last ')'; the start time is the 22nd field, the 20th after it.
+        const size_t close = stat.rfind(')');
+        timespec boot = {};
+        const long ticks = sysconf(_SC_CLK_TCK);
+        if (close == std::string::npos || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+            return now;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        for (int i = 0; i < 20 && fields >> field; ++i)
+        {
+        }
+        unsigned long long startTicks = 0;
+        if (!(fields >> startTicks))
+            return now;
+        const double sinceBoot = double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9;
+        const double age = sinceBoot - double(startTicks) / double(ticks);
+        if (age < 0.0 || age > 3600.0)
+            return now;
+        return now - std::chrono::duration_cast<RealClock::duration>(std::chrono::duration<double>(age));
+    }();
+    return start;
+}
 
 // Engine time for repeatable runs: it moves only when a frame begins, by
 // exactly one frame's length. Waits for a target frame rate do not move it.
@@ -102,7 +144,12 @@ public:
             return;
         if (m_Clock)
             m_Clock->StepFrame();
+        const RealClock::time_point begin = RealClock::now();
         m_Engine.PlayerLoopStep();
+        const RealClock::time_point end = RealClock::now();
+        m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
+        if (m_Frames == 0)
+            m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
         ++m_Frames;
         // A script's screenshot is written once its frame is drawn.
         if (IsScreenshotRequested())
@@ -116,6 +163,7 @@ public:
 
     AppController* m_App = nullptr;
     int GetFrames() const { return m_Frames; }
+    const FrameTimeStatistics& GetFrameTimes() const { return m_FrameTimes; }
 
     // The last frame stays in the GL surface until the view is released,
     // whichever way the player quit (window closed, a script, --quit-after).
@@ -165,6 +213,7 @@ private:
     PlayerOptions m_Options;
     FrameStepClock* m_Clock;
     int m_Frames = 0;
+    FrameTimeStatistics m_FrameTimes;
 };
 
 std::string ProgramFolder()
@@ -178,6 +227,7 @@ std::string ProgramFolder()
 
 int main(int argc, char** argv)
 {
+    ProcessStartTime();
     // 1. options
     PlayerOptions options;
     std::string error;
@@ -256,7 +306,11 @@ int main(int argc, char** argv)
         if (!options.screenshotPath.empty() && player.GetFrames() > 0)
             player.WriteScreenshot(options.screenshotPath);
         if (options.quitAfterFrames > 0)
+        {
             std::printf("Ran %d frames\n", player.GetFrames());
+            if (player.GetFrames() > 0)
+                std::printf("%s\n", player.GetFrameTimes().FormatLine().c_str());
+        }
 
         // 5. cleanup
         player.m_App = nullptr;

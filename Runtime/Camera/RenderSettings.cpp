@@ -2,9 +2,13 @@
 
 #include "External/shaderlab/Library/BuiltinShaderParamNames.h"
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
+#include "External/shaderlab/Library/ShaderKeywordMap.h"
+#include "External/shaderlab/Library/ShaderKeywordSet.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include <algorithm>
@@ -24,6 +28,36 @@ void SetBuiltinVector(const char* name, const Vector4f& value)
     int index = -1;
     if (values && GetBuiltinVectorParamIndex(name, &index))
         values->vectors[index] = value;
+}
+
+void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
+{
+    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
+    int index = -1;
+    if (values && GetBuiltinMatrixParamIndex(name, &index))
+        values->matrices[index] = value;
+}
+
+void SetBuiltinTexture(const char* name, int textureID)
+{
+    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
+    int index = -1;
+    if (values && GetBuiltinTexParamIndex(name, &index))
+        values->texEnvs[index].SetTexture(textureID, Texture::kDimension2D, nullptr);
+}
+
+// The keyword map's indices of the two lightmap keywords, looked up once.
+struct LightmapKeywords
+{
+    int off;
+    int on;
+};
+
+const LightmapKeywords& GetLightmapKeywords()
+{
+    static const LightmapKeywords keywords = {ShaderKeywordMap::GetOrCreate("LIGHTMAP_OFF"),
+                                              ShaderKeywordMap::GetOrCreate("LIGHTMAP_ON")};
+    return keywords;
 }
 
 } // namespace
@@ -164,9 +198,33 @@ void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
     device.SetNormalizationBackface(normalization, (transformType & Transform::kOddNegativeScaleTransform) != 0);
 }
 
-bool SetupLightmaps(const LightmapSettings*, int, const Vector4f&, bool)
+bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const Vector4f& tilingOffset, bool setMatrix)
 {
-    return false;
+    const LightmapKeywords& keywords = GetLightmapKeywords();
+    ShaderKeywordSet& globalKeywords = GetGlobalShaderKeywords();
+    if (!IsLightmapIndexUsable(settings, lightmapIndex))
+    {
+        globalKeywords.Enable(keywords.off);
+        globalKeywords.Disable(keywords.on);
+        return false;
+    }
+    const LightmapSettings::TextureIDPair& pair = settings->GetTextureIDs()[size_t(lightmapIndex)];
+    globalKeywords.Enable(keywords.on);
+    globalKeywords.Disable(keywords.off);
+    SetBuiltinTexture("mirel_Lightmap", pair.lightmap);
+    SetBuiltinTexture("mirel_LightmapInd", pair.indirect != 0 ? pair.indirect : GetBlackTextureID());
+    SetBuiltinVector("mirel_LightmapST", tilingOffset);
+    if (setMatrix)
+    {
+        Matrix4x4f matrix;
+        matrix.SetIdentity();
+        matrix.Get(0, 0) = tilingOffset.x;
+        matrix.Get(1, 1) = tilingOffset.y;
+        matrix.Get(0, 3) = tilingOffset.z;
+        matrix.Get(1, 3) = tilingOffset.w;
+        SetBuiltinMatrix("mirel_LightmapMatrix", matrix);
+    }
+    return true;
 }
 
 } // namespace Mirel

@@ -30,18 +30,41 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     for (size_t i = 0; i < count; ++i)
         actual.push_back(registrations[i].classID);
     EXPECT_EQ(actual, expected) << "every registered class is one of the engine's, in the engine's order";
-    EXPECT_EQ(count, 43u) << "the classes built so far";
+    EXPECT_EQ(count, 54u) << "the classes built so far";
 
     RegisterAllClasses();
     EXPECT_EQ(Object::GetMaxClassID(), 200u);
     Object::InitializeAllClasses();
 
     const std::pair<int, const char*> named[] = {
-        {1, "GameObject"},       {4, "Transform"},         {5, "TimeManager"},          {13, "InputManager"},
-        {47, "QualitySettings"}, {49, "TextAsset"},        {78, "TagManager"},          {98, "DelayedCallManager"},
-        {116, "MonoManager"},    {129, "PlayerSettings"},  {141, "BuildSettings"},      {147, "ResourceManager"},
-        {130, "NamedObject"},    {6, "GlobalGameManager"}, {52, "NotificationManager"}, {27, "Texture"},
-        {28, "Texture2D"},       {89, "Cubemap"},
+        {1, "GameObject"},
+        {4, "Transform"},
+        {5, "TimeManager"},
+        {13, "InputManager"},
+        {47, "QualitySettings"},
+        {49, "TextAsset"},
+        {78, "TagManager"},
+        {98, "DelayedCallManager"},
+        {116, "MonoManager"},
+        {129, "PlayerSettings"},
+        {141, "BuildSettings"},
+        {147, "ResourceManager"},
+        {130, "NamedObject"},
+        {6, "GlobalGameManager"},
+        {52, "NotificationManager"},
+        {27, "Texture"},
+        {28, "Texture2D"},
+        {89, "Cubemap"},
+        {20, "Camera"},
+        {23, "MeshRenderer"},
+        {25, "Renderer"},
+        {29, "Scene"},
+        {30, "RenderManager"},
+        {33, "MeshFilter"},
+        {43, "Mesh"},
+        {104, "RenderSettings"},
+        {108, "Light"},
+        {157, "LightmapSettings"},
     };
     for (auto [classID, name] : named)
     {
@@ -52,6 +75,9 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(49, 130)) << "TextAsset is a named object";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(4, 2)) << "Transform is a component";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(89, 27)) << "a cube map is a texture";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(157, 3)) << "LightmapSettings is a level manager";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(30, 6)) << "RenderManager is a global manager";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(23, 25)) << "a mesh renderer is a renderer";
     for (size_t i = 0; i < count; ++i)
         EXPECT_NE(Object::ClassIDToRTTI(registrations[i].classID), nullptr) << registrations[i].classID;
 }

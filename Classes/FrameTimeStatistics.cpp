@@ -1,0 +1,58 @@
+#include "Classes/FrameTimeStatistics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+namespace Mirel
+{
+
+void FrameTimeStatistics::AddFrame(double seconds)
+{
+    m_Frames.push_back(seconds);
+}
+
+double FrameTimeStatistics::GetMeanMilliseconds() const
+{
+    if (m_Frames.size() < 2)
+        return 0.0;
+    const double sum = std::accumulate(m_Frames.begin() + 1, m_Frames.end(), 0.0);
+    return sum * 1000.0 / double(m_Frames.size() - 1);
+}
+
+double FrameTimeStatistics::GetMedianMilliseconds() const
+{
+    if (m_Frames.size() < 2)
+        return 0.0;
+    std::vector<double> sorted(m_Frames.begin() + 1, m_Frames.end());
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    return median * 1000.0;
+}
+
+double FrameTimeStatistics::GetMaxMilliseconds() const
+{
+    if (m_Frames.size() < 2)
+        return 0.0;
+    return *std::max_element(m_Frames.begin() + 1, m_Frames.end()) * 1000.0;
+}
+
+std::string FrameTimeStatistics::FormatLine() const
+{
+    char line[256];
+    const double firstDrawn = m_FirstFrameDrawn * 1000.0;
+    if (m_Frames.size() < 2)
+        std::snprintf(line, sizeof(line),
+                      "Frame time: no frames after the first; first frame drawn %.1f ms after process start",
+                      firstDrawn);
+    else
+        std::snprintf(line, sizeof(line),
+                      "Frame time over %d frames after the first: mean %.3f ms, median %.3f ms, max %.3f ms; first "
+                      "frame drawn %.1f ms after process start",
+                      int(m_Frames.size() - 1), GetMeanMilliseconds(), GetMedianMilliseconds(), GetMaxMilliseconds(),
+                      firstDrawn);
+    return line;
+}
+
+} // namespace Mirel

@@ -1,0 +1,39 @@
+#pragma once
+
+// The player's frame times for the line it prints at the end of a counted
+// run (--quit-after): the time each frame's work took, and how long after
+// the process started the first frame was drawn. The first frame is kept
+// out of the frame times: it carries the first uploads and first-use set-up.
+
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+class FrameTimeStatistics
+{
+public:
+    // A frame's work in seconds; the first call is the first frame.
+    void AddFrame(double seconds);
+    // When the first frame had been drawn, in seconds since the process
+    // started.
+    void SetFirstFrameDrawn(double secondsSinceProcessStart) { m_FirstFrameDrawn = secondsSinceProcessStart; }
+
+    int GetFrameCount() const { return int(m_Frames.size()); }
+    // Of the frames after the first, in milliseconds (0 without any).
+    double GetMeanMilliseconds() const;
+    double GetMedianMilliseconds() const;
+    double GetMaxMilliseconds() const;
+
+    // "Frame time over N frames after the first: mean M ms, median D ms,
+    // max X ms; first frame drawn F ms after process start", or without
+    // frames after the first "Frame time: no frames after the first; ...".
+    std::string FormatLine() const;
+
+private:
+    std::vector<double> m_Frames;
+    double m_FirstFrameDrawn = 0.0;
+};
+
+} // namespace Mirel
