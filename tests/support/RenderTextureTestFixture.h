@@ -1,46 +1,76 @@
 #pragma once
 
-// Render tests of render textures: the texture device fixture with the
-// render-texture, camera and render-manager classes registered, a render
-// manager in its slot (window 64 x 32, the framebuffer's size) and the
-// temporary-buffer pool. Everything is released and destroyed before the
-// device goes.
+// Render tests of render textures. RenderTargetsForTest adds to a GL device
+// test what render textures reach: the render-texture, camera and
+// render-manager classes, a render manager in its slot whose window (and
+// current camera rectangle) is the framebuffer, and the temporary-buffer
+// pool; its TearDown releases and destroys all of it while the device still
+// exists. RenderTextureDeviceTest is the texture device fixture with it.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "tests/support/ClassRegistration.h"
 #include "tests/support/TextureTestFixture.h"
 
 namespace Mirel
 {
 
-template <typename... ExtraClasses>
-class RenderTextureDeviceTest : public TextureDeviceTest<RenderTexture, Camera, RenderManager, ExtraClasses...>
+class RenderTargetsForTest
 {
-protected:
-    using Base = TextureDeviceTest<RenderTexture, Camera, RenderManager, ExtraClasses...>;
-
-    void SetUp() override
+public:
+    void SetUp(int width, int height)
     {
-        Base::SetUp();
+        RegisterClassesForTest<RenderTexture, Camera, RenderManager>(200);
         RenderTexture::ResetForTests();
-        m_RenderManager = static_cast<RenderManager*>(Object::Produce(RenderManager::kClassID));
-        SetManagerPtrInContext(kRenderManagerSlot, m_RenderManager);
-        m_RenderManager->SetWindowRect(Rectf(0, 0, float(Base::kWidth), float(Base::kHeight)));
-        m_RenderManager->SetCurrentViewPort(RectInt(0, 0, Base::kWidth, Base::kHeight));
+        manager = static_cast<RenderManager*>(Object::Produce(RenderManager::kClassID));
+        SetManagerPtrInContext(kRenderManagerSlot, manager);
+        manager->SetWindowRect(Rectf(0, 0, float(width), float(height)));
+        manager->SetCurrentViewPort(RectInt(0, 0, width, height));
         InitializeRenderBufferManager();
     }
-    void TearDown() override
+    void TearDown()
     {
         RenderTexture::SetActive(nullptr);
         GetRenderBufferManager().Cleanup();
         CleanupRenderBufferManager();
-        m_RenderManager->SetCurrentCamera(nullptr);
+        manager->SetCurrentCamera(nullptr);
         SetManagerPtrInContext(kRenderManagerSlot, nullptr);
-        Base::TearDown();
+        DestroySingleObject(manager);
+        manager = nullptr;
         RenderTexture::ResetForTests();
+    }
+
+    // A camera over the whole window, current in the render manager.
+    Camera* MakeCurrentCamera()
+    {
+        Camera* camera = static_cast<Camera*>(Object::Produce(Camera::kClassID));
+        camera->ResetAspect();
+        manager->SetCurrentCamera(camera);
+        return camera;
+    }
+
+    RenderManager* manager = nullptr;
+};
+
+template <typename... ExtraClasses>
+class RenderTextureDeviceTest : public TextureDeviceTest<ExtraClasses...>
+{
+protected:
+    using Base = TextureDeviceTest<ExtraClasses...>;
+
+    void SetUp() override
+    {
+        Base::SetUp();
+        m_Targets.SetUp(Base::kWidth, Base::kHeight);
+        m_RenderManager = m_Targets.manager;
+    }
+    void TearDown() override
+    {
+        m_Targets.TearDown();
+        Base::TearDown();
     }
 
     // A render texture made as loading makes one: fields set, then awoken.
@@ -57,14 +87,9 @@ protected:
         return texture;
     }
 
-    // A camera over the whole window, current in the render manager.
-    Camera* MakeCurrentCamera()
-    {
-        Camera* camera = static_cast<Camera*>(Object::Produce(Camera::kClassID));
-        m_RenderManager->SetCurrentCamera(camera);
-        return camera;
-    }
+    Camera* MakeCurrentCamera() { return m_Targets.MakeCurrentCamera(); }
 
+    RenderTargetsForTest m_Targets;
     RenderManager* m_RenderManager = nullptr;
 };
 
