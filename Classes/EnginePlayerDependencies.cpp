@@ -2,6 +2,7 @@
 #include "Classes/RegisterClasses.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
+#include "Runtime/Shaders/GrabPass.h"
 
 namespace Mirel
 {
@@ -120,6 +122,19 @@ void EnginePlayerDependencies::AudioUpdate()
 {
     if (AudioManager* audio = GetAudioManagerPtr())
         audio->Update();
+}
+
+void EnginePlayerDependencies::DestroyTemporaryRenderTextures()
+{
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->Cleanup();
+    ShaderLab::ResetGrabTextures();
+}
+
+void EnginePlayerDependencies::CollectUnusedRenderTextures()
+{
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect();
 }
 
 } // namespace Mirel

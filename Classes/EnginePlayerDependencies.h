@@ -26,6 +26,10 @@ public:
     void SetAudioPause(bool paused) override;
     void AudioFixedUpdate() override;
     void AudioUpdate() override;
+    // The temporary-buffer pool: destroyed with the engine's objects,
+    // collected once a frame.
+    void DestroyTemporaryRenderTextures() override;
+    void CollectUnusedRenderTextures() override;
 };
 
 } // namespace Mirel

@@ -22,6 +22,7 @@
 #include "Runtime/ExportGenerated/MirelEnginePhysics.h"
 #include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/ExportGenerated/MirelEngineRenderTexture.h"
 #include "Runtime/ExportGenerated/MirelEngineResources.h"
 #include "Runtime/ExportGenerated/MirelEngineRigidbody.h"
 #include "Runtime/ExportGenerated/MirelEngineScriptableObject.h"
@@ -312,6 +313,11 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.AudioClip::get_length", AudioClip_Get_Custom_PropLength),
     MIREL_ICALL("MirelEngine.AudioClip::get_frequency", AudioClip_Get_Custom_PropFrequency),
     MIREL_ICALL("MirelEngine.GameObject::get_audio", GameObject_Get_Custom_PropAudio),
+    // Texture sizes.
+    MIREL_ICALL("MirelEngine.Texture::Internal_GetWidth", Texture_CUSTOM_Internal_GetWidth),
+    MIREL_ICALL("MirelEngine.Texture::Internal_GetHeight", Texture_CUSTOM_Internal_GetHeight),
+    MIREL_ICALL("MirelEngine.RenderTexture::Internal_GetWidth", RenderTexture_CUSTOM_Internal_GetWidth),
+    MIREL_ICALL("MirelEngine.RenderTexture::Internal_GetHeight", RenderTexture_CUSTOM_Internal_GetHeight),
 };
 
 #undef MIREL_ICALL

@@ -30,7 +30,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     for (size_t i = 0; i < count; ++i)
         actual.push_back(registrations[i].classID);
     EXPECT_EQ(actual, expected) << "every registered class is one of the engine's, in the engine's order";
-    EXPECT_EQ(count, 43u) << "the classes built so far";
+    EXPECT_EQ(count, 44u) << "the classes built so far";
 
     RegisterAllClasses();
     EXPECT_EQ(Object::GetMaxClassID(), 200u);
@@ -41,7 +41,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
         {47, "QualitySettings"}, {49, "TextAsset"},        {78, "TagManager"},          {98, "DelayedCallManager"},
         {116, "MonoManager"},    {129, "PlayerSettings"},  {141, "BuildSettings"},      {147, "ResourceManager"},
         {130, "NamedObject"},    {6, "GlobalGameManager"}, {52, "NotificationManager"}, {27, "Texture"},
-        {28, "Texture2D"},       {89, "Cubemap"},
+        {28, "Texture2D"},       {89, "Cubemap"},          {84, "RenderTexture"},
     };
     for (auto [classID, name] : named)
     {
@@ -52,6 +52,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(49, 130)) << "TextAsset is a named object";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(4, 2)) << "Transform is a component";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(89, 27)) << "a cube map is a texture";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(84, 27)) << "a render texture is a texture";
     for (size_t i = 0; i < count; ++i)
         EXPECT_NE(Object::ClassIDToRTTI(registrations[i].classID), nullptr) << registrations[i].classID;
 }
