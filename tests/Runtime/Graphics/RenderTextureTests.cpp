@@ -8,6 +8,8 @@
 
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RenderTextureTestFixture.h"
 #include "tests/support/TexturedQuad.h"
@@ -290,6 +292,51 @@ TEST_F(RenderTextureTest, TheStoredFields)
     EXPECT_TRUE(copy->GetIsPowerOfTwo());
     EXPECT_EQ(copy->GetClassIDVirtual(), 84);
     EXPECT_EQ(copy->GetMemoryFootprint(), 136);
+}
+
+// Points a camera's target texture at a render texture, as a loaded level
+// would (the target is the camera's one plain reference).
+class TargetTextureSetter : public GenerateIDFunctor
+{
+public:
+    explicit TargetTextureSetter(int textureID)
+        : m_TextureID(textureID)
+    {
+    }
+    int GenerateInstanceID(int instanceID, int metaFlags) override { return metaFlags == 0 ? m_TextureID : instanceID; }
+
+private:
+    int m_TextureID;
+};
+
+TEST_F(RenderTextureTest, ACameraWithATargetTextureDrawsIntoItAndAScreenCameraOntoTheScreen)
+{
+    RenderTexture* texture = MakeRT(32, 16);
+    Camera* offscreen = MakeCurrentCamera();
+    TargetTextureSetter setter(texture->GetInstanceID());
+    PPtrRemapTransfer remap(setter, true);
+    offscreen->VirtualTransferRemap(remap);
+    ASSERT_EQ(offscreen->GetTargetTexture().GetInstanceID(), texture->GetInstanceID());
+    offscreen->SetClearFlags(kClearSolidColor);
+    offscreen->SetBackgroundColor(ColorRGBAf(0, 1, 0, 1));
+    Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+
+    offscreen->Render(2);
+    EXPECT_EQ(RenderTexture::GetActive(), texture);
+    EXPECT_EQ(Viewport(), (std::vector<int>{0, 0, 32, 16}));
+    std::vector<unsigned char> pixels(32 * 16 * 4);
+    ASSERT_TRUE(Device().ReadPixels(0, 0, 32, 16, pixels.data()));
+    EXPECT_TRUE(ColorNear(ColorRGBA32(pixels[0], pixels[1], pixels[2], pixels[3]), kGreen, 0)) << "cleared";
+
+    Camera* screen = MakeCurrentCamera();
+    screen->SetClearFlags(kClearSolidColor);
+    screen->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    screen->SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    screen->Render(2);
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(Viewport(), (std::vector<int>{32, 0, 32, 32})) << "the camera's own rectangle on the screen";
+    EXPECT_TRUE(ColorNear(Target().Pixel(48, 16), ColorRGBA32(0, 0, 255, 255), 0));
+    EXPECT_TRUE(ColorNear(Target().Pixel(16, 16), ColorRGBA32(0, 0, 0, 255), 0)) << "outside the camera";
 }
 
 class RenderBufferPoolTest : public RenderTextureDeviceTest<>
