@@ -4,8 +4,8 @@
 // the dispatch table gGL. Its operations live in one file per concept:
 // GfxDeviceGLES.cpp (start state, clear, viewport, matrices, textures),
 // RenderStatesGLES.cpp, LightingGLES.cpp, TexGenGLES.cpp,
-// ImmediateModeGLES.cpp, TextureCombinersGLES.cpp, with the vertex buffers in
-// GLESVBO and DynamicGLESVBO.
+// ImmediateModeGLES.cpp, TextureCombinersGLES.cpp, RenderTextureGLES.cpp,
+// with the vertex buffers in GLESVBO and DynamicGLESVBO.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceStateGLES.h"

@@ -242,4 +242,30 @@ TEST_F(RenderSurfaceTest, ForgettingTheStateGivesTheFramebufferObjectBack)
     EXPECT_EQ(Device().GetFramebufferObject(), bound);
 }
 
+TEST_F(RenderSurfaceTest, TheScreensColourBufferGivesTheDefaultFormat)
+{
+    // The screen's colour format is read from the bound renderbuffer.
+    const GLESExtensionFunctions& gl = GetGLESExtensionFunctions();
+    struct Case
+    {
+        GLenum internalFormat;
+        int expected;
+    };
+    const Case cases[] = {{GL_RGB565_OES, 4}, {GL_RGBA4_OES, 5}, {GL_RGB5_A1_OES, 6}, {GL_RGBA8_OES, 0}};
+    for (const Case& c : cases)
+    {
+        GLuint renderbuffer = 0;
+        gl.glGenRenderbuffersOES(1, &renderbuffer);
+        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
+        gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, c.internalFormat, 4, 4);
+        const int expected = GetGraphicsCaps().supportsRenderTextureFormat[c.expected] ? c.expected : 0;
+        EXPECT_EQ(Device().GetDefaultRTFormat(), expected) << "internal format " << c.internalFormat;
+        gl.glDeleteRenderbuffersOES(1, &renderbuffer);
+    }
+
+    MakeTarget(16, 16, GetGraphicsCaps().supportsRenderTextureFormat[4] ? 4 : 0);
+    ASSERT_TRUE(Device().SetRenderTargets(m_Color, m_Depth, -1));
+    EXPECT_EQ(Device().GetDefaultRTFormat(), m_Color->format) << "a render texture as target answers its own";
+}
+
 } // namespace
