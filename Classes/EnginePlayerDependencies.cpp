@@ -8,6 +8,8 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PlayerLevels.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
 #include "Runtime/Shaders/DevicePassSupport.h"
+#include "Runtime/Shaders/GrabPass.h"
 
 namespace Mirel
 {
@@ -144,6 +147,7 @@ void EnginePlayerDependencies::CreateEngineSingletons()
     hooks.invalidateGraphicsState = InvalidateGraphicsState;
     hooks.updateAllDirtyRenderers = Renderer::UpdateAllDirtyRenderers;
     hooks.mergeAdditiveLightmaps = MergeAdditiveLevelLightmaps;
+    hooks.refreshRenderTextures = RenderTexture::ReleaseAll;
     SetLevelLoadHooks(hooks);
 }
 
@@ -188,6 +192,19 @@ void EnginePlayerDependencies::RenderCameras()
     manager->SetFrameInfo(frame);
     manager->RenderOffscreenCameras();
     manager->RenderCameras();
+}
+
+void EnginePlayerDependencies::DestroyTemporaryRenderTextures()
+{
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->Cleanup();
+    ShaderLab::ResetGrabTextures();
+}
+
+void EnginePlayerDependencies::CollectUnusedRenderTextures()
+{
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect();
 }
 
 } // namespace Mirel

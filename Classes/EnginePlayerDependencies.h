@@ -36,6 +36,10 @@ public:
     void SceneEndOfFrame() override;
     void UpdateAllDirtyRenderers() override;
     void RenderCameras() override;
+    // The temporary-buffer pool: destroyed with the engine's objects,
+    // collected once a frame.
+    void DestroyTemporaryRenderTextures() override;
+    void CollectUnusedRenderTextures() override;
 };
 
 } // namespace Mirel

@@ -36,6 +36,8 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
@@ -79,6 +81,12 @@ int RegisterBehaviour()
 int RegisterTexture2D()
 {
     return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
+}
+
+// Render textures bring the temporary-buffer pool with them.
+int RegisterRenderTexture()
+{
+    return RegisterClassStartup<RenderTexture>(InitializeRenderBufferManager, CleanupRenderBufferManager);
 }
 
 // Shaders free the shared default shader and the shader language at
@@ -189,6 +197,7 @@ const ClassRegistration kClassRegistrations[] = {
     {PreloadData::kClassID, &Register<PreloadData>},
     {Cubemap::kClassID, &Register<Cubemap>},
     {PhysicsManager::kClassID, &RegisterPhysicsManager},
+    {RenderTexture::kClassID, &RegisterRenderTexture},
     {TimeManager::kClassID, &Register<TimeManager>},
     {AudioManager::kClassID, &Register<AudioManager>},
     {InputManager::kClassID, &Register<InputManager>},

@@ -10,9 +10,11 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/FloatMath.h"
+#include "Runtime/Shaders/GrabPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -407,6 +409,9 @@ void Camera::Render(int renderFlags)
     // The GUI layer draws here, over everything, once it exists.
     SetRenderingActive(false);
     ClearIntermediateRenderers(m_IntermediateRenderers);
+    // Grab textures live for one render: named ones are grabbed afresh by
+    // the next camera.
+    ShaderLab::ReleaseGrabTextures();
 }
 
 void Camera::SetupRender(int flags)
@@ -418,12 +423,39 @@ void Camera::SetupRender(int flags)
     GfxDevice& device = GetGfxDevice();
     if (flags & 2)
     {
-        const RectInt viewport = FlipScreenRectIfNeeded(cameraRect);
+        // Image filters do not exist yet: the target is the camera's own.
+        RenderTexture* target =
+            RendersDirectlyToScreen()
+                ? nullptr
+                : ObjectCast<RenderTexture>(Object::LookupInstanceID(m_TargetTexture.GetInstanceID()));
+        RectInt viewport = cameraRect;
+        if (target == nullptr)
+            RenderTexture::SetActive(nullptr, -1);
+        else
+        {
+            // Nothing sets a camera's cube face: a cube-map target gets face 0.
+            RenderTexture::SetActive(target, target->GetIsCubemap() ? 0 : -1);
+            viewport = RoundToRectInt(GetTargetPixelRect());
+        }
+        viewport = FlipScreenRectIfNeeded(viewport);
         device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     }
     device.SetProjectionMatrix(GetProjectionMatrix());
     device.SetViewMatrix(GetWorldToCameraMatrix());
     SetCameraShaderProps();
+}
+
+bool Camera::RendersDirectlyToScreen() const
+{
+    return m_TargetTexture.GetInstanceID() == 0 && (m_ClearFlags == kClearDepthOnly || m_ClearFlags == kClearNothing);
+}
+
+void Camera::GrabScreenForImageEffects(RenderTexture* filterTexture)
+{
+    if (filterTexture == nullptr || !RendersDirectlyToScreen())
+        return;
+    const RectInt rect = RoundToRectInt(GetScreenViewportRect());
+    filterTexture->GrabPixels(rect.x, rect.y, rect.width, rect.height);
 }
 
 void Camera::DoRender()

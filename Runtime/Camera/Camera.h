@@ -122,6 +122,12 @@ class Camera : public Behaviour
 
     void TransformChanged();
 
+    // No target texture and clear flags that keep what the screen holds.
+    bool RendersDirectlyToScreen() const;
+    // With image filters that own a texture (null: none) on a camera that
+    // draws straight to the screen: copies the camera's pixels into it.
+    void GrabScreenForImageEffects(RenderTexture* filterTexture);
+
 private:
     void SetupRender(int flags);
     void DoRender();

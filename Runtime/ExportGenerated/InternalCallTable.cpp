@@ -28,6 +28,7 @@
 #include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
 #include "Runtime/ExportGenerated/MirelEngineRenderSettings.h"
+#include "Runtime/ExportGenerated/MirelEngineRenderTexture.h"
 #include "Runtime/ExportGenerated/MirelEngineRenderer.h"
 #include "Runtime/ExportGenerated/MirelEngineResources.h"
 #include "Runtime/ExportGenerated/MirelEngineRigidbody.h"
@@ -408,6 +409,9 @@ const InternalCallEntry kInternalCalls[] = {
                 RenderSettings_CUSTOM_INTERNAL_get_ambientLight),
     MIREL_ICALL("MirelEngine.RenderSettings::INTERNAL_set_ambientLight",
                 RenderSettings_CUSTOM_INTERNAL_set_ambientLight),
+    // Render texture sizes.
+    MIREL_ICALL("MirelEngine.RenderTexture::Internal_GetWidth", RenderTexture_CUSTOM_Internal_GetWidth),
+    MIREL_ICALL("MirelEngine.RenderTexture::Internal_GetHeight", RenderTexture_CUSTOM_Internal_GetHeight),
 };
 
 #undef MIREL_ICALL

@@ -22,6 +22,7 @@ namespace Mirel
 {
 
 struct ColorRGBAf;
+struct RenderSurfaceGLES;
 
 enum GfxClearFlags
 {
@@ -205,6 +206,47 @@ public:
     virtual void ImmediateColor(float r, float g, float b, float a) = 0;
     virtual void ImmediateTexCoordAll(float u, float v) = 0;
     virtual void ImmediateEnd() = 0;
+
+    // --- Render textures (the null device makes no surfaces) ---
+    // Surfaces answer null, with bytes 0, when the device cannot make them;
+    // a made surface adds its bytes to the render-texture memory statistic.
+    // textureID 0: the surface gets no texture (a depth surface then uses a
+    // renderbuffer). format: render-texture format code.
+    virtual RenderSurfaceGLES* CreateRenderColorSurface(int /*textureID*/, int /*width*/, int /*height*/,
+                                                        int /*format*/, bool /*isPowerOfTwo*/, bool /*isCubemap*/,
+                                                        bool /*mipMap*/, int& bytes)
+    {
+        bytes = 0;
+        return nullptr;
+    }
+    // depthFormat: 0 none, 1 16-bit, 2 24-bit where available.
+    virtual RenderSurfaceGLES* CreateRenderDepthSurface(int /*textureID*/, int /*width*/, int /*height*/,
+                                                        int /*depthFormat*/, bool /*isPowerOfTwo*/, int& bytes)
+    {
+        bytes = 0;
+        return nullptr;
+    }
+    // Destroys the surface (null does nothing), takes its bytes off the
+    // statistic, nulls the pointer and forgets the GL state.
+    virtual void DestroyRenderSurface(RenderSurfaceGLES*& surface, int /*bytes*/) { surface = nullptr; }
+    // Both null: the screen. False when these surfaces and face are the
+    // active ones already.
+    virtual bool SetRenderTargets(RenderSurfaceGLES* /*color*/, RenderSurfaceGLES* /*depth*/, int /*face*/)
+    {
+        return false;
+    }
+    // Null while the screen is the target.
+    virtual RenderSurfaceGLES* GetActiveRenderColorSurface() const { return nullptr; }
+    virtual RenderSurfaceGLES* GetActiveRenderDepthSurface() const { return nullptr; }
+    // Copies a rectangle of the current target into the colour surface's
+    // texture at (0, 0).
+    virtual void GrabIntoRenderTexture(RenderSurfaceGLES* /*color*/, RenderSurfaceGLES* /*depth*/, int /*x*/, int /*y*/,
+                                       int /*width*/, int /*height*/)
+    {
+    }
+    // The render-texture format code of the screen's colour buffer when
+    // render textures of it can be made, else 0.
+    virtual int GetDefaultRTFormat() { return 0; }
 
     // --- Read-back ---
     // Reads a rectangle of the bound framebuffer as 8-bit RGBA rows, bottom

@@ -15,6 +15,8 @@ struct GfxDeviceStats
     int vertexBufferUploads = 0;
     int64_t vertexBufferUploadBytes = 0;
     int skippedTextureBinds = 0;
+    // Copies of the target into render textures.
+    int renderTextureGrabs = 0;
     // Drawing.
     int drawCalls = 0;
     int triangles = 0;
@@ -34,7 +36,7 @@ struct GfxDeviceStats
     // Clears the state-change and draw counters and the clear time.
     void ResetFrame()
     {
-        textureBinds = renderTargetChanges = vertexBufferUploads = skippedTextureBinds = 0;
+        textureBinds = renderTargetChanges = vertexBufferUploads = skippedTextureBinds = renderTextureGrabs = 0;
         vertexBufferUploadBytes = 0;
         drawCalls = triangles = primitives = vertices = 0;
         drawTime = clearTime = 0;

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Shaders/GrabPass.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderState.h"
 
@@ -200,6 +201,8 @@ void ApplyTexEnvToUnit(int unit, TexEnv& texEnv, const PropertySheet* props)
 
 const Mirel::ChannelAssigns* ApplyPass(Pass& pass, const PropertySheet* props)
 {
+    if (pass.GetKind() == kPassGrab)
+        ApplyGrabPass(pass);
     if (pass.GetKind() != kPassNormal)
         return nullptr;
     PassDeviceData& data = GetData(pass);

@@ -2,14 +2,16 @@ using System.Runtime.CompilerServices;
 
 namespace MirelEngine
 {
-    // The base of every texture: its size in pixels.
+    // Base of the engine's textures.
     public class Texture : Object
     {
+        // Width in pixels; render textures answer their own.
         public virtual int width
         {
             get { return Internal_GetWidth(this); }
         }
 
+        // Height in pixels; render textures answer their own.
         public virtual int height
         {
             get { return Internal_GetHeight(this); }

@@ -30,7 +30,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     for (size_t i = 0; i < count; ++i)
         actual.push_back(registrations[i].classID);
     EXPECT_EQ(actual, expected) << "every registered class is one of the engine's, in the engine's order";
-    EXPECT_EQ(count, 54u) << "the classes built so far";
+    EXPECT_EQ(count, 55u) << "the classes built so far";
 
     RegisterAllClasses();
     EXPECT_EQ(Object::GetMaxClassID(), 200u);
@@ -65,6 +65,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
         {104, "RenderSettings"},
         {108, "Light"},
         {157, "LightmapSettings"},
+        {84, "RenderTexture"},
     };
     for (auto [classID, name] : named)
     {
@@ -78,6 +79,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(157, 3)) << "LightmapSettings is a level manager";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(30, 6)) << "RenderManager is a global manager";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(23, 25)) << "a mesh renderer is a renderer";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(84, 27)) << "a render texture is a texture";
     for (size_t i = 0; i < count; ++i)
         EXPECT_NE(Object::ClassIDToRTTI(registrations[i].classID), nullptr) << registrations[i].classID;
 }

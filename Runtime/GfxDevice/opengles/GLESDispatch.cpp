@@ -78,6 +78,9 @@ GLESDispatch MakeCoreTable()
     table.glTexSubImage2D = &::glTexSubImage2D;
     table.glVertexPointer = &::glVertexPointer;
     table.glViewport = &::glViewport;
+    table.glCopyTexSubImage2D = &::glCopyTexSubImage2D;
+    table.glGetError = &::glGetError;
+    table.glGetIntegerv = &::glGetIntegerv;
     return table;
 }
 
@@ -85,6 +88,17 @@ GLESDispatch MakeRealTable()
 {
     GLESDispatch table = MakeCoreTable();
     LoadExtension(table.glGenFramebuffersOES, "glGenFramebuffersOES");
+    LoadExtension(table.glDeleteFramebuffersOES, "glDeleteFramebuffersOES");
+    LoadExtension(table.glBindFramebufferOES, "glBindFramebufferOES");
+    LoadExtension(table.glFramebufferTexture2DOES, "glFramebufferTexture2DOES");
+    LoadExtension(table.glFramebufferRenderbufferOES, "glFramebufferRenderbufferOES");
+    LoadExtension(table.glGetFramebufferAttachmentParameterivOES, "glGetFramebufferAttachmentParameterivOES");
+    LoadExtension(table.glGenRenderbuffersOES, "glGenRenderbuffersOES");
+    LoadExtension(table.glDeleteRenderbuffersOES, "glDeleteRenderbuffersOES");
+    LoadExtension(table.glBindRenderbufferOES, "glBindRenderbufferOES");
+    LoadExtension(table.glRenderbufferStorageOES, "glRenderbufferStorageOES");
+    LoadExtension(table.glGetRenderbufferParameterivOES, "glGetRenderbufferParameterivOES");
+    LoadExtension(table.glGenerateMipmapOES, "glGenerateMipmapOES");
     LoadExtension(table.glBindVertexArrayOES, "glBindVertexArrayOES");
     LoadExtension(table.glGenVertexArraysOES, "glGenVertexArraysOES");
     LoadExtension(table.glDeleteVertexArraysOES, "glDeleteVertexArraysOES");

@@ -79,7 +79,22 @@
       (a, b, c, d, e, f, g, h, i))                                                                                     \
     X(void, glVertexPointer, (GLint a, GLenum b, GLsizei c, const void* d), (a, b, c, d))                              \
     X(void, glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))                                        \
+    X(void, glCopyTexSubImage2D, (GLenum a, GLint b, GLint c, GLint d, GLint e, GLint f, GLsizei g, GLsizei h),        \
+      (a, b, c, d, e, f, g, h))                                                                                        \
+    X(GLenum, glGetError, (), ())                                                                                      \
+    X(void, glGetIntegerv, (GLenum a, GLint * b), (a, b))                                                              \
     X(void, glGenFramebuffersOES, (GLsizei a, GLuint * b), (a, b))                                                     \
+    X(void, glDeleteFramebuffersOES, (GLsizei a, const GLuint* b), (a, b))                                             \
+    X(void, glBindFramebufferOES, (GLenum a, GLuint b), (a, b))                                                        \
+    X(void, glFramebufferTexture2DOES, (GLenum a, GLenum b, GLenum c, GLuint d, GLint e), (a, b, c, d, e))             \
+    X(void, glFramebufferRenderbufferOES, (GLenum a, GLenum b, GLenum c, GLuint d), (a, b, c, d))                      \
+    X(void, glGetFramebufferAttachmentParameterivOES, (GLenum a, GLenum b, GLenum c, GLint * d), (a, b, c, d))         \
+    X(void, glGenRenderbuffersOES, (GLsizei a, GLuint * b), (a, b))                                                    \
+    X(void, glDeleteRenderbuffersOES, (GLsizei a, const GLuint* b), (a, b))                                            \
+    X(void, glBindRenderbufferOES, (GLenum a, GLuint b), (a, b))                                                       \
+    X(void, glRenderbufferStorageOES, (GLenum a, GLenum b, GLsizei c, GLsizei d), (a, b, c, d))                        \
+    X(void, glGetRenderbufferParameterivOES, (GLenum a, GLenum b, GLint * c), (a, b, c))                               \
+    X(void, glGenerateMipmapOES, (GLenum a), (a))                                                                      \
     X(void, glBindVertexArrayOES, (GLuint a), (a))                                                                     \
     X(void, glGenVertexArraysOES, (GLsizei a, GLuint * b), (a, b))                                                     \
     X(void, glDeleteVertexArraysOES, (GLsizei a, const GLuint* b), (a, b))

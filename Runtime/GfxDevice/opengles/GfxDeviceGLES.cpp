@@ -88,7 +88,17 @@ void GfxDeviceGLES::InvalidateState()
     m_Fog.start = m_Fog.end = m_Fog.density = -1.0f;
 
     GfxDeviceState& s = *m_State;
-    s.framebufferObject = 0;
+    // The framebuffer object is made again on next use. While a render
+    // texture is the target it stays bound and is kept; otherwise its name
+    // is given back rather than leaked at every surface destruction.
+    if (s.framebufferObject != 0 && m_RenderTargets.activeColor == nullptr && m_RenderTargets.activeDepth == nullptr &&
+        gGL.glDeleteFramebuffersOES)
+    {
+        const GLuint name = s.framebufferObject;
+        gGL.glDeleteFramebuffersOES(1, &name);
+    }
+    if (m_RenderTargets.activeColor == nullptr && m_RenderTargets.activeDepth == nullptr)
+        s.framebufferObject = 0;
     s.depthFunc = s.depthWrite = s.blendEnabled = -1;
     s.srcBlend = s.dstBlend = s.srcBlendAlpha = s.dstBlendAlpha = -1;
     s.alphaFunc = s.culling = s.normalization = s.scissor = s.lighting = s.colorMaterial = s.colorWriteMask = -1;
@@ -166,6 +176,9 @@ void GfxDeviceGLES::ResetVertexArrays()
 
 void GfxDeviceGLES::Clear(int flags, const ColorRGBAf& color, float depth, int stencil)
 {
+    // A depth-only render target has no colour to clear.
+    if (!ActiveTargetHasColorGLES(m_RenderTargets))
+        flags &= ~kGfxClearColor;
     GLbitfield mask = 0;
     if (flags & kGfxClearColor)
     {

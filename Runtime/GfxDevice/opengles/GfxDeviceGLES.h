@@ -4,11 +4,12 @@
 // the dispatch table gGL. Its operations live in one file per concept:
 // GfxDeviceGLES.cpp (start state, clear, viewport, matrices, textures),
 // RenderStatesGLES.cpp, LightingGLES.cpp, TexGenGLES.cpp,
-// ImmediateModeGLES.cpp, TextureCombinersGLES.cpp, with the vertex buffers in
-// GLESVBO and DynamicGLESVBO.
+// ImmediateModeGLES.cpp, TextureCombinersGLES.cpp, RenderTextureGLES.cpp,
+// with the vertex buffers in GLESVBO and DynamicGLESVBO.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 
 #include <memory>
 #include <vector>
@@ -116,6 +117,20 @@ public:
 
     bool ReadPixels(int x, int y, int width, int height, void* rgbaDestination) override;
 
+    // In RenderTextureGLES.cpp.
+    RenderSurfaceGLES* CreateRenderColorSurface(int textureID, int width, int height, int format, bool isPowerOfTwo,
+                                                bool isCubemap, bool mipMap, int& bytes) override;
+    RenderSurfaceGLES* CreateRenderDepthSurface(int textureID, int width, int height, int depthFormat,
+                                                bool isPowerOfTwo, int& bytes) override;
+    void DestroyRenderSurface(RenderSurfaceGLES*& surface, int bytes) override;
+    bool SetRenderTargets(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int face) override;
+    RenderSurfaceGLES* GetActiveRenderColorSurface() const override { return m_RenderTargets.activeColor; }
+    RenderSurfaceGLES* GetActiveRenderDepthSurface() const override { return m_RenderTargets.activeDepth; }
+    void GrabIntoRenderTexture(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int x, int y, int width,
+                               int height) override;
+    int GetDefaultRTFormat() override;
+    const RenderTargetStateGLES& GetRenderTargetState() const { return m_RenderTargets; }
+
     // The off-screen framebuffer object of render textures, made on first
     // request when the device can render to textures (0 otherwise).
     unsigned GetFramebufferObject();
@@ -140,6 +155,7 @@ private:
     const DeviceDepthState* m_CurrDepthState = nullptr;
     const DeviceRasterState* m_CurrRasterState = nullptr;
     std::unique_ptr<DynamicGLESVBO> m_DynamicVBO;
+    RenderTargetStateGLES m_RenderTargets;
 
     // Immediate mode.
     std::vector<ImmediateModeVertex> m_ImmediateVertices;
