@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <sstream>
 
 namespace Mirel
 {
@@ -53,6 +54,23 @@ std::string FrameTimeStatistics::FormatLine() const
                       int(m_Frames.size() - 1), GetMeanMilliseconds(), GetMedianMilliseconds(), GetMaxMilliseconds(),
                       firstDrawn);
     return line;
+}
+
+bool ParseProcessStartTicks(const std::string& stat, unsigned long long& startTicks)
+{
+    // The fields after the command name start at the last ')': the state
+    // is the third field, so the start time is the twentieth after it.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 19; ++i)
+    {
+        if (!(fields >> field))
+            return false;
+    }
+    return bool(fields >> startTicks);
 }
 
 } // namespace Mirel

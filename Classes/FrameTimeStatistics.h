@@ -36,4 +36,9 @@ private:
     double m_FirstFrameDrawn = 0.0;
 };
 
+// The process's start time in clock ticks since boot, read from the text of
+// /proc/<pid>/stat (its 22nd field; the command name in parentheses may
+// hold spaces and parentheses); false when the text does not have it.
+bool ParseProcessStartTicks(const std::string& stat, unsigned long long& startTicks);
+
 } // namespace Mirel

@@ -70,20 +70,10 @@ RealClock::time_point ProcessStartTime()
         const RealClock::time_point now = RealClock::now();
         std::ifstream file("/proc/self/stat");
         std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        // The fields after the command name (which may hold spaces) start at
-        // the last ')'; the start time is the 22nd field, the 20th after it.
-        const size_t close = stat.rfind(')');
         timespec boot = {};
         const long ticks = sysconf(_SC_CLK_TCK);
-        if (close == std::string::npos || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
-            return now;
-        std::istringstream fields(stat.substr(close + 1));
-        std::string field;
-        for (int i = 0; i < 20 && fields >> field; ++i)
-        {
-        }
         unsigned long long startTicks = 0;
-        if (!(fields >> startTicks))
+        if (ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0 || !ParseProcessStartTicks(stat, startTicks))
             return now;
         const double sinceBoot = double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9;
         const double age = sinceBoot - double(startTicks) / double(ticks);
@@ -248,6 +238,9 @@ int main(int argc, char** argv)
     }
 
     // 2. platform
+    // Off screen, the GL driver loads beside the managed runtime's start.
+    if (options.headless || !HasDisplay())
+        PrepareHeadlessGLDisplay();
     RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")

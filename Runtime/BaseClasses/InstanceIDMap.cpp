@@ -32,7 +32,11 @@ struct InstanceIDHash
 // -1 and -2 mark empty and deleted buckets, so they are never instance IDs;
 // every ID the engine gives out is even.
 typedef google::dense_hash_map<int, Object*, InstanceIDHash> InstanceIDMap;
-constexpr int kExpectedObjectCount = 131072;
+// Sized for a level's objects, not for the most a run may ever hold: every
+// bucket is written when the table is made, before main, and on the phone
+// and this machine alike a 4 MB table for 131,072 objects cost tens of
+// milliseconds of page faults at start-up. It doubles as objects come.
+constexpr int kExpectedObjectCount = 8192;
 
 struct ObjectMap
 {

@@ -40,4 +40,31 @@ TEST(FrameTimeStatistics, ARunOfOneFrameHasNoFrameTimes)
               statistics.FormatLine());
 }
 
+TEST(FrameTimeStatistics, TheProcessStartIsTheTwentySecondStatField)
+{
+    struct Case
+    {
+        const char* stat;
+        bool found;
+        unsigned long long ticks;
+    };
+    const Case cases[] = {
+        {"4242 (vexil) R 1 4242 4242 0 -1 4194560 811 0 0 0 3 1 0 0 20 0 9 0 123456 35000000 2000 "
+         "18446744073709551615",
+         true, 123456},
+        {"7 (a (b) c) S 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 99 1000 10", true, 99},
+        {"7 (short) S 1 7 7", false, 0},
+        {"no parentheses at all", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        unsigned long long ticks = 0;
+        EXPECT_EQ(c.found, ParseProcessStartTicks(c.stat, ticks)) << c.stat;
+        if (c.found)
+        {
+            EXPECT_EQ(c.ticks, ticks) << c.stat;
+        }
+    }
+}
+
 } // namespace
