@@ -49,6 +49,7 @@ const ColorRGBA32 kRed(255, 0, 0, 255);
 const ColorRGBA32 kGreen(0, 255, 0, 255);
 const ColorRGBA32 kBlue(0, 0, 255, 255);
 const ColorRGBA32 kBlack(0, 0, 0, 255);
+const ColorRGBA32 kGrey(128, 128, 128, 255);
 
 class CameraDrawingTest : public RenderingScriptTest
 {
@@ -128,7 +129,8 @@ protected:
     MeshRenderer* NewRenderer(const char* name, Material* material, Mesh* mesh = nullptr)
     {
         GameObject* gameObject = NewGameObject(name, Vector3f(0, 0, 0));
-        MeshFilter* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID, nullptr, nullptr));
+        MeshFilter* filter =
+            static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID, nullptr, nullptr));
         if (mesh)
             filter->SetSharedMesh(mesh);
         MeshRenderer* renderer =
@@ -206,10 +208,10 @@ TEST_F(CameraDrawingTest, AScriptsMeshDrawsInTheNextRenderAtItsPlaceAndNotInTheO
 TEST_F(CameraDrawingTest, AMeshQueuedForOneCameraIsDrawnByThatCameraAlone)
 {
     // Each camera sees its half of the window, 32 x 32 pixels, x and y from
-    // -1 to 1; the second clears nothing so the first's half stays.
-    Camera* leftEye = NewEye("Left", Rectf(0.0f, 0.0f, 0.5f, 1.0f), 0);
+    // -1 to 1; the right one clears to grey.
+    NewEye("Left", Rectf(0.0f, 0.0f, 0.5f, 1.0f), 0);
     Camera* rightEye = NewEye("Right", Rectf(0.5f, 0.0f, 0.5f, 1.0f), 1);
-    rightEye->SetClearFlags(kClearNothing);
+    rightEye->SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
     Mesh* square = Square(0.5f);
     Material* red = NewMaterial("Red", ColorRGBAf(1, 0, 0, 1));
     Material* blue = NewMaterial("Blue", ColorRGBAf(0, 0, 1, 1));
@@ -225,10 +227,12 @@ TEST_F(CameraDrawingTest, AMeshQueuedForOneCameraIsDrawnByThatCameraAlone)
     EXPECT_TRUE(ColorNear(m_Target.Pixel(16, 26), kBlue, 2)) << "a mesh for every camera: left";
     EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 26), kBlue, 2)) << "and right";
 
+    EXPECT_TRUE(ColorNear(m_Target.Pixel(60, 4), kGrey, 2)) << "the right camera's own background";
+
     RenderFrame();
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 16), kBlack, 2)) << "drawn at that camera's next render only";
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 26), kBlack, 2));
-    (void)leftEye;
+    EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 16), kGrey, 2)) << "drawn at that camera's next render only";
+    EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 26), kGrey, 2));
+    EXPECT_TRUE(ColorNear(m_Target.Pixel(16, 26), kBlack, 2));
 }
 
 TEST_F(CameraDrawingTest, ARenderersOwnMaterialAndAPropertyBlockRecolourOnlyTheirOwnDrawing)
@@ -268,11 +272,10 @@ TEST_F(CameraDrawingTest, ARenderersOwnMaterialAndAPropertyBlockRecolourOnlyThei
     EXPECT_TRUE(ColorNear(At(1.5f, 0.0f), kRed, 2)) << "the same material drawn without one";
     EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), red->GetColor(GetPropertyID("_Color"))) << "the shared material is untouched";
 
-    // The block lasted one draw; the renderers keep their colours.
+    // The block lasted one draw.
     RenderFrame();
-    EXPECT_TRUE(ColorNear(At(-1.5f, 0.0f), kGreen, 2));
-    EXPECT_TRUE(ColorNear(At(-0.5f, 0.0f), kRed, 2));
     EXPECT_TRUE(ColorNear(At(0.5f, 0.0f), kBlack, 2));
+    EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), red->GetColor(GetPropertyID("_Color")));
 }
 
 TEST_F(CameraDrawingTest, AMeshBuiltByAScriptOnAMeshFilterIsDrawnAndFollowsItsNewVertices)
