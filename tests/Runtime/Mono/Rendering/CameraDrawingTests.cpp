@@ -226,7 +226,6 @@ TEST_F(CameraDrawingTest, AMeshQueuedForOneCameraIsDrawnByThatCameraAlone)
     EXPECT_TRUE(ColorNear(m_Target.Pixel(16, 16), kBlack, 2)) << "not the left camera's";
     EXPECT_TRUE(ColorNear(m_Target.Pixel(16, 26), kBlue, 2)) << "a mesh for every camera: left";
     EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 26), kBlue, 2)) << "and right";
-
     EXPECT_TRUE(ColorNear(m_Target.Pixel(60, 4), kGrey, 2)) << "the right camera's own background";
 
     RenderFrame();
