@@ -44,6 +44,9 @@ public:
     virtual void DrawSubset(int subsetIndex, const ChannelAssigns& channels) = 0;
     // Applies a per-renderer property override to a material; false when nothing was applied.
     virtual bool ApplyPropertyBlock(int materialIndex) { return false; }
+    // Once the pass is set up with the override: gives the material back the
+    // values the override replaced, so that it shows in this draw only.
+    virtual void RevertPropertyBlock(int /*materialIndex*/) {}
     virtual void GetWorldPositionRotation(Vector3f& position, Quaternionf& rotation) = 0;
     // The visible node's world matrix, and the world-to-object matrix without scale.
     virtual void GetWorldAndInverseRigidMatrix(Matrix4x4f& world, Matrix4x4f& inverseRigid) = 0;

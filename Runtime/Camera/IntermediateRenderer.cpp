@@ -1,5 +1,6 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 
+#include "External/shaderlab/Library/PropertySheet.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Math/RotationConversion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/MemoryPool.h"
+
+#include <cstring>
 
 namespace Mirel
 {
@@ -47,6 +50,7 @@ IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,
     , m_Layer(layer >= 0 && layer < 32 ? layer : 0)
     , m_SubMeshIndex(subMeshIndex)
     , m_HasPropertyBlock(false)
+    , m_HasDisplaced(false)
 {
     m_CastShadows = castShadows;
     m_ReceiveShadows = receiveShadows;
@@ -101,9 +105,54 @@ bool IntermediateRenderer::ApplyPropertyBlock(int)
     Material* material = ObjectCast<Material>(Object::LookupInstanceID(m_Material.GetInstanceID()));
     if (!material)
         return false;
+    // The material's current values of the block's properties, in the
+    // block's own layout (a property the material lacks keeps the block's
+    // value afterwards: its shader does not declare it).
+    const ShaderLab::PropertySheet& sheet = material->GetProperties();
+    m_Displaced.Clear();
+    const uint8_t* bytes = static_cast<const uint8_t*>(m_PropertyBlock.GetBytes());
+    const int used = m_PropertyBlock.GetBytesUsed();
+    int offset = 0;
+    while (offset + 8 <= used)
+    {
+        int32_t header[2];
+        std::memcpy(header, bytes + offset, 8);
+        if (header[1] == MaterialPropertyBlock::kEntryFloat)
+        {
+            if (const float* value = sheet.FindFloat(header[0]))
+                m_Displaced.AddFloat(header[0], *value);
+            offset += MaterialPropertyBlock::kFloatEntrySize;
+        }
+        else if (header[1] == MaterialPropertyBlock::kEntryVector)
+        {
+            if (const Vector4f* value = sheet.FindVector(header[0]))
+                m_Displaced.AddVector(header[0], *value);
+            offset += MaterialPropertyBlock::kVectorEntrySize;
+        }
+        else if (header[1] == MaterialPropertyBlock::kEntryMatrix)
+        {
+            if (const Matrix4x4f* value = sheet.FindMatrix(header[0]))
+                m_Displaced.AddMatrix(header[0], *value);
+            offset += MaterialPropertyBlock::kMatrixEntrySize;
+        }
+        else
+            break;
+    }
+    m_HasDisplaced = true;
     m_PropertyBlock.Apply(*material);
     GetGfxDevice().InvalidateTextureCombiners();
     return true;
+}
+
+void IntermediateRenderer::RevertPropertyBlock(int)
+{
+    if (!m_HasDisplaced)
+        return;
+    m_HasDisplaced = false;
+    if (Material* material = ObjectCast<Material>(Object::LookupInstanceID(m_Material.GetInstanceID())))
+        m_Displaced.Apply(*material);
+    // The next pass set-up must not reuse combiners made with the block.
+    GetGfxDevice().InvalidateTextureCombiners();
 }
 
 void IntermediateRenderer::GetWorldPositionRotation(Vector3f& position, Quaternionf& rotation)

@@ -43,7 +43,10 @@ public:
     // Draws the stored sub-mesh whatever subset is asked for; nothing once
     // the mesh is gone.
     void DrawSubset(int subsetIndex, const ChannelAssigns& channels) override;
+    // Keeps the material's values that the block replaces; RevertPropertyBlock
+    // puts them back, so other draws of a shared material never see the block.
     bool ApplyPropertyBlock(int materialIndex) override;
+    void RevertPropertyBlock(int materialIndex) override;
     void GetWorldPositionRotation(Vector3f& position, Quaternionf& rotation) override;
     void GetWorldAndInverseRigidMatrix(Matrix4x4f& world, Matrix4x4f& inverseRigid) override;
     void GetCachedWorldMatrix(Matrix4x4f& matrix) override;
@@ -72,6 +75,10 @@ private:
     int m_SubMeshIndex;
     bool m_HasPropertyBlock;
     MaterialPropertyBlock m_PropertyBlock;
+    // The material's own values of the properties the block sets, while the
+    // block is applied.
+    bool m_HasDisplaced;
+    MaterialPropertyBlock m_Displaced;
 };
 
 // Queues the renderer for the camera, or for every camera (the scene's

@@ -346,6 +346,9 @@ void VertexLitLoop::Execute()
             SetupVertexLights(count, lights);
             currentPass = object.material->SetPassWithShader(state.pass, object.shader, state.subShader);
         }
+        // The pass holds the block's values now; the material gets its own back.
+        if (propertiesApplied)
+            renderer.RevertPropertyBlock(object.materialIndex);
         if (currentPass)
             m_Batch.Add(renderer, object.subsetIndex, currentPass, visible.worldMatrix, visible.transformType);
     }

@@ -5,6 +5,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -30,13 +33,17 @@ void SetUpRenderingScriptTestEngine()
     RegisterClassStartup<MonoScript>();
     RegisterClassStartup<MonoManager>();
     RegisterClassStartup<Camera>(Camera::InitializeClass);
+    RegisterClassStartup<Light>(Light::InitializeClass);
     RegisterClassStartup<Scene>();
     RegisterClassStartup<RenderSettings>();
     RegisterClassStartup<RenderManager>();
     RegisterClassStartup<Mesh>();
+    RegisterClassStartup<MeshFilter>(MeshFilter::InitializeClass);
+    RegisterClassStartup<Renderer>(Renderer::InitializeClass);
+    RegisterClassStartup<MeshRenderer>(MeshRenderer::InitializeClass);
     RegisterClassStartup<Shader>();
     RegisterClassStartup<Material>();
-    RegisterClassStartup<Texture2D>();
+    RegisterClassStartup<Texture2D>(Texture2D::InitializeClass);
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
@@ -83,9 +90,14 @@ void RenderingScriptTest::TearDown()
 
 MonoObject* RenderingScriptTest::Call(const char* method, std::vector<void*> arguments)
 {
+    return CallIn("CameraScreenCalls", method, std::move(arguments));
+}
+
+MonoObject* RenderingScriptTest::CallIn(const char* className, const char* method, std::vector<void*> arguments)
+{
     m_Thrown.clear();
-    MonoMethod* target = ScriptMethod("Behaviours", "CameraScreenCalls", method, int(arguments.size()));
-    EXPECT_NE(nullptr, target) << "fixture method CameraScreenCalls." << method;
+    MonoMethod* target = ScriptMethod("Behaviours", className, method, int(arguments.size()));
+    EXPECT_NE(nullptr, target) << "fixture method " << className << "." << method;
     if (!target)
         return nullptr;
     MonoObject* exception = nullptr;

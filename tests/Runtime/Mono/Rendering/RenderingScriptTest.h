@@ -32,6 +32,8 @@ protected:
     // managed exception is kept in m_Thrown as "Namespace.Class|message";
     // m_Thrown is empty after a call that returned normally.
     MonoObject* Call(const char* method, std::vector<void*> arguments);
+    // The same for a static method of another fixture class of Behaviours.
+    MonoObject* CallIn(const char* className, const char* method, std::vector<void*> arguments);
     // The value a fixture method returned, unboxed; zeros after an exception.
     template <typename T>
     T CallValue(const char* method, std::vector<void*> arguments)
