@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,6 +11,22 @@ namespace Mirel
 
 namespace
 {
+
+// A driver may list the extension and still hand out no objects (Mesa's
+// OpenGL ES 1.1 gives name 0, the default state that every draw changes):
+// the device then draws without them.
+bool VertexArrayObjectsWork()
+{
+    const GLESDispatch& gl = GetRealGLESDispatch();
+    if (!gl.glGenVertexArraysOES || !gl.glDeleteVertexArraysOES || !gl.glBindVertexArrayOES)
+        return false;
+    GLuint name = 0;
+    gl.glGenVertexArraysOES(1, &name);
+    if (name == 0)
+        return false;
+    gl.glDeleteVertexArraysOES(1, &name);
+    return true;
+}
 
 const char* GLString(GLenum name)
 {
@@ -155,7 +172,7 @@ void GraphicsCaps::InitGLES()
     forbidsDepthRenderTextures = false;
     cannotBatchTangents = false;
 
-    hasVertexArrayObject = QueryGLExtension("GL_OES_vertex_array_object");
+    hasVertexArrayObject = QueryGLExtension("GL_OES_vertex_array_object") && VertexArrayObjectsWork();
     hasDepth24 = QueryGLExtension("GL_OES_depth24");
     isPowerVR = rendererString.find("PowerVR") != std::string::npos;
 }

@@ -89,7 +89,8 @@ TEST(GraphicsCaps, InitGLESReadsMesaAndLogsTheDriverStrings)
     EXPECT_GE(caps.maxTextureSize, 1024);
     EXPECT_EQ(caps.npotSupport, 2) << "Mesa has GL_OES_texture_npot";
     EXPECT_TRUE(caps.hasDepth24);
-    EXPECT_TRUE(caps.hasVertexArrayObject);
+    EXPECT_FALSE(caps.hasVertexArrayObject) << "Mesa names GL_OES_vertex_array_object and makes no objects: the probe "
+                                               "clears it";
     EXPECT_FALSE(caps.supportsTextureFormat[10]) << "Mesa names DXT1 and refuses its uploads: the probe clears it";
     EXPECT_FALSE(caps.supportsTextureFormat[5]) << "ARGB32 uploads through its fallback";
     EXPECT_FALSE(caps.supportsTextureFormat[30]) << "no PVRTC";

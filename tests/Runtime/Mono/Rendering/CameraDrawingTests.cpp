@@ -271,9 +271,11 @@ TEST_F(CameraDrawingTest, ARenderersOwnMaterialAndAPropertyBlockRecolourOnlyThei
     EXPECT_TRUE(ColorNear(At(1.5f, 0.0f), kRed, 2)) << "the same material drawn without one";
     EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), red->GetColor(GetPropertyID("_Color"))) << "the shared material is untouched";
 
-    // The block lasted one draw.
+    // The block lasted one draw; the renderers draw on.
     RenderFrame();
     EXPECT_TRUE(ColorNear(At(0.5f, 0.0f), kBlack, 2));
+    EXPECT_TRUE(ColorNear(At(-1.5f, 0.0f), kGreen, 2)) << "the renderer with its own copy, next frame";
+    EXPECT_TRUE(ColorNear(At(-0.5f, 0.0f), kRed, 2)) << "the renderer sharing the material, next frame";
     EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), red->GetColor(GetPropertyID("_Color")));
 }
 
