@@ -5,8 +5,12 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -37,6 +41,12 @@ void SetUpRenderingScriptTestEngine()
     RegisterClassStartup<Shader>();
     RegisterClassStartup<Material>();
     RegisterClassStartup<Texture2D>();
+    // The render loop's tower: meshes drawn by renderers, lit by a light.
+    RegisterClassStartup<MeshFilter>(MeshFilter::InitializeClass);
+    RegisterClassStartup<Renderer>(Renderer::InitializeClass);
+    RegisterClassStartup<MeshRenderer>(MeshRenderer::InitializeClass);
+    RegisterClassStartup<Light>(Light::InitializeClass);
+    RegisterClassStartup<BuildSettings>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
