@@ -52,6 +52,8 @@ constexpr const char* kVertexLitShader = "Shader \"Test/VertexLit\" {\n"
                                          "  } }\n"
                                          "}\n";
 
+// What a scene destroys when it goes: every object, or only those made
+// after it (a test whose managed runtime and managers outlive the scene).
 enum class RenderLoopSceneCleanup
 {
     kEverything,
