@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -175,6 +176,11 @@ void EnginePlayerDependencies::SceneEndOfFrame()
 void EnginePlayerDependencies::UpdateAllDirtyRenderers()
 {
     Renderer::UpdateAllDirtyRenderers();
+}
+
+void EnginePlayerDependencies::SkinVisibleMeshes()
+{
+    UpdateAllSkinnedMeshes();
 }
 
 void EnginePlayerDependencies::RenderCameras()

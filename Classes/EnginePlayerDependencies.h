@@ -35,6 +35,9 @@ public:
     void SceneFrameUpdate(unsigned short renderFrame) override;
     void SceneEndOfFrame() override;
     void UpdateAllDirtyRenderers() override;
+    // The skinning pass over the skinned renderers in the skin list, on the
+    // job scheduler when there is one.
+    void SkinVisibleMeshes() override;
     void RenderCameras() override;
     // The temporary-buffer pool: destroyed with the engine's objects,
     // collected once a frame.

@@ -42,5 +42,5 @@ bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-30}"
 
 echo "== threaded tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target test_Threads test_Utilities
+cmake --build build-tsan -j "$jobs" --target test_Threads test_Utilities test_Deformation
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure

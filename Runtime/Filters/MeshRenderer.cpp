@@ -121,7 +121,15 @@ Mesh* MeshRenderer::GetMeshForRendering()
 {
     if (!m_CachedMesh)
         return nullptr;
-    if (!m_ScaledMeshDirty || !m_SubsetIndices.empty())
+    // A statically batched renderer draws the combined mesh, whose vertices
+    // are in its root's space already: a scaled copy of the mesh it drew
+    // before batching is stale.
+    if (!m_SubsetIndices.empty())
+    {
+        DestroyScaledMesh();
+        return m_CachedMesh;
+    }
+    if (!m_ScaledMeshDirty)
         return m_ScaledMesh ? m_ScaledMesh->mesh : m_CachedMesh;
 
     m_ScaledMeshDirty = false;

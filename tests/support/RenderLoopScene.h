@@ -6,7 +6,8 @@
 // render settings and a render manager in their slots, shaders made from
 // text, and boxes, lights and cameras made as a level makes them. The
 // render-loop tests and the render-loop benchmark share it. Destroying it
-// destroys every object it made.
+// destroys every object (or, for a test whose runtime owns objects made
+// before the scene, every object made after it).
 
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/AddComponent.h"
@@ -31,7 +32,9 @@
 #include "tests/support/EngineTestReset.h"
 #include "tests/support/TowerScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,12 +52,28 @@ constexpr const char* kVertexLitShader = "Shader \"Test/VertexLit\" {\n"
                                          "  } }\n"
                                          "}\n";
 
+// What a scene destroys when it goes: every object, or only those made
+// after it (a test whose managed runtime and managers outlive the scene).
+enum class RenderLoopSceneCleanup
+{
+    kEverything,
+    kWhatItOutlived
+};
+
 class RenderLoopScene
 {
 public:
     // The device must be installed (SetGfxDevice) already.
-    RenderLoopScene()
+    explicit RenderLoopScene(RenderLoopSceneCleanup cleanup = RenderLoopSceneCleanup::kEverything)
+        : m_Cleanup(cleanup)
     {
+        if (m_Cleanup == RenderLoopSceneCleanup::kWhatItOutlived)
+        {
+            std::vector<Object*> existing;
+            Object::FindAllDerivedObjectPointers(Object::kClassID, &existing);
+            for (const Object* object : existing)
+                m_Existing.insert(object->GetInstanceID());
+        }
         if (RegisterClassesForTest<GameObject, Component, Transform, Behaviour, NamedObject, Mesh, MeshFilter, Renderer,
                                    MeshRenderer, Light, Camera, Scene, RenderSettings, RenderManager, Shader, Material>(
                 200))
@@ -84,10 +103,14 @@ public:
         std::vector<Object*> gameObjects;
         Object::FindAllDerivedObjectPointers(GameObject::kClassID, &gameObjects);
         for (Object* object : gameObjects)
-            if (GameObject* gameObject = static_cast<GameObject*>(object); gameObject->IsActive())
+            if (GameObject* gameObject = static_cast<GameObject*>(object);
+                gameObject->IsActive() && m_Existing.count(gameObject->GetInstanceID()) == 0)
                 gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
         // Meshes give their buffers back to the device, which outlives the scene.
-        DestroyAllObjectsForTest();
+        if (m_Cleanup == RenderLoopSceneCleanup::kEverything)
+            DestroyAllObjectsForTest();
+        else
+            DestroyObjectsMadeSince();
         for (int slot : {kSceneSlot, kRenderSettingsSlot, kRenderManagerSlot})
             SetManagerPtrInContext(slot, nullptr);
     }
@@ -200,6 +223,26 @@ public:
     RenderManager& GetRenderManager() { return *m_RenderManager; }
 
 private:
+    // Hidden objects last, as DestroyAllObjectsForTest does.
+    void DestroyObjectsMadeSince()
+    {
+        for (int slot : {kSceneSlot, kRenderSettingsSlot, kRenderManagerSlot})
+            SetManagerPtrInContext(slot, nullptr);
+        std::vector<Object*> objects;
+        Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
+        std::stable_partition(objects.begin(), objects.end(),
+                              [](const Object* object) { return object->GetObjectFlags() != kHideAndDontSaveFlags; });
+        std::vector<int> instanceIDs;
+        for (const Object* object : objects)
+            if (m_Existing.count(object->GetInstanceID()) == 0)
+                instanceIDs.push_back(object->GetInstanceID());
+        for (int instanceID : instanceIDs)
+            if (Object* object = Object::LookupInstanceID(instanceID))
+                DestroySingleObject(object);
+    }
+
+    RenderLoopSceneCleanup m_Cleanup;
+    std::set<int> m_Existing;
     Scene* m_Scene = nullptr;
     RenderSettings* m_Settings = nullptr;
     RenderManager* m_RenderManager = nullptr;

@@ -10,6 +10,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -44,6 +45,7 @@ void SetUpRenderingScriptTestEngine()
     RegisterClassStartup<Shader>();
     RegisterClassStartup<Material>();
     RegisterClassStartup<Texture2D>(Texture2D::InitializeClass);
+    RegisterClassStartup<BuildSettings>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
