@@ -5,7 +5,7 @@
 // formats; a texture left in the pool for more than 15 frames is destroyed.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/NodePoolAllocator.h"
 
 #include <list>
 #include <set>
@@ -14,52 +14,6 @@ namespace Mirel
 {
 
 class RenderTexture;
-
-// A std allocator that takes single nodes of one type from a pool of its own
-// (16-byte blocks or the node size, in 32 KB bubbles) created on first use.
-template <typename T>
-class RenderBufferPoolAllocator
-{
-public:
-    typedef T value_type;
-
-    RenderBufferPoolAllocator() noexcept {}
-    template <typename U>
-    RenderBufferPoolAllocator(const RenderBufferPoolAllocator<U>&) noexcept
-    {
-    }
-
-    T* allocate(size_t count)
-    {
-        if (count == 1)
-            return static_cast<T*>(GetPool().AllocateBlock());
-        return static_cast<T*>(::operator new(count * sizeof(T)));
-    }
-    void deallocate(T* p, size_t count)
-    {
-        if (count == 1)
-            GetPool().Deallocate(p);
-        else
-            ::operator delete(p);
-    }
-    template <typename U>
-    bool operator==(const RenderBufferPoolAllocator<U>&) const
-    {
-        return true;
-    }
-    template <typename U>
-    bool operator!=(const RenderBufferPoolAllocator<U>&) const
-    {
-        return false;
-    }
-
-private:
-    static MemoryPool& GetPool()
-    {
-        static MemoryPool pool(sizeof(T) < 16 ? 16 : unsigned(sizeof(T)), 32768);
-        return pool;
-    }
-};
 
 class RenderBufferManager
 {
@@ -70,8 +24,8 @@ public:
         int frame;
         PPtr<RenderTexture> texture;
     };
-    typedef std::list<FreeEntry, RenderBufferPoolAllocator<FreeEntry>> FreeList;
-    typedef std::set<int, std::less<int>, RenderBufferPoolAllocator<int>> TakenSet;
+    typedef std::list<FreeEntry, NodePoolAllocator<FreeEntry>> FreeList;
+    typedef std::set<int, std::less<int>, NodePoolAllocator<int>> TakenSet;
 
     // width or height -1: the current camera's pixel width or height.
     // colorFormat 7: the device's default. Null for an impossible cube map

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/NodePoolAllocator.h"
 
 #include <set>
 
@@ -18,54 +18,6 @@ typedef void DelayedCall(Object* object, void* userData);
 typedef void CleanupUserData(void* userData);
 // Decides for each matching call whether to cancel it (call's user data, caller's data).
 typedef bool ShouldCancelCall(void* callUserData, void* cancelData);
-
-// A std allocator that takes single nodes from one pool per node type; any
-// other request goes to the heap.
-template <typename T>
-class DelayedCallPoolAllocator
-{
-public:
-    typedef T value_type;
-
-    DelayedCallPoolAllocator() noexcept {}
-    template <typename U>
-    DelayedCallPoolAllocator(const DelayedCallPoolAllocator<U>&) noexcept
-    {
-    }
-
-    T* allocate(size_t count)
-    {
-        if (count == 1)
-            return static_cast<T*>(GetPool().AllocateBlock());
-        return static_cast<T*>(::operator new(count * sizeof(T)));
-    }
-    void deallocate(T* p, size_t count)
-    {
-        if (count == 1)
-            GetPool().Deallocate(p);
-        else
-            ::operator delete(p);
-    }
-
-    template <typename U>
-    bool operator==(const DelayedCallPoolAllocator<U>&) const
-    {
-        return true;
-    }
-    template <typename U>
-    bool operator!=(const DelayedCallPoolAllocator<U>&) const
-    {
-        return false;
-    }
-
-private:
-    // Created on first use, one block per call in 32 KB bubbles, released at exit.
-    static MemoryPool& GetPool()
-    {
-        static MemoryPool pool(sizeof(T) < MemoryPool::kMinBlockSize ? MemoryPool::kMinBlockSize : sizeof(T), 32768);
-        return pool;
-    }
-};
 
 class DelayedCallManager : public GlobalGameManager
 {
@@ -126,7 +78,7 @@ private:
             return a.time < b.time;
         }
     };
-    typedef std::multiset<Callback, EarlierDueTime, DelayedCallPoolAllocator<Callback>> Container;
+    typedef std::multiset<Callback, EarlierDueTime, NodePoolAllocator<Callback>> Container;
 
     friend void CallDelayed(DelayedCall* callback, PPtr<Object> object, float delay, void* userData, float repeatRate,
                             CleanupUserData* cleanup, int mode);

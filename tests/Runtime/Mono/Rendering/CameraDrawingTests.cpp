@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "support/GLTestFixture.h"
 #include "support/HeadlessGLTarget.h"
+#include "support/TintedShader.h"
 
 #include <cmath>
 #include <memory>
@@ -32,23 +33,6 @@ namespace MirelTest
 namespace
 {
 
-// Texture times colour, both sides drawn, no lighting.
-const char kTintedShader[] = "Shader \"Test/Tinted\" {\n"
-                             "  Properties {\n"
-                             "    _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
-                             "    _MainTex (\"Base\", 2D) = \"white\" {}\n"
-                             "  }\n"
-                             "  SubShader {\n"
-                             "    Pass { Cull Off\n"
-                             "      SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }\n"
-                             "    }\n"
-                             "  }\n"
-                             "}\n";
-
-const ColorRGBA32 kRed(255, 0, 0, 255);
-const ColorRGBA32 kGreen(0, 255, 0, 255);
-const ColorRGBA32 kBlue(0, 0, 255, 255);
-const ColorRGBA32 kBlack(0, 0, 0, 255);
 const ColorRGBA32 kGrey(128, 128, 128, 255);
 
 class CameraDrawingTest : public RenderingScriptTest

@@ -29,6 +29,7 @@
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 #include "support/TexturedQuad.h"
+#include "support/TintedShader.h"
 
 #include <memory>
 #include <sstream>
@@ -37,24 +38,6 @@ namespace MirelTest
 {
 namespace
 {
-
-// Texture times colour, both sides drawn.
-const char kTintedShader[] = "Shader \"Test/Tinted\" {\n"
-                             "  Properties {\n"
-                             "    _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
-                             "    _MainTex (\"Base\", 2D) = \"white\" {}\n"
-                             "  }\n"
-                             "  SubShader {\n"
-                             "    Pass { Cull Off\n"
-                             "      SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }\n"
-                             "    }\n"
-                             "  }\n"
-                             "}\n";
-
-const ColorRGBA32 kRed(255, 0, 0, 255);
-const ColorRGBA32 kGreen(0, 255, 0, 255);
-const ColorRGBA32 kBlue(0, 0, 255, 255);
-const ColorRGBA32 kBlack(0, 0, 0, 255);
 
 class RenderingCallTest : public ScriptTest
 {
