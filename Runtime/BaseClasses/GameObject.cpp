@@ -174,8 +174,14 @@ Component* GameObject::QueryComponentByClassID(int classID)
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        if (Object::IsClassIDDerivedFromChecked(m_Component[i].first, classID))
-            return m_Component[i].second.Get();
+        if (!Object::IsClassIDDerivedFromChecked(m_Component[i].first, classID))
+            continue;
+        // The stored ID comes from the file and is only corrected once the
+        // game object's repair has loaded every component; a component loaded
+        // and awoken during that repair may query its game object before then.
+        Component* component = m_Component[i].second.Get();
+        if (component && component->IsDerivedFrom(classID))
+            return component;
     }
     return nullptr;
 }

@@ -68,7 +68,8 @@ class GameObject : public EditorExtension
     void RemoveComponentAtIndex(int index);
     // The index of the entry that resolves to the component, or -1.
     int GetComponentIndex(Component* component);
-    // The first component whose class is classID or derives from it; null when none.
+    // The first component whose class is classID or derives from it; null when
+    // none. An entry listed under a wrong class ID is passed over.
     Component* QueryComponentByClassID(int classID);
     int CountDerivedComponents(int classID) const;
     template <class T>

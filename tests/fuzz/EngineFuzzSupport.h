@@ -7,6 +7,9 @@
 
 #include "Classes/RegisterClasses.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 
 namespace MirelFuzz
 {
@@ -18,8 +21,16 @@ inline bool StartEngineOnce()
     if (started)
         return false;
     started = true;
+    // The player's order: classes, message identifiers, manager slots, then
+    // the classes' post-initialisation (update lists, message handlers, the
+    // render-buffer pool) before the handler tables are built. Objects read
+    // before it would find none of them.
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
+    Mirel::GameObject::InitializeMessageIdentifiers();
+    Mirel::GetManagerContext().InitializeClassIDs();
+    Mirel::Object::CallPostInitializeForAllClasses();
+    Mirel::GameObject::InitializeMessageHandlers();
     SilenceLog();
     return true;
 }

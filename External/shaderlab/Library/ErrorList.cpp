@@ -19,7 +19,20 @@ void ErrorList::Add(const std::string& message, int line, bool warning, bool per
     entry.line = line;
     entry.warning = warning ? 1 : 0;
     entry.persistent = persistent ? 1 : 0;
-    m_Entries.insert(entry);
+    Container::iterator found = m_Entries.find(entry);
+    if (found == m_Entries.end())
+    {
+        m_Entries.insert(entry);
+        return;
+    }
+    // A warning of the same text and line (a #warning can name any text)
+    // must not hide an error: the error takes its place.
+    if (found->warning && !entry.warning)
+    {
+        entry.persistent |= found->persistent;
+        m_Entries.erase(found);
+        m_Entries.insert(entry);
+    }
 }
 
 bool ErrorList::HasErrors() const

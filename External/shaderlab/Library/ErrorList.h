@@ -3,7 +3,7 @@
 // The problems one shader parse found: the scanner, the parser and the
 // builders add to it, the caller reports it. Entries are kept ordered by line
 // and then by message, and an entry equal to one already present is not added
-// again.
+// again, except that an error replaces a warning of the same line and message.
 
 #include <cstdint>
 #include <set>

@@ -31,6 +31,16 @@ TEST(ErrorList, OrdersByLineThenMessageAndStoresEqualEntriesOnce)
     ErrorList warnings;
     warnings.Add("careful", 1, true, false);
     EXPECT_FALSE(warnings.HasErrors());
+    // An error is never hidden behind a warning of the same line and text;
+    // the warning's persistence stays with it.
+    warnings.Add("careful", 1, false, false);
+    warnings.Add("careful", 1, true, false);
+    EXPECT_EQ(DescribeErrors(warnings), std::vector<std::string>{"1: careful"});
+    EXPECT_TRUE(warnings.HasErrors());
+    warnings.Add("kept", 2, true, true);
+    warnings.Add("kept", 2, false, false);
+    warnings.RemoveNonPersistent();
+    EXPECT_EQ(DescribeErrors(warnings), std::vector<std::string>{"2: kept"});
 }
 
 TEST(ShaderTags, InternWithoutRegardToLetterCase)

@@ -413,6 +413,9 @@ TEST_F(ShaderParserTest, SyntaxErrorsFailTheParseAtTheirLine)
         {"an unterminated #warning",
          "Shader \"x\" {\n#warning\n}",
          {"2: Parse error: #warning not terminated", "2: Parse error: syntax error"}},
+        {"a #warning with the text of the parser's error",
+         "#warning Parse error: syntax error\n",
+         {"1: Parse error: syntax error"}},
     };
     for (const ErrorCase& c : cases)
     {

@@ -246,6 +246,25 @@ TEST_F(GameObjectComponentsTest, QueriesTestStoredClassIDsAgainstTheDerivedFromM
     EXPECT_EQ(transform, c->QueryComponent<Transform>());
 }
 
+TEST_F(GameObjectComponentsTest, QueriesPassOverAnEntryListedUnderAnotherClassID)
+{
+    // Before the repair after loading corrects the IDs from a file, a
+    // component awoken during that repair may query its game object: a
+    // component listed under the transform's ID is not handed out as one.
+    GameObject* gameObject = NewGameObject();
+    RecorderA* a = NewComponent<RecorderA>();
+    Transform* transform = NewComponent<Transform>();
+    gameObject->AddComponentInternal(a);
+    gameObject->AddComponentInternal(transform);
+    GameObject::Container& entries = gameObject->GetComponentContainerInternal();
+    entries[0].first = Transform::kClassID;
+
+    EXPECT_EQ(transform, gameObject->QueryComponent<Transform>());
+    entries.pop_back();
+    EXPECT_EQ(nullptr, gameObject->QueryComponent<Transform>());
+    EXPECT_EQ(nullptr, a->QueryComponent<Transform>());
+}
+
 TEST_F(GameObjectComponentsTest, ComponentNameIsItsGameObjectsOrItsClassName)
 {
     Transform* detached = NewComponent<Transform>();
