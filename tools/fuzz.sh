@@ -91,8 +91,14 @@ for target in "${targets[@]}"; do
     esac
     work="$corpus/work-$target"
     mkdir "$work"
+    # Inputs that once found a fault are replayed first, every run (read
+    # only: the fuzzer writes into its first folder, the work copy).
+    regressions=()
+    if [ -d "tests/fixtures/fuzz/$target" ]; then
+        regressions=("tests/fixtures/fuzz/$target")
+    fi
     echo "== $target for ${seconds}s"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "$seeds"
+        -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "$seeds" "${regressions[@]}"
 done

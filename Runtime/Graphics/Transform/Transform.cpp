@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Mirel
 {
@@ -647,6 +648,10 @@ void Transform::CheckConsistency()
 
     // A father chain that comes back to this transform (a damaged file) would
     // make every walk of the hierarchy endless: this transform leaves it.
+    // Entries are compared by instance ID: comparing resolved pointers would
+    // load objects, and a load can repair other transforms, which add
+    // themselves to or take themselves off these lists meanwhile.
+    const int selfID = GetInstanceID();
     if (IsOwnAncestor())
     {
         MIREL_LOG_REPORT("CheckConsistency: Transform is its own ancestor. Removing its parent!", kLogModeError,
@@ -655,7 +660,8 @@ void Transform::CheckConsistency()
         {
             TransformComList& siblings = father->m_Children;
             siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
-                                          [this](LazyPtr<Transform>& entry) { return entry.Get() == this; }),
+                                          [selfID](const LazyPtr<Transform>& entry)
+                                          { return entry.GetInstanceID() == selfID; }),
                            siblings.end());
         }
         m_Father = LazyPtr<Transform>();
@@ -664,37 +670,54 @@ void Transform::CheckConsistency()
     if (Transform* father = GetParent())
     {
         TransformComList& siblings = father->m_Children;
-        const bool listed = std::any_of(siblings.begin(), siblings.end(),
-                                        [this](LazyPtr<Transform>& entry) { return entry.Get() == this; });
+        const bool listed =
+            std::any_of(siblings.begin(), siblings.end(),
+                        [selfID](const LazyPtr<Transform>& entry) { return entry.GetInstanceID() == selfID; });
         if (!listed)
             siblings.push_back(LazyPtr<Transform>(this));
     }
 
-    for (size_t i = 0; i < m_Children.size();)
+    // The children are walked from a copy of their IDs and the list is made
+    // anew from those that check out: loading one child can make another add
+    // itself to this list (it is kept, after the walked ones, when it checks
+    // out too).
+    std::vector<int> childIDs;
+    childIDs.reserve(m_Children.size());
+    for (const LazyPtr<Transform>& entry : m_Children)
+        childIDs.push_back(entry.GetInstanceID());
+    TransformComList kept;
+    kept.reserve(childIDs.size());
+    auto keep = [this, &kept](int childID, bool report)
     {
-        Transform* child = m_Children[i].Get();
+        Transform* child = LazyPtr<Transform>::FromInstanceID(childID).Get();
         if (!child)
         {
-            MIREL_LOG_REPORT("CheckConsistency: Transform child can't be loaded", kLogModeError, GetInstanceID());
-            m_Children.erase(m_Children.begin() + i);
-            continue;
+            if (report)
+                MIREL_LOG_REPORT("CheckConsistency: Transform child can't be loaded", kLogModeError, GetInstanceID());
+            return;
         }
         if (child->GetParent() != this)
         {
-            ErrorStringObject("CheckConsistency: Transform child has another parent", child);
-            m_Children.erase(m_Children.begin() + i);
-            continue;
+            if (report)
+                ErrorStringObject("CheckConsistency: Transform child has another parent", child);
+            return;
         }
-        const bool listedBefore = std::any_of(m_Children.begin(), m_Children.begin() + i,
-                                              [child](LazyPtr<Transform>& entry) { return entry.Get() == child; });
+        const bool listedBefore =
+            std::any_of(kept.begin(), kept.end(),
+                        [childID](const LazyPtr<Transform>& entry) { return entry.GetInstanceID() == childID; });
         if (listedBefore)
         {
-            ErrorStringObject("CheckConsistency: Transform child is listed twice", child);
-            m_Children.erase(m_Children.begin() + i);
-            continue;
+            if (report)
+                ErrorStringObject("CheckConsistency: Transform child is listed twice", child);
+            return;
         }
-        ++i;
-    }
+        kept.push_back(LazyPtr<Transform>(child));
+    };
+    for (int childID : childIDs)
+        keep(childID, true);
+    for (size_t i = childIDs.size(); i < m_Children.size(); ++i)
+        keep(m_Children[i].GetInstanceID(), false);
+    m_Children.swap(kept);
 }
 
 bool Transform::IsOwnAncestor() const
