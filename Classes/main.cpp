@@ -238,9 +238,6 @@ int main(int argc, char** argv)
     }
 
     // 2. platform
-    // Off screen, the GL driver loads beside the managed runtime's start.
-    if (options.headless || !HasDisplay())
-        PrepareHeadlessGLDisplay();
     RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")

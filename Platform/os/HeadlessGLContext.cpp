@@ -5,49 +5,12 @@
 #include <GLES/gl.h>
 
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 namespace Mirel
 {
 
 namespace
 {
-
-EGLDisplay OpenSurfacelessDisplay()
-{
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    EGLDisplay display = EGL_NO_DISPLAY;
-    if (getPlatformDisplay)
-        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY)
-        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    return display;
-}
-
-// The display opened ahead by PrepareHeadlessGLDisplay. The thread is joined
-// before the display is used, and at exit when no context was ever made.
-struct PreparedDisplay
-{
-    std::mutex lock;
-    std::thread thread;
-    EGLDisplay display = EGL_NO_DISPLAY;
-
-    ~PreparedDisplay() { Wait(); }
-    void Wait()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-PreparedDisplay& GetPreparedDisplay()
-{
-    static PreparedDisplay prepared;
-    return prepared;
-}
 
 // An OpenGL ES 1.1 context on Mesa's surfaceless platform: no X server, no
 // window. It renders only into framebuffer objects; a 1x1 pbuffer stands in
@@ -74,11 +37,12 @@ public:
 
     bool Create()
     {
-        // A display opened ahead is initialised already (a second
-        // initialisation only answers the version).
-        PreparedDisplay& prepared = GetPreparedDisplay();
-        prepared.Wait();
-        m_Display = prepared.display != EGL_NO_DISPLAY ? prepared.display : OpenSurfacelessDisplay();
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay)
+            m_Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (m_Display == EGL_NO_DISPLAY)
+            m_Display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
         EGLint major = 0, minor = 0;
         if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, &major, &minor))
             return Fail("no EGL display");
@@ -135,22 +99,6 @@ private:
 };
 
 } // namespace
-
-void PrepareHeadlessGLDisplay()
-{
-    PreparedDisplay& prepared = GetPreparedDisplay();
-    std::lock_guard<std::mutex> guard(prepared.lock);
-    if (prepared.thread.joinable() || prepared.display != EGL_NO_DISPLAY)
-        return;
-    prepared.thread = std::thread(
-        [&prepared]
-        {
-            EGLDisplay display = OpenSurfacelessDisplay();
-            EGLint major = 0, minor = 0;
-            if (display != EGL_NO_DISPLAY && eglInitialize(display, &major, &minor))
-                prepared.display = display;
-        });
-}
 
 std::unique_ptr<OSGLContext> CreateHeadlessGLContext(const OSGLContextConfig& config)
 {

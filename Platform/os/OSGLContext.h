@@ -71,11 +71,6 @@ protected:
 // Null when no context can be made or made current; the reason goes to
 // standard error.
 std::unique_ptr<OSGLContext> CreateHeadlessGLContext(const OSGLContextConfig& config);
-// Starts opening the headless EGL display on a thread of its own: loading the
-// driver is the longest step of start-up and needs nothing of the engine, so
-// it can run beside the managed runtime's start. The next headless context
-// waits for it and uses that display; calling this again does nothing.
-void PrepareHeadlessGLDisplay();
 std::unique_ptr<OSGLContext> CreateWindowGLContext(const OSGLContextConfig& config);
 // A window where there is a display and the configuration does not ask for
 // headless rendering, otherwise off-screen.
