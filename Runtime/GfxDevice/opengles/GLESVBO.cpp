@@ -155,25 +155,17 @@ void GLESVBO::DrawIndexed(const ChannelAssigns& channels, const void* indices, i
             {
                 gGL.glBindVertexArrayOES(found->second);
                 arraysRecorded = true;
-                boundVertexArray = true;
             }
             else
             {
                 GLuint vertexArray = 0;
                 gGL.glBindVertexArrayOES(0);
                 gGL.glGenVertexArraysOES(1, &vertexArray);
-                // A driver that lists the extension may still hand out no
-                // object (Mesa's OpenGL ES 1.1 does): name 0 is the default
-                // state, which every other draw changes, so nothing is
-                // recorded and the arrays are set up as without objects.
-                if (vertexArray != 0)
-                {
-                    m_VertexArrayObjects[channels.GetSourceMap()] = vertexArray;
-                    enabled = 0; // a new vertex-array object has no arrays enabled
-                    gGL.glBindVertexArrayOES(vertexArray);
-                    boundVertexArray = true;
-                }
+                m_VertexArrayObjects[channels.GetSourceMap()] = vertexArray;
+                enabled = 0; // a new vertex-array object has no arrays enabled
+                gGL.glBindVertexArrayOES(vertexArray);
             }
+            boundVertexArray = true;
         }
         else
             gGL.glBindVertexArrayOES(0);
