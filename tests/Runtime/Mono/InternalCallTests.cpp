@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <fstream>
 #include <set>
 
 namespace MirelTest
@@ -97,6 +98,22 @@ TEST_F(InternalCallTest, TheTableMatchesTheEngineAssemblysInternalCalls)
         EXPECT_TRUE(registered.count(name)) << name << " is declared in the engine assembly but not registered";
     for (const std::string& name : registered)
         EXPECT_TRUE(declared.count(name)) << name << " is registered but the engine assembly declares no such call";
+}
+
+TEST_F(InternalCallTest, TheTableRegistersItsNamesInTheGoldenOrder)
+{
+    std::ifstream golden(std::string(MIREL_TEST_SOURCE_DIR) + "/tests/Runtime/Mono/internal-call-order.txt");
+    ASSERT_TRUE(golden.good());
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(golden, line);)
+        expected.push_back(line);
+
+    size_t count = 0;
+    const InternalCallEntry* table = GetInternalCallTable(count);
+    std::vector<std::string> registered;
+    for (size_t i = 0; i < count; ++i)
+        registered.push_back(table[i].name);
+    EXPECT_EQ(expected, registered);
 }
 
 struct RaiseCase
