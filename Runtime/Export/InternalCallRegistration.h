@@ -4,6 +4,9 @@
 // runtime binds, on their first call, to the native function registered under
 // "MirelEngine.<Class>::<method>".
 //
+// Plain getters, setters and forwarding calls are made from the engine
+// function by the templates of ScriptCall.h, straight from their table entry.
+//
 // Conventions every implementation follows:
 // - The call's object is resolved from its wrapper (ScriptingObjectToObject);
 //   a null result raises NullReferenceException (empty message) and the call
@@ -14,8 +17,11 @@
 // - Engine objects returned to scripts go through GetManagedWrapper.
 // - Strings become engine strings through ConvertManagedString (null is
 //   the empty string); string results are new managed strings.
-// - Arrays pass on as element 0 and the count (0 for null); array results are
-//   made by CreateManagedArrayFromMemory (an empty array, never null).
+// - Arrays pass on as element 0 and the count. A null array where the call
+//   needs one (every channel of a mesh) raises ArgumentNullException
+//   (RequireManagedArray); where a call takes null as "nothing" it is a count
+//   of 0. Array results are made by CreateManagedArrayFromMemory (an empty
+//   array, never null).
 // - Structures cross by address: getters fill the out-address, setters read
 //   the in-address. A managed bool is one byte, true when non-zero.
 // - Invalid input raises MirelException; the Raise functions make the

@@ -56,6 +56,11 @@ AnimationCurve* GetNativeAnimationCurve(MonoObject* self)
     return klass ? ReadFirstField<AnimationCurve*>(self, klass) : nullptr;
 }
 
+AnimationCurve* ScriptSelf<AnimationCurve>::Resolve(MonoObject* self)
+{
+    return CurveOrRaise(self);
+}
+
 void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys)
 {
     MonoClass* klass = DeclaringCurveClass(self);
@@ -139,41 +144,11 @@ Keyframe AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int index)
     return curve->GetKey(index);
 }
 
-int AnimationCurve_Get_Custom_PropLength(MonoObject* self)
-{
-    AnimationCurve* curve = CurveOrRaise(self);
-    return curve ? curve->GetKeyCount() : 0;
-}
-
 void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float weight)
 {
     AnimationCurve* curve = CurveOrRaise(self);
     if (curve && IndexInRangeOrRaise(*curve, index))
         curve->SmoothTangents(index, weight);
-}
-
-int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self)
-{
-    AnimationCurve* curve = CurveOrRaise(self);
-    return curve ? curve->GetPreInfinity() : kScriptWrapClamp;
-}
-
-void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int mode)
-{
-    if (AnimationCurve* curve = CurveOrRaise(self))
-        curve->SetPreInfinity(mode);
-}
-
-int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self)
-{
-    AnimationCurve* curve = CurveOrRaise(self);
-    return curve ? curve->GetPostInfinity() : kScriptWrapClamp;
-}
-
-void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int mode)
-{
-    if (AnimationCurve* curve = CurveOrRaise(self))
-        curve->SetPostInfinity(mode);
 }
 
 } // namespace Mirel

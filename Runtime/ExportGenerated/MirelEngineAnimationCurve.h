@@ -7,6 +7,7 @@
 // with an empty message before anything changes.
 
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Export/ScriptCall.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 namespace Mirel
@@ -14,6 +15,13 @@ namespace Mirel
 
 // The native curve of a managed AnimationCurve, or null.
 AnimationCurve* GetNativeAnimationCurve(MonoObject* self);
+
+// The plain calls of the table reach the curve through its first field.
+template <>
+struct ScriptSelf<AnimationCurve>
+{
+    static AnimationCurve* Resolve(MonoObject* self);
+};
 
 void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys);
 void AnimationCurve_CUSTOM_Cleanup(MonoObject* self);
@@ -25,11 +33,6 @@ int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(MonoObject* self, const 
 int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(MonoObject* self, int index, const Keyframe* key);
 void AnimationCurve_CUSTOM_RemoveKey(MonoObject* self, int index);
 Keyframe AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int index);
-int AnimationCurve_Get_Custom_PropLength(MonoObject* self);
 void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float weight);
-int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self);
-void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int mode);
-int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self);
-void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int mode);
 
 } // namespace Mirel

@@ -65,11 +65,6 @@ MonoString* Application_Get_Custom_PropWebSecurityHostUrl()
     return EmptyString();
 }
 
-MonoBoolean Application_Get_Custom_PropIsPlaying()
-{
-    return IsGamePlaying() ? 1 : 0;
-}
-
 MonoString* Application_Get_Custom_PropMirelVersion()
 {
     return CreateManagedString(kEngineVersion);
@@ -81,21 +76,6 @@ int Application_CUSTOM_GetBuildMirelVersion()
     return settings ? settings->GetVersionNumber() : 0;
 }
 
-int Application_CUSTOM_GetNumericMirelVersion(MonoString* version)
-{
-    return VersionStringToNumber(ConvertManagedString(version));
-}
-
-int Application_Get_Custom_PropSystemLanguage()
-{
-    return GetSystemLanguage();
-}
-
-int Application_Get_Custom_PropInternetReachability()
-{
-    return GetInternetReachability();
-}
-
 // Nothing on this platform fills the two page strings.
 MonoString* Application_Get_Custom_PropAbsoluteURL()
 {
@@ -105,26 +85,6 @@ MonoString* Application_Get_Custom_PropAbsoluteURL()
 MonoString* Application_Get_Custom_PropSrcValue()
 {
     return EmptyString();
-}
-
-MonoBoolean Application_Get_Custom_PropRunInBackground()
-{
-    return GetRunInBackground() ? 1 : 0;
-}
-
-void Application_Set_Custom_PropRunInBackground(MonoBoolean value)
-{
-    SetRunInBackground(value != 0);
-}
-
-int Application_Get_Custom_PropTargetFrameRate()
-{
-    return GetApplicationTargetFrameRate();
-}
-
-void Application_Set_Custom_PropTargetFrameRate(int rate)
-{
-    SetApplicationTargetFrameRate(rate);
 }
 
 // The player acts on the request at the end of the frame.
@@ -234,21 +194,6 @@ MonoString* Application_Get_Custom_PropPersistentDataPath()
 MonoString* Application_Get_Custom_PropTemporaryCachePath()
 {
     return CreateManagedString(EnsureFolderForScripts(PlatformGetCachesPath()));
-}
-
-int Application_Get_Custom_PropLevelCount()
-{
-    return GetLevelCount();
-}
-
-int Application_Get_Custom_PropLoadedLevel()
-{
-    return GetLoadedLevel();
-}
-
-MonoString* Application_Get_Custom_PropLoadedLevelName()
-{
-    return CreateManagedString(GetLoadedLevelName());
 }
 
 MonoBoolean Application_Get_Custom_PropIsLoadingLevel()

@@ -16,18 +16,10 @@ MonoBoolean Application_Get_Custom_PropIsEditor();
 MonoBoolean Application_Get_Custom_PropIsWebPlayer();
 MonoBoolean Application_Get_Custom_PropWebSecurityEnabled();
 MonoString* Application_Get_Custom_PropWebSecurityHostUrl();
-MonoBoolean Application_Get_Custom_PropIsPlaying();
 MonoString* Application_Get_Custom_PropMirelVersion();
 int Application_CUSTOM_GetBuildMirelVersion();
-int Application_CUSTOM_GetNumericMirelVersion(MonoString* version);
-int Application_Get_Custom_PropSystemLanguage();
-int Application_Get_Custom_PropInternetReachability();
 MonoString* Application_Get_Custom_PropAbsoluteURL();
 MonoString* Application_Get_Custom_PropSrcValue();
-MonoBoolean Application_Get_Custom_PropRunInBackground();
-void Application_Set_Custom_PropRunInBackground(MonoBoolean value);
-int Application_Get_Custom_PropTargetFrameRate();
-void Application_Set_Custom_PropTargetFrameRate(int rate);
 void Application_CUSTOM_Quit();
 void Application_CUSTOM_CancelQuit();
 void Application_CUSTOM_OpenURL(MonoString* url);
@@ -44,9 +36,6 @@ MonoString* Application_Get_Custom_PropPersistentDataPath();
 MonoString* Application_Get_Custom_PropTemporaryCachePath();
 
 // --- levels ---
-int Application_Get_Custom_PropLevelCount();
-int Application_Get_Custom_PropLoadedLevel();
-MonoString* Application_Get_Custom_PropLoadedLevelName();
 MonoBoolean Application_Get_Custom_PropIsLoadingLevel();
 MonoBoolean Application_CUSTOM_CanStreamedLevelBeLoaded(int index);
 MonoBoolean Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* name);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Internal calls of MirelEngine.AudioSource and MirelEngine.AudioClip.
+// The start of MirelEngine.AudioSource, whose delay is rescaled to the
+// output rate.
 
 #include "Runtime/Mono/MonoIncludes.h"
 
@@ -11,19 +12,7 @@ namespace Mirel
 
 class AudioSystem;
 
-void AudioSource_Set_Custom_PropIgnoreListenerVolume(MonoObject* self, MonoBoolean value);
-void AudioSource_Set_Custom_PropLoop(MonoObject* self, MonoBoolean value);
-MonoBoolean AudioSource_Get_Custom_PropIsPlaying(MonoObject* self);
-void AudioSource_CUSTOM_INTERNAL_CALL_Pause(MonoObject* self);
-void AudioSource_CUSTOM_INTERNAL_CALL_Stop(MonoObject* self);
 void AudioSource_CUSTOM_Play(MonoObject* self, uint64_t delay);
-void AudioSource_Set_Custom_PropClip(MonoObject* self, MonoObject* clip);
-void AudioSource_Set_Custom_PropTime(MonoObject* self, float seconds);
-float AudioSource_Get_Custom_PropTime(MonoObject* self);
-void AudioSource_Set_Custom_PropPitch(MonoObject* self, float pitch);
-void AudioSource_Set_Custom_PropVolume(MonoObject* self, float volume);
-float AudioClip_Get_Custom_PropLength(MonoObject* self);
-int AudioClip_Get_Custom_PropFrequency(MonoObject* self);
 
 // A delay in samples at 44100 per second as output samples of the system.
 uint64_t ScaleStartDelayToOutputRate(uint64_t delay, AudioSystem* system);

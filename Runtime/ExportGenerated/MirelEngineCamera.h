@@ -1,8 +1,7 @@
 #pragma once
 
-// Internal calls of MirelEngine.Camera.
+// Internal calls of MirelEngine.Camera that convert between screen and world.
 
-#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
@@ -16,9 +15,6 @@ struct ManagedRay
     Vector3f direction;
 };
 
-MonoObject* Camera_Get_Custom_PropMain();
-float Camera_Get_Custom_PropAspect(MonoObject* self);
-void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(MonoObject* self, Matrix4x4f* value);
 // x and y in pixels of the camera's viewport, z the distance in front of it.
 Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToScreenPoint(MonoObject* self, const Vector3f* position);
 // Only the point's x and y are read.

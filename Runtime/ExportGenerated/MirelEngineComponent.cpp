@@ -1,6 +1,5 @@
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 
-#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -28,42 +27,14 @@ GameObject* ResolveAttachedGameObject(MonoObject* self)
     return gameObject;
 }
 
-MonoObject* SiblingOfClass(MonoObject* self, int classID)
+} // namespace
+
+MonoObject* Component_SiblingOfClassID(MonoObject* self, int classID)
 {
     GameObject* gameObject = ResolveAttachedGameObject(self);
     if (!gameObject)
         return nullptr;
     return GetManagedWrapper(gameObject->QueryComponentByClassID(classID));
-}
-
-} // namespace
-
-MonoObject* Component_Get_Custom_PropGameObject(MonoObject* self)
-{
-    Component* component = ScriptingObjectToObjectOrRaise<Component>(self);
-    if (!component)
-        return nullptr;
-    return GetManagedWrapper(component->GetGameObjectPtr());
-}
-
-MonoObject* Component_Get_Custom_PropTransform(MonoObject* self)
-{
-    return SiblingOfClass(self, Transform::kClassID);
-}
-
-MonoObject* Component_Get_Custom_PropCamera(MonoObject* self)
-{
-    return SiblingOfClass(self, kCameraClassID);
-}
-
-MonoObject* Component_Get_Custom_PropRigidbody(MonoObject* self)
-{
-    return SiblingOfClass(self, kRigidbodyClassID);
-}
-
-MonoObject* Component_Get_Custom_PropRenderer(MonoObject* self)
-{
-    return SiblingOfClass(self, kRendererClassID);
 }
 
 MonoObject* Component_CUSTOM_GetComponent(MonoObject* self, MonoObject* managedType)
@@ -72,22 +43,6 @@ MonoObject* Component_CUSTOM_GetComponent(MonoObject* self, MonoObject* managedT
     if (!gameObject)
         return nullptr;
     return GetComponentOfManagedType(*gameObject, managedType);
-}
-
-MonoBoolean Behaviour_Get_Custom_PropEnabled(MonoObject* self)
-{
-    Behaviour* behaviour = ScriptingObjectToObjectOrRaise<Behaviour>(self);
-    if (!behaviour)
-        return 0;
-    return behaviour->GetEnabled() ? 1 : 0;
-}
-
-void Behaviour_Set_Custom_PropEnabled(MonoObject* self, MonoBoolean value)
-{
-    Behaviour* behaviour = ScriptingObjectToObjectOrRaise<Behaviour>(self);
-    if (!behaviour)
-        return;
-    behaviour->SetEnabled(value != 0);
 }
 
 } // namespace Mirel

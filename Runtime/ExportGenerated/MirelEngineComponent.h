@@ -1,22 +1,21 @@
 #pragma once
 
-// Internal calls of MirelEngine.Component and MirelEngine.Behaviour.
+// Internal calls of MirelEngine.Component that find a sibling component.
 
 #include "Runtime/Mono/MonoIncludes.h"
 
 namespace Mirel
 {
 
-MonoObject* Component_Get_Custom_PropGameObject(MonoObject* self);
-MonoObject* Component_Get_Custom_PropCamera(MonoObject* self);
-MonoObject* Component_Get_Custom_PropTransform(MonoObject* self);
-MonoObject* Component_Get_Custom_PropRigidbody(MonoObject* self);
-// Not registered yet: the managed Renderer class and so the managed property
-// are still missing.
-MonoObject* Component_Get_Custom_PropRenderer(MonoObject* self);
+// The first component of the class ID on the call's component's game object;
+// a component on no game object raises MirelException. The transform,
+// camera and rigidbody properties are one table entry each.
+MonoObject* Component_SiblingOfClassID(MonoObject* self, int classID);
+template <int ClassID>
+MonoObject* Component_SiblingOfClass(MonoObject* self)
+{
+    return Component_SiblingOfClassID(self, ClassID);
+}
 MonoObject* Component_CUSTOM_GetComponent(MonoObject* self, MonoObject* managedType);
-
-MonoBoolean Behaviour_Get_Custom_PropEnabled(MonoObject* self);
-void Behaviour_Set_Custom_PropEnabled(MonoObject* self, MonoBoolean value);
 
 } // namespace Mirel

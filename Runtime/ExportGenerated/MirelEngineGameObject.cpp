@@ -20,18 +20,13 @@
 namespace Mirel
 {
 
-namespace
-{
-
-MonoObject* ComponentOfClass(MonoObject* self, int classID)
+MonoObject* GameObject_ComponentOfClassID(MonoObject* self, int classID)
 {
     GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     if (!gameObject)
         return nullptr;
     return GetManagedWrapper(gameObject->QueryComponentByClassID(classID));
 }
-
-} // namespace
 
 void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* self, MonoString* name)
 {
@@ -43,11 +38,6 @@ void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* self, MonoString* n
     GameObject* gameObject = CreateGameObjectWithTransform(name);
     if (gameObject)
         BindManagedWrapper(self, gameObject);
-}
-
-MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
-{
-    return GetManagedWrapper(CreatePrimitive(type));
 }
 
 MonoObject* GameObject_CUSTOM_AddComponent(MonoObject* self, MonoString* className)
@@ -95,12 +85,6 @@ MonoObject* GameObject_CUSTOM_Find(MonoString* path)
     return found ? GetManagedWrapper(found->GetGameObjectPtr()) : nullptr;
 }
 
-MonoBoolean GameObject_Get_Custom_PropActive(MonoObject* self)
-{
-    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
-    return gameObject && gameObject->IsActive() ? 1 : 0;
-}
-
 void GameObject_Set_Custom_PropActive(MonoObject* self, MonoBoolean value)
 {
     GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
@@ -110,18 +94,6 @@ void GameObject_Set_Custom_PropActive(MonoObject* self, MonoBoolean value)
         gameObject->Activate();
     else
         gameObject->Deactivate(kNormalDeactivate);
-}
-
-int GameObject_Get_Custom_PropLayer(MonoObject* self)
-{
-    GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
-    return gameObject ? int(gameObject->GetLayer()) : 0;
-}
-
-void GameObject_Set_Custom_PropLayer(MonoObject* self, int layer)
-{
-    if (GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self))
-        gameObject->SetLayer(layer);
 }
 
 MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
@@ -160,17 +132,6 @@ MonoBoolean GameObject_CUSTOM_CompareTag(MonoObject* self, MonoString* tag)
     return gameObject && gameObject->GetTag() == tagID ? 1 : 0;
 }
 
-MonoBoolean GameObject_Get_Custom_PropIsStatic(MonoObject* self)
-{
-    ScriptingObjectToObjectOrRaise<GameObject>(self);
-    return 0;
-}
-
-void GameObject_Set_Custom_PropIsStatic(MonoObject* self, MonoBoolean)
-{
-    ScriptingObjectToObjectOrRaise<GameObject>(self);
-}
-
 MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
 {
     GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
@@ -193,41 +154,6 @@ MonoArray* GameObject_CUSTOM_GetComponentsWithCorrectReturnType(MonoObject* self
 {
     GameObject* gameObject = ScriptingObjectToObjectOrRaise<GameObject>(self);
     return gameObject ? GetComponentsOfManagedType(*gameObject, type, true) : nullptr;
-}
-
-MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
-{
-    return ComponentOfClass(self, Transform::kClassID);
-}
-
-MonoObject* GameObject_Get_Custom_PropCamera(MonoObject* self)
-{
-    return ComponentOfClass(self, kCameraClassID);
-}
-
-MonoObject* GameObject_Get_Custom_PropAudio(MonoObject* self)
-{
-    return ComponentOfClass(self, kAudioSourceClassID);
-}
-
-MonoObject* GameObject_Get_Custom_PropRigidbody(MonoObject* self)
-{
-    return ComponentOfClass(self, kRigidbodyClassID);
-}
-
-MonoObject* GameObject_Get_Custom_PropConstantForce(MonoObject* self)
-{
-    return ComponentOfClass(self, kConstantForceClassID);
-}
-
-MonoObject* GameObject_Get_Custom_PropCollider(MonoObject* self)
-{
-    return ComponentOfClass(self, kColliderClassID);
-}
-
-MonoObject* GameObject_Get_Custom_PropHingeJoint(MonoObject* self)
-{
-    return ComponentOfClass(self, kHingeJointClassID);
 }
 
 // The options are the managed side's business: it reports a missing

@@ -5,11 +5,6 @@
 namespace Mirel
 {
 
-int Input_Get_Custom_PropTouchCount()
-{
-    return GetTouchCount();
-}
-
 TouchRecord Input_CUSTOM_GetTouch(int index)
 {
     TouchRecord touch{};

@@ -8,7 +8,6 @@
 namespace Mirel
 {
 
-int Input_Get_Custom_PropTouchCount();
 // An index outside the current touches raises MirelException
 // "Index out of bounds.".
 TouchRecord Input_CUSTOM_GetTouch(int index);

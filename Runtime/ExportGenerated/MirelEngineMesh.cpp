@@ -1,5 +1,6 @@
 #include "Runtime/ExportGenerated/MirelEngineMesh.h"
 
+#include "Runtime/Export/ScriptCall.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -22,12 +23,6 @@ namespace
 const EngineManagedClassTable& Classes()
 {
     return GetMonoManager().GetCommonClasses();
-}
-
-template <typename T>
-MonoArray* ChannelToArray(const std::vector<T>& channel, MonoClass* elementClass)
-{
-    return CreateManagedArrayFromMemory(channel.data(), int(channel.size()), elementClass);
 }
 
 MonoArray* IndicesToArray(const std::vector<uint32_t>& indices)
@@ -95,92 +90,6 @@ void Mesh_CUSTOM_Internal_Create(MonoObject* self)
     mesh->AwakeObject(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
-void Mesh_CUSTOM_INTERNAL_CALL_Clear(MonoObject* self)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->Clear();
-}
-
-int Mesh_Get_Custom_PropVertexCount(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? mesh->GetVertexCount() : 0;
-}
-
-MonoArray* Mesh_Get_Custom_PropVertices(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? ChannelToArray(mesh->GetVertices(), Classes().vector3) : nullptr;
-}
-
-void Mesh_Set_Custom_PropVertices(MonoObject* self, MonoArray* value)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    if (!mesh)
-        return;
-    if (!value)
-    {
-        RaiseNullException();
-        return;
-    }
-    mesh->SetVertices(GetManagedArrayElements<Vector3f>(value), GetManagedArrayLength(value));
-}
-
-MonoArray* Mesh_Get_Custom_PropNormals(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? ChannelToArray(mesh->GetNormals(), Classes().vector3) : nullptr;
-}
-
-void Mesh_Set_Custom_PropNormals(MonoObject* self, MonoArray* value)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->SetNormals(GetManagedArrayElements<Vector3f>(value), GetManagedArrayLength(value));
-}
-
-MonoArray* Mesh_Get_Custom_PropTangents(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? ChannelToArray(mesh->GetTangents(), Classes().vector4) : nullptr;
-}
-
-void Mesh_Set_Custom_PropTangents(MonoObject* self, MonoArray* value)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    if (!mesh)
-        return;
-    if (!value)
-    {
-        RaiseNullException();
-        return;
-    }
-    mesh->SetTangents(GetManagedArrayElements<Vector4f>(value), GetManagedArrayLength(value));
-}
-
-MonoArray* Mesh_Get_Custom_PropUv(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? ChannelToArray(mesh->GetUV(), Classes().vector2) : nullptr;
-}
-
-void Mesh_Set_Custom_PropUv(MonoObject* self, MonoArray* value)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->SetUV(GetManagedArrayElements<Vector2f>(value), GetManagedArrayLength(value));
-}
-
-MonoArray* Mesh_Get_Custom_PropUv2(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? ChannelToArray(mesh->GetUV1(), Classes().vector2) : nullptr;
-}
-
-void Mesh_Set_Custom_PropUv2(MonoObject* self, MonoArray* value)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->SetUV1(GetManagedArrayElements<Vector2f>(value), GetManagedArrayLength(value));
-}
-
 MonoArray* Mesh_Get_Custom_PropColors(MonoObject* self)
 {
     Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
@@ -201,7 +110,7 @@ MonoArray* Mesh_Get_Custom_PropColors(MonoObject* self)
 void Mesh_Set_Custom_PropColors(MonoObject* self, MonoArray* value)
 {
     Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    if (!mesh)
+    if (!mesh || !RequireManagedArray(value, "value"))
         return;
     const int count = GetManagedArrayLength(value);
     const ColorRGBAf* source = GetManagedArrayElements<ColorRGBAf>(value);
@@ -209,60 +118,6 @@ void Mesh_Set_Custom_PropColors(MonoObject* self, MonoArray* value)
     for (size_t i = 0; i < converted.size(); ++i)
         converted[i] = source[i].ToColorRGBA32();
     mesh->SetColors(converted.empty() ? nullptr : converted.data(), count);
-}
-
-MonoArray* Mesh_Get_Custom_PropBoneWeights(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? ChannelToArray(mesh->GetBoneWeights(), Classes().boneWeight) : nullptr;
-}
-
-void Mesh_Set_Custom_PropBoneWeights(MonoObject* self, MonoArray* value)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->SetBoneWeights(GetManagedArrayElements<BoneInfluence>(value), GetManagedArrayLength(value));
-}
-
-MonoArray* Mesh_Get_Custom_PropBindposes(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? ChannelToArray(mesh->GetBindposes(), Classes().matrix4x4) : nullptr;
-}
-
-void Mesh_Set_Custom_PropBindposes(MonoObject* self, MonoArray* value)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->SetBindposes(GetManagedArrayElements<Matrix4x4f>(value), GetManagedArrayLength(value));
-}
-
-void Mesh_CUSTOM_INTERNAL_get_bounds(MonoObject* self, AABB* value)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        *value = mesh->GetBounds();
-}
-
-void Mesh_CUSTOM_INTERNAL_set_bounds(MonoObject* self, const AABB* value)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->SetBounds(*value);
-}
-
-void Mesh_CUSTOM_INTERNAL_CALL_RecalculateBounds(MonoObject* self)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->RecalculateBounds();
-}
-
-void Mesh_CUSTOM_INTERNAL_CALL_RecalculateNormals(MonoObject* self)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->RecalculateNormals();
-}
-
-void Mesh_CUSTOM_INTERNAL_CALL_Optimize(MonoObject* self)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->Optimize();
 }
 
 MonoArray* Mesh_Get_Custom_PropTriangles(MonoObject* self)
@@ -324,18 +179,6 @@ void Mesh_CUSTOM_SetTrianglesDontRebuildCollisionTriangles(MonoObject* self, Mon
     Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
     if (mesh && CheckIndexArray(triangles))
         SetIndicesFromArray(*mesh, triangles, subMesh, strip ? kMeshIndicesStrip : 0);
-}
-
-int Mesh_Get_Custom_PropSubMeshCount(MonoObject* self)
-{
-    Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    return mesh ? mesh->GetSubMeshCount() : 0;
-}
-
-void Mesh_Set_Custom_PropSubMeshCount(MonoObject* self, int value)
-{
-    if (Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self))
-        mesh->SetSubMeshCount(value);
 }
 
 void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, MonoBoolean mergeSubMeshes,

@@ -13,22 +13,6 @@
 namespace Mirel
 {
 
-MonoString* Object_Get_Custom_PropName(MonoObject* self)
-{
-    Object* object = ScriptingObjectToObjectOrRaise<Object>(self);
-    if (!object)
-        return nullptr;
-    return CreateManagedString(object->GetName());
-}
-
-void Object_Set_Custom_PropName(MonoObject* self, MonoString* value)
-{
-    Object* object = ScriptingObjectToObjectOrRaise<Object>(self);
-    if (!object)
-        return;
-    object->SetName(ConvertManagedString(value).c_str());
-}
-
 MonoString* Object_CUSTOM_ToString(MonoObject* self)
 {
     Object* object = ScriptingObjectToObject<Object>(self);

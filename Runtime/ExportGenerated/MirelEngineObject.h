@@ -10,8 +10,6 @@ namespace Mirel
 struct Quaternionf;
 struct Vector3f;
 
-MonoString* Object_Get_Custom_PropName(MonoObject* self);
-void Object_Set_Custom_PropName(MonoObject* self, MonoString* value);
 MonoString* Object_CUSTOM_ToString(MonoObject* self);
 MonoBoolean Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);
 void Object_CUSTOM_Destroy(MonoObject* object, float delay);

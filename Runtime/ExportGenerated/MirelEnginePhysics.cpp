@@ -8,18 +8,6 @@
 namespace Mirel
 {
 
-void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f* value)
-{
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    *value = manager ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
-}
-
-void Physics_CUSTOM_INTERNAL_set_gravity(const Vector3f* value)
-{
-    if (PhysicsManager* manager = GetPhysicsManagerPtr())
-        manager->SetGravity(*value);
-}
-
 MonoBoolean Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vector3f* direction,
                                                           ManagedRaycastHit* hit, float distance, int layerMask)
 {

@@ -23,11 +23,6 @@ Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis(float angle, const Vector3
     return Quaternionf::identity();
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation(const Vector3f* fromDirection, const Vector3f* toDirection)
-{
-    return FromToQuaternionSafe(*fromDirection, *toDirection);
-}
-
 Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_LookRotation(const Vector3f* forward, const Vector3f* upwards)
 {
     Quaternionf result = Quaternionf::identity();

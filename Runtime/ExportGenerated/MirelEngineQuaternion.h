@@ -14,7 +14,6 @@ namespace Mirel
 
 // angle in degrees; a zero axis gives the identity.
 Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis(float angle, const Vector3f* axis);
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation(const Vector3f* fromDirection, const Vector3f* toDirection);
 // A zero forward logs "Look rotation viewing vector is zero" and gives the
 // identity.
 Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_LookRotation(const Vector3f* forward, const Vector3f* upwards);

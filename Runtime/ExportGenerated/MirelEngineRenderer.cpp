@@ -14,18 +14,6 @@
 namespace Mirel
 {
 
-MonoBoolean Renderer_Get_Custom_PropEnabled(MonoObject* self)
-{
-    Renderer* renderer = ScriptingObjectToObjectOrRaise<Renderer>(self);
-    return renderer && renderer->GetEnabled();
-}
-
-void Renderer_Set_Custom_PropEnabled(MonoObject* self, MonoBoolean value)
-{
-    if (Renderer* renderer = ScriptingObjectToObjectOrRaise<Renderer>(self))
-        renderer->SetEnabled(value != 0);
-}
-
 MonoObject* Renderer_Get_Custom_PropMaterial(MonoObject* self)
 {
     Renderer* renderer = ScriptingObjectToObjectOrRaise<Renderer>(self);
@@ -75,30 +63,6 @@ void Renderer_CUSTOM_SetSubsetIndex(MonoObject* self, int index, int subSetIndex
     }
     renderer->SetMaterialCount(std::max(index + 1, renderer->GetMaterialCount()));
     renderer->SetSubsetIndex(index, subSetIndexForMaterial);
-}
-
-int Renderer_Get_Custom_PropLightmapIndex(MonoObject* self)
-{
-    Renderer* renderer = ScriptingObjectToObjectOrRaise<Renderer>(self);
-    return renderer ? renderer->GetLightmapIndex() : 0;
-}
-
-void Renderer_CUSTOM_INTERNAL_get_lightmapTilingOffset(MonoObject* self, Vector4f* value)
-{
-    if (Renderer* renderer = ScriptingObjectToObjectOrRaise<Renderer>(self))
-        *value = renderer->GetLightmapTilingOffset();
-}
-
-int Renderer_Get_Custom_PropStaticBatchIndex(MonoObject* self)
-{
-    Renderer* renderer = ScriptingObjectToObjectOrRaise<Renderer>(self);
-    return renderer ? renderer->GetStaticBatchIndex() : 0;
-}
-
-void Renderer_Set_Custom_PropStaticBatchRootTransform(MonoObject* self, MonoObject* value)
-{
-    if (Renderer* renderer = ScriptingObjectToObjectOrRaise<Renderer>(self))
-        renderer->SetStaticBatchRoot(PPtr<Transform>(GetWrapperInstanceID(value)));
 }
 
 } // namespace Mirel

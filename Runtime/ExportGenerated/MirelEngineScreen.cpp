@@ -8,24 +8,6 @@ namespace Mirel
 // Scripts may run before the platform made its screen manager (tests, tools):
 // they then see an empty screen and their requests go nowhere.
 
-int Screen_Get_Custom_PropWidth()
-{
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen ? screen->GetWidth() : 0;
-}
-
-int Screen_Get_Custom_PropHeight()
-{
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen ? screen->GetHeight() : 0;
-}
-
-MonoBoolean Screen_Get_Custom_PropFullScreen()
-{
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen && screen->IsFullScreen() ? 1 : 0;
-}
-
 ManagedResolution Screen_Get_Custom_PropCurrentResolution()
 {
     ManagedResolution result = {0, 0, 0, 0};

@@ -19,9 +19,6 @@ struct ManagedResolution
     int32_t reserved;
 };
 
-int Screen_Get_Custom_PropWidth();
-int Screen_Get_Custom_PropHeight();
-MonoBoolean Screen_Get_Custom_PropFullScreen();
 ManagedResolution Screen_Get_Custom_PropCurrentResolution();
 // Recorded; the screen manager applies it at the end of the frame.
 void Screen_CUSTOM_SetResolution(int width, int height, MonoBoolean fullScreen, int preferredRefreshRate);

@@ -22,31 +22,7 @@ constexpr float kRadiansPerDegree = 1.0f / 360.0f * 2.0f * 3.1415927f;
 
 } // namespace
 
-// --- positions, rotations and scales ---
-
-void Transform_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector3f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        *value = transform->GetPosition();
-}
-
-void Transform_CUSTOM_INTERNAL_set_position(MonoObject* self, const Vector3f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        transform->SetPosition(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_localPosition(MonoObject* self, Vector3f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        *value = transform->GetLocalPosition();
-}
-
-void Transform_CUSTOM_INTERNAL_set_localPosition(MonoObject* self, const Vector3f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        transform->SetLocalPosition(*value);
-}
+// --- Euler angles ---
 
 void Transform_CUSTOM_INTERNAL_get_localEulerAngles(MonoObject* self, Vector3f* value)
 {
@@ -60,67 +36,7 @@ void Transform_CUSTOM_INTERNAL_set_localEulerAngles(MonoObject* self, const Vect
         transform->SetLocalRotation(EulerToQuaternion(*value * kRadiansPerDegree));
 }
 
-void Transform_CUSTOM_INTERNAL_get_rotation(MonoObject* self, Quaternionf* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        *value = transform->GetRotation();
-}
-
-void Transform_CUSTOM_INTERNAL_set_rotation(MonoObject* self, const Quaternionf* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        transform->SetRotation(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_localRotation(MonoObject* self, Quaternionf* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        *value = transform->GetLocalRotation();
-}
-
-void Transform_CUSTOM_INTERNAL_set_localRotation(MonoObject* self, const Quaternionf* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        transform->SetLocalRotation(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_localScale(MonoObject* self, Vector3f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        *value = transform->GetLocalScale();
-}
-
-void Transform_CUSTOM_INTERNAL_set_localScale(MonoObject* self, const Vector3f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        transform->SetLocalScale(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_lossyScale(MonoObject* self, Vector3f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        *value = transform->GetWorldScaleLossy();
-}
-
-void Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix(MonoObject* self, Matrix4x4f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        *value = transform->GetWorldToLocalMatrix();
-}
-
-void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(MonoObject* self, Matrix4x4f* value)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        *value = transform->GetLocalToWorldMatrix();
-}
-
 // --- hierarchy ---
-
-MonoObject* Transform_Get_Custom_PropParent(MonoObject* self)
-{
-    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
-    return transform ? GetManagedWrapper(transform->GetParent()) : nullptr;
-}
 
 void Transform_Set_Custom_PropParent(MonoObject* self, MonoObject* parent)
 {
@@ -135,12 +51,6 @@ MonoObject* Transform_Get_Custom_PropRoot(MonoObject* self)
 {
     Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
     return transform ? GetManagedWrapper(&transform->GetRoot()) : nullptr;
-}
-
-int Transform_CUSTOM_GetChildCount(MonoObject* self)
-{
-    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
-    return transform ? transform->GetChildrenCount() : 0;
 }
 
 MonoObject* Transform_CUSTOM_GetChild(MonoObject* self, int index)
@@ -191,32 +101,6 @@ MonoBoolean Transform_CUSTOM_IsChildOf(MonoObject* self, MonoObject* parent)
     return transform->IsChildOf(*ancestor) ? 1 : 0;
 }
 
-// --- space conversions ---
-
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(MonoObject* self, const Vector3f* direction)
-{
-    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
-    return transform ? transform->TransformDirection(*direction) : Vector3f();
-}
-
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(MonoObject* self, const Vector3f* direction)
-{
-    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
-    return transform ? transform->InverseTransformDirection(*direction) : Vector3f();
-}
-
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(MonoObject* self, const Vector3f* position)
-{
-    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
-    return transform ? transform->TransformPoint(*position) : Vector3f();
-}
-
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(MonoObject* self, const Vector3f* position)
-{
-    Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self);
-    return transform ? transform->InverseTransformPoint(*position) : Vector3f();
-}
-
 // --- turning ---
 
 void Transform_CUSTOM_INTERNAL_CALL_LookAt(MonoObject* self, const Vector3f* worldPosition, const Vector3f* worldUp)
@@ -237,18 +121,6 @@ void Transform_CUSTOM_INTERNAL_CALL_LookAt(MonoObject* self, const Vector3f* wor
         MatrixToQuaternion(turn, rotation);
     }
     transform->SetRotation(rotation);
-}
-
-void Transform_CUSTOM_INTERNAL_CALL_RotateAround(MonoObject* self, const Vector3f* axis, float angle)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        transform->RotateAround(*axis, angle);
-}
-
-void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(MonoObject* self, const Vector3f* axis, float angle)
-{
-    if (Transform* transform = ScriptingObjectToObjectOrRaise<Transform>(self))
-        transform->RotateAroundLocal(*axis, angle);
 }
 
 } // namespace Mirel

@@ -182,8 +182,8 @@ TEST_F(ObjectCallTest, ComponentsReachTheirGameObjectAndItsComponents)
     EXPECT_EQ("P (MirelEngine.Transform)", Recorded("TransformOf", {receiver}));
 
     Drain();
-    EXPECT_EQ(nullptr, Component_Get_Custom_PropRigidbody(receiver)) << "no rigid body on the game object";
-    EXPECT_EQ(nullptr, Component_Get_Custom_PropRenderer(receiver)) << "no renderer on the game object";
+    EXPECT_EQ(nullptr, Component_SiblingOfClass<kRigidbodyClassID>(receiver)) << "no rigid body on the game object";
+    EXPECT_EQ(nullptr, Component_SiblingOfClass<kRendererClassID>(receiver)) << "no renderer on the game object";
 
     // A component that stands on no game object, and one whose game object
     // has no transform.

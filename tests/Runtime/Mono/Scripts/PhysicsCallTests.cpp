@@ -9,8 +9,13 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 
 #include "Platform/physics/PhysicsScene.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace MirelTest
 {
@@ -104,6 +109,39 @@ TEST_F(PhysicsCallTest, AScriptCastsRaysReadsAndSetsBodiesAndTiesASpringJoint)
     for (const std::string& event : Frame())
         second.push_back(event.substr(event.find(':') + 1));
     EXPECT_EQ(Events({"dead hit rigidbody null", "dead body raises ''", "dead ray False"}), second);
+}
+
+TEST_F(PhysicsCallTest, EveryKindOfPlainCallOnADestroyedBodyRaisesNullReference)
+{
+    GameObject* doomed = Box("Doomed", Vector3f(0, 0, 0), true);
+    MonoObject* body = GetManagedWrapper(doomed->QueryComponent<Rigidbody>());
+    MonoObject* collider = GetManagedWrapper(doomed->QueryComponent<BoxCollider>());
+    DestroyGameObject(doomed);
+
+    MonoMethod* method = ScriptMethod("Behaviours", "PhysicsCalls", "DeadBodyCalls", 2);
+    ASSERT_NE(nullptr, method);
+    void* arguments[] = {body, collider};
+    std::istringstream text(ToStd(mono_runtime_invoke(method, nullptr, arguments, nullptr)));
+    std::vector<std::string> outcomes;
+    for (std::string line; std::getline(text, line);)
+        outcomes.push_back(line);
+    EXPECT_EQ(std::vector<std::string>(8, "System.NullReferenceException|"), outcomes);
+}
+
+TEST_F(PhysicsCallTest, GravityCrossesToTheManagerAndIsZeroWithoutOne)
+{
+    MonoMethod* method = ScriptMethod("Behaviours", "PhysicsCalls", "Gravity", 1);
+    ASSERT_NE(nullptr, method);
+    float y = -4.5f;
+    void* arguments[] = {&y};
+    EXPECT_EQ("(0.00,-4.50,0.00)", ToStd(mono_runtime_invoke(method, nullptr, arguments, nullptr)));
+    EXPECT_FLOAT_EQ(-4.5f, m_Physics->GetGravity().y);
+
+    SetManagerPtrInContext(kPhysicsManagerSlot, nullptr);
+    y = -2.0f;
+    EXPECT_EQ("(0.00,0.00,0.00)", ToStd(mono_runtime_invoke(method, nullptr, arguments, nullptr)));
+    SetManagerPtrInContext(kPhysicsManagerSlot, m_Physics);
+    EXPECT_FLOAT_EQ(-4.5f, m_Physics->GetGravity().y) << "the value set without a manager went nowhere";
 }
 
 } // namespace
