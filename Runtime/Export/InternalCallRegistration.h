@@ -18,9 +18,9 @@
 // - Strings become engine strings through ConvertManagedString (null is
 //   the empty string); string results are new managed strings.
 // - Arrays pass on as element 0 and the count. A null array where the call
-//   needs one (every channel of a mesh) raises ArgumentNullException
-//   (RequireManagedArray); where a call takes null as "nothing" it is a count
-//   of 0. Array results are made by CreateManagedArrayFromMemory (an empty
+//   needs one (a mesh's vertices and tangents) raises NullReferenceException
+//   with an empty message (RequireManagedArray); where a call takes null as
+//   "nothing" (the other channels of a mesh) it is a count of 0. Array results are made by CreateManagedArrayFromMemory (an empty
 //   array, never null).
 // - Structures cross by address: getters fill the out-address, setters read
 //   the in-address. A managed bool is one byte, true when non-zero.

@@ -10,11 +10,11 @@
 namespace Mirel
 {
 
-bool RequireManagedArray(MonoArray* array, const char* parameterName)
+bool RequireManagedArray(MonoArray* array)
 {
     if (array)
         return true;
-    RaiseSystemException("ArgumentNullException", "Value cannot be null.\nParameter name: %s", parameterName);
+    RaiseNullException();
     return false;
 }
 

@@ -28,10 +28,11 @@
 // - text: a managed string (a null string is the empty text).
 //
 // The null policy of every internal call: a null or dead object where the
-// call needs one raises NullReferenceException with an empty message
-// (ScriptingObjectToObjectOrRaise); a null array where the call needs one
-// raises ArgumentNullException naming the parameter (RequireManagedArray).
-// The raise leaves the exception pending and the call returns at once.
+// call needs one, and a null array where the call needs one, raise
+// NullReferenceException with an empty message (ScriptingObjectToObjectOrRaise,
+// RequireManagedArray); an array the call may go without takes null as an
+// empty array. The raise leaves the exception pending and the call returns
+// at once.
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -46,9 +47,9 @@
 namespace Mirel
 {
 
-// A null array where a call needs one: raises ArgumentNullException for the
-// named parameter and gives false.
-bool RequireManagedArray(MonoArray* array, const char* parameterName);
+// A null array where a call needs one: raises NullReferenceException (empty
+// message) and gives false.
+bool RequireManagedArray(MonoArray* array);
 
 // How an instance call finds its object: engine objects through their
 // wrapper, raising NullReferenceException for a null or dead one. A managed
@@ -308,18 +309,19 @@ struct ScriptArrayGet
 };
 
 // An array property setter of a member function taking (first element,
-// count). A null array raises ArgumentNullException; an empty one is passed
-// on as a count of 0.
-template <class Self, auto Method, class Type = decltype(Method)>
+// count). Where the array is required, null raises NullReferenceException;
+// otherwise null, like an empty array, is passed on as a count of 0 (which
+// removes an optional channel).
+template <class Self, auto Method, bool Required, class Type = decltype(Method)>
 struct ScriptArraySet;
 
-template <class Self, auto Method, class C, class R, class Element>
-struct ScriptArraySet<Self, Method, R (C::*)(const Element*, int)>
+template <class Self, auto Method, bool Required, class C, class R, class Element>
+struct ScriptArraySet<Self, Method, Required, R (C::*)(const Element*, int)>
 {
     static void Invoke(MonoObject* self, MonoArray* value)
     {
         Self* object = ScriptSelf<Self>::Resolve(self);
-        if (!object || !RequireManagedArray(value, "value"))
+        if (!object || (Required && !RequireManagedArray(value)))
             return;
         (object->*Method)(GetManagedArrayElements<Element>(value), GetManagedArrayLength(value));
     }
@@ -348,7 +350,11 @@ struct ScriptFunction : ScriptCallDetail::FunctionCall<Function>
     }
 #define MIREL_ICALL_ARRAY_SET(name, Self, method)                                                                      \
     {                                                                                                                  \
-        name, reinterpret_cast<const void*>(&::Mirel::ScriptArraySet<Self, &Self::method>::Invoke)                     \
+        name, reinterpret_cast<const void*>(&::Mirel::ScriptArraySet<Self, &Self::method, false>::Invoke)              \
+    }
+#define MIREL_ICALL_ARRAY_SET_REQUIRED(name, Self, method)                                                             \
+    {                                                                                                                  \
+        name, reinterpret_cast<const void*>(&::Mirel::ScriptArraySet<Self, &Self::method, true>::Invoke)               \
     }
 #define MIREL_ICALL_MANAGER(name, getManager, Manager, method)                                                         \
     {                                                                                                                  \

@@ -110,7 +110,7 @@ MonoArray* Mesh_Get_Custom_PropColors(MonoObject* self)
 void Mesh_Set_Custom_PropColors(MonoObject* self, MonoArray* value)
 {
     Mesh* mesh = ScriptingObjectToObjectOrRaise<Mesh>(self);
-    if (!mesh || !RequireManagedArray(value, "value"))
+    if (!mesh)
         return;
     const int count = GetManagedArrayLength(value);
     const ColorRGBAf* source = GetManagedArrayElements<ColorRGBAf>(value);

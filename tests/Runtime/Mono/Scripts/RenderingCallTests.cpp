@@ -221,9 +221,9 @@ TEST_F(RenderingCallTest, ChannelsAndIndexListsAsScriptsSetAndReadThem)
                   "bare uv 0 uv2 0 colors 0 normals 0 tangents 0 weights 0 triangles 0",
                   // Tangents, bone weights and bounds cross field for field.
                   "tangent w -1 skin 0.75 0.25 3 bounds (3,3)",
-                  // An empty array removes a channel; colours go through 8
-                  // bits a channel.
-                  "normals after empty 0 uv2 8 tangents after empty 0 colour (1,0.502,0.251,0) poses 3",
+                  // Null removes the normals, an empty array the tangents;
+                  // colours go through 8 bits a channel.
+                  "normals after null 0 uv2 8 tangents after empty 0 colour (1,0.502,0.251,0) poses 3",
                   // The strip (0 1 2 3) reads as two triangles of the same
                   // winding; a list has no strip.
                   "sub-meshes 3 all [0,1,2,0,1,2,2,1,3,3,2,1] strip as list [0,1,2,2,1,3] strip [0,1,2,3] list "
@@ -281,16 +281,30 @@ TEST_F(RenderingCallTest, EveryRefusedMeshChangeLogsItsErrorAndChangesNothing)
     }
 }
 
-TEST_F(RenderingCallTest, ANullArrayForAnyMeshChannelRaisesArgumentNullAndChangesNothing)
+TEST_F(RenderingCallTest, ANullChannelArrayRaisesWhereTheMeshNeedsItAndRemovesTheChannelElsewhere)
 {
-    const char* channels[] = {"vertices", "normals", "tangents", "uv", "uv2", "colors", "boneWeights", "bindposes"};
+    struct NullChannelCase
+    {
+        const char* channel;
+        const char* outcome;
+    };
+    // Vertices and tangents must be given: null raises and changes nothing.
+    // Every other channel is optional: null removes it, as an empty array does.
+    const NullChannelCase cases[] = {
+        {"vertices", "System.NullReferenceException||3 3 3 3 3 3 3 1"},
+        {"normals", "none|3 0 3 3 3 3 3 1"},
+        {"tangents", "System.NullReferenceException||3 3 3 3 3 3 3 1"},
+        {"uv", "none|3 3 3 0 3 3 3 1"},
+        {"uv2", "none|3 3 3 3 0 3 3 1"},
+        {"colors", "none|3 3 3 3 3 0 3 1"},
+        {"boneWeights", "none|3 3 3 3 3 3 0 1"},
+        {"bindposes", "none|3 3 3 3 3 3 3 0"},
+    };
     for (int which = 0; which < 8; ++which)
     {
         LogCapture log;
-        EXPECT_EQ("System.ArgumentNullException|Value cannot be null.\nParameter name: value|3 3 3 3 3 3 3 1",
-                  CallText("NullArray", {&which}))
-            << "mesh." << channels[which] << " = null";
-        EXPECT_TRUE(log.All().empty()) << channels[which];
+        EXPECT_EQ(cases[which].outcome, CallText("NullArray", {&which})) << "mesh." << cases[which].channel << " = null";
+        EXPECT_TRUE(log.All().empty()) << cases[which].channel;
     }
 }
 
@@ -319,6 +333,9 @@ TEST_F(RenderingCallTest, NullAndDeadObjectsAndLockedTexturesRaiseIntoTheScript)
     for (std::string line; std::getline(stream, line);)
         outcomes.push_back(line);
     EXPECT_EQ((std::vector<std::string>{
+                  null,        // vertices = null
+                  null,        // tangents = null
+                  "none",      // normals = null removes them
                   null,        // a dead mesh
                   null,        //   and its triangles
                   null,        // a dead renderer
