@@ -20,8 +20,8 @@
 // - Arrays pass on as element 0 and the count. A null array where the call
 //   needs one (a mesh's vertices and tangents) raises NullReferenceException
 //   with an empty message (RequireManagedArray); where a call takes null as
-//   "nothing" (the other channels of a mesh) it is a count of 0. Array results are made by CreateManagedArrayFromMemory (an empty
-//   array, never null).
+//   "nothing" (the other channels of a mesh) it is a count of 0. Array results are made by CreateManagedArrayFromMemory
+//   (an empty array, never null).
 // - Structures cross by address: getters fill the out-address, setters read
 //   the in-address. A managed bool is one byte, true when non-zero.
 // - Invalid input raises MirelException; the Raise functions make the

@@ -303,7 +303,8 @@ TEST_F(RenderingCallTest, ANullChannelArrayRaisesWhereTheMeshNeedsItAndRemovesTh
     for (int which = 0; which < 8; ++which)
     {
         LogCapture log;
-        EXPECT_EQ(cases[which].outcome, CallText("NullArray", {&which})) << "mesh." << cases[which].channel << " = null";
+        EXPECT_EQ(cases[which].outcome, CallText("NullArray", {&which}))
+            << "mesh." << cases[which].channel << " = null";
         EXPECT_TRUE(log.All().empty()) << cases[which].channel;
     }
 }
