@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/PhysicsMessageRecords.h"
 #include "Runtime/Export/CollisionConversion.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -340,6 +341,9 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, key);
     if (GetCachedMethod(kLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, key);
+    if (GetCachedMethod(kRenderObject))
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->GetOnRenderObjectBehaviours().PushBack(m_RenderObjectNode);
     if (GetCachedMethod(kOnEnable))
     {
         CallAwake();

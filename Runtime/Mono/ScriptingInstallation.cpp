@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingInstallation.h"
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -47,6 +48,11 @@ void RebuildMonoInstance(Object& behaviour)
     static_cast<MonoBehaviour&>(behaviour).RebuildMonoInstance(nullptr);
 }
 
+void RenderObject(Object& behaviour)
+{
+    static_cast<MonoBehaviour&>(behaviour).RenderObject();
+}
+
 } // namespace
 
 void InstallScripting()
@@ -64,10 +70,12 @@ void InstallScripting()
     collection.callDisableBeforeUnload = &CallDisableBeforeUnload;
     collection.rebuildMonoInstance = &RebuildMonoInstance;
     SetGarbageCollectionScriptHooks(collection);
+    RenderManager::SetRenderObjectCallback(&RenderObject);
 }
 
 void UninstallScripting()
 {
+    RenderManager::SetRenderObjectCallback(nullptr);
     SetGarbageCollectionScriptHooks(GarbageCollectionScriptHooks());
     SetPreloadHooks(PreloadHooks());
     UninstallScriptComponentBridge();
