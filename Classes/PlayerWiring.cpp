@@ -26,7 +26,7 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetObjectPersistence", "the persistent manager made by PlayerStartup", true},
     {"SetScriptingHandleBridge", "InitializeManagedRuntime", true},
     {"SetScriptComponentBridge", "InstallScripting", true},
-    {"SetAttachScriptFunction", "MonoBehaviour::InitializeClass", true},
+    {"SetAttachScriptFunction", "InstallScripting", true},
     {"SetIsComponentEnabledFunction", "Behaviour::InitializeClass", true},
     // Nothing in the player rewrites log lines: the managed runtime only
     // clears this at shutdown; tests read the log through it.
@@ -58,7 +58,7 @@ const PlayerSeam kPlayerSeams[] = {
     // audio
     {"SetAudioRigidbodyVelocityGetter", "InstallShellBridges", true},
     // scripting bridge
-    {"SetMonoManagerHooks", "MonoBehaviour::InitializeClass", true},
+    {"SetMonoManagerHooks", "InstallScripting", true},
     // application shell
     {"SetShellOrientationQueries", "InstallShellBridges", true},
 };

@@ -53,20 +53,6 @@ bool CanHandle(Object* receiver, int messageID, MessageData&)
     return static_cast<MonoBehaviour*>(receiver)->CanHandleMessage(messageID);
 }
 
-void AttachScript(Component& component, int scriptInstanceID)
-{
-    if (MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&component))
-        behaviour->SetScript(PPtr<MonoScript>(scriptInstanceID), nullptr);
-}
-
-void ReleaseAllScriptInstances()
-{
-    std::vector<Object*> components;
-    Object::FindAllDerivedObjectPointers(MonoBehaviour::kClassID, &components);
-    for (Object* object : components)
-        static_cast<MonoBehaviour*>(object)->ReleaseMonoInstance();
-}
-
 bool IsPrimitiveElementType(int type)
 {
     return type >= MONO_TYPE_BOOLEAN && type <= MONO_TYPE_R8;
@@ -121,10 +107,6 @@ MonoBehaviour::~MonoBehaviour()
 void MonoBehaviour::InitializeClass()
 {
     GameObject::RegisterAllMessagesHandler(kClassID, HandleMessage, CanHandle);
-    SetAttachScriptFunction(AttachScript);
-    MonoManagerHooks hooks = GetMonoManagerHooks();
-    hooks.releaseScriptInstances = ReleaseAllScriptInstances;
-    SetMonoManagerHooks(hooks);
 }
 
 void MonoBehaviour::CleanupClass()
