@@ -2,6 +2,7 @@
 #include "Classes/PlatformGLView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -67,6 +68,7 @@ void RebuildSurfaceFor(int orientation)
 void SetShellOrientationQueries(const ShellOrientationQueries& queries)
 {
     gQueries = queries;
+    SeamRegistry::Note("SetShellOrientationQueries", queries);
 }
 
 void ConvertInterfaceOrientation(int platformOrientation, int& orientation, int& bit)

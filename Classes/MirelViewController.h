@@ -5,17 +5,10 @@
 // desktop the window takes the orientation's shape; the content is drawn
 // upright, as the user of a rotated phone sees it.
 
+#include "Runtime/Misc/ScreenManager.h"
+
 namespace Mirel
 {
-
-enum ScreenOrientation
-{
-    kPortrait = 1,
-    kPortraitUpsideDown = 2,
-    kLandscapeLeft = 3,
-    kLandscapeRight = 4,
-    kAutoRotation = 5,
-};
 
 // What the shell asks of the screen manager and the player settings. The
 // defaults stand until the player installs the real ones: portrait

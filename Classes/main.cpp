@@ -6,12 +6,15 @@
 //                (a mistake prints the usage and exits 2).
 //   2. platform  the compiled managed modules and native entry points, the
 //                bundle (the folder that holds the data folder), the phone
-//                system services, the GL view (a window where there is a
+//                platform layer, the graphics layer and the shell's bridges
+//                (PlayerWiring.h lists every seam beside its installer), the GL view (a window where there is a
 //                display, off-screen otherwise or with --headless), the
 //                player's dependencies and, with --fixed-fps, the engine clock
 //                that moves 1/N s a frame.
 //   3. launch    the application delegate starts the player; a failed
-//                start-up prints its own line and exits 1.
+//                start-up prints its own line and exits 1, and so does a
+//                seam that start-up left unset or that two layers installed
+//                (CheckPlayerSeams).
 //   4. frames    the main loop runs the paced frames until the window closes,
 //                a script quits, or --quit-after frames have run; then the
 //                last frame is written to --screenshot and, with
@@ -24,6 +27,7 @@
 #include "Classes/FrameTimeStatistics.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PlayerCommandLine.h"
+#include "Classes/PlayerWiring.h"
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSPNG.h"
@@ -31,6 +35,7 @@
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
@@ -245,6 +250,8 @@ int main(int argc, char** argv)
     const std::string bundlePath = DeleteLastPathNameComponent(dataFolder);
     SetBundlePath(bundlePath);
     InstallPhonePlatform();
+    InstallGraphics();
+    InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,
     // wherever the player was started from.
@@ -285,12 +292,21 @@ int main(int argc, char** argv)
         player.m_App = &app;
         dependencies.m_App = &app;
         app.DidFinishLaunching();
+        // Every seam is installed once start-up is done, each by one layer.
+        const std::string seamFault = CheckPlayerSeams();
+        if (!seamFault.empty())
+        {
+            FlushPendingConsoleOutput();
+            std::fprintf(stderr, "vexil: %s\n", seamFault.c_str());
+            status = 1;
+        }
 
         // 4. frames
         std::unique_ptr<OSEventPump> pump;
-        if (!glConfig.headless)
+        if (!glConfig.headless && status == 0)
             pump.reset(new OSEventPump(options.width, options.height));
-        status = app.RunMainLoop(pump.get());
+        if (status == 0)
+            status = app.RunMainLoop(pump.get());
         if (player.GetPlayerPauseState() == kPlayerRunning)
             app.WillTerminate();
         if (!options.screenshotPath.empty() && player.GetFrames() > 0)

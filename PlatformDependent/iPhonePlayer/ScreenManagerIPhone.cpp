@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Math/Rectf.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -80,6 +81,7 @@ void InitScreenManager()
 void SetScreenWindowRectFunction(SetWindowRectFunction* function)
 {
     gSetWindowRect = function;
+    SeamRegistry::Note("SetScreenWindowRectFunction", function);
 }
 
 void SetIdleTimerDisabled(bool disabled)

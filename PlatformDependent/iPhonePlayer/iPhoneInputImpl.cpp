@@ -4,8 +4,10 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Mirel
 {
@@ -374,6 +376,7 @@ void SetTouchScreenQueries(TouchContentScaleQuery contentScale, TouchScreenHeigh
 {
     gContentScale = contentScale ? contentScale : DefaultContentScale;
     gScreenHeight = screenHeight ? screenHeight : DefaultScreenHeight;
+    SeamRegistry::Note("SetTouchScreenQueries", std::make_pair(contentScale, screenHeight));
 }
 
 void PlayerTouchesBegan(const OSTouchEvent& event)

@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioRigidbodyVelocity.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -11,6 +12,7 @@ AudioRigidbodyVelocityGetter g_Getter = nullptr;
 void SetAudioRigidbodyVelocityGetter(AudioRigidbodyVelocityGetter getter)
 {
     g_Getter = getter;
+    SeamRegistry::Note("SetAudioRigidbodyVelocityGetter", getter);
 }
 
 bool GetAudioRigidbodyVelocity(GameObject& gameObject, Vector3f& velocity)

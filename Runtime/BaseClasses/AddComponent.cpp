@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 namespace Mirel
@@ -15,6 +16,7 @@ AttachScriptFunction* gAttachScript = nullptr;
 void SetAttachScriptFunction(AttachScriptFunction* function)
 {
     gAttachScript = function;
+    SeamRegistry::Note("SetAttachScriptFunction", function);
 }
 
 Component* AddComponent(GameObject& gameObject, int classID, Object* script, std::string* error)

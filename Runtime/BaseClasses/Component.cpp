@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
 
@@ -72,6 +73,7 @@ IsComponentEnabledFunction* gIsComponentEnabled = nullptr;
 void SetIsComponentEnabledFunction(IsComponentEnabledFunction* function)
 {
     gIsComponentEnabled = function;
+    SeamRegistry::Note("SetIsComponentEnabledFunction", function);
 }
 
 bool IsComponentEnabled(Component& component)

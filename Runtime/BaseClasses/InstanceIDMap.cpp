@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectPersistence.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadID.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <sparsehash/dense_hash_map>
 
@@ -68,6 +69,7 @@ ObjectPersistence* gPersistence = nullptr;
 void SetObjectPersistence(ObjectPersistence* persistence)
 {
     gPersistence = persistence;
+    SeamRegistry::Note("SetObjectPersistence", persistence);
 }
 
 ObjectPersistence* GetObjectPersistence()

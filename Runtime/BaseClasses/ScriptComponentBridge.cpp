@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ScriptComponentBridge.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -11,6 +12,7 @@ ScriptComponentBridge* gBridge = nullptr;
 void SetScriptComponentBridge(ScriptComponentBridge* bridge)
 {
     gBridge = bridge;
+    SeamRegistry::Note("SetScriptComponentBridge", bridge);
 }
 
 ScriptComponentBridge* GetScriptComponentBridge()

@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ScriptingHandleBridge.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -11,6 +12,7 @@ ScriptingHandleBridge* gHandleBridge = nullptr;
 void SetScriptingHandleBridge(ScriptingHandleBridge* bridge)
 {
     gHandleBridge = bridge;
+    SeamRegistry::Note("SetScriptingHandleBridge", bridge);
 }
 
 ScriptingHandleBridge* GetScriptingHandleBridge()

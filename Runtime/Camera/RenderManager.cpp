@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
 
@@ -170,6 +171,7 @@ void RenderManager::RenderCameras()
 void RenderManager::SetRenderObjectCallback(RenderObjectCallback callback)
 {
     gRenderObjectCallback = callback;
+    SeamRegistry::Note("SetRenderObjectCallback", callback);
 }
 
 void RenderManager::InvokeOnRenderObjectCallbacks()

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -35,11 +36,13 @@ void SetGfxDevice(GfxDevice* device)
 void SetPlatformPresentFrame(PlatformPresentFrameFunc present)
 {
     gPlatformPresent = present;
+    SeamRegistry::Note("SetPlatformPresentFrame", present);
 }
 
 void SetPlatformGLViewFactory(PlatformGLViewFactory factory)
 {
     gGLViewFactory = factory;
+    SeamRegistry::Note("SetPlatformGLViewFactory", factory);
 }
 
 bool InitializeGfxDevice()

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/TextureCombiners.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -11,6 +12,7 @@ TextureBindingAccess gAccess = {};
 void SetTextureBindingAccess(const TextureBindingAccess& access)
 {
     gAccess = access;
+    SeamRegistry::Note("SetTextureBindingAccess", access);
 }
 
 const TextureBindingAccess& GetTextureBindingAccess()

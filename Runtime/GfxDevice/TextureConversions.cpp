@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/TextureConversions.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -16,6 +17,7 @@ const TextureConversions* GetTextureConversions()
 void SetTextureConversions(const TextureConversions* conversions)
 {
     gConversions = conversions;
+    SeamRegistry::Note("SetTextureConversions", conversions);
 }
 
 } // namespace Mirel

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <cstdarg>
@@ -122,7 +123,6 @@ const ComponentRules& GetComponentRules()
 // --- hooks ---
 
 PrimitiveHooks gPrimitiveHooks;
-GameObjectHook* gGameObjectDestroyHook = nullptr;
 
 // --- adding ---
 
@@ -299,10 +299,6 @@ std::vector<int> ChildGameObjectIDs(GameObject& gameObject)
 void WillDestroyHierarchy(GameObject& gameObject)
 {
     const int instanceID = gameObject.GetInstanceID();
-    if (gGameObjectDestroyHook)
-        gGameObjectDestroyHook(gameObject);
-    if (!StillExists(instanceID, &gameObject))
-        return;
     gameObject.WillDestroyGameObject();
     if (!StillExists(instanceID, &gameObject))
         return;
@@ -354,6 +350,7 @@ bool IsComponentAllowedMultipleTimes(int classID)
 void SetPrimitiveHooks(const PrimitiveHooks& hooks)
 {
     gPrimitiveHooks = hooks;
+    SeamRegistry::Note("SetPrimitiveHooks", hooks);
 }
 
 Component* AddComponentByClassID(GameObject& gameObject, int classID, Object* script, std::string* error)
@@ -683,11 +680,6 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     if (Transform* transform = gameObject.QueryComponent<Transform>())
         transform->RemoveFromParent();
     DestroyHierarchyBottomUp(gameObject);
-}
-
-void SetGameObjectDestroyHook(GameObjectHook* hook)
-{
-    gGameObjectDestroyHook = hook;
 }
 
 // --- queries ---

@@ -79,11 +79,6 @@ void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck = false);
 // Destroys the game object, its components and its whole transform subtree.
 void DestroyGameObjectImmediate(GameObject& gameObject);
 
-// Called for every game object about to be destroyed, before its components
-// are told; none by default.
-typedef void GameObjectHook(GameObject& gameObject);
-void SetGameObjectDestroyHook(GameObjectHook* hook);
-
 // --- queries ---
 
 GameObject* FindGameObjectWithTag(uint16_t tag);

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <vector>
 
@@ -131,6 +132,7 @@ int LoadedObjectCount()
 void SetGarbageCollectionScriptHooks(const GarbageCollectionScriptHooks& hooks)
 {
     ScriptHooks() = hooks;
+    SeamRegistry::Note("SetGarbageCollectionScriptHooks", hooks);
 }
 
 void DeleteGameObjectAndLoadedComponents(GameObject& gameObject)

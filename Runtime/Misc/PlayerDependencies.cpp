@@ -16,6 +16,7 @@
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -72,6 +73,7 @@ PlayerDependencies* SetPlayerDependencies(PlayerDependencies* dependencies)
 {
     PlayerDependencies* previous = gInstalledDependencies;
     gInstalledDependencies = dependencies;
+    SeamRegistry::Note("SetPlayerDependencies", dependencies);
     return previous;
 }
 
@@ -208,6 +210,12 @@ void PlayerDependencies::ResetInputState()
 {
     if (InputManager* input = GetInputManagerPtr())
         input->ResetInputState();
+}
+
+void PlayerDependencies::GUIProcessInputEvents()
+{
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->TakeQueuedEvents();
 }
 
 void PlayerDependencies::DispatchQueuedMessages()

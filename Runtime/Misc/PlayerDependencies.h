@@ -108,7 +108,9 @@ public:
     virtual void AudioFixedUpdate() {}
     virtual void AudioUpdate() {}
     virtual void AnimationUpdate() {}
-    virtual void GUIProcessInputEvents() {}
+    // The GUI manager's queued input events; until the scripts' GUI handlers
+    // read them they are dropped, so that the queue never outgrows a frame.
+    virtual void GUIProcessInputEvents();
     virtual void GUIRepaint() {}
     virtual void UpdateAllParticleSystems() {}
     // Renderer::UpdateAllDirtyRenderers and the skinning of visible meshes.

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -16,6 +17,7 @@ PlayerEntryPoints* GetPlayerEntryPoints()
 void SetPlayerEntryPoints(PlayerEntryPoints* player)
 {
     gPlayer = player;
+    SeamRegistry::Note("SetPlayerEntryPoints", player);
 }
 
 } // namespace Mirel

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 namespace Mirel
@@ -128,6 +129,7 @@ void PostLoadRefresh()
 void SetLevelLoadHooks(const LevelLoadHooks& hooks)
 {
     Hooks() = hooks;
+    SeamRegistry::Note("SetLevelLoadHooks", hooks);
 }
 
 void ResetLevelState(int levelIndex)

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -11,6 +12,7 @@ PlayerPlatform gPlatform;
 void InstallPlayerPlatform(const PlayerPlatform& platform)
 {
     gPlatform = platform;
+    SeamRegistry::Note("InstallPlayerPlatform", platform);
 }
 
 const PlayerPlatform& GetPlayerPlatform()

@@ -7,6 +7,7 @@
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
 
@@ -37,6 +38,7 @@ PreloadManager* gPreloadManager = nullptr;
 void SetPreloadHooks(const PreloadHooks& hooks)
 {
     Hooks() = hooks;
+    SeamRegistry::Note("SetPreloadHooks", hooks);
 }
 
 // --- operations ---

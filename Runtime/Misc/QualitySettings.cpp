@@ -1,5 +1,6 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
 
@@ -27,11 +28,13 @@ const char* const QualitySettings::kLevelNames[kLevelCount] = {"Fastest", "Fast"
 void SetQualitySettingsHooks(const QualitySettingsHooks& hooks)
 {
     gHooks = hooks;
+    SeamRegistry::Note("SetQualitySettingsHooks", hooks);
 }
 
 void SetQualityPreferenceReader(PlayerPrefsGetIntFunction* reader)
 {
     gPreferenceReader = reader ? reader : &NoPreference;
+    SeamRegistry::Note("SetQualityPreferenceReader", reader);
 }
 
 template <class TransferFunction>

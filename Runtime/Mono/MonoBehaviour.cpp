@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/PhysicsMessageRecords.h"
 #include "Runtime/Export/CollisionConversion.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -50,20 +51,6 @@ void HandleMessage(Object* receiver, int messageID, MessageData& data)
 bool CanHandle(Object* receiver, int messageID, MessageData&)
 {
     return static_cast<MonoBehaviour*>(receiver)->CanHandleMessage(messageID);
-}
-
-void AttachScript(Component& component, int scriptInstanceID)
-{
-    if (MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&component))
-        behaviour->SetScript(PPtr<MonoScript>(scriptInstanceID), nullptr);
-}
-
-void ReleaseAllScriptInstances()
-{
-    std::vector<Object*> components;
-    Object::FindAllDerivedObjectPointers(MonoBehaviour::kClassID, &components);
-    for (Object* object : components)
-        static_cast<MonoBehaviour*>(object)->ReleaseMonoInstance();
 }
 
 bool IsPrimitiveElementType(int type)
@@ -120,10 +107,6 @@ MonoBehaviour::~MonoBehaviour()
 void MonoBehaviour::InitializeClass()
 {
     GameObject::RegisterAllMessagesHandler(kClassID, HandleMessage, CanHandle);
-    SetAttachScriptFunction(AttachScript);
-    MonoManagerHooks hooks = GetMonoManagerHooks();
-    hooks.releaseScriptInstances = ReleaseAllScriptInstances;
-    SetMonoManagerHooks(hooks);
 }
 
 void MonoBehaviour::CleanupClass()
@@ -340,6 +323,9 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, key);
     if (GetCachedMethod(kLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, key);
+    if (GetCachedMethod(kRenderObject))
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->GetOnRenderObjectBehaviours().PushBack(m_RenderObjectNode);
     if (GetCachedMethod(kOnEnable))
     {
         CallAwake();

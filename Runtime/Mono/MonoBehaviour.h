@@ -121,7 +121,8 @@ private:
     BehaviourListNode m_LateUpdateNode;
     // Joined by the GUI manager and the render manager once they exist.
     ListNode<MonoBehaviour> m_GUINode;
-    ListNode<MonoBehaviour> m_RenderObjectNode;
+    // In the render manager's list of components with OnRenderObject.
+    ListNode<Object> m_RenderObjectNode;
     int m_ScriptType;
     bool m_DidAwake;
     bool m_DidStart;

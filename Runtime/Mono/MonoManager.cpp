@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <cstring>
@@ -93,6 +94,7 @@ const MonoManagerHooks& GetMonoManagerHooks()
 void SetMonoManagerHooks(const MonoManagerHooks& hooks)
 {
     gHooks = hooks;
+    SeamRegistry::Note("SetMonoManagerHooks", hooks);
 }
 
 MonoManager::MonoManager(BaseAllocator* allocator, ObjectCreationMode mode)

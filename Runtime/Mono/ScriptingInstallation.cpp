@@ -1,10 +1,13 @@
 #include "Runtime/Mono/ScriptingInstallation.h"
 
+#include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScriptComponentBridge.h"
 
@@ -47,11 +50,37 @@ void RebuildMonoInstance(Object& behaviour)
     static_cast<MonoBehaviour&>(behaviour).RebuildMonoInstance(nullptr);
 }
 
+// A script component added by class name gets its script.
+void AttachScript(Component& component, int scriptInstanceID)
+{
+    if (MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&component))
+        behaviour->SetScript(PPtr<MonoScript>(scriptInstanceID), nullptr);
+}
+
+// Before the assemblies are loaded again, every script component lets go of
+// its managed instance.
+void ReleaseAllScriptInstances()
+{
+    std::vector<Object*> components;
+    Object::FindAllDerivedObjectPointers(MonoBehaviour::kClassID, &components);
+    for (Object* object : components)
+        static_cast<MonoBehaviour*>(object)->ReleaseMonoInstance();
+}
+
+void RenderObject(Object& behaviour)
+{
+    static_cast<MonoBehaviour&>(behaviour).RenderObject();
+}
+
 } // namespace
 
 void InstallScripting()
 {
     InstallScriptComponentBridge();
+    SetAttachScriptFunction(&AttachScript);
+    MonoManagerHooks scripts;
+    scripts.releaseScriptInstances = &ReleaseAllScriptInstances;
+    SetMonoManagerHooks(scripts);
     PreloadHooks preload;
     preload.getCurrentDomain = &CurrentDomain;
     preload.attachThread = &AttachLoadingThread;
@@ -64,10 +93,14 @@ void InstallScripting()
     collection.callDisableBeforeUnload = &CallDisableBeforeUnload;
     collection.rebuildMonoInstance = &RebuildMonoInstance;
     SetGarbageCollectionScriptHooks(collection);
+    RenderManager::SetRenderObjectCallback(&RenderObject);
 }
 
 void UninstallScripting()
 {
+    RenderManager::SetRenderObjectCallback(nullptr);
+    SetMonoManagerHooks(MonoManagerHooks());
+    SetAttachScriptFunction(nullptr);
     SetGarbageCollectionScriptHooks(GarbageCollectionScriptHooks());
     SetPreloadHooks(PreloadHooks());
     UninstallScriptComponentBridge();

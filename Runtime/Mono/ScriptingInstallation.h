@@ -4,9 +4,12 @@ namespace Mirel
 {
 
 // Installs the scripting bridge into the layers beneath it, once the managed
-// runtime runs: script components for the component rules, the loading
-// thread's attachment to the runtime, and the managed side of collecting
-// unused assets. Uninstalling puts back the behaviour without scripts.
+// runtime runs: script components for the component rules (and a script
+// component's script when one is added by name), the release of every
+// script instance before the assemblies load again, the loading
+// thread's attachment to the runtime, the managed side of collecting
+// unused assets and the scripts' OnRenderObject after each camera. Uninstalling puts back the behaviour without
+// scripts.
 void InstallScripting();
 void UninstallScripting();
 

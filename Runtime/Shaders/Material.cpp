@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <memory>
 #include <set>
@@ -37,6 +38,7 @@ Material* (*gBuiltinMaterialLookup)(const char* name) = nullptr;
 void SetBuiltinMaterialLookup(Material* (*lookup)(const char* name))
 {
     gBuiltinMaterialLookup = lookup;
+    SeamRegistry::Note("SetBuiltinMaterialLookup", lookup);
 }
 
 Material::Material(BaseAllocator* allocator, ObjectCreationMode mode)

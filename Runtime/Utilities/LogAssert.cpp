@@ -2,6 +2,7 @@
 
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <atomic>
@@ -127,6 +128,7 @@ std::string SourceFileName(const char* file)
 void SetLogPreprocessCallback(LogPreprocessCallback callback)
 {
     gPreprocessCallback = callback;
+    SeamRegistry::Note("SetLogPreprocessCallback", callback);
 }
 
 void ReportLogMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceID,

@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/PlatformServices.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -12,6 +13,7 @@ PlatformServices gServices;
 void SetPlatformServices(const PlatformServices& services)
 {
     gServices = services;
+    SeamRegistry::Note("SetPlatformServices", services);
 }
 
 std::string PlatformGetBundlePath()

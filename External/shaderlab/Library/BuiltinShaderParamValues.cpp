@@ -1,4 +1,5 @@
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -33,6 +34,7 @@ BuiltinShaderParamValues* GetBuiltinShaderParamValues()
 void SetBuiltinShaderParamValues(BuiltinShaderParamValues* values)
 {
     gInstalled = values;
+    SeamRegistry::Note("SetBuiltinShaderParamValues", values);
 }
 
 } // namespace Mirel

@@ -12,6 +12,7 @@
 #include "External/shaderlab/Library/SubShader.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <cstdio>
 
@@ -98,6 +99,7 @@ SubShader* BuildSubShader(const ParsedSubShader& parsed, ErrorList& errors, std:
 void SetShaderFinder(ShaderFinder* finder)
 {
     gFinder = finder;
+    SeamRegistry::Note("SetShaderFinder", finder);
 }
 
 ShaderFinder* GetShaderFinder()

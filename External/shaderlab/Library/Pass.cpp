@@ -7,6 +7,7 @@
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/ShaderTags.h"
 #include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
@@ -52,6 +53,7 @@ PassSupport& GetPassSupport()
 void SetPassSupport(PassSupport* support)
 {
     gSupport = support ? support : &gDefaultSupport;
+    SeamRegistry::Note("SetPassSupport", support);
 }
 
 Pass::Pass(PassKind kind)

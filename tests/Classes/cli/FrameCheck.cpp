@@ -5,6 +5,9 @@
 //     rows of the tower's middle the tower stands in the frame's middle
 //     columns, its left face (towards the light) lit in the wood's colour
 //     and its right face shaded: darker, yet not black and not background.
+//   frame-check drawn FRAME.png R,G,B
+//     The frame's four corners show the background colour R,G,B and its
+//     centre shows something else: an object drawn in the middle.
 //   frame-check compare A.png B.png TOLERANCE
 //     The two frames have one size and differ by at most TOLERANCE in any
 //     channel, except in at most 0.5% of the pixels (edges that two
@@ -176,6 +179,21 @@ void CheckSame(const Frame& a, const Frame& b, int tolerance)
                                       std::to_string(worst) + ")");
 }
 
+void CheckDrawn(const Frame& frame, const int background[3])
+{
+    const int right = frame.width - 1;
+    const int bottom = frame.height - 1;
+    const int corners[4][2] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom}};
+    for (const auto& corner : corners)
+    {
+        const unsigned char* p = frame.At(corner[0], corner[1]);
+        Expect(Near(p, background, 8), "corner (" + std::to_string(corner[0]) + ", " + std::to_string(corner[1]) +
+                                           ") shows the background, not " + Describe(p));
+    }
+    const unsigned char* centre = frame.At(frame.width / 2, frame.height / 2);
+    Expect(!Near(centre, background, 40), "the centre shows something drawn, not " + Describe(centre));
+}
+
 bool ParseColor(const char* text, int color[3])
 {
     return std::sscanf(text, "%d,%d,%d", &color[0], &color[1], &color[2]) == 3;
@@ -183,8 +201,8 @@ bool ParseColor(const char* text, int color[3])
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: frame-check tower FRAME.png R,G,B\n       frame-check compare A.png B.png TOLERANCE\n");
+    std::fprintf(stderr, "usage: frame-check tower FRAME.png R,G,B\n       frame-check drawn FRAME.png R,G,B\n"
+                         "       frame-check compare A.png B.png TOLERANCE\n");
     return 2;
 }
 
@@ -197,7 +215,7 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     std::string error;
     Frame first;
-    if ((mode == "tower" && argc == 4) || (mode == "compare" && argc == 5))
+    if (((mode == "tower" || mode == "drawn") && argc == 4) || (mode == "compare" && argc == 5))
     {
         if (!ReadFrame(argv[2], first, error))
         {
@@ -208,12 +226,15 @@ int main(int argc, char** argv)
     else
         return Usage();
 
-    if (mode == "tower")
+    if (mode == "tower" || mode == "drawn")
     {
-        int sky[3];
-        if (!ParseColor(argv[3], sky))
+        int background[3];
+        if (!ParseColor(argv[3], background))
             return Usage();
-        CheckTower(first, sky);
+        if (mode == "tower")
+            CheckTower(first, background);
+        else
+            CheckDrawn(first, background);
     }
     else
     {

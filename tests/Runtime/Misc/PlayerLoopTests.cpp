@@ -3,10 +3,15 @@
 // quit after a frame. A quit cleans the whole engine up, so, like every
 // native test here, each test runs in a process of its own (CTest).
 
+#include "Platform/os/OSTouch.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Input/GUIManager.h"
 #include "Runtime/Misc/PlayerTestSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -333,6 +338,38 @@ TEST_F(PlayerLoopTest, NoFrameRunsWhilePaused)
     PlayerLoopStep();
     EXPECT_FALSE(PlayerEvents().empty());
     DestroySingleObject(GetManagerPtrFromContext(kBuildSettingsSlot));
+}
+
+// Every touch becomes a GUI event; until the GUI handlers read them the
+// player's frame drops them, so a long drag does not grow the queue.
+TEST_F(PlayerLoopTest, ALongTouchReplayKeepsTheGUIEventQueueBounded)
+{
+    PlayerDependencies engineDefaults;
+    SetPlayerDependencies(&engineDefaults);
+    GUIManager gui;
+    SetGUIManager(&gui);
+    ResetTouchInput();
+    OSTouch finger;
+    size_t largestQueue = 0;
+    for (int frame = 0; frame < 2000; ++frame)
+    {
+        finger.phase = frame == 0 ? kOSTouchBegan : frame == 1999 ? kOSTouchEnded : kOSTouchMoved;
+        finger.previousX = finger.x;
+        finger.previousY = finger.y;
+        finger.x = float(frame % 300);
+        finger.y = float(frame % 500);
+        finger.timestamp = frame / 60.0;
+        const std::vector<const OSTouch*> touches(1, &finger);
+        ProcessTouches(touches, touches);
+        UpdateTouches();
+        largestQueue = std::max(largestQueue, gui.GetQueuedEvents().size());
+        PlayerLoop();
+    }
+    EXPECT_TRUE(gui.GetQueuedEvents().empty()) << "the frame took the queued events";
+    EXPECT_GT(largestQueue, 0u) << "the touches reached the GUI queue";
+    EXPECT_LE(largestQueue, 2u) << "no more than one frame's events wait";
+    ShutdownTouchInput();
+    SetGUIManager(nullptr);
 }
 
 } // namespace

@@ -64,19 +64,30 @@ TEST_F(DestroyObjectTest, TransformIsRefusedAndTheGameObjectTakesItsWholeSubtree
 
 TEST_F(DestroyObjectTest, EveryGameObjectOfTheSubtreeIsToldBeforeAnyIsDestroyed)
 {
-    static std::vector<std::string> order;
-    order.clear();
-    SetGameObjectDestroyHook(
-        [](GameObject& gameObject)
-        { order.push_back(std::string("hook:") + gameObject.GetName() + (gameObject.IsDestroying() ? " late" : "")); });
     GameObject* parent = NewHierarchyObject("Parent");
     GameObject* first = NewHierarchyObject("First", parent);
-    NewHierarchyObject("Inner", first);
-    NewHierarchyObject("Second", parent);
+    GameObject* inner = NewHierarchyObject("Inner", first);
+    GameObject* second = NewHierarchyObject("Second", parent);
+    for (GameObject* gameObject : {parent, first, inner, second})
+        Add(*gameObject, Rigidbody::kClassID);
+    Events().clear();
     DestroyGameObjectImmediate(*parent);
-    SetGameObjectDestroyHook(nullptr);
-    EXPECT_EQ((Names{"hook:Parent", "hook:First", "hook:Inner", "hook:Second"}), order)
-        << "depth first in child order, each before it is marked as being destroyed";
+    const Names events = Events();
+    size_t told = 0;
+    size_t lastTold = 0;
+    size_t firstDestroyed = events.size();
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        if (events[i] == "Rigidbody:WillDestroyComponent")
+        {
+            ++told;
+            lastTold = i;
+        }
+        else if (events[i] == "Rigidbody:Destroyed" && firstDestroyed == events.size())
+            firstDestroyed = i;
+    }
+    EXPECT_EQ(4u, told) << "each game object of the subtree tells its components";
+    EXPECT_LT(lastTold, firstDestroyed) << "no component is destroyed before every one was told";
 }
 
 TEST_F(DestroyObjectTest, ARequiredComponentIsRefusedUnlessTheCheckIsSkipped)

@@ -1,0 +1,139 @@
+#include "Classes/PlayerWiring.h"
+#include "Classes/MirelViewController.h"
+#include "Runtime/Audio/AudioRigidbodyVelocity.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Utilities/SeamRegistry.h"
+
+#include <cstring>
+
+namespace Mirel
+{
+
+namespace
+{
+
+// Setters whose null restores a built-in default are substitutes for tests,
+// not seams, and are not listed: the clock (SetMonotonicClock), sleeping
+// (Thread::SetSleepFunction), the GL context factory, the physics kit
+// factory, the URL opener, the console stream and the preferences folder.
+// The script log callback is installed by scripts at run time.
+const PlayerSeam kPlayerSeams[] = {
+    // core
+    {"SetPlatformServices", "InstallPhonePlatform", true},
+    {"SetObjectPersistence", "the persistent manager made by PlayerStartup", true},
+    {"SetScriptingHandleBridge", "InitializeManagedRuntime", true},
+    {"SetScriptComponentBridge", "InstallScripting", true},
+    {"SetAttachScriptFunction", "InstallScripting", true},
+    {"SetIsComponentEnabledFunction", "Behaviour::InitializeClass", true},
+    // Nothing in the player rewrites log lines: the managed runtime only
+    // clears this at shutdown; tests read the log through it.
+    {"SetLogPreprocessCallback", "none", false},
+    // graphics device and shader language
+    {"SetTextureConversions", "InstallGraphics", true},
+    {"SetPlatformGLViewFactory", "RegisterPlatformGLView", true},
+    {"SetPlatformPresentFrame", "RegisterPlatformGLView", true},
+    {"SetTextureBindingAccess", "ShaderLab::InstallShaderDeviceSupport", true},
+    {"SetPassSupport", "ShaderLab::InstallShaderDeviceSupport", true},
+    {"SetBuiltinShaderParamValues", "ShaderLab::InstallShaderDeviceSupport", true},
+    {"SetShaderFinder", "ShaderLab::InstallShaderDeviceSupport", true},
+    // player runtime
+    {"SetPlayerDependencies", "main", true},
+    {"SetPlayerEntryPoints", "main", true},
+    {"InstallPlayerPlatform", "InstallPhonePlatform", true},
+    {"SetQualityPreferenceReader", "InstallPhonePlatform", true},
+    {"SetQualitySettingsHooks", "InstallGraphics", true},
+    {"SetPrimitiveHooks", "InstallGraphics", true},
+    {"SetLevelLoadHooks", "EnginePlayerDependencies::CreateEngineSingletons", true},
+    {"SetPreloadHooks", "InstallScripting", true},
+    {"SetGarbageCollectionScriptHooks", "InstallScripting", true},
+    // graphics
+    {"SetBuiltinMaterialLookup", "InstallGraphics", true},
+    {"SetRenderObjectCallback", "InstallScripting", true},
+    // phone platform layer
+    {"SetScreenWindowRectFunction", "RegisterPlatformGLView", true},
+    {"SetTouchScreenQueries", "RegisterPlatformGLView", true},
+    // audio
+    {"SetAudioRigidbodyVelocityGetter", "InstallShellBridges", true},
+    // scripting bridge
+    {"SetMonoManagerHooks", "InstallScripting", true},
+    // application shell
+    {"SetShellOrientationQueries", "InstallShellBridges", true},
+};
+
+bool RigidbodyVelocity(GameObject& gameObject, Vector3f& velocity)
+{
+    Rigidbody* body = gameObject.QueryComponent<Rigidbody>();
+    if (body == nullptr)
+        return false;
+    velocity = body->GetVelocity();
+    return true;
+}
+
+int RequestedOrientation()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen ? screen->GetRequestedOrientation() : kPortrait;
+}
+
+bool IsOrientationAllowed(int bit)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen == nullptr || (screen->GetAllowedOrientations() & bit) != 0;
+}
+
+void ApplyOrientationToScreenManager(int orientation)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetOrientation(orientation);
+}
+
+// Before the player settings are read, the engine rotates by itself.
+bool SettingsUseOSAutorotation()
+{
+    return GetPlayerSettingsIfExists() != nullptr && UseOSAutorotation();
+}
+
+const PlayerSeam* FindSeam(const std::string& name)
+{
+    for (const PlayerSeam& seam : kPlayerSeams)
+        if (name == seam.seam)
+            return &seam;
+    return nullptr;
+}
+
+} // namespace
+
+const PlayerSeam* GetPlayerSeams(size_t& count)
+{
+    count = sizeof(kPlayerSeams) / sizeof(kPlayerSeams[0]);
+    return kPlayerSeams;
+}
+
+void InstallShellBridges()
+{
+    SetAudioRigidbodyVelocityGetter(&RigidbodyVelocity);
+    ShellOrientationQueries orientation;
+    orientation.getRequestedOrientation = &RequestedOrientation;
+    orientation.isOrientationAllowed = &IsOrientationAllowed;
+    orientation.applyOrientationToScreenManager = &ApplyOrientationToScreenManager;
+    orientation.useOSAutorotation = &SettingsUseOSAutorotation;
+    SetShellOrientationQueries(orientation);
+}
+
+std::string CheckPlayerSeams()
+{
+    for (const std::string& seam : SeamRegistry::GetConflicts())
+        return "the seam " + seam + " was installed twice with different functions";
+    for (const PlayerSeam& seam : kPlayerSeams)
+        if (seam.installedAtStartup && !SeamRegistry::IsInstalled(seam.seam))
+            return std::string("the seam ") + seam.seam + " was not installed (its installer: " + seam.installer + ")";
+    for (const std::string& seam : SeamRegistry::GetNotedSeams())
+        if (FindSeam(seam) == nullptr)
+            return "the seam " + seam + " is not in the player's seam table";
+    return std::string();
+}
+
+} // namespace Mirel

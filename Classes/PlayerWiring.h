@@ -1,0 +1,39 @@
+#pragma once
+
+// The wiring of the whole player: which layer installs each seam that a
+// lower layer declares, the installation calls that main makes, and the
+// check that start-up left no seam unset and none installed twice.
+
+#include <cstddef>
+#include <string>
+
+namespace Mirel
+{
+
+struct PlayerSeam
+{
+    // The seam's installation function, as the registry knows it.
+    const char* seam;
+    // Who installs it in the player.
+    const char* installer;
+    // False for a seam that the player leaves empty on purpose (said why
+    // in the table).
+    bool installedAtStartup;
+};
+
+// Every seam of the engine, in layer order, lowest first.
+const PlayerSeam* GetPlayerSeams(size_t& count);
+
+// The shell's own installations: the rigid body's velocity for the audio
+// components' doppler (the audio and physics layers cannot see each other)
+// and the screen manager and player settings behind the view controller's
+// orientation queries.
+void InstallShellBridges();
+
+// After start-up: empty when every seam of the table that start-up installs
+// holds something, no seam was installed over a different installation and
+// every seam that was installed is in the table; otherwise the first fault,
+// naming the seam.
+std::string CheckPlayerSeams();
+
+} // namespace Mirel
