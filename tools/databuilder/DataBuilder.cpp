@@ -1,11 +1,14 @@
 #include "tools/databuilder/DataBuilder.h"
 #include "Platform/audio/WavWriter.h"
+#include "tools/databuilder/BuildError.h"
+#include "tools/databuilder/TextureImageSource.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectPersistence.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/CacheWrap.h"
@@ -45,12 +48,6 @@ namespace
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// A refusal: the message already names the file and the place in it.
-struct BuildError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
 struct DescribedObject
 {
     int localID = 0;
@@ -60,6 +57,8 @@ struct DescribedObject
     const json* fields = nullptr;
     // The fields as the class reads them, checked before any is read back.
     std::vector<unsigned char> encoded;
+    // A texture's image, given to it once its other fields are read back.
+    std::shared_ptr<const TextureImageSource> image;
 };
 
 struct DescribedFile
@@ -430,6 +429,18 @@ private:
                     out->Align4();
             }
         }
+        else if (node.m_IsArray)
+        {
+            // Bytes without a type of their own (a texture's image): the
+            // node is the array, its count and its element its children.
+            const int32_t count = in.TakeInt();
+            if (count < 0)
+                throw BuildError("internal: negative count in default data");
+            if (out)
+                out->Put(count);
+            for (int32_t i = 0; i < count; ++i)
+                Walk(node.m_Children.back(), in, out);
+        }
         else
         {
             for (const TypeTree& child : node.m_Children)
@@ -640,7 +651,31 @@ void Encode(DescribedFile& file, size_t index, const std::map<std::string, int>&
     ByteWriter out;
     ObjectEncoder encoder(Place(file, index, described.label), localLabels, fileLabels, file.externals);
     const json* fields = described.fields;
+    json withoutImage;
     json known;
+    if (object.IsDerivedFrom(Texture2D::kClassID) && fields && fields->is_object())
+    {
+        // The image is given to the texture after its other fields, and sets
+        // its size.
+        const std::string place = Place(file, index, described.label);
+        for (const char* sizeField : TextureImageSource::kSizeFields)
+        {
+            if (fields->contains(sizeField))
+                throw BuildError(place + "." + sizeField + ": set from \"image data\", not described");
+        }
+        if (fields->contains("image data"))
+        {
+            if (object.GetClassIDVirtual() != Texture2D::kClassID)
+                throw BuildError(place + ".image data: only a Texture2D is made from an image");
+            described.image = std::make_shared<const TextureImageSource>(*fields, file.source, place);
+            // The texture reads back without pixels and without mip maps,
+            // which hang together; the image brings both.
+            withoutImage = *fields;
+            withoutImage.erase("image data");
+            withoutImage.erase("m_MipMap");
+            fields = &withoutImage;
+        }
+    }
     if (nativeOnly && fields && fields->is_object())
     {
         known = json::object();
@@ -916,7 +951,10 @@ void Prepare(std::vector<DescribedFile>& files, BuilderPersistence& persistence)
             if (!isScriptComponent(file.objects[i]))
             {
                 ReadBack(file, i);
-                others.push_back(file.objects[i].object);
+                const DescribedObject& described = file.objects[i];
+                if (described.image)
+                    described.image->Apply(static_cast<Texture2D&>(*described.object));
+                others.push_back(described.object);
             }
         }
     }
