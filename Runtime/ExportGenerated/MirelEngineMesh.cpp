@@ -1,6 +1,6 @@
 #include "Runtime/ExportGenerated/MirelEngineMesh.h"
 
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Mono/MonoExportUtility.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/AppendSubMeshToChunk.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
 
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/VBO.h"
 

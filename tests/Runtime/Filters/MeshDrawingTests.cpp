@@ -3,7 +3,7 @@
 // directly (no material): vertex colours, no lighting, depth test on.
 
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Quaternionf.h"

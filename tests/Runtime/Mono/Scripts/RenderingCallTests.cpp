@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineMaterialPropertyBlock.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"

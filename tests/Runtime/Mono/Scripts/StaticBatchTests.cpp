@@ -4,7 +4,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
