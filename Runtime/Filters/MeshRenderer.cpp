@@ -6,7 +6,7 @@
 #include "Runtime/Filters/Mesh/AppendSubMeshToChunk.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/StaticBatchIndices.h"

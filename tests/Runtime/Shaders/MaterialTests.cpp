@@ -7,7 +7,7 @@
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Math/ColorRGBAf.h"
