@@ -8,8 +8,6 @@
 #include <cmath>
 #include <string>
 
-#define MIREL_PHYSICS_REFUSE(code, message) m_Impl->Error(code, message, __FILE__, __LINE__)
-
 namespace Mirel
 {
 

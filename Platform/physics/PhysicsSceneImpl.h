@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -97,6 +98,29 @@ struct PhysicsMaterialRecord
 
 class PhysicsDynamicsWorld;
 class PhysicsPairFilter;
+
+// A refusal of a scene call, reported under the caller's place.
+#define MIREL_PHYSICS_REFUSE(code, message) m_Impl->Error(code, message, __FILE__, __LINE__)
+
+inline bool ValidGroup(int group)
+{
+    return group >= 0 && group < kPhysicsGroupCount;
+}
+
+// Kit damping d is "the velocity loses 1 - e^(-d) of itself a second";
+// Bullet's damping is the fraction lost a second.
+inline float BulletDamping(float d)
+{
+    return 1.0f - std::exp(-d);
+}
+
+inline bool IsTrigger(const PhysicsShapeDesc& desc)
+{
+    return (desc.flags & kPhysicsShapeTrigger) != 0;
+}
+
+// Why a shape description cannot be used in the scene, or null.
+const char* CheckShapeDesc(const PhysicsShapeDesc& d, const PhysicsScene& scene);
 
 struct PhysicsScene::Impl
 {

@@ -1,6 +1,5 @@
 #include "Runtime/Camera/Camera.h"
 
-#include "External/shaderlab/Library/BuiltinShaderParamNames.h"
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -28,22 +27,6 @@ namespace
 void TransformChangedCallback(Object* receiver, int, MessageData&)
 {
     static_cast<Camera*>(receiver)->TransformChanged();
-}
-
-void SetBuiltinVector(const char* name, const Vector4f& value)
-{
-    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
-    int index = -1;
-    if (values && GetBuiltinVectorParamIndex(name, &index))
-        values->vectors[index] = value;
-}
-
-void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
-{
-    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
-    int index = -1;
-    if (values && GetBuiltinMatrixParamIndex(name, &index))
-        values->matrices[index] = value;
 }
 
 // The target texture's size when it is a texture, else the window's.

@@ -22,22 +22,6 @@ namespace
 
 int gGlobalFogMode = 0;
 
-void SetBuiltinVector(const char* name, const Vector4f& value)
-{
-    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
-    int index = -1;
-    if (values && GetBuiltinVectorParamIndex(name, &index))
-        values->vectors[index] = value;
-}
-
-void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
-{
-    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
-    int index = -1;
-    if (values && GetBuiltinMatrixParamIndex(name, &index))
-        values->matrices[index] = value;
-}
-
 void SetBuiltinTexture(const char* name, int textureID)
 {
     BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();

@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -32,21 +31,6 @@ void DisableBehavioursOf(int gameObjectID)
         if (Behaviour* behaviour = ObjectCast<Behaviour>(gameObject->GetComponentPtrAtIndex(i)))
             behaviour->SetEnabled(false);
     }
-}
-
-std::vector<int> DirectChildGameObjectIDs(GameObject& gameObject)
-{
-    std::vector<int> ids;
-    Transform* transform = gameObject.QueryComponent<Transform>();
-    if (!transform)
-        return ids;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        Transform* child = transform->GetChild(i);
-        if (child && child->GetGameObjectInstanceID() != 0)
-            ids.push_back(child->GetGameObjectInstanceID());
-    }
-    return ids;
 }
 
 } // namespace
@@ -96,7 +80,7 @@ void DestroyObjectFromScript(int instanceID, float delay)
             // The children as they are after the object's own OnDisable
             // calls, which may have moved them or destroyed the object.
             if (GameObject* gameObject = ObjectCast<GameObject>(PPtrToObject(instanceID)))
-                for (int child : DirectChildGameObjectIDs(*gameObject))
+                for (int child : ChildGameObjectIDs(*gameObject))
                     DisableBehavioursOf(child);
         }
         // A script run by the disabling may have destroyed it already.

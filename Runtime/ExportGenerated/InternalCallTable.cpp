@@ -53,7 +53,7 @@
 #include "Runtime/ExportGenerated/MirelEngineTexture2D.h"
 #include "Runtime/ExportGenerated/MirelEngineTime.h"
 #include "Runtime/ExportGenerated/MirelEngineTransform.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"

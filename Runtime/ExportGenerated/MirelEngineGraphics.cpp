@@ -4,7 +4,7 @@
 #include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/ExportGenerated/MirelEngineMaterialPropertyBlock.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"

@@ -1,7 +1,7 @@
 #include "Runtime/ExportGenerated/MirelEngineMesh.h"
 
 #include "Runtime/Export/ScriptCall.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Mono/MonoExportUtility.h"

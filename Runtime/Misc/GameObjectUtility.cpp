@@ -280,22 +280,6 @@ bool IsScriptComponent(const Object& object)
     return object.GetClassIDVirtual() == kMonoBehaviourClassID;
 }
 
-// The game objects below the transform's children, in child order, by instance ID.
-std::vector<int> ChildGameObjectIDs(GameObject& gameObject)
-{
-    std::vector<int> ids;
-    Transform* transform = gameObject.QueryComponent<Transform>();
-    if (!transform)
-        return ids;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        Transform* child = transform->GetChild(i);
-        if (child && child->GetGameObjectPtr())
-            ids.push_back(child->GetGameObjectInstanceID());
-    }
-    return ids;
-}
-
 void WillDestroyHierarchy(GameObject& gameObject)
 {
     const int instanceID = gameObject.GetInstanceID();
@@ -331,6 +315,21 @@ void DestroyHierarchyBottomUp(GameObject& gameObject)
 }
 
 } // namespace
+
+std::vector<int> ChildGameObjectIDs(GameObject& gameObject)
+{
+    std::vector<int> ids;
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (!transform)
+        return ids;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (child && child->GetGameObjectPtr())
+            ids.push_back(child->GetGameObjectInstanceID());
+    }
+    return ids;
+}
 
 // --- requirements and adding ---
 

@@ -81,6 +81,11 @@ void DestroyGameObjectImmediate(GameObject& gameObject);
 
 // --- queries ---
 
+// The game objects of the transform's direct children, in child order, by
+// instance ID (each loaded if it is not yet in memory); empty without a
+// transform.
+std::vector<int> ChildGameObjectIDs(GameObject& gameObject);
+
 GameObject* FindGameObjectWithTag(uint16_t tag);
 void FindGameObjectsWithTag(uint16_t tag, std::vector<GameObject*>& out);
 // The first enabled camera (IsComponentEnabled) on an active game object

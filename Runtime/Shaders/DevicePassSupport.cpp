@@ -5,7 +5,7 @@
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "External/shaderlab/Library/TextureBinding.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -58,12 +58,12 @@ PassDeviceData& GetData(Pass& pass)
 
 void ComputeDeviceChannels(Pass& pass, PassDeviceData& data, const PropertySheet* props)
 {
-    ShaderLab::ChannelAssigns computed;
+    Mirel::ChannelAssigns computed;
     pass.ComputeChannels(computed, props);
     data.channels.Reset();
     for (int target = 0; target < kVertexTargetCount; ++target)
     {
-        if (computed.GetTargetMask() & (1u << target))
+        if (computed.GetTargetMap() & (1u << target))
             data.channels.Bind(computed.GetSourceForTarget(target), target);
     }
     data.hasChannels = true;

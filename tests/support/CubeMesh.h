@@ -2,7 +2,7 @@
 
 // A unit cube mesh of coloured faces for render tests.
 
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Vector3f.h"
 

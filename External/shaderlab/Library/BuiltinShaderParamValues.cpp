@@ -37,4 +37,20 @@ void SetBuiltinShaderParamValues(BuiltinShaderParamValues* values)
     SeamRegistry::Note("SetBuiltinShaderParamValues", values);
 }
 
+void SetBuiltinVector(const char* name, const Vector4f& value)
+{
+    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
+    int index = -1;
+    if (values && GetBuiltinVectorParamIndex(name, &index))
+        values->vectors[index] = value;
+}
+
+void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
+{
+    BuiltinShaderParamValues* values = GetBuiltinShaderParamValues();
+    int index = -1;
+    if (values && GetBuiltinMatrixParamIndex(name, &index))
+        values->matrices[index] = value;
+}
+
 } // namespace Mirel

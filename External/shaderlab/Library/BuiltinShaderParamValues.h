@@ -31,4 +31,10 @@ public:
 BuiltinShaderParamValues* GetBuiltinShaderParamValues();
 void SetBuiltinShaderParamValues(BuiltinShaderParamValues* values);
 
+// Sets the installed value of the built-in vector or matrix of that name;
+// nothing without installed values or for a name that is no built-in of
+// that kind.
+void SetBuiltinVector(const char* name, const Vector4f& value);
+void SetBuiltinMatrix(const char* name, const Matrix4x4f& value);
+
 } // namespace Mirel

@@ -47,7 +47,7 @@ bool ValidateChannelBinding(int source, int target, ErrorList& errors);
 // The parser's binding: with validation a rejected pair is not stored.
 void BindParsed(ParsedChannels& channels, int source, int target, bool validate, ErrorList* errors);
 
-// Sets the bits of one binding; shared with ChannelAssigns.
+// Sets the bits of one binding in the two masks.
 void SetChannelBindingBits(uint32_t& targetMask, uint32_t& sourceMask, int source, int target);
 
 } // namespace Mirel

@@ -106,7 +106,7 @@ void Pass::ComputeChannels(ChannelAssigns& subShaderChannels, const PropertyShee
             // The generic texture coordinate feeds every unit that does not
             // generate its own.
             int source = channels.GetSourceForTarget(kVertexTargetTexCoord);
-            if (channels.GetTargetMask() & (1u << kVertexTargetTexCoord))
+            if (channels.GetTargetMap() & (1u << kVertexTargetTexCoord))
             {
                 for (int i = 0; i < bindingCount && i < 8; ++i)
                 {
@@ -150,7 +150,8 @@ Pass* BuildPass(const ParserPass& parsed, ErrorList&)
     pass->m_Name = parsed.state.name;
     pass->m_Tags = parsed.state.tags;
     pass->m_TextureBindings = parsed.textures;
-    pass->m_Channels.CopyFromParsed(parsed.state.channels);
+    const ParsedChannels& parsedChannels = parsed.state.channels;
+    pass->m_Channels.CopyFrom(parsedChannels.sources, parsedChannels.targetMask, parsedChannels.sourceMask);
     for (int slot = 1; slot < kProgramSlotCount; ++slot)
     {
         if (parsed.programs[slot])

@@ -10,9 +10,10 @@
 // with the graphics device, which decides through PassSupport whether a pass
 // can draw.
 
-#include "External/shaderlab/Library/ChannelAssigns.h"
+#include "External/shaderlab/Library/ParsedChannels.h"
 #include "External/shaderlab/Library/ParsedState.h"
 #include "External/shaderlab/Library/TextureBinding.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,9 @@
 // and the render paths it serves. A copy shares the passes (one more
 // reference each).
 
-#include "External/shaderlab/Library/ChannelAssigns.h"
+#include "External/shaderlab/Library/ParsedChannels.h"
 #include "External/shaderlab/Library/ParsedState.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

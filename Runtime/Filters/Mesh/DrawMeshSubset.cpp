@@ -1,7 +1,7 @@
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
 
-#include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"

@@ -3,7 +3,7 @@
 // headless OpenGL ES device, beside the same arrays handed straight to a
 // vertex buffer: what the mesh's bookkeeping adds to an upload.
 
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "benchmarks/support/BaselineRatio.h"

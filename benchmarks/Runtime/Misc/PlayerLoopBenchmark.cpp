@@ -29,6 +29,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Utilities/MonotonicClock.h"
+#include "tests/support/UpdateListNodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,32 +61,18 @@ class CountingBehaviour : public Behaviour
     MIREL_DECLARE_OBJECT(CountingBehaviour, Behaviour, 190)
     CountingBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
         : Behaviour(allocator, mode)
-        , m_UpdateNode(this)
-        , m_FixedNode(this)
-        , m_LateNode(this)
+        , m_Lists(this)
     {
     }
     void Update() override { ++calls; }
     void FixedUpdate() override { ++calls; }
     void LateUpdate() override { ++calls; }
-    void AddToManager() override
-    {
-        GetBehaviourManager().AddBehaviour(m_UpdateNode, 0);
-        GetFixedBehaviourManager().AddBehaviour(m_FixedNode, 0);
-        GetLateBehaviourManager().AddBehaviour(m_LateNode, 0);
-    }
-    void RemoveFromManager() override
-    {
-        GetBehaviourManager().RemoveBehaviour(m_UpdateNode);
-        GetFixedBehaviourManager().RemoveBehaviour(m_FixedNode);
-        GetLateBehaviourManager().RemoveBehaviour(m_LateNode);
-    }
+    void AddToManager() override { m_Lists.Add(); }
+    void RemoveFromManager() override { m_Lists.Remove(); }
     static inline long calls = 0;
 
 private:
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedNode;
-    BehaviourListNode m_LateNode;
+    UpdateListNodes m_Lists;
 };
 
 // The engine's classes and managers, once for the process.

@@ -12,6 +12,9 @@
 //     The two frames have one size and differ by at most TOLERANCE in any
 //     channel, except in at most 0.5% of the pixels (edges that two
 //     rasterisations may round apart).
+//   frame-check pixels FRAME.png TOLERANCE X,Y=R,G,B...
+//     Each pixel (X, Y), row 0 at the top, differs from R,G,B by at most
+//     TOLERANCE in any channel.
 // Exit status 0 when the frame passes, 1 with the reasons when it does not,
 // 2 for a usage mistake or a file that is not a readable PNG.
 
@@ -194,6 +197,24 @@ void CheckDrawn(const Frame& frame, const int background[3])
     Expect(!Near(centre, background, 40), "the centre shows something drawn, not " + Describe(centre));
 }
 
+void CheckPixels(const Frame& frame, int tolerance, char** expectations, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        int x = 0, y = 0, color[3];
+        if (std::sscanf(expectations[i], "%d,%d=%d,%d,%d", &x, &y, &color[0], &color[1], &color[2]) != 5 || x < 0 ||
+            y < 0 || x >= frame.width || y >= frame.height)
+        {
+            Expect(false, std::string("not a pixel of the frame: ") + expectations[i]);
+            continue;
+        }
+        const unsigned char* p = frame.At(x, y);
+        Expect(Near(p, color, tolerance), "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                                              Describe(p) + ", expected " +
+                                              Describe(Color{double(color[0]), double(color[1]), double(color[2])}));
+    }
+}
+
 bool ParseColor(const char* text, int color[3])
 {
     return std::sscanf(text, "%d,%d,%d", &color[0], &color[1], &color[2]) == 3;
@@ -202,7 +223,8 @@ bool ParseColor(const char* text, int color[3])
 int Usage()
 {
     std::fprintf(stderr, "usage: frame-check tower FRAME.png R,G,B\n       frame-check drawn FRAME.png R,G,B\n"
-                         "       frame-check compare A.png B.png TOLERANCE\n");
+                         "       frame-check compare A.png B.png TOLERANCE\n"
+                         "       frame-check pixels FRAME.png TOLERANCE X,Y=R,G,B...\n");
     return 2;
 }
 
@@ -210,12 +232,13 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5)
+    if (argc < 4)
         return Usage();
     const std::string mode = argv[1];
     std::string error;
     Frame first;
-    if (((mode == "tower" || mode == "drawn") && argc == 4) || (mode == "compare" && argc == 5))
+    if (((mode == "tower" || mode == "drawn") && argc == 4) || (mode == "compare" && argc == 5) ||
+        (mode == "pixels" && argc >= 5))
     {
         if (!ReadFrame(argv[2], first, error))
         {
@@ -236,6 +259,8 @@ int main(int argc, char** argv)
         else
             CheckDrawn(first, background);
     }
+    else if (mode == "pixels")
+        CheckPixels(first, std::atoi(argv[3]), argv + 4, argc - 4);
     else
     {
         Frame second;

@@ -168,7 +168,7 @@ TEST_F(IntShaderTest, DefaultPropertiesAndMaterialSheets)
     EXPECT_EQ(sheet->GetMemoryFootprint(), defaults.GetMemoryFootprint());
 
     // The sphere-mapped texture needs normals even with lighting off.
-    ShaderLab::ChannelAssigns& channels = shader->GetSubShader(0).GetChannels();
+    ChannelAssigns& channels = shader->GetSubShader(0).GetChannels();
     EXPECT_EQ(channels.GetSourceForTarget(3), 1);
     EXPECT_EQ(channels.GetSourceForTarget(5), -1);
     EXPECT_EQ(channels.GetSourceForTarget(1), 0);
@@ -181,7 +181,7 @@ TEST_F(IntShaderTest, ChannelsFromBindingsOrFromThePassesSettings)
                              " Pass { BindChannels { Bind \"vertex\", vertex Bind \"texcoord1\", texcoord }"
                              "        SetTexture [_A] } } }");
     ASSERT_TRUE(shader);
-    ShaderLab::ChannelAssigns& channels = shader->GetSubShader(0).GetChannels();
+    ChannelAssigns& channels = shader->GetSubShader(0).GetChannels();
     EXPECT_EQ(channels.GetSourceForTarget(1), 0);
     EXPECT_EQ(channels.GetSourceForTarget(3), 1);
     EXPECT_EQ(channels.GetSourceForTarget(2), 2);

@@ -1,8 +1,9 @@
-#include "External/shaderlab/Library/ChannelAssigns.h"
+#include "External/shaderlab/Library/ParsedChannels.h"
 #include "External/shaderlab/Library/PassLightMode.h"
 #include "External/shaderlab/Library/RenderQueueTag.h"
 #include "External/shaderlab/Library/ShaderTags.h"
 #include "External/shaderlab/Library/SubShaderSelection.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -16,34 +17,34 @@ namespace
 
 TEST(ChannelAssigns, DirectWhileEveryTargetHasItsNaturalSource)
 {
-    ShaderLab::ChannelAssigns channels;
+    ChannelAssigns channels;
     EXPECT_TRUE(channels.IsDirect());
     channels.Bind(5, 7); // tangent to the third texture coordinate
     EXPECT_TRUE(channels.IsDirect());
     channels.Bind(4, 5); // the second UV set to the first unit
     EXPECT_FALSE(channels.IsDirect());
-    EXPECT_EQ(channels.GetSourceMask(), (1u << 5) | (1u << 4));
+    EXPECT_EQ(channels.GetSourceMap(), (1u << 5) | (1u << 4));
     channels.Unbind(5);
     EXPECT_TRUE(channels.IsDirect()) << "the flag is recomputed over what stays bound";
-    EXPECT_EQ(channels.GetSourceMask(), (1u << 5) | (1u << 4)) << "unbinding keeps the source bit";
+    EXPECT_EQ(channels.GetSourceMap(), (1u << 5) | (1u << 4)) << "unbinding keeps the source bit";
     EXPECT_EQ(channels.GetSourceForTarget(5), -1);
-    EXPECT_EQ(channels.GetTargetMask(), 1u << 7);
+    EXPECT_EQ(channels.GetTargetMap(), 1u << 7);
 
-    ShaderLab::ChannelAssigns merged;
+    ChannelAssigns merged;
     merged.Bind(0, 1);
     merged.MergeFrom(channels);
-    EXPECT_EQ(merged.GetTargetMask(), (1u << 1) | (1u << 7));
+    EXPECT_EQ(merged.GetTargetMap(), (1u << 1) | (1u << 7));
     EXPECT_TRUE(merged.IsDirect());
 
     ParsedChannels parsed;
     BindParsed(parsed, 3, 4, false, nullptr);
-    ShaderLab::ChannelAssigns copied;
-    copied.CopyFromParsed(parsed);
+    ChannelAssigns copied;
+    copied.CopyFrom(parsed.sources, parsed.targetMask, parsed.sourceMask);
     EXPECT_FALSE(copied.IsDirect()) << "the generic texture coordinate is no natural target";
     EXPECT_EQ(copied.GetSourceForTarget(4), 3);
     copied.Reset();
     EXPECT_TRUE(copied.IsEmpty());
-    EXPECT_EQ(copied.GetSourceMask(), 0u);
+    EXPECT_EQ(copied.GetSourceMap(), 0u);
 }
 
 TEST(RenderQueueTag, NamesWithOffsets)

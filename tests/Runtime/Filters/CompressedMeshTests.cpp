@@ -3,7 +3,7 @@
 // disagree with one another.
 
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/LogCapture.h"

@@ -3,8 +3,8 @@
 // directly (no material): vertex colours, no lighting, depth test on.
 
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "tests/support/ClassRegistration.h"

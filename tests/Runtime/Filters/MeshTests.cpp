@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/LogCapture.h"
@@ -109,6 +109,8 @@ TEST_F(MeshTest, VertexCountLimitAndRefusedChangesLeaveTheMeshAlone)
     many.push_back(Vector3f(0, 0, 0));
     EXPECT_FALSE(m_Mesh->SetVertices(many.data(), 65536));
     EXPECT_EQ(1, log.Count("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."));
+    ASSERT_FALSE(log.Messages().empty());
+    EXPECT_EQ("Runtime/Filters/Mesh/LodMesh", log.Messages().back().file) << "the source mesh reports name";
     EXPECT_EQ(65535, m_Mesh->GetVertexCount());
 
     MakeQuad();

@@ -4,8 +4,8 @@
 
 #include "Platform/physics/PhysicsMeshCooking.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/Math/MatrixStack.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 
 #include <gtest/gtest.h>

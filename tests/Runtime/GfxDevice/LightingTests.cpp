@@ -1,7 +1,7 @@
 // Fixed-function lighting, material colours, fog and texture matrices: the
 // recorded calls of each request, and what lit and fogged quads look like.
 
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "tests/support/GLTestFixture.h"

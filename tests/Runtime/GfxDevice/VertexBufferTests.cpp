@@ -1,7 +1,7 @@
 // Vertex buffers: the static buffer of a mesh and the dynamic buffer's
 // chunks, on recorded calls and on read-back pixels.
 
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"

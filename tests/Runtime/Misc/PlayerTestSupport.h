@@ -18,6 +18,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerDependencies.h"
 #include "support/FakeClock.h"
+#include "support/UpdateListNodes.h"
 
 #include <functional>
 #include <string>
@@ -182,9 +183,7 @@ class LoopBehaviour : public Behaviour
     MIREL_DECLARE_OBJECT(LoopBehaviour, Behaviour, 182)
     LoopBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
         : Behaviour(allocator, mode)
-        , m_UpdateNode(this)
-        , m_FixedNode(this)
-        , m_LateNode(this)
+        , m_Lists(this)
     {
     }
     void Update() override
@@ -195,24 +194,12 @@ class LoopBehaviour : public Behaviour
     }
     void FixedUpdate() override { Record("behaviour:FixedUpdate"); }
     void LateUpdate() override { Record("behaviour:LateUpdate"); }
-    void AddToManager() override
-    {
-        GetBehaviourManager().AddBehaviour(m_UpdateNode, 0);
-        GetFixedBehaviourManager().AddBehaviour(m_FixedNode, 0);
-        GetLateBehaviourManager().AddBehaviour(m_LateNode, 0);
-    }
-    void RemoveFromManager() override
-    {
-        GetBehaviourManager().RemoveBehaviour(m_UpdateNode);
-        GetFixedBehaviourManager().RemoveBehaviour(m_FixedNode);
-        GetLateBehaviourManager().RemoveBehaviour(m_LateNode);
-    }
+    void AddToManager() override { m_Lists.Add(); }
+    void RemoveFromManager() override { m_Lists.Remove(); }
     std::function<void()> onUpdate;
 
 private:
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedNode;
-    BehaviourListNode m_LateNode;
+    UpdateListNodes m_Lists;
 };
 
 inline void RegisterPlayerTestClasses()

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "support/FixtureCall.h"
 
 #include <climits>
 #include <cstdlib>
@@ -114,14 +115,8 @@ MonoMethod* ScriptingTest::ScriptMethod(const char* namespaceName, const char* c
 
 MonoObject* ScriptingTest::CallScript(const char* className, const char* method, std::vector<void*> arguments)
 {
-    MonoMethod* target = ScriptMethod("Fixtures", className, method, int(arguments.size()));
-    EXPECT_NE(nullptr, target) << "fixture method " << className << "." << method;
-    if (!target)
-        return nullptr;
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-    EXPECT_EQ(nullptr, exception) << "fixture method " << className << "." << method << " threw";
-    return result;
+    return CallFixture(ScriptMethod("Fixtures", className, method, int(arguments.size())),
+                       std::string(className) + "." + method, arguments);
 }
 
 StdoutCapture::StdoutCapture()

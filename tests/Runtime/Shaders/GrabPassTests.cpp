@@ -10,7 +10,7 @@
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxLighting.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/GrabPass.h"

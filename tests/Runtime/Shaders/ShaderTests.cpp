@@ -6,7 +6,7 @@
 #include "External/shaderlab/Library/Pass.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/SubShader.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Math/ColorRGBAf.h"

@@ -2,6 +2,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLevels.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "tests/support/EngineTestReset.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/databuilder/DataBuilder.h"
@@ -213,6 +217,23 @@ TEST_F(DataBuilderTest, BadDescriptionsAreRefusedWithTheirPlace)
          "bad.json: objects[0].m_AudioData.tone.loudness: unknown field"},
         {R"([{"id": 1, "class": "AudioClip", "fields": {"m_AudioData": {"noise": {}}}}])",
          "bad.json: objects[0].m_AudioData: expected an array of bytes or {\"tone\": {...}}"},
+        {R"([{"id": 1, "class": "Texture2D", "fields": {"m_Width": 4}}])",
+         "bad.json: objects[0].m_Width: set from \"image data\", not described"},
+        {R"([{"id": 1, "class": "Texture2D", "fields": {"image data": [1, 2, 3, 4]}}])",
+         "bad.json: objects[0].image data: expected {\"png\": file} or {\"grid\": {...}}"},
+        {R"([{"id": 1, "class": "Texture2D", "fields": {"image data": {"grid": {"colors": [[[0, 0, 0, 255]], []]}}}}])",
+         "bad.json: objects[0].image data.grid.colors[1]: every row needs 1 colours"},
+        {R"([{"id": 1, "class": "Texture2D", "fields": {"image data": {"grid": {"colors": [[[0, 256, 0, 255]]]}}}}])",
+         "bad.json: objects[0].image data.grid.colors[0][0]: expected [r, g, b, a], each 0 to 255"},
+        {R"([{"id": 1, "class": "Texture2D",
+              "fields": {"image data": {"grid": {"colors": [[[0, 0, 0, 255]]], "width": 10001}}}}])",
+         "bad.json: objects[0].image data.grid.width: expected an integer in [1, 10000]"},
+        {R"([{"id": 1, "class": "Texture2D",
+              "fields": {"m_TextureFormat": 10, "image data": {"grid": {"colors": [[[0, 0, 0, 255]]]}}}}])",
+         "bad.json: objects[0].m_TextureFormat: a texture made from an image takes an uncompressed format (1 to 5, "
+         "7 or 8), not 10"},
+        {R"([{"id": 1, "class": "Cubemap", "fields": {"image data": {"grid": {"colors": [[[0, 0, 0, 255]]]}}}}])",
+         "bad.json: objects[0].image data: only a Texture2D is made from an image"},
     };
     // An earlier good build stays as it was after every refusal.
     std::string error;
@@ -503,6 +524,119 @@ TEST_F(DataBuilderTest, PhysicsSettingsRoundTripThroughMainData)
     }
     SetCurrentDirectory(previous);
     PhysicsManager::CleanupPhysics();
+}
+
+TEST_F(DataBuilderTest, TexturesAreBuiltFromAPNGFileOrAGrid)
+{
+    // A 2 x 2 picture, top row red and green, bottom row blue and half-clear
+    // white.
+    const std::vector<uint8_t> png =
+        MakePNGFixture(2, 2, PNG_FORMAT_RGBA, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128});
+    ASSERT_FALSE(png.empty());
+    ASSERT_TRUE(CreateDirectoryRecursive(m_Folder + "/pictures"));
+    ASSERT_TRUE(WriteBytesToFile(png.data(), png.size(), m_Folder + "/pictures/quarters.png"));
+    const std::string description = WriteDescription("textures.json", R"({"file": "textures", "objects": [
+    {"id": 1, "class": "Texture2D", "fields": {"m_Name": "Empty"}},
+    {"id": 2, "class": "Texture2D",
+     "fields": {"m_Name": "FromFile", "image data": {"png": "pictures/quarters.png"}}},
+    {"id": 3, "class": "Texture2D",
+     "fields": {"m_Name": "FromGrid", "m_TextureFormat": 3, "m_MipMap": true,
+                "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+                "image data": {"grid": {"width": 4, "height": 2,
+                                        "colors": [[[200, 0, 0, 255], [0, 100, 0, 255]],
+                                                   [[0, 0, 50, 255], [10, 20, 30, 255]]]}}}}]})");
+    std::string error;
+    ASSERT_TRUE(BuildDataFolder({description}, m_Folder + "/out", error)) << error;
+    EXPECT_EQ(std::vector<std::string>{}, m_Log.All());
+
+    GfxDeviceNull device;
+    SetGfxDevice(&device);
+    const std::string previous = GetCurrentDirectory();
+    SetCurrentDirectory(m_Folder + "/out");
+    {
+        PathNamePersistentManager manager(2);
+        auto load = [&](int localID)
+        { return dynamic_cast<Texture2D*>(PPtrToObject(manager.GetInstanceIDForFileAndLocalID("textures", localID))); };
+        // Pixel (x, y) of level 0 (row 0 the bottom) as r, g, b, a.
+        auto pixel = [](Texture2D& texture, int x, int y)
+        {
+            ImageReference level;
+            EXPECT_TRUE(texture.GetWriteImageReference(&level, 0, 0));
+            Image rgba(1, 1, kTexFormatRGBA32);
+            rgba.BlitImage(level.ClipImage(x, y, 1, 1));
+            const uint8_t* p = rgba.GetImageData();
+            return std::vector<int>{p[0], p[1], p[2], p[3]};
+        };
+
+        Texture2D* empty = load(1);
+        ASSERT_NE(nullptr, empty);
+        EXPECT_EQ(0, empty->GetDataWidth());
+        EXPECT_FALSE(empty->HasPixelMemory());
+
+        Texture2D* file = load(2);
+        ASSERT_NE(nullptr, file);
+        EXPECT_EQ(2, file->GetDataWidth());
+        EXPECT_EQ(2, file->GetDataHeight());
+        EXPECT_EQ(int(kTexFormatARGB32), file->GetTextureFormat());
+        EXPECT_EQ(1, file->GetImageCount());
+        EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), pixel(*file, 0, 0)) << "the file's bottom row is row 0";
+        EXPECT_EQ((std::vector<int>{255, 255, 255, 128}), pixel(*file, 1, 0));
+        EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), pixel(*file, 0, 1));
+        EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), pixel(*file, 1, 1));
+
+        Texture2D* grid = load(3);
+        ASSERT_NE(nullptr, grid);
+        EXPECT_EQ(4, grid->GetDataWidth());
+        EXPECT_EQ(2, grid->GetDataHeight());
+        EXPECT_EQ(int(kTexFormatRGB24), grid->GetTextureFormat()) << "the pixels take the described format";
+        EXPECT_EQ(0, grid->GetSettings().m_FilterMode);
+        EXPECT_EQ(1, grid->GetSettings().m_WrapMode);
+        EXPECT_EQ(3, grid->GetDataMipCount());
+        EXPECT_EQ(SerializedTextureData::CalculateCompleteImageSize(4, 2, kTexFormatRGB24, true),
+                  grid->GetCompleteImageSize());
+        // Each cell covers 2 x 1 pixels.
+        EXPECT_EQ((std::vector<int>{0, 0, 50, 255}), pixel(*grid, 0, 0));
+        EXPECT_EQ((std::vector<int>{0, 0, 50, 255}), pixel(*grid, 1, 0));
+        EXPECT_EQ((std::vector<int>{10, 20, 30, 255}), pixel(*grid, 3, 0));
+        EXPECT_EQ((std::vector<int>{200, 0, 0, 255}), pixel(*grid, 1, 1));
+        EXPECT_EQ((std::vector<int>{0, 100, 0, 255}), pixel(*grid, 2, 1));
+        // The smallest level, 1 x 1, holds the mean of the four cells.
+        const uint8_t* last =
+            grid->GetRawImageData() + CalculateMipMapsSize(4, 2, kTexFormatRGB24, grid->GetDataMipCount() - 1);
+        EXPECT_NEAR(53, last[0], 2);
+        EXPECT_NEAR(30, last[1], 2);
+        EXPECT_NEAR(20, last[2], 2);
+        DestroyAllObjectsForTest();
+    }
+    SetCurrentDirectory(previous);
+    SetGfxDevice(nullptr);
+}
+
+TEST_F(DataBuilderTest, TextureImageFilesThatCannotBeReadAreRefused)
+{
+    ASSERT_TRUE(WriteBytesToFile("not a picture", 13, m_Folder + "/text.png"));
+    ASSERT_TRUE(CreateDirectoryRecursive(m_Folder + "/folder.png"));
+    struct Case
+    {
+        const char* file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing.png", "cannot be read (No such file or directory)"},
+        {"text.png", "is not a PNG image that can be read"},
+        {"folder.png", "is not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string description =
+            WriteDescription("t.json", std::string(R"({"file": "t", "objects": [{"id": 1, "class": "Texture2D",
+                                    "fields": {"image data": {"png": ")") +
+                                           c.file + R"("}}}]})");
+        std::string error;
+        EXPECT_FALSE(BuildDataFolder({description}, m_Folder + "/out", error));
+        EXPECT_EQ(description + ": objects[0].image data.png: " + m_Folder + "/" + c.file + ": " + c.reason, error);
+    }
+    EXPECT_FALSE(IsFileCreated(m_Folder + "/out"));
 }
 
 TEST_F(DataBuilderTest, ADescriptionIsCheckedWithoutWritingAnything)

@@ -2,7 +2,7 @@
 // device whose buffers record their draws.
 
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "tests/support/RecordingGfxDevice.h"
 #include "tests/support/RenderLoopScene.h"

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Shader.h"
+#include "support/FixtureCall.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,22 +98,10 @@ MonoObject* RenderingScriptTest::Call(const char* method, std::vector<void*> arg
 
 MonoObject* RenderingScriptTest::CallIn(const char* className, const char* method, std::vector<void*> arguments)
 {
-    m_Thrown.clear();
-    MonoMethod* target = ScriptMethod("Behaviours", className, method, int(arguments.size()));
-    EXPECT_NE(nullptr, target) << "fixture method " << className << "." << method;
-    if (!target)
-        return nullptr;
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-    if (exception)
-    {
-        MonoClass* klass = mono_object_get_class(exception);
-        MonoProperty* message = mono_class_get_property_from_name(klass, "Message");
-        MonoObject* text = mono_property_get_value(message, exception, nullptr, nullptr);
-        m_Thrown = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) + "|" + ToStd(text);
-        return nullptr;
-    }
-    return result;
+    const FixtureOutcome outcome = InvokeFixture(ScriptMethod("Behaviours", className, method, int(arguments.size())),
+                                                 std::string(className) + "." + method, arguments);
+    m_Thrown = outcome.ExceptionClassAndMessage();
+    return outcome.result;
 }
 
 GameObject* RenderingScriptTest::NewGameObject(const char* name, const Vector3f& position)

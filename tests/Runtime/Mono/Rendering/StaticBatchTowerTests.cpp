@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "tests/support/FixtureCall.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/RenderLoopScene.h"
 
@@ -65,12 +66,9 @@ protected:
 
     void CombineFromScript(GameObject* root)
     {
-        MonoMethod* combine = ScriptMethod("Behaviours", "StaticBatchCalls", "Combine", 1);
-        ASSERT_NE(nullptr, combine) << "fixture method StaticBatchCalls.Combine";
-        void* arguments[1] = {GetManagedWrapper(root)};
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(combine, nullptr, arguments, &exception);
-        ASSERT_EQ(nullptr, exception) << "StaticBatching.Combine threw";
+        CallFixture(ScriptMethod("Behaviours", "StaticBatchCalls", "Combine", 1), "StaticBatchCalls.Combine",
+                    {GetManagedWrapper(root)});
+        ASSERT_FALSE(HasFailure());
         Renderer::UpdateAllDirtyRenderers();
     }
 

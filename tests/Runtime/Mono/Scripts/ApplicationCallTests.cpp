@@ -28,6 +28,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "support/FixtureCall.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TransferRoundTrip.h"
@@ -57,13 +58,8 @@ protected:
 
     void Call(const char* method, std::vector<void*> arguments)
     {
-        MonoMethod* target = ScriptMethod("Behaviours", "ApplicationCalls", method, int(arguments.size()));
-        EXPECT_NE(nullptr, target) << "fixture method ApplicationCalls." << method;
-        if (!target)
-            return;
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-        EXPECT_EQ(nullptr, exception) << "ApplicationCalls." << method << " lets no exception escape";
+        CallFixture(ScriptMethod("Behaviours", "ApplicationCalls", method, int(arguments.size())),
+                    std::string("ApplicationCalls.") + method, arguments);
     }
     Events Calls(const char* method, std::vector<void*> arguments)
     {

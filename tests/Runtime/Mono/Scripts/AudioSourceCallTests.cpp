@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/support/ClassRegistration.h"
+#include "tests/support/FixtureCall.h"
 #include "tests/support/WavFixtures.h"
 
 #include <cstring>
@@ -60,20 +61,11 @@ protected:
     // is kept as "Namespace.Class".
     MonoObject* Call(const char* method, std::vector<void*> arguments)
     {
-        m_Thrown.clear();
-        MonoMethod* target = ScriptMethod("Behaviours", "AudioCalls", method, int(arguments.size()));
-        EXPECT_NE(nullptr, target) << "fixture method AudioCalls." << method;
-        if (!target)
-            return nullptr;
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-        if (exception)
-        {
-            MonoClass* klass = mono_object_get_class(exception);
-            m_Thrown = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass);
-            return nullptr;
-        }
-        return result;
+        const FixtureOutcome outcome =
+            InvokeFixture(ScriptMethod("Behaviours", "AudioCalls", method, int(arguments.size())),
+                          std::string("AudioCalls.") + method, arguments);
+        m_Thrown = outcome.ExceptionClass();
+        return outcome.result;
     }
 
     template <typename T>

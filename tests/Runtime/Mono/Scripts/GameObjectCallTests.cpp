@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "support/FixtureCall.h"
 
 namespace MirelTest
 {
@@ -34,13 +35,8 @@ protected:
     // is read with Drain().
     void Call(const char* method, std::vector<void*> arguments)
     {
-        MonoMethod* target = ScriptMethod("Behaviours", "GameObjectCalls", method, int(arguments.size()));
-        EXPECT_NE(nullptr, target) << "fixture method GameObjectCalls." << method;
-        if (!target)
-            return;
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-        EXPECT_EQ(nullptr, exception) << "GameObjectCalls." << method << " lets no exception escape";
+        CallFixture(ScriptMethod("Behaviours", "GameObjectCalls", method, int(arguments.size())),
+                    std::string("GameObjectCalls.") + method, arguments);
     }
     // The one event a call recorded.
     std::string Recorded(const char* method, std::vector<void*> arguments)

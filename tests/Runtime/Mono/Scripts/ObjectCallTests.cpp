@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "support/FixtureCall.h"
 
 #include <cmath>
 
@@ -29,14 +30,8 @@ protected:
     // read with Drain().
     MonoObject* Call(const char* method, std::vector<void*> arguments)
     {
-        MonoMethod* target = ScriptMethod("Behaviours", "ObjectCalls", method, int(arguments.size()));
-        EXPECT_NE(nullptr, target) << "fixture method ObjectCalls." << method;
-        if (!target)
-            return nullptr;
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-        EXPECT_EQ(nullptr, exception) << "ObjectCalls." << method << " lets no exception escape";
-        return result;
+        return CallFixture(ScriptMethod("Behaviours", "ObjectCalls", method, int(arguments.size())),
+                           std::string("ObjectCalls.") + method, arguments);
     }
     // The one event a call recorded.
     std::string Recorded(const char* method, std::vector<void*> arguments)

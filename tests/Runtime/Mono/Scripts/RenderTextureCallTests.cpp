@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/support/ClassRegistration.h"
+#include "tests/support/FixtureCall.h"
 
 #include <cstring>
 
@@ -29,22 +30,13 @@ protected:
     // a managed exception is kept as "Namespace.Class".
     int CallInt(const char* method, MonoObject* texture)
     {
-        m_Thrown.clear();
-        MonoMethod* target = ScriptMethod("Behaviours", "TextureCalls", method, 1);
-        EXPECT_NE(nullptr, target) << "fixture method TextureCalls." << method;
-        if (!target)
+        const FixtureOutcome outcome = InvokeFixture(ScriptMethod("Behaviours", "TextureCalls", method, 1),
+                                                     std::string("TextureCalls.") + method, {texture});
+        m_Thrown = outcome.ExceptionClass();
+        if (!outcome.result)
             return -1;
-        void* arguments[1] = {texture};
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(target, nullptr, arguments, &exception);
-        if (exception)
-        {
-            MonoClass* klass = mono_object_get_class(exception);
-            m_Thrown = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass);
-            return -1;
-        }
         int value = 0;
-        std::memcpy(&value, mono_object_unbox(result), sizeof(value));
+        std::memcpy(&value, mono_object_unbox(outcome.result), sizeof(value));
         return value;
     }
 

@@ -7,10 +7,10 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineMaterialPropertyBlock.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
+#include "support/FixtureCall.h"
 #include "support/GLTestFixture.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
@@ -85,14 +86,8 @@ protected:
     // test.
     MonoObject* Call(const char* method, std::vector<void*> arguments)
     {
-        MonoMethod* target = ScriptMethod("Behaviours", "RenderingCalls", method, int(arguments.size()));
-        EXPECT_NE(nullptr, target) << "RenderingCalls." << method;
-        if (!target)
-            return nullptr;
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-        EXPECT_EQ(nullptr, exception) << "RenderingCalls." << method << " threw";
-        return result;
+        return CallFixture(ScriptMethod("Behaviours", "RenderingCalls", method, int(arguments.size())),
+                           std::string("RenderingCalls.") + method, arguments);
     }
     std::string CallText(const char* method, std::vector<void*> arguments)
     {

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "support/FixtureCall.h"
 
 #include <algorithm>
 
@@ -38,14 +39,8 @@ protected:
     // A static method of the fixture class BridgeCalls.
     MonoObject* Call(const char* method, std::vector<void*> arguments)
     {
-        MonoMethod* target = ScriptMethod("Behaviours", "BridgeCalls", method, int(arguments.size()));
-        EXPECT_NE(nullptr, target) << "fixture method BridgeCalls." << method;
-        if (!target)
-            return nullptr;
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-        EXPECT_EQ(nullptr, exception) << "BridgeCalls." << method << " lets no exception escape";
-        return result;
+        return CallFixture(ScriptMethod("Behaviours", "BridgeCalls", method, int(arguments.size())),
+                           std::string("BridgeCalls.") + method, arguments);
     }
     std::string CallText(const char* method, std::vector<void*> arguments) { return ToStd(Call(method, arguments)); }
     static MonoString* Text(const char* text) { return text ? CreateManagedString(text) : nullptr; }

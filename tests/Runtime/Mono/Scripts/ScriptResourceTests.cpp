@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "support/FixtureCall.h"
 #include "support/LogCapture.h"
 
 namespace MirelTest
@@ -40,15 +41,13 @@ protected:
     // any, goes to exceptionOut.
     MonoObject* Call(const char* method, std::vector<void*> arguments, MonoObject** exceptionOut = nullptr)
     {
+        const std::string name = std::string("ResourceCalls.") + method;
         MonoMethod* target = ScriptMethod("Behaviours", "ResourceCalls", method, int(arguments.size()));
-        EXPECT_NE(target, nullptr) << method;
-        MonoObject* exception = nullptr;
-        MonoObject* result = target ? mono_runtime_invoke(target, nullptr, arguments.data(), &exception) : nullptr;
-        if (exceptionOut)
-            *exceptionOut = exception;
-        else
-            EXPECT_EQ(exception, nullptr) << method << " threw";
-        return result;
+        if (!exceptionOut)
+            return CallFixture(target, name, arguments);
+        const FixtureOutcome outcome = InvokeFixture(target, name, arguments);
+        *exceptionOut = outcome.exception;
+        return outcome.result;
     }
 
     ResourceManager* m_Resources = nullptr;

@@ -4,7 +4,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "support/ClassRegistration.h"
+#include "support/FixtureCall.h"
 #include "support/LogCapture.h"
 #include "support/MathMatchers.h"
 
@@ -60,14 +61,8 @@ protected:
 
     MonoObject* Call(const char* method, std::vector<void*> arguments)
     {
-        MonoMethod* target = ScriptMethod("Behaviours", "StaticBatchCalls", method, int(arguments.size()));
-        EXPECT_NE(nullptr, target) << "StaticBatchCalls." << method;
-        if (!target)
-            return nullptr;
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-        EXPECT_EQ(nullptr, exception) << "StaticBatchCalls." << method << " threw";
-        return result;
+        return CallFixture(ScriptMethod("Behaviours", "StaticBatchCalls", method, int(arguments.size())),
+                           std::string("StaticBatchCalls.") + method, arguments);
     }
 
     static MonoObject* W(Object* object) { return object ? GetManagedWrapper(object) : nullptr; }

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "tests/support/FixtureCall.h"
 #include "tests/support/MathMatchers.h"
 
 #include <algorithm>
@@ -42,23 +43,11 @@ protected:
     // is empty after a call that returned normally.
     MonoObject* Call(const char* method, std::vector<void*> arguments)
     {
-        m_Thrown.clear();
-        MonoMethod* target = ScriptMethod("Behaviours", "TransformCalls", method, int(arguments.size()));
-        EXPECT_NE(nullptr, target) << "fixture method TransformCalls." << method;
-        if (!target)
-            return nullptr;
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(target, nullptr, arguments.data(), &exception);
-        if (exception)
-        {
-            MonoClass* klass = mono_object_get_class(exception);
-            MonoProperty* message = mono_class_get_property_from_name(klass, "Message");
-            MonoObject* text = mono_property_get_value(message, exception, nullptr, nullptr);
-            m_Thrown =
-                std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) + "|" + ToStd(text);
-            return nullptr;
-        }
-        return result;
+        const FixtureOutcome outcome =
+            InvokeFixture(ScriptMethod("Behaviours", "TransformCalls", method, int(arguments.size())),
+                          std::string("TransformCalls.") + method, arguments);
+        m_Thrown = outcome.ExceptionClassAndMessage();
+        return outcome.result;
     }
 
     // The value a fixture method returned, unboxed; zeros after an exception.

@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 
 #include "Platform/physics/PhysicsMeshCooking.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+// The mesh's reports keep the source name they have always carried.
+#undef MIREL_SOURCE_FILE
+#define MIREL_SOURCE_FILE "Runtime/Filters/Mesh/LodMesh"
 
 namespace Mirel
 {

@@ -1,6 +1,12 @@
 #pragma once
 
-// Which mesh channel feeds which vertex input of a pass.
+// Which mesh channel feeds which vertex input of a pass. The shader language
+// computes it for each pass; the graphics device reads it when it sets up a
+// draw. "Direct" means every bound input takes its natural channel, so the
+// mesh's layout can be used as it is.
+//
+// Sources are the mesh channels (0 VERTEX, 1 NORMAL, 2 COLOR, 3 TEXCOORD,
+// 4 TEXCOORD1, 5 TANGENT); targets the vertex inputs below.
 
 #include <string>
 
@@ -38,11 +44,16 @@ public:
     // The source mask keeps the bit of the unbound source.
     void Unbind(int target);
     void MergeFrom(const ChannelAssigns& other);
+    // Takes the sources of every target and both masks as they are.
+    void CopyFrom(const int sources[kVertexCompCount], unsigned targetMap, unsigned sourceMap);
 
     bool IsDirect() const { return m_DirectlyWired; }
     unsigned GetTargetMap() const { return m_TargetMap; }
     unsigned GetSourceMap() const { return m_SourceMap; }
-    int GetSourceForTarget(int target) const { return m_Channels[target]; }
+    int GetSourceForTarget(int target) const
+    {
+        return target >= 0 && target < kVertexCompCount ? m_Channels[target] : -1;
+    }
     bool IsEmpty() const { return m_TargetMap == 0; }
 
     // The natural source of a target, or -1.

@@ -1,15 +1,32 @@
-#include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/VertexChannels.h"
+#include "Runtime/Geometry/ChannelAssigns.h"
 
 #include <cctype>
 
 namespace Mirel
 {
 
+namespace
+{
+
+// The mesh channels, numbered as the sources are.
+enum
+{
+    kSourceNone = -1,
+    kSourceVertex = 0,
+    kSourceNormal = 1,
+    kSourceColor = 2,
+    kSourceTexCoord0 = 3,
+    kSourceTexCoord1 = 4,
+    kSourceTangent = 5,
+    kSourceCount = 6,
+};
+
+} // namespace
+
 void ChannelAssigns::Reset()
 {
     for (int& source : m_Channels)
-        source = kShaderChannelNone;
+        source = kSourceNone;
     m_TargetMap = 0;
     m_SourceMap = 0;
     m_DirectlyWired = true;
@@ -20,17 +37,17 @@ int ChannelAssigns::NaturalSource(int target)
     switch (target)
     {
     case kVertexCompVertex:
-        return kShaderChannelVertex;
+        return kSourceVertex;
     case kVertexCompNormal:
-        return kShaderChannelNormal;
+        return kSourceNormal;
     case kVertexCompColor:
-        return kShaderChannelColor;
+        return kSourceColor;
     case kVertexCompTexCoord0:
-        return kShaderChannelTexCoord0;
+        return kSourceTexCoord0;
     case kVertexCompTexCoord1:
-        return kShaderChannelTexCoord1;
+        return kSourceTexCoord1;
     case kVertexCompTexCoord2:
-        return kShaderChannelTangent;
+        return kSourceTangent;
     default:
         return -1;
     }
@@ -54,7 +71,7 @@ void ChannelAssigns::Unbind(int target)
     if (target < 0 || target >= kVertexCompCount)
         return;
     m_TargetMap &= ~(1u << target);
-    m_Channels[target] = kShaderChannelNone;
+    m_Channels[target] = kSourceNone;
     RecomputeDirect();
 }
 
@@ -63,6 +80,15 @@ void ChannelAssigns::MergeFrom(const ChannelAssigns& other)
     for (int target = 0; target < kVertexCompCount; ++target)
         if (other.m_TargetMap & (1u << target))
             Bind(other.m_Channels[target], target);
+}
+
+void ChannelAssigns::CopyFrom(const int sources[kVertexCompCount], unsigned targetMap, unsigned sourceMap)
+{
+    for (int target = 0; target < kVertexCompCount; ++target)
+        m_Channels[target] = sources[target];
+    m_TargetMap = targetMap;
+    m_SourceMap = sourceMap;
+    RecomputeDirect();
 }
 
 void ChannelAssigns::RecomputeDirect()
@@ -82,12 +108,11 @@ void ChannelAssigns::RecomputeDirect()
 
 int GetShaderChannelIndex(const std::string& name)
 {
-    static const char* const kNames[kShaderChannelCount] = {"VERTEX",   "NORMAL",    "COLOR",
-                                                            "TEXCOORD", "TEXCOORD1", "TANGENT"};
+    static const char* const kNames[kSourceCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
     std::string upper(name);
     for (char& c : upper)
         c = char(std::toupper(static_cast<unsigned char>(c)));
-    for (int i = 0; i < kShaderChannelCount; ++i)
+    for (int i = 0; i < kSourceCount; ++i)
         if (upper == kNames[i])
             return i;
     return -1;

@@ -1,0 +1,68 @@
+// The kit's broad-phase filter: groups, triggers, actor flags and joints
+// decide which pairs Bullet looks at.
+
+#include "Platform/physics/PhysicsDynamicsWorld.h"
+
+namespace Mirel
+{
+
+bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+{
+    const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    const PhysicsScene::Impl& scene = m_Scene;
+    if (a->getUserIndex2() == kPhysicsObjectGhost)
+        return scene.GhostPairWanted(a, b);
+    if (b->getUserIndex2() == kPhysicsObjectGhost)
+        return scene.GhostPairWanted(b, a);
+    auto describe =
+        [&scene](const btCollisionObject* o, const PhysicsActorRecord*& actor, uint32_t& groups, bool& trigger)
+    {
+        if (o->getUserIndex2() == kPhysicsObjectTrigger)
+        {
+            const PhysicsShapeRecord& shape = scene.shapes[size_t(o->getUserIndex())];
+            actor = &scene.actors[shape.actor];
+            groups = 1u << shape.desc.group;
+            trigger = true;
+        }
+        else
+        {
+            actor = &scene.actors[size_t(o->getUserIndex())];
+            groups = actor->solidGroups;
+            trigger = false;
+        }
+    };
+    const PhysicsActorRecord* actorA;
+    const PhysicsActorRecord* actorB;
+    uint32_t groupsA, groupsB;
+    bool triggerA, triggerB;
+    describe(a, actorA, groupsA, triggerA);
+    describe(b, actorB, groupsB, triggerB);
+    if (actorA == actorB || (triggerA && triggerB))
+        return false;
+    if (!actorA->dynamic && !actorB->dynamic)
+        return false;
+    if ((actorA->actorFlags | actorB->actorFlags) & kPhysicsActorDisableCollision)
+        return false;
+    // Jointed actors do not collide with each other.
+    for (uint32_t j : actorA->joints)
+    {
+        const PhysicsJointDesc& joint = scene.joints[j].desc;
+        for (const PhysicsActorHandle& h : joint.actors)
+            if (!h.IsNull() && &scene.actors[h.index] == actorB &&
+                scene.joints[j].state == PhysicsJointState::Simulating)
+                return false;
+    }
+    for (uint32_t g = groupsA; g != 0; g &= g - 1)
+    {
+        const int group = __builtin_ctz(g);
+        if (scene.groupCollision[group] & groupsB)
+        {
+            // The matrix is kept symmetric by SetGroupCollisionFlag.
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Mirel
