@@ -75,6 +75,25 @@ printf '\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00
 mkdir "$corpus/pvs"
 printf '\xef\xbe\xad\xde\x05\x00\xe2\x7f\x00\x00\x00\x60\x00\x00\x00\x00\x00\x00\x00\x60\x00\x00\x00\x40\x64\x44\x54\x20\x7b\x28\x08\x00\x00\x48\x30\x00\x00\x48\x30\x00\x00\x48\x30\x00\x00\x48\x10\x00\x00\x48\x10\x00\x00\x48\x90\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\x0c\x00\x00\x00\x10\x00\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00\x80\x02\x00\x00\x00' >"$corpus/pvs/three-cells"
 
+# The fuzzer writes what made it fail into the artifacts folder (a temporary
+# one, never the checkout). A finding that no kept input already holds is
+# copied under tests/fixtures/fuzz/<target>/, to be named and committed with
+# its fix, so that every later run replays it.
+keep_findings() {
+    local target="$1" artifacts="$2" file kind sum
+    for file in "$artifacts"/*; do
+        [ -f "$file" ] || continue
+        kind=$(basename "$file")
+        kind=${kind%%-*}
+        sum=$(sha1sum "$file" | cut -d' ' -f1)
+        if ! sha1sum "tests/fixtures/fuzz/$target"/* 2>/dev/null | grep -q "^$sum "; then
+            mkdir -p "tests/fixtures/fuzz/$target"
+            cp "$file" "tests/fixtures/fuzz/$target/found-$kind-$sum"
+            echo "fuzz: new finding of $target kept as tests/fixtures/fuzz/$target/found-$kind-$sum" >&2
+        fi
+    done
+}
+
 for target in "${targets[@]}"; do
     case "$target" in
         fuzz_ResourceImage) seeds="$corpus/images" ;;
@@ -90,7 +109,8 @@ for target in "${targets[@]}"; do
         *) seeds="$corpus/text" ;;
     esac
     work="$corpus/work-$target"
-    mkdir "$work"
+    artifacts="$corpus/artifacts-$target"
+    mkdir "$work" "$artifacts"
     # Inputs that once found a fault are replayed first, every run (read
     # only: the fuzzer writes into its first folder, the work copy).
     regressions=()
@@ -98,7 +118,12 @@ for target in "${targets[@]}"; do
         regressions=("tests/fixtures/fuzz/$target")
     fi
     echo "== $target for ${seconds}s"
+    status=0
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "$seeds" "${regressions[@]}"
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" "${regressions[@]}" || status=$?
+    if [ "$status" -ne 0 ]; then
+        keep_findings "$target" "$artifacts"
+        exit "$status"
+    fi
 done
