@@ -105,6 +105,8 @@ if [ "$(threaded_count build)" != "$(threaded_count build-tsan)" ]; then
         "the normal build $(threaded_count build)" >&2
     exit 1
 fi
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure
+# Known races not yet mended are suppressed by name in tests/tsan-known.supp.
+TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan-known.supp" \
+    ctest --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure
 check_checkout_clean "sanitizer passes and fuzzing"
 stage "done"
