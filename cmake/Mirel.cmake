@@ -42,6 +42,7 @@ function(mirel_add_library name)
     list(APPEND sources ${found})
   endforeach()
   add_library(${name} STATIC ${sources})
+  set_property(GLOBAL APPEND PROPERTY MIREL_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MIREL_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -56,6 +57,12 @@ endfunction()
 # runs them under the other sanitizers and under ThreadSanitizer too.
 # LONG names the tests (a gtest filter) that run for minutes: they carry the
 # label "long" in place of "native"; CI runs them in the normal build only.
+# Every executable also runs whole in one process, in a shuffled order (label
+# "whole"; managed ones always run so): what one test leaves behind must not
+# decide another's result. GTEST_RANDOM_SEED in the environment fixes the
+# order; without it each run takes a new one and prints its seed.
+# The targets mirel_native_tests and mirel_threaded_tests build what the
+# sanitizer passes run.
 function(mirel_add_test_dir name)
   cmake_parse_arguments(ARG "MANAGED;THREADED" "DIR;LONG" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
@@ -67,7 +74,7 @@ function(mirel_add_test_dir name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_MANAGED)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS managed
       ENVIRONMENT "MIREL_TEST_MANAGED_DIR=${PROJECT_BINARY_DIR}/Managed")
   else()
@@ -85,6 +92,21 @@ function(mirel_add_test_dir name)
     else()
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    endif()
+    set(whole_filter)
+    if(ARG_LONG)
+      set(whole_filter "--gtest_filter=-${ARG_LONG}")
+    endif()
+    add_test(NAME ${name}.WholeShuffled COMMAND ${name} --gtest_shuffle ${whole_filter}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_tests_properties(${name}.WholeShuffled PROPERTIES LABELS whole TIMEOUT 1800)
+    if(NOT TARGET mirel_native_tests)
+      add_custom_target(mirel_native_tests)
+      add_custom_target(mirel_threaded_tests)
+    endif()
+    add_dependencies(mirel_native_tests ${name})
+    if(ARG_THREADED)
+      add_dependencies(mirel_threaded_tests ${name})
     endif()
   endif()
 endfunction()

@@ -1,11 +1,26 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header of a layer above its own.
+"""Fails when a source file includes what its layer may not.
 
 The layers, lowest first, and what each may include (ARCHITECTURE.md lists
-them). A folder belongs to the first layer that names it or a parent of it.
-Outside libraries may be included only where named: the core knows no
-managed runtime, GL, SDL, EGL or curl.
+them in the same order). A folder belongs to the layer that names it or the
+nearest parent of it; the tests and benchmarks of a folder (tests/<folder>,
+benchmarks/<folder>) belong to the folder's layer.
+
+Four rules, over every #include of the C, C++, grammar and scanner sources:
+- a layer includes only itself and the layers it names, all of them lower;
+- outside libraries are included only by the layers that name them (the core
+  knows no managed runtime, GL, SDL, EGL or curl), and no project header
+  brings one in to a layer that may not include it;
+- a kit's private headers (its implementation) are included only by the
+  kit's own files and tests;
+- ARCHITECTURE.md lists the layers lowest first, in an order where each layer
+  comes after every layer it includes.
+
+Usage: check-layers.py [--root FOLDER]  (default: the checkout holding this
+script). Exit status 1 when any rule is broken.
 """
+import argparse
+import fnmatch
 import os
 import re
 import sys
@@ -21,33 +36,77 @@ LAYERS = [
      ["btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"]),
     ("audio-kit", ["Platform/audio"], ["core"], ["AL/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
+    ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "animation", "gfx-device"], []),
     ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera"],
-     ["core", "animation", "prcore", "shaderlab", "gfx-device", "player", "platform-physics"],
+     ["core", "animation", "prcore", "shaderlab", "platform-physics", "gfx-device", "player"],
      ["png.h", "jpeglib.h", "jerror.h"]),
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),
-    ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "animation", "gfx-device"], []),
-    ("dynamics", ["Runtime/Dynamics"], ["core", "gfx-device", "player", "platform-physics"], []),
-    ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"],
      ["core", "animation", "gfx-device", "player", "platform-os"], []),
+    ("dynamics", ["Runtime/Dynamics"], ["core", "platform-physics", "gfx-device", "player"], []),
+    ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
-     ["core", "animation", "audio-kit", "audio", "shaderlab", "gfx-device", "graphics", "player", "phone-platform",
-      "dynamics"],
+     ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "phone-platform",
+      "dynamics", "audio"],
      ["mono/"]),
     ("shell", ["Classes"],
-     ["core", "animation", "audio-kit", "audio", "gfx-device", "graphics", "player", "phone-platform", "platform-os",
-      "dynamics",
-      "scripting"],
+     ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
+      "dynamics", "audio", "scripting"],
      ["SDL2/", "EGL/", "GLES/"]),
+    # The data-folder builder: a program over the whole engine, beside the player.
+    ("tools", ["tools"],
+     ["core", "animation", "prcore", "shaderlab", "platform-physics", "audio-kit", "gfx-device", "player",
+      "graphics", "platform-os", "phone-platform", "dynamics", "audio", "scripting", "shell"],
+     []),
 ]
+
 # Headers of outside libraries that only the named layers may use.
 GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "jpeglib.h",
            "jerror.h", "AL/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
+
+# A kit's implementation headers: only the kit's own files and its tests
+# include them; everyone else goes through the kit's public headers.
+PRIVATE = {
+    "platform-physics": ["Platform/physics/Bullet*.h", "Platform/physics/*Impl.h",
+                         "Platform/physics/PhysicsDynamicsWorld.h"],
+    "shaderlab": ["External/shaderlab/Library/ShaderParserContext.h", "External/shaderlab/Library/ShaderScanner.h"],
+    "gfx-device": ["Runtime/GfxDevice/opengles/GfxDeviceStateGLES.h", "Runtime/GfxDevice/opengles/VertexArraysGLES.h",
+                   "Runtime/GfxDevice/opengles/DynamicGLESVBO.h", "Runtime/GfxDevice/opengles/GLESVBO.h",
+                   "Runtime/GfxDevice/opengles/RenderTextureGLES.h", "Runtime/GfxDevice/opengles/TexturesGLES.h"],
+}
+
+# Test folders that test their layer together with one above it, and what
+# they may include besides their layer's own allowance. Every test may also
+# open a GL context of the platform stand-ins, draw through OpenGL ES and read
+# the pixels back, and make PNG and JPEG files on the spot.
+TEST_EXTRAS = {
+    # The object model's managed wrappers: needs the managed runtime.
+    "tests/Runtime/BaseClasses/managed": (["scripting"], ["mono/"]),
+    # Texture uploads checked with the graphics layer's formats and decoders.
+    "tests/Runtime/GfxDevice": (["graphics"], []),
+    # The built-in shaders' sources parsed by the shader language.
+    "tests/External/shaderlab": (["graphics"], []),
+    # Script calls that reach into the physics scene and the touch records.
+    "tests/Runtime/Mono/Scripts": (["platform-physics"], []),
+}
+TEST_ALLOWED = (["platform-os"], ["png.h", "jpeglib.h", "jerror.h", "EGL/", "GLES/"])
+
+# Test support, fuzz targets and the benchmarks' support stand above every
+# layer: they may include any of them, but no kit's private headers.
+TOP_FOLDERS = ["tests/support", "tests/fuzz", "benchmarks/support", "tests/Classes/cli"]
+TOP = "test-support"
+
+# Folders never read: the checker's own fixture trees break the rules on purpose.
+SKIPPED = ["tests/fixtures"]
+
+SOURCES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp", ".y", ".l")
+TOPS = ("Runtime", "External", "Platform", "PlatformDependent", "Classes", "tests", "benchmarks", "tools")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 
 def layer_of(path):
+    """The layer of a source path (root-relative), or None."""
     best = None
     for name, folders, _, _ in LAYERS:
         for folder in folders:
@@ -56,37 +115,173 @@ def layer_of(path):
     return best[0] if best else None
 
 
+def owner_of(path):
+    """The layer a file is checked as, and the test folder it belongs to (or None)."""
+    for folder in TOP_FOLDERS:
+        if path.startswith(folder + "/"):
+            return TOP, None
+    for prefix in ("tests/", "benchmarks/"):
+        if path.startswith(prefix):
+            return layer_of(path[len(prefix):]), os.path.dirname(path)
+    return layer_of(path), None
+
+
+def is_private(header, owner):
+    for layer, patterns in PRIVATE.items():
+        if layer != owner and any(fnmatch.fnmatchcase(header, pattern) for pattern in patterns):
+            return layer
+    return None
+
+
+def guarded(header):
+    return any(header.startswith(g) for g in GUARDED)
+
+
+class Checker:
+    def __init__(self, root):
+        self.root = root
+        self.rules = {name: (set(allowed) | {name}, list(outside)) for name, _, allowed, outside in LAYERS}
+        self.rules[TOP] = ({name for name, _, _, _ in LAYERS} | {TOP}, list(GUARDED))
+        self.includes = {}
+        self.reached = {}
+        self.problems = []
+
+    def read_includes(self, path):
+        if path not in self.includes:
+            found = []
+            with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as text:
+                for number, line in enumerate(text, 1):
+                    match = INCLUDE.match(line)
+                    if match:
+                        found.append((number, match.group(1)))
+            self.includes[path] = found
+        return self.includes[path]
+
+    def resolve(self, header, including):
+        """The project file an include names (from the root, beside the includer or from tests/), or None."""
+        beside = os.path.normpath(os.path.join(os.path.dirname(including), header))
+        for candidate in (header, beside, "tests/" + header):
+            if not candidate.startswith("..") and os.path.isfile(os.path.join(self.root, candidate)):
+                return candidate
+        return None
+
+    def outside_reached(self, path, trail=()):
+        """Outside headers a project header brings in, each with the project header that includes it."""
+        if path in self.reached:
+            return self.reached[path]
+        if path in trail:
+            return {}
+        result = {}
+        for _, header in self.read_includes(path):
+            target = self.resolve(header, path)
+            if target is None:
+                if guarded(header):
+                    result.setdefault(header, path)
+            elif target.endswith((".h", ".hpp", ".inl")):
+                for outside, via in self.outside_reached(target, trail + (path,)).items():
+                    result.setdefault(outside, via)
+        self.reached[path] = result
+        return result
+
+    def allowance(self, own, test_folder):
+        allowed, outside = self.rules[own]
+        if test_folder is None:
+            return allowed, outside
+        allowed, outside = set(allowed) | set(TEST_ALLOWED[0]), outside + TEST_ALLOWED[1]
+        for folder, (layers, headers) in TEST_EXTRAS.items():
+            if test_folder == folder or test_folder.startswith(folder + "/"):
+                allowed |= set(layers)
+                outside = outside + headers
+        return allowed, outside
+
+    def check_file(self, path):
+        own, test_folder = owner_of(path)
+        if own is None:
+            return
+        allowed, outside = self.allowance(own, test_folder)
+        for number, header in self.read_includes(path):
+            where = f"{path}:{number}"
+            target = self.resolve(header, path)
+            named = target or header
+            kit = is_private(named, own)
+            if kit is not None:
+                self.problems.append(f"{where}: {named} is private to the {kit} layer")
+                continue
+            layer = layer_of(named)
+            if layer is not None and layer not in allowed:
+                self.problems.append(f"{where}: the {own} layer includes {named} of the {layer} layer")
+            elif layer is None and target is None and guarded(header) and \
+                    not any(header.startswith(o) for o in outside):
+                self.problems.append(f"{where}: the {own} layer includes the outside header {header}")
+            elif target is not None and target.endswith((".h", ".hpp", ".inl")):
+                for brought, via in sorted(self.outside_reached(target).items()):
+                    if not any(brought.startswith(o) for o in outside):
+                        self.problems.append(f"{where}: {target} brings the outside header {brought} "
+                                             f"(through {via}) into the {own} layer")
+
+    def check_tree(self):
+        for top in TOPS:
+            for folder, subfolders, files in os.walk(os.path.join(self.root, top)):
+                relative = os.path.relpath(folder, self.root)
+                if any(relative == s or relative.startswith(s + "/") for s in SKIPPED):
+                    subfolders[:] = []
+                    continue
+                subfolders.sort()
+                for file in sorted(files):
+                    if file.endswith(SOURCES):
+                        self.check_file(os.path.join(relative, file))
+
+    def check_order(self):
+        """The table above, and ARCHITECTURE.md's, list each layer after every layer it includes."""
+        seen = set()
+        for name, _, allowed, _ in LAYERS:
+            for lower in allowed:
+                if lower not in seen:
+                    self.problems.append(f"{__file__}: the {name} layer includes {lower}, listed after it")
+            seen.add(name)
+        document = os.path.join(self.root, "ARCHITECTURE.md")
+        if not os.path.isfile(document):
+            return
+        rows = []
+        with open(document, encoding="utf-8") as text:
+            in_table = False
+            for line in text:
+                if line.startswith("| layer (lowest first)"):
+                    in_table = True
+                    continue
+                if in_table and not line.startswith("|"):
+                    break
+                if in_table and not line.startswith("|---"):
+                    cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+                    folders = re.findall(r"`([^`]+)`", cells[2]) if len(cells) > 2 else []
+                    layer = layer_of(folders[0] + "/") if folders else None
+                    rows.append((cells[0], layer))
+        placed = set()
+        for title, layer in rows:
+            if layer is None:
+                self.problems.append(f"ARCHITECTURE.md: the layer \"{title}\" names no folder of a known layer")
+                continue
+            for lower in sorted(self.rules[layer][0] - {layer}):
+                if lower not in placed:
+                    self.problems.append(f"ARCHITECTURE.md: the layer \"{title}\" ({layer}) includes {lower}, "
+                                         f"which is not listed above it")
+            placed.add(layer)
+        for name, _, _, _ in LAYERS:
+            if name != "tools" and name not in placed and rows:
+                self.problems.append(f"ARCHITECTURE.md: the {name} layer is missing from the table")
+
+
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    os.chdir(root)
-    rules = {name: (set(allowed) | {name}, outside) for name, _, allowed, outside in LAYERS}
-    problems = []
-    for top in ("Runtime", "External", "Platform", "PlatformDependent", "Classes"):
-        for folder, _, files in os.walk(top):
-            for file in sorted(files):
-                if not file.endswith((".h", ".cpp", ".inl")):
-                    continue
-                path = os.path.join(folder, file)
-                own = layer_of(path)
-                if own is None:
-                    continue
-                allowed, outside = rules[own]
-                with open(path, encoding="utf-8", errors="replace") as text:
-                    for number, line in enumerate(text, 1):
-                        match = INCLUDE.match(line)
-                        if not match:
-                            continue
-                        header = match.group(1)
-                        target = layer_of(header)
-                        if target is not None and target not in allowed:
-                            problems.append(f"{path}:{number}: the {own} layer includes {header} of the {target} layer")
-                        elif target is None and any(header.startswith(g) for g in GUARDED) and \
-                                not any(header.startswith(o) for o in outside):
-                            problems.append(f"{path}:{number}: the {own} layer includes the outside header {header}")
-    for problem in problems:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    arguments = parser.parse_args()
+    checker = Checker(os.path.abspath(arguments.root))
+    checker.check_order()
+    checker.check_tree()
+    for problem in checker.problems:
         print(problem)
-    if problems:
-        print(f"{len(problems)} include(s) reach a layer they may not", file=sys.stderr)
+    if checker.problems:
+        print(f"{len(checker.problems)} include(s) or table row(s) break the layer rules", file=sys.stderr)
         return 1
     return 0
 

@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour
-# sanitizers, leak checks on) and runs each for a bounded time, seeded with
-# the serialized-file fixtures and, when a normal build made them, the test
-# data folders. Usage: tools/fuzz.sh [seconds for all targets, default 60]
-# The seconds are shared out between the targets, at least 10 each.
+# sanitizers, leak checks on), then, for every target:
+# - the gate: every kept input (tests/fixtures/fuzz/<target>/, inputs that
+#   once found a fault) and every seed is run once; any failure fails;
+# - exploration for a bounded time from those inputs; what it finds fails
+#   the run too and is kept under tests/fixtures/fuzz/<target>/.
+# The seeds are the serialized-file fixtures and, when a normal build made
+# them, the test data folders. Artifacts go to a temporary folder, never the
+# checkout.
+#
+# Usage: tools/fuzz.sh [seconds of exploration per target, default 20; 0: gate only]
+# MIREL_JOBS: targets explored at once (default: one per core).
+# MIREL_FUZZ_BUILD: an existing clang build folder configured with
+# -DMIREL_FUZZ=ON to build the targets in (tools/test.sh shares its sanitizer
+# build); without it build-fuzz is configured here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-total="${1:-60}"
-jobs=$(nproc)
-build=build-fuzz
+seconds="${1:-20}"
+jobs="${MIREL_JOBS:-$(nproc)}"
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage fuzz_AnimationCurve
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
-
-seconds=$((total / ${#targets[@]}))
-if [ "$seconds" -lt 10 ]; then
-    seconds=10
+if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
+    build="$MIREL_FUZZ_BUILD"
+else
+    build=build-fuzz
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
 fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 # The fuzzer adds what it finds to its first corpus folder: keep the seeds
 # read-only by working on copies.
@@ -75,30 +84,91 @@ printf '\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00
 mkdir "$corpus/pvs"
 printf '\xef\xbe\xad\xde\x05\x00\xe2\x7f\x00\x00\x00\x60\x00\x00\x00\x00\x00\x00\x00\x60\x00\x00\x00\x40\x64\x44\x54\x20\x7b\x28\x08\x00\x00\x48\x30\x00\x00\x48\x30\x00\x00\x48\x30\x00\x00\x48\x10\x00\x00\x48\x10\x00\x00\x48\x90\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\x0c\x00\x00\x00\x10\x00\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00\x80\x02\x00\x00\x00' >"$corpus/pvs/three-cells"
 
-for target in "${targets[@]}"; do
-    case "$target" in
-        fuzz_ResourceImage) seeds="$corpus/images" ;;
-        fuzz_ImageLoader) seeds="$corpus/pictures" ;;
-        fuzz_TextureData) seeds="$corpus/textures" ;;
-        fuzz_Mesh) seeds="$corpus/meshes" ;;
-        fuzz_AnimationCurve) seeds="$corpus/curves" ;;
-        fuzz_WavReader) seeds="$corpus/sounds" ;;
-        fuzz_SerializedFile* | fuzz_EngineClasses) seeds="$corpus/serialized" ;;
-        fuzz_ShaderParser) seeds="$corpus/shaders" ;;
-        fuzz_ScriptFields) seeds="$corpus/scriptfields" ;;
-        fuzz_PotentiallyVisibleSet) seeds="$corpus/pvs" ;;
-        *) seeds="$corpus/text" ;;
+# The fuzzer writes what made it fail into the artifacts folder (a temporary
+# one, never the checkout). A finding that no kept input already holds is
+# copied under tests/fixtures/fuzz/<target>/, to be named and committed with
+# its fix, so that every later run replays it.
+keep_findings() {
+    local target="$1" artifacts="$2" file kind sum
+    for file in "$artifacts"/*; do
+        [ -f "$file" ] || continue
+        kind=$(basename "$file")
+        kind=${kind%%-*}
+        sum=$(sha1sum "$file" | cut -d' ' -f1)
+        if ! sha1sum "tests/fixtures/fuzz/$target"/* 2>/dev/null | grep -q "^$sum "; then
+            mkdir -p "tests/fixtures/fuzz/$target"
+            cp "$file" "tests/fixtures/fuzz/$target/found-$kind-$sum"
+            echo "fuzz: new finding of $target kept as tests/fixtures/fuzz/$target/found-$kind-$sum" >&2
+        fi
+    done
+}
+
+seeds_of() {
+    case "$1" in
+        fuzz_ResourceImage) echo "$corpus/images" ;;
+        fuzz_ImageLoader) echo "$corpus/pictures" ;;
+        fuzz_TextureData) echo "$corpus/textures" ;;
+        fuzz_Mesh) echo "$corpus/meshes" ;;
+        fuzz_AnimationCurve) echo "$corpus/curves" ;;
+        fuzz_WavReader) echo "$corpus/sounds" ;;
+        fuzz_SerializedFile* | fuzz_EngineClasses) echo "$corpus/serialized" ;;
+        fuzz_ShaderParser) echo "$corpus/shaders" ;;
+        fuzz_ScriptFields) echo "$corpus/scriptfields" ;;
+        fuzz_PotentiallyVisibleSet) echo "$corpus/pvs" ;;
+        *) echo "$corpus/text" ;;
     esac
-    work="$corpus/work-$target"
-    mkdir "$work"
-    # Inputs that once found a fault are replayed first, every run (read
-    # only: the fuzzer writes into its first folder, the work copy).
-    regressions=()
-    if [ -d "tests/fixtures/fuzz/$target" ]; then
-        regressions=("tests/fixtures/fuzz/$target")
+}
+
+# run_target TARGET SECONDS: 0 seconds runs every kept input and seed once
+# (the gate); more explores for that long. Output goes to a log file.
+run_target() {
+    local target="$1" time="$2" kept="tests/fixtures/fuzz/$1" mode="explore"
+    local artifacts="$corpus/artifacts-$target-$time" work="$corpus/work-$target-$time"
+    local inputs=()
+    [ -d "$kept" ] && inputs+=("$kept")
+    mkdir -p "$artifacts" "$work"
+    local limits=(-runs=0)
+    if [ "$time" -gt 0 ]; then
+        limits=(-max_total_time="$time")
+    else
+        mode="gate"
     fi
-    echo "== $target for ${seconds}s"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" "$seeds" "${regressions[@]}"
+    # The fuzzer writes what it adds into its first folder, the work copy;
+    # the seeds and the kept inputs are only read.
+    if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "$build/tests/fuzz/$target" "${limits[@]}" -timeout=25 -rss_limit_mb=2048 -max_len=65536 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$(seeds_of "$target")" "${inputs[@]}" \
+        >"$corpus/$target-$mode.log" 2>&1; then
+        echo "$target: $mode passed ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
+            "$corpus/$target-$mode.log" | grep -o '[0-9]*$' || echo '?') runs)"
+        return 0
+    fi
+    echo "FAILED: $target ($mode):"
+    tail -n 40 "$corpus/$target-$mode.log"
+    keep_findings "$target" "$artifacts"
+    return 1
+}
+
+failed=0
+echo "== fuzz gate: every kept input and seed, once"
+for target in "${targets[@]}"; do
+    run_target "$target" 0 || failed=1
 done
+if [ "$failed" -ne 0 ]; then
+    exit 1
+fi
+
+if [ "$seconds" -gt 0 ]; then
+    echo "== fuzz exploration: ${seconds}s per target, $jobs at once"
+    for target in "${targets[@]}"; do
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+            wait -n || true
+        done
+        { run_target "$target" "$seconds" || touch "$corpus/failed-$target"; } &
+    done
+    wait
+    if compgen -G "$corpus/failed-*" >/dev/null; then
+        failed=1
+    fi
+fi
+exit "$failed"

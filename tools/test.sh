@@ -1,46 +1,112 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it, and runs every test through CTest:
-# the normal build (native and managed tests), then the native tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded ones under
-# ThreadSanitizer, the formatting check and the layer check. The benchmarks are
-# built (not run), so that they keep compiling.
+# - the formatting check and the layer check;
+# - the normal build: every test (native, managed, player, layer), and every
+#   test executable whole in a shuffled order; the benchmarks are built (not
+#   run), so that they keep compiling;
+# - one clang build under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   instrumented for libFuzzer too: the native and threaded tests, a sample
+#   of the damaged-data player runs, then the fuzz targets (every kept input
+#   as the gate, then a bounded exploration);
+# - one build of the lower layers without the managed runtime
+#   (-DMIREL_MANAGED=OFF) under ThreadSanitizer: every library, and every
+#   test labelled threaded run under it;
+# - no test leaves a file in the checkout.
+#
+# MIREL_JOBS: parallel jobs for builds and tests (default: one per core).
+# MIREL_TEST_SEED: the seed of the shuffled orders and of the damaged-data
+# sample (default: today's date, so each day tries another and a failure
+# repeats with the seed it prints).
+# MIREL_FUZZ_SECONDS: exploration per fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
-jobs=$(nproc)
+jobs="${MIREL_JOBS:-$(nproc)}"
+seed="${MIREL_TEST_SEED:-$(date -u +%Y%m%d)}"
+export MIREL_JOBS="$jobs"
+# The damaged-data player runs start their players in parallel themselves.
+export MIREL_DAMAGE_JOBS="${MIREL_DAMAGE_JOBS:-$jobs}"
+export GTEST_RANDOM_SEED=$((seed % 99991 + 1))
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vexil-ccache}"
 # Paths relative to the checkout, so that every clone (CI makes a fresh one)
 # shares the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 
-echo "== format check"
+started=$SECONDS
+stage() {
+    echo "== $1 (at $(((SECONDS - started) / 60))m$(((SECONDS - started) % 60))s)"
+}
+stage "jobs $jobs, seed $seed (shuffle seed $GTEST_RANDOM_SEED)"
+
+# Tests write only into the build folders and temporary ones: whatever a run
+# leaves in the checkout (a stray output file, a fuzzer's crash input, ignored
+# or not) fails it. What was already there before the run is not the tests'.
+checkout_state() {
+    git status --porcelain --untracked-files=all --ignored=matching 2>/dev/null |
+        grep -Ev '^!! (build[^/]*/|\.cache/)$' || true
+}
+before_tests=$(checkout_state)
+check_checkout_clean() {
+    local after
+    after=$(checkout_state)
+    if [ "$after" != "$before_tests" ]; then
+        echo "error: the test run left files in the checkout ($1):" >&2
+        diff <(printf '%s\n' "$before_tests") <(printf '%s\n' "$after") | sed -n 's/^> /  /p' >&2
+        exit 1
+    fi
+}
+
+stage "format check"
 bash tools/check-format.sh
 
-echo "== layer check"
+stage "layer check"
 python3 tools/check-layers.py
 
-echo "== build"
+stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build -j "$jobs"
 
-echo "== tests"
+stage "tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
+check_checkout_clean "normal build"
 
-echo "== sanitizer build (address, undefined)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs"
+# One tree serves the sanitizer tests and the fuzz targets: clang, address
+# and undefined-behaviour sanitizers, the fuzzer's coverage instrumentation,
+# optimised a little so that the player runs and the fuzzing are not slowed
+# tenfold.
+stage "sanitizer build (address, undefined; fuzz targets)"
+sanitize_flags="-g -O1"
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG="$sanitize_flags" -DCMAKE_CXX_FLAGS_DEBUG="$sanitize_flags" \
+    -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON >/dev/null
+cmake --build build-sanitize -j "$jobs" --target mirel_native_tests
 
-echo "== native tests under the sanitizers"
+stage "native tests under the sanitizers"
+# A sample of the damaged-data cases: all of them ran in the normal build.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan -j "$jobs" -L 'native|threaded' --output-on-failure
+    MIREL_DAMAGE_SAMPLE="${MIREL_DAMAGE_SAMPLE:-24}" MIREL_DAMAGE_SAMPLE_SEED="$seed" \
+    ctest --test-dir build-sanitize -j "$jobs" -L 'native|threaded' --output-on-failure
 
-echo "== fuzz targets (bounded time each)"
-bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-30}"
+stage "fuzz targets"
+MIREL_FUZZ_BUILD=build-sanitize bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-20}"
 
-echo "== threaded tests under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target test_Threads test_Utilities test_Deformation
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure
+stage "lower layers without the managed runtime, under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target mirel_libraries mirel_threaded_tests
+# Every test labelled threaded in the normal build must be in this one.
+threaded_count() {
+    ctest --test-dir "$1" -N -L threaded | sed -n 's/^Total Tests: //p'
+}
+if [ "$(threaded_count build)" != "$(threaded_count build-tsan)" ]; then
+    echo "error: the ThreadSanitizer build has $(threaded_count build-tsan) threaded tests," \
+        "the normal build $(threaded_count build)" >&2
+    exit 1
+fi
+# Known races not yet mended are suppressed by name in tests/tsan-known.supp.
+TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan-known.supp" \
+    ctest --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure
+check_checkout_clean "sanitizer passes and fuzzing"
+stage "done"

@@ -26,8 +26,10 @@ void ReportGameObjectError(const std::string& message, int line, const Object* o
     ReportLogMessageString(message, 0, MIREL_SOURCE_FILE, line, kLogModeError, object ? object->GetInstanceID() : 0, 0);
 }
 
-// The handlers classes register at start-up, by class ID; emptied once the
-// message handler's tables are built.
+// The handlers classes register at start-up, by class ID, as registered
+// (without what they inherit). Kept once the message handler's tables are
+// built, so that building them again starts from every registration made so
+// far and not from nothing.
 MessageHandler::MessageForwarders& StartupForwarders()
 {
     static MessageHandler::MessageForwarders* forwarders = new MessageHandler::MessageForwarders();
@@ -463,7 +465,9 @@ void GameObject::InitializeMessageHandlers()
     Object::FindAllDerivedClasses(Object::kClassID, classes, true);
     const size_t size = classes.empty() ? 0 : size_t(*std::max_element(classes.begin(), classes.end())) + 1;
 
-    MessageHandler::MessageForwarders& forwarders = StartupForwarders();
+    // The inherited handlers are filled into a copy: the registrations stay
+    // as the classes made them.
+    MessageHandler::MessageForwarders forwarders = StartupForwarders();
     forwarders.resize(size);
 
     // The nearest ancestor is applied first and only gaps are filled, so the
@@ -480,8 +484,14 @@ void GameObject::InitializeMessageHandlers()
     }
 
     GetMessageHandler().Initialize(forwarders);
+}
+
+void GameObject::ResetMessageHandlersForTests()
+{
+    MessageHandler::MessageForwarders& forwarders = StartupForwarders();
     forwarders.clear();
     forwarders.shrink_to_fit();
+    GetMessageHandler().Initialize(forwarders);
 }
 
 // --- serialization ---

@@ -124,13 +124,17 @@ class GameObject : public EditorExtension
 
     // Start-up: classes register their handlers (post-initialisation), then
     // InitializeMessageHandlers lets every class inherit from its bases and
-    // builds the message handler's tables.
+    // builds the message handler's tables. Building them again keeps every
+    // handler registered before and adds the ones registered since.
     static void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction handler,
                                        int parameterClassID);
     static void RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
                                            CanHandleMessageFunction canHandle);
     static void InitializeMessageIdentifiers();
     static void InitializeMessageHandlers();
+    // Forgets every registration and empties the tables: the classes of the
+    // next test may reuse the class IDs.
+    static void ResetMessageHandlersForTests();
 
 private:
     void EraseComponentEntry(int index) { m_Component.erase(m_Component.begin() + index); }

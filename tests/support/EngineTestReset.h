@@ -7,6 +7,7 @@
 // FreshEngineTest, so that the whole executable passes in one process too.
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -40,6 +41,7 @@ inline void DestroyAllObjectsForTest()
 inline void ResetEngineGlobalsForTests()
 {
     Object::ResetClassRegistryForTests();
+    GameObject::ResetMessageHandlersForTests();
     // Left as it is when an earlier test leaves objects alive.
     Object::ResetRuntimeInstanceIDsForTests();
     ResetManagerContextForTests();

@@ -11,6 +11,9 @@
 #
 # Usage: vexil-damaged-data-test.sh VEXIL DATA_FOLDER KNOWN_FAILURES [RUNS] [SEED]
 #   MIREL_DAMAGE_CASE=N runs case N alone and keeps its folder.
+#   MIREL_DAMAGE_SAMPLE=K runs K of the cases, picked by
+#   MIREL_DAMAGE_SAMPLE_SEED (the slow sanitizer builds run a sample, a
+#   different one each day; the normal build runs every case).
 set -u
 vexil="$(realpath "$1")"
 data="$(realpath "$2")"
@@ -194,6 +197,18 @@ for ((n = 0; n <= last; ++n)); do
     fi
 done
 
+selected=()
+for ((n = first; n <= last; ++n)); do
+    selected+=("$n")
+done
+sample="${MIREL_DAMAGE_SAMPLE:-}"
+if [ -n "$sample" ] && [ -z "${MIREL_DAMAGE_CASE:-}" ] && [ "$sample" -lt "${#selected[@]}" ]; then
+    sample_seed="${MIREL_DAMAGE_SAMPLE_SEED:-$seed}"
+    mapfile -t selected < <(printf '%s\n' "${selected[@]}" |
+        shuf -n "$sample" --random-source=<(yes "$sample_seed") | sort -n)
+    echo "a sample of $sample of the $runs cases (sample seed $sample_seed): ${selected[*]}"
+fi
+
 run_case() { # number
     local folder="$work/case$1"
     # Whatever a crashing runtime writes into its working folder stays in
@@ -207,7 +222,7 @@ run_case() { # number
     echo $? >"$folder.status"
 }
 
-for ((n = first; n <= last; ++n)); do
+for n in "${selected[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
         wait -n
     done
@@ -215,7 +230,7 @@ for ((n = first; n <= last; ++n)); do
 done
 wait
 
-for ((n = first; n <= last; ++n)); do
+for n in "${selected[@]}"; do
     folder="$work/case$n"
     status=$(cat "$folder.status")
     problem=""

@@ -234,6 +234,26 @@ TEST_F(MessageTest, DerivedClassInheritsHandlerUnlessItRegistersItsOwn)
     EXPECT_EQ(expected, Events()) << "component order; the nearest definition wins";
 }
 
+TEST_F(MessageTest, BuildingTheTablesAgainKeepsTheHandlersRegisteredBefore)
+{
+    // The fixture built them once; a second start-up step builds them again
+    // with nothing registered in between.
+    GameObject::InitializeMessageHandlers();
+    const MessageHandler& handler = GetMessageHandler();
+    EXPECT_TRUE(handler.HasMessageCallback(RecorderA::kClassID, kOnTransformChanged.messageID));
+    EXPECT_TRUE(handler.HasMessageCallback(RecorderB::kClassID, kOnTransformChanged.messageID)) << "still inherited";
+    EXPECT_TRUE(handler.HasMessageCallback(ScriptLikeRecorder::kClassID, kOnApplicationPause.messageID))
+        << "the general handler too";
+
+    GameObject* gameObject = NewGameObject();
+    gameObject->AddComponentInternal(NewComponent<RecorderC>());
+    Events().clear();
+    MessageData data;
+    data.SetInt(3);
+    gameObject->SendMessageAny(kOnTransformChanged, data);
+    EXPECT_EQ(std::vector<std::string>{"RecorderC:OwnOnTransformChanged(3)"}, Events());
+}
+
 TEST_F(MessageTest, ParameterMismatchIsReportedAndClearsTheBit)
 {
     m_Log.Clear();
