@@ -541,8 +541,9 @@ PhysicsKit& PhysicsScene::GetKit() const
 
 void PhysicsScene::SetGravity(const Vector3f& gravity)
 {
-    if (!IsFinite(gravity))
-        return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter, "SetGravity: gravity is not finite");
+    if (!IsWithin(gravity, kPhysicsMaxAcceleration))
+        return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
+                                    "SetGravity: gravity is not finite or a component is beyond 1e8");
     m_Impl->gravity = gravity;
     m_Impl->world->setGravity(ToBullet(gravity));
     for (PhysicsActorRecord& actor : m_Impl->actors)
@@ -771,15 +772,15 @@ const char* CheckShapeDesc(const PhysicsShapeDesc& d, const PhysicsScene& scene)
         return "the shape's local pose is not finite";
     if (d.type == PhysicsShapeType::Box)
     {
-        if (!IsFinite(d.boxHalfExtents) || d.boxHalfExtents.x <= 0.0f || d.boxHalfExtents.y <= 0.0f ||
-            d.boxHalfExtents.z <= 0.0f)
-            return "the box's half extents must be finite and above 0";
+        if (!IsWithin(d.boxHalfExtents, kPhysicsMaxLength) || d.boxHalfExtents.x <= 0.0f ||
+            d.boxHalfExtents.y <= 0.0f || d.boxHalfExtents.z <= 0.0f)
+            return "the box's half extents must be above 0 and at most 1e8";
     }
     else if (d.type == PhysicsShapeType::Capsule)
     {
-        if (!IsFinite(d.capsuleRadius) || !IsFinite(d.capsuleHeight) || d.capsuleRadius <= 0.0f ||
-            d.capsuleHeight < 0.0f)
-            return "the capsule's radius must be above 0 and its height not below 0";
+        if (!IsWithin(d.capsuleRadius, kPhysicsMaxLength) || !IsWithin(d.capsuleHeight, kPhysicsMaxLength) ||
+            d.capsuleRadius <= 0.0f || d.capsuleHeight < 0.0f)
+            return "the capsule's radius must be above 0 and its height not below 0, both at most 1e8";
     }
     else
         return "unknown shape type";
@@ -790,8 +791,8 @@ const char* CheckShapeDesc(const PhysicsShapeDesc& d, const PhysicsScene& scene)
 
 const char* CheckBodyDesc(const PhysicsBodyDesc& b)
 {
-    if (!IsFinite(b.mass) || b.mass <= 0.0f)
-        return "the body's mass must be above 0";
+    if (!IsWithin(b.mass, kPhysicsMaxMass) || b.mass <= 0.0f)
+        return "the body's mass must be above 0 and at most 1e12";
     if (!IsFinite(b.massSpaceInertia) || b.massSpaceInertia.x < 0.0f || b.massSpaceInertia.y < 0.0f ||
         b.massSpaceInertia.z < 0.0f)
         return "the body's inertia must be finite and not negative";
@@ -1056,8 +1057,9 @@ void PhysicsScene::SetMass(PhysicsActorHandle h, float mass)
     PhysicsActorRecord* actor = m_Impl->Body(h, "SetMass");
     if (!actor)
         return;
-    if (!IsFinite(mass) || mass <= 0.0f)
-        return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter, "SetMass: the mass must be above 0");
+    if (!IsWithin(mass, kPhysicsMaxMass) || mass <= 0.0f)
+        return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
+                                    "SetMass: the mass must be above 0 and at most 1e12");
     actor->mass = mass;
     m_Impl->ApplyMassAndFlags(*actor);
 }
@@ -1111,10 +1113,10 @@ void PhysicsScene::UpdateMassFromShapes(PhysicsActorHandle h, float density, flo
     PhysicsActorRecord* actor = m_Impl->Body(h, "UpdateMassFromShapes");
     if (!actor)
         return;
-    if (!IsFinite(density) || !IsFinite(totalMass) || density < 0.0f || totalMass < 0.0f ||
-        (density <= 0.0f && totalMass <= 0.0f))
+    if (!IsWithin(density, kPhysicsMaxMass) || !IsWithin(totalMass, kPhysicsMaxMass) || density < 0.0f ||
+        totalMass < 0.0f || (density <= 0.0f && totalMass <= 0.0f))
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
-                                    "UpdateMassFromShapes: needs a density or a total mass above 0");
+                                    "UpdateMassFromShapes: needs a density or a total mass above 0 and at most 1e12");
     Impl& impl = *m_Impl;
     struct Part
     {
@@ -1686,9 +1688,10 @@ void PhysicsScene::SetBoxDimensions(PhysicsShapeHandle h, const Vector3f& halfEx
         return;
     if (shape->desc.type != PhysicsShapeType::Box)
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidOperation, "SetBoxDimensions: the shape is no box");
-    if (!IsFinite(halfExtents) || halfExtents.x <= 0.0f || halfExtents.y <= 0.0f || halfExtents.z <= 0.0f)
+    if (!IsWithin(halfExtents, kPhysicsMaxLength) || halfExtents.x <= 0.0f || halfExtents.y <= 0.0f ||
+        halfExtents.z <= 0.0f)
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
-                                    "SetBoxDimensions: the half extents must be finite and above 0");
+                                    "SetBoxDimensions: the half extents must be above 0 and at most 1e8");
     shape->desc.boxHalfExtents = halfExtents;
     std::unique_ptr<btCollisionShape> old = std::move(shape->shape);
     shape->shape = m_Impl->MakeCollisionShape(shape->desc);
@@ -1709,9 +1712,9 @@ void PhysicsScene::SetCapsuleDimensions(PhysicsShapeHandle h, float radius, floa
     if (shape->desc.type != PhysicsShapeType::Capsule)
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidOperation,
                                     "SetCapsuleDimensions: the shape is no capsule");
-    if (!IsFinite(radius) || !IsFinite(height) || radius <= 0.0f || height < 0.0f)
+    if (!IsWithin(radius, kPhysicsMaxLength) || !IsWithin(height, kPhysicsMaxLength) || radius <= 0.0f || height < 0.0f)
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
-                                    "SetCapsuleDimensions: radius above 0 and height not below 0");
+                                    "SetCapsuleDimensions: radius above 0 and height not below 0, both at most 1e8");
     shape->desc.capsuleRadius = radius;
     shape->desc.capsuleHeight = height;
     std::unique_ptr<btCollisionShape> old = std::move(shape->shape);
