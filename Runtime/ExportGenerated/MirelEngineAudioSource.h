@@ -25,7 +25,4 @@ void AudioSource_Set_Custom_PropVolume(MonoObject* self, float volume);
 float AudioClip_Get_Custom_PropLength(MonoObject* self);
 int AudioClip_Get_Custom_PropFrequency(MonoObject* self);
 
-// A delay in samples at 44100 per second as output samples of the system.
-uint64_t ScaleStartDelayToOutputRate(uint64_t delay, AudioSystem* system);
-
 } // namespace Mirel
