@@ -604,6 +604,9 @@ void Transform::SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale)
         return;
     const Vector3f oldScale = m_LocalScale;
     m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    // The world values are asked with the unit scale: the cached ones still
+    // hold the old scale.
+    m_HasCachedTransformMatrix = false;
     Matrix3x3f local = GetWorldRotationAndScale();
     local.Invert();
     local *= rotationAndScale;

@@ -299,6 +299,20 @@ TEST_F(TransformTest, ATwentyThousandLevelChainMovesAsOneAndKeepsWorldPoses)
     EXPECT_TRUE(SameRotation(Quaternionf::identity(), extra->GetRotation(), 1e-3f));
 }
 
+TEST_F(TransformTest, WorldRotationAndScaleIsSetOverACachedOne)
+{
+    Transform* parent = Make("Parent");
+    parent->SetLocalScale(Vector3f(2, 2, 2));
+    Transform* child = Make("Child", parent);
+    child->SetLocalScale(Vector3f(5, 5, 5));
+    child->GetLocalToWorldMatrix(); // the cache holds the old scale
+    Matrix3x3f world;
+    world.SetScale(Vector3f(6, 6, 6));
+    child->SetWorldRotationAndScale(world);
+    EXPECT_TRUE(Near(Vector3f(3, 3, 3), child->GetLocalScale()));
+    EXPECT_TRUE(Near(Vector3f(6, 6, 6), child->GetWorldScaleLossy()));
+}
+
 TEST_F(TransformTest, SetParentRefusesOwnDescendants)
 {
     Transform* root = Make("Root");
