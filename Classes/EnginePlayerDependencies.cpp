@@ -93,6 +93,9 @@ std::string EnginePlayerDependencies::PlayerLoadGlobalManagers(const char* path)
         scripts->GetLastReloadResult() == MonoManager::kReloadNoEngineAssembly)
         return "The engine assembly \"" + scripts->GetAssemblyPath(MonoManager::kEngineAssembly) +
                "\" could not be loaded: scripts cannot run";
+    // Nor does a game whose own scripts are missing.
+    if (scripts && scripts->GetLastReloadResult() == MonoManager::kReloadAssemblyFailed)
+        return scripts->GetAssemblyFailure() + ": the game's scripts cannot run";
     return error;
 }
 

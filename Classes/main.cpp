@@ -31,6 +31,7 @@
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSPNG.h"
+#include "Platform/os/OSProcessSetup.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -242,7 +243,10 @@ int main(int argc, char** argv)
         break;
     }
 
-    // 2. platform
+    // 2. platform: a full disk or a file-size limit fails a write, never
+    // the player (before the GL driver loads).
+    KeepDriverShaderCacheOffDisk();
+    IgnoreFileSizeLimitSignal();
     RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")

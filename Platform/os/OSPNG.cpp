@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Mirel
@@ -30,7 +32,10 @@ bool WritePNGFromRGBABottomUp(const std::string& path, const unsigned char* rgba
         error = "the image could not be encoded";
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
+    // Written beside the target and renamed over it once whole: a disk that
+    // fills up or a file-size limit leaves no partial image under the name.
+    const std::string partial = path + ".partial-" + std::to_string(long(::getpid()));
+    FILE* file = std::fopen(partial.c_str(), "wb");
     if (file == nullptr)
     {
         error = std::strerror(errno);
@@ -38,9 +43,18 @@ bool WritePNGFromRGBABottomUp(const std::string& path, const unsigned char* rgba
     }
     const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     const int writeError = errno;
-    if (std::fclose(file) != 0 || !written)
+    const bool closed = std::fclose(file) == 0;
+    const int closeError = errno;
+    if (!written || !closed)
     {
-        error = std::strerror(written ? errno : writeError);
+        error = std::strerror(!written ? writeError : closeError);
+        std::remove(partial.c_str());
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0)
+    {
+        error = std::strerror(errno);
+        std::remove(partial.c_str());
         return false;
     }
     return true;

@@ -40,6 +40,24 @@ inline PhysicsPose FromBullet(const btTransform& t)
     return pose;
 }
 
+// The largest length, mass and acceleration the kit takes. Larger finite
+// values (3e38 read from a damaged file) overflow Bullet's products of them
+// (inertia, impulses, bounding boxes) to infinity and then NaN within a
+// step, and the NaN poses would reach the transforms.
+constexpr float kPhysicsMaxLength = 1.0e8f;
+constexpr float kPhysicsMaxMass = 1.0e12f;
+constexpr float kPhysicsMaxAcceleration = 1.0e8f;
+
+// False for NaN and for values beyond the limit in either direction.
+inline bool IsWithin(float value, float limit)
+{
+    return std::fabs(value) <= limit;
+}
+inline bool IsWithin(const Vector3f& v, float limit)
+{
+    return IsWithin(v.x, limit) && IsWithin(v.y, limit) && IsWithin(v.z, limit);
+}
+
 inline bool IsFinite(const Quaternionf& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);

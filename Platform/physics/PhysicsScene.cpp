@@ -162,8 +162,9 @@ PhysicsKit& PhysicsScene::GetKit() const
 
 void PhysicsScene::SetGravity(const Vector3f& gravity)
 {
-    if (!IsFinite(gravity))
-        return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter, "SetGravity: gravity is not finite");
+    if (!IsWithin(gravity, kPhysicsMaxAcceleration))
+        return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
+                                    "SetGravity: gravity is not finite or a component is beyond 1e8");
     m_Impl->gravity = gravity;
     m_Impl->world->setGravity(ToBullet(gravity));
     for (PhysicsActorRecord& actor : m_Impl->actors)

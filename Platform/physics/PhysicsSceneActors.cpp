@@ -235,8 +235,8 @@ namespace
 {
 const char* CheckBodyDesc(const PhysicsBodyDesc& b)
 {
-    if (!IsFinite(b.mass) || b.mass <= 0.0f)
-        return "the body's mass must be above 0";
+    if (!IsWithin(b.mass, kPhysicsMaxMass) || b.mass <= 0.0f)
+        return "the body's mass must be above 0 and at most 1e12";
     if (!IsFinite(b.massSpaceInertia) || b.massSpaceInertia.x < 0.0f || b.massSpaceInertia.y < 0.0f ||
         b.massSpaceInertia.z < 0.0f)
         return "the body's inertia must be finite and not negative";

@@ -17,8 +17,9 @@ void PhysicsScene::SetMass(PhysicsActorHandle h, float mass)
     PhysicsActorRecord* actor = m_Impl->Body(h, "SetMass");
     if (!actor)
         return;
-    if (!IsFinite(mass) || mass <= 0.0f)
-        return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter, "SetMass: the mass must be above 0");
+    if (!IsWithin(mass, kPhysicsMaxMass) || mass <= 0.0f)
+        return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
+                                    "SetMass: the mass must be above 0 and at most 1e12");
     actor->mass = mass;
     m_Impl->ApplyMassAndFlags(*actor);
 }
@@ -72,10 +73,10 @@ void PhysicsScene::UpdateMassFromShapes(PhysicsActorHandle h, float density, flo
     PhysicsActorRecord* actor = m_Impl->Body(h, "UpdateMassFromShapes");
     if (!actor)
         return;
-    if (!IsFinite(density) || !IsFinite(totalMass) || density < 0.0f || totalMass < 0.0f ||
-        (density <= 0.0f && totalMass <= 0.0f))
+    if (!IsWithin(density, kPhysicsMaxMass) || !IsWithin(totalMass, kPhysicsMaxMass) || density < 0.0f ||
+        totalMass < 0.0f || (density <= 0.0f && totalMass <= 0.0f))
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
-                                    "UpdateMassFromShapes: needs a density or a total mass above 0");
+                                    "UpdateMassFromShapes: needs a density or a total mass above 0 and at most 1e12");
     Impl& impl = *m_Impl;
     struct Part
     {

@@ -20,15 +20,15 @@ const char* CheckShapeDesc(const PhysicsShapeDesc& d, const PhysicsScene& scene)
         return "the shape's local pose is not finite";
     if (d.type == PhysicsShapeType::Box)
     {
-        if (!IsFinite(d.boxHalfExtents) || d.boxHalfExtents.x <= 0.0f || d.boxHalfExtents.y <= 0.0f ||
-            d.boxHalfExtents.z <= 0.0f)
-            return "the box's half extents must be finite and above 0";
+        if (!IsWithin(d.boxHalfExtents, kPhysicsMaxLength) || d.boxHalfExtents.x <= 0.0f ||
+            d.boxHalfExtents.y <= 0.0f || d.boxHalfExtents.z <= 0.0f)
+            return "the box's half extents must be above 0 and at most 1e8";
     }
     else if (d.type == PhysicsShapeType::Capsule)
     {
-        if (!IsFinite(d.capsuleRadius) || !IsFinite(d.capsuleHeight) || d.capsuleRadius <= 0.0f ||
-            d.capsuleHeight < 0.0f)
-            return "the capsule's radius must be above 0 and its height not below 0";
+        if (!IsWithin(d.capsuleRadius, kPhysicsMaxLength) || !IsWithin(d.capsuleHeight, kPhysicsMaxLength) ||
+            d.capsuleRadius <= 0.0f || d.capsuleHeight < 0.0f)
+            return "the capsule's radius must be above 0 and its height not below 0, both at most 1e8";
     }
     else
         return "unknown shape type";
@@ -298,9 +298,10 @@ void PhysicsScene::SetBoxDimensions(PhysicsShapeHandle h, const Vector3f& halfEx
         return;
     if (shape->desc.type != PhysicsShapeType::Box)
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidOperation, "SetBoxDimensions: the shape is no box");
-    if (!IsFinite(halfExtents) || halfExtents.x <= 0.0f || halfExtents.y <= 0.0f || halfExtents.z <= 0.0f)
+    if (!IsWithin(halfExtents, kPhysicsMaxLength) || halfExtents.x <= 0.0f || halfExtents.y <= 0.0f ||
+        halfExtents.z <= 0.0f)
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
-                                    "SetBoxDimensions: the half extents must be finite and above 0");
+                                    "SetBoxDimensions: the half extents must be above 0 and at most 1e8");
     shape->desc.boxHalfExtents = halfExtents;
     std::unique_ptr<btCollisionShape> old = std::move(shape->shape);
     shape->shape = m_Impl->MakeCollisionShape(shape->desc);
@@ -321,9 +322,9 @@ void PhysicsScene::SetCapsuleDimensions(PhysicsShapeHandle h, float radius, floa
     if (shape->desc.type != PhysicsShapeType::Capsule)
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidOperation,
                                     "SetCapsuleDimensions: the shape is no capsule");
-    if (!IsFinite(radius) || !IsFinite(height) || radius <= 0.0f || height < 0.0f)
+    if (!IsWithin(radius, kPhysicsMaxLength) || !IsWithin(height, kPhysicsMaxLength) || radius <= 0.0f || height < 0.0f)
         return MIREL_PHYSICS_REFUSE(PhysicsErrorCode::InvalidParameter,
-                                    "SetCapsuleDimensions: radius above 0 and height not below 0");
+                                    "SetCapsuleDimensions: radius above 0 and height not below 0, both at most 1e8");
     shape->desc.capsuleRadius = radius;
     shape->desc.capsuleHeight = height;
     std::unique_ptr<btCollisionShape> old = std::move(shape->shape);

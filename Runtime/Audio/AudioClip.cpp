@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace Mirel
 {
@@ -139,12 +140,22 @@ AudioSound* AudioClip::CreateSound()
     AudioSoundInfo info;
     FillExtendedInfo(info);
     const uint32_t mode = GetMode();
+    AudioSound* sound = nullptr;
     if (!m_StreamingResource.path.empty())
-        return manager->CreateSound(m_StreamingResource.path.c_str(), info, mode, m_UseHardware, true);
-    if (m_AudioData.empty())
+        sound = manager->CreateSound(m_StreamingResource.path.c_str(), info, mode, m_UseHardware, true);
+    else if (m_AudioData.empty())
         return nullptr;
-    AudioSound* sound =
-        manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), info, mode, m_UseHardware, false);
+    else
+        sound =
+            manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), info, mode, m_UseHardware, false);
+    // The kit refused the clip's bytes (a damaged file): the clip stays
+    // silent, and says why.
+    if (sound == nullptr && manager->GetSystem() != nullptr)
+        MIREL_LOG_REPORT("The audio clip '" + std::string(GetName()) +
+                             "' could not be made into a sound: " + manager->GetLastErrorString(),
+                         kLogModeError, GetInstanceID());
+    if (!m_StreamingResource.path.empty())
+        return sound;
     // A sample has been copied by the kit: the bytes are no longer needed.
     if (sound != nullptr && !(mode & kAudioModeCreateStream))
         std::vector<uint8_t>().swap(m_AudioData);

@@ -9,6 +9,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Mirel
@@ -265,8 +266,11 @@ void AudioManager::Update()
         AudioSource* source = it->GetData();
         ++it;
         AudioChannel channel = source->GetChannel();
-        if (source->GetStartDelay() != 0)
-            channel.SetDelay(clock + source->GetStartDelay());
+        // A delay that would pass the end of the clock waits for its end
+        // instead of wrapping round to a start at once.
+        const uint64_t delay = source->GetStartDelay();
+        if (delay != 0)
+            channel.SetDelay(delay > UINT64_MAX - clock ? UINT64_MAX : clock + delay);
         channel.SetPaused(source->GetPaused());
         AddPlayingSource(*source);
     }
@@ -393,6 +397,20 @@ void AudioManager::AddPlayingSource(AudioSource& source)
 {
     source.GetPlayNode().RemoveFromList();
     m_Sources.PushBack(source.GetPlayNode());
+}
+
+uint64_t AudioManager::ScaleStartDelayToOutputRate(uint64_t delay, AudioSystem* system)
+{
+    if (delay == 0 || system == nullptr)
+        return delay;
+    int rate = 0;
+    system->GetSoftwareFormat(&rate, nullptr);
+    const double scaled = double(delay) * (double(rate) / 44100.0);
+    // 2^64 and above (a delay near the largest with a faster output) have no
+    // unsigned 64-bit value.
+    if (!(scaled < 18446744073709551616.0))
+        return scaled > 0.0 ? UINT64_MAX : 0;
+    return scaled > 0.0 ? uint64_t(scaled) : 0;
 }
 
 void AudioManager::ScheduleSource(AudioSource& source, uint64_t delay)

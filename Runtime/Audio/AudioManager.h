@@ -66,6 +66,10 @@ class AudioManager : public GlobalGameManager
     AudioListener* GetFirstListener();
     void AddPlayingSource(AudioSource& source);
     void ScheduleSource(AudioSource& source, uint64_t delay);
+    // A script's start delay, counted in samples at 44100 per second, in
+    // samples at the output rate; a delay beyond the 64-bit range is held at
+    // its largest value (a start that never comes).
+    static uint64_t ScaleStartDelayToOutputRate(uint64_t delay, AudioSystem* system);
     void UnscheduleSource(AudioSource& source);
     void Set3DListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
                                  const Vector3f& up);

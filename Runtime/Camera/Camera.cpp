@@ -368,6 +368,14 @@ void Camera::Render(int renderFlags)
 {
     if (!IsValidToRender())
         return;
+    // A target texture that cannot be made (its failure is reported by the
+    // texture) leaves the camera without a target: it draws nothing rather
+    // than drawing onto the screen in its place.
+    if (RenderTexture* target = ObjectCast<RenderTexture>(Object::LookupInstanceID(m_TargetTexture.GetInstanceID())))
+    {
+        if (RenderTexture::IsEnabled() && !target->IsCreated() && !target->Create())
+            return;
+    }
     SetRenderingActive(true);
     RenderManager* manager = GetRenderManagerPtr();
     if (Transform* transform = QueryComponent<Transform>())

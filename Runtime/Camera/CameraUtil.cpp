@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Mirel
 {
@@ -122,10 +124,26 @@ bool CameraUnproject(const Vector3f& screen, const Matrix4x4f& cameraToWorld, co
     return true;
 }
 
+namespace
+{
+
+// A float rounded or truncated to int32, held inside the type's range (NaN
+// gives 0): a texture 2^31 - 1 wide is 2^31 as a float, which no int holds.
+int32_t ClampToInt32(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : std::numeric_limits<int32_t>::min();
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(value);
+}
+
+} // namespace
+
 RectInt RoundToRectInt(const Rectf& rect)
 {
-    return RectInt(int32_t(std::floor(rect.x + 0.5f)), int32_t(std::floor(rect.y + 0.5f)), int32_t(rect.width + 0.5f),
-                   int32_t(rect.height + 0.5f));
+    return RectInt(ClampToInt32(std::floor(rect.x + 0.5f)), ClampToInt32(std::floor(rect.y + 0.5f)),
+                   ClampToInt32(rect.width + 0.5f), ClampToInt32(rect.height + 0.5f));
 }
 
 void SetRenderTextureActiveForFlip(bool active)
@@ -140,7 +158,9 @@ RectInt FlipScreenRectIfNeeded(const RectInt& rect)
         return rect;
     RenderManager* manager = GetRenderManagerPtr();
     const int screenHeight = manager ? int(manager->GetWindowRect().height) : 0;
-    return RectInt(rect.x, screenHeight - rect.y - rect.height, rect.width, rect.height);
+    const int64_t flippedY = int64_t(screenHeight) - rect.y - rect.height;
+    const int64_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
+    return RectInt(rect.x, int32_t(flippedY < low ? low : flippedY > high ? high : flippedY), rect.width, rect.height);
 }
 
 void SetGLViewport(const Rectf& rect)

@@ -14,7 +14,4 @@ class AudioSystem;
 
 void AudioSource_CUSTOM_Play(MonoObject* self, uint64_t delay);
 
-// A delay in samples at 44100 per second as output samples of the system.
-uint64_t ScaleStartDelayToOutputRate(uint64_t delay, AudioSystem* system);
-
 } // namespace Mirel

@@ -14,7 +14,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Mirel
@@ -211,7 +213,16 @@ InstanceMesh LookAtInstance(const BatchInstance& instance, unsigned sourceMask)
 
 int TriangleCount(const SubMesh& subMesh)
 {
-    return subMesh.isTriStrip ? int(subMesh.indexCount) - 2 : int(subMesh.indexCount) / 3;
+    // Counts come from files: they are worked out in 64 bits and held to
+    // the int range, so that no count read from a damaged mesh overflows.
+    const int64_t count = subMesh.isTriStrip ? int64_t(subMesh.indexCount) - 2 : int64_t(subMesh.indexCount) / 3;
+    return int(std::min<int64_t>(count, INT_MAX));
+}
+
+// Whether a run of vertices of this many channels fits a dynamic batch.
+bool FitsDynamicBatch(int channelCount, uint32_t vertexCount)
+{
+    return int64_t(channelCount) * int64_t(vertexCount) <= kDynamicBatchMaxChannelVertices;
 }
 
 int PopCount(unsigned mask)
@@ -236,14 +247,14 @@ void DrawInstanceAlone(const BatchInstance& instance, const ChannelAssigns& chan
 bool DrawStaticRun(const BatchInstance* instances, int first, int count, const InstanceMesh& head,
                    const ChannelAssigns& channels, unsigned sourceMask, int* end)
 {
-    int estimate = int(head.subMesh ? head.subMesh->indexCount : 0) + 1;
+    int64_t estimate = int64_t(head.subMesh ? head.subMesh->indexCount : 0) + 1;
     int last = first + 1;
     for (; last < count; ++last)
     {
         const InstanceMesh next = LookAtInstance(instances[last], sourceMask);
         if (!next.Drawable() || !head.Drawable())
             break;
-        const int grown = estimate + int(next.subMesh->indexCount) + 3;
+        const int64_t grown = estimate + int64_t(next.subMesh->indexCount) + 3;
         if (grown * 2 >= kStaticBatchIndexBytes || next.staticBatchIndex != head.staticBatchIndex ||
             next.subMesh->isTriStrip != head.subMesh->isTriStrip || next.buffer != head.buffer ||
             instances[last].transformType != instances[first].transformType || next.missing != head.missing)
@@ -260,13 +271,16 @@ bool DrawStaticRun(const BatchInstance* instances, int first, int count, const I
     list.clear();
     const std::vector<uint8_t>& indexBuffer = head.mesh->GetIndexBuffer();
     int vertexCount = 0, triangles = 0;
-    int firstVertex = 0x7FFFFFFF, endVertex = 0;
+    int64_t firstVertex = 0x7FFFFFFF, endVertex = 0;
     const SubMesh* lastSubMesh = head.subMesh;
     for (int i = first; i < last; ++i)
     {
         const unsigned lastIndex = unsigned(head.mesh->GetSubMeshCount() - 1);
         const SubMesh& subMesh = head.mesh->GetSubMesh(int(std::min(unsigned(instances[i].subsetIndex), lastIndex)));
-        if (size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * 2 > indexBuffer.size())
+        // A sub-mesh whose indices or vertex range lie outside its mesh
+        // (a damaged file) is left out of the run.
+        if (size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * 2 > indexBuffer.size() ||
+            uint64_t(subMesh.firstVertex) + subMesh.vertexCount > uint64_t(std::max(head.mesh->GetVertexCount(), 0)))
             continue;
         SubMeshIndexRange range;
         range.indices = reinterpret_cast<const uint16_t*>(indexBuffer.data() + subMesh.firstByte);
@@ -275,8 +289,8 @@ bool DrawStaticRun(const BatchInstance* instances, int first, int count, const I
         range.vertexCount = int(subMesh.vertexCount);
         vertexCount += AppendStripIndices(list, range);
         triangles += TriangleCount(subMesh);
-        firstVertex = std::min(firstVertex, int(subMesh.firstVertex));
-        endVertex = std::max(endVertex, int(subMesh.firstVertex + subMesh.vertexCount));
+        firstVertex = std::min<int64_t>(firstVertex, subMesh.firstVertex);
+        endVertex = std::max<int64_t>(endVertex, int64_t(subMesh.firstVertex) + subMesh.vertexCount);
         lastSubMesh = &subMesh;
     }
     if (list.empty())
@@ -285,7 +299,8 @@ bool DrawStaticRun(const BatchInstance* instances, int first, int count, const I
     const BatchInstance& tail = instances[last - 1];
     SetWorldMatrixAndType(tail.worldMatrix, tail.transformType);
     head.buffer->DrawCustomIndexed(channels, list.data(), int(list.size()), lastSubMesh->isTriStrip != 0, triangles,
-                                   firstVertex, endVertex, vertexCount, int(head.missing));
+                                   int(firstVertex), int(std::min<int64_t>(endVertex, INT_MAX)), vertexCount,
+                                   int(head.missing));
     return true;
 }
 
@@ -300,25 +315,24 @@ bool DrawDynamicRun(const BatchInstance* instances, int first, int count, const 
     if (!enabled || !head.Drawable() || head.missing != 0)
         return false;
     const int channelCount = PopCount(sourceMask);
-    int estimate = int(head.subMesh->indexCount) + 1;
-    if (channelCount * int(head.subMesh->vertexCount) > kDynamicBatchMaxChannelVertices ||
-        estimate > kDynamicBatchMaxIndices)
+    int64_t estimate = int64_t(head.subMesh->indexCount) + 1;
+    if (!FitsDynamicBatch(channelCount, head.subMesh->vertexCount) || estimate > kDynamicBatchMaxIndices)
         return false;
-    int vertexTotal = int(head.subMesh->vertexCount);
+    int64_t vertexTotal = head.subMesh->vertexCount;
     int last = first + 1;
     for (; last < count; ++last)
     {
         const InstanceMesh next = LookAtInstance(instances[last], sourceMask);
         if (!next.Drawable() || next.staticBatchIndex != 0)
             break;
-        const int grown = estimate + int(next.subMesh->indexCount) + 3;
-        if (channelCount * int(next.subMesh->vertexCount) > kDynamicBatchMaxChannelVertices ||
-            grown > kDynamicBatchMaxIndices || vertexTotal + int(next.subMesh->vertexCount) > kMaxChunkVertices ||
+        const int64_t grown = estimate + int64_t(next.subMesh->indexCount) + 3;
+        if (!FitsDynamicBatch(channelCount, next.subMesh->vertexCount) || grown > kDynamicBatchMaxIndices ||
+            vertexTotal + int64_t(next.subMesh->vertexCount) > kMaxChunkVertices ||
             next.subMesh->isTriStrip != head.subMesh->isTriStrip ||
             instances[last].transformType != instances[first].transformType || next.missing != head.missing)
             break;
         estimate = grown;
-        vertexTotal += int(next.subMesh->vertexCount);
+        vertexTotal += next.subMesh->vertexCount;
     }
     *end = last;
     if (last - first < 2)
@@ -331,8 +345,8 @@ bool DrawDynamicRun(const BatchInstance* instances, int first, int count, const 
     void* vertexMemory = nullptr;
     void* indexMemory = nullptr;
     const int mode = head.subMesh->isTriStrip ? kDrawIndexedTriangleStrip : kDrawIndexedTriangles;
-    if (!chunk.GetChunk(sourceMask, vertexTotal, estimate, mode, &vertexMemory, &indexMemory) || !vertexMemory ||
-        !indexMemory)
+    if (!chunk.GetChunk(sourceMask, int(vertexTotal), int(estimate), mode, &vertexMemory, &indexMemory) ||
+        !vertexMemory || !indexMemory)
     {
         chunk.ReleaseChunk(0, 0);
         return false;

@@ -65,7 +65,13 @@ void ReportPixelBlock(const char* message, int line)
 
 uint8_t FloatToByte(float value)
 {
-    return uint8_t(unsigned(0.5f + std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    // Clamped by negated tests, so that NaN becomes 0 as well: a NaN that
+    // reached the integer conversion would be undefined.
+    if (!(value > 0.0f))
+        value = 0.0f;
+    else if (value > 1.0f)
+        value = 1.0f;
+    return uint8_t(unsigned(0.5f + value * 255.0f));
 }
 
 } // namespace

@@ -101,11 +101,29 @@ void CollectComponents(GameObject& gameObject, MonoClass* klass, bool firstOnly,
     }
 }
 
+// Messages sent by scripts, nested in one another on this thread: each
+// level holds native frames as well as managed ones, and a script that
+// sends itself its own message would exhaust the native stack, which the
+// managed runtime cannot turn into an exception. A send past this depth
+// raises one in the sending script instead.
+constexpr int kMaxNestedScriptMessages = 256;
+thread_local int gNestedScriptMessages = 0;
+
 template <class Send>
 bool WithManagedName(MonoString* name, Send send)
 {
     const std::string utf8 = ConvertManagedString(name);
-    return send(utf8.c_str());
+    if (gNestedScriptMessages >= kMaxNestedScriptMessages)
+    {
+        RaiseSystemException("StackOverflowException",
+                             "The message '%s' was not sent: messages sent from scripts are nested %d deep",
+                             utf8.c_str(), gNestedScriptMessages);
+        return false;
+    }
+    ++gNestedScriptMessages;
+    const bool called = send(utf8.c_str());
+    --gNestedScriptMessages;
+    return called;
 }
 
 } // namespace

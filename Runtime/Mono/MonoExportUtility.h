@@ -52,7 +52,9 @@ class MonoScript;
 // --- messages to scripts by name ---
 // Calls the method of that name on every script component of an active game
 // object, disabled ones included, in component order; true when at least one
-// was called. No receiver is required.
+// was called. No receiver is required. The ...WithManagedName forms serve
+// scripts: nested in one another more than 256 deep they raise
+// StackOverflowException in the sending script and send nothing.
 bool SendMessageToScripts(GameObject& gameObject, const char* name, _MonoObject* argument);
 bool SendMessageWithManagedName(GameObject& gameObject, _MonoString* name, _MonoObject* argument);
 // The game object, then each parent up to the root.

@@ -58,6 +58,19 @@ std::string MakeAbsolute(const std::string& relative)
     return AppendPath(GetPlayerBaseFolder(), relative);
 }
 
+// A name read from data as it may appear in a log line: bytes that are
+// not printable become "?", and a long name is cut.
+std::string PrintableName(const std::string& name)
+{
+    const size_t kMaxShown = 200;
+    std::string shown;
+    for (size_t i = 0; i < name.size() && i < kMaxShown; ++i)
+        shown += (name[i] >= 0x20 && name[i] < 0x7F) ? name[i] : '?';
+    if (name.size() > kMaxShown)
+        shown += "...";
+    return shown;
+}
+
 bool IsRegularFile(const std::string& path)
 {
     std::error_code error;
@@ -168,7 +181,36 @@ DynamicBitset MonoManager::GetAvailableAssemblyMask() const
 
 void MonoManager::AwakeObject(int mode)
 {
-    ReloadAssemblies(GetAvailableAssemblyMask());
+    const DynamicBitset mask = GetAvailableAssemblyMask();
+    // A script assembly the mask leaves out would leave every script of it
+    // unbound, each reported as a class that does not match its file name:
+    // the assembly itself is reported, and the load counts as failed.
+    m_AssemblyFailure.clear();
+    for (size_t i = kFirstScriptAssembly; i < m_AssemblyNames.size(); ++i)
+    {
+        if (mask.test(uint32_t(i)))
+            continue;
+        const std::string& name = m_AssemblyNames[i];
+        std::string problem;
+        if (!IsSafeAssemblyName(name))
+            problem = "The script assembly name \"" + PrintableName(name) +
+                      "\" is refused: an assembly is read only from a file directly inside \"Managed\"";
+        else
+        {
+            std::error_code error;
+            const std::string path = GetAssemblyPath(int(i));
+            problem = std::filesystem::exists(MakeAbsolute(path), error)
+                          ? "The script assembly \"" + path + "\" cannot be read: not a regular file"
+                          : "The script assembly \"" + path + "\" is missing";
+        }
+        ReportLogMessageString(problem, 0, MIREL_SOURCE_FILE, __LINE__, kLogModeAssemblyLoadError, GetInstanceID(), 0);
+        if (m_AssemblyFailure.empty())
+            m_AssemblyFailure = problem;
+    }
+    const bool leftOut = !m_AssemblyFailure.empty();
+    const ReloadResult result = ReloadAssemblies(mask);
+    if (leftOut && result == kReloadOK)
+        m_LastReloadResult = kReloadAssemblyFailed;
 }
 
 MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mask)
@@ -213,6 +255,8 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
         if (mask.test(i) && GetAssemblyImage(int(i)) == nullptr)
         {
             std::string message = "Loading script assembly \"" + GetAssemblyPath(int(i)) + "\" failed!";
+            if (m_AssemblyFailure.empty())
+                m_AssemblyFailure = "The script assembly \"" + GetAssemblyPath(int(i)) + "\" could not be loaded";
             ReportLogMessageString(message, 0, MIREL_SOURCE_FILE, __LINE__, kLogModeAssemblyLoadError, GetInstanceID(),
                                    0);
             result = kReloadAssemblyFailed;

@@ -85,8 +85,13 @@ class MonoManager : public GlobalGameManager
     // set when "Managed/<name i>" exists as a regular file.
     DynamicBitset GetAvailableAssemblyMask() const;
     ReloadResult ReloadAssemblies(const DynamicBitset& mask);
-    // What the last load gave (kReloadOK before any).
+    // What the last load gave (kReloadOK before any). A script assembly whose
+    // name is unsafe or whose file is missing or not a regular file is
+    // reported by the awake, naming it, and makes the result
+    // kReloadAssemblyFailed.
     ReloadResult GetLastReloadResult() const { return m_LastReloadResult; }
+    // The report of the first assembly that failed, empty when none did.
+    const std::string& GetAssemblyFailure() const { return m_AssemblyFailure; }
 
     _MonoClass* GetClassForClassID(int classID) const;
     MonoVTable* GetVTableForClassID(int classID) const;
@@ -139,6 +144,7 @@ private:
     EngineManagedClassTable m_CommonClasses;
     std::set<PPtr<MonoScript>> m_Scripts;
     ReloadResult m_LastReloadResult = kReloadOK;
+    std::string m_AssemblyFailure;
 };
 
 MonoManager& GetMonoManager();

@@ -3,8 +3,11 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogDataObjectScope.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Mirel
 {
@@ -44,7 +47,14 @@ void AwakeQueue::Reserve(size_t count)
 void AwakeQueue::Add(Object& object, void* auxiliary, uint8_t flags)
 {
     const int classID = object.GetClassIDVirtual();
-    m_Queues[QueueForClassID(classID)].push_back(Item{object.GetInstanceID(), classID, auxiliary, flags});
+    m_Queues[QueueForClassID(classID)].push_back(Item{object.GetInstanceID(), classID, auxiliary, flags, {}, 0});
+}
+
+void AwakeQueue::AddFromFile(Object& object, const std::string& pathName, int localIdentifier)
+{
+    const int classID = object.GetClassIDVirtual();
+    m_Queues[QueueForClassID(classID)].push_back(
+        Item{object.GetInstanceID(), classID, nullptr, 0, pathName, localIdentifier});
 }
 
 void AwakeQueue::AwakeAll(int mode)
@@ -58,7 +68,12 @@ void AwakeQueue::AwakeAll(int mode)
             for (const Item& item : m_Queues[queue])
             {
                 if (Object* object = PPtrToObject(item.instanceID))
+                {
+                    std::optional<LogDataObjectScope> named;
+                    if (!item.pathName.empty())
+                        named.emplace(item.pathName, item.localIdentifier);
                     object->CheckConsistency();
+                }
             }
         }
     }
@@ -67,7 +82,12 @@ void AwakeQueue::AwakeAll(int mode)
         for (const Item& item : m_Queues[queue])
         {
             if (Object* object = PPtrToObject(item.instanceID))
+            {
+                std::optional<LogDataObjectScope> named;
+                if (!item.pathName.empty())
+                    named.emplace(item.pathName, item.localIdentifier);
                 object->AwakeObject(mode);
+            }
         }
     }
 }

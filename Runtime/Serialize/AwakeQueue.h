@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Mirel
@@ -27,10 +28,16 @@ public:
         // Carried but not used by the awake.
         void* auxiliary;
         uint8_t flags;
+        // The data file the object was read from (empty for a copy) and its
+        // identifier there: reports made while it is repaired or awoken name
+        // them.
+        std::string pathName;
+        int localIdentifier;
     };
 
     void Reserve(size_t count);
     void Add(Object& object, void* auxiliary = nullptr, uint8_t flags = 0);
+    void AddFromFile(Object& object, const std::string& pathName, int localIdentifier);
     // The queues in awake order, each in insertion order; each ID is
     // resolved to its object and awoken with the mode.
     void AwakeAll(int mode);

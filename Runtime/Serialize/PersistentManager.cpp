@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogDataObjectScope.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ SerializedFile* PersistentManager::GetSerializedFileForIndex(int index)
     if (!file->InitializeFromFile(realPath, images, SerializedFile::kFileBlockSize, size_t(m_CachedBlockLimit),
                                   options))
         return nullptr;
+    file->SetPathName(pathName);
     slot.file = std::move(file);
     // Registering may add file slots: the slot reference is stale afterwards.
     RegisterExternals(index);
@@ -197,6 +199,7 @@ bool PersistentManager::LoadFileFromMemory(const std::string& pathName, unsigned
     std::unique_ptr<SerializedFile> file(new SerializedFile());
     if (!file->InitializeFromMemory(RealPathOf(pathName), blocks, length, baseOffset, kMemoryFileOptions))
         return false;
+    file->SetPathName(pathName);
     m_Files[index].file = std::move(file);
     RegisterExternals(index);
     MutexLock memoryLock(m_MemoryFileMutex);
@@ -293,6 +296,7 @@ Object* PersistentManager::ReadAndActivateObject(int instanceID)
     PopActiveFile();
     if (object)
     {
+        const LogDataObjectScope named(file->GetPathName(), identifier.localIdentifier);
         object->CheckConsistency();
         object->AwakeObject(kDidLoadFromDisk);
     }
@@ -319,6 +323,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     PushActiveFile(identifier.fileIndex);
     file->ReadObject(identifier.localIdentifier, object->GetInstanceID(), kCreateObjectDefault, true, nullptr, object);
     PopActiveFile();
+    const LogDataObjectScope named(file->GetPathName(), identifier.localIdentifier);
     object->AwakeObject(kDidLoadFromDisk);
     return true;
 }

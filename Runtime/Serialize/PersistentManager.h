@@ -46,6 +46,10 @@ struct ActivationEntry
     int instanceID;
     // Carried with the entry; nothing reads it.
     int options = 0;
+    // Where the object was read from, for the reports of its repair and
+    // awake (set with the object).
+    std::string pathName;
+    int localIdentifier = 0;
     Object* object = nullptr;
     bool typeChanged = false;
     bool completed = false;

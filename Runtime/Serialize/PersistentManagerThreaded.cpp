@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogDataObjectScope.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 
 #include <algorithm>
@@ -84,14 +85,21 @@ void PersistentManager::DropLoadedIDs(int* instanceIDs, int count)
 void PersistentManager::ThreadedAwake(ActivationEntry* entry, int options, bool typeChanged)
 {
     Object* object;
+    std::string pathName;
+    int localIdentifier;
     {
         MutexLock integration(m_IntegrationMutex);
         object = entry->object;
         if (object)
             entry->typeChanged = typeChanged;
+        pathName = entry->pathName;
+        localIdentifier = entry->localIdentifier;
     }
     if (object)
+    {
+        const LogDataObjectScope named(pathName, localIdentifier);
         object->AwakeOnLoadingThread();
+    }
     // From here on the main thread owns the entry and may free it.
     MutexLock integration(m_IntegrationMutex);
     entry->completed = true;
@@ -109,6 +117,8 @@ void PersistentManager::ReadIntoEntry(SerializedFile& file, int localIdentifier,
     // entries under it.
     MutexLock integration(m_IntegrationMutex);
     entry->object = object;
+    entry->pathName = file.GetPathName();
+    entry->localIdentifier = localIdentifier;
 }
 
 Object* PersistentManager::ReadObjectThreaded(int instanceID)
@@ -263,12 +273,15 @@ void PersistentManager::WaitUntilIntegrated()
 void PersistentManager::IntegrateOne(ActivationEntry* entry)
 {
     Object* object = entry->object;
+    const std::string pathName = entry->pathName;
+    const int localIdentifier = entry->localIdentifier;
     FreeEntry(entry);
     if (object)
         Object::InsertInstanceID(object);
     m_IntegrationMutex.Unlock();
     if (object)
     {
+        const LogDataObjectScope named(pathName, localIdentifier);
         object->CheckConsistency();
         object->AwakeObject(kDidLoadThreaded);
     }
@@ -311,11 +324,13 @@ void PersistentManager::IntegrateThreadedObjects()
             if (!entry->completed)
                 continue;
             Object* object = entry->object;
+            const std::string pathName = entry->pathName;
+            const int localIdentifier = entry->localIdentifier;
             FreeEntry(entry);
             if (!object)
                 continue;
             Object::InsertInstanceIDNoLock(object);
-            awakeQueue.Add(*object);
+            awakeQueue.AddFromFile(*object, pathName, localIdentifier);
         }
         Object::UnlockObjectMap();
     }

@@ -6,10 +6,12 @@
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogDataObjectScope.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace Mirel
 {
@@ -124,7 +126,16 @@ bool SerializedFile::FinishInitialize(unsigned options)
     m_ByteSwapped = (options & kSwapBytes) != 0;
     if (!m_Cache)
         return true;
-    return ReadHeader();
+    m_HeaderReported = false;
+    if (ReadHeader())
+        return true;
+    // A file refused for a reason not reported yet says so: damaged data is
+    // never dropped silently.
+    if (!m_HeaderReported)
+        ErrorString(Format("The serialized file '%s' is damaged: its header or object table does not hold together. "
+                           "It is not loaded.",
+                           m_Cache->GetName().c_str()));
+    return false;
 }
 
 bool SerializedFile::ReadHeader()
@@ -186,6 +197,7 @@ bool SerializedFile::ReadHeader()
         ErrorString(Format("The file '%s' can not be loaded because it is big-endian. Only little-endian serialized "
                            "files are supported.",
                            m_Cache->GetName().c_str()));
+        m_HeaderReported = true;
         return false;
     }
 
@@ -215,8 +227,9 @@ bool SerializedFile::ReadMetadata(const std::vector<unsigned char>& metadata, in
         {
             ErrorString(Format("The file can not be loaded because it was created for another build target that is "
                                "not compatible with this platform.\nPlease make sure to build asset bundles using the "
-                               "build target platform that it is used by.\nFile's Build target is: %d\n",
-                               buildTarget));
+                               "build target platform that it is used by.\nFile's Build target is: %d\nFile: \"%s\"\n",
+                               buildTarget, m_Cache->GetName().c_str()));
+            m_HeaderReported = true;
             return false;
         }
     }
@@ -279,6 +292,7 @@ bool SerializedFile::ReadMetadata(const std::vector<unsigned char>& metadata, in
         ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: 3.4.0f5. Actual "
                            "version: %s.",
                            m_Cache->GetName().c_str(), m_EngineVersion.c_str()));
+        m_HeaderReported = true;
         return false;
     }
 
@@ -325,6 +339,9 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
     const ObjectTableEntry* entry = FindEntry(localID);
     if (!entry || entry->isDestroyed != 0 || !m_Cache)
         return;
+    std::optional<LogDataObjectScope> named;
+    if (!m_PathName.empty())
+        named.emplace(m_PathName, localID);
 
     if (!object)
     {
@@ -404,7 +421,18 @@ void SerializedFile::CollectLocalIDs(std::vector<int>& out) const
         const RTTI* rtti = Object::ClassIDToRTTI(entry.second.classID);
         if (rtti && rtti->factory)
             out.push_back(entry.first);
+        else if (!m_UnknownClassesReported)
+        {
+            // A class ID no class of this player has (a damaged object
+            // table): the object is left out, and says so (on the file's
+            // first collection only).
+            const std::string file = m_PathName.empty() ? m_Cache->GetName() : m_PathName;
+            const LogDataObjectScope named(file, entry.first);
+            ErrorString(Format("The object has the class ID %d, which no class of this player has: it is not loaded",
+                               int(entry.second.classID)));
+        }
     }
+    m_UnknownClassesReported = true;
 }
 
 int SerializedFile::GetHighestLocalID() const

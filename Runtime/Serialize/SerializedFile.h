@@ -72,6 +72,11 @@ public:
     bool InitializeFromMemory(const std::string& path, unsigned char* const* blocks, size_t length, size_t baseOffset,
                               unsigned options);
 
+    // The name reports give the file (the persistent manager's path name);
+    // empty, reports made while reading name no file.
+    void SetPathName(const std::string& pathName) { m_PathName = pathName; }
+    const std::string& GetPathName() const { return m_PathName; }
+
     // Reads one object. With object null a new one is produced (class ID of the
     // entry, this instance ID, the given creation mode); an absent or destroyed
     // entry leaves object as given.
@@ -110,6 +115,11 @@ private:
 
     int m_WriteVersion;
     size_t m_BaseOffset;
+    std::string m_PathName;
+    // The header's reading reported why it refused the file.
+    bool m_HeaderReported = false;
+    // Objects of unknown classes have been reported (by CollectLocalIDs).
+    mutable bool m_UnknownClassesReported = false;
     std::string m_EngineVersion;
     std::string m_TrailingString;
     ObjectTable m_Objects;

@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogDataObjectScope.h"
 
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
@@ -134,6 +135,19 @@ void SetLogPreprocessCallback(LogPreprocessCallback callback)
 void ReportLogMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceID,
                       int identifier)
 {
+    // A problem the engine reports while a data file's object is handled
+    // names it. What scripts write themselves (mode bit 0x4000) and their
+    // exceptions are theirs, and plain log lines are no problem: they stay
+    // as they are.
+    const LogType type = LogTypeFromMode(mode);
+    const bool problem = type == kLogTypeError || type == kLogTypeAssertion || type == kLogTypeWarning;
+    const std::string suffix = problem && !(mode & 0x4000) ? LogDataObjectScope::CurrentSuffix() : std::string();
+    std::string named;
+    if (!suffix.empty())
+    {
+        named = std::string(message ? message : "") + suffix;
+        message = named.c_str();
+    }
     std::string stackTrace;
     std::string extraText;
     std::string fileCopy;

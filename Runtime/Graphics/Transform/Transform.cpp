@@ -1,8 +1,10 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +41,33 @@ bool PathComponentEquals(const char* path, size_t componentLength, const char* n
     return strlen(name) == componentLength && memcmp(path, name, componentLength) == 0;
 }
 
+bool IsFiniteRotation(const Quaternionf& q)
+{
+    return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w);
+}
+
+bool IsFiniteMatrix(const Matrix3x3f& m)
+{
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!IsFinite(m.Get(row, column)))
+                return false;
+    return true;
+}
+
+// A value that is not finite (NaN from a script's arithmetic, or one that
+// overflowed on its way into local space) would spread to every world
+// matrix below the transform and to the physics bodies: it is refused with
+// a line, and the transform keeps the value it had.
+bool AcceptFinite(const Transform& transform, bool finite, const char* what)
+{
+    if (!finite)
+        MIREL_LOG_REPORT(Format("The %s given to the transform of '%s' is not finite: it keeps its old value", what,
+                                transform.GetName()),
+                         kLogModeError, transform.GetInstanceID());
+    return finite;
+}
+
 } // namespace
 
 Transform::Transform(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -47,6 +76,7 @@ Transform::Transform(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_Children(AllocatorAdaptor<LazyPtr<Transform>>(allocator))
     , m_CachedTransformType(kNoScaleTransform)
     , m_HasCachedTransformMatrix(false)
+    , m_CachedScaleInvertible(true)
 {
 }
 
@@ -124,22 +154,14 @@ Vector3f Transform::GetPosition() const
 
 Quaternionf Transform::GetRotation() const
 {
-    Quaternionf rotation = m_LocalRotation;
-    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
-        rotation = ancestor->m_LocalRotation * rotation;
-    return rotation;
+    UpdateCache();
+    return m_CachedWorldRotation;
 }
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
-    position = m_LocalPosition;
-    rotation = m_LocalRotation;
-    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
-    {
-        position = RotateVectorByQuat(ancestor->m_LocalRotation, Scale(position, ancestor->m_LocalScale)) +
-                   ancestor->m_LocalPosition;
-        rotation = ancestor->m_LocalRotation * rotation;
-    }
+    position = GetPosition();
+    rotation = GetRotation();
 }
 
 Vector3f Transform::TransformPoint(const Vector3f& point) const
@@ -155,12 +177,29 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
 {
-    const Transform* parent = GetParent();
-    Vector3f result = parent ? parent->InverseTransformPoint(point) : point;
-    result -= m_LocalPosition;
-    result = RotateVectorByQuat(Conjugate(m_LocalRotation), result);
-    if (m_InternalTransformType != kNoScaleTransform)
-        result = Scale(result, InverseSafe(m_LocalScale));
+    UpdateCache();
+    if (m_CachedScaleInvertible)
+    {
+        // Every level's scale inverts: the cached world values undo them all
+        // at once.
+        Matrix3x3f inverse = m_CachedWorldRotationAndScale;
+        if (inverse.Invert())
+            return inverse.MultiplyVector3(point - m_CachedTransformMatrix.GetPosition());
+    }
+    // A level whose scale has a component near 0 maps it to 0 (InverseSafe):
+    // the levels are undone one by one from the root, without recursion.
+    std::vector<const Transform*> levels;
+    for (const Transform* level = this; level; level = level->GetParent())
+        levels.push_back(level);
+    Vector3f result = point;
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+    {
+        const Transform& level = **it;
+        result -= level.m_LocalPosition;
+        result = RotateVectorByQuat(Conjugate(level.m_LocalRotation), result);
+        if (level.m_InternalTransformType != kNoScaleTransform)
+            result = Scale(result, InverseSafe(level.m_LocalScale));
+    }
     return result;
 }
 
@@ -176,26 +215,29 @@ Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
 
 Matrix3x3f Transform::GetWorldRotationAndScale() const
 {
-    Matrix3x3f result;
-    if (const Transform* parent = GetParent())
-        result = parent->GetWorldRotationAndScale();
-    else
-        result.SetIdentity();
-    Matrix3x3f rotation;
-    QuaternionToMatrix(m_LocalRotation, rotation);
-    Matrix3x3f scale;
-    scale.SetScale(m_LocalScale);
-    result *= rotation;
-    result *= scale;
-    return result;
+    UpdateCache();
+    return m_CachedWorldRotationAndScale;
 }
+
+namespace
+{
+
+// The diagonal of (the rotation matrix of the conjugate world rotation) x
+// (the world rotation and scale).
+Vector3f LossyScale(const Quaternionf& worldRotation, const Matrix3x3f& worldRotationAndScale)
+{
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix(Conjugate(worldRotation), inverseRotation);
+    inverseRotation *= worldRotationAndScale;
+    return Vector3f(inverseRotation.Get(0, 0), inverseRotation.Get(1, 1), inverseRotation.Get(2, 2));
+}
+
+} // namespace
 
 Vector3f Transform::GetWorldScaleLossy() const
 {
-    Matrix3x3f inverseRotation;
-    QuaternionToMatrix(Conjugate(GetRotation()), inverseRotation);
-    inverseRotation *= GetWorldRotationAndScale();
-    return Vector3f(inverseRotation.Get(0, 0), inverseRotation.Get(1, 1), inverseRotation.Get(2, 2));
+    UpdateCache();
+    return LossyScale(m_CachedWorldRotation, m_CachedWorldRotationAndScale);
 }
 
 // --- matrices ---
@@ -210,14 +252,30 @@ Matrix4x4f Transform::GetLocalMatrix() const
     return local;
 }
 
-int Transform::FinishScaleBits(int bits) const
+Matrix3x3f Transform::GetLocalRotationAndScale() const
+{
+    Matrix3x3f rotation;
+    QuaternionToMatrix(m_LocalRotation, rotation);
+    Matrix3x3f scale;
+    scale.SetScale(m_LocalScale);
+    rotation *= scale;
+    return rotation;
+}
+
+bool Transform::HasInvertibleLocalScale() const
+{
+    return std::fabs(m_LocalScale.x) > 0.00001f && std::fabs(m_LocalScale.y) > 0.00001f &&
+           std::fabs(m_LocalScale.z) > 0.00001f;
+}
+
+int Transform::FinishScaleBits(int bits, const Quaternionf& worldRotation, const Matrix3x3f& worldRotationAndScale)
 {
     if (bits & kNonUniformScaleTransform)
         bits &= ~kUniformScaleTransform;
     if (bits & kOddNegativeScaleTransform)
     {
         // Only an odd number of negative world axes mirrors.
-        const Vector3f scale = GetWorldScaleLossy();
+        const Vector3f scale = LossyScale(worldRotation, worldRotationAndScale);
         const int negative = int(scale.x < 0.0f) + int(scale.y < 0.0f) + int(scale.z < 0.0f);
         if (negative % 2 == 0)
             bits &= ~kOddNegativeScaleTransform;
@@ -225,10 +283,14 @@ int Transform::FinishScaleBits(int bits) const
     return bits;
 }
 
-void Transform::SetCache(const Matrix4x4f& matrix, int bits) const
+void Transform::SetCache(const Matrix4x4f& matrix, int bits, const Quaternionf& worldRotation,
+                         const Matrix3x3f& worldRotationAndScale, bool invertible) const
 {
     m_CachedTransformMatrix = matrix;
-    m_CachedTransformType = bits;
+    m_CachedTransformType = FinishScaleBits(bits, worldRotation, worldRotationAndScale);
+    m_CachedWorldRotation = worldRotation;
+    m_CachedWorldRotationAndScale = worldRotationAndScale;
+    m_CachedScaleInvertible = invertible;
     m_HasCachedTransformMatrix = true;
 }
 
@@ -237,6 +299,14 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const
     Matrix4x4f matrix;
     CalculateTransformMatrix(matrix);
     return matrix;
+}
+
+void Transform::UpdateCache() const
+{
+    if (m_HasCachedTransformMatrix)
+        return;
+    Matrix4x4f unused;
+    CalculateTransformMatrix(unused);
 }
 
 int Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
@@ -267,21 +337,34 @@ int Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
         }
         else
         {
+            // Filled top down: each level's world values are its parent's
+            // times its own local ones.
             const Transform* top = chain[count - 1];
             Matrix4x4f world = top->GetLocalMatrix();
+            Quaternionf rotation = top->m_LocalRotation;
+            Matrix3x3f rotationAndScale = top->GetLocalRotationAndScale();
+            bool invertible = top->HasInvertibleLocalScale();
             int bits = top->m_InternalTransformType;
             if (cachedAncestor)
             {
                 world = cachedAncestor->m_CachedTransformMatrix * world;
+                rotation = cachedAncestor->m_CachedWorldRotation * rotation;
+                Matrix3x3f above = cachedAncestor->m_CachedWorldRotationAndScale;
+                above *= rotationAndScale;
+                rotationAndScale = above;
+                invertible = invertible && cachedAncestor->m_CachedScaleInvertible;
                 bits |= cachedAncestor->m_CachedTransformType;
             }
-            top->SetCache(world, top->FinishScaleBits(bits));
+            top->SetCache(world, bits, rotation, rotationAndScale, invertible);
             for (int i = count - 2; i >= 0; --i)
             {
                 const Transform* level = chain[i];
                 world = world * level->GetLocalMatrix();
+                rotation = rotation * level->m_LocalRotation;
+                rotationAndScale *= level->GetLocalRotationAndScale();
+                invertible = invertible && level->HasInvertibleLocalScale();
                 bits |= level->m_InternalTransformType;
-                level->SetCache(world, level->FinishScaleBits(bits));
+                level->SetCache(world, bits, rotation, rotationAndScale, invertible);
             }
         }
     }
@@ -292,19 +375,32 @@ int Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
 void Transform::CalculateTransformMatrixSlow() const
 {
     Matrix4x4f world = GetLocalMatrix();
+    Quaternionf rotation = m_LocalRotation;
+    Matrix3x3f rotationAndScale = GetLocalRotationAndScale();
+    bool invertible = HasInvertibleLocalScale();
     int bits = m_InternalTransformType;
     for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
     {
         if (ancestor->m_HasCachedTransformMatrix)
         {
             world = ancestor->m_CachedTransformMatrix * world;
+            rotation = ancestor->m_CachedWorldRotation * rotation;
+            Matrix3x3f above = ancestor->m_CachedWorldRotationAndScale;
+            above *= rotationAndScale;
+            rotationAndScale = above;
+            invertible = invertible && ancestor->m_CachedScaleInvertible;
             bits |= ancestor->m_CachedTransformType;
             break;
         }
         world = ancestor->GetLocalMatrix() * world;
+        rotation = ancestor->m_LocalRotation * rotation;
+        Matrix3x3f above = ancestor->GetLocalRotationAndScale();
+        above *= rotationAndScale;
+        rotationAndScale = above;
+        invertible = invertible && ancestor->HasInvertibleLocalScale();
         bits |= ancestor->m_InternalTransformType;
     }
-    SetCache(world, FinishScaleBits(bits));
+    SetCache(world, bits, rotation, rotationAndScale, invertible);
 }
 
 int Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& matrix) const
@@ -337,7 +433,8 @@ int Transform::CalculateMatrixWithUniformScale(Matrix4x4f& matrix, float& unifor
         scale *= ancestor->m_LocalScale.x;
         bits |= ancestor->m_InternalTransformType;
     }
-    bits = FinishScaleBits(bits);
+    UpdateCache();
+    bits = FinishScaleBits(bits, m_CachedWorldRotation, m_CachedWorldRotationAndScale);
     if (bits & kNonUniformScaleTransform)
     {
         matrix = GetLocalToWorldMatrixNoScale();
@@ -390,6 +487,8 @@ Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
+    if (!AcceptFinite(*this, IsFinite(position), "position"))
+        return;
     m_LocalPosition = position;
     SendTransformChanged(kPositionChanged);
 }
@@ -402,12 +501,16 @@ void Transform::SetPosition(const Vector3f& position)
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
+    if (!AcceptFinite(*this, IsFiniteRotation(rotation), "rotation"))
+        return;
     m_LocalRotation = NormalizeSafe(rotation);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetLocalRotationRaw(const Quaternionf& rotation)
 {
+    if (!AcceptFinite(*this, IsFiniteRotation(rotation), "rotation"))
+        return;
     m_LocalRotation = rotation;
     SendTransformChanged(kRotationChanged);
 }
@@ -415,7 +518,10 @@ void Transform::SetLocalRotationRaw(const Quaternionf& rotation)
 void Transform::SetRotation(const Quaternionf& rotation)
 {
     const Transform* parent = GetParent();
-    m_LocalRotation = NormalizeSafe(parent ? Conjugate(parent->GetRotation()) * rotation : rotation);
+    const Quaternionf local = parent ? Conjugate(parent->GetRotation()) * rotation : rotation;
+    if (!AcceptFinite(*this, IsFiniteRotation(local), "rotation"))
+        return;
+    m_LocalRotation = NormalizeSafe(local);
     SendTransformChanged(kRotationChanged);
 }
 
@@ -429,7 +535,10 @@ void Transform::RotateAround(const Vector3f& worldAxis, float radians)
     const Vector3f axis = InverseTransformDirection(worldAxis);
     if (SqrMagnitude(axis) <= 0.00001f)
         return;
-    m_LocalRotation = Normalize(m_LocalRotation * AxisAngleToQuaternion(Normalize(axis), radians));
+    const Quaternionf rotation = m_LocalRotation * AxisAngleToQuaternion(Normalize(axis), radians);
+    if (!AcceptFinite(*this, IsFiniteRotation(rotation), "rotation"))
+        return;
+    m_LocalRotation = Normalize(rotation);
     SendTransformChanged(kRotationChanged);
 }
 
@@ -437,32 +546,42 @@ void Transform::RotateAroundLocal(const Vector3f& parentAxis, float radians)
 {
     if (SqrMagnitude(parentAxis) <= 0.00001f)
         return;
-    m_LocalRotation = Normalize(AxisAngleToQuaternion(Normalize(parentAxis), radians) * m_LocalRotation);
+    const Quaternionf rotation = AxisAngleToQuaternion(Normalize(parentAxis), radians) * m_LocalRotation;
+    if (!AcceptFinite(*this, IsFiniteRotation(rotation), "rotation"))
+        return;
+    m_LocalRotation = Normalize(rotation);
     SendTransformChanged(kRotationChanged);
 }
 
-void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
+bool Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
 {
+    Vector3f localPosition = position;
+    Quaternionf localRotation = rotation;
     if (const Transform* parent = GetParent())
     {
-        m_LocalPosition = parent->InverseTransformPoint(position);
-        m_LocalRotation = NormalizeSafe(Conjugate(parent->GetRotation()) * rotation);
+        localPosition = parent->InverseTransformPoint(position);
+        localRotation = Conjugate(parent->GetRotation()) * rotation;
     }
-    else
-    {
-        m_LocalPosition = position;
-        m_LocalRotation = NormalizeSafe(rotation);
-    }
+    if (!AcceptFinite(*this, IsFinite(localPosition) && IsFiniteRotation(localRotation), "pose"))
+        return false;
+    m_LocalPosition = localPosition;
+    m_LocalRotation = NormalizeSafe(localRotation);
+    // The world values below are cached: they are dropped, even though
+    // nobody is told.
+    InvalidateTransformCache();
+    return true;
 }
 
 void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
 {
-    SetPositionAndRotationSilently(position, rotation);
-    SendTransformChanged(kPositionAndRotationChanged);
+    if (SetPositionAndRotationSilently(position, rotation))
+        SendTransformChanged(kPositionAndRotationChanged);
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
+    if (!AcceptFinite(*this, IsFinite(scale), "scale"))
+        return;
     m_LocalScale = scale;
     RecalculateScaleKind();
     SendTransformChanged(kPositionRotationAndScaleChanged);
@@ -470,6 +589,8 @@ void Transform::SetLocalScale(const Vector3f& scale)
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
+    if (!AcceptFinite(*this, IsFinite(position) && IsFiniteRotation(rotation) && IsFinite(scale), "pose"))
+        return;
     m_LocalPosition = position;
     m_LocalRotation = NormalizeSafe(rotation);
     m_LocalScale = scale;
@@ -479,11 +600,18 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 void Transform::SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale)
 {
+    if (!AcceptFinite(*this, IsFiniteMatrix(rotationAndScale), "rotation and scale"))
+        return;
+    const Vector3f oldScale = m_LocalScale;
     m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    // The world values are asked with the unit scale: the cached ones still
+    // hold the old scale.
+    m_HasCachedTransformMatrix = false;
     Matrix3x3f local = GetWorldRotationAndScale();
     local.Invert();
     local *= rotationAndScale;
-    m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    const Vector3f scale(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    m_LocalScale = AcceptFinite(*this, IsFinite(scale), "scale") ? scale : oldScale;
     RecalculateScaleKind();
     SendTransformChanged(kPositionRotationAndScaleChanged);
 }
@@ -518,7 +646,11 @@ bool Transform::IsChildOf(const Transform& other) const
 
 bool Transform::SetParent(Transform* parent, int mode)
 {
-    for (const Transform* level = parent; level; level = level->GetParent())
+    // Only a transform with children can be an ancestor of the new parent:
+    // a leaf (each new level of a chain being built) checks itself alone.
+    if (parent == this)
+        return false;
+    for (const Transform* level = m_Children.empty() ? nullptr : parent; level; level = level->GetParent())
     {
         if (level == this)
             return false;
@@ -587,6 +719,31 @@ void Transform::RemoveFromParent()
 
 void Transform::SendTransformChanged(int mask)
 {
+    NotifyTransformChanged(mask);
+    // Any change of a parent moves its children in the world. The
+    // hierarchy is walked depth first in child order without recursion, so
+    // that a chain of any depth cannot run out of stack.
+    std::vector<std::pair<Transform*, size_t>> path;
+    path.emplace_back(this, 0);
+    while (!path.empty())
+    {
+        Transform* level = path.back().first;
+        const size_t index = path.back().second++;
+        if (index >= level->m_Children.size())
+        {
+            path.pop_back();
+            continue;
+        }
+        Transform* child = level->m_Children[index].Get();
+        if (!child)
+            continue;
+        child->NotifyTransformChanged(mask | kPositionChanged);
+        path.emplace_back(child, 0);
+    }
+}
+
+void Transform::NotifyTransformChanged(int mask)
+{
     m_HasCachedTransformMatrix = false;
     if (GameObject* gameObject = GetGameObjectPtr())
     {
@@ -600,21 +757,21 @@ void Transform::SendTransformChanged(int mask)
             gameObject->SendMessageAny(kOnTransformChanged, data);
         }
     }
-    // Any change of a parent moves its children in the world.
-    for (size_t i = 0; i < m_Children.size(); ++i)
-    {
-        if (Transform* child = m_Children[i].Get())
-            child->SendTransformChanged(mask | kPositionChanged);
-    }
 }
 
 void Transform::InvalidateTransformCache()
 {
-    m_HasCachedTransformMatrix = false;
-    for (size_t i = 0; i < m_Children.size(); ++i)
+    std::vector<Transform*> pending(1, this);
+    while (!pending.empty())
     {
-        if (Transform* child = m_Children[i].Get())
-            child->InvalidateTransformCache();
+        Transform* level = pending.back();
+        pending.pop_back();
+        level->m_HasCachedTransformMatrix = false;
+        for (size_t i = 0; i < level->m_Children.size(); ++i)
+        {
+            if (Transform* child = level->m_Children[i].Get())
+                pending.push_back(child);
+        }
     }
 }
 

@@ -76,7 +76,11 @@ class Transform : public Component
     int GetScaleKind() const { return m_InternalTransformType; }
     void RecalculateScaleKind();
 
-    // --- world values (walk the parents; no cache) ---
+    // --- world values ---
+    // World rotation, rotation and scale, and the lossy scale come from the
+    // same cache as the world matrix (filled, like it, by one walk up to the
+    // nearest valid cache), so that a chain of any depth costs linear time
+    // however its levels are asked; the others walk the parents.
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
@@ -98,6 +102,9 @@ class Transform : public Component
     int CalculateMatrixWithUniformScale(Matrix4x4f& matrix, float& uniformScale) const;
 
     // --- changing (each notifies with its mask) ---
+    // A value that is not finite, given or worked out in local space, is
+    // refused with an error line: the transform keeps its old value and
+    // sends nothing.
     void SetLocalPosition(const Vector3f& position);
     void SetPosition(const Vector3f& position);
     void SetLocalRotation(const Quaternionf& rotation);
@@ -107,9 +114,10 @@ class Transform : public Component
     void RotateAround(const Vector3f& worldAxis, float radians);
     void RotateAroundLocal(const Vector3f& parentAxis, float radians);
     void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
-    // No notification and no cache change: for the physics code, which
-    // notifies in its own way.
-    void SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
+    // No notification (the cached world values below are dropped): for the
+    // physics code, which notifies in its own way. False when the pose was
+    // refused.
+    bool SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
     void SetLocalScale(const Vector3f& scale);
     void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     void SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale);
@@ -143,9 +151,19 @@ class Transform : public Component
 
 private:
     Matrix4x4f GetLocalMatrix() const;
-    int FinishScaleBits(int bits) const;
+    Matrix3x3f GetLocalRotationAndScale() const;
+    bool HasInvertibleLocalScale() const;
+    // The combined bits finished with the world rotation and rotation-and-
+    // scale of this transform (for the mirroring bit).
+    static int FinishScaleBits(int bits, const Quaternionf& worldRotation, const Matrix3x3f& worldRotationAndScale);
     void CalculateTransformMatrixSlow() const;
-    void SetCache(const Matrix4x4f& matrix, int bits) const;
+    void SetCache(const Matrix4x4f& matrix, int bits, const Quaternionf& worldRotation,
+                  const Matrix3x3f& worldRotationAndScale, bool invertible) const;
+    // The cache filled when it is not valid.
+    void UpdateCache() const;
+    // This transform's own part of SendTransformChanged: its cache dropped,
+    // its game object told.
+    void NotifyTransformChanged(int mask);
 
     // Serialized: "m_LocalRotation", "m_LocalPosition", "m_LocalScale",
     // "m_Children", "m_Father".
@@ -156,9 +174,15 @@ private:
     mutable TransformComList m_Children;
     mutable LazyPtr<Transform> m_Father;
 
+    // Valid together: the world matrix, its bits, the world rotation, the
+    // world rotation and scale, and whether every level's scale can be
+    // inverted (no component within 0.00001 of 0).
     mutable Matrix4x4f m_CachedTransformMatrix;
     mutable int m_CachedTransformType;
     mutable bool m_HasCachedTransformMatrix;
+    mutable Quaternionf m_CachedWorldRotation;
+    mutable Matrix3x3f m_CachedWorldRotationAndScale;
+    mutable bool m_CachedScaleInvertible;
 };
 
 // The first active transform the path names, searching the active game

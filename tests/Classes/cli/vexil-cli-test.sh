@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player on the command line: exact texts and exit statuses of --version,
-# --help, a mistake, a data folder without "mainData", and a bounded headless
-# run with a screenshot on the generated data folder.
+# --help, a mistake, a data folder without "mainData", a bounded headless
+# run with a screenshot on the generated data folder, and the same run under
+# a file-size limit.
 # Usage: vexil-cli-test.sh VEXIL USAGE_GOLDEN DATA_FOLDER
 set -u
 vexil="$1"
@@ -80,5 +81,23 @@ grep -qFx "Screenshot of frame 120 written to $work/shot.png" "$work/out"
 check run-screenshot-line $? "standard output: $(cat "$work/out")"
 [ "$(head -c 8 "$work/shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]
 check run-screenshot-png $? "no PNG file at $work/shot.png"
+
+# Under a file-size limit of 1 KiB the screenshot fails with a line and the
+# run ends normally (SIGXFSZ does not end it); no file is left, whole or in
+# part. The driver writes no shader cache into the cache folder.
+mkdir -p "$work/limited" "$work/cache"
+(
+    ulimit -f 1
+    XDG_CACHE_HOME="$work/cache" exec "$vexil" --data "$data" --headless --quit-after 10 --fixed-fps 60 \
+        --screenshot "$work/limited/shot.png" </dev/null 2>&1
+) | cat >"$work/out"
+status=${PIPESTATUS[0]}
+check limit-status $((status != 0)) "exit $status, expected 0: $(cat "$work/out")"
+grep -qFx "vexil: could not write the screenshot $work/limited/shot.png: File too large" "$work/out"
+check limit-line $? "output: $(cat "$work/out")"
+[ -z "$(ls -A "$work/limited")" ]
+check limit-no-file $? "left behind: $(ls -A "$work/limited")"
+[ -z "$(ls -A "$work/cache")" ]
+check no-driver-cache $? "the cache folder holds: $(ls -A "$work/cache")"
 
 finish vexil-cli

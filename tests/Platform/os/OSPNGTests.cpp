@@ -2,13 +2,23 @@
 // reported.
 
 #include "Platform/os/OSPNG.h"
+#include "Platform/os/OSProcessSetup.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <png.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <signal.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,4 +57,81 @@ TEST(OSPNG, ReportsAFileThatCannotBeWritten)
     error.clear();
     EXPECT_FALSE(WritePNGFromRGBABottomUp("/tmp/unused.png", rgba, 0, 1, error)) << "no pixels";
     EXPECT_FALSE(error.empty());
+}
+
+namespace
+{
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the write in a child process under a 1 KiB file-size limit; its exit
+// status: 0 the write failed with EFBIG's text, 1 it succeeded, 2 another
+// failure. A child ended by SIGXFSZ is reported as such.
+int WriteUnderFileSizeLimit(const std::string& path, bool ignoreSignal)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (ignoreSignal)
+            IgnoreFileSizeLimitSignal();
+        const rlimit limit = {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // Noise does not compress: the file is far above the limit.
+        std::vector<unsigned char> rgba(64 * 64 * 4);
+        unsigned state = 12345;
+        for (unsigned char& byte : rgba)
+            byte = static_cast<unsigned char>((state = state * 1103515245u + 12345u) >> 16);
+        std::string error;
+        const bool written = WritePNGFromRGBABottomUp(path, rgba.data(), 64, 64, error);
+        _exit(written ? 1 : error == std::strerror(EFBIG) ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return 100 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(OSPNG, AnImageCutShortByTheFileSizeLimitFailsAndLeavesTheOldFile)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.File("shot.png");
+    std::ofstream(path) << "the shot before";
+
+    EXPECT_EQ(100 + SIGXFSZ, WriteUnderFileSizeLimit(path, false)) << "the signal ends a process that keeps it";
+    // Killed, that process left its partial file: only the run that ignores
+    // the signal is asked to clean up.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        if (entry.path().filename() != "shot.png")
+            std::filesystem::remove(entry.path());
+    EXPECT_EQ(0, WriteUnderFileSizeLimit(path, true)) << "ignored, the write fails with EFBIG";
+    EXPECT_EQ("the shot before", ReadAll(path)) << "the named file is never written in part";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"shot.png"}, names) << "nothing is left beside it";
+}
+
+TEST(OSProcessSetup, TheDriverShaderCacheStaysOffUnlessTheUserChose)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
+        setenv("MESA_GLSL_CACHE_DISABLE", "false", 1);
+        KeepDriverShaderCacheOffDisk();
+        const char* shader = getenv("MESA_SHADER_CACHE_DISABLE");
+        const char* glsl = getenv("MESA_GLSL_CACHE_DISABLE");
+        _exit(shader && std::string(shader) == "true" && glsl && std::string(glsl) == "false" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "set when unset, the user's value kept";
 }

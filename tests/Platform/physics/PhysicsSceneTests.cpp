@@ -798,6 +798,12 @@ TEST_F(PhysicsSceneTest, BadInputIsRefusedAndTheOldValueKept)
          [&] { return scene->GetGroupCollisionFlag(1, 1); }},
         {"box of negative size", [&] { scene->SetBoxDimensions(shape, Vector3f(-1, 1, 1)); },
          [&] { return Near(Vector3f(0.5f, 0.5f, 0.5f), scene->GetBoxDimensions(shape)); }},
+        // Finite but absurd values overflow Bullet's arithmetic into NaN.
+        {"box of 3e38", [&] { scene->SetBoxDimensions(shape, Vector3f(1, 1.5e38f, 1)); },
+         [&] { return Near(Vector3f(0.5f, 0.5f, 0.5f), scene->GetBoxDimensions(shape)); }},
+        {"mass of 3e38", [&] { scene->SetMass(box, 3e38f); }, [&] { return scene->GetMass(box) == 1.0f; }},
+        {"gravity of -3e38", [&] { scene->SetGravity(Vector3f(0, -3e38f, 0)); },
+         [&] { return scene->GetGravity().y == -9.81f; }},
         {"unknown material", [&] { scene->SetShapeMaterial(shape, 99); },
          [&] { return scene->GetShapeMaterial(shape) == 0; }},
         {"NaN step", [&] { scene->Step(nan); },
@@ -827,6 +833,14 @@ TEST_F(PhysicsSceneTest, BadInputIsRefusedAndTheOldValueKept)
     desc.body.linearDamping = -1.0f;
     EXPECT_TRUE(scene->CreateActor(desc).IsNull());
     desc.body.linearDamping = 0.0f;
+    desc.body.mass = 3e38f;
+    EXPECT_TRUE(scene->CreateActor(desc).IsNull());
+    desc.body.mass = 1.0f;
+    PhysicsShapeDesc hugeBox;
+    hugeBox.boxHalfExtents = Vector3f(1.5e38f, 1, 1);
+    desc.shapes.push_back(hugeBox);
+    EXPECT_TRUE(scene->CreateActor(desc).IsNull());
+    desc.shapes.clear();
     PhysicsShapeDesc badShape;
     badShape.group = 33;
     desc.shapes.push_back(badShape);
@@ -834,7 +848,7 @@ TEST_F(PhysicsSceneTest, BadInputIsRefusedAndTheOldValueKept)
     PhysicsMaterialDesc badMaterial;
     badMaterial.staticFriction = -0.5f;
     EXPECT_EQ(-1, scene->CreateMaterial(badMaterial));
-    EXPECT_EQ(4u, errors.Count());
+    EXPECT_EQ(6u, errors.Count());
 }
 
 TEST_F(PhysicsSceneTest, ReleasedHandlesAreRefused)

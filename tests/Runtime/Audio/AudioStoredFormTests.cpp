@@ -2,9 +2,11 @@
 // order, and a source's and a clip's bytes read back as written.
 
 #include "AudioTestFixture.h"
+#include "support/LogCapture.h"
 #include "support/TransferRoundTrip.h"
 
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/LogDataObjectScope.h"
 
 namespace Mirel
 {
@@ -107,6 +109,26 @@ TEST_F(AudioTest, RepairAfterLoadClampsTheFields)
     ASSERT_EQ(1, source->m_PanLevelCustomCurve.GetKeyCount()) << "an empty pan-level curve gets one key";
     EXPECT_EQ(1.0f, source->m_PanLevelCustomCurve.GetKey(0).value);
     EXPECT_EQ(1.0f, source->m_SpreadCustomCurve.GetKey(0).value) << "a single key is clamped to 1";
+}
+
+// A clip whose bytes the kit cannot decode (a damaged file) says so, with
+// the kit's reason, inside the data object's scope when it was read from a
+// file.
+TEST_F(AudioTest, AClipTheKitRefusesIsReported)
+{
+    LogCapture log;
+    const std::string file = "sharedassets1.assets";
+    {
+        const LogDataObjectScope named(file, 7);
+        MakeClip(std::vector<uint8_t>(64, 0x5A));
+    }
+    const std::vector<CapturedLogMessage> messages = log.Messages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(0u, messages[0].message.find("The audio clip '' could not be made into a sound: "))
+        << messages[0].message;
+    const std::string suffix = " (file \"sharedassets1.assets\", object 7)";
+    EXPECT_EQ(suffix, messages[0].message.substr(messages[0].message.size() - suffix.size()));
+    EXPECT_EQ(kLogModeError, messages[0].mode);
 }
 
 } // namespace

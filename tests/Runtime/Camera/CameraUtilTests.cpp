@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace MirelTest
 {
 namespace
@@ -21,6 +23,11 @@ TEST(CameraUtilTest, RoundToRectIntRoundsThePositionAndTruncatesTheSize)
         {Rectf(-0.5f, 1.49f, 10.4f, 10.6f), RectInt(0, 1, 10, 11)},
         {Rectf(-0.6f, 1.5f, 0.0f, 0.49f), RectInt(-1, 2, 0, 0)},
         {Rectf(2.5f, -2.5f, 3.5f, 1.0f), RectInt(3, -2, 4, 1)},
+        // Beyond the integer range (a render texture 2^31 - 1 wide is 2^31
+        // as a float) the values are held at its ends; NaN gives 0.
+        {Rectf(0.0f, 0.0f, 2147483647.0f, 3.0e38f), RectInt(0, 0, 2147483647, 2147483647)},
+        {Rectf(-3.0e38f, 1.0e10f, std::numeric_limits<float>::quiet_NaN(), 1.0f),
+         RectInt(-2147483647 - 1, 2147483647, 0, 1)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, RoundToRectInt(c.rect)) << c.rect.x << " " << c.rect.y;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace Mirel;
@@ -228,6 +230,19 @@ TEST(Image, SetImagePixelBlockWritesClampedBytesPerFormat)
         EXPECT_EQ(last, c.bytes) << "format " << c.format;
         EXPECT_EQ(pixels[0], 0xEE) << "only the block is written";
     }
+}
+
+// A script's colours may hold NaN: such a channel is written as 0, never
+// converted to an integer as it is.
+TEST(Image, SetImagePixelBlockWritesNaNChannelsAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ColorRGBAf colours[2] = {ColorRGBAf(nan, 1.0f, nan, nan), ColorRGBAf(0.0f, nan, 1.0f, -nan)};
+    uint8_t pixels[8];
+    std::memset(pixels, 0xEE, sizeof(pixels));
+    ASSERT_TRUE(SetImagePixelBlock(pixels, 2, 1, kTexFormatRGBA32, 0, 0, 2, 1, 2, colours));
+    const uint8_t expected[8] = {0, 255, 0, 0, 0, 0, 255, 0};
+    EXPECT_EQ(0, std::memcmp(pixels, expected, sizeof(pixels)));
 }
 
 TEST(Image, SetImagePixelBlockChecksInOrder)

@@ -108,6 +108,39 @@ TEST_F(MonoManagerTest, AssemblyNamesThatLeaveTheManagedFolderAreRefused)
     EXPECT_EQ(1, log.Count("Loading script assembly \"Managed/../Outside.dll\" failed!"));
 }
 
+// Left out of the load, a script assembly would leave its scripts unbound
+// with a misleading line each: the awake names the assembly and why, and
+// the load fails.
+TEST_F(MonoManagerTest, TheAwakeReportsScriptAssembliesThatAreUnsafeMissingOrNotFiles)
+{
+    const std::string engine = ReadFile(ManagedFolder() + "/MirelEngine.dll");
+    const std::string scripts = ReadFile(ManagedFolder() + "/MirelTestScripts.dll");
+    const std::string folder = MakeDataFolder({{"MirelEngine.dll", engine}, {"Scripts.dll", scripts}});
+    std::filesystem::create_directories(folder + "/Managed/Folder.dll");
+    SetPlayerBaseFolder(folder);
+
+    CreateManager({"MirelEngine.dll", "Editor.dll", "../Outside\n.dll", "Missing.dll", "Folder.dll", "Scripts.dll"});
+    ScriptLogCapture log;
+    m_Manager->AwakeObject(0);
+    EXPECT_EQ(MonoManager::kReloadAssemblyFailed, m_Manager->GetLastReloadResult());
+    const char* const expected[] = {
+        "The script assembly name \"../Outside?.dll\" is refused: an assembly is read only from a file directly "
+        "inside \"Managed\"",
+        "The script assembly \"Managed/Missing.dll\" is missing",
+        "The script assembly \"Managed/Folder.dll\" cannot be read: not a regular file",
+    };
+    for (const char* line : expected)
+        EXPECT_EQ(1, log.Count(line)) << line;
+    EXPECT_EQ(3u, log.Entries().size()) << "the editor assembly is never loaded and not reported";
+    EXPECT_EQ(expected[0], m_Manager->GetAssemblyFailure());
+    EXPECT_NE(nullptr, m_Manager->GetAssemblyImage(5)) << "the sound assembly still loads";
+
+    CreateManager({"MirelEngine.dll", "Editor.dll", "Scripts.dll"});
+    m_Manager->AwakeObject(0);
+    EXPECT_EQ(MonoManager::kReloadOK, m_Manager->GetLastReloadResult());
+    EXPECT_EQ("", m_Manager->GetAssemblyFailure());
+}
+
 TEST_F(MonoManagerTest, WithoutAnEngineAssemblyTheTablesAreEmptyButSized)
 {
     CreateManager({});

@@ -472,7 +472,7 @@ TEST_F(SerializedFileTest, CraftedFilesAreRefused)
         cases.push_back({"wrong build target", c.Build(),
                          "The file can not be loaded because it was created for another build target that is not "
                          "compatible with this platform.\nPlease make sure to build asset bundles using the build "
-                         "target platform that it is used by.\nFile's Build target is: 5\n"});
+                         "target platform that it is used by.\nFile's Build target is: 5\nFile: \"none\"\n"});
     }
     {
         CraftedFile c = base();
@@ -493,10 +493,15 @@ TEST_F(SerializedFileTest, CraftedFilesAreRefused)
         MemoryFile memory(c.bytes);
         SerializedFile file;
         EXPECT_FALSE(memory.Open(file)) << c.what;
-        if (c.message)
-        {
-            EXPECT_EQ(log.CountContaining(c.message), 1) << c.what << ": expected the message \"" << c.message << "\"";
-        }
+        // Every refused file says so, once: with its own reason or as damaged.
+        const char* expected = c.message ? c.message
+                                         : "The serialized file 'none' is damaged: its header or object table does "
+                                           "not hold together. It is not loaded.";
+        EXPECT_EQ(log.CountContaining(expected), 1) << c.what << ": expected the message \"" << expected << "\"";
+        int errors = 0;
+        for (const CapturedLogMessage& message : log.Messages())
+            errors += (message.mode & kLogModeError) ? 1 : 0;
+        EXPECT_EQ(1, errors) << c.what;
     }
 }
 

@@ -2,6 +2,7 @@
 // script callback's thread rule and console output before the console opens.
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogDataObjectScope.h"
 #include "support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,41 @@ TEST(LogEntry, ConsoleFormats)
         test.report();
         EXPECT_EQ(console.Text(), test.expected) << test.what;
     }
+}
+
+// Reports made while a data file's object is handled name the file and the
+// object, innermost scope first, on that thread only; the script callback
+// and the console get the same text.
+TEST(LogEntry, ReportsInsideADataObjectScopeNameItsFileAndObject)
+{
+    ConsoleCapture console(ConsoleCapture::kOpen);
+    gCallbacks.clear();
+    SetLogCallback(RecordCallback, false);
+    const std::string level = "level0";
+    const std::string shared = "sharedassets1.assets";
+    {
+        const LogDataObjectScope outer(level, 12);
+        ReportLogMessage("Outer", 0, "a/b.cpp", 3, kLogModeError, 0, 0);
+        {
+            const LogDataObjectScope inner(shared, -4);
+            ReportLogMessage("Inner", 0, "a/b.cpp", 4, kLogModeError, 0, 0);
+        }
+        std::thread other([] { ReportLogMessage("Other thread", 0, "a/b.cpp", 5, kLogModeError, 0, 0); });
+        other.join();
+        ReportLogMessage("A script's own line", 0, "a/b.cpp", 7, 0x4100, 0, 0);
+        ReportLogMessage("Plain information", 0, "a/b.cpp", 8, kLogModeInfo, 0, 0);
+    }
+    ReportLogMessage("Outside", 0, "a/b.cpp", 6, kLogModeError, 0, 0);
+    SetLogCallback(nullptr, false);
+    EXPECT_EQ(console.Text(), "Outer (file \"level0\", object 12)\n \n(Filename: a/b.cpp Line: 3)\n\n"
+                              "Inner (file \"sharedassets1.assets\", object -4)\n \n(Filename: a/b.cpp Line: 4)\n\n"
+                              "Other thread\n \n(Filename: a/b.cpp Line: 5)\n\n"
+                              "A script's own line\n \n(Filename: a/b.cpp Line: 7)\n\n"
+                              "Plain information\n \n(Filename: a/b.cpp Line: 8)\n\n"
+                              "Outside\n \n(Filename: a/b.cpp Line: 6)\n\n");
+    ASSERT_EQ(5u, gCallbacks.size()) << "the other thread's report does not reach the main-thread callback";
+    EXPECT_EQ("Outer (file \"level0\", object 12)", gCallbacks[0].message);
+    EXPECT_EQ("Outside", gCallbacks[4].message);
 }
 
 TEST(LogEntry, ConsolePrinterWritesPlainText)

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -149,5 +150,67 @@ void BM_ReadCachedWorldMatrices(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(scene.all.size()));
 }
 BENCHMARK(BM_ReadCachedWorldMatrices)->Unit(benchmark::kMicrosecond);
+
+// A chain built level by level with each new level keeping its world pose
+// (what a script's transform.parent does), then the deepest level's world
+// rotation and lossy scale, beside multiplying the same local rotations and
+// rotation-and-scale matrices down the chain once. Each level's parent has
+// its world values cached by the level before, so the ratio stays flat as
+// the depth grows; without the cache every level walked to the root and the
+// ratio grew with the depth.
+void BM_ChainBuiltKeepingWorldPoses(benchmark::State& state)
+{
+    const int depth = int(state.range(0));
+    Scene scene(1);
+    // Scene(1) makes kTransforms roots; the chain takes the first depth.
+    std::vector<Transform*> levels(scene.all.begin(), scene.all.begin() + std::min<size_t>(depth, scene.all.size()));
+    while (int(levels.size()) < depth)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
+        gameObject->Reset();
+        gameObject->Activate();
+        scene.gameObjects.push_back(gameObject);
+        levels.push_back(static_cast<Transform*>(AddComponent(*gameObject, Transform::kClassID, nullptr, nullptr)));
+    }
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        levels[i]->SetLocalRotation(EulerToQuaternion(Vector3f(0.001f * float(i % 17), 0.002f, 0.0f)));
+        levels[i]->SetLocalScale(i % 3 == 2 ? Vector3f(1.001f, 0.999f, 1.0f) : Vector3f(1.0f, 1.0f, 1.0f));
+    }
+    MirelBench::BaselineRatio ratio;
+    for (auto _ : state)
+    {
+        for (size_t i = 1; i < levels.size(); ++i)
+            levels[i]->SetParent(levels[i - 1], Transform::kWorldPositionStays);
+        benchmark::DoNotOptimize(levels.back()->GetRotation());
+        benchmark::DoNotOptimize(levels.back()->GetWorldScaleLossy());
+        ratio.Pause(state);
+        // Taken apart from the leaf up, each a leaf when it goes.
+        for (size_t i = levels.size() - 1; i > 0; --i)
+            levels[i]->SetParent(nullptr, 0);
+        ratio.Resume(state);
+    }
+    ratio.Report(state,
+                 [&]
+                 {
+                     Quaternionf rotation = Quaternionf::identity();
+                     Matrix3x3f rotationAndScale;
+                     rotationAndScale.SetIdentity();
+                     for (const Transform* level : levels)
+                     {
+                         rotation = rotation * level->GetLocalRotation();
+                         Matrix3x3f local;
+                         QuaternionToMatrix(level->GetLocalRotation(), local);
+                         Matrix3x3f scale;
+                         scale.SetScale(level->GetLocalScale());
+                         local *= scale;
+                         rotationAndScale *= local;
+                     }
+                     benchmark::DoNotOptimize(rotation);
+                     benchmark::DoNotOptimize(rotationAndScale);
+                 });
+    state.SetItemsProcessed(state.iterations() * int64_t(depth));
+}
+BENCHMARK(BM_ChainBuiltKeepingWorldPoses)->Arg(1000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

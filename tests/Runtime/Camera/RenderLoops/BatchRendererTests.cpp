@@ -241,5 +241,36 @@ TEST_F(BatchRendererTest, PartsOfOneStaticBatchDrawAsOneIndexList)
     EXPECT_TRUE(m_Device.dynamic.chunks.empty());
 }
 
+// A sub-mesh read from a damaged file may claim 2^31 vertices: it is kept out
+// of dynamic and static runs (which count in int) and the rest still batch.
+TEST_F(BatchRendererTest, ASubMeshClaimingTwoBillionVerticesStaysOutOfRuns)
+{
+    Mesh* damaged = RenderLoopScene::MakeCube();
+    const_cast<SubMesh&>(damaged->GetSubMesh(0)).vertexCount = 0x80000000u;
+    MeshRenderer* bad = Box(Vector3f(0, 0, 0), damaged);
+    MeshRenderer* first = Box(Vector3f(0, 0, 0));
+    MeshRenderer* second = Box(Vector3f(0, 0, 0));
+    const ChannelAssigns pass = PositionsAndNormals();
+    const Matrix4x4f here = At(Vector3f(0, 0, 0));
+    const BatchInstance dynamicRun[3] = {Instance(bad, 0, here), Instance(first, 0, here), Instance(second, 0, here)};
+    MeshRenderer::DrawInstanceBatch(dynamicRun, 3, pass);
+    ASSERT_EQ(1u, m_Device.dynamic.chunks.size()) << "the two sound cubes";
+    EXPECT_EQ(2u * 24u * 24u, m_Device.dynamic.chunks[0].vertices.size());
+    EXPECT_TRUE(BufferOf(first).draws.empty());
+
+    Mesh* combined = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
+    ASSERT_TRUE(MakeColouredCube(*combined));
+    const_cast<SubMesh&>(combined->GetSubMesh(1)).vertexCount = 0x80000000u;
+    MeshRenderer* front = Box(Vector3f(0, 0, 0), combined);
+    MeshRenderer* sides = Box(Vector3f(0, 0, 0), combined);
+    front->SetSubsetIndex(0, 0);
+    sides->SetSubsetIndex(0, 1);
+    const BatchInstance staticRun[2] = {Instance(front, 0, here), Instance(sides, 1, here)};
+    MeshRenderer::DrawInstanceBatch(staticRun, 2, pass);
+    RecordingVBO& buffer = BufferOf(front);
+    ASSERT_EQ(1u, buffer.customDraws.size());
+    EXPECT_EQ(12u, buffer.customDraws[0].indices.size()) << "the front and back only";
+}
+
 } // namespace
 } // namespace MirelTest

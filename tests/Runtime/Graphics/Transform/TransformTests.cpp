@@ -7,10 +7,13 @@
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MathMatchers.h"
+#include "tests/support/TransferRoundTrip.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -52,6 +55,22 @@ void RegisterOnce()
 std::string Str(const Vector3f& v)
 {
     return Format("(%g, %g, %g)", v.x, v.y, v.z);
+}
+
+// Replaces the occurrences of one float in an object's stored bytes by other
+// values, in order (the last one again when there are more): values the
+// setters refuse reach the object as a damaged file brings them.
+void ReplaceFloat(std::vector<unsigned char>& bytes, float from, const Vector3f& to)
+{
+    int next = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at)
+    {
+        if (std::memcmp(&bytes[at], &from, 4) != 0)
+            continue;
+        const float value = to[std::min(next++, 2)];
+        std::memcpy(&bytes[at], &value, 4);
+        at += 3;
+    }
 }
 
 class TransformTest : public ::testing::Test
@@ -112,7 +131,12 @@ TEST_F(TransformTest, ScaleKindClassifiesTheLocalScale)
     Transform* transform = Make("T");
     for (auto& c : cases)
     {
-        transform->SetLocalScale(c.first);
+        // A scale that is not finite only comes from a file: read it so.
+        transform->SetLocalScale(Vector3f(29.5f, 29.5f, 29.5f));
+        std::vector<unsigned char> bytes = WriteObjectBytes(*transform);
+        ReplaceFloat(bytes, 29.5f, c.first);
+        ASSERT_TRUE(ReadObjectBytes(*transform, bytes));
+        transform->RecalculateScaleKind();
         EXPECT_EQ(c.second, transform->GetScaleKind()) << Str(c.first);
     }
 }
@@ -183,6 +207,110 @@ TEST_F(TransformTest, DeepChainWorldMatrixIsThePlainProductOfItsLocals)
         << "a change above invalidates every cache below";
     EXPECT_TRUE(Near(chain[39]->GetLocalToWorldMatrix().GetPosition(), chain[39]->GetPosition(), 1e-3f))
         << "the matrix and the walked position agree";
+}
+
+TEST_F(TransformTest, ValuesThatAreNotFiniteAreRefusedAndTheOldPoseKept)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Transform* parent = Make("Parent");
+    Transform* child = Make("Child", parent);
+    parent->SetLocalScale(Vector3f(1e-4f, 1, 1));
+    child->SetLocalPosition(Vector3f(1, 2, 3));
+    child->SetLocalRotation(EulerToQuaternion(Vector3f(0.1f, 0.2f, 0.3f)));
+    child->SetLocalScale(Vector3f(2, 2, 2));
+    Watch(child, "child");
+    const Vector3f position = child->GetLocalPosition();
+    const Quaternionf rotation = child->GetLocalRotation();
+    const Vector3f scale = child->GetLocalScale();
+    Matrix3x3f nanMatrix;
+    nanMatrix.SetScale(Vector3f(1, nan, 1));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"local position", [&] { child->SetLocalPosition(Vector3f(nan, 0, 0)); }},
+        {"position", [&] { child->SetPosition(Vector3f(0, nan, 0)); }},
+        // Finite in world space, but beyond float range once divided by the
+        // parent's tiny scale.
+        {"position overflowing into local space", [&] { child->SetPosition(Vector3f(1e36f, 0, 0)); }},
+        {"local rotation", [&] { child->SetLocalRotation(Quaternionf(0, 0, nan, 1)); }},
+        {"raw local rotation", [&] { child->SetLocalRotationRaw(Quaternionf(inf, 0, 0, 1)); }},
+        {"rotation", [&] { child->SetRotation(Quaternionf(0, nan, 0, 1)); }},
+        {"euler angles", [&] { child->SetLocalEulerAngles(Vector3f(0, inf, 0)); }},
+        {"rotate around", [&] { child->RotateAround(Vector3f(0, 1, 0), nan); }},
+        {"rotate around local", [&] { child->RotateAroundLocal(Vector3f(0, 1, 0), nan); }},
+        {"position and rotation", [&] { child->SetPositionAndRotation(Vector3f(nan, 0, 0), Quaternionf(0, 0, 0, 1)); }},
+        {"local scale", [&] { child->SetLocalScale(Vector3f(1, 1, -inf)); }},
+        {"local TRS", [&] { child->SetLocalTRS(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(nan, 1, 1)); }},
+        {"world rotation and scale", [&] { child->SetWorldRotationAndScale(nanMatrix); }},
+    };
+    for (const Case& c : cases)
+    {
+        m_Log.Clear();
+        c.set();
+        EXPECT_EQ(1u, m_Log.Messages().size()) << c.what << " is reported";
+        if (!m_Log.Messages().empty())
+        {
+            EXPECT_NE(std::string::npos, m_Log.Messages()[0].message.find("is not finite: it keeps its old value"))
+                << m_Log.Messages()[0].message;
+            EXPECT_EQ(kLogModeError, m_Log.Messages()[0].mode);
+            EXPECT_EQ(child->GetInstanceID(), m_Log.Messages()[0].instanceID);
+        }
+        EXPECT_TRUE(Near(position, child->GetLocalPosition())) << c.what;
+        EXPECT_TRUE(SameRotation(rotation, child->GetLocalRotation())) << c.what;
+        EXPECT_TRUE(Near(scale, child->GetLocalScale())) << c.what;
+    }
+    EXPECT_TRUE(gChanges.empty()) << "a refused value changes nothing to tell";
+    EXPECT_TRUE(child->SetPositionAndRotationSilently(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)));
+    EXPECT_FALSE(child->SetPositionAndRotationSilently(Vector3f(0, 0, inf), Quaternionf(0, 0, 0, 1)));
+}
+
+// A chain far deeper than any cache fill: changes reach every level without
+// recursion, and world values stay the product of the levels.
+TEST_F(TransformTest, ATwentyThousandLevelChainMovesAsOneAndKeepsWorldPoses)
+{
+    const int kDepth = 20000;
+    const float kStep = 0.0005f;
+    std::vector<Transform*> chain;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        Transform* level = Make("L", chain.empty() ? nullptr : chain.back());
+        level->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), kStep));
+        chain.push_back(level);
+    }
+    Transform* leaf = chain.back();
+    EXPECT_TRUE(SameRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), kStep * kDepth), leaf->GetRotation(), 1e-2f));
+    EXPECT_TRUE(Near(Vector3f(1, 1, 1), leaf->GetWorldScaleLossy(), 1e-2f)) << "rounding over 20000 levels";
+
+    Watch(leaf, "leaf");
+    chain[0]->SetLocalPosition(Vector3f(3, 4, 5));
+    EXPECT_EQ((std::vector<std::string>{"leaf:1"}), gChanges) << "the root's move reaches the deepest level";
+    EXPECT_TRUE(Near(Vector3f(3, 4, 5), leaf->GetPosition(), 1e-3f));
+
+    // A new level keeping its world pose under the leaf.
+    Transform* extra = Make("Extra");
+    extra->SetLocalPosition(Vector3f(1, 2, 3));
+    extra->SetParent(leaf, Transform::kWorldPositionStays);
+    EXPECT_TRUE(Near(Vector3f(1, 2, 3), extra->GetPosition(), 1e-2f));
+    EXPECT_TRUE(SameRotation(Quaternionf::identity(), extra->GetRotation(), 1e-3f));
+}
+
+TEST_F(TransformTest, WorldRotationAndScaleIsSetOverACachedOne)
+{
+    Transform* parent = Make("Parent");
+    parent->SetLocalScale(Vector3f(2, 2, 2));
+    Transform* child = Make("Child", parent);
+    child->SetLocalScale(Vector3f(5, 5, 5));
+    child->GetLocalToWorldMatrix(); // the cache holds the old scale
+    Matrix3x3f world;
+    world.SetScale(Vector3f(6, 6, 6));
+    child->SetWorldRotationAndScale(world);
+    EXPECT_TRUE(Near(Vector3f(3, 3, 3), child->GetLocalScale()));
+    EXPECT_TRUE(Near(Vector3f(6, 6, 6), child->GetWorldScaleLossy()));
 }
 
 TEST_F(TransformTest, SetParentRefusesOwnDescendants)
@@ -370,7 +498,14 @@ TEST_F(TransformTest, CheckConsistencyRepairsValuesAndLinks)
     // As a damaged file may load: values that are not finite, a child entry
     // that belongs to another parent, one that names no object, and a child
     // whose father does not list it.
-    root->SetLocalTRS(Vector3f(nan, 1, inf), Quaternionf(nan, 0, 0, 0), Vector3f(2, -inf, 2));
+    root->SetLocalTRS(Vector3f(31.5f, 1, 31.5f), Quaternionf::identity(), Vector3f(2, 35.5f, 2));
+    root->SetLocalRotationRaw(Quaternionf(33.5f, 0, 0, 0));
+    std::vector<unsigned char> bytes = WriteObjectBytes(*root);
+    ReplaceFloat(bytes, 31.5f, Vector3f(nan, inf, inf));
+    ReplaceFloat(bytes, 33.5f, Vector3f(nan, nan, nan));
+    ReplaceFloat(bytes, 35.5f, Vector3f(-inf, -inf, -inf));
+    ASSERT_TRUE(ReadObjectBytes(*root, bytes));
+    root->RecalculateScaleKind();
     Transform::TransformComList& children = root->GetChildrenInternal();
     children.push_back(LazyPtr<Transform>(stray));
     children.push_back(LazyPtr<Transform>::FromInstanceID(-999998));

@@ -16,6 +16,7 @@
 #include "tests/support/FixtureCall.h"
 #include "tests/support/WavFixtures.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace MirelTest
@@ -148,14 +149,27 @@ TEST_F(AudioSourceCallTest, ScriptReadsAClipsLengthAndFrequency)
 TEST_F(AudioSourceCallTest, DelayCountsSamplesAt44100)
 {
     // The loopback device runs at 44100 Hz: the delay passes unchanged.
-    EXPECT_EQ(44100u, ScaleStartDelayToOutputRate(44100, m_Audio->GetSystem()));
-    EXPECT_EQ(0u, ScaleStartDelayToOutputRate(0, nullptr));
+    EXPECT_EQ(44100u, AudioManager::ScaleStartDelayToOutputRate(44100, m_Audio->GetSystem()));
+    EXPECT_EQ(0u, AudioManager::ScaleStartDelayToOutputRate(0, nullptr));
     MonoObject* source = GetManagedWrapper(m_Source);
     uint64_t delay = 300;
     Call("PlayDelayed", {source, &delay});
     m_Audio->Update();
     EXPECT_EQ(0u, SoundingFrames(300));
     EXPECT_EQ(100u, SoundingFrames(100));
+}
+
+// The largest delay is 2^64 once made a double: it stays the largest, and
+// the clock it is added to does not wrap round to a start at once.
+TEST_F(AudioSourceCallTest, TheLargestDelayNeverStarts)
+{
+    EXPECT_EQ(UINT64_MAX, AudioManager::ScaleStartDelayToOutputRate(UINT64_MAX, m_Audio->GetSystem()));
+    SoundingFrames(100);
+    MonoObject* source = GetManagedWrapper(m_Source);
+    uint64_t delay = UINT64_MAX;
+    Call("PlayDelayed", {source, &delay});
+    m_Audio->Update();
+    EXPECT_EQ(0u, SoundingFrames(300));
 }
 
 TEST_F(AudioSourceCallTest, CallsOnADestroyedSourceRaiseNullReference)

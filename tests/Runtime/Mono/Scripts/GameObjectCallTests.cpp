@@ -281,6 +281,19 @@ TEST_F(GameObjectCallTest, MessagesReachScriptsAndReportAMissingReceiver)
     EXPECT_EQ((Events{"Middle.HelloWith(7)", "sent"}), Drain());
 }
 
+// A script that sends itself its own message would run the native stack
+// out; at a bounded depth the send raises a managed exception instead.
+TEST_F(GameObjectCallTest, AScriptSendingItselfItsMessageGetsAnExceptionAtABoundedDepth)
+{
+    GameObject* loop = NewGameObject("Loop");
+    AddScript(*loop, Script("Receiver"));
+    Drain();
+    EXPECT_EQ("Loop.Recurse refused at depth 256: The message 'Recurse' was not sent: messages sent from scripts are "
+              "nested 256 deep|sent",
+              Message(loop, "send", "Recurse", -1));
+    EXPECT_EQ("Loop.Hello|sent", Message(loop, "send", "Hello", -1)) << "the depth is counted down again";
+}
+
 TEST_F(GameObjectCallTest, DeadAndNullGameObjectsRaiseNullReference)
 {
     GameObject* doomed = NewGameObject("Doomed");

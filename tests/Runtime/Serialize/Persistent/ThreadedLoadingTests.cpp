@@ -120,15 +120,22 @@ void ExpectRepairedGraph(PathNamePersistentManager& manager, const LogCapture& l
     ASSERT_EQ(b->GetComponentCount(), 2) << "the other game object's transform is dropped";
     EXPECT_EQ(b->GetComponentPtrAtIndex(0), tb);
     EXPECT_EQ(b->GetComponentPtrAtIndex(1), object(5));
-    EXPECT_EQ(log.Count("Failed to load component (NamedComponent)! Removing it!"), 1);
-    EXPECT_EQ(log.Count("Failed to load component (Transform)! Removing it!"), 1);
+    // Each repair names the file and the object that it repairs.
+    EXPECT_EQ(log.Count("Failed to load component (NamedComponent)! Removing it! (file \"graph.assets\", object 1)"),
+              1);
+    EXPECT_EQ(log.Count("Failed to load component (Transform)! Removing it! (file \"graph.assets\", object 3)"), 1);
 
     EXPECT_EQ(tb->GetParent(), nullptr) << "a transform that is its own father loses it";
     EXPECT_EQ(tb->GetChildrenCount(), 0) << "and is no longer its own child";
     EXPECT_FALSE(td->IsOwnAncestor());
     EXPECT_FALSE(te->IsOwnAncestor());
     EXPECT_EQ((td->GetParent() == nullptr) + (te->GetParent() == nullptr), 1) << "the loop of two becomes a tree";
-    EXPECT_EQ(log.Count("CheckConsistency: Transform is its own ancestor. Removing its parent!"), 2);
+    EXPECT_EQ(log.Count("CheckConsistency: Transform is its own ancestor. Removing its parent! (file \"graph.assets\", "
+                        "object 4)"),
+              1);
+    EXPECT_EQ(log.CountStartingWith("CheckConsistency: Transform is its own ancestor. Removing its parent! (file "
+                                    "\"graph.assets\", object "),
+              2);
     // Walks of the hierarchy end.
     tb->SetLocalPosition(Vector3f(1, 2, 3));
     te->SetLocalPosition(Vector3f(1, 2, 3));
@@ -138,7 +145,9 @@ void ExpectRepairedGraph(PathNamePersistentManager& manager, const LogCapture& l
     Component* stray = ObjectCast<Component>(object(10));
     ASSERT_NE(stray, nullptr);
     EXPECT_EQ(stray->GetGameObjectPtr(), nullptr) << "a component its game object does not list is detached";
-    EXPECT_EQ(log.Count("The game object of this component does not list it. Detaching it!"), 1);
+    EXPECT_EQ(log.Count("The game object of this component does not list it. Detaching it! (file \"graph.assets\", "
+                        "object 10)"),
+              1);
 }
 
 TEST_F(PersistentTest, GraphsTheEngineCannotHoldAreRepairedWhenReadOnDemand)
