@@ -254,6 +254,8 @@ int main(int argc, char** argv)
     glConfig.headless = options.headless || !HasDisplay();
     glConfig.width = options.width;
     glConfig.height = options.height;
+    // A counted run times its frames: each present waits for its drawing.
+    glConfig.finishFrames = options.quitAfterFrames > 0;
     RegisterPlatformGLView(glConfig);
     // Headless, the audio kit mixes on its loopback device, in step with the
     // frames.
