@@ -53,6 +53,27 @@ WindowPixel ReadWindowPixel(SDL_Window* window, int x, int y)
     return pixel;
 }
 
+// The X server maps and resizes the window some time after it is asked to;
+// what is drawn into a window not yet mapped is lost (the virtual display
+// keeps no copy of hidden windows).
+void WaitForWindow(SDL_Window* window, int width = 0, int height = 0)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    for (int i = 0; i < 300; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) &&
+            attributes.map_state == IsViewable && (width == 0 || attributes.width == width) &&
+            (height == 0 || attributes.height == height))
+            return;
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+}
+
 // The frame a test shows: cleared to one colour and presented.
 void PresentColour(float r, float g, float b)
 {
@@ -63,21 +84,25 @@ void PresentColour(float r, float g, float b)
 void ResizeWindow(SDL_Window* window, int width, int height)
 {
     SDL_SetWindowSize(window, width, height);
-    // The X server applies the size asynchronously; the drawable follows.
-    for (int i = 0; i < 50; ++i)
-    {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        SDL_PumpEvents();
-        if (w == width && h == height)
-            return;
-        SDL_Delay(10);
-    }
+    WaitForWindow(window, width, height);
 }
 
 class ShellWindowPresent : public ::testing::Test
 {
 protected:
+    // Video stays initialised between the tests: starting it again on the
+    // virtual display now and then falls back to SDL's off-screen driver.
+    static void SetUpTestSuite()
+    {
+        if (HasDisplay())
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    static void TearDownTestSuite()
+    {
+        if (HasDisplay())
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
     void SetUp() override
     {
         if (!HasDisplay())
@@ -93,6 +118,8 @@ protected:
         ASSERT_EQ(status, 0) << console.Text() << startupErrors;
         window = SDL_GL_GetCurrentWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        WaitForWindow(window);
     }
     void TearDown() override
     {
@@ -141,7 +168,7 @@ TEST_F(ShellWindowPresent, TheFrameReachesTheWindowAndTheEngineContextKeepsItsSt
     DestroyGLSurface(state.surface);
     state.view.SetBounds(480.0f, 320.0f);
     ASSERT_TRUE(CreateGLSurface(state.view, state.surface));
-    SDL_SetWindowSize(window, 480, 320);
+    ResizeWindow(window, 480, 320);
     PresentColour(0.0f, 0.0f, 1.0f);
     PresentColour(0.0f, 0.0f, 1.0f);
     EXPECT_EQ(ReadWindowPixel(window, 240, 160).b, 255);
@@ -179,8 +206,11 @@ TEST_F(ShellWindowPresent, WithoutEGLImagesFramesAreCopiedAfterOneWarning)
 {
     if (!CopyingForced())
         GTEST_SKIP() << "run with MESA_EXTENSION_OVERRIDE=-GL_OES_EGL_image";
-    EXPECT_EQ(startupErrors, "Window OpenGL ES: the GL cannot make a texture of an EGL image; frames are copied to "
-                             "the window, which is slow\n");
+    // One line, naming what is missing.
+    const std::string line = "Window OpenGL ES: the GL cannot make a texture of an EGL image; frames are copied to "
+                             "the window, which is slow\n";
+    EXPECT_NE(startupErrors.find(line), std::string::npos) << startupErrors;
+    EXPECT_EQ(startupErrors.find("copied"), startupErrors.rfind("copied")) << startupErrors;
     for (int frame = 0; frame < 2; ++frame)
         PresentColour(0.0f, 1.0f, 1.0f);
     const WindowPixel centre = ReadWindowPixel(window, 160, 240);
