@@ -25,6 +25,7 @@
 #include "Classes/PlatformGLView.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/RegisterMonoModules.h"
+#include "Classes/StartupOverlap.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSPNG.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
@@ -109,7 +110,10 @@ public:
     void ExitProcess(int status) override
     {
         if (status != 0 || m_App == nullptr)
+        {
+            StartupOverlap::Finish();
             PlayerDependencies::ExitProcess(status);
+        }
         m_App->RequestTerminate();
     }
     AppController* m_App = nullptr;
@@ -238,6 +242,8 @@ int main(int argc, char** argv)
     }
 
     // 2. platform
+    // The audio library sets itself up beside the start-up.
+    StartupOverlap::Begin();
     RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")
@@ -314,5 +320,6 @@ int main(int argc, char** argv)
     SetPlayerDependencies(previousDependencies);
     FlushPendingConsoleOutput();
     std::fflush(stdout);
+    StartupOverlap::Finish();
     return status;
 }
