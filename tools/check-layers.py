@@ -88,6 +88,9 @@ TEST_EXTRAS = {
     "tests/External/shaderlab": (["graphics"], []),
     # Script calls that reach into the physics scene and the touch records.
     "tests/Runtime/Mono/Scripts": (["platform-physics"], []),
+    # The player loop fed touches through the phone layer's input, whose GUI
+    # events the loop must take each frame.
+    "tests/Runtime/Misc": (["phone-platform"], []),
 }
 TEST_ALLOWED = (["platform-os"], ["png.h", "jpeglib.h", "jerror.h", "EGL/", "GLES/"])
 

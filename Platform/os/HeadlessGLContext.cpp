@@ -79,10 +79,15 @@ public:
             eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
 
-    // Nothing is shown off screen; the frame is complete once GL has it.
+    // Nothing is shown off screen: the frame is handed to GL, and waited for
+    // only when its drawing is being timed (the rasteriser's threads may
+    // otherwise still be drawing it while the next frame begins).
     bool Present(int, int) override
     {
-        glFlush();
+        if (m_Config.finishFrames)
+            glFinish();
+        else
+            glFlush();
         return true;
     }
 

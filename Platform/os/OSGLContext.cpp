@@ -4,6 +4,7 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Mirel
@@ -24,6 +25,30 @@ bool OSGLContext::AllocateDrawableStorage(int width, int height)
     }
     storage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, width, height);
     return glGetError() == GL_NO_ERROR;
+}
+
+LetterboxRect FitLetterbox(int surfaceWidth, int surfaceHeight, int drawableWidth, int drawableHeight)
+{
+    LetterboxRect rect;
+    if (surfaceWidth <= 0 || surfaceHeight <= 0 || drawableWidth <= 0 || drawableHeight <= 0)
+        return rect;
+    // Compare the two aspect ratios in integers: the side that fits exactly
+    // keeps the drawable's size, the other is scaled and rounded.
+    if ((long long)drawableWidth * surfaceHeight >= (long long)drawableHeight * surfaceWidth)
+    {
+        rect.height = drawableHeight;
+        rect.width = int(((long long)drawableHeight * surfaceWidth * 2 + surfaceHeight) / (2LL * surfaceHeight));
+    }
+    else
+    {
+        rect.width = drawableWidth;
+        rect.height = int(((long long)drawableWidth * surfaceHeight * 2 + surfaceWidth) / (2LL * surfaceWidth));
+    }
+    rect.width = std::max(1, std::min(rect.width, drawableWidth));
+    rect.height = std::max(1, std::min(rect.height, drawableHeight));
+    rect.x = (drawableWidth - rect.width) / 2;
+    rect.y = (drawableHeight - rect.height) / 2;
+    return rect;
 }
 
 bool HasDisplay()

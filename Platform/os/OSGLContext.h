@@ -19,7 +19,23 @@ struct OSGLContextConfig
     int height = 480;
     float scale = 1.0f;
     std::string title = "Vexil";
+    // The present returns only once the frame is drawn, so that a frame's
+    // measured time includes its drawing (the player's frame statistics).
+    // A window's present always waits: it shows the finished frame.
+    bool finishFrames = false;
 };
+
+// Where the surface's pixels land in a drawable of another size: the whole
+// surface, scaled to fit and centred; the rest of the drawable stays black.
+// Never smaller than one pixel either way; empty when either size is.
+struct LetterboxRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+LetterboxRect FitLetterbox(int surfaceWidth, int surfaceHeight, int drawableWidth, int drawableHeight);
 
 class OSGLContext
 {
@@ -52,7 +68,7 @@ public:
 
     // Gives the renderbuffer bound to GL_RENDERBUFFER_OES colour storage of
     // the drawable's pixel size; false when the storage cannot be made.
-    bool AllocateDrawableStorage(int width, int height);
+    virtual bool AllocateDrawableStorage(int width, int height);
     // Shows the colour of the bound framebuffer (width x height pixels).
     virtual bool Present(int width, int height) = 0;
 

@@ -1,11 +1,16 @@
 #include "Platform/os/OSGLContext.h"
 
 #include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <sys/socket.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace Mirel
@@ -18,6 +23,16 @@ namespace
 // into framebuffer objects like the phone's view, and a compositor's, which
 // draws the finished frame into the window. Keeping the compositor apart
 // leaves every GL state the engine's device has cached untouched.
+//
+// The surface's colour renderbuffer takes its storage from here, as the
+// phone's view takes it from its layer: the storage is also an EGL image,
+// which the compositor binds as its texture and draws straight into the
+// window, without reading the frame back. The two contexts share nothing
+// else: the engine names its textures itself, so a shared name space would
+// let its textures overwrite the compositor's. Where the GL or EGL cannot
+// make such an image, the frame is read back and uploaded into the
+// compositor's texture instead (slow, but never a black window), after one
+// warning that names the reason.
 class WindowGLContext : public OSGLContext
 {
 public:
@@ -28,8 +43,9 @@ public:
 
     ~WindowGLContext() override
     {
-        if (m_CompositorTexture && m_Compositor && SDL_GL_MakeCurrent(m_Window, m_Compositor) == 0)
-            glDeleteTextures(1, &m_CompositorTexture);
+        if (m_Texture && m_Compositor && MakeCompositorCurrent())
+            glDeleteTextures(1, &m_Texture);
+        DropImage();
         if (m_Compositor)
             SDL_GL_DeleteContext(m_Compositor);
         if (m_Context)
@@ -56,13 +72,21 @@ public:
                                     m_Config.width, m_Config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (m_Window == nullptr)
             return Fail("the window cannot be created");
+        WidenDisplayConnection();
         m_Compositor = SDL_GL_CreateContext(m_Window);
         m_Context = m_Compositor ? SDL_GL_CreateContext(m_Window) : nullptr;
         if (m_Context == nullptr)
             return Fail("the OpenGL ES 1.1 context cannot be created");
+        if (SDL_GL_MakeCurrent(m_Window, m_Compositor) != 0)
+            return Fail("the compositor's OpenGL ES 1.1 context cannot be made current");
+        m_WindowSurface = eglGetCurrentSurface(EGL_DRAW);
+        SetUpCompositor();
+        const char* glExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        const bool textureFromImage = HasExtension(glExtensions, "GL_OES_EGL_image");
         if (SDL_GL_MakeCurrent(m_Window, m_Context) != 0)
             return Fail("the OpenGL ES 1.1 context cannot be made current");
-        return true;
+        PrepareImages(textureFromImage);
+        return MakeCurrent();
     }
 
     void Show() { SDL_ShowWindow(m_Window); }
@@ -73,68 +97,231 @@ public:
     }
     SDL_Window* GetWindow() const { return m_Window; }
 
-    bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_Window, m_Context) == 0; }
+    // The engine renders only into framebuffer objects: where EGL allows,
+    // its context is current without the window, so that switching to it
+    // after a present does not ask the display server about the window.
+    bool MakeCurrent() override
+    {
+        if (m_Surfaceless)
+            return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+        return SDL_GL_MakeCurrent(m_Window, m_Context) == 0;
+    }
     void* GetToken() const override { return m_Context; }
-    void* GetCurrentToken() const override { return SDL_GL_GetCurrentContext(); }
+    void* GetCurrentToken() const override
+    {
+        return m_Display != EGL_NO_DISPLAY ? eglGetCurrentContext() : SDL_GL_GetCurrentContext();
+    }
     void RestoreCurrent(void* token) override
     {
         if (token == m_Context)
             MakeCurrent();
+        else if (token == nullptr && m_Surfaceless)
+            eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         else if (token == nullptr)
             SDL_GL_MakeCurrent(m_Window, nullptr);
+    }
+
+    // The storage of the bound renderbuffer, then the image the compositor
+    // shows it through (made again for every new storage).
+    bool AllocateDrawableStorage(int width, int height) override
+    {
+        if (!OSGLContext::AllocateDrawableStorage(width, height))
+            return false;
+        DropImage();
+        if (m_ImageUnavailable != nullptr)
+            return true;
+        GLint renderbuffer = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &renderbuffer);
+        m_Image = m_CreateImage(m_Display, m_Context, EGL_GL_RENDERBUFFER_KHR,
+                                reinterpret_cast<EGLClientBuffer>(static_cast<uintptr_t>(renderbuffer)), nullptr);
+        if (m_Image == EGL_NO_IMAGE_KHR)
+            CopyFromNowOn("EGL cannot make an image of the frame's colour renderbuffer");
+        m_ImageBound = false;
+        return true;
     }
 
     bool Present(int width, int height) override
     {
         if (width <= 0 || height <= 0)
             return false;
-        m_Pixels.resize(size_t(width) * size_t(height) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
+        const bool direct = m_Image != EGL_NO_IMAGE_KHR;
+        if (direct)
+        {
+            // The compositor samples what this context drew: it must be
+            // complete before the other context reads it.
+            glFinish();
+        }
+        else
+        {
+            m_Pixels.resize(size_t(width) * size_t(height) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
+        }
 
-        if (SDL_GL_MakeCurrent(m_Window, m_Compositor) != 0)
+        if (!MakeCompositorCurrent())
             return false;
+        if (m_Texture == 0)
+            glGenTextures(1, &m_Texture);
+        glBindTexture(GL_TEXTURE_2D, m_Texture);
+        if (!direct)
+        {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
+        }
+        else if (!m_ImageBound)
+        {
+            m_TextureFromImage(GL_TEXTURE_2D, m_Image);
+            m_ImageBound = true;
+        }
+
         int drawableWidth = 0, drawableHeight = 0;
         SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
-        if (m_CompositorTexture == 0)
-            glGenTextures(1, &m_CompositorTexture);
-        glViewport(0, 0, drawableWidth, drawableHeight);
+        const LetterboxRect rect = FitLetterbox(width, height, drawableWidth, drawableHeight);
+        if (rect.width != drawableWidth || rect.height != drawableHeight)
+        {
+            glViewport(0, 0, drawableWidth, drawableHeight);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        // Pixel for pixel needs no filtering; a scaled frame is smoothed.
+        SetSampling(rect.width == width && rect.height == height ? GL_NEAREST : GL_LINEAR);
+        glViewport(rect.x, rect.y, rect.width, rect.height);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (m_Surfaceless)
+            eglSwapBuffers(m_Display, m_WindowSurface);
+        else
+            SDL_GL_SwapWindow(m_Window);
+        return MakeCurrent();
+    }
+
+private:
+    // The compositor's state never changes: one textured quad over the
+    // viewport, black around it.
+    static void SetUpCompositor()
+    {
+        static const GLfloat kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        static const GLfloat kUV[] = {0, 0, 1, 0, 0, 1, 1, 1};
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_DITHER);
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, m_CompositorTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
-        static const GLfloat kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-        static const GLfloat kUV[] = {0, 0, 1, 0, 0, 1, 1, 1};
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glClearColor(0, 0, 0, 1);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glVertexPointer(2, GL_FLOAT, 0, kQuad);
         glTexCoordPointer(2, GL_FLOAT, 0, kUV);
         glColor4f(1, 1, 1, 1);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        SDL_GL_SwapWindow(m_Window);
-        return MakeCurrent();
     }
 
-private:
+    // Sampling is the texture's own state, so it is set on the bound one.
+    static void SetSampling(GLint filter)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // Past start-up the contexts are switched through EGL itself where the
+    // engine's runs without the window (SDL would not know of that switch).
+    bool MakeCompositorCurrent()
+    {
+        if (m_Surfaceless)
+            return eglMakeCurrent(m_Display, m_WindowSurface, m_WindowSurface, m_Compositor) == EGL_TRUE;
+        return SDL_GL_MakeCurrent(m_Window, m_Compositor) == 0;
+    }
+
+    // A frame goes to an X server as a dozen requests of a few hundred
+    // kilobytes through the connection's socket; with the socket's default
+    // buffer the present blocks on each until the server has read it.
+    void WidenDisplayConnection()
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(m_Window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return;
+        const int size = 16 << 20; // the system caps it at its own maximum
+        setsockopt(XConnectionNumber(info.info.x11.display), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    }
+
+    static bool HasExtension(const char* list, const char* name)
+    {
+        const size_t length = std::strlen(name);
+        for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += length)
+        {
+            if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+                return true;
+        }
+        return false;
+    }
+
+    // The EGL entry points for images, looked up with the engine's context
+    // current; without any of them frames are copied.
+    void PrepareImages(bool textureFromImage)
+    {
+        m_Display = eglGetCurrentDisplay();
+        const char* eglExtensions = m_Display != EGL_NO_DISPLAY ? eglQueryString(m_Display, EGL_EXTENSIONS) : nullptr;
+        if (m_Display == EGL_NO_DISPLAY)
+            return CopyFromNowOn("the window's GL contexts are not EGL contexts");
+        m_Surfaceless = m_WindowSurface != EGL_NO_SURFACE && HasExtension(eglExtensions, "EGL_KHR_surfaceless_context");
+        if (!HasExtension(eglExtensions, "EGL_KHR_gl_renderbuffer_image"))
+            return CopyFromNowOn("EGL cannot make images of renderbuffers");
+        if (!textureFromImage)
+            return CopyFromNowOn("the GL cannot make a texture of an EGL image");
+        m_CreateImage = reinterpret_cast<PFNEGLCREATEIMAGEKHRPROC>(eglGetProcAddress("eglCreateImageKHR"));
+        m_DestroyImage = reinterpret_cast<PFNEGLDESTROYIMAGEKHRPROC>(eglGetProcAddress("eglDestroyImageKHR"));
+        m_TextureFromImage =
+            reinterpret_cast<PFNGLEGLIMAGETARGETTEXTURE2DOESPROC>(eglGetProcAddress("glEGLImageTargetTexture2DOES"));
+        if (!m_CreateImage || !m_DestroyImage || !m_TextureFromImage)
+            return CopyFromNowOn("the EGL image functions are missing");
+    }
+
+    void CopyFromNowOn(const char* reason)
+    {
+        if (m_ImageUnavailable == nullptr)
+            Warn(reason);
+        m_ImageUnavailable = reason;
+        DropImage();
+    }
+
+    void DropImage()
+    {
+        if (m_Image != EGL_NO_IMAGE_KHR)
+            m_DestroyImage(m_Display, m_Image);
+        m_Image = EGL_NO_IMAGE_KHR;
+        m_ImageBound = false;
+    }
+
     static bool Fail(const char* reason)
     {
         std::fprintf(stderr, "Window OpenGL ES: %s (%s)\n", reason, SDL_GetError());
         return false;
     }
 
+    static void Warn(const char* reason)
+    {
+        std::fprintf(stderr, "Window OpenGL ES: %s; frames are copied to the window, which is slow\n", reason);
+    }
+
     bool m_InitializedVideo = false;
     SDL_Window* m_Window = nullptr;
     SDL_GLContext m_Context = nullptr;
     SDL_GLContext m_Compositor = nullptr;
-    GLuint m_CompositorTexture = 0;
+    // The compositor's texture: the frame's image, or its copy.
+    GLuint m_Texture = 0;
+    EGLDisplay m_Display = EGL_NO_DISPLAY;
+    EGLSurface m_WindowSurface = EGL_NO_SURFACE;
+    bool m_Surfaceless = false;
+    EGLImageKHR m_Image = EGL_NO_IMAGE_KHR;
+    bool m_ImageBound = false;
+    const char* m_ImageUnavailable = nullptr;
+    PFNEGLCREATEIMAGEKHRPROC m_CreateImage = nullptr;
+    PFNEGLDESTROYIMAGEKHRPROC m_DestroyImage = nullptr;
+    PFNGLEGLIMAGETARGETTEXTURE2DOESPROC m_TextureFromImage = nullptr;
     std::vector<unsigned char> m_Pixels;
 };
 

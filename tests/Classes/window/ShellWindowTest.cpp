@@ -7,10 +7,217 @@
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "support/ConsoleCapture.h"
 
+#include <GLES/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+// Last: the X headers (SDL's window-manager header includes them) define
+// short macros (None, Bool, Status) that other headers use as names.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 using namespace Mirel;
+
+namespace
+{
+
+struct WindowPixel
+{
+    int r = -1, g = -1, b = -1;
+};
+
+// What the X server shows of the window: the composed frame, as a person
+// would see it.
+WindowPixel ReadWindowPixel(SDL_Window* window, int x, int y)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    WindowPixel pixel;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return pixel;
+    XSync(info.info.x11.display, False);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixel;
+    const unsigned long value = XGetPixel(image, 0, 0);
+    pixel.r = int((value & image->red_mask) >> 16);
+    pixel.g = int((value & image->green_mask) >> 8);
+    pixel.b = int(value & image->blue_mask);
+    XDestroyImage(image);
+    return pixel;
+}
+
+// The X server maps and resizes the window some time after it is asked to;
+// what is drawn into a window not yet mapped is lost (the virtual display
+// keeps no copy of hidden windows).
+void WaitForWindow(SDL_Window* window, int width = 0, int height = 0)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    for (int i = 0; i < 300; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) &&
+            attributes.map_state == IsViewable && (width == 0 || attributes.width == width) &&
+            (height == 0 || attributes.height == height))
+            return;
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+}
+
+// The frame a test shows: cleared to one colour and presented.
+void PresentColour(float r, float g, float b)
+{
+    GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(r, g, b, 1.0f), 1.0f, 0);
+    GetGfxDevice().PresentFrame();
+}
+
+void ResizeWindow(SDL_Window* window, int width, int height)
+{
+    SDL_SetWindowSize(window, width, height);
+    WaitForWindow(window, width, height);
+}
+
+class ShellWindowPresent : public ::testing::Test
+{
+protected:
+    // Video stays initialised between the tests: starting it again on the
+    // virtual display now and then falls back to SDL's off-screen driver.
+    static void SetUpTestSuite()
+    {
+        if (HasDisplay())
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    static void TearDownTestSuite()
+    {
+        if (HasDisplay())
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void SetUp() override
+    {
+        if (!HasDisplay())
+            GTEST_SKIP() << "no display (run through run-under-xvfb.sh)";
+        OSGLContextConfig config;
+        config.headless = false;
+        config.width = 320;
+        config.height = 480;
+        RegisterPlatformGLView(config);
+        testing::internal::CaptureStderr();
+        const int status = PlayerStartupGfxDevice();
+        startupErrors = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(status, 0) << console.Text() << startupErrors;
+        window = SDL_GL_GetCurrentWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        WaitForWindow(window);
+    }
+    void TearDown() override
+    {
+        delete GetGfxDevicePtr();
+        SetGfxDevice(nullptr);
+        ReleasePlatformGLView();
+        SetPlatformGLViewFactory(nullptr);
+    }
+
+    static bool CopyingForced()
+    {
+        const char* overrides = std::getenv("MESA_EXTENSION_OVERRIDE");
+        return overrides && std::string(overrides).find("-GL_OES_EGL_image") != std::string::npos;
+    }
+
+    ConsoleCapture console;
+    std::string startupErrors;
+    SDL_Window* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShellWindowPresent, TheFrameReachesTheWindowAndTheEngineContextKeepsItsState)
+{
+    if (!CopyingForced())
+    {
+        EXPECT_EQ(startupErrors, "") << "the frame is shown without copying it";
+    }
+
+    PresentColour(1.0f, 0.5f, 0.0f);
+    const WindowPixel centre = ReadWindowPixel(window, 160, 240);
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_NEAR(centre.g, 128, 1);
+    EXPECT_EQ(centre.b, 0);
+
+    // The compositor is a context of its own: what the engine's device
+    // cached is still what its context has.
+    EXPECT_TRUE(GetShellGLState().context->IsCurrent());
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 480);
+
+    // A surface made again (the view turned) is shown, not the old one.
+    ShellGLState& state = GetShellGLState();
+    DestroyGLSurface(state.surface);
+    state.view.SetBounds(480.0f, 320.0f);
+    ASSERT_TRUE(CreateGLSurface(state.view, state.surface));
+    ResizeWindow(window, 480, 320);
+    PresentColour(0.0f, 0.0f, 1.0f);
+    PresentColour(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(ReadWindowPixel(window, 240, 160).b, 255);
+}
+
+TEST_F(ShellWindowPresent, AWindowOfAnotherShapeLetterboxesTheFrameAndTinyOrHugeWindowsDoNotFail)
+{
+    // The window's buffers take a new size at the swap after the resize:
+    // the second frame shows it.
+    ResizeWindow(window, 640, 480);
+    PresentColour(0.0f, 0.0f, 1.0f);
+    PresentColour(0.0f, 0.0f, 1.0f);
+    const WindowPixel centre = ReadWindowPixel(window, 320, 240);
+    const WindowPixel bar = ReadWindowPixel(window, 10, 240);
+    EXPECT_EQ(centre.b, 255) << "the frame fills the middle";
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "black bars left and right";
+
+    GLint maxViewport[2] = {};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+    ASSERT_GT(maxViewport[0], 0);
+    const int sizes[][2] = {{1, 1}, {maxViewport[0], 4}, {4, maxViewport[1]}, {320, 480}};
+    for (const auto& size : sizes)
+    {
+        ResizeWindow(window, size[0], size[1]);
+        PresentColour(0.0f, 1.0f, 0.0f);
+        PresentColour(0.0f, 1.0f, 0.0f);
+    }
+    EXPECT_EQ(ReadWindowPixel(window, 160, 240).g, 255);
+    EXPECT_EQ(console.Text().find("failed to present renderbuffer"), std::string::npos) << console.Text();
+}
+
+// Run a second time with the GL's EGL-image extension taken away
+// (MESA_EXTENSION_OVERRIDE=-GL_OES_EGL_image): the window copies its frames.
+TEST_F(ShellWindowPresent, WithoutEGLImagesFramesAreCopiedAfterOneWarning)
+{
+    if (!CopyingForced())
+        GTEST_SKIP() << "run with MESA_EXTENSION_OVERRIDE=-GL_OES_EGL_image";
+    // One line, naming what is missing.
+    const std::string line = "Window OpenGL ES: the GL cannot make a texture of an EGL image; frames are copied to "
+                             "the window, which is slow\n";
+    EXPECT_NE(startupErrors.find(line), std::string::npos) << startupErrors;
+    EXPECT_EQ(startupErrors.find("copied"), startupErrors.rfind("copied")) << startupErrors;
+    for (int frame = 0; frame < 2; ++frame)
+        PresentColour(0.0f, 1.0f, 1.0f);
+    const WindowPixel centre = ReadWindowPixel(window, 160, 240);
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_EQ(centre.g, 255);
+    EXPECT_EQ(centre.b, 255);
+}
 
 TEST(ShellWindow, OpensAWindowPresentsFramesAndQuitsWhenTheWindowCloses)
 {

@@ -6,4 +6,6 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
     echo "xvfb-run is not installed: windowed test skipped"
     exit 77
 fi
-exec xvfb-run -a -s "-screen 0 800x1000x24" "$@"
+# Windowed tests run side by side: each looks for a free display number from
+# a random start, so that two starting at once rarely pick the same one.
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24" "$@"
