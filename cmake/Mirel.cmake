@@ -127,8 +127,9 @@ endif()
 # ${CMAKE_BINARY_DIR}/Managed/<name>.dll (with its .mdb debug information, so
 # that stack traces carry files and lines). REFERENCES are other assemblies of
 # that folder (by name, without ".dll") or core-library file names.
+# LANGVERSION is mcs's -langversion (its default otherwise).
 function(mirel_add_managed_assembly)
-  cmake_parse_arguments(ARG "" "NAME;SOURCES_DIR" "REFERENCES;SYSTEM_REFERENCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;SOURCES_DIR;LANGVERSION" "REFERENCES;SYSTEM_REFERENCES" ${ARGN})
   find_program(MIREL_MCS mcs REQUIRED)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_SOURCES_DIR}/*.cs")
   set(out_dir "${CMAKE_BINARY_DIR}/Managed")
@@ -142,6 +143,9 @@ function(mirel_add_managed_assembly)
   foreach(ref IN LISTS ARG_SYSTEM_REFERENCES)
     list(APPEND ref_args "-r:${ref}")
   endforeach()
+  if(ARG_LANGVERSION)
+    list(APPEND ref_args "-langversion:${ARG_LANGVERSION}")
+  endif()
   add_custom_command(
     OUTPUT "${output}" "${output}.mdb"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"

@@ -1,7 +1,9 @@
 #include "Runtime/BaseClasses/Component.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
@@ -79,6 +81,18 @@ void SetIsComponentEnabledFunction(IsComponentEnabledFunction* function)
 bool IsComponentEnabled(Component& component)
 {
     return !gIsComponentEnabled || gIsComponentEnabled(component);
+}
+
+bool GetObjectLocalAABB(GameObject& gameObject, AABB& out)
+{
+    Component* renderer = gameObject.QueryComponentByClassID(kRendererClassID);
+    if (renderer && gameObject.IsActive() && renderer->GetLocalAABB(out))
+        return true;
+    Component* meshFilter = gameObject.QueryComponentByClassID(kMeshFilterClassID);
+    if (meshFilter && meshFilter->GetLocalAABB(out))
+        return true;
+    out = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    return false;
 }
 
 template <class TransferFunction>

@@ -7,6 +7,8 @@
 namespace Mirel
 {
 
+class AABB;
+
 // The base of everything a game object holds.
 class Component : public EditorExtension
 {
@@ -37,6 +39,10 @@ class Component : public EditorExtension
     virtual void SupportedMessagesDidChange(uint32_t supported) {}
     virtual void WillDestroyComponent() {}
     virtual void Deactivate(int mode) {}
+    // The bounds this component gives its game object in the game object's
+    // own space (a renderer's, a mesh filter's mesh's); false when it gives
+    // none. GetObjectLocalAABB decides whose bounds count.
+    virtual bool GetLocalAABB(AABB& bounds) { return false; }
 
     // Null when detached.
     GameObject* GetGameObjectPtr() const { return m_GameObject.Get(); }
@@ -69,5 +75,11 @@ private:
 typedef bool IsComponentEnabledFunction(Component& component);
 void SetIsComponentEnabledFunction(IsComponentEnabledFunction* function);
 bool IsComponentEnabled(Component& component);
+
+// Local bounds of a game object: from its renderer when the game object is
+// active, else from its mesh filter's mesh; false and a zero box otherwise.
+// Components that size themselves to their game object (colliders, joints)
+// ask this; the graphics classes answer through GetLocalAABB.
+bool GetObjectLocalAABB(GameObject& gameObject, AABB& out);
 
 } // namespace Mirel

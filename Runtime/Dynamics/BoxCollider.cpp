@@ -3,6 +3,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Platform/physics/PhysicsScene.h"
@@ -63,9 +64,19 @@ void BoxCollider::Reset()
 void BoxCollider::ResetFromContext()
 {
     Super::ResetFromContext();
-    // No renderer or mesh gives local bounds in this build.
-    SetSize(Vector3f(1.0f, 1.0f, 1.0f));
-    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+    // A box that encloses what the game object draws or holds.
+    AABB bounds;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && GetObjectLocalAABB(*gameObject, bounds))
+    {
+        SetSize(bounds.GetExtent() * 2.0f);
+        SetCenter(bounds.GetCenter());
+    }
+    else
+    {
+        SetSize(Vector3f(1.0f, 1.0f, 1.0f));
+        SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+    }
 }
 
 Vector3f BoxCollider::GetHalfExtents() const

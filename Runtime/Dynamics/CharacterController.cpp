@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/FloatMath.h"
 
 #include "Platform/physics/PhysicsScene.h"
@@ -93,9 +94,20 @@ void CharacterController::Reset()
 void CharacterController::ResetFromContext()
 {
     Super::ResetFromContext();
-    // No renderer or mesh gives local bounds in this build.
-    SetRadius(0.5f);
-    SetHeight(2.0f);
+    AABB bounds;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && GetObjectLocalAABB(*gameObject, bounds))
+    {
+        const Vector3f& c = bounds.GetCenter();
+        const Vector3f& e = bounds.GetExtent();
+        SetRadius(std::max(c.x + e.x, c.z + e.z));
+        SetHeight(2.0f * (c.y + e.y));
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetHeight(2.0f);
+    }
 }
 
 void CharacterController::GetCapsuleSize(float& radius, float& height) const

@@ -3,6 +3,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/AABB.h"
 
 #include "Platform/physics/PhysicsScene.h"
 
@@ -72,9 +73,13 @@ void Joint::CheckConsistency()
 void Joint::Reset()
 {
     Super::Reset();
-    // No renderer or mesh gives local bounds in this build: the anchor
-    // starts at the origin.
-    m_Anchor = Vector3f(0.0f, 0.0f, 0.0f);
+    // The anchor starts at the top of what the game object draws or holds.
+    AABB bounds;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && GetObjectLocalAABB(*gameObject, bounds))
+        m_Anchor = Vector3f(0.0f, bounds.GetCenter().y + bounds.GetExtent().y, 0.0f);
+    else
+        m_Anchor = Vector3f(0.0f, 0.0f, 0.0f);
     m_Axis = Vector3f(1.0f, 0.0f, 0.0f);
 }
 

@@ -20,7 +20,9 @@ bool PhysicsErrorLog::ReportAssertViolation(const char* message, const char* fil
 
 void PhysicsErrorLog::Print(const char* message)
 {
-    ReportLogMessage(message ? message : "", 0, MIREL_SOURCE_FILE, __LINE__, kLogModeInfo, 0, 0);
+    // The kit's plain text is logged as the physics manager's, whose stream
+    // this is; it carries no line of its own.
+    ReportLogMessage(message ? message : "", 0, "Runtime/Dynamics/PhysicsManager", 0, kLogModeInfo, 0, 0);
 }
 
 } // namespace Mirel

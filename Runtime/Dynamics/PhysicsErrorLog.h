@@ -7,7 +7,8 @@ namespace Mirel
 
 // Where the kit's complaints go: errors are logged with the kit's own file
 // and line (its debug warnings are dropped), assertions are logged and never
-// stop the program, and plain text becomes a log line.
+// stop the program, and plain text becomes a log line of the physics
+// manager.
 class PhysicsErrorLog : public PhysicsErrorStream
 {
 public:

@@ -37,6 +37,15 @@ void MeshFilter::AwakeObject(int mode)
     AssignMeshToRenderer();
 }
 
+bool MeshFilter::GetLocalAABB(AABB& bounds)
+{
+    Mesh* mesh = m_Mesh;
+    if (!mesh)
+        return false;
+    bounds = mesh->GetBounds();
+    return true;
+}
+
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_Mesh = mesh;

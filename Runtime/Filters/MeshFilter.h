@@ -26,6 +26,8 @@ class MeshFilter : public Component
     static void InitializeClass();
 
     void AwakeObject(int mode) override;
+    // The mesh's bounds; false without a mesh.
+    bool GetLocalAABB(AABB& bounds) override;
 
     PPtr<Mesh> GetSharedMeshReference() const { return m_Mesh; }
     // Stores the mesh and hands it to the mesh renderer, even when unchanged.

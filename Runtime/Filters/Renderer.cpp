@@ -367,30 +367,16 @@ void Renderer::NotifyBecameInvisible()
     SendMessageAny(kOnBecameInvisible, data);
 }
 
+bool Renderer::GetLocalAABB(AABB& bounds)
+{
+    ComputeLocalBounds(bounds);
+    return true;
+}
+
 int Renderer::GetLayer()
 {
     GameObject* gameObject = GetGameObjectPtr();
     return gameObject ? int(gameObject->GetLayer()) : 0;
-}
-
-bool GetObjectLocalAABB(GameObject& gameObject, AABB& out)
-{
-    Renderer* renderer = gameObject.QueryComponent<Renderer>();
-    if (renderer && gameObject.IsActive())
-    {
-        renderer->ComputeLocalBounds(out);
-        return true;
-    }
-    if (MeshFilter* filter = gameObject.QueryComponent<MeshFilter>())
-    {
-        if (Mesh* mesh = filter->GetSharedMeshReference())
-        {
-            out = mesh->GetBounds();
-            return true;
-        }
-    }
-    out = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
-    return false;
 }
 
 } // namespace Mirel

@@ -38,6 +38,8 @@ class Renderer : public Component, public BaseRenderer
     void ResetFromContext() override;
     void SupportedMessagesDidChange(uint32_t supported) override;
     void Deactivate(int mode) override;
+    // The renderer's local bounds (BaseRenderer::ComputeLocalBounds).
+    bool GetLocalAABB(AABB& bounds) override;
 
     // --- BaseRenderer ---
     void GetWorldPositionRotation(Vector3f& position, Quaternionf& rotation) override;
@@ -102,9 +104,5 @@ protected:
     bool m_LayerChangePending;
     bool m_Enabled;
 };
-
-// Local bounds of a game object: from its renderer when the game object is
-// active, else from its mesh filter's mesh; false and a zero box otherwise.
-bool GetObjectLocalAABB(GameObject& gameObject, AABB& out);
 
 } // namespace Mirel

@@ -10,8 +10,6 @@ namespace Mirel
 constexpr float kPI = 3.14159265358979323846f;
 constexpr float kTwoPI = 6.2831855f;
 constexpr float kHalfPI = 1.5707964f;
-constexpr float kDeg2Rad = kPI / 180.0f;
-constexpr float kRad2Deg = 180.0f / kPI;
 
 // Float infinity, the process-wide constant.
 extern const float kInfinity;
@@ -21,14 +19,17 @@ inline float Sqr(float v)
     return v * v;
 }
 
+// Both are computed step by step as written, in single precision: a single
+// product with a folded constant rounds differently for many angles, and
+// stored poses and curves were made with these exact values.
 inline float Deg2Rad(float degrees)
 {
-    return degrees * kDeg2Rad;
+    return degrees / 360.0f * 2.0f * 3.1415927f;
 }
 
 inline float Rad2Deg(float radians)
 {
-    return radians * kRad2Deg;
+    return radians * 0.5f / 3.1415927f * 360.0f;
 }
 
 // t wrapped into [0, length): t - length * floor(t / length).

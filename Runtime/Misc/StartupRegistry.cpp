@@ -6,8 +6,12 @@
 namespace Mirel
 {
 
+// The one list of the modules still to come: a module's work takes its
+// group off it.
+constexpr bool kPending = true;
 const NativeEntryPointGroup kNativeEntryPointGroups[kNativeEntryPointGroupCount] = {
-    {"CL_", 11}, {"Log", 1}, {"GCLib_", 44}, {"MP_", 6}, {"MotLib_", 12}, {"PN_", 18}, {"SL_", 48}, {"SI_", 29},
+    {"CL_", 11, kPending},     {"Log", 1, kPending},  {"GCLib_", 44, kPending}, {"MP_", 6, kPending},
+    {"MotLib_", 12, kPending}, {"PN_", 18, kPending}, {"SL_", 48, kPending},    {"SI_", 28, kPending},
 };
 
 void StartupRegistry::RegisterMonoModule(const std::string& assemblyName)

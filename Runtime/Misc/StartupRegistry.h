@@ -14,11 +14,14 @@ namespace Mirel
 typedef void (*NativeEntryPoint)();
 
 // The native entry points are grouped by the prefix of their module, in this
-// order; each group holds the given number of entries.
+// order; each group holds the given number of entries (168 in all).
 struct NativeEntryPointGroup
 {
     const char* prefix;
     int count;
+    // Its module is not built yet: the player registers fewer entries than
+    // the count, or none. A built module registers every one.
+    bool pending;
 };
 constexpr size_t kNativeEntryPointGroupCount = 8;
 extern const NativeEntryPointGroup kNativeEntryPointGroups[kNativeEntryPointGroupCount];

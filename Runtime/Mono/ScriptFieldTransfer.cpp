@@ -257,9 +257,13 @@ bool TransferField(const ScriptFieldContext& context, MonoClassField* field, Tra
     const uint32_t attributes = mono_field_get_flags(field);
     if (attributes & kSkippedFieldAttributes)
         return true;
+    // Which accesses need the attribute decides the stored field list and so
+    // the binary layout of every saved script: private, internal, protected
+    // and protected internal do; public, "private protected" and compiler-
+    // controlled fields are stored as they are.
     const uint32_t access = attributes & kFieldAccessMask;
     const bool isPrivate = access == MONO_FIELD_ATTR_PRIVATE || access == MONO_FIELD_ATTR_ASSEMBLY ||
-                           access == MONO_FIELD_ATTR_FAMILY || access == MONO_FIELD_ATTR_FAM_AND_ASSEM;
+                           access == MONO_FIELD_ATTR_FAMILY || access == MONO_FIELD_ATTR_FAM_OR_ASSEM;
     if (isPrivate && !context.serializePrivate && !FieldHasSerializeField(context.klass, field, *context.classTable))
         return true;
 

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,6 +155,18 @@ void Shader::Parse(const char* text, int length)
     }
     if (!result)
     {
+        // Why the shader draws magenta: each error of the parse, once, with
+        // the line the parser gave it.
+        for (const ShaderError& error : errors.GetEntries())
+        {
+            if (error.warning)
+                continue;
+            const std::string message =
+                error.line >= 0 ? Format("Shader error in '%s': %s at line %d", m_ShaderName.c_str(),
+                                         error.message.c_str(), error.line)
+                                : Format("Shader error in '%s': %s", m_ShaderName.c_str(), error.message.c_str());
+            MIREL_LOG_REPORT(message, kLogModeError, GetInstanceID());
+        }
         PrintConsoleLevel1("Unsupported: %s\n", m_ShaderName.c_str());
         m_Shader = gDefaultShaderLab;
     }

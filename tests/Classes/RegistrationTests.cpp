@@ -103,3 +103,31 @@ TEST(StartupRegistration, MonoModulesInLoadOrder)
     EXPECT_FALSE(GetStartupRegistry().startGyroscope) << "the player does not start the gyroscope";
     GetStartupRegistry().Clear();
 }
+
+TEST(StartupRegistration, ThePlayerRegistersEveryEntryPointOfEachBuiltModule)
+{
+    GetStartupRegistry().Clear();
+    RegisterMonoModules();
+    int registered[kNativeEntryPointGroupCount] = {};
+    for (const std::string& name : GetStartupRegistry().GetNativeEntryPointNames())
+    {
+        const int group = StartupRegistry::GetNativeEntryPointGroup(name.c_str());
+        ASSERT_GE(group, 0) << name;
+        ++registered[group];
+    }
+    for (size_t i = 0; i < kNativeEntryPointGroupCount; ++i)
+    {
+        const NativeEntryPointGroup& group = kNativeEntryPointGroups[i];
+        if (group.pending)
+        {
+            EXPECT_LT(registered[i], group.count)
+                << group.prefix << " registers all its entry points: its module is built, take it off the pending list";
+        }
+        else
+        {
+            EXPECT_EQ(registered[i], group.count)
+                << group.prefix << " is built: the player registers every entry point";
+        }
+    }
+    GetStartupRegistry().Clear();
+}

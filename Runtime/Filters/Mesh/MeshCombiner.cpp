@@ -15,6 +15,17 @@ namespace Mirel
 namespace
 {
 
+// The lines that log readers know these reports by.
+const char kCombinerSource[] = "Runtime/Filters/Mesh/MeshCombiner";
+constexpr int kOutputIsInputLine = 37;
+constexpr int kSubMeshOutOfRangeLine = 66;
+constexpr int kListSubMeshOutOfRangeLine = 102;
+
+void ReportCombineError(const std::string& message, int line)
+{
+    ReportLogMessage(message.c_str(), 0, kCombinerSource, line, kLogModeError, 0, 0);
+}
+
 // The 3x3 part with each column scaled to length 1: the rotation without
 // the scale, so normals keep their lengths.
 Matrix3x3f RotationOf(const Matrix4x4f& m)
@@ -48,7 +59,7 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
             continue;
         if (mesh == &output)
         {
-            ErrorString("Output mesh can't be the same as one of the input meshes!");
+            ReportCombineError("Output mesh can't be the same as one of the input meshes!", kOutputIsInputLine);
             return;
         }
         anyNormals |= !mesh->m_Normals.empty();
@@ -68,7 +79,8 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
         {
             if (instance.subMeshIndex < 0 || instance.subMeshIndex >= mesh->GetSubMeshCount())
             {
-                ErrorString(Format("Submesh index out of range: %d!", instance.subMeshIndex));
+                ReportCombineError(Format("Submesh index out of range: %d!", instance.subMeshIndex),
+                                   kSubMeshOutOfRangeLine);
                 return;
             }
             const SubMesh& subMesh = mesh->m_SubMeshes[instance.subMeshIndex];
@@ -103,7 +115,7 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
             const int index = instances[i].subMeshIndex;
             if (index < 0 || index >= mesh->GetSubMeshCount())
             {
-                ErrorString("Submesh index out of range!");
+                ReportCombineError("Submesh index out of range!", kListSubMeshOutOfRangeLine);
                 return;
             }
             const SubMesh& subMesh = mesh->m_SubMeshes[index];

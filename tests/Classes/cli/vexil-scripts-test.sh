@@ -30,4 +30,8 @@ check configured-fields $? "standard output: $(grep '^fields' "$work/out")"
 grep -qFx "resources Logged GameObject Transform none True" "$work/out"
 check resources $? "standard output: $(grep '^resources' "$work/out")"
 
+# A box collider that a script adds beside a mesh fits the mesh.
+grep -qFx "fitted box 2.00,4.00,6.00 0.50,1.00,-2.00" "$work/out"
+check fitted-collider $? "standard output: $(grep '^fitted' "$work/out")"
+
 finish vexil-scripts

@@ -161,7 +161,21 @@ TEST(AnimationCurveTest, SweepsAndJumpsFindTheirSegment)
 TEST(AnimationCurveTest, NaNTimesAndUnsortedKeysStayInsideTheKeys)
 {
     // Keys read from a file may be in any order, and a script may pass NaN:
-    // neither may index outside the keys (the sanitizer build checks).
+    // neither may index outside the keys. The caches show which segment each
+    // evaluation used: its left key's index and value.
+    auto segmentsInside = [](const AnimationCurve& curve, const char* what, float t)
+    {
+        const int n = int(curve.GetKeyCount());
+        for (const AnimationCurve::Cache* cache : {&curve.GetEvaluationCache(), &curve.GetClampCache()})
+        {
+            EXPECT_GE(cache->index, 0) << what << " at " << t;
+            EXPECT_LT(cache->index, n) << what << " at " << t;
+            bool keyValue = cache->coeff[3] == 0.0f; // not used yet
+            for (int i = 0; i < n; ++i)
+                keyValue = keyValue || cache->coeff[3] == curve.GetKey(i).value;
+            EXPECT_TRUE(keyValue) << what << " at " << t << ": a segment starting at " << cache->coeff[3];
+        }
+    };
     AnimationCurve curve;
     // With these keys, looping past the last key (2) searches at a time
     // before the first key (3) for the segment.
@@ -172,22 +186,32 @@ TEST(AnimationCurveTest, NaNTimesAndUnsortedKeysStayInsideTheKeys)
     {
         curve.SetPostInfinity(mode);
         curve.SetPreInfinity(mode);
-        curve.Evaluate(nan);
-        curve.EvaluateClamp(nan);
-        curve.Evaluate(2.5f);
+        std::vector<float> times = {nan, 2.5f};
         for (float t = -1.0f; t < 5.0f; t += 0.37f)
+            times.push_back(t);
+        for (float t : times)
         {
-            curve.Evaluate(t);
-            curve.EvaluateClamp(t);
+            const float value = curve.Evaluate(t);
+            segmentsInside(curve, "Evaluate", t);
+            const float clamped = curve.EvaluateClamp(t);
+            segmentsInside(curve, "EvaluateClamp", t);
+            if (!std::isnan(t))
+            {
+                EXPECT_TRUE(std::isfinite(value)) << "mode " << mode << " at " << t;
+                EXPECT_TRUE(std::isfinite(clamped)) << "mode " << mode << " at " << t;
+            }
         }
     }
     AnimationCurve sameTimes;
     const Keyframe same[] = {Keyframe(1.0f, 1.0f), Keyframe(1.0f, 2.0f)};
     sameTimes.Assign(same, same + 2);
-    sameTimes.SetPostInfinity(kScriptWrapLoop);
-    sameTimes.Evaluate(2.0f);
-    sameTimes.SetPostInfinity(kScriptWrapPingPong);
-    sameTimes.Evaluate(2.0f);
+    for (int mode : {kScriptWrapLoop, kScriptWrapPingPong})
+    {
+        // Wrapping into a range of length 0 gives a NaN time.
+        sameTimes.SetPostInfinity(mode);
+        sameTimes.Evaluate(2.0f);
+        segmentsInside(sameTimes, "Evaluate", 2.0f);
+    }
 }
 
 TEST(AnimationCurveTest, VectorAndQuaternionCurvesEvaluatePerComponent)

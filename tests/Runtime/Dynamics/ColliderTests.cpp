@@ -21,6 +21,42 @@ TEST_F(ColliderTest, BoxExtentsFollowTheWorldScaleWhateverItsSign)
         << "a scale change reaches the shape";
 }
 
+TEST_F(ColliderTest, ComponentsAddedBesideAMeshFitIt)
+{
+    // A 2 x 4 x 6 mesh centred off the origin.
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
+    const Vector3f corners[2] = {Vector3f(-0.5f, -1, -5), Vector3f(1.5f, 3, 1)};
+    mesh->SetVertices(corners, 2);
+    mesh->RecalculateBounds();
+
+    GameObject* fitted = NewObject("Fitted", Vector3f(0, 0, 0));
+    static_cast<MeshFilter*>(Add(fitted, MeshFilter::kClassID))->SetSharedMesh(mesh);
+    BoxCollider* box = static_cast<BoxCollider*>(Add(fitted, BoxCollider::kClassID));
+    EXPECT_TRUE(Near(Vector3f(2, 4, 6), box->GetSize()));
+    EXPECT_TRUE(Near(Vector3f(0.5f, 1, -2), box->GetCenter()));
+    EXPECT_TRUE(Near(Vector3f(1, 2, 3), Scene().GetBoxDimensions(box->GetShapeIfExists()))) << "the shape too";
+    Joint* joint = static_cast<Joint*>(Add(fitted, HingeJoint::kClassID));
+    EXPECT_TRUE(Near(Vector3f(0, 3, 0), joint->GetAnchor())) << "a joint hangs from the top";
+
+    GameObject* walker = NewObject("Walker", Vector3f(0, 0, 0));
+    static_cast<MeshFilter*>(Add(walker, MeshFilter::kClassID))->SetSharedMesh(mesh);
+    CharacterController* controller = static_cast<CharacterController*>(Add(walker, CharacterController::kClassID));
+    EXPECT_FLOAT_EQ(1.5f, controller->GetRadius()) << "max(0.5 + 1, -2 + 3)";
+    EXPECT_FLOAT_EQ(6.0f, controller->GetHeight()) << "2 (1 + 2)";
+
+    GameObject* bare = NewObject("Bare", Vector3f(0, 0, 0));
+    Add(bare, MeshFilter::kClassID);
+    box = static_cast<BoxCollider*>(Add(bare, BoxCollider::kClassID));
+    EXPECT_TRUE(Near(Vector3f(1, 1, 1), box->GetSize())) << "a filter without a mesh gives no bounds";
+    EXPECT_TRUE(Near(Vector3f(0, 0, 0), box->GetCenter()));
+    joint = static_cast<Joint*>(Add(bare, HingeJoint::kClassID));
+    EXPECT_TRUE(Near(Vector3f(0, 0, 0), joint->GetAnchor()));
+    controller = static_cast<CharacterController*>(
+        Add(NewObject("BareWalker", Vector3f(0, 0, 0)), CharacterController::kClassID));
+    EXPECT_FLOAT_EQ(0.5f, controller->GetRadius());
+    EXPECT_FLOAT_EQ(2.0f, controller->GetHeight());
+}
+
 TEST_F(ColliderTest, AStaticColliderFollowsItsTransformAndCentre)
 {
     GameObject* wall = NewBox("Wall", Vector3f(0, 0, 0), Vector3f(1, 1, 1), false);

@@ -1,5 +1,6 @@
 #include "PhysicsTestFixture.h"
 
+#include "Runtime/Dynamics/PhysicsErrorLog.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "support/TransferRoundTrip.h"
 
@@ -164,6 +165,34 @@ TEST_F(PhysicsManagerTest, ALevelUnloadMakesANewSceneAndKeepsTheMaterials)
     EXPECT_LT(TransformOf(block)->GetPosition().y, 1.0f) << "the new scene simulates";
     ASSERT_FALSE(PhysicsMessageProbe::Received().empty()) << "and reports to the manager's queues";
     EXPECT_EQ("OnCollisionEnter", PhysicsMessageProbe::Received()[0].message);
+}
+
+TEST_F(PhysicsManagerTest, TheKitsReportsAreLoggedWithTheirSources)
+{
+    struct Logged
+    {
+        std::string message, file;
+        int line, mode;
+        bool operator==(const Logged& other) const
+        {
+            return message == other.message && file == other.file && line == other.line && mode == other.mode;
+        }
+    };
+    PhysicsErrorLog stream;
+    m_Log.Clear();
+    stream.ReportError(PhysicsErrorCode::InvalidParameter, "bad mass", "kit/Body.cpp", 12);
+    stream.ReportError(PhysicsErrorCode::DebugWarning, "debug only", "kit/Body.cpp", 13);
+    EXPECT_FALSE(stream.ReportAssertViolation("broken", "kit/Scene.cpp", 40)) << "the program goes on";
+    stream.Print("kit says hello");
+    std::vector<Logged> logged;
+    for (const CapturedLogMessage& message : m_Log.Messages())
+        logged.push_back({message.message, message.file, message.line, message.mode});
+    const std::vector<Logged> expected = {
+        {"bad mass", "kit/Body.cpp", 12, kLogModeError},
+        {"broken", "kit/Scene.cpp", 40, kLogModeAssertion},
+        {"kit says hello", "Runtime/Dynamics/PhysicsManager", 0, kLogModeInfo},
+    };
+    EXPECT_TRUE(logged == expected) << "the debug warning is dropped; plain text is the manager's";
 }
 
 TEST_F(PhysicsManagerTest, AKitThatFailsToStartLeavesTheEngineRunningWithoutPhysics)

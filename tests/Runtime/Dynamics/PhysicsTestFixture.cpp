@@ -69,10 +69,11 @@ void RegisterOnce()
 {
     if (!RegisterClassesForTest<GameObject, Component, Transform, Rigidbody, Collider, BoxCollider, PhysicMaterial,
                                 PhysicsManager, TimeManager, PhysicsMessageProbe, Joint, FixedJoint, HingeJoint,
-                                SpringJoint, Behaviour, ConstantForce, CharacterController>(200))
+                                SpringJoint, Behaviour, ConstantForce, CharacterController, Mesh, MeshFilter>(200))
         return;
     GameObject::InitializeMessageIdentifiers();
     Behaviour::InitializeClass();
+    MeshFilter::InitializeClass();
     Rigidbody::InitializeClass();
     Collider::InitializeClass();
     PhysicsMessageProbe::InitializeClass();

@@ -2,7 +2,9 @@
 
 // The physics components on the real kit: the classes registered once per
 // process with their message handlers, a time manager and a physics manager
-// in their slots for each test, and small scenes of boxes.
+// in their slots for each test, and small scenes of boxes. Meshes and mesh
+// filters are registered too, for the components that fit themselves to a
+// mesh.
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -18,6 +20,8 @@
 #include "Runtime/Dynamics/PhysicsMessageRecords.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -152,19 +152,28 @@ TEST_F(MeshCombinerTest, RefusalsLeaveTheOutputUntouched)
     {
         std::vector<CombineInstance> instances;
         const char* message;
+        int line; // 0: any line of the combiner
     };
     const Case cases[] = {
-        {{{output, 0, Matrix4x4f::identity}}, "Output mesh can't be the same as one of the input meshes!"},
-        {{{strip, 1, Matrix4x4f::identity}}, "Submesh index out of range: 1!"},
-        {{{list, 0, Matrix4x4f::identity}, {strip, 1, Matrix4x4f::identity}}, "Submesh index out of range!"},
+        {{{output, 0, Matrix4x4f::identity}}, "Output mesh can't be the same as one of the input meshes!", 37},
+        {{{strip, 1, Matrix4x4f::identity}}, "Submesh index out of range: 1!", 66},
+        {{{list, 0, Matrix4x4f::identity}, {strip, 1, Matrix4x4f::identity}}, "Submesh index out of range!", 102},
         {{{big, 0, Matrix4x4f::identity}, {big, 0, Matrix4x4f::identity}},
-         "Combined mesh has 80000 vertices; meshes with 16-bit indices may not have more than 65536."},
+         "Combined mesh has 80000 vertices; meshes with 16-bit indices may not have more than 65536.",
+         0},
     };
     for (const Case& c : cases)
     {
         LogCapture log;
         CombineMeshes(c.instances, *output, true, false);
         EXPECT_EQ(std::vector<std::string>{c.message}, log.All());
+        const std::vector<CapturedLogMessage> messages = log.Messages();
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ("Runtime/Filters/Mesh/MeshCombiner", messages[0].file) << c.message;
+        if (c.line != 0)
+        {
+            EXPECT_EQ(c.line, messages[0].line) << c.message;
+        }
         EXPECT_EQ(4, output->GetVertexCount());
         EXPECT_EQ(before, Indices(*output));
     }

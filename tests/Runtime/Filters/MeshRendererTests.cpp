@@ -133,6 +133,23 @@ TEST_F(MeshRendererTest, LocalBoundsOfAGameObjectComeFromItsRendererOrItsMesh)
     static_cast<MeshFilter*>(Add(bare, MeshFilter::kClassID))->SetSharedMesh(m_Mesh);
     EXPECT_TRUE(GetObjectLocalAABB(*bare, bounds)) << "the filter's mesh";
     EXPECT_TRUE(Near(Vector3f(0.5f, 0.5f, 0.5f), bounds.GetExtent()));
+
+    // A renderer drawing another mesh than the filter holds: its bounds count
+    // while the game object is active, the filter's mesh's otherwise.
+    Mesh* drawn = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
+    const Vector3f corners[2] = {Vector3f(-0.5f, -1, -5), Vector3f(1.5f, 3, 1)};
+    drawn->SetVertices(corners, 2);
+    drawn->RecalculateBounds();
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(Add(bare, MeshRenderer::kClassID));
+    renderer->SetSharedMesh(drawn);
+    EXPECT_TRUE(GetObjectLocalAABB(*bare, bounds));
+    EXPECT_TRUE(Near(Vector3f(0.5f, 1, -2), bounds.GetCenter())) << "the renderer's";
+    EXPECT_TRUE(Near(Vector3f(1, 2, 3), bounds.GetExtent()));
+    bare->Deactivate();
+    EXPECT_TRUE(GetObjectLocalAABB(*bare, bounds));
+    EXPECT_TRUE(Near(Vector3f(0.5f, 0.5f, 0.5f), bounds.GetExtent())) << "inactive: the filter's mesh";
+    bare->Activate();
+    DestroySingleObject(drawn);
 }
 
 Material* gDefaultDiffuse = nullptr;

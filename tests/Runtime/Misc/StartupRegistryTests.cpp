@@ -18,7 +18,7 @@ void EntryB()
 TEST(StartupRegistry, NativeEntryPointGroupsInTheirOrder)
 {
     const std::pair<const char*, int> expected[] = {{"CL_", 11},     {"Log", 1},  {"GCLib_", 44}, {"MP_", 6},
-                                                    {"MotLib_", 12}, {"PN_", 18}, {"SL_", 48},    {"SI_", 29}};
+                                                    {"MotLib_", 12}, {"PN_", 18}, {"SL_", 48},    {"SI_", 28}};
     int total = 0;
     for (size_t i = 0; i < kNativeEntryPointGroupCount; ++i)
     {
@@ -26,7 +26,7 @@ TEST(StartupRegistry, NativeEntryPointGroupsInTheirOrder)
         EXPECT_EQ(kNativeEntryPointGroups[i].count, expected[i].second) << kNativeEntryPointGroups[i].prefix;
         total += kNativeEntryPointGroups[i].count;
     }
-    EXPECT_EQ(total, 169) << "169 native entry points in all";
+    EXPECT_EQ(total, 168) << "168 native entry points in all";
 }
 
 TEST(StartupRegistry, EntriesTakeTheirGroupsPlace)

@@ -357,6 +357,63 @@ TEST_F(MonoManagerTest, TheEngineManagedClassTableIsFilled)
     EXPECT_EQ(mono_get_int32_class(), table.int32);
 }
 
+TEST_F(MonoManagerTest, RequiredEngineClassesHaveTheMembersTheEngineUses)
+{
+    // A required class counts as present only with the members that the
+    // engine, or the internal calls of its feature, use by name; a class that
+    // only fills its slot does not. Classes whose features come later are
+    // pending here until they are built.
+    struct Required
+    {
+        const char* className;
+        std::vector<const char*> methods; // "name/count": with that many parameters
+        std::vector<const char*> fields;
+        bool pending;
+    };
+    const Required classes[] = {
+        {"Object", {}, {"m_InstanceID", "m_CachedPtr"}, false},
+        {"AnimationCurve", {"Init", "Cleanup"}, {"m_Ptr"}, false},
+        {"Coroutine", {"ReleaseCoroutine"}, {"m_Ptr"}, false},
+        {"AsyncOperation", {"InternalDestroy"}, {"m_Ptr"}, false},
+        {"GUIStyle", {"Apply", "Init", "Cleanup"}, {"m_Ptr"}, true},
+        {"IDList", {".ctor/1", "Internal_SkipToControlID", "CalculateNextFromHintList", "ResetIdx"}, {"m_Ptr"}, true},
+        {"iPhoneKeyboard",
+         {"iPhoneKeyboard_InternalConstructorHelper", "get_text", "get_done", "Destroy"},
+         {"m_Keyboard"},
+         true},
+        {"Event", {"get_type", "Use"}, {"current"}, true},
+    };
+    MonoImage* engine = m_Manager->GetAssemblyImage(0);
+    for (const Required& required : classes)
+    {
+        MonoClass* klass = mono_class_from_name(engine, "MirelEngine", required.className);
+        std::vector<std::string> missing;
+        if (!klass)
+            missing.push_back("the class");
+        for (const char* method : required.methods)
+        {
+            const std::string text = method;
+            const size_t slash = text.find('/');
+            const std::string name = text.substr(0, slash);
+            const int count = slash == std::string::npos ? -1 : std::stoi(text.substr(slash + 1));
+            if (!klass || !mono_class_get_method_from_name(klass, name.c_str(), count))
+                missing.push_back(text);
+        }
+        for (const char* field : required.fields)
+            if (!klass || !mono_class_get_field_from_name(klass, field))
+                missing.push_back(field);
+        if (required.pending)
+        {
+            EXPECT_FALSE(missing.empty())
+                << required.className << " has every member: its feature is built, take it off the pending list";
+        }
+        else
+        {
+            EXPECT_TRUE(missing.empty()) << required.className << " lacks " << ::testing::PrintToString(missing);
+        }
+    }
+}
+
 TEST_F(MonoManagerTest, MissingRequiredEngineClassesAreReportedOnceAndOptionalOnesNotAtAll)
 {
     CreateManager({"PartialEngine.dll"});

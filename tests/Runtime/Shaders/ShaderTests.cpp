@@ -121,9 +121,17 @@ TEST_F(ShaderAssetTest, BlendFactorsTheDeviceLacksMakeThePassUnsupported)
 TEST_F(ShaderAssetTest, ASyntaxErrorPrintsUnsupportedAndDrawsMagenta)
 {
     ConsoleCapture console(ConsoleCapture::kOpen);
-    Shader* shader = MakeShader("Shader \"Test/Broken\" { SubShader { Pass { Cull Sideways } } }");
+    LogCapture log;
+    Shader* shader = MakeShader("Shader \"Test/Broken\" {\n SubShader { Pass {\n Cull Sideways } } }");
     EXPECT_FALSE(shader->IsSupported());
-    EXPECT_NE(console.Text().find("Unsupported: Test/Broken\n"), std::string::npos) << console.Text();
+    const std::vector<std::string> errors = {"Shader error in 'Test/Broken': Parse error: syntax error at line 3"};
+    EXPECT_EQ(errors, log.All()) << "each error of the parse, once, with the shader's name and the line";
+    for (const CapturedLogMessage& message : log.Messages())
+        EXPECT_EQ(message.instanceID, shader->GetInstanceID());
+    const std::string text = console.Text();
+    const size_t unsupported = text.find("Unsupported: Test/Broken\n");
+    EXPECT_NE(unsupported, std::string::npos) << text;
+    EXPECT_LT(text.find(errors.front()), unsupported) << "the cause comes first: " << text;
 
     ClearTo(ColorRGBAf(0, 0, 0, 1));
     std::unique_ptr<ShaderLab::PropertySheet> sheet(shader->MakeProperties());

@@ -515,6 +515,16 @@ TEST_F(ScriptFieldTest, PrivateFieldsFollowTheirOwnClassLevel)
         << "the attribute on the derived class does not admit its base class's private fields";
 }
 
+TEST_F(ScriptFieldTest, OnlyPublicAndPrivateProtectedFieldsAreStoredWithoutTheAttribute)
+{
+    // Private (1), internal (3), protected (4) and protected internal (5)
+    // need the attribute; private protected (2) and public (6) do not.
+    MonoBehaviour* behaviour = LoadScript(*NewGameObject("Access"), Script("FieldAccess"));
+    const std::vector<std::string> expected = {"privateProtectedField int 0x800", "publicField int 0x800"};
+    EXPECT_EQ(ScriptFieldNodes(*behaviour), expected);
+    EXPECT_EQ(Hex(WriteObjectBytes(*behaviour), kNativePartSize), "0200000006000000");
+}
+
 TEST_F(ScriptFieldTest, NestingEndsBelowDepthEight)
 {
     MonoBehaviour* behaviour = LoadScript(*NewGameObject("Deep"), Script("DeepChain"));

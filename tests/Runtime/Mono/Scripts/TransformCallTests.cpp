@@ -32,7 +32,7 @@ bool SameBits(const Matrix4x4f& a, const Matrix4x4f& b)
 
 Quaternionf AboutY(float degrees)
 {
-    return AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), degrees * kDeg2Rad);
+    return AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), Deg2Rad(degrees));
 }
 
 class TransformCallTest : public ScriptTest
