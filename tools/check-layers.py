@@ -91,6 +91,8 @@ TEST_EXTRAS = {
     # The player loop fed touches through the phone layer's input, whose GUI
     # events the loop must take each frame.
     "tests/Runtime/Misc": (["phone-platform"], []),
+    # Colliders and joints fitted to the bounds of a mesh or a renderer.
+    "tests/Runtime/Dynamics": (["graphics"], []),
 }
 TEST_ALLOWED = (["platform-os"], ["png.h", "jpeglib.h", "jerror.h", "EGL/", "GLES/"])
 
