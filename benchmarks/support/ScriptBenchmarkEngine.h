@@ -14,6 +14,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
 
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace MirelBench
@@ -50,6 +54,40 @@ inline Mirel::MonoManager* StartScriptBenchmarkEngine(const std::string& managed
     if (manager->ReloadAssemblies(manager->GetAvailableAssemblyMask()) != MonoManager::kReloadOK)
         return nullptr;
     return manager;
+}
+
+// The benchmark scripts' "Bench.Spinner", registered with the manager and
+// awoken, ready to be added as a component.
+inline Mirel::MonoScript* MakeSpinnerScript(Mirel::MonoManager& manager)
+{
+    using namespace Mirel;
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));
+    script->SetClassName("Spinner");
+    script->SetNameSpace("Bench");
+    script->SetAssemblyName("MirelBenchScripts.dll");
+    manager.RegisterScript(*script);
+    script->AwakeObject(kDidLoadFromDisk);
+    return script;
+}
+
+// A script benchmark's main: the scene set up from the "Managed" folder
+// (MIREL_BENCH_MANAGED_DIR in the environment, else the build's), the
+// benchmarks run, the runtime shut down.
+inline int RunScriptBenchmarks(int argc, char** argv, const char* builtManagedFolder,
+                               bool (*setUpScene)(const std::string&))
+{
+    const char* managed = std::getenv("MIREL_BENCH_MANAGED_DIR");
+    const std::string managedFolder = managed && *managed ? managed : builtManagedFolder;
+    if (!setUpScene(managedFolder))
+    {
+        std::fprintf(stderr, "the benchmark scene could not be set up from %s\n", managedFolder.c_str());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Mirel::ShutdownManagedRuntime();
+    return 0;
 }
 
 } // namespace MirelBench

@@ -46,7 +46,7 @@ Transform* NewGameObject()
 
 bool SetUpScene(const std::string& managedFolder)
 {
-    MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, false);
+    MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, true);
     if (!manager)
         return false;
     MonoImage* image = manager->FindClassInAssemblies("Bench", "CallLoop");
@@ -54,12 +54,7 @@ bool SetUpScene(const std::string& managedFolder)
     if (!gLoopClass)
         return false;
 
-    MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));
-    script->SetClassName("Spinner");
-    script->SetNameSpace("Bench");
-    script->SetAssemblyName("MirelBenchScripts.dll");
-    manager->RegisterScript(*script);
-    script->AwakeObject(kDidLoadFromDisk);
+    MonoScript* script = MirelBench::MakeSpinnerScript(*manager);
 
     Transform* parent = NewGameObject();
     gChild = NewGameObject();
@@ -190,16 +185,5 @@ BENCHMARK(BM_BoolResult)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    const char* managed = getenv("MIREL_BENCH_MANAGED_DIR");
-    const std::string managedFolder = managed && *managed ? managed : MIREL_BENCH_MANAGED_DIR;
-    if (!SetUpScene(managedFolder))
-    {
-        fprintf(stderr, "the benchmark scene could not be set up from %s\n", managedFolder.c_str());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownManagedRuntime();
-    return 0;
+    return MirelBench::RunScriptBenchmarks(argc, argv, MIREL_BENCH_MANAGED_DIR, SetUpScene);
 }

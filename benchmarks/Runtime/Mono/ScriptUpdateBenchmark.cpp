@@ -62,16 +62,11 @@ void* gUpdateCode = nullptr;
 
 bool SetUpScene(const std::string& managedFolder)
 {
-    MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, false);
+    MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, true);
     if (!manager)
         return false;
 
-    MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));
-    script->SetClassName("Spinner");
-    script->SetNameSpace("Bench");
-    script->SetAssemblyName("MirelBenchScripts.dll");
-    manager->RegisterScript(*script);
-    script->AwakeObject(kDidLoadFromDisk);
+    MonoScript* script = MirelBench::MakeSpinnerScript(*manager);
     gUpdate = script->GetMethodCache()[kUpdate];
     gUpdateCode = script->GetCodeAddresses()[kUpdate];
     if (!gUpdate || !gUpdateCode)
@@ -204,16 +199,5 @@ BENCHMARK(BM_BehaviourManagerUpdatePass)->UseManualTime()->Unit(benchmark::kMicr
 
 int main(int argc, char** argv)
 {
-    const char* managed = getenv("MIREL_BENCH_MANAGED_DIR");
-    const std::string managedFolder = managed && *managed ? managed : MIREL_BENCH_MANAGED_DIR;
-    if (!SetUpScene(managedFolder))
-    {
-        fprintf(stderr, "the benchmark scene could not be set up from %s\n", managedFolder.c_str());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownManagedRuntime();
-    return 0;
+    return MirelBench::RunScriptBenchmarks(argc, argv, MIREL_BENCH_MANAGED_DIR, SetUpScene);
 }
