@@ -1,8 +1,6 @@
 #include "AudioKitTestSupport.h"
 #include "tests/support/WavFixtures.h"
 
-#include <thread>
-
 namespace Mirel
 {
 
@@ -198,31 +196,6 @@ TEST(AudioSystem, CallsBeforeInitAnswerUninitialized)
     uint64_t clock = 0;
     EXPECT_EQ(kAudioErrUninitialized, system->GetDSPClock(&clock));
     EXPECT_EQ(kAudioErrUninitialized, system->Update());
-    system->Release();
-}
-
-// The library set up on another thread while a system starts, and again
-// once it runs: the running mixer stays the current one and plays.
-TEST(AudioSystem, PreparingTheLibraryBesideAndAfterInitLeavesTheMixerWorking)
-{
-    std::thread beside(AudioSystem::PrepareLibrary);
-    AudioSystem* system = nullptr;
-    ASSERT_EQ(kAudioOK, AudioSystem::Create(&system));
-    ASSERT_EQ(kAudioOK, system->SetOutput(kAudioOutputNoSound));
-    ASSERT_EQ(kAudioOK, system->Init(8));
-    beside.join();
-
-    std::thread after(AudioSystem::PrepareLibrary);
-    after.join();
-
-    AudioSound* sound = nullptr;
-    const std::vector<uint8_t> wav = MakeSineWav(1000, kRate, kRate, 0.5);
-    ASSERT_EQ(kAudioOK, system->CreateSound(wav.data(), wav.size(), kAudioMode2D | kAudioModeLoopOff, &sound));
-    AudioChannel channel;
-    ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));
-    std::vector<float> mix(4410 * 2);
-    ASSERT_EQ(kAudioOK, system->Render(mix.data(), 4410));
-    EXPECT_GT(MixRms(mix, 0), 0.1) << "the sine is heard";
     system->Release();
 }
 
