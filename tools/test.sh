@@ -82,7 +82,11 @@ sanitize_flags="-g -O1"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="$sanitize_flags" -DCMAKE_CXX_FLAGS_DEBUG="$sanitize_flags" \
     -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON >/dev/null
-cmake --build build-sanitize -j "$jobs" --target mirel_native_tests
+# The build runs the instrumented data-folder builder, which starts the
+# managed runtime: the runtime keeps its memory to the end of the process,
+# as in the player (the same suppressions).
+LSAN_OPTIONS="suppressions=$PWD/tests/Classes/cli/player-leaks.supp" \
+    cmake --build build-sanitize -j "$jobs" --target mirel_native_tests
 
 stage "native tests under the sanitizers"
 # A sample of the damaged-data cases: all of them ran in the normal build.
