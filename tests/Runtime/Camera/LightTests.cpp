@@ -14,8 +14,8 @@ protected:
     // The lights chosen for the box, in order, by the device light list.
     std::vector<Light*> Choose(GameObject* box, bool lightmapped = false)
     {
-        Culler culler;
         VisibleNodes visible;
+        Culler culler;
         culler.Cull(Vector3f(0, 0, 0), LookDownNegativeZ(), ~0u, nullptr, visible, false, 1);
         SceneNode& node = RendererOf(box)->GetSceneNode();
         EXPECT_NE(nullptr, node.visibleNode);

@@ -185,8 +185,8 @@ TEST_F(ScenePVSTest, StaticRenderersAreCulledThroughTheCellOfTheCamera)
     Matrix4x4f view;
     view.SetTranslate(Vector3f(-1, 0, -5));
     const Matrix4x4f worldToClip = LookDownNegativeZ() * view;
-    Culler culler;
     VisibleNodes visible;
+    Culler culler;
     culler.Cull(Vector3f(1, 0, 5), worldToClip, ~0u, nullptr, visible, true, 1);
     EXPECT_EQ(3u, m_Scene->GetStaticRendererCount()) << "the first cull makes the set's renderers static";
     ASSERT_EQ(2u, visible.size()) << "cell 1 sees objects 0 and 2";

@@ -89,8 +89,8 @@ TEST_F(SceneTest, CullingKeepsWhatTheMaskAndTheFrustumLetThrough)
     otherLayer->SetLayer(4);
     Renderer::UpdateAllDirtyRenderers();
 
-    Culler culler;
     VisibleNodes visible;
+    Culler culler;
     CullFrame(culler, visible, 0xFFFFFFFFu, 1);
     ASSERT_EQ(2u, visible.size());
     EXPECT_EQ(&RendererOf(ahead)->GetSceneNode(), visible[0]->node);
@@ -110,8 +110,8 @@ TEST_F(SceneTest, CullingKeepsWhatTheMaskAndTheFrustumLetThrough)
 TEST_F(SceneTest, TwoCamerasMakeOneVisibleNodeAndTwoWillRenderCalls)
 {
     NewBox("Box", Vector3f(0, 0, -5));
-    Culler first, second;
     VisibleNodes firstVisible, secondVisible;
+    Culler first, second;
     CullFrame(first, firstVisible, 0xFFFFFFFFu, 1);
     CullFrame(second, secondVisible, 0xFFFFFFFFu, 1);
     EXPECT_EQ(1, GetVisibleNodeCountForTests());
@@ -123,8 +123,8 @@ TEST_F(SceneTest, TwoCamerasMakeOneVisibleNodeAndTwoWillRenderCalls)
 TEST_F(SceneTest, ARendererNoLongerSeenHearsOfItAtTheStartOfTheNextFrame)
 {
     GameObject* box = NewBox("Box", Vector3f(0, 0, -5));
-    Culler culler;
     VisibleNodes visible;
+    Culler culler;
     m_Scene->BeginFrame(0);
     CullFrame(culler, visible, 0xFFFFFFFFu, 1);
     m_Scene->BeginFrame(1);
@@ -144,8 +144,8 @@ TEST_F(SceneTest, ARendererNoLongerSeenHearsOfItAtTheStartOfTheNextFrame)
 TEST_F(SceneTest, ARendererThatLeavesTheSceneWhileVisibleHearsOfItOnce)
 {
     GameObject* box = NewBox("Box", Vector3f(0, 0, -5));
-    Culler culler;
     VisibleNodes visible;
+    Culler culler;
     CullFrame(culler, visible, 0xFFFFFFFFu, 1);
     RenderMessageProbe::Received().clear();
     RendererOf(box)->SetEnabled(false);
@@ -158,8 +158,8 @@ TEST_F(SceneTest, ARendererThatLeavesTheSceneWhileVisibleHearsOfItOnce)
 TEST_F(SceneTest, ABoundsChangeOfAVisibleRendererRefreshesItsNodeAtTheNextCull)
 {
     GameObject* box = NewBox("Box", Vector3f(0, 0, -5));
-    Culler culler;
     VisibleNodes visible;
+    Culler culler;
     CullFrame(culler, visible, 0xFFFFFFFFu, 1);
     TransformOf(box)->SetPosition(Vector3f(1, 0, -5));
     ASSERT_EQ(VisibleNode::kDirtyMask, visible[0]->flags & VisibleNode::kDirtyMask);
@@ -171,8 +171,8 @@ TEST_F(SceneTest, ABoundsChangeOfAVisibleRendererRefreshesItsNodeAtTheNextCull)
 TEST_F(SceneTest, CullingTheSameCameraFromInsideItsCullIsRefused)
 {
     NewBox("Box", Vector3f(0, 0, -5));
-    Culler culler;
     VisibleNodes visible;
+    Culler culler;
     // A script that renders the camera from its OnWillRenderObject.
     VisibleNodes inner;
     RenderMessageProbe::Hook() = [&](const std::string& entry)
@@ -196,8 +196,8 @@ TEST_F(SceneTest, CullingTheSameCameraFromInsideItsCullIsRefused)
 TEST_F(SceneTest, FlushingWhileRenderingIsReportedButStillFlushes)
 {
     NewBox("Box", Vector3f(0, 0, -5));
-    Culler culler;
     VisibleNodes visible;
+    Culler culler;
     CullFrame(culler, visible, 0xFFFFFFFFu, 1);
     const std::string message =
         "Flushing Culler but we havent completed rendering. Are you setting material.shader inside of a Render call?";
