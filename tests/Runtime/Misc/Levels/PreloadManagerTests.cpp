@@ -63,6 +63,15 @@ protected:
             Thread::Sleep(0.001);
     }
 
+    // The loading thread marks an operation done just after its progress
+    // reaches 1: a slow thread (under the thread checker, say) may be between
+    // the two.
+    static void WaitUntilDone(PreloadManagerOperation& operation)
+    {
+        for (int i = 0; i < 100000 && !operation.IsDone(); ++i)
+            Thread::Sleep(0.001);
+    }
+
     std::unique_ptr<PreloadManager> m_Preload;
     std::unique_ptr<ConsoleCapture> m_Console;
 };
@@ -143,7 +152,7 @@ TEST_F(PreloadManagerTest, ProgressIsNineTenthsUntilTheMainThreadIntegrates)
     RecordingOperation* starter = new RecordingOperation("starter", order);
     m_Preload->AddToQueue(starter);
     m_Preload->UpdatePreloadingSingleStep();
-    WaitForProgress(*starter, 1.0f);
+    WaitUntilDone(*starter);
     ASSERT_TRUE(starter->IsDone());
 
     PreloadLevelOperation* operation = m_Preload->LoadLevel("level0", "", 1, 0, false);
