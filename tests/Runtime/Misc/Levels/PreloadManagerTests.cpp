@@ -162,7 +162,18 @@ TEST_F(PreloadManagerTest, ProgressIsNineTenthsUntilTheMainThreadIntegrates)
     EXPECT_TRUE(m_Preload->IsLoading());
     EXPECT_EQ(0, GetLoadedLevel()) << "nothing is integrated before the main thread's step";
 
-    m_Preload->UpdatePreloadingSingleStep();
+    // The thread sets the progress at the end of its part and hands the
+    // operation over just after: a step may come between the two and find
+    // nothing to integrate yet. Until a step integrates, nothing moves.
+    for (int i = 0; i < 100000 && !operation->IsDone(); ++i)
+    {
+        m_Preload->UpdatePreloadingSingleStep();
+        if (operation->IsDone())
+            break;
+        ASSERT_EQ(0.9f, operation->GetProgress());
+        ASSERT_EQ(0, GetLoadedLevel());
+        Thread::Sleep(0.001);
+    }
     EXPECT_EQ(1.0f, operation->GetProgress());
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(1, GetLoadedLevel());
