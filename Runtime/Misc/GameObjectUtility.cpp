@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace Mirel
 {
@@ -280,26 +281,41 @@ bool IsScriptComponent(const Object& object)
     return object.GetClassIDVirtual() == kMonoBehaviourClassID;
 }
 
-void WillDestroyHierarchy(GameObject& gameObject)
+// Both walks below keep the path from the top game object in a vector
+// rather than on the native stack, so that a hierarchy of any depth is
+// destroyed.
+
+// Top down, each game object before its children, in child order; the
+// children are those a game object has after its own handlers ran.
+void WillDestroyHierarchy(GameObject& top)
 {
-    const int instanceID = gameObject.GetInstanceID();
-    gameObject.WillDestroyGameObject();
-    if (!StillExists(instanceID, &gameObject))
-        return;
-    for (int childID : ChildGameObjectIDs(gameObject))
+    // Per level of the path: the child IDs and the next one to visit.
+    std::vector<std::pair<std::vector<int>, size_t>> path;
+    auto visit = [&path](GameObject& gameObject)
     {
+        const int instanceID = gameObject.GetInstanceID();
+        gameObject.WillDestroyGameObject();
+        if (StillExists(instanceID, &gameObject))
+            path.emplace_back(ChildGameObjectIDs(gameObject), 0);
+    };
+    visit(top);
+    while (!path.empty())
+    {
+        std::pair<std::vector<int>, size_t>& level = path.back();
+        if (level.second >= level.first.size())
+        {
+            path.pop_back();
+            continue;
+        }
+        const int childID = level.first[level.second++];
         if (GameObject* child = ObjectCast<GameObject>(Object::LookupInstanceIDNoLock(childID)))
-            WillDestroyHierarchy(*child);
+            visit(*child);
     }
 }
 
-void DestroyHierarchyBottomUp(GameObject& gameObject)
+// A game object's components in list order, then the game object.
+void DestroyGameObjectAndComponents(GameObject& gameObject)
 {
-    for (int childID : ChildGameObjectIDs(gameObject))
-    {
-        if (GameObject* child = ObjectCast<GameObject>(Object::LookupInstanceIDNoLock(childID)))
-            DestroyHierarchyBottomUp(*child);
-    }
     // By instance ID: a component's destruction may not take another with it,
     // but nothing is called through a pointer that could be stale.
     std::vector<int> componentIDs;
@@ -312,6 +328,34 @@ void DestroyHierarchyBottomUp(GameObject& gameObject)
             DestroySingleObject(component);
     }
     DestroySingleObject(&gameObject);
+}
+
+// Bottom up: each child's subtree in child order (the children a game object
+// had when its turn came), then the game object itself.
+void DestroyHierarchyBottomUp(GameObject& top)
+{
+    struct Level
+    {
+        GameObject* gameObject;
+        std::vector<int> childIDs;
+        size_t next;
+    };
+    std::vector<Level> path;
+    path.push_back(Level{&top, ChildGameObjectIDs(top), 0});
+    while (!path.empty())
+    {
+        Level& level = path.back();
+        if (level.next < level.childIDs.size())
+        {
+            const int childID = level.childIDs[level.next++];
+            if (GameObject* child = ObjectCast<GameObject>(Object::LookupInstanceIDNoLock(childID)))
+                path.push_back(Level{child, ChildGameObjectIDs(*child), 0});
+            continue;
+        }
+        GameObject* gameObject = level.gameObject;
+        path.pop_back();
+        DestroyGameObjectAndComponents(*gameObject);
+    }
 }
 
 } // namespace

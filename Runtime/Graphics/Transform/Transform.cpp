@@ -14,7 +14,8 @@ namespace Mirel
 namespace
 {
 
-// The longest chain whose caches one fill updates: a transform and 30 ancestors.
+// The chains that one fill collects without allocating: a transform and 30
+// ancestors. A longer one goes on in a vector.
 constexpr int kMaxCachedChain = 31;
 constexpr int kMaxFindDepth = 2000;
 
@@ -77,6 +78,7 @@ Transform::Transform(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_CachedTransformType(kNoScaleTransform)
     , m_HasCachedTransformMatrix(false)
     , m_CachedScaleInvertible(true)
+    , m_CachedUniformScale(1.0f)
 {
 }
 
@@ -140,16 +142,13 @@ Vector3f Transform::GetLocalEulerAngles() const
 
 // --- world values ---
 
+// The world position is the cached world matrix's translation: asked of
+// every level, a walk to the root per call made a chain cost the square of
+// its depth. A root's is its local position exactly.
 Vector3f Transform::GetPosition() const
 {
-    Vector3f position = m_LocalPosition;
-    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
-    {
-        position = Scale(position, ancestor->m_LocalScale);
-        position = RotateVectorByQuat(ancestor->m_LocalRotation, position);
-        position += ancestor->m_LocalPosition;
-    }
-    return position;
+    UpdateCache();
+    return m_CachedTransformMatrix.GetPosition();
 }
 
 Quaternionf Transform::GetRotation() const
@@ -284,8 +283,9 @@ int Transform::FinishScaleBits(int bits, const Quaternionf& worldRotation, const
 }
 
 void Transform::SetCache(const Matrix4x4f& matrix, int bits, const Quaternionf& worldRotation,
-                         const Matrix3x3f& worldRotationAndScale, bool invertible) const
+                         const Matrix3x3f& worldRotationAndScale, bool invertible, float uniformScale) const
 {
+    m_CachedUniformScale = uniformScale;
     m_CachedTransformMatrix = matrix;
     m_CachedTransformType = FinishScaleBits(bits, worldRotation, worldRotationAndScale);
     m_CachedWorldRotation = worldRotation;
@@ -313,94 +313,73 @@ int Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
 {
     if (!m_HasCachedTransformMatrix)
     {
-        // This transform and its ancestors with stale caches, bottom up.
-        const Transform* chain[kMaxCachedChain];
+        // This transform and its ancestors with stale caches, bottom up, up
+        // to a root or to an ancestor with a valid cache. Every one of them
+        // is filled, so that asking the levels of a long chain one after the
+        // other, in any order, walks each level once.
+        const Transform* shortChain[kMaxCachedChain];
+        std::vector<const Transform*> longChain;
+        const Transform** chain = shortChain;
         int count = 0;
-        chain[count++] = this;
         const Transform* cachedAncestor = nullptr;
-        while (count < kMaxCachedChain)
+        for (const Transform* level = this; level;)
         {
-            const Transform* parent = chain[count - 1]->GetParent();
-            if (!parent)
-                break;
-            if (parent->m_HasCachedTransformMatrix)
+            if (count == kMaxCachedChain)
+            {
+                longChain.assign(shortChain, shortChain + count);
+                chain = nullptr;
+            }
+            if (chain)
+                chain[count] = level;
+            else
+                longChain.push_back(level);
+            ++count;
+            const Transform* parent = level->GetParent();
+            if (parent && parent->m_HasCachedTransformMatrix)
             {
                 cachedAncestor = parent;
                 break;
             }
-            chain[count++] = parent;
+            level = parent;
         }
+        if (!chain)
+            chain = longChain.data();
 
-        if (count == kMaxCachedChain && chain[count - 1]->GetParent())
+        // Filled top down: each level's world values are its parent's times
+        // its own local ones.
+        const Transform* top = chain[count - 1];
+        Matrix4x4f world = top->GetLocalMatrix();
+        Quaternionf rotation = top->m_LocalRotation;
+        Matrix3x3f rotationAndScale = top->GetLocalRotationAndScale();
+        bool invertible = top->HasInvertibleLocalScale();
+        int bits = top->m_InternalTransformType;
+        float uniformScale = top->m_LocalScale.x;
+        if (cachedAncestor)
         {
-            CalculateTransformMatrixSlow();
+            world = cachedAncestor->m_CachedTransformMatrix * world;
+            rotation = cachedAncestor->m_CachedWorldRotation * rotation;
+            Matrix3x3f above = cachedAncestor->m_CachedWorldRotationAndScale;
+            above *= rotationAndScale;
+            rotationAndScale = above;
+            invertible = invertible && cachedAncestor->m_CachedScaleInvertible;
+            bits |= cachedAncestor->m_CachedTransformType;
+            uniformScale = cachedAncestor->m_CachedUniformScale * uniformScale;
         }
-        else
+        top->SetCache(world, bits, rotation, rotationAndScale, invertible, uniformScale);
+        for (int i = count - 2; i >= 0; --i)
         {
-            // Filled top down: each level's world values are its parent's
-            // times its own local ones.
-            const Transform* top = chain[count - 1];
-            Matrix4x4f world = top->GetLocalMatrix();
-            Quaternionf rotation = top->m_LocalRotation;
-            Matrix3x3f rotationAndScale = top->GetLocalRotationAndScale();
-            bool invertible = top->HasInvertibleLocalScale();
-            int bits = top->m_InternalTransformType;
-            if (cachedAncestor)
-            {
-                world = cachedAncestor->m_CachedTransformMatrix * world;
-                rotation = cachedAncestor->m_CachedWorldRotation * rotation;
-                Matrix3x3f above = cachedAncestor->m_CachedWorldRotationAndScale;
-                above *= rotationAndScale;
-                rotationAndScale = above;
-                invertible = invertible && cachedAncestor->m_CachedScaleInvertible;
-                bits |= cachedAncestor->m_CachedTransformType;
-            }
-            top->SetCache(world, bits, rotation, rotationAndScale, invertible);
-            for (int i = count - 2; i >= 0; --i)
-            {
-                const Transform* level = chain[i];
-                world = world * level->GetLocalMatrix();
-                rotation = rotation * level->m_LocalRotation;
-                rotationAndScale *= level->GetLocalRotationAndScale();
-                invertible = invertible && level->HasInvertibleLocalScale();
-                bits |= level->m_InternalTransformType;
-                level->SetCache(world, bits, rotation, rotationAndScale, invertible);
-            }
+            const Transform* level = chain[i];
+            world = world * level->GetLocalMatrix();
+            rotation = rotation * level->m_LocalRotation;
+            rotationAndScale *= level->GetLocalRotationAndScale();
+            invertible = invertible && level->HasInvertibleLocalScale();
+            bits |= level->m_InternalTransformType;
+            uniformScale *= level->m_LocalScale.x;
+            level->SetCache(world, bits, rotation, rotationAndScale, invertible, uniformScale);
         }
     }
     matrix = m_CachedTransformMatrix;
     return m_CachedTransformType;
-}
-
-void Transform::CalculateTransformMatrixSlow() const
-{
-    Matrix4x4f world = GetLocalMatrix();
-    Quaternionf rotation = m_LocalRotation;
-    Matrix3x3f rotationAndScale = GetLocalRotationAndScale();
-    bool invertible = HasInvertibleLocalScale();
-    int bits = m_InternalTransformType;
-    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
-    {
-        if (ancestor->m_HasCachedTransformMatrix)
-        {
-            world = ancestor->m_CachedTransformMatrix * world;
-            rotation = ancestor->m_CachedWorldRotation * rotation;
-            Matrix3x3f above = ancestor->m_CachedWorldRotationAndScale;
-            above *= rotationAndScale;
-            rotationAndScale = above;
-            invertible = invertible && ancestor->m_CachedScaleInvertible;
-            bits |= ancestor->m_CachedTransformType;
-            break;
-        }
-        world = ancestor->GetLocalMatrix() * world;
-        rotation = ancestor->m_LocalRotation * rotation;
-        Matrix3x3f above = ancestor->GetLocalRotationAndScale();
-        above *= rotationAndScale;
-        rotationAndScale = above;
-        invertible = invertible && ancestor->HasInvertibleLocalScale();
-        bits |= ancestor->m_InternalTransformType;
-    }
-    SetCache(world, bits, rotation, rotationAndScale, invertible);
 }
 
 int Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& matrix) const
@@ -422,19 +401,14 @@ int Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& matrix) const
     return bits;
 }
 
+// Renderers ask this of every renderer in every frame: it reads the cache
+// (the world matrix, its finished bits and the product of the x scales)
+// rather than walking the chain, which made a deep hierarchy cost the square
+// of its depth per frame.
 int Transform::CalculateMatrixWithUniformScale(Matrix4x4f& matrix, float& uniformScale) const
 {
-    Matrix4x4f world = GetLocalMatrix();
-    float scale = m_LocalScale.x;
-    int bits = m_InternalTransformType;
-    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
-    {
-        world = ancestor->GetLocalMatrix() * world;
-        scale *= ancestor->m_LocalScale.x;
-        bits |= ancestor->m_InternalTransformType;
-    }
     UpdateCache();
-    bits = FinishScaleBits(bits, m_CachedWorldRotation, m_CachedWorldRotationAndScale);
+    const int bits = m_CachedTransformType;
     if (bits & kNonUniformScaleTransform)
     {
         matrix = GetLocalToWorldMatrixNoScale();
@@ -442,13 +416,13 @@ int Transform::CalculateMatrixWithUniformScale(Matrix4x4f& matrix, float& unifor
     }
     else
     {
-        matrix = world;
-        uniformScale = scale;
+        matrix = m_CachedTransformMatrix;
+        uniformScale = m_CachedUniformScale;
     }
     return bits;
 }
 
-Matrix4x4f Transform::GetWorldToLocalMatrix() const
+Matrix4x4f Transform::GetLocalToParentInverse() const
 {
     Matrix4x4f result;
     result.SetTRInverse(m_LocalPosition, m_LocalRotation);
@@ -458,8 +432,20 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
         inverseScale.SetScale(InverseSafe(m_LocalScale));
         result = inverseScale * result;
     }
-    if (const Transform* parent = GetParent())
-        result = result * parent->GetWorldToLocalMatrix();
+    return result;
+}
+
+// Each level's inverse times its parent's whole result: worked out from the
+// root down, the same products in the same order as asking each parent in
+// turn, without a native call per level.
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    std::vector<const Transform*> levels;
+    for (const Transform* level = this; level; level = level->GetParent())
+        levels.push_back(level);
+    Matrix4x4f result = levels.back()->GetLocalToParentInverse();
+    for (size_t i = levels.size() - 1; i-- > 0;)
+        result = levels[i]->GetLocalToParentInverse() * result;
     return result;
 }
 
@@ -761,6 +747,9 @@ void Transform::NotifyTransformChanged(int mask)
 
 void Transform::InvalidateTransformCache()
 {
+    m_HasCachedTransformMatrix = false;
+    if (m_Children.empty())
+        return;
     std::vector<Transform*> pending(1, this);
     while (!pending.empty())
     {
@@ -777,12 +766,26 @@ void Transform::InvalidateTransformCache()
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
+    // Depth first in child order, without recursion (as SendTransformChanged).
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageAny(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
+    std::vector<std::pair<Transform*, size_t>> path;
+    path.emplace_back(this, 0);
+    while (!path.empty())
     {
-        if (Transform* child = m_Children[i].Get())
-            child->SendMessageToHierarchy(message, data);
+        Transform* level = path.back().first;
+        const size_t index = path.back().second++;
+        if (index >= level->m_Children.size())
+        {
+            path.pop_back();
+            continue;
+        }
+        Transform* child = level->m_Children[index].Get();
+        if (!child)
+            continue;
+        if (GameObject* gameObject = child->GetGameObjectPtr())
+            gameObject->SendMessageAny(message, data);
+        path.emplace_back(child, 0);
     }
 }
 

@@ -77,10 +77,11 @@ class Transform : public Component
     void RecalculateScaleKind();
 
     // --- world values ---
-    // World rotation, rotation and scale, and the lossy scale come from the
-    // same cache as the world matrix (filled, like it, by one walk up to the
-    // nearest valid cache), so that a chain of any depth costs linear time
-    // however its levels are asked; the others walk the parents.
+    // The world position, rotation, rotation and scale, and the lossy scale
+    // come from the same cache as the world matrix: one fill walks up to the
+    // nearest valid cache and fills every level it passed, so that asking
+    // every level of a chain of any depth costs linear time in whatever
+    // order. The point and direction conversions walk the parents.
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
@@ -151,14 +152,15 @@ class Transform : public Component
 
 private:
     Matrix4x4f GetLocalMatrix() const;
+    // The inverse of this level's own translation, rotation and scale.
+    Matrix4x4f GetLocalToParentInverse() const;
     Matrix3x3f GetLocalRotationAndScale() const;
     bool HasInvertibleLocalScale() const;
     // The combined bits finished with the world rotation and rotation-and-
     // scale of this transform (for the mirroring bit).
     static int FinishScaleBits(int bits, const Quaternionf& worldRotation, const Matrix3x3f& worldRotationAndScale);
-    void CalculateTransformMatrixSlow() const;
     void SetCache(const Matrix4x4f& matrix, int bits, const Quaternionf& worldRotation,
-                  const Matrix3x3f& worldRotationAndScale, bool invertible) const;
+                  const Matrix3x3f& worldRotationAndScale, bool invertible, float uniformScale) const;
     // The cache filled when it is not valid.
     void UpdateCache() const;
     // This transform's own part of SendTransformChanged: its cache dropped,
@@ -175,14 +177,16 @@ private:
     mutable LazyPtr<Transform> m_Father;
 
     // Valid together: the world matrix, its bits, the world rotation, the
-    // world rotation and scale, and whether every level's scale can be
-    // inverted (no component within 0.00001 of 0).
+    // world rotation and scale, whether every level's scale can be inverted
+    // (no component within 0.00001 of 0), and the product of the levels' x
+    // scales.
     mutable Matrix4x4f m_CachedTransformMatrix;
     mutable int m_CachedTransformType;
     mutable bool m_HasCachedTransformMatrix;
     mutable Quaternionf m_CachedWorldRotation;
     mutable Matrix3x3f m_CachedWorldRotationAndScale;
     mutable bool m_CachedScaleInvertible;
+    mutable float m_CachedUniformScale;
 };
 
 // The first active transform the path names, searching the active game

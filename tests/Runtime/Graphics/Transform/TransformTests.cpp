@@ -209,6 +209,65 @@ TEST_F(TransformTest, DeepChainWorldMatrixIsThePlainProductOfItsLocals)
         << "the matrix and the walked position agree";
 }
 
+// A chain longer than one fill collects without allocating, its caches all
+// stale: asking the levels leaf first or root first gives the same world
+// values to the bit, the renderers' matrix is the world matrix, and the
+// world-to-local matrix undoes it.
+TEST_F(TransformTest, EveryLevelOfADeepChainHasTheSameWorldValuesInWhateverOrderAsked)
+{
+    const int kDepth = 100;
+    std::vector<Transform*> chain;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        Transform* level = Make("L", chain.empty() ? nullptr : chain.back());
+        level->SetLocalPosition(Vector3f(0.1f * (i % 7), -0.05f * (i % 5), 0.02f * i));
+        level->SetLocalRotation(EulerToQuaternion(Vector3f(0.01f * i, 0.03f * (i % 4), -0.02f * (i % 3))));
+        level->SetLocalScale(i % 2 ? Vector3f(1.01f, 1.01f, 1.01f) : Vector3f(0.995f, 0.995f, 0.995f));
+        chain.push_back(level);
+    }
+    struct World
+    {
+        Matrix4x4f matrix;
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f lossyScale;
+    };
+    auto ask = [](const Transform* level)
+    {
+        World world;
+        level->CalculateTransformMatrix(world.matrix);
+        world.position = level->GetPosition();
+        world.rotation = level->GetRotation();
+        world.lossyScale = level->GetWorldScaleLossy();
+        return world;
+    };
+    auto same = [](const World& a, const World& b)
+    {
+        return std::memcmp(a.matrix.GetPtr(), b.matrix.GetPtr(), sizeof(float) * 16) == 0 &&
+               std::memcmp(&a.position, &b.position, sizeof(Vector3f)) == 0 &&
+               std::memcmp(&a.rotation, &b.rotation, sizeof(Quaternionf)) == 0 &&
+               std::memcmp(&a.lossyScale, &b.lossyScale, sizeof(Vector3f)) == 0;
+    };
+
+    std::vector<World> rootFirst;
+    for (const Transform* level : chain)
+        rootFirst.push_back(ask(level));
+    chain[0]->SetLocalPosition(chain[0]->GetLocalPosition()); // every cache below goes stale
+    for (int i = kDepth - 1; i >= 0; --i)
+        EXPECT_TRUE(same(rootFirst[i], ask(chain[i]))) << "level " << i << " asked leaf first";
+
+    const Transform* leaf = chain.back();
+    EXPECT_TRUE(Near(leaf->GetLocalToWorldMatrix().GetPosition(), leaf->GetPosition(), 1e-6f));
+    Matrix4x4f rendered;
+    float uniformScale = 0.0f;
+    EXPECT_EQ(Transform::kUniformScaleTransform, leaf->CalculateMatrixWithUniformScale(rendered, uniformScale));
+    EXPECT_TRUE(CompareApproximately(leaf->GetLocalToWorldMatrix(), rendered, 1e-6f));
+    EXPECT_NEAR(leaf->GetWorldScaleLossy().x, uniformScale, 1e-4f);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    EXPECT_TRUE(CompareApproximately(identity, leaf->GetWorldToLocalMatrix() * leaf->GetLocalToWorldMatrix(), 1e-3f));
+}
+
 TEST_F(TransformTest, ValuesThatAreNotFiniteAreRefusedAndTheOldPoseKept)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -290,6 +349,11 @@ TEST_F(TransformTest, ATwentyThousandLevelChainMovesAsOneAndKeepsWorldPoses)
     chain[0]->SetLocalPosition(Vector3f(3, 4, 5));
     EXPECT_EQ((std::vector<std::string>{"leaf:1"}), gChanges) << "the root's move reaches the deepest level";
     EXPECT_TRUE(Near(Vector3f(3, 4, 5), leaf->GetPosition(), 1e-3f));
+
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    EXPECT_TRUE(CompareApproximately(identity, leaf->GetWorldToLocalMatrix() * leaf->GetLocalToWorldMatrix(), 1e-2f))
+        << "the world-to-local matrix of the deepest level";
 
     // A new level keeping its world pose under the leaf.
     Transform* extra = Make("Extra");

@@ -4,6 +4,9 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "tests/support/SmallStack.h"
+
+#include <algorithm>
 
 namespace MirelTest
 {
@@ -88,6 +91,52 @@ TEST_F(DestroyObjectTest, EveryGameObjectOfTheSubtreeIsToldBeforeAnyIsDestroyed)
     }
     EXPECT_EQ(4u, told) << "each game object of the subtree tells its components";
     EXPECT_LT(lastTold, firstDestroyed) << "no component is destroyed before every one was told";
+}
+
+// A chain far deeper than a small native stack could take one call per
+// level (1 MB: 20,000 levels have 52 bytes each): deactivating and
+// activating its top reaches every level, and destroying it tells every
+// level, top down, before it destroys any.
+TEST_F(DestroyObjectTest, ATwentyThousandLevelChainIsDeactivatedActivatedAndDestroyed)
+{
+    const int kDepth = 20000;
+    std::vector<GameObject*> chain;
+    std::vector<int> ids;
+    std::vector<int> told;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        chain.push_back(NewHierarchyObject("Level", chain.empty() ? nullptr : chain.back()));
+        ids.push_back(chain.back()->GetInstanceID());
+        RecordingComponent* body = static_cast<RecordingComponent*>(Add(*chain.back(), Rigidbody::kClassID));
+        body->onWillDestroy = [&told, i] { told.push_back(i); };
+    }
+    Transform* top = chain.front()->QueryComponent<Transform>();
+    Transform* leaf = chain.back()->QueryComponent<Transform>();
+    EXPECT_EQ(kDepth - 1, leaf->GetDepth());
+
+    const size_t kStackBytes = 1 << 20;
+    RunOnSmallStack(kStackBytes,
+                    [&]
+                    {
+                        chain.front()->Deactivate();
+                        chain.front()->Activate();
+                        top->SetLocalPosition(Vector3f(1, 2, 3));
+                    });
+    EXPECT_TRUE(chain.front()->IsActive());
+    EXPECT_NEAR(1.0f, leaf->GetPosition().x, 1e-3f) << "the top's move reaches the deepest level";
+
+    Events().clear();
+    RunOnSmallStack(kStackBytes, [&] { DestroyObjectHighLevel(chain.front()); });
+    ASSERT_EQ(size_t(kDepth), told.size());
+    for (int i = 0; i < kDepth; ++i)
+        ASSERT_EQ(i, told[i]) << "told top down, in chain order";
+    const Names events = Events();
+    const auto firstDestroyed = std::find(events.begin(), events.end(), "Rigidbody:Destroyed");
+    EXPECT_EQ(events.end(), std::find(firstDestroyed, events.end(), "Rigidbody:WillDestroyComponent"))
+        << "none destroyed before every level was told";
+    EXPECT_EQ(kDepth, std::count(events.begin(), events.end(), "Rigidbody:Destroyed"));
+    for (int id : ids)
+        ASSERT_FALSE(Alive(id)) << "every level is destroyed";
 }
 
 TEST_F(DestroyObjectTest, ARequiredComponentIsRefusedUnlessTheCheckIsSkipped)
