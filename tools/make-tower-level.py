@@ -330,7 +330,8 @@ def main():
         level = tower_objects("TowerDragProbe", gameplay_fields={"fuseLayers": 0}, application_fields=application)
         path = args.drag
     elif args.observe:
-        level = tower_objects(application_fields=application, observer="TowerObserver")
+        # The observer seeds the random numbers; the pose probe leaves them.
+        level = tower_objects(probe_fields={"seed": 0}, application_fields=application, observer="TowerObserver")
         path = args.observe
     else:
         level = tower_objects(application_fields=application)

@@ -22,6 +22,7 @@ namespace Vexil
         private const float kFingerSpeed = 0.5f; // units a second
         private const float kPullDistance = 4f;
 
+        // 0 leaves the random numbers as they are.
         public int seed = 1;
         private Transform[] m_Blocks;
         private Vector3[] m_Start;
@@ -34,7 +35,8 @@ namespace Vexil
 
         void Awake()
         {
-            MirelEngine.Random.seed = seed;
+            if (seed != 0)
+                MirelEngine.Random.seed = seed;
         }
 
         private void Pick()

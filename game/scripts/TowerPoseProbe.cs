@@ -13,6 +13,7 @@ namespace Vexil
     public class TowerPoseProbe : MonoBehaviour
     {
         private const int kBlockCount = TowerBlocks.kCount;
+        // 0 leaves the random numbers as they are.
         public int seed = 1;
         private Transform[] m_Blocks;
         private Vector3[] m_Start;
@@ -20,7 +21,8 @@ namespace Vexil
 
         void Awake()
         {
-            MirelEngine.Random.seed = seed;
+            if (seed != 0)
+                MirelEngine.Random.seed = seed;
         }
 
         void Update()

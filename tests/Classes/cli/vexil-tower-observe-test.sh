@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The test copy of the game's level in the headless player, read through its
+# observer's JSON lines: the builder's fresh tower (18 alternating layers,
+# the layer being filled empty, the visuals of the two block styles), the
+# standard scene and the self-disabling marker; then, on a fresh player, the
+# friction classes, layer bodies, fused runs and mends run on the built
+# tower; then the scene of a low-end device.
+# Usage: vexil-tower-observe-test.sh VEXIL DATA_FOLDER
+set -u
+vexil="$1"
+data="$2"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+run=(--data "$data" --headless --fixed-fps 60 --quit-after 3)
+
+"$vexil" "${run[@]}" >"$work/build" 2>&1 </dev/null
+check build-status $? "exit status: $(tail -20 "$work/build")"
+python3 "$here/tower-observations.py" build "$work/build"
+check build $? "the fresh tower"
+
+VEXIL_OBSERVE=cases "$vexil" "${run[@]}" >"$work/cases" 2>&1 </dev/null
+check cases-status $? "exit status: $(tail -20 "$work/cases")"
+python3 "$here/tower-observations.py" cases "$work/cases"
+check cases $? "the cases on the built tower"
+
+VEXIL_PLATFORM=4 VEXIL_AMBIENT=0.2 "$vexil" "${run[@]}" >"$work/low" 2>&1 </dev/null
+check low-end-status $? "exit status: $(tail -20 "$work/low")"
+python3 "$here/tower-observations.py" low-end "$work/low"
+check low-end $? "the low-end scene"
+
+! grep -q 'Exception\|PhysicsKit\|PhysicsScene' "$work/build" "$work/cases" "$work/low"
+check no-errors $? "errors: $(grep -h 'Exception\|PhysicsKit\|PhysicsScene' "$work/build" "$work/cases" "$work/low" | head -5)"
+
+finish vexil-tower-observe
