@@ -61,15 +61,48 @@ LIGHT_YAW = 90.0
 LIGHT_PITCH = 30.0
 
 WOOD_SHADER = """Shader "Vexil/Wood" {
-  Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) }
+  Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) _MainTex ("Base", 2D) = "white" {} }
   SubShader {
     Pass {
       Material { Diffuse [_Color] Ambient [_Color] }
       Lighting On
+      SetTexture [_MainTex] { combine texture * primary }
     }
   }
 }
 """
+
+# The blocks' wood texture, mapped whole onto every face of a block (u along
+# a long face's length, v up it): a grain of light and dark stripes along u
+# that waver, and darker edges all round, so that the seams between layers
+# and between the ends of a layer's blocks read in the picture. Its width
+# and height differ because a long face is five times longer than high: the
+# edges come out about as wide along both.
+WOOD_TEXTURE_SIZE = (64, 32)
+WOOD_EDGE = (2, 3)            # edge pixels along u and along v
+WOOD_EDGE_SHADE = 0.5
+
+
+def wood_texture():
+    """Rows of [r, g, b, a] from the top row down: the texture's grey levels,
+    which multiply the material's colour."""
+    width, height = WOOD_TEXTURE_SIZE
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            u, v = (x + 0.5) / width, (y + 0.5) / height
+            waver = 0.12 * math.sin(2 * math.pi * (1.3 * u + 0.2)) + 0.04 * math.sin(2 * math.pi * 5.1 * u)
+            grain = 0.5 + 0.5 * math.sin(2 * math.pi * (4.0 * v + waver))
+            # A fixed ripple in place of noise, so that the texture is the same every time.
+            ripple = 0.5 + 0.5 * math.sin(12.9898 * x + 78.233 * y)
+            shade = 0.86 + 0.1 * grain + 0.04 * ripple
+            if min(x, width - 1 - x) < WOOD_EDGE[0] or min(y, height - 1 - y) < WOOD_EDGE[1]:
+                shade = WOOD_EDGE_SHADE
+            grey = int(round(255 * shade))
+            row.append([grey, grey, grey, 255])
+        rows.append(row)
+    return rows
 
 
 def turn(yaw, pitch):
@@ -184,9 +217,14 @@ class Level:
         values.update(fields or {})
         self.add(owner + cls, "MonoBehaviour", values)
 
-    def material(self, label, name, colour):
+    def material(self, label, name, colour, texture=None):
+        environments = []
+        if texture:
+            environments.append({"first": {"name": "_MainTex"},
+                                 "second": {"m_Texture": {"ref": texture}, "m_Scale": {"x": 1, "y": 1},
+                                            "m_Offset": {"x": 0, "y": 0}}})
         self.add(label, "Material", {"m_Name": name, "m_Shader": {"ref": "WoodShader"},
-                                     "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [],
+                                     "m_SavedProperties": {"m_TexEnvs": environments, "m_Floats": [],
                                                            "m_Colors": [{"first": {"name": "_Color"},
                                                                          "second": colour}]}})
 
@@ -244,7 +282,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
         level.game_object(label, [(4, label + "Transform"), (33, label + "Filter"), (23, label + "Renderer")],
                           active=False)
         level.transform(label, position)
-        level.drawing(label, "PlinthMesh", "WoodMaterial")
+        level.drawing(label, "PlinthMesh", "PlinthMaterial")
     level.game_object("Overlay", [(4, "OverlayTransform"), (33, "OverlayFilter"), (23, "OverlayRenderer")],
                       active=False)
     level.transform("Overlay")
@@ -294,9 +332,14 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
     level.add("PlinthMesh", "Mesh", box_mesh("Plinth", PLINTH, centre=(0, -PLINTH[1] / 2, 0)))
     level.add("OverlayMesh", "Mesh", box_mesh("Overlay", (PLINTH[0] + 1, 0.02, PLINTH[2] + 1)))
     level.add("WoodShader", "Shader", {"m_Name": "Vexil/Wood", "m_Script": WOOD_SHADER})
-    level.material("WoodMaterial", "Wood", WOOD)
-    level.material("BlockStandardMaterial", "BlockStandard", WOOD)
-    level.material("DarkWoodMaterial", "DarkWood", DARK_WOOD)
+    level.add("WoodTexture", "Texture2D", {
+        "m_Name": "Wood", "m_TextureFormat": 3, "m_MipMap": False,
+        "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+        "image data": {"grid": {"colors": wood_texture()}}})
+    level.material("WoodMaterial", "Wood", WOOD, "WoodTexture")
+    level.material("BlockStandardMaterial", "BlockStandard", WOOD, "WoodTexture")
+    level.material("DarkWoodMaterial", "DarkWood", DARK_WOOD, "WoodTexture")
+    level.material("PlinthMaterial", "Plinth", WOOD)
     level.material("OverlayMaterial", "Overlay", OVERLAY)
 
     look = forward(CAMERA_YAW, CAMERA_PITCH)
