@@ -4,7 +4,9 @@
 # the layer being filled empty, the visuals of the two block styles), the
 # standard scene and the self-disabling marker; then, on a fresh player, the
 # friction classes, layer bodies, fused runs and mends run on the built
-# tower; then the scene of a low-end device.
+# tower; then the scene of a low-end device. Bad game data ends the tower's
+# set-up with one error that says what is wrong: a missing resource by its
+# path, a layer count that does not make 54 blocks.
 # Usage: vexil-tower-observe-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -31,5 +33,20 @@ check low-end $? "the low-end scene"
 
 ! grep -q 'Exception\|PhysicsKit\|PhysicsScene' "$work/build" "$work/cases" "$work/low"
 check no-errors $? "errors: $(grep -h 'Exception\|PhysicsKit\|PhysicsScene' "$work/build" "$work/cases" "$work/low" | head -5)"
+
+# Bad data: one exception line each (the stack trace follows it), naming
+# the resource's path or the layer count.
+bad_run() { # name expected-line environment...
+    local name="$1" expected="$2"
+    shift 2
+    env "$@" "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 4 >"$work/$name" 2>&1 </dev/null
+    check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
+    test "$(grep -c 'Exception: ' "$work/$name")" -eq 1 && grep -qxF "$expected" "$work/$name"
+    check "$name-error" $? "expected the one error line '$expected': $(grep 'Exception' "$work/$name" | head -5)"
+}
+bad_run missing-resource 'InvalidOperationException: no resource at "Blocks/Visual2"' VEXIL_REMOVE_RESOURCE=Blocks/Visual2
+bad_run layer-count \
+    'InvalidOperationException: TowerBuilder: layersToBuild (17) x 3 blocks must make the tower'"'"'s 54 blocks' \
+    VEXIL_LAYERS=17
 
 finish vexil-tower-observe

@@ -18,6 +18,9 @@ namespace VexilTests
     //   VEXIL_AMBIENT         grey level of the ambient light before the scene set-up
     //   VEXIL_OBSERVE         "cases": also run the friction, layer-body,
     //                         lighting and mend cases on the built tower
+    //   VEXIL_REMOVE_RESOURCE a resource path whose object is destroyed
+    //                         before the tower builder loads it
+    //   VEXIL_LAYERS          the tower builder's layersToBuild
     // Always: "build" after the first frame, "markers" after the second,
     // "lighting" after the first, and "stands" when the player quits.
     public class TowerObserver : MonoBehaviour
@@ -30,6 +33,7 @@ namespace VexilTests
         private bool m_Fusing = true;
         private Vector3[] m_Settled;
         private float m_Elapsed;
+        private GameplayController m_HeldController;
 
         void Awake()
         {
@@ -52,6 +56,19 @@ namespace VexilTests
                 ((ApplicationController)application.GetComponent(typeof(ApplicationController))).platformCode = code;
                 SysInfoLibPlugin.platform = code;
             }
+            string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
+            if (!string.IsNullOrEmpty(missing))
+            {
+                // Destruction takes effect at the end of the frame: the
+                // gameplay controller starts (and sets up the tower) a frame later.
+                Destroy(Resources.Load(missing, typeof(GameObject)));
+                m_HeldController = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
+                m_HeldController.enabled = false;
+            }
+            string layers = Environment.GetEnvironmentVariable("VEXIL_LAYERS");
+            if (!string.IsNullOrEmpty(layers))
+                ((TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder))).layersToBuild =
+                    int.Parse(layers, CultureInfo.InvariantCulture);
             string ambient = Environment.GetEnvironmentVariable("VEXIL_AMBIENT");
             if (!string.IsNullOrEmpty(ambient))
             {
@@ -63,11 +80,24 @@ namespace VexilTests
         void Update()
         {
             ++m_Frame;
+            if (m_HeldController != null)
+            {
+                m_HeldController.enabled = true;
+                m_HeldController = null;
+                return;
+            }
             if (m_Builder == null)
             {
                 GameObject gameplay = GameObject.Find("Gameplay");
                 m_Builder = (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder));
                 m_TowerBlock = (TowerBlock)gameplay.GetComponent(typeof(TowerBlock));
+            }
+            if (m_Builder.layers == null)
+            {
+                // The builder's set-up failed: nothing to observe but that.
+                if (m_Frame == 1)
+                    Log(new Json("noTower"));
+                return;
             }
             if (m_Frame == 1)
             {
