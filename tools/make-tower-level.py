@@ -22,6 +22,7 @@ in which a script picks a middle block with a ray and drags it out.
 Usage: tools/make-tower-level.py  (rewrites game/data/mainData.json)
        tools/make-tower-level.py --drag OUT
 """
+import argparse
 import json
 import math
 import os
@@ -60,15 +61,48 @@ LIGHT_YAW = 90.0
 LIGHT_PITCH = 30.0
 
 WOOD_SHADER = """Shader "Vexil/Wood" {
-  Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) }
+  Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) _MainTex ("Base", 2D) = "white" {} }
   SubShader {
     Pass {
       Material { Diffuse [_Color] Ambient [_Color] }
       Lighting On
+      SetTexture [_MainTex] { combine texture * primary }
     }
   }
 }
 """
+
+# The blocks' wood texture, mapped whole onto every face of a block (u along
+# a long face's length, v up it): a grain of light and dark stripes along u
+# that waver, and darker edges all round, so that the seams between layers
+# and between the ends of a layer's blocks read in the picture. Its width
+# and height differ because a long face is five times longer than high: the
+# edges come out about as wide along both.
+WOOD_TEXTURE_SIZE = (64, 32)
+WOOD_EDGE = (2, 3)            # edge pixels along u and along v
+WOOD_EDGE_SHADE = 0.5
+
+
+def wood_texture():
+    """Rows of [r, g, b, a] from the top row down: the texture's grey levels,
+    which multiply the material's colour."""
+    width, height = WOOD_TEXTURE_SIZE
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            u, v = (x + 0.5) / width, (y + 0.5) / height
+            waver = 0.12 * math.sin(2 * math.pi * (1.3 * u + 0.2)) + 0.04 * math.sin(2 * math.pi * 5.1 * u)
+            grain = 0.5 + 0.5 * math.sin(2 * math.pi * (4.0 * v + waver))
+            # A fixed ripple in place of noise, so that the texture is the same every time.
+            ripple = 0.5 + 0.5 * math.sin(12.9898 * x + 78.233 * y)
+            shade = 0.86 + 0.1 * grain + 0.04 * ripple
+            if min(x, width - 1 - x) < WOOD_EDGE[0] or min(y, height - 1 - y) < WOOD_EDGE[1]:
+                shade = WOOD_EDGE_SHADE
+            grey = int(round(255 * shade))
+            row.append([grey, grey, grey, 255])
+        rows.append(row)
+    return rows
 
 
 def turn(yaw, pitch):
@@ -85,7 +119,7 @@ def forward(yaw, pitch):
     return (math.cos(p) * math.sin(y), -math.sin(p), math.cos(p) * math.cos(y))
 
 
-def box_mesh(name, size):
+def box_mesh(name, size, centre=(0, 0, 0)):
     """A box of the size about its centre: four vertices with the face's
     normal on each of the six faces, two triangles a face, 16-bit indices."""
     hx, hy, hz = (s / 2 for s in size)
@@ -97,7 +131,8 @@ def box_mesh(name, size):
         base = len(vertices)
         for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
             corner = [normal[i] + su * u[i] + sv * v[i] for i in range(3)]
-            vertices.append(vector(corner[0] * hx, corner[1] * hy, corner[2] * hz))
+            vertices.append(vector(centre[0] + corner[0] * hx, centre[1] + corner[1] * hy,
+                                   centre[2] + corner[2] * hz))
             normals.append(vector(*normal))
             uvs.append({"x": (su + 1) / 2, "y": (sv + 1) / 2})
         # Counter-clockwise seen from outside: u × v is the normal.
@@ -105,7 +140,7 @@ def box_mesh(name, size):
     index_bytes = []
     for index in indices:
         index_bytes += [index & 0xFF, index >> 8]
-    bounds = {"m_Center": vector(0, 0, 0), "m_Extent": vector(hx, hy, hz)}
+    bounds = {"m_Center": vector(*centre), "m_Extent": vector(hx, hy, hz)}
     return {"m_Name": name, "m_Use16BitIndices": 1,
             "m_SubMeshes": [{"firstByte": 0, "indexCount": len(indices), "isTriStrip": 0,
                              "triangleCount": len(indices) // 3, "firstVertex": 0,
@@ -114,110 +149,244 @@ def box_mesh(name, size):
             "m_LocalAABB": bounds}
 
 
-def level_managers():
+def level_managers(resources):
     """The level's managers. The loader takes a level's managers only from
     the front of its file, right after the global managers: they carry the
     local identifiers of their slots (n + 1 for slot n) like those."""
-    return [{"id": 19, "class": "RenderSettings", "fields": {"m_AmbientLight": AMBIENT}},
+    return [{"id": 15, "class": "ResourceManager",
+             "fields": {"m_Container": [{"first": path.lower(), "second": {"ref": label}} for path, label in resources]}},
+            {"id": 19, "class": "RenderSettings", "fields": {"m_AmbientLight": AMBIENT}},
             {"id": 21, "class": "LightmapSettings"}]
 
 
-def tower_objects(probe="TowerPoseProbe"):
-    objects = []
-    next_id = [FIRST_ID]
+# The tower builder's game data: the block width (a layer pitch of
+# 0.6 w - 0.01 = 0.58), its grade table (block grades less one, 18 blocks of
+# each grade; the builder shuffles it) and the friction of the four
+# friction classes.
+BLOCK_WIDTH = 0.9833
+GRADES = [i % 3 for i in range(LAYERS * 3)]
+STATIC_FRICTIONS = [0.07, 0.25, 0.4, 0.5]
+DYNAMIC_FRICTIONS = [0.05, 0.2, 0.3, 0.4]
+# The second block style is a darker wood.
+DARK_WOOD = {"r": 0.62, "g": 0.42, "b": 0.24, "a": 1.0}
+OVERLAY = {"r": 1.0, "g": 1.0, "b": 1.0, "a": 1.0}
 
-    def add(label, cls, fields):
-        objects.append({"id": next_id[0], "label": label, "class": cls, "fields": fields})
-        next_id[0] += 1
+# Script classes of the game that the level puts on its objects.
+GAME_SCRIPTS = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
+                "TiltGravity", "RandomTargetMode", "ApplicationController", "SelfDisabler"]
 
-    def game_object(name, components, tag=0):
-        fields = {"m_Name": name, "m_IsActive": 1,
+
+class Level:
+    """Objects with identifiers from FIRST_ID up, referred to by label."""
+
+    def __init__(self):
+        self.objects = []
+        self.next_id = FIRST_ID
+        self.resources = []
+
+    def add(self, label, cls, fields):
+        self.objects.append({"id": self.next_id, "label": label, "class": cls, "fields": fields})
+        self.next_id += 1
+
+    def game_object(self, name, components, tag=0, active=True, label=None):
+        fields = {"m_Name": name, "m_IsActive": 1 if active else 0,
                   "m_Component": [{"first": cid, "second": {"ref": ref}} for cid, ref in components]}
         if tag:
             fields["m_Tag"] = tag
-        add(name, "GameObject", fields)
+        self.add(label or name, "GameObject", fields)
 
-    # Drawn things carry a mesh filter and a mesh renderer besides their
-    # physical components.
-    def drawn(name):
-        return [(33, name + "Filter"), (23, name + "Renderer")]
+    def transform(self, owner, position=None, rotation=None):
+        fields = {"m_GameObject": {"ref": owner}}
+        if position:
+            fields["m_LocalPosition"] = position
+        if rotation:
+            fields["m_LocalRotation"] = rotation
+        self.add(owner + "Transform", "Transform", fields)
 
-    def drawing(name, mesh):
-        add(name + "Filter", "MeshFilter", {"m_GameObject": {"ref": name}, "m_Mesh": {"ref": mesh}})
-        add(name + "Renderer", "MeshRenderer", {"m_GameObject": {"ref": name}, "m_Enabled": True,
-                                                "m_Materials": [{"ref": "WoodMaterial"}]})
+    def drawing(self, owner, mesh, material):
+        self.add(owner + "Filter", "MeshFilter", {"m_GameObject": {"ref": owner}, "m_Mesh": {"ref": mesh}})
+        self.add(owner + "Renderer", "MeshRenderer", {"m_GameObject": {"ref": owner}, "m_Enabled": True,
+                                                      "m_Materials": [{"ref": material}]})
 
-    game_object("Ground", [(4, "GroundTransform"), (65, "GroundBox")] + drawn("Ground"))
-    add("GroundTransform", "Transform", {"m_GameObject": {"ref": "Ground"},
-                                         "m_LocalPosition": vector(0, -0.5, 0)})
-    add("GroundBox", "BoxCollider", {"m_GameObject": {"ref": "Ground"}, "m_Size": vector(40, 1, 40)})
+    def script(self, cls, assembly="VexilScripts.dll"):
+        self.add(cls + "Script", "MonoScript", {"m_Name": cls, "m_ClassName": cls, "m_Namespace": "Vexil",
+                                                "m_AssemblyName": assembly})
 
-    quarter = {"x": 0, "y": round(math.sqrt(0.5), 6), "z": 0, "w": round(math.sqrt(0.5), 6)}
-    for index in range(LAYERS * 3):
-        layer, slot = divmod(index, 3)
-        name = "Block%02d" % index
-        offset = (slot - 1) * UNIT
-        y = LAYER_HEIGHT / 2 - SKIN + layer * (LAYER_HEIGHT - SKIN)
-        turned = layer % 2 == 1
-        position = vector(offset, y, 0) if turned else vector(0, y, offset)
-        rotation = quarter if turned else {"x": 0, "y": 0, "z": 0, "w": 1}
-        game_object(name, [(4, name + "Transform"), (54, name + "Body"), (65, name + "Box")] + drawn(name))
-        add(name + "Transform", "Transform", {"m_GameObject": {"ref": name}, "m_LocalPosition": position,
-                                              "m_LocalRotation": rotation})
-        add(name + "Body", "Rigidbody", {"m_GameObject": {"ref": name}, "m_Mass": MASS})
-        add(name + "Box", "BoxCollider", {"m_GameObject": {"ref": name},
-                                          "m_Size": vector(LENGTH, LAYER_HEIGHT, UNIT)})
+    def behaviour(self, owner, cls, fields=None):
+        values = {"m_GameObject": {"ref": owner}, "m_Enabled": 1, "m_Script": {"ref": cls + "Script"}}
+        values.update(fields or {})
+        self.add(owner + cls, "MonoBehaviour", values)
 
-    add("TowerPoseProbeScript", "MonoScript", {"m_Name": probe, "m_ClassName": probe,
-                                               "m_Namespace": "Vexil", "m_AssemblyName": "VexilScripts.dll"})
-    game_object("PoseProbe", [(4, "PoseProbeTransform"), (114, "PoseProbeBehaviour")])
-    add("PoseProbeTransform", "Transform", {"m_GameObject": {"ref": "PoseProbe"}})
-    add("PoseProbeBehaviour", "MonoBehaviour", {"m_GameObject": {"ref": "PoseProbe"}, "m_Enabled": 1,
-                                                "m_Script": {"ref": "TowerPoseProbeScript"}})
+    def material(self, label, name, colour, texture=None):
+        environments = []
+        if texture:
+            environments.append({"first": {"name": "_MainTex"},
+                                 "second": {"m_Texture": {"ref": texture}, "m_Scale": {"x": 1, "y": 1},
+                                            "m_Offset": {"x": 0, "y": 0}}})
+        self.add(label, "Material", {"m_Name": name, "m_Shader": {"ref": "WoodShader"},
+                                     "m_SavedProperties": {"m_TexEnvs": environments, "m_Floats": [],
+                                                           "m_Colors": [{"first": {"name": "_Color"},
+                                                                         "second": colour}]}})
+
+
+def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=None, application_fields=None,
+                  observer=None):
+    """The tower level: the ground, the prefabs that the tower builder and
+    the scene lighting instantiate (inactive until they do), the gameplay
+    object whose scripts build the tower, the application object, the probe
+    (and the observer of a test copy), and what draws the scene."""
+    level = Level()
+    height = 0.6 * BLOCK_WIDTH
+    length = 3 * BLOCK_WIDTH
+
+    level.game_object("Ground", [(4, "GroundTransform"), (65, "GroundBox")])
+    level.transform("Ground", vector(0, -0.5, 0))
+    level.add("GroundBox", "BoxCollider", {"m_GameObject": {"ref": "Ground"}, "m_Size": vector(40, 1, 40)})
+
+    # The block body: rigid body and a collision box of the block height
+    # less 0.01 (the layer pitch), so that layers rest exactly on each other.
+    level.game_object("BlockBody", [(4, "BlockBodyTransform"), (54, "BlockBodyBody"), (65, "BlockBodyBox")],
+                      active=False)
+    level.transform("BlockBody")
+    level.add("BlockBodyBody", "Rigidbody", {"m_GameObject": {"ref": "BlockBody"}, "m_Mass": MASS})
+    level.add("BlockPhysics", "PhysicMaterial", {"m_Name": "Block", "dynamicFriction": 0.4, "staticFriction": 0.5})
+    level.add("BlockBodyBox", "BoxCollider", {"m_GameObject": {"ref": "BlockBody"},
+                                              "m_Material": {"ref": "BlockPhysics"},
+                                              "m_Size": vector(length, height - 0.01, BLOCK_WIDTH)})
+
+    # Block visuals: 0-3 the first style (resources), 4-7 the second (scene values).
+    for v in range(8):
+        name = "Visual%d" % v
+        level.game_object(name, [(4, name + "Transform"), (33, name + "Filter"), (23, name + "Renderer")],
+                          active=False)
+        level.transform(name)
+        level.drawing(name, "BlockMesh", "WoodMaterial" if v < 4 else "DarkWoodMaterial")
+        if v < 4:
+            level.resources.append(("Blocks/Visual%d" % v, name))
+    # Markers of the target game, the picking indicator and the proxy box of
+    # a fused run.
+    for m in range(4):
+        name = "Marker%d" % m
+        level.game_object(name, [(4, name + "Transform")], active=False)
+        level.transform(name)
+        level.resources.append(("Blocks/Marker%d" % m, name))
+    level.game_object("Indicator", [(4, "IndicatorTransform")], active=False)
+    level.transform("Indicator")
+    level.game_object("Proxy", [(4, "ProxyTransform"), (65, "ProxyBox")], active=False)
+    level.transform("Proxy")
+    level.add("ProxyBox", "BoxCollider", {"m_GameObject": {"ref": "Proxy"}, "m_IsTrigger": True})
+
+    # The scene models (the plinth under the tower) and the overlays of the
+    # scene lighting; the low-end group's plinth stands at its own place.
+    for label, position in (("SceneModel", vector(0, 0, 0)), ("LowSceneModel", vector(0, -0.01, 0))):
+        level.game_object(label, [(4, label + "Transform"), (33, label + "Filter"), (23, label + "Renderer")],
+                          active=False)
+        level.transform(label, position)
+        level.drawing(label, "PlinthMesh", "PlinthMaterial")
+    level.game_object("Overlay", [(4, "OverlayTransform"), (33, "OverlayFilter"), (23, "OverlayRenderer")],
+                      active=False)
+    level.transform("Overlay")
+    level.drawing("Overlay", "OverlayMesh", "OverlayMaterial")
+    level.resources += [("Scene/Model", "SceneModel"), ("Scene/ModelVariant", "SceneModel"),
+                        ("Scene/LowModel", "LowSceneModel"), ("Scene/LowModelVariant", "LowSceneModel"),
+                        ("Scene/Overlay", "Overlay"), ("Scene/OverlayVariant", "Overlay"),
+                        ("Scene/LowOverlay", "Overlay"), ("Scene/LowOverlayVariant", "Overlay"),
+                        ("Materials/BlockStandard", "BlockStandardMaterial")]
+    # What the low-end scene switches off.
+    level.game_object("SceneExtras", [(4, "SceneExtrasTransform"), (114, "SceneExtrasSelfDisabler")])
+    level.transform("SceneExtras")
+
+    for cls in GAME_SCRIPTS + [probe]:
+        level.script(cls)
+    gameplay = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
+                "TiltGravity", "RandomTargetMode"]
+    level.game_object("Gameplay", [(4, "GameplayTransform")] + [(114, "Gameplay" + cls) for cls in gameplay])
+    level.transform("Gameplay")
+    level.behaviour("Gameplay", "TowerBuilder", {
+        "bodyPrefab": {"ref": "BlockBody"},
+        "blockPrefabs": [None] * 4 + [{"ref": "Visual%d" % v} for v in range(4, 8)],
+        "indicatorPrefab": {"ref": "Indicator"}, "layersToBuild": LAYERS, "blockWidth": BLOCK_WIDTH,
+        "blockGrades": GRADES, "staticFrictions": STATIC_FRICTIONS, "dynamicFrictions": DYNAMIC_FRICTIONS})
+    level.behaviour("Gameplay", "TowerBlock", {"proxyPrefab": {"ref": "Proxy"}})
+    level.behaviour("Gameplay", "GameplayController", gameplay_fields)
+    for cls in gameplay[3:]:
+        level.behaviour("Gameplay", cls)
+    level.game_object("Application", [(4, "ApplicationTransform"), (114, "ApplicationApplicationController")])
+    level.transform("Application")
+    level.behaviour("Application", "ApplicationController", dict({"platformCode": 8}, **(application_fields or {})))
+    level.behaviour("SceneExtras", "SelfDisabler")
+
+    level.game_object("PoseProbe", [(4, "PoseProbeTransform"), (114, "PoseProbe" + probe)])
+    level.transform("PoseProbe")
+    level.behaviour("PoseProbe", probe, probe_fields)
+    if observer:
+        level.add(observer + "Script", "MonoScript", {"m_Name": observer, "m_ClassName": observer,
+                                                      "m_Namespace": "VexilTests",
+                                                      "m_AssemblyName": "VexilObserver.dll"})
+        level.game_object("Observer", [(4, "ObserverTransform"), (114, "Observer" + observer)])
+        level.transform("Observer")
+        level.behaviour("Observer", observer)
 
     # --- what draws it ---
-    add("BlockMesh", "Mesh", box_mesh("Block", (LENGTH, LAYER_HEIGHT, UNIT)))
-    add("PlinthMesh", "Mesh", box_mesh("Plinth", PLINTH))
-    add("WoodShader", "Shader", {"m_Name": "Vexil/Wood", "m_Script": WOOD_SHADER})
-    add("WoodMaterial", "Material", {"m_Name": "Wood", "m_Shader": {"ref": "WoodShader"},
-                                     "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [],
-                                                           "m_Colors": [{"first": {"name": "_Color"},
-                                                                          "second": WOOD}]}})
-    drawing("Ground", "PlinthMesh")
-    for index in range(LAYERS * 3):
-        drawing("Block%02d" % index, "BlockMesh")
+    level.add("BlockMesh", "Mesh", box_mesh("Block", (length, height, BLOCK_WIDTH)))
+    level.add("PlinthMesh", "Mesh", box_mesh("Plinth", PLINTH, centre=(0, -PLINTH[1] / 2, 0)))
+    level.add("OverlayMesh", "Mesh", box_mesh("Overlay", (PLINTH[0] + 1, 0.02, PLINTH[2] + 1)))
+    level.add("WoodShader", "Shader", {"m_Name": "Vexil/Wood", "m_Script": WOOD_SHADER})
+    level.add("WoodTexture", "Texture2D", {
+        "m_Name": "Wood", "m_TextureFormat": 3, "m_MipMap": False,
+        "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+        "image data": {"grid": {"colors": wood_texture()}}})
+    level.material("WoodMaterial", "Wood", WOOD, "WoodTexture")
+    level.material("BlockStandardMaterial", "BlockStandard", WOOD, "WoodTexture")
+    level.material("DarkWoodMaterial", "DarkWood", DARK_WOOD, "WoodTexture")
+    level.material("PlinthMaterial", "Plinth", WOOD)
+    level.material("OverlayMaterial", "Overlay", OVERLAY)
 
     look = forward(CAMERA_YAW, CAMERA_PITCH)
     eye = [CAMERA_TARGET[i] - CAMERA_DISTANCE * look[i] for i in range(3)]
-    game_object("MainCamera", [(4, "MainCameraTransform"), (20, "MainCameraCamera")], tag=5)
-    add("MainCameraTransform", "Transform", {"m_GameObject": {"ref": "MainCamera"}, "m_LocalPosition": vector(*eye),
-                                             "m_LocalRotation": turn(CAMERA_YAW, CAMERA_PITCH)})
-    add("MainCameraCamera", "Camera", {"m_GameObject": {"ref": "MainCamera"}, "m_Enabled": 1, "m_ClearFlags": 2,
-                                       "m_BackGroundColor": SKY})
-    game_object("Sun", [(4, "SunTransform"), (108, "SunLight")])
-    add("SunTransform", "Transform", {"m_GameObject": {"ref": "Sun"}, "m_LocalPosition": vector(-10, 10, 0),
-                                      "m_LocalRotation": turn(LIGHT_YAW, LIGHT_PITCH)})
-    add("SunLight", "Light", {"m_GameObject": {"ref": "Sun"}, "m_Enabled": 1, "m_Type": 1,
-                              "m_Color": {"r": 1.0, "g": 0.97, "b": 0.9, "a": 1.0}, "m_Intensity": 1.0})
-    return objects
+    level.game_object("MainCamera", [(4, "MainCameraTransform"), (20, "MainCameraCamera")], tag=5)
+    level.transform("MainCamera", vector(*eye), turn(CAMERA_YAW, CAMERA_PITCH))
+    level.add("MainCameraCamera", "Camera", {"m_GameObject": {"ref": "MainCamera"}, "m_Enabled": 1,
+                                             "m_ClearFlags": 2, "m_BackGroundColor": SKY})
+    level.game_object("Sun", [(4, "SunTransform"), (108, "SunLight")])
+    level.transform("Sun", vector(-10, 10, 0), turn(LIGHT_YAW, LIGHT_PITCH))
+    level.add("SunLight", "Light", {"m_GameObject": {"ref": "Sun"}, "m_Enabled": 1, "m_Type": 1,
+                                    "m_Color": {"r": 1.0, "g": 0.97, "b": 0.9, "a": 1.0}, "m_Intensity": 1.0})
+    return level
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Writes the tower's objects into the game's level description.")
+    parser.add_argument("--drag", metavar="OUT", help="the level with the drag probe, written to OUT")
+    parser.add_argument("--observe", metavar="OUT", help="the test copy with the observer, written to OUT")
+    parser.add_argument("--platform", type=int, default=8, help="the device code of the level (default 8)")
+    args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = os.path.join(root, "game", "data", "mainData.json")
     with open(path, encoding="utf-8") as text:
         description = json.load(text)
-    managers = level_managers()
+    application = {"platformCode": args.platform}
+    if args.drag and args.observe:
+        sys.exit("make-tower-level.py: --drag and --observe write different levels")
+    if args.drag:
+        # The drag probe picks a block of the separate-body tower.
+        level = tower_objects("TowerDragProbe", gameplay_fields={"fuseLayers": 0}, application_fields=application)
+        path = args.drag
+    elif args.observe:
+        # The observer seeds the random numbers; the pose probe leaves them.
+        level = tower_objects(probe_fields={"seed": 0}, application_fields=application, observer="TowerObserver")
+        path = args.observe
+    else:
+        level = tower_objects(application_fields=application)
+    managers = level_managers(level.resources)
     managed_ids = {o["id"] for o in managers}
     kept = [o for o in description["objects"] if o["id"] < FIRST_ID and o["id"] not in managed_ids]
+    if args.observe:
+        for o in kept:
+            if o["class"] == "MonoManager":
+                o["fields"]["m_AssemblyNames"] = o["fields"]["m_AssemblyNames"] + ["VexilObserver.dll"]
     kept = sorted(kept + managers, key=lambda o: o["id"])
-    if len(sys.argv) == 3 and sys.argv[1] == "--drag":
-        description["objects"] = kept + tower_objects("TowerDragProbe")
-        path = sys.argv[2]
-    elif len(sys.argv) == 1:
-        description["objects"] = kept + tower_objects()
-    else:
-        sys.exit("usage: make-tower-level.py [--drag OUT]")
+    description["objects"] = kept + level.objects
     with open(path, "w", encoding="utf-8") as text:
         text.write('{\n  "file": %s,\n  "objects": [\n' % json.dumps(description["file"]))
         text.write(",\n".join("    " + json.dumps(o) for o in description["objects"]))

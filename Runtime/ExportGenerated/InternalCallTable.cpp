@@ -205,6 +205,9 @@ const InternalCallEntry kInternalCalls[] = {
     // Transforms, time and random numbers.
     MIREL_ICALL("MirelEngine.Random::Range", Random_CUSTOM_Range),
     MIREL_ICALL("MirelEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt),
+    // The tower's seeded runs.
+    MIREL_ICALL("MirelEngine.Random::set_seed", Random_Set_Custom_PropSeed),
+    MIREL_ICALL_GET_INTO("MirelEngine.Rigidbody::INTERNAL_get_inertiaTensor", Rigidbody, GetInertiaTensor),
     MIREL_ICALL("MirelEngine.Time::get_time", Time_Get_Custom_PropTime),
     MIREL_ICALL_MANAGER("MirelEngine.Time::get_deltaTime", GetTimeManager, TimeManager, GetDeltaTime),
     MIREL_ICALL_MANAGER("MirelEngine.Time::get_timeScale", GetTimeManager, TimeManager, GetTimeScale),

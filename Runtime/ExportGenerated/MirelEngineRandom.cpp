@@ -26,4 +26,9 @@ int Random_CUSTOM_RandomRangeInt(int min, int max)
     return RangedRandom(gScriptingRandom, min, max);
 }
 
+void Random_Set_Custom_PropSeed(int seed)
+{
+    gScriptingRandom.SetSeed(uint32_t(seed));
+}
+
 } // namespace Mirel

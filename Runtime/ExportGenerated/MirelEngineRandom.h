@@ -14,5 +14,6 @@ Random& GetScriptingRandom();
 
 float Random_CUSTOM_Range(float min, float max);
 int Random_CUSTOM_RandomRangeInt(int min, int max);
+void Random_Set_Custom_PropSeed(int seed);
 
 } // namespace Mirel

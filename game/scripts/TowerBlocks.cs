@@ -9,6 +9,8 @@ namespace Vexil
     public static class TowerBlocks
     {
         public const int kCount = 54;
+        // Game time after which a fresh tower has settled into its resting depth.
+        public const float kSettleSeconds = 1f;
 
         // The blocks' transforms (null where a block is missing) and where they start.
         public static Transform[] Find(out Vector3[] start)

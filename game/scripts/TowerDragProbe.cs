@@ -4,37 +4,48 @@ using MirelEngine;
 namespace Vexil
 {
     // Drags a middle block out of the tower the way a finger would, with no
-    // camera yet: a fixed ray along -x at the height of one layer picks the
+    // camera yet: once the fresh tower has settled, a fixed ray along -z at
+    // the height of one layer (a layer whose blocks lie along z) picks the
     // layer's middle block, a spring joint ties it to a kinematic handle at
-    // the hit point, and the handle moves out along +x at finger speed for a
+    // the hit point, and the handle moves out along +z at finger speed for a
     // fixed distance, then holds. When the player quits it logs the picked
     // block, how far it came out, how far the furthest other block moved and
     // the deepest any other block sank (a fallen tower sinks by whole
-    // layers), and a hash of every block's pose.
+    // layers), and a hash of every block's pose. The seed starts the
+    // scripts' random numbers, so that every run lays out the same tower.
     public class TowerDragProbe : MonoBehaviour
     {
         private const int kBlockCount = TowerBlocks.kCount;
         private const int kLayer = 8;
-        private const float kLayerHeight = 0.58f;
-        private const float kSkin = 0.011f;
+        private const float kLayerPitch = 0.58f;
+        private const float kBlockHeight = 0.59f;
         private const float kFingerSpeed = 0.5f; // units a second
         private const float kPullDistance = 4f;
 
+        // 0 leaves the random numbers as they are.
+        public int seed = 1;
         private Transform[] m_Blocks;
         private Vector3[] m_Start;
         private Rigidbody m_Handle;
         private Vector3 m_HandleStart;
         private float m_Pulled;
+        private float m_Elapsed;
         private string m_Picked = "none";
         private int m_PickedIndex = -1;
 
-        void Start()
+        void Awake()
+        {
+            if (seed != 0)
+                MirelEngine.Random.seed = seed;
+        }
+
+        private void Pick()
         {
             m_Blocks = TowerBlocks.Find(out m_Start);
 
-            float y = kLayerHeight / 2f - kSkin + kLayer * (kLayerHeight - kSkin);
+            float y = kBlockHeight / 2f - 0.01f + kLayer * kLayerPitch;
             RaycastHit hit;
-            if (!Physics.Raycast(new Vector3(10f, y, 0f), new Vector3(-1f, 0f, 0f), out hit, 100f))
+            if (!Physics.Raycast(new Vector3(0f, y, 10f), new Vector3(0f, 0f, -1f), out hit, 100f))
                 return;
             Rigidbody picked = hit.rigidbody;
             if (picked == null)
@@ -58,10 +69,17 @@ namespace Vexil
 
         void Update()
         {
+            if (m_Blocks == null)
+            {
+                m_Elapsed += Time.deltaTime;
+                if (m_Elapsed >= TowerBlocks.kSettleSeconds)
+                    Pick();
+                return;
+            }
             if (m_Handle == null || m_Pulled >= kPullDistance)
                 return;
             m_Pulled = Math.Min(kPullDistance, m_Pulled + kFingerSpeed * Time.deltaTime);
-            m_Handle.MovePosition(m_HandleStart + new Vector3(m_Pulled, 0f, 0f));
+            m_Handle.MovePosition(m_HandleStart + new Vector3(0f, 0f, m_Pulled));
         }
 
         void OnApplicationQuit()
@@ -81,7 +99,7 @@ namespace Vexil
                 Vector3 moved = position - m_Start[i];
                 float distance = TowerBlocks.Length(moved);
                 if (i == m_PickedIndex)
-                    pulledOut = moved.x;
+                    pulledOut = moved.z;
                 else
                 {
                     furthest = Math.Max(furthest, distance);

@@ -5,17 +5,33 @@ namespace Vexil
 {
     // Watches the tower's blocks ("Block00" to "Block53"): when the player
     // quits it logs a hash of every block's pose and how far the furthest
-    // block moved since the start. Two runs of the same frames log the same
+    // block moved since the tower had settled (one second after the start:
+    // a fresh stack first sinks into the solver's resting depth). The seed
+    // starts the scripts' random numbers, so that the tower builder lays out
+    // the same tower every run and two runs of the same frames log the same
     // hash when the simulation is repeatable.
     public class TowerPoseProbe : MonoBehaviour
     {
         private const int kBlockCount = TowerBlocks.kCount;
+        // 0 leaves the random numbers as they are.
+        public int seed = 1;
         private Transform[] m_Blocks;
         private Vector3[] m_Start;
+        private float m_Elapsed;
 
-        void Start()
+        void Awake()
         {
-            m_Blocks = TowerBlocks.Find(out m_Start);
+            if (seed != 0)
+                MirelEngine.Random.seed = seed;
+        }
+
+        void Update()
+        {
+            if (m_Blocks != null)
+                return;
+            m_Elapsed += Time.deltaTime;
+            if (m_Elapsed >= TowerBlocks.kSettleSeconds)
+                m_Blocks = TowerBlocks.Find(out m_Start);
         }
 
         void OnApplicationQuit()

@@ -6,6 +6,14 @@ namespace MirelEngine
     // from the clock when the game starts.
     public sealed class Random
     {
+        // Starts the generator over from a seed: the same seed draws the
+        // same numbers.
+        public static extern int seed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         // A float between min and max, both included.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float Range(float min, float max);

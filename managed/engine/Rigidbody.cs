@@ -85,6 +85,7 @@ namespace MirelEngine
 
         public Vector3 inertiaTensor
         {
+            get { Vector3 value; INTERNAL_get_inertiaTensor(out value); return value; }
             set { INTERNAL_set_inertiaTensor(ref value); }
         }
 
@@ -143,6 +144,8 @@ namespace MirelEngine
         private extern void INTERNAL_set_centerOfMass(ref Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_inertiaTensor(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_inertiaTensor(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_position(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -5,6 +5,12 @@
 //     rows of the tower's middle the tower stands in the frame's middle
 //     columns, its left face (towards the light) lit in the wood's colour
 //     and its right face shaded: darker, yet not black and not background.
+//   frame-check seams FRAME.png R,G,B LAYERS
+//     The tower's layers read: a column of pixels down the tower's lit face
+//     crosses a darker band at every seam between two of its LAYERS layers,
+//     the bands at a regular pitch; and rows through the middle of the
+//     crosswise layers (whose blocks show their ends on that face) cross
+//     the darker edges between their three block ends.
 //   frame-check drawn FRAME.png R,G,B
 //     The frame's four corners show the background colour R,G,B and its
 //     centre shows something else: an object drawn in the middle.
@@ -158,6 +164,175 @@ void CheckTower(const Frame& frame, const int sky[3])
     }
 }
 
+// The run of non-background columns around the middle of row y.
+void TowerSpan(const Frame& frame, const int sky[3], int y, int& left, int& right)
+{
+    left = right = frame.width / 2;
+    while (left > 0 && !Near(frame.At(left - 1, y), sky, 3))
+        --left;
+    while (right < frame.width - 1 && !Near(frame.At(right + 1, y), sky, 3))
+        ++right;
+}
+
+double Luminance(const unsigned char* p)
+{
+    return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+}
+
+// Runs of samples clearly darker than the brightest samples on both sides
+// of them, within reach: the dark edges of the blocks (a block merely
+// darker than its neighbour is no edge). Each run is given by its first and
+// last index.
+std::vector<std::pair<int, int>> DarkBands(const std::vector<double>& profile, int reach)
+{
+    std::vector<std::pair<int, int>> bands;
+    const int n = int(profile.size());
+    int start = -1;
+    for (int i = 0; i <= n; ++i)
+    {
+        bool dark = false;
+        if (i < n)
+        {
+            double before = 0, after = 0;
+            for (int j = std::max(0, i - reach); j < i; ++j)
+                before = std::max(before, profile[size_t(j)]);
+            for (int j = i + 1; j <= std::min(n - 1, i + reach); ++j)
+                after = std::max(after, profile[size_t(j)]);
+            dark = profile[size_t(i)] < 0.8 * std::min(before, after);
+        }
+        if (dark && start < 0)
+            start = i;
+        if (!dark && start >= 0)
+        {
+            bands.emplace_back(start, i - 1);
+            start = -1;
+        }
+    }
+    return bands;
+}
+
+// Down one column of the tower's lit face: each row's sample is the median
+// of a few columns, so that narrow upright gaps and edges do not count. The
+// dark bands, and among them the longest run at one pitch (the median gap).
+struct SeamColumn
+{
+    int x = 0;
+    int top = 0;
+    std::vector<double> profile;
+    std::vector<double> bands; // rows of the bands' middles
+    double pitch = 0;
+    size_t first = 0, count = 0; // the run of bands at the pitch
+    int hidden = 0;              // seams in the run hidden behind a block that sticks out
+};
+
+SeamColumn ReadSeamColumn(const Frame& frame, const int sky[3], int x)
+{
+    SeamColumn column;
+    column.x = x;
+    while (column.top < frame.height && Near(frame.At(x, column.top), sky, 3))
+        ++column.top;
+    for (int y = column.top; y < frame.height && !Near(frame.At(x, y), sky, 3); ++y)
+    {
+        std::vector<double> near;
+        for (int i = std::max(0, x - 3); i <= std::min(frame.width - 1, x + 3); ++i)
+            near.push_back(Luminance(frame.At(i, y)));
+        std::nth_element(near.begin(), near.begin() + near.size() / 2, near.end());
+        column.profile.push_back(near[near.size() / 2]);
+    }
+    for (const auto& band : DarkBands(column.profile, 8))
+        column.bands.push_back(column.top + (band.first + band.second) / 2.0);
+    std::vector<double> gaps;
+    for (size_t i = 1; i < column.bands.size(); ++i)
+        gaps.push_back(column.bands[i] - column.bands[i - 1]);
+    if (gaps.size() < 2)
+        return column;
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    column.pitch = sorted[sorted.size() / 2];
+    // One gap of two pitches in the run passes for a seam that a block
+    // sticking out hides from this column.
+    for (size_t first = 0; first < column.bands.size(); ++first)
+    {
+        size_t count = 1;
+        int hidden = 0;
+        while (first + count < column.bands.size())
+        {
+            const double gap = gaps[first + count - 1] / column.pitch;
+            if (gap > 1.6 && gap < 2.4 && hidden == 0)
+                hidden = 1;
+            else if (!(gap > 0.6 && gap < 1.4))
+                break;
+            ++count;
+        }
+        if (count + size_t(hidden) > column.count + size_t(column.hidden))
+        {
+            column.first = first;
+            column.count = count;
+            column.hidden = hidden;
+        }
+    }
+    return column;
+}
+
+void CheckSeams(const Frame& frame, const int sky[3], int layers)
+{
+    // Columns around a sixth of the tower's width in from its left edge, at
+    // the height of the tower's middle; a gap between block ends can hide a
+    // seam in one of them: the column with the longest run of seams counts.
+    int left = 0, right = 0;
+    TowerSpan(frame, sky, frame.height * 45 / 100, left, right);
+    SeamColumn best;
+    for (int eighth : {3, 4, 5})
+    {
+        SeamColumn column = ReadSeamColumn(frame, sky, left + (right - left) * eighth / 24);
+        if (column.count + size_t(column.hidden) > best.count + size_t(best.hidden))
+            best = column;
+    }
+    std::string where;
+    for (double band : best.bands)
+        where += " " + std::to_string(int(band));
+    // The run holds the seams between the layers, and may reach the edges
+    // where the tower meets the plinth or the sky.
+    const int seams = int(best.count) + best.hidden;
+    Expect(seams >= layers - 1 && seams <= layers + 1, "column " + std::to_string(best.x) + " crosses " +
+                                                           std::to_string(seams) + " seams at a pitch of " +
+                                                           std::to_string(best.pitch) + " rows, not " +
+                                                           std::to_string(layers - 1) + ": dark bands at rows" + where);
+    if (seams < layers - 1)
+        return;
+
+    // Rows through the middle of each layer: crosswise layers show three
+    // block ends on the lit face, with darker edges between them; the others
+    // one long side.
+    int crosswise = 0, plain = 0;
+    for (size_t i = best.first; i + 1 < best.first + best.count; ++i)
+    {
+        if (best.bands[i + 1] - best.bands[i] > 1.6 * best.pitch)
+            continue;
+        const int y = int((best.bands[i] + best.bands[i + 1]) / 2);
+        int l = 0, r = 0;
+        TowerSpan(frame, sky, y, l, r);
+        // The lit face: from the tower's left edge to where the shade
+        // begins (a run darker than the gaps between block ends are wide).
+        const double lit = best.profile[size_t(y - best.top)];
+        std::vector<double> row;
+        for (int x = l + 1, shaded = 0; x < r && shaded < 8; ++x)
+        {
+            row.push_back(Luminance(frame.At(x, y)));
+            shaded = row.back() < 0.4 * lit ? shaded + 1 : 0;
+        }
+        row.resize(row.size() > 8 ? row.size() - 8 : 0);
+        int inner = 0;
+        for (const auto& edge : DarkBands(row, 6))
+            inner += edge.first > 1 && edge.second < int(row.size()) - 2 ? 1 : 0;
+        (inner >= 2 ? crosswise : plain) += 1;
+    }
+    // Half the layers are crosswise; one or two of them may hide an edge
+    // behind a neighbour that sticks out.
+    Expect(crosswise >= layers / 2 - 2, std::to_string(crosswise) + " layers show block ends on the lit face and " +
+                                            std::to_string(plain) + " a long side; expected about half each");
+}
+
 void CheckSame(const Frame& a, const Frame& b, int tolerance)
 {
     if (a.width != b.width || a.height != b.height)
@@ -224,7 +399,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: frame-check tower FRAME.png R,G,B\n       frame-check drawn FRAME.png R,G,B\n"
                          "       frame-check compare A.png B.png TOLERANCE\n"
-                         "       frame-check pixels FRAME.png TOLERANCE X,Y=R,G,B...\n");
+                         "       frame-check pixels FRAME.png TOLERANCE X,Y=R,G,B...\n"
+                         "       frame-check seams FRAME.png R,G,B LAYERS\n");
     return 2;
 }
 
@@ -238,7 +414,7 @@ int main(int argc, char** argv)
     std::string error;
     Frame first;
     if (((mode == "tower" || mode == "drawn") && argc == 4) || (mode == "compare" && argc == 5) ||
-        (mode == "pixels" && argc >= 5))
+        (mode == "pixels" && argc >= 5) || (mode == "seams" && argc == 5))
     {
         if (!ReadFrame(argv[2], first, error))
         {
@@ -258,6 +434,13 @@ int main(int argc, char** argv)
             CheckTower(first, background);
         else
             CheckDrawn(first, background);
+    }
+    else if (mode == "seams")
+    {
+        int background[3];
+        if (!ParseColor(argv[3], background) || std::atoi(argv[4]) < 2)
+            return Usage();
+        CheckSeams(first, background, std::atoi(argv[4]));
     }
     else if (mode == "pixels")
         CheckPixels(first, std::atoi(argv[3]), argv + 4, argc - 4);

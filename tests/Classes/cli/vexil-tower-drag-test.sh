@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The tower level with the drag probe in the headless player: a script casts
-# a fixed ray at the middle of layer 8, picks the layer's middle block and
-# drags it out along +x on a spring joint from a kinematic handle moved at
-# finger speed (4 units in 8 s), then holds it; the player quits after 15 s
-# of game time at 50 frames a second. The block must have left the tower (it
+# The tower level with the drag probe in the headless player: once the
+# builder's tower has settled, a script casts a fixed ray along -z at the
+# middle of layer 8 (whose blocks lie along z), picks the layer's middle
+# block and drags it out along +z on a spring joint from a kinematic handle
+# moved at finger speed (4 units in 8 s), then holds it; the player quits
+# after 15 s of game time at 50 frames a second. The block must have left the tower (it
 # is 2.9 units long); the tower stands: it may slide a little as a whole under
 # the pull (no other block moves 10 cm) but no block sinks 2 cm, as it would
 # when a layer falls; and two runs must log the same pose hash.

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The tower level's frame: the headless player's screenshot shows the sky at
-# the corners and the tower lit from the light's side (frame-check tower);
+# the corners and the tower lit from the light's side (frame-check tower),
+# and the tower reads as 18 layers of blocks, not as one pillar: the seams
+# between the layers and between the block ends show darker (frame-check
+# seams);
 # the same run in a window on a virtual display (xvfb-run) shows the same
 # frame within a tolerance. Without xvfb-run the windowed half is skipped
 # (exit 77 when nothing else failed).
@@ -20,6 +23,8 @@ status=$?
 check headless-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
 "$frame_check" tower "$work/headless.png" "$sky"
 check headless-frame $? "the headless frame does not show the lit tower"
+"$frame_check" seams "$work/headless.png" "$sky" 18
+check headless-seams $? "the headless frame does not show the tower's layers and blocks"
 # A counted run ends with its frame times.
 number='[0-9]+\.[0-9]'
 grep -Eq "^Frame time over 19 frames after the first: mean ${number}{3} ms, median ${number}{3} ms, max ${number}{3} ms; first frame drawn ${number} ms after process start\$" "$work/out"
@@ -33,6 +38,8 @@ if command -v xvfb-run >/dev/null 2>&1; then
     check window-status "$status" "exit $status, expected 0: $(tail -20 "$work/window-out")"
     "$frame_check" tower "$work/window.png" "$sky"
     check window-frame $? "the windowed frame does not show the lit tower"
+    "$frame_check" seams "$work/window.png" "$sky" 18
+    check window-seams $? "the windowed frame does not show the tower's layers and blocks"
     "$frame_check" compare "$work/headless.png" "$work/window.png" 8
     check same-frame $? "the windowed frame differs from the headless one"
 else

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The game's tower level in the headless player: 54 blocks on rigid bodies
-# with box colliders stand for 30000 frames at 50 frames a second (10 minutes
-# of game time). The pose probe logs a hash of every block's pose when the
-# player quits: two runs must log the same hash, and no block may have moved
-# a centimetre.
+# The game's tower level in the headless player: the tower builder lays out
+# 54 blocks on rigid bodies with box colliders (its random numbers seeded by
+# the pose probe), and they stand for 30000 frames at 50 frames a second (10
+# minutes of game time). The pose probe logs a hash of every block's pose
+# when the player quits: two runs must log the same hash, and no block may
+# have moved a centimetre since the tower settled.
 # Usage: vexil-tower-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"

@@ -580,7 +580,8 @@ TEST_F(TransformCallTest, TimeReadsTheTimeManagerOnTheFakeClock)
 
 TEST_F(TransformCallTest, RandomNumbersComeFromTheSeededGenerator)
 {
-    GetScriptingRandom().SetSeed(12345);
+    int seed = 12345;
+    Call("SeedRandom", {&seed});
     int zero = 0, ten = 10, five = 5, two = 2;
     EXPECT_EQ(6, CallValue<int>("RandomRangeInt", {&zero, &ten})) << "692788716 mod 10";
     EXPECT_EQ(5, CallValue<int>("RandomRangeInt", {&five, &five})) << "equal ends: min, no step";

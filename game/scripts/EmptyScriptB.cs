@@ -1,0 +1,9 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // Carries no game logic: scene data attaches it to objects.
+    public class EmptyScriptB : MonoBehaviour
+    {
+    }
+}

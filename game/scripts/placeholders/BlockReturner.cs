@@ -1,0 +1,9 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // Placeholder: only its enable switch is used so far.
+    public class BlockReturner : MonoBehaviour
+    {
+    }
+}

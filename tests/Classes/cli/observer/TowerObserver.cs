@@ -1,0 +1,442 @@
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.Text;
+using MirelEngine;
+using Vexil;
+using Object = MirelEngine.Object;
+
+namespace VexilTests
+{
+    // The test copy's observer of the game level. It logs one JSON line per
+    // observation on standard output ({"observation": "<kind>", ...}); the
+    // player tests read those lines. What it does comes from the
+    // environment, so that one data folder serves every run:
+    //   VEXIL_TOWER_SEED      seed of the scripts' random numbers (default 1)
+    //   VEXIL_TOWER_FUSING    0: the gameplay controller fuses no layers
+    //   VEXIL_PLATFORM        device code given to the application controller
+    //   VEXIL_AMBIENT         grey level of the ambient light before the scene set-up
+    //   VEXIL_OBSERVE         "cases": also run the friction, layer-body,
+    //                         lighting and mend cases on the built tower
+    //   VEXIL_REMOVE_RESOURCE a resource path whose object is destroyed
+    //                         before the tower builder loads it
+    //   VEXIL_LAYERS          the tower builder's layersToBuild
+    // Always: "build" after the first frame, "markers" after the second,
+    // "lighting" after the first, and "stands" when the player quits.
+    public class TowerObserver : MonoBehaviour
+    {
+        private TowerBuilder m_Builder;
+        private TowerBlock m_TowerBlock;
+        private int m_Frame;
+        private bool m_Cases;
+        private int m_Seed = 1;
+        private bool m_Fusing = true;
+        private Vector3[] m_Settled;
+        private float m_Elapsed;
+        private GameplayController m_HeldController;
+
+        void Awake()
+        {
+            string seed = Environment.GetEnvironmentVariable("VEXIL_TOWER_SEED");
+            if (!string.IsNullOrEmpty(seed))
+                m_Seed = int.Parse(seed, CultureInfo.InvariantCulture);
+            MirelEngine.Random.seed = m_Seed;
+            m_Fusing = Environment.GetEnvironmentVariable("VEXIL_TOWER_FUSING") != "0";
+            m_Cases = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "cases";
+
+            GameObject gameplay = GameObject.Find("Gameplay");
+            ((GameplayController)gameplay.GetComponent(typeof(GameplayController))).fuseLayers = m_Fusing;
+            string platform = Environment.GetEnvironmentVariable("VEXIL_PLATFORM");
+            if (!string.IsNullOrEmpty(platform))
+            {
+                // Before or after the controller's own start-up: both the
+                // setting and what the module reports.
+                int code = int.Parse(platform, CultureInfo.InvariantCulture);
+                GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).platformCode = code;
+                SysInfoLibPlugin.platform = code;
+            }
+            string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
+            if (!string.IsNullOrEmpty(missing))
+            {
+                // Destruction takes effect at the end of the frame: the
+                // gameplay controller starts (and sets up the tower) a frame later.
+                Destroy(Resources.Load(missing, typeof(GameObject)));
+                m_HeldController = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
+                m_HeldController.enabled = false;
+            }
+            string layers = Environment.GetEnvironmentVariable("VEXIL_LAYERS");
+            if (!string.IsNullOrEmpty(layers))
+                ((TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder))).layersToBuild =
+                    int.Parse(layers, CultureInfo.InvariantCulture);
+            string ambient = Environment.GetEnvironmentVariable("VEXIL_AMBIENT");
+            if (!string.IsNullOrEmpty(ambient))
+            {
+                float grey = float.Parse(ambient, CultureInfo.InvariantCulture);
+                RenderSettings.ambientLight = new Color(grey, grey, grey, 1f);
+            }
+        }
+
+        void Update()
+        {
+            ++m_Frame;
+            if (m_HeldController != null)
+            {
+                m_HeldController.enabled = true;
+                m_HeldController = null;
+                return;
+            }
+            if (m_Builder == null)
+            {
+                GameObject gameplay = GameObject.Find("Gameplay");
+                m_Builder = (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder));
+                m_TowerBlock = (TowerBlock)gameplay.GetComponent(typeof(TowerBlock));
+            }
+            if (m_Builder.layers == null)
+            {
+                // The builder's set-up failed: nothing to observe but that.
+                if (m_Frame == 1)
+                    Log(new Json("noTower"));
+                return;
+            }
+            if (m_Frame == 1)
+            {
+                ObserveBuild();
+                ObserveLighting();
+                if (m_Cases)
+                {
+                    ObserveFrictionCases();
+                    ObserveLayerBodies();
+                    ObserveMends();
+                    ObserveOverlay();
+                }
+            }
+            if (m_Frame == 2)
+                ObserveMarkers();
+            if (m_Settled == null)
+            {
+                m_Elapsed += Time.deltaTime;
+                if (m_Elapsed >= TowerBlocks.kSettleSeconds)
+                {
+                    m_Settled = new Vector3[m_Builder.blockRecords.Length];
+                    for (int i = 0; i < m_Settled.Length; ++i)
+                        m_Settled[i] = m_Builder.blockRecords[i].gameObject.transform.position;
+                }
+            }
+        }
+
+        void OnApplicationQuit()
+        {
+            if (m_Builder == null || m_Builder.blockRecords == null)
+                return;
+            uint hash = TowerBlocks.kHashStart;
+            float furthest = 0f;
+            int fused = 0;
+            for (int i = 0; i < m_Builder.blockRecords.Length; ++i)
+            {
+                Transform block = m_Builder.blockRecords[i].gameObject.transform;
+                hash = TowerBlocks.HashPose(hash, block.position, block.rotation);
+                if (m_Settled != null)
+                    furthest = Math.Max(furthest, TowerBlocks.Length(block.position - m_Settled[i]));
+            }
+            for (int j = 0; j < m_Builder.layerCount; ++j)
+                if (m_Builder.layers[j].owner != null && m_Builder.layers[j].owner != m_Builder.layers[j])
+                    ++fused;
+            Log(new Json("stands").Add("seed", m_Seed).Add("fusing", m_Fusing).Add("frames", m_Frame)
+                    .Add("settled", m_Settled != null).Add("furthestCm", furthest * 100f)
+                    .Add("fusedLayers", fused).Add("hash", hash.ToString("x8")));
+        }
+
+        // ---- observations ----
+
+        private void ObserveBuild()
+        {
+            StringBuilder axes = new StringBuilder();
+            int[] counts = new int[8];
+            for (int j = 0; j < m_Builder.layerCount; ++j)
+            {
+                LayerRecord layer = m_Builder.layers[j];
+                // A block's length runs along its local x axis.
+                Vector3 along = layer.blocks[0].gameObject.transform.TransformDirection(new Vector3(1f, 0f, 0f));
+                axes.Append(Math.Abs(along.z) > Math.Abs(along.x) ? 'z' : 'x');
+            }
+            for (int i = 0; i < TowerBuilder.blockVisualTable.Length; ++i)
+                ++counts[TowerBuilder.blockVisualTable[i]];
+            int[] grades = new int[3];
+            foreach (BlockRecord block in m_Builder.blockRecords)
+                ++grades[block.grade - 1];
+            List<string> names = new List<string>();
+            foreach (BlockRecord block in m_Builder.blockRecords)
+                names.Add(block.gameObject.name);
+            Log(new Json("build").Add("placed", m_Builder.GetPlacedCount()).Add("layerCount", m_Builder.layerCount)
+                    .Add("buildingLayer", m_Builder.buildingLayer.index)
+                    .Add("buildingBlocks", m_Builder.buildingLayer.blockCount).Add("axes", axes.ToString())
+                    .Add("visualCounts", counts).Add("gradeCounts", grades)
+                    .Add("firstName", names[0]).Add("lastName", names[names.Count - 1]));
+        }
+
+        private void ObserveLighting()
+        {
+            Color ambient = RenderSettings.ambientLight;
+            GameObject extras = GameObject.Find("SceneExtras");
+            Log(new Json("lighting").Add("platform", SysInfoLibPlugin.SI_GetPlatform())
+                    .Add("sceneModel", SceneLighting.SceneObject != null ? SceneLighting.SceneObject.name : "none")
+                    .Add("ambient", new float[] { ambient.r, ambient.g, ambient.b, ambient.a })
+                    .Add("extrasActive", extras != null));
+        }
+
+        private void ObserveMarkers()
+        {
+            GameObject extras = GameObject.Find("SceneExtras");
+            bool found = extras != null;
+            bool enabled = found && ((SelfDisabler)extras.GetComponent(typeof(SelfDisabler))).enabled;
+            Log(new Json("markers").Add("found", found).Add("selfDisablerEnabled", enabled));
+        }
+
+        // A layer made of copies of real blocks' records (so the geometry is
+        // the tower's), with the given grades, at the index of a layer
+        // below the top.
+        private LayerRecord CaseLayer(int index, int[] slots, int[] grades)
+        {
+            LayerRecord real = m_Builder.layers[index];
+            LayerRecord layer = new LayerRecord();
+            layer.index = index;
+            layer.blocks = new BlockRecord[3];
+            layer.blockCount = slots.Length;
+            for (int k = 0; k < slots.Length; ++k)
+            {
+                BlockRecord block = new BlockRecord();
+                block.gameObject = real.blocks[slots[k]].gameObject;
+                block.index = real.blocks[slots[k]].index;
+                block.slot = k;
+                block.layerIndex = index;
+                block.grade = grades[k];
+                layer.blocks[k] = block;
+            }
+            return layer;
+        }
+
+        private void LogClasses(string name, LayerRecord layer)
+        {
+            int[] classes = new int[layer.blockCount];
+            float[] statics = new float[layer.blockCount], dynamics = new float[layer.blockCount];
+            for (int k = 0; k < layer.blockCount; ++k)
+            {
+                classes[k] = layer.blocks[k].frictionClass;
+                PhysicMaterial material = layer.blocks[k].gameObject.collider.material;
+                statics[k] = material.staticFriction;
+                dynamics[k] = material.dynamicFriction;
+            }
+            Log(new Json("classes").Add("case", name).Add("classes", classes).Add("static", statics)
+                    .Add("dynamic", dynamics));
+        }
+
+        private void RunCase(string name, int index, int[] slots, int[] grades)
+        {
+            LayerRecord layer = CaseLayer(index, slots, grades);
+            m_Builder.CheckCentreSupport(layer);
+            m_Builder.AssignFrictionClasses(layer);
+            m_Builder.ApplyLayerFriction(layer);
+            LogClasses(name, layer);
+        }
+
+        private void ObserveFrictionCases()
+        {
+            // Slot 1 of a built layer lies nearest its centre and under the
+            // centre of the layer above; slots 0 and 2 lie a block width off.
+            RunCase("one block", 4, new int[] { 0 }, new int[] { 1 });
+            RunCase("two, the carrier best", 4, new int[] { 1, 0 }, new int[] { 3, 1 });
+            RunCase("two, none under the centre", 4, new int[] { 0, 2 }, new int[] { 3, 1 });
+            RunCase("three equal", 4, new int[] { 0, 1, 2 }, new int[] { 2, 2, 2 });
+            RunCase("3-2-3", 4, new int[] { 0, 1, 2 }, new int[] { 3, 2, 3 });
+            RunCase("2-3-1", 4, new int[] { 0, 1, 2 }, new int[] { 2, 3, 1 });
+
+            // The middle block leaves layer 5: the last block takes its slot.
+            LayerRecord layer = m_Builder.layers[5];
+            BlockRecord middle = layer.blocks[1], last = layer.blocks[2];
+            m_Builder.RemoveBlockFromLayer(middle);
+            middle.layerIndex = -1;
+            PhysicMaterial removed = middle.gameObject.collider.material;
+            Log(new Json("removal").Add("blockCount", layer.blockCount).Add("slot1Is", layer.blocks[1] == last)
+                    .Add("movedSlot", last.slot).Add("removedStatic", removed.staticFriction)
+                    .Add("removedDynamic", removed.dynamicFriction));
+            LogClasses("after removal", layer);
+
+            // The top completed layer keeps the top frictions whatever its classes.
+            LayerRecord top = m_Builder.layers[m_Builder.layerCount - 1];
+            for (int k = 0; k < top.blockCount; ++k)
+                top.blocks[k].frictionClass = 3 - k;
+            m_Builder.ApplyLayerFriction(top);
+            LogClasses("top layer", top);
+        }
+
+        private void ObserveLayerBodies()
+        {
+            // A layer body of three blocks.
+            LayerRecord three = m_Builder.layers[2];
+            m_TowerBlock.MergeLayer(three);
+            three.merged = true;
+            Rigidbody root = three.root.gameObject.rigidbody;
+            Vector3 inertia = root.inertiaTensor;
+            Log(new Json("layerBody").Add("blocks", 3).Add("mass", root.mass)
+                    .Add("inertia", new float[] { inertia.x, inertia.y, inertia.z })
+                    .Add("rootSlot", three.root.slot).Add("passengers", three.passengers)
+                    .Add("height", m_Builder.CollisionHeight));
+
+            // Layer 5 has two blocks after the removal case: its first is the root.
+            LayerRecord two = m_Builder.layers[5];
+            m_TowerBlock.MergeLayer(two);
+            two.merged = true;
+            Log(new Json("layerBody").Add("blocks", 2).Add("mass", two.root.gameObject.rigidbody.mass)
+                    .Add("rootIsFirst", two.root == two.blocks[0]).Add("passengers", two.passengers));
+
+            // Layers 8 to 10 fused into one run: the proxy takes the mean
+            // friction of the top layer's blocks.
+            LayerRecord baseLayer = m_Builder.layers[8], topLayer = m_Builder.layers[10];
+            TowerBuilder.SetBlockFriction(topLayer.blocks[0], 0.2f, 0.1f);
+            TowerBuilder.SetBlockFriction(topLayer.blocks[1], 0.3f, 0.2f);
+            TowerBuilder.SetBlockFriction(topLayer.blocks[2], 0.7f, 0.6f);
+            m_TowerBlock.FuseLayers(8, 11, 10);
+            PhysicMaterial proxy = TowerBlock.proxies[8].collider.material;
+            Rigidbody carrier = baseLayer.root.gameObject.rigidbody;
+            Log(new Json("run").Add("runTop", baseLayer.runTop).Add("hasProxy", baseLayer.hasProxy)
+                    .Add("mass", carrier.mass).Add("passengers", baseLayer.passengers)
+                    .Add("proxyStatic", proxy.staticFriction).Add("proxyDynamic", proxy.dynamicFriction)
+                    .Add("proxyActive", TowerBlock.proxies[8].active));
+
+            // Released, a passenger of a layer that was no layer body of its
+            // own keeps the velocity of the body that carried it.
+            carrier.velocity = new Vector3(0.25f, 0f, -0.5f);
+            GameObject passenger = m_Builder.layers[9].blocks[0].gameObject;
+            m_TowerBlock.ReleaseRun(baseLayer);
+            Vector3 velocity = passenger.rigidbody.velocity;
+            Log(new Json("release").Add("velocity", new float[] { velocity.x, velocity.y, velocity.z })
+                    .Add("runTop", baseLayer.runTop).Add("hasProxy", baseLayer.hasProxy)
+                    .Add("topOwnerIsNull", topLayer.owner == null).Add("parentIsNull", passenger.transform.parent == null)
+                    .Add("proxyActive", TowerBlock.proxies[8].active));
+        }
+
+        private void ObserveMends()
+        {
+            // The layer being filled is empty: it has no centre, and the top
+            // completed layer under it counts every block as carrying.
+            LayerRecord empty = m_Builder.buildingLayer;
+            Vector3 centre;
+            bool hasCentre = m_Builder.TryLayerCentre(empty, out centre);
+            LayerRecord top = m_Builder.layers[m_Builder.layerCount - 1];
+            m_Builder.CheckCentreSupport(top);
+            int carrying = 0;
+            for (int k = 0; k < top.blockCount; ++k)
+                carrying += top.blocks[k].offCentre == 0 ? 1 : 0;
+
+            // A plain layer body released gives up its merged state.
+            LayerRecord plain = m_Builder.layers[12];
+            m_TowerBlock.MergeLayer(plain);
+            plain.merged = true;
+            m_TowerBlock.ReleaseLayer(plain);
+            bool plainMerged = plain.merged, plainHasRoot = plain.root != null;
+
+            // A run up to the empty layer being filled: fused without it.
+            int topIndex = m_Builder.layerCount;
+            m_TowerBlock.FuseLayers(topIndex - 2, topIndex + 1, 10);
+            LayerRecord runBase = m_Builder.layers[topIndex - 2];
+            bool finite = true;
+            foreach (BlockRecord block in m_Builder.blockRecords)
+            {
+                Vector3 p = block.gameObject.transform.position;
+                finite &= !(float.IsNaN(p.x) || float.IsNaN(p.y) || float.IsNaN(p.z));
+            }
+            PhysicMaterial proxy = TowerBlock.proxies[runBase.index].collider.material;
+            Log(new Json("mend").Add("emptyHasCentre", hasCentre).Add("emptyCentreX", centre.x)
+                    .Add("topCarrying", carrying).Add("plainMerged", plainMerged).Add("plainHasRoot", plainHasRoot)
+                    .Add("runTop", runBase.runTop).Add("proxyStaticFinite", !float.IsNaN(proxy.staticFriction))
+                    .Add("positionsFinite", finite));
+        }
+
+        private void ObserveOverlay()
+        {
+            SceneLighting.HideOverlay();
+            SceneLighting.FadeInOverlay();
+            Color c = TowerBuilder.RendererOf(SceneLighting.OverlayObject).material.color;
+            Log(new Json("overlay").Add("colour", new float[] { c.r, c.g, c.b, c.a }));
+        }
+
+        // ---- JSON lines ----
+
+        private static void Log(Json line)
+        {
+            Debug.Log(line.ToString());
+        }
+
+        private class Json
+        {
+            private readonly StringBuilder m_Text = new StringBuilder();
+
+            public Json(string observation)
+            {
+                m_Text.Append("{\"observation\": \"").Append(observation).Append('"');
+            }
+
+            private Json Key(string key)
+            {
+                m_Text.Append(", \"").Append(key).Append("\": ");
+                return this;
+            }
+
+            public Json Add(string key, string value)
+            {
+                Key(key).m_Text.Append('"').Append(value).Append('"');
+                return this;
+            }
+
+            public Json Add(string key, int value)
+            {
+                Key(key).m_Text.Append(value.ToString(CultureInfo.InvariantCulture));
+                return this;
+            }
+
+            public Json Add(string key, bool value)
+            {
+                Key(key).m_Text.Append(value ? "true" : "false");
+                return this;
+            }
+
+            public Json Add(string key, float value)
+            {
+                Key(key).m_Text.Append(Number(value));
+                return this;
+            }
+
+            public Json Add(string key, int[] values)
+            {
+                Key(key).m_Text.Append('[');
+                for (int i = 0; i < values.Length; ++i)
+                    m_Text.Append(i > 0 ? ", " : "").Append(values[i].ToString(CultureInfo.InvariantCulture));
+                m_Text.Append(']');
+                return this;
+            }
+
+            public Json Add(string key, float[] values)
+            {
+                Key(key).m_Text.Append('[');
+                for (int i = 0; i < values.Length; ++i)
+                    m_Text.Append(i > 0 ? ", " : "").Append(Number(values[i]));
+                m_Text.Append(']');
+                return this;
+            }
+
+            // Not a number is not JSON: it is written as a string.
+            private static string Number(float value)
+            {
+                if (float.IsNaN(value) || float.IsInfinity(value))
+                    return "\"" + value.ToString(CultureInfo.InvariantCulture) + "\"";
+                return value.ToString("R", CultureInfo.InvariantCulture);
+            }
+
+            public override string ToString()
+            {
+                return m_Text.ToString() + "}";
+            }
+        }
+    }
+}
