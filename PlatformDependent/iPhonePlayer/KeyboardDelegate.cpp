@@ -249,6 +249,13 @@ void ReleasePendingKeyboardRecords()
     released.swap(pending.records);
 }
 
+size_t CountPendingKeyboardRecords()
+{
+    PendingRecords& pending = Pending();
+    MutexLock lock(pending.mutex);
+    return pending.records.size();
+}
+
 void SetKeyboardAutorotation(int orientation, bool allowed)
 {
     if (orientation >= 1 && orientation <= 4)

@@ -11,6 +11,7 @@
 #include "Platform/os/OSEventPump.h"
 #include "Platform/os/OSKeyboardView.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -107,6 +108,7 @@ bool IsKeyboardActive();
 void DestroyKeyboardRecord(KeyboardRecord* record);
 // Frees the records that other threads gave up; main thread.
 void ReleasePendingKeyboardRecords();
+size_t CountPendingKeyboardRecords();
 // Orientation 1 portrait, 2 portrait upside down, 3 landscape left, 4
 // landscape right; other orientations are ignored.
 void SetKeyboardAutorotation(int orientation, bool allowed);
