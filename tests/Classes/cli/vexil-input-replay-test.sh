@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The headless player driven by an input replay: a tap and a drag read back
 # by a script through Input.GetTouch with their phases, positions (pixels
-# from the bottom left) and movement; a replay file that cannot be used
+# from the bottom left) and movement and through the emulated mouse; text
+# typed into the keyboard the script opened, read while open and after
+# Return; keys and accelerometer readings; a replay file that cannot be used
 # stops start-up with a line naming the file and the line, status 1.
 # Usage: vexil-input-replay-test.sh VEXIL DATABUILDER DESCRIPTIONS_FOLDER MANAGED_FOLDER
 set -u
@@ -33,8 +35,17 @@ cat >"$work/tap.txt" <<'REPLAY'
 6 touch down 7 10 20
 7 touch move 7 15 20
 8 touch up 7 15 30
+
+# the keyboard the script opened at the start, keys, the tilt
+11 text Vex
+12 text il
+13 keyboard return
+14 text lost
+15 key down space
+16 key up space
+17 accelerometer 0.5 -0.25 0
 REPLAY
-run "$work/tap.txt" 10
+run "$work/tap.txt" 20
 status=$?
 check run-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
 expect_line tap-began "frame 3 touch 0 Began at 100 280 moved 0 0"
@@ -44,6 +55,16 @@ expect_line drag-moved "frame 7 touch 0 Moved at 15 460 moved 5 0"
 expect_line drag-ended "frame 8 touch 0 Ended at 15 450 moved 0 -10"
 [ "$(grep -c '^frame [0-9]* touch' "$work/out")" -eq 5 ]
 check touches-only-in-their-frames $? "$(grep -E '^frame ' "$work/out")"
+expect_line mouse-follows-the-tap "frame 3 mouse down at 100 280"
+expect_line keyboard-opens "frame 1 keyboard open ''"
+expect_line keyboard-reads-while-open "frame 11 keyboard open 'Vex'"
+expect_line keyboard-reads-more "frame 12 keyboard open 'Vexil'"
+expect_line keyboard-done-on-return "frame 13 keyboard done 'Vexil'"
+[ "$(grep -c '^frame [0-9]* keyboard' "$work/out")" -eq 4 ]
+check closed-keyboard-takes-no-text $? "$(grep -E '^frame ' "$work/out")"
+expect_line key-down "frame 15 space down"
+expect_line key-up "frame 16 space up"
+expect_line tilt "frame 17 tilt 0.5 -0.25 0"
 
 bad() { # name file-content expected-line
     printf '%b' "$2" >"$work/bad.txt"
