@@ -2,6 +2,7 @@
 #include "Classes/MirelViewController.h"
 #include "Classes/PlatformGLView.h"
 #include "Platform/os/OSDigest.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
@@ -39,6 +40,8 @@ AppController::~AppController()
     m_Dispatcher.Stop();
     m_Pacer.Stop();
     m_Advertising.reset();
+    ShutdownKeyboard();
+    m_KeyboardView.reset();
     ReleasePlatformGLView();
 }
 
@@ -69,6 +72,10 @@ void AppController::StartMirel()
     m_Player.PlayerStartup(m_Settings.bundlePath);
     ProbeGLESExtensions();
     RegisterAccelerometer();
+    // The platform's keyboard: the window's text input, or the replay's
+    // scripted keyboard headless.
+    m_KeyboardView = CreateOSKeyboardView();
+    InitKeyboard(*m_KeyboardView);
     if (m_Settings.startPacingThread)
         m_Pacer.Start();
     Repaint();
@@ -77,6 +84,7 @@ void AppController::StartMirel()
 
 void AppController::Repaint()
 {
+    FeedInputReplay();
     PlayerInputStep();
     m_Player.PlayerLoopStep();
     UpdateOrientation();
@@ -90,6 +98,12 @@ void AppController::Repaint()
         m_AccelerometerWatchdog = kAccelerometerWatchdogFrames;
     }
     --m_AccelerometerWatchdog;
+}
+
+void AppController::FeedInputReplay()
+{
+    if (m_Settings.inputReplay && m_Player.GetPlayerPauseState() == kPlayerRunning)
+        m_Settings.inputReplay->Feed(*this);
 }
 
 void AppController::RegisterAccelerometer()
@@ -123,6 +137,28 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
     GetShellGLState().view.TouchesCancelled(event);
+}
+
+void AppController::KeyChanged(int keyCode, bool down)
+{
+    PlayerKeyChanged(keyCode, down);
+}
+
+void AppController::TextInput(const std::string& text)
+{
+    PlayerKeyboardTextInput(text);
+}
+
+void AppController::KeyboardAction(OSKeyboardAction action)
+{
+    PlayerKeyboardAction(action);
+}
+
+void AppController::Accelerated(float x, float y, float z)
+{
+    // The reading holds: the accelerometer's later samples repeat it.
+    m_Accelerometer.SetConstant(x, y, z);
+    DidAccelerate(x, y, z, m_Clock.GetSecondsSinceStartup());
 }
 
 void AppController::WillResignActive()

@@ -11,6 +11,8 @@
 #include "Platform/os/OSAccelerometer.h"
 #include "Platform/os/OSEventPump.h"
 #include "Platform/os/OSHttp.h"
+#include "Platform/os/OSInputReplay.h"
+#include "Platform/os/OSKeyboardView.h"
 
 #include <functional>
 #include <memory>
@@ -55,6 +57,8 @@ struct AppControllerSettings
     float accelerometerConstant[3] = {0.0f, -1.0f, 0.0f};
     // Start the frame-pacing thread at start-up (tests drive frames by hand).
     bool startPacingThread = true;
+    // Input replayed frame by frame (--input-replay); null: none. Not owned.
+    OSInputReplay* inputReplay = nullptr;
 };
 
 class AppController : public OSApplicationEvents
@@ -79,6 +83,10 @@ public:
     void WillResignActive() override;
     void DidBecomeActive() override;
     void WillTerminate() override;
+    void KeyChanged(int keyCode, bool down) override;
+    void TextInput(const std::string& text) override;
+    void KeyboardAction(OSKeyboardAction action) override;
+    void Accelerated(float x, float y, float z) override;
     void DidReceiveMemoryWarning();
     void WillEnterForeground();
     void DidEnterBackground();
@@ -113,6 +121,9 @@ public:
 
 private:
     void ApplyInterstitialRule();
+    // The replayed input of the frame about to run, delivered at the start
+    // of its input step.
+    void FeedInputReplay();
 
     PlayerEntryPoints& m_Player;
     AppControllerSettings m_Settings;
@@ -121,6 +132,7 @@ private:
     MainThreadDispatcher m_Dispatcher;
     OSAccelerometer m_Accelerometer;
     FramePacer m_Pacer;
+    std::unique_ptr<OSKeyboardView> m_KeyboardView;
     std::unique_ptr<ChartBoostController> m_Advertising;
     bool m_HasInterstitialTime = false;
     double m_LastInterstitialTime = 0.0;

@@ -1,5 +1,6 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
@@ -148,6 +149,7 @@ void EnginePlayerDependencies::CreateEngineSingletons()
     PlayerDependencies::CreateEngineSingletons();
     LevelLoadHooks hooks;
     hooks.flushCameraCulling = FlushAllCullers;
+    hooks.closeOnScreenKeyboard = HideKeyboardIfCreated;
     hooks.invalidateGraphicsState = InvalidateGraphicsState;
     hooks.updateAllDirtyRenderers = Renderer::UpdateAllDirtyRenderers;
     hooks.mergeAdditiveLightmaps = MergeAdditiveLevelLightmaps;

@@ -51,6 +51,8 @@ std::string GetPlayerUsageText()
            "  --fixed-fps N       game time advances 1/N s a frame, for repeatable runs\n"
            "  --quit-after N      quit after N frames\n"
            "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
+           "  --input-replay FILE play the touches, keys, text and accelerometer readings\n"
+           "                      in FILE, frame by frame (the README describes it)\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n";
 }
@@ -62,7 +64,7 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
     {
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
-                                option == "--quit-after" || option == "--screenshot";
+                                option == "--quit-after" || option == "--screenshot" || option == "--input-replay";
         if (takesValue && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
@@ -127,6 +129,15 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.screenshotPath = value;
+        }
+        else if (option == "--input-replay")
+        {
+            if (value.empty())
+            {
+                error = "option --input-replay needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.inputReplayPath = value;
         }
         else
         {

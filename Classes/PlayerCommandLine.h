@@ -21,6 +21,8 @@ struct PlayerOptions
     // 0: run until the window closes.
     int quitAfterFrames = 0;
     std::string screenshotPath;
+    // Input replayed frame by frame (OSInputReplay.h); empty: none.
+    std::string inputReplayPath;
     bool help = false;
     bool version = false;
 };

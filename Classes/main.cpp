@@ -3,7 +3,8 @@
 //
 // Phases, each undone in reverse order at the end:
 //   1. options   the command line; --help, --version and mistakes end here
-//                (a mistake prints the usage and exits 2).
+//                (a mistake prints the usage and exits 2); an input replay
+//                that cannot be read prints its line and exits 1.
 //   2. platform  the compiled managed modules and native entry points, the
 //                bundle (the folder that holds the data folder), the phone
 //                platform layer, the graphics layer and the shell's bridges
@@ -30,6 +31,7 @@
 #include "Classes/PlayerWiring.h"
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/os/OSGLContext.h"
+#include "Platform/os/OSInputReplay.h"
 #include "Platform/os/OSPNG.h"
 #include "Platform/os/OSProcessSetup.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
@@ -37,6 +39,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
@@ -242,6 +245,13 @@ int main(int argc, char** argv)
     case kPlayerCommandLineRun:
         break;
     }
+    OSInputReplay inputReplay;
+    if (!options.inputReplayPath.empty() &&
+        !inputReplay.Load(options.inputReplayPath, &InputManager::GetKeyCodeByName, error))
+    {
+        std::fprintf(stderr, "vexil: %s\n", error.c_str());
+        return 1;
+    }
 
     // 2. platform: a full disk or a file-size limit fails a write, never
     // the player (before the GL driver loads).
@@ -290,6 +300,7 @@ int main(int argc, char** argv)
         AppControllerSettings settings;
         settings.bundlePath = bundlePath;
         settings.documentsPath = GetDocumentsPath();
+        settings.inputReplay = options.inputReplayPath.empty() ? nullptr : &inputReplay;
         // A fixed frame rate already decouples game time from real time;
         // off-screen there is no display to keep pace with, so frames run
         // back to back. In a window they keep the display's pace.

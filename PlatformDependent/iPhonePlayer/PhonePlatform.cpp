@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 
+#include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -28,6 +29,7 @@ void InstallPhonePlatform()
 
 void PlayerInputStep()
 {
+    ReleasePendingKeyboardRecords();
     PlayerEntryPoints* player = GetPlayerEntryPoints();
     if (player == nullptr || player->GetPlayerPauseState() != kPlayerRunning)
         return;

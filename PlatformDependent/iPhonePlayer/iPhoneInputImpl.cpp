@@ -399,6 +399,12 @@ void PlayerTouchesCancelled(const OSTouchEvent& event)
     ProcessTouches(event.touches, event.allTouches);
 }
 
+void PlayerKeyChanged(int keyCode, bool down)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(keyCode, down);
+}
+
 void PlayerAccelerometerSample(float x, float y, float z, double timestamp)
 {
     StoreAccelerationSample(Vector3f(x, y, z));

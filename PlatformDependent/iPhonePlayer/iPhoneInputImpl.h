@@ -82,6 +82,9 @@ void PlayerTouchesBegan(const OSTouchEvent& event);
 void PlayerTouchesMoved(const OSTouchEvent& event);
 void PlayerTouchesEnded(const OSTouchEvent& event);
 void PlayerTouchesCancelled(const OSTouchEvent& event);
+// A key of the platform went down or up (an engine key code, 1..529): the
+// input manager's key bits.
+void PlayerKeyChanged(int keyCode, bool down);
 // An accelerometer sample (in g) with its time stamp.
 void PlayerAccelerometerSample(float x, float y, float z, double timestamp);
 

@@ -53,6 +53,7 @@
 #include "Runtime/ExportGenerated/MirelEngineTexture2D.h"
 #include "Runtime/ExportGenerated/MirelEngineTime.h"
 #include "Runtime/ExportGenerated/MirelEngineTransform.h"
+#include "Runtime/ExportGenerated/MirelEngineiPhoneKeyboard.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
@@ -327,8 +328,32 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Application::set_backgroundLoadingPriority",
                 Application_Set_Custom_PropBackgroundLoadingPriority),
     MIREL_ICALL_FUNCTION("MirelEngine.Application::get_internetReachability", GetInternetReachability),
+    // Input and the on-screen keyboard.
+    MIREL_ICALL("MirelEngine.Input::GetKeyString", Input_CUSTOM_GetKeyString),
+    MIREL_ICALL("MirelEngine.Input::GetKeyUpInt", Input_CUSTOM_GetKeyUpInt),
+    MIREL_ICALL("MirelEngine.Input::GetKeyUpString", Input_CUSTOM_GetKeyUpString),
+    MIREL_ICALL("MirelEngine.Input::GetKeyDownString", Input_CUSTOM_GetKeyDownString),
+    MIREL_ICALL("MirelEngine.Input::GetAxis", Input_CUSTOM_GetAxis),
+    MIREL_ICALL("MirelEngine.Input::GetMouseButton", Input_CUSTOM_GetMouseButton),
+    MIREL_ICALL("MirelEngine.Input::GetMouseButtonDown", Input_CUSTOM_GetMouseButtonDown),
+    MIREL_ICALL("MirelEngine.Input::GetMouseButtonUp", Input_CUSTOM_GetMouseButtonUp),
+    MIREL_ICALL("MirelEngine.Input::get_mousePosition", Input_Get_Custom_PropMousePosition),
+    MIREL_ICALL("MirelEngine.Input::get_acceleration", Input_Get_Custom_PropAcceleration),
     MIREL_ICALL("MirelEngine.Input::GetTouch", Input_CUSTOM_GetTouch),
     MIREL_ICALL_FUNCTION("MirelEngine.Input::get_touchCount", GetTouchCount),
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::Destroy", iPhoneKeyboard_CUSTOM_Destroy),
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::iPhoneKeyboard_InternalConstructorHelper",
+                iPhoneKeyboard_CUSTOM_iPhoneKeyboard_InternalConstructorHelper),
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::get_text", iPhoneKeyboard_Get_Custom_PropText),
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::get_done", iPhoneKeyboard_Get_Custom_PropDone),
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::set_autorotateToPortrait",
+                iPhoneKeyboard_Set_Custom_PropAutorotateToPortrait),
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::set_autorotateToPortraitUpsideDown",
+                iPhoneKeyboard_Set_Custom_PropAutorotateToPortraitUpsideDown),
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::set_autorotateToLandscapeLeft",
+                iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeLeft),
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::set_autorotateToLandscapeRight",
+                iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeRight),
     MIREL_ICALL("MirelEngine.TextAsset::get_text", TextAsset_Get_Custom_PropText),
     MIREL_ICALL("MirelEngine.TextAsset::get_bytes", TextAsset_Get_Custom_PropBytes),
     // Meshes, mesh filters, renderers, materials, property blocks, shaders and

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Mono/AssemblyFileReader.h"
 #include "Runtime/Mono/ManagedRuntime.h"
+#include "Runtime/Mono/ManagedValueLayout.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -280,6 +281,15 @@ MonoManager::ReloadResult MonoManager::ReloadAssemblies(const DynamicBitset& mas
     BuildClassIDTables(m_ScriptImages[kEngineAssembly]);
     PopulateEngineClassTable();
     MonoCompat::SetFatalErrorSubject(std::string());
+    // Values the engine copies as blocks must have its layouts.
+    const std::string layoutFault = CheckManagedValueLayouts(m_ScriptImages[kEngineAssembly]);
+    if (!layoutFault.empty())
+    {
+        ErrorString(layoutFault);
+        if (m_AssemblyFailure.empty())
+            m_AssemblyFailure = layoutFault;
+        result = kReloadAssemblyFailed;
+    }
 
     if (Object::FindAllDerivedObjects(kMonoBehaviourClassID, nullptr) != 0)
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");

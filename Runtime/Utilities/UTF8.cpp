@@ -153,4 +153,27 @@ bool ConvertUTF8ToUTF16String(const std::string& text, std::vector<uint16_t>& ou
     return ok;
 }
 
+std::string ReplaceInvalidUTF8(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const int length = TrailingBytes(bytes[i]) + 1;
+        if (i + length <= text.size() && IsLegalUTF8(bytes + i, length))
+        {
+            result.append(text, i, length);
+            i += length;
+        }
+        else
+        {
+            result += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return result;
+}
+
 } // namespace Mirel

@@ -29,4 +29,8 @@ UTF8ConversionResult ConvertUTF8ToUTF16(const uint8_t** sourceStart, const uint8
 bool ConvertUTF8ToUTF16Characters(const char* bytes, size_t byteCount, uint16_t* out, size_t& outCount);
 bool ConvertUTF8ToUTF16String(const std::string& text, std::vector<uint16_t>& out);
 
+// The text with every byte that starts no legal sequence (and every sequence
+// cut off at the end) replaced by U+FFFD, the replacement character.
+std::string ReplaceInvalidUTF8(const std::string& text);
+
 } // namespace Mirel

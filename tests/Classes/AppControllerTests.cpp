@@ -1,5 +1,6 @@
 #include "Classes/AppController.h"
 #include "Classes/PlatformGLView.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "ShellTestSupport.h"
 #include "tests/support/ScratchFolder.h"
@@ -72,6 +73,29 @@ TEST_F(AppControllerTest, LaunchStartsThePlayerAndRunsTwoFrames)
     ASSERT_FALSE(m_Lines.empty());
     EXPECT_EQ(m_Lines[0], "-> applicationDidFinishLaunching()");
     EXPECT_FALSE(app->HasAdvertisingController()) << "advertising is off by default";
+}
+
+TEST_F(AppControllerTest, LaunchMakesTheKeyboardAndFramesTakeTheReplayedInputWhileRunning)
+{
+    OSInputReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Parse("2 accelerometer 0.5 0.25 -1\n3 accelerometer 0 0 1\n", nullptr, error)) << error;
+    m_Settings.inputReplay = &replay;
+    {
+        auto app = Make();
+        app->DidFinishLaunching();
+        EXPECT_NE(nullptr, GetKeyboardDelegate()) << "start-up makes the keyboard";
+        EXPECT_EQ(2, replay.GetFrame()) << "the two frames of the launch";
+        EXPECT_EQ(GetAcceleration(), Vector3f(0.5f, 0.25f, -1.0f)) << "frame 2's reading, through the accelerometer";
+        app->WillResignActive();
+        app->Repaint();
+        EXPECT_EQ(2, replay.GetFrame()) << "a paused player takes no input";
+        app->DidBecomeActive();
+        app->Repaint();
+        EXPECT_EQ(3, replay.GetFrame());
+        EXPECT_EQ(GetAcceleration(), Vector3f(0.0f, 0.0f, 1.0f));
+    }
+    EXPECT_EQ(nullptr, GetKeyboardDelegate()) << "the keyboard goes with the application";
 }
 
 TEST_F(AppControllerTest, ResignAndBecomeActivePauseAndResume)

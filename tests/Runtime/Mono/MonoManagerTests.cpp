@@ -380,7 +380,7 @@ TEST_F(MonoManagerTest, RequiredEngineClassesHaveTheMembersTheEngineUses)
         {"iPhoneKeyboard",
          {"iPhoneKeyboard_InternalConstructorHelper", "get_text", "get_done", "Destroy"},
          {"m_Keyboard"},
-         true},
+         false},
         {"Event", {"get_type", "Use"}, {"current"}, true},
     };
     MonoImage* engine = m_Manager->GetAssemblyImage(0);

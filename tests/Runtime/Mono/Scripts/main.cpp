@@ -6,7 +6,17 @@
 #include "Runtime/Mono/ScriptingInstallation.h"
 #include "support/ManagedTestMain.h"
 
+namespace MirelTest
+{
+void RegisterInputCallSpies();
+}
+
 int main(int argc, char** argv)
 {
-    return Mirel::RunManagedTestMain(argc, argv, MirelTest::SetUpScriptTestEngine, Mirel::InstallScripting);
+    return Mirel::RunManagedTestMain(argc, argv, MirelTest::SetUpScriptTestEngine,
+                                     []
+                                     {
+                                         Mirel::InstallScripting();
+                                         MirelTest::RegisterInputCallSpies();
+                                     });
 }
