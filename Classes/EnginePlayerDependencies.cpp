@@ -1,5 +1,6 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
@@ -141,6 +142,12 @@ void EnginePlayerDependencies::AudioUpdate()
 {
     if (AudioManager* audio = GetAudioManagerPtr())
         audio->Update();
+}
+
+void EnginePlayerDependencies::AnimationUpdate()
+{
+    if (AnimationManager* animation = GetAnimationManagerPtr())
+        animation->Update();
 }
 
 void EnginePlayerDependencies::CreateEngineSingletons()
