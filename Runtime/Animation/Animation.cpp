@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationScriptBridge.h"
 #include "Runtime/Animation/CurveBinder.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
@@ -260,6 +261,7 @@ void Animation::CleanupClass()
 {
     AnimationClip::SetDidModifyClipCallback(nullptr);
     CleanupCurveBinder();
+    FreePendingAnimationEventRecords();
 }
 
 void Animation::ReleaseStates()

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationScriptBridge.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -25,6 +26,7 @@ AnimationManager::~AnimationManager()
 
 void AnimationManager::Update()
 {
+    FreePendingAnimationEventRecords();
     const TimeManager* time = GetTimeManager();
     const bool fixed = time && time->IsInsideFixedStep();
     const double now = time ? time->GetCurTime() : 0.0;

@@ -45,4 +45,10 @@ AnimationScriptBridge* GetAnimationScriptBridge();
 // missing or inactive, true otherwise (also when nothing received it).
 bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation& animation);
 
+// Frees an event record that a script object owned. Off the main thread (a
+// collected script object's finalizer) the record waits for the main
+// thread's next animation update (or the animation classes' clean-up).
+void ReleaseAnimationEventRecord(AnimationEvent* event);
+void FreePendingAnimationEventRecords();
+
 } // namespace Mirel
