@@ -197,7 +197,8 @@ bool CurveBinder::ResolveTarget(int classID, Component& component, const char* a
     }
     if (classID == kMaterialClassID)
         return ResolveMaterialAttribute(attribute, out);
-    if (classID == kMonoBehaviourClassID)
+    // Script fields differ from script to script: the scripting side finds them.
+    if (classID == kMonoBehaviourClassID || component.GetClassIDVirtual() == kMonoBehaviourClassID)
     {
         AnimationScriptBridge* bridge = GetAnimationScriptBridge();
         void* target = nullptr;
@@ -209,7 +210,9 @@ bool CurveBinder::ResolveTarget(int classID, Component& component, const char* a
         return true;
     }
 
-    TypeTree*& tree = m_TypeTrees[classID];
+    // Keyed by the class the component really has: a curve may name a base
+    // class (or any number) and the offsets are those of the object found.
+    TypeTree*& tree = m_TypeTrees[component.GetClassIDVirtual()];
     if (tree == nullptr)
     {
         tree = new TypeTree();
