@@ -1,6 +1,7 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
@@ -142,6 +143,12 @@ void EnginePlayerDependencies::AudioUpdate()
 {
     if (AudioManager* audio = GetAudioManagerPtr())
         audio->Update();
+}
+
+void EnginePlayerDependencies::AnimationUpdate()
+{
+    if (AnimationManager* animation = GetAnimationManagerPtr())
+        animation->Update();
 }
 
 void EnginePlayerDependencies::CreateEngineSingletons()

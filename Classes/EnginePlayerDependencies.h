@@ -26,6 +26,9 @@ public:
     void SetAudioPause(bool paused) override;
     void AudioFixedUpdate() override;
     void AudioUpdate() override;
+    // The animation manager's update: inside a fixed step the animate-physics
+    // components, otherwise the others.
+    void AnimationUpdate() override;
 
     // Rendering: the shader system joins the graphics device; the level
     // loader's rendering hooks; the scene's frame steps, the renderers'

@@ -57,6 +57,8 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetTouchScreenQueries", "RegisterPlatformGLView", true},
     // audio
     {"SetAudioRigidbodyVelocityGetter", "InstallShellBridges", true},
+    // animation
+    {"SetAnimationScriptBridge", "InstallScripting", true},
     // scripting bridge
     {"SetMonoManagerHooks", "InstallScripting", true},
     // application shell

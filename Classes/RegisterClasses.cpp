@@ -1,4 +1,7 @@
 #include "Classes/RegisterClasses.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -137,6 +140,13 @@ int RegisterRenderSettings()
     return RegisterClassStartup<RenderSettings>(InitializeRenderSettingsClass, nullptr);
 }
 
+// Animations install the clip-modified callback of their states and free
+// the curve binder at shut-down.
+int RegisterAnimation()
+{
+    return RegisterClassStartup<Animation>(Animation::InitializeClass, Animation::CleanupClass);
+}
+
 int RegisterMonoBehaviour()
 {
     return RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
@@ -188,6 +198,7 @@ const ClassRegistration kClassRegistrations[] = {
     {AudioClip::kClassID, &Register<AudioClip>},
     {RenderSettings::kClassID, &RegisterRenderSettings},
     {Light::kClassID, &RegisterLight},
+    {Animation::kClassID, &RegisterAnimation},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
     {NamedObject::kClassID, &Register<NamedObject>},
@@ -204,6 +215,7 @@ const ClassRegistration kClassRegistrations[] = {
     {RenderManager::kClassID, &Register<RenderManager>},
     {QualitySettings::kClassID, &Register<QualitySettings>},
     {NotificationManager::kClassID, &Register<NotificationManager>},
+    {AnimationManager::kClassID, &Register<AnimationManager>},
     {TagManager::kClassID, &Register<TagManager>},
     {ScriptMapper::kClassID, &Register<ScriptMapper>},
     {DelayedCallManager::kClassID, &Register<DelayedCallManager>},
@@ -211,6 +223,7 @@ const ClassRegistration kClassRegistrations[] = {
     {PlayerSettings::kClassID, &Register<PlayerSettings>},
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
+    {AnimationClip::kClassID, &Register<AnimationClip>},
     {AudioSource::kClassID, &Register<AudioSource>},
     {CharacterController::kClassID, &Register<CharacterController>},
     {ConstantForce::kClassID, &Register<ConstantForce>},

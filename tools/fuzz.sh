@@ -41,7 +41,7 @@ mkdir "$corpus/serialized" "$corpus/images"
 cp tests/fixtures/serialize/* "$corpus/serialized/"
 # Data folders written by the data-folder builder of the normal build: files
 # of the engine's own classes.
-for folder in build/tests/data/TestData build/tests/data/ScriptData; do
+for folder in build/tests/data/TestData build/tests/data/ScriptData build/tests/data/AnimationData; do
     if [ -d "$folder" ]; then
         for file in "$folder"/*; do
             [ -f "$file" ] && cp "$file" "$corpus/serialized/$(basename "$folder")-$(basename "$file")"

@@ -10,6 +10,8 @@
 namespace Mirel
 {
 
+class AnimationState;
+
 struct AnimationEvent
 {
     float time = 0.0f;
@@ -20,6 +22,9 @@ struct AnimationEvent
     int intParameter = 0;
     // Stored and serialized; firing does not consult it.
     int messageOptions = 0;
+    // The state firing the event, while a receiver that takes the event
+    // itself runs; never serialized.
+    AnimationState* firingState = nullptr;
 
     static const char* GetTypeString() { return "AnimationEvent"; }
     template <class TransferFunction>

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Mirel
@@ -20,6 +21,9 @@ struct FloatCurve
     std::string path;
     int classID = 0;
     PPtr<MonoScript> script;
+    // The binder's cached hash of path, attribute and class (0: not yet
+    // computed); copied with the record, never serialized.
+    mutable uint32_t hash = 0;
 
     static const char* GetTypeString() { return "FloatCurve"; }
     template <class TransferFunction>

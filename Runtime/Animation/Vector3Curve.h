@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationCurve.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Mirel
@@ -14,6 +15,9 @@ struct Vector3Curve
 {
     AnimationCurveVec3 curve;
     std::string path;
+    // The binder's cached hash of path, attribute and class (0: not yet
+    // computed); copied with the record, never serialized.
+    mutable uint32_t hash = 0;
 
     static const char* GetTypeString() { return "Vector3Curve"; }
     template <class TransferFunction>

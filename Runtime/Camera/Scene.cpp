@@ -200,6 +200,21 @@ void Scene::CullScene(const Vector3f& cameraPosition, const Plane planes[6], Cul
         ++it;
         CullNode(node, planes, culler, cullingMask, true, viewCell, frame);
     }
+    // An owner told may add, remove or destroy records: each record goes
+    // back to the list before its owner is told, and one removed meanwhile
+    // has left the walk.
+    List<BoxCullingRecord> boxes;
+    boxes.AppendAll(m_BoxCulled);
+    while (!boxes.empty())
+    {
+        BoxCullingRecord& record = *boxes.front().GetData();
+        m_BoxCulled.PushBack(record.node);
+        if (!LayerInMask(record.owner->GetCullingLayer(), cullingMask) ||
+            !IntersectAABBFrustum(record.owner->GetWorldCullingAABB(), planes))
+            continue;
+        record.seen = true;
+        record.owner->SetBoundsVisible(true);
+    }
     // One-frame renderers bring their own visible nodes.
     for (size_t i = 0; i < m_IntermediateRenderers.size(); ++i)
         CullNode(m_IntermediateRenderers[i]->GetSceneNode(), planes, culler, cullingMask, false, viewCell, frame);
@@ -215,6 +230,24 @@ void Scene::BeginFrame(int frame)
     auto unseen = [ended](const VisibleNode& visible) { return visible.lastVisibleFrame != ended; };
     ReleaseVisibleNodesOf(m_StaticNodes, unseen);
     ReleaseVisibleNodesOf(m_DynamicNodes, unseen);
+
+    List<BoxCullingRecord> boxes;
+    boxes.AppendAll(m_BoxCulled);
+    while (!boxes.empty())
+    {
+        BoxCullingRecord& record = *boxes.front().GetData();
+        m_BoxCulled.PushBack(record.node);
+        const bool seen = record.seen;
+        record.seen = false;
+        if (!seen)
+            record.owner->SetBoundsVisible(false);
+    }
+}
+
+void Scene::AddBoxCulled(BoxCullingRecord& record)
+{
+    record.seen = false;
+    m_BoxCulled.PushBack(record.node);
 }
 
 void Scene::EndFrame()

@@ -11,8 +11,10 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/PotentiallyVisibleSet.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/ListNode.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +23,34 @@ namespace Mirel
 {
 
 class Renderer;
+
+// Whatever skips work while a box of its own is unseen (an animation culled
+// by its clips' bounds): the scene tests the box against every camera.
+class BoxCullingOwner
+{
+public:
+    virtual AABB GetWorldCullingAABB() = 0;
+    virtual void SetBoundsVisible(bool visible) = 0;
+    // The layer the cameras' culling masks test.
+    virtual int GetCullingLayer() = 0;
+
+protected:
+    ~BoxCullingOwner() {}
+};
+
+// An owner's membership in the scene's box-culled list; seen marks a box a
+// camera saw since the last frame start.
+struct BoxCullingRecord
+{
+    explicit BoxCullingRecord(BoxCullingOwner* owner_ = nullptr)
+        : owner(owner_)
+        , node(this)
+    {
+    }
+    BoxCullingOwner* owner;
+    ListNode<BoxCullingRecord> node;
+    bool seen = false;
+};
 
 class Scene : public LevelGameManager
 {
@@ -59,6 +89,12 @@ class Scene : public LevelGameManager
     void EndFrame();
     void ReleaseAllVisibleNodes();
 
+    // Box-culled owners: each camera's cull tells an owner whose box it sees
+    // (SetBoundsVisible(true)); each frame start tells those no camera saw
+    // since the previous one (false). The record leaves by unlinking.
+    void AddBoxCulled(BoxCullingRecord& record);
+    size_t GetBoxCulledCount() const { return m_BoxCulled.Count(); }
+
     // One-frame renderers queued without a camera; the scene deletes them at
     // the end of the frame.
     void AddIntermediateRenderer(BaseRenderer* renderer) { m_IntermediateRenderers.push_back(renderer); }
@@ -90,6 +126,7 @@ private:
     std::vector<SceneNode*> m_PVSNodes;
     bool m_NodeTableDirty = false;
     std::vector<int> m_VisibleObjects;
+    List<BoxCullingRecord> m_BoxCulled;
 };
 
 Scene* GetScenePtr();

@@ -25,6 +25,7 @@
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/ScriptCall.h"
+#include "Runtime/ExportGenerated/MirelEngineAnimation.h"
 #include "Runtime/ExportGenerated/MirelEngineAnimationCurve.h"
 #include "Runtime/ExportGenerated/MirelEngineApplication.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
@@ -113,6 +114,7 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.GameObject::get_transform", GameObject_ComponentOfClass<kTransformClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_camera", GameObject_ComponentOfClass<kCameraClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_rigidbody", GameObject_ComponentOfClass<kRigidbodyClassID>),
+    MIREL_ICALL("MirelEngine.GameObject::get_animation", GameObject_ComponentOfClass<kAnimationClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_constantForce", GameObject_ComponentOfClass<kConstantForceClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_collider", GameObject_ComponentOfClass<kColliderClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_hingeJoint", GameObject_ComponentOfClass<kHingeJointClassID>),
@@ -132,6 +134,8 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.GameObject::Internal_AddComponentWithType",
                 GameObject_CUSTOM_Internal_AddComponentWithType),
     MIREL_ICALL("MirelEngine.GameObject::Internal_CreateGameObject", GameObject_CUSTOM_Internal_CreateGameObject),
+    MIREL_ICALL("MirelEngine.GameObject::SampleAnimation", GameObject_CUSTOM_SampleAnimation),
+    MIREL_ICALL("MirelEngine.GameObject::PlayAnimation", GameObject_CUSTOM_PlayAnimation),
     MIREL_ICALL("MirelEngine.GameObject::StopAnimation", GameObject_CUSTOM_StopAnimation),
     MIREL_ICALL("MirelEngine.GameObject::Find", GameObject_CUSTOM_Find),
     MIREL_ICALL_FUNCTION("MirelEngine.Camera::get_main", FindMainCamera),
@@ -262,24 +266,27 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_Transpose", Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose),
     MIREL_ICALL("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS", Matrix4x4_CUSTOM_INTERNAL_CALL_TRS),
 
-    // Animation curves.
-    MIREL_ICALL("MirelEngine.AnimationCurve::Cleanup", AnimationCurve_CUSTOM_Cleanup),
-    MIREL_ICALL("MirelEngine.AnimationCurve::Evaluate", AnimationCurve_CUSTOM_Evaluate),
-    MIREL_ICALL("MirelEngine.AnimationCurve::AddKey", AnimationCurve_CUSTOM_AddKey),
+    // Animations, their states, curves and events.
+    MIREL_ICALL("MirelEngine.Animation::GetStateCount", Animation_CUSTOM_GetStateCount),
+    MIREL_ICALL("MirelEngine.Animation::GetStateAtIndex", Animation_CUSTOM_GetStateAtIndex),
+    MIREL_ICALL("MirelEngine.AnimationCurve::Init", AnimationCurve_CUSTOM_Init),
+    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::set_postWrapMode", AnimationCurve, SetPostInfinity),
+    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::get_postWrapMode", AnimationCurve, GetPostInfinity),
+    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::set_preWrapMode", AnimationCurve, SetPreInfinity),
+    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::get_preWrapMode", AnimationCurve, GetPreInfinity),
+    MIREL_ICALL("MirelEngine.AnimationCurve::SmoothTangents", AnimationCurve_CUSTOM_SmoothTangents),
+    MIREL_ICALL("MirelEngine.AnimationCurve::GetKeys", AnimationCurve_CUSTOM_GetKeys),
+    MIREL_ICALL("MirelEngine.AnimationCurve::GetKey_Internal", AnimationCurve_CUSTOM_GetKey_Internal),
+    MIREL_ICALL("MirelEngine.AnimationCurve::SetKeys", AnimationCurve_CUSTOM_SetKeys),
+    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::get_length", AnimationCurve, GetKeyCount),
+    MIREL_ICALL("MirelEngine.AnimationCurve::RemoveKey", AnimationCurve_CUSTOM_RemoveKey),
+    MIREL_ICALL("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey", AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey),
     MIREL_ICALL("MirelEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal",
                 AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal),
-    MIREL_ICALL("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey", AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey),
-    MIREL_ICALL("MirelEngine.AnimationCurve::RemoveKey", AnimationCurve_CUSTOM_RemoveKey),
-    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::get_length", AnimationCurve, GetKeyCount),
-    MIREL_ICALL("MirelEngine.AnimationCurve::SetKeys", AnimationCurve_CUSTOM_SetKeys),
-    MIREL_ICALL("MirelEngine.AnimationCurve::GetKey_Internal", AnimationCurve_CUSTOM_GetKey_Internal),
-    MIREL_ICALL("MirelEngine.AnimationCurve::GetKeys", AnimationCurve_CUSTOM_GetKeys),
-    MIREL_ICALL("MirelEngine.AnimationCurve::SmoothTangents", AnimationCurve_CUSTOM_SmoothTangents),
-    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::get_preWrapMode", AnimationCurve, GetPreInfinity),
-    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::set_preWrapMode", AnimationCurve, SetPreInfinity),
-    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::get_postWrapMode", AnimationCurve, GetPostInfinity),
-    MIREL_ICALL_METHOD("MirelEngine.AnimationCurve::set_postWrapMode", AnimationCurve, SetPostInfinity),
-    MIREL_ICALL("MirelEngine.AnimationCurve::Init", AnimationCurve_CUSTOM_Init),
+    MIREL_ICALL("MirelEngine.AnimationCurve::AddKey", AnimationCurve_CUSTOM_AddKey),
+    MIREL_ICALL("MirelEngine.AnimationCurve::Evaluate", AnimationCurve_CUSTOM_Evaluate),
+    MIREL_ICALL("MirelEngine.AnimationCurve::Cleanup", AnimationCurve_CUSTOM_Cleanup),
+    MIREL_ICALL("MirelEngine.AnimationEvent::Destroy", AnimationEvent_CUSTOM_Destroy),
 
     // The running player, the log, touches and text assets.
     MIREL_ICALL("MirelEngine.Debug::Internal_LogException", Debug_CUSTOM_Internal_LogException),

@@ -55,6 +55,8 @@ Renderer::Renderer(int rendererType, BaseAllocator* allocator, ObjectCreationMod
 
 Renderer::~Renderer()
 {
+    if (m_CullingOwner)
+        m_CullingOwner->RemoveCullingRenderer(*this);
     m_PendingNode.RemoveFromList();
     // The scene keeps no pointer to a renderer that has left it; a visible
     // renderer's node goes back to the pool without notifications.
@@ -359,12 +361,16 @@ void Renderer::NotifyBecameVisible()
 {
     MessageData data;
     SendMessageAny(kOnBecameVisible, data);
+    if (m_CullingOwner)
+        m_CullingOwner->SetRenderersVisible(true);
 }
 
 void Renderer::NotifyBecameInvisible()
 {
     MessageData data;
     SendMessageAny(kOnBecameInvisible, data);
+    if (m_CullingOwner)
+        m_CullingOwner->UpdateRenderersVisible();
 }
 
 bool Renderer::GetLocalAABB(AABB& bounds)

@@ -19,7 +19,24 @@
 namespace Mirel
 {
 
+class Renderer;
 class Transform;
+
+// Whatever skips work while its renderers are unseen (an animation culled by
+// the renderers below it). A renderer has at most one.
+class RendererCullingOwner
+{
+public:
+    // A renderer became visible.
+    virtual void SetRenderersVisible(bool visible) = 0;
+    // A renderer became invisible: the owner asks all of its renderers.
+    virtual void UpdateRenderersVisible() = 0;
+    // The renderer is being destroyed.
+    virtual void RemoveCullingRenderer(Renderer& renderer) = 0;
+
+protected:
+    ~RendererCullingOwner() {}
+};
 
 class Renderer : public Component, public BaseRenderer
 {
@@ -83,6 +100,9 @@ class Renderer : public Component, public BaseRenderer
     Transform* GetRenderingTransform();
     void SetLightmapIndexInt(int index) { SetLightmapIndex(index); }
 
+    RendererCullingOwner* GetCullingOwner() const { return m_CullingOwner; }
+    void SetCullingOwner(RendererCullingOwner* owner) { m_CullingOwner = owner; }
+
     bool IsBoundsChangePending() const { return m_BoundsChangePending; }
     bool IsLayerChangePending() const { return m_LayerChangePending; }
 
@@ -93,6 +113,7 @@ class Renderer : public Component, public BaseRenderer
 
 private:
     ListNode<Renderer> m_PendingNode;
+    RendererCullingOwner* m_CullingOwner = nullptr;
 
 protected:
     std::vector<PPtr<Material>> m_Materials;

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoAnimationScriptBridge.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -77,6 +78,7 @@ void RenderObject(Object& behaviour)
 void InstallScripting()
 {
     InstallScriptComponentBridge();
+    InstallAnimationScriptBridge();
     SetAttachScriptFunction(&AttachScript);
     MonoManagerHooks scripts;
     scripts.releaseScriptInstances = &ReleaseAllScriptInstances;
@@ -103,6 +105,7 @@ void UninstallScripting()
     SetAttachScriptFunction(nullptr);
     SetGarbageCollectionScriptHooks(GarbageCollectionScriptHooks());
     SetPreloadHooks(PreloadHooks());
+    UninstallAnimationScriptBridge();
     UninstallScriptComponentBridge();
 }
 

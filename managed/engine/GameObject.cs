@@ -166,6 +166,12 @@ namespace MirelEngine
             get;
         }
 
+        public extern Animation animation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // The first component of the type (an engine class or a script class
         // or interface), or null.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -352,6 +358,16 @@ namespace MirelEngine
         {
             BroadcastMessage(methodName, null, options);
         }
+
+        // Poses the game object and the objects below it from the clip at
+        // the time, wrapped by the clip's own wrap mode.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip animation, float time);
+
+        // Refused with an error: the animation component plays its own
+        // states.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void PlayAnimation(AnimationClip animation);
 
         // Refused with an error: the animation component stops its own
         // states.

@@ -139,6 +139,11 @@ class Transform : public Component
     void RemoveFromParent();
 
     void SendTransformChanged(int mask);
+    // The local values themselves: animation writes them in place and tells
+    // the change once per sample through SendTransformChanged.
+    Quaternionf& GetLocalRotationStorage() { return m_LocalRotation; }
+    Vector3f& GetLocalPositionStorage() { return m_LocalPosition; }
+    Vector3f& GetLocalScaleStorage() { return m_LocalScale; }
     void InvalidateTransformCache();
     void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
 

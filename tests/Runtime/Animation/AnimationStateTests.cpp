@@ -1,0 +1,210 @@
+// Animation states on a fake timeline: wrapping per mode, the events crossed
+// in each update, fading and stopping, enabling after a pause, and the
+// mended cases (a clip of no length, a receiver that destroys the component).
+
+#include "AnimationTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace MirelTest
+{
+namespace
+{
+
+class AnimationStateTest : public AnimationTest
+{
+protected:
+    // A walker whose one clip moves it along x from 0 to 2 over [start, end].
+    Animation* Walker(int wrapMode, float start, float end, std::vector<std::pair<const char*, float>> events = {})
+    {
+        AnimationClip* clip = NewClip("walk", wrapMode);
+        AddPositionCurve(*clip, "", {{start, 0.0f}, {end, 2.0f}});
+        for (const auto& event : events)
+            AddEvent(*clip, event.first, event.second);
+        m_Walker = NewObject("Walker", Vector3f::zero);
+        return AddAnimation(m_Walker, {clip});
+    }
+    AnimationState& State(Animation* animation) { return *animation->GetStates()[0]; }
+    float X() const { return m_Walker->QueryComponent<Transform>()->GetLocalPosition().x; }
+
+    GameObject* m_Walker = nullptr;
+};
+
+TEST_F(AnimationStateTest, WrapsTimesByMode)
+{
+    struct Case
+    {
+        int mode;
+        float time;
+        float wrapped;
+    };
+    // Clip range [1, 3].
+    const Case cases[] = {
+        {kWrapModeLoop, 0.5f, 2.5f},         {kWrapModeLoop, 3.0f, 1.0f},          {kWrapModeLoop, 4.0f, 2.0f},
+        {kWrapModeLoop, 2.0f, 2.0f},         {kWrapModeClamp, 0.5f, 1.0f},         {kWrapModeClamp, 3.5f, 3.0f},
+        {kWrapModeClampForever, 9.0f, 3.0f}, {kWrapModeClampForever, -1.0f, 1.0f}, {kWrapModePingPong, 3.5f, 2.5f},
+        {kWrapModePingPong, 5.5f, 1.5f},     {kWrapModePingPong, 0.5f, 1.5f},      {kWrapModeDefault, 3.5f, 3.5f},
+        {kWrapModeDefault, 0.5f, 0.5f},
+    };
+    Animation* animation = Walker(kWrapModeLoop, 1.0f, 3.0f);
+    AnimationState& state = State(animation);
+    for (const Case& c : cases)
+    {
+        state.SetWrapMode(c.mode);
+        EXPECT_FLOAT_EQ(c.wrapped, state.WrapTime(c.time)) << "mode " << c.mode << " at " << c.time;
+    }
+}
+
+TEST_F(AnimationStateTest, ALoopCrossingItsEndFiresTheOldCycleThenTheNew)
+{
+    Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f, {{"A", 0.2f}, {"B", 0.6f}, {"C", 0.9f}});
+    animation->UpdateAnimation(0.5);
+    EXPECT_EQ((std::vector<std::string>{"A 0.2"}), m_Bridge.fired);
+    m_Bridge.fired.clear();
+    animation->UpdateAnimation(1.3);
+    EXPECT_EQ((std::vector<std::string>{"B 0.6", "C 0.9", "A 0.2"}), m_Bridge.fired);
+    EXPECT_NEAR(0.3f, State(animation).GetWrappedTime(), 1e-5f);
+    EXPECT_NEAR(0.432f, X(), 1e-4f) << "eased: zero slopes at both keys";
+}
+
+TEST_F(AnimationStateTest, ClampFiresItsEndEventOnceStopsAndLeavesTheEndPose)
+{
+    Animation* animation = Walker(kWrapModeClamp, 0.0f, 1.0f, {{"End", 1.0f}});
+    AnimationState& state = State(animation);
+    animation->UpdateAnimation(0.5);
+    EXPECT_TRUE(m_Bridge.fired.empty());
+    EXPECT_NEAR(1.0f, X(), 1e-5f);
+
+    animation->UpdateAnimation(1.25);
+    EXPECT_EQ((std::vector<std::string>{"End 1"}), m_Bridge.fired);
+    EXPECT_FALSE(state.GetEnabled());
+    EXPECT_EQ(0.0f, state.GetWeight());
+    EXPECT_EQ(0.0, state.GetTime());
+    EXPECT_FLOAT_EQ(2.0f, X()) << "the final sample shows the clip's end";
+
+    animation->UpdateAnimation(2.0);
+    EXPECT_EQ(1u, m_Bridge.fired.size());
+    EXPECT_FLOAT_EQ(2.0f, X());
+}
+
+TEST_F(AnimationStateTest, PingPongFiresATurningPointEventOncePerTurn)
+{
+    Animation* animation = Walker(kWrapModePingPong, 0.0f, 1.0f, {{"Turn", 1.0f}});
+    for (double now : {0.5, 0.9, 1.1, 1.5, 1.9, 2.1, 2.9, 3.1, 3.5})
+        animation->UpdateAnimation(now);
+    EXPECT_EQ((std::vector<std::string>{"Turn 1", "Turn 1"}), m_Bridge.fired);
+    EXPECT_NEAR(0.5f, State(animation).GetWrappedTime(), 1e-5f);
+}
+
+TEST_F(AnimationStateTest, EnablingAfterTenSecondsOffDoesNotJump)
+{
+    Animation* animation = Walker(kWrapModeLoop, 0.0f, 100.0f);
+    AnimationState& state = State(animation);
+    animation->UpdateAnimation(1.0);
+    state.SetEnabled(false);
+    m_Time->SetTime(11.0);
+    state.SetEnabled(true);
+    animation->UpdateAnimation(11.5);
+    EXPECT_DOUBLE_EQ(1.5, state.GetTime());
+}
+
+TEST_F(AnimationStateTest, TwoUpdatesAtOneTimeChangeNothing)
+{
+    Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f, {{"A", 0.0f}});
+    animation->UpdateAnimation(0.25);
+    m_Bridge.fired.clear();
+    animation->UpdateAnimation(0.25);
+    EXPECT_TRUE(m_Bridge.fired.empty());
+    EXPECT_FLOAT_EQ(0.25f, State(animation).GetWrappedTime());
+}
+
+TEST_F(AnimationStateTest, AnImmediateFadeOutStopsAtTheFirstUpdateOfAMillisecond)
+{
+    Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f);
+    AnimationState& state = State(animation);
+    state.FadeTo(0.0f, 0.0f, true);
+    EXPECT_EQ(AnimationState::kUpdateContinues, state.UpdateTime(0.0005, *animation));
+    EXPECT_TRUE(state.GetEnabled());
+    EXPECT_EQ(AnimationState::kUpdateStopped, state.UpdateTime(0.0015, *animation));
+    EXPECT_FALSE(state.GetEnabled());
+    EXPECT_EQ(0.0f, state.GetWeight());
+}
+
+TEST_F(AnimationStateTest, SetTimeSeeksTheNextEvent)
+{
+    Animation* animation = Walker(kWrapModeDefault, 0.0f, 1.0f, {{"A", 0.2f}, {"B", 0.6f}, {"C", 0.9f}});
+    AnimationState& state = State(animation);
+    animation->UpdateAnimation(0.1);
+    state.SetTime(0.5f);
+    animation->UpdateAnimation(0.25);
+    EXPECT_EQ((std::vector<std::string>{"B 0.6"}), m_Bridge.fired);
+}
+
+TEST_F(AnimationStateTest, AnUnknownWrapModeIsReportedEachUpdateAndPlaysUnwrapped)
+{
+    Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f);
+    AnimationState& state = State(animation);
+    state.SetWrapMode(3);
+    animation->UpdateAnimation(0.75);
+    animation->UpdateAnimation(1.5);
+    EXPECT_EQ(2, m_Log.Count("Unknown wrapMode"));
+    EXPECT_FLOAT_EQ(1.5f, state.GetWrappedTime());
+}
+
+TEST_F(AnimationStateTest, AClipOfNoLengthHoldsItsStart)
+{
+    for (int mode : {kWrapModeLoop, kWrapModePingPong, kWrapModeClampForever})
+    {
+        AnimationClip* clip = NewClip("still", mode);
+        AddPositionCurve(*clip, "", {{1.0f, 3.0f}});
+        GameObject* still = NewObject("Still", Vector3f::zero);
+        Animation* animation = AddAnimation(still, {clip});
+        AnimationState& state = *animation->GetStates()[0];
+        EXPECT_EQ(std::make_pair(1.0f, 1.0f), state.GetRange());
+        for (double now : {0.5, 1.0, 2.5})
+        {
+            animation->UpdateAnimation(now);
+            EXPECT_FALSE(std::isnan(state.GetWrappedTime())) << "mode " << mode << " at " << now;
+            EXPECT_EQ(1.0f, state.GetWrappedTime()) << "mode " << mode << " at " << now;
+        }
+        EXPECT_EQ(1.0f, state.WrapTime(7.0f));
+    }
+}
+
+TEST_F(AnimationStateTest, AReceiverThatDestroysTheComponentEndsTheUpdate)
+{
+    Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f, {{"A", 0.2f}, {"B", 0.4f}});
+    const int id = animation->GetInstanceID();
+    m_Bridge.hook = [](AnimationEvent&, AnimationState&, Animation& owner) { DestroyObjectHighLevel(&owner); };
+    m_Manager->Update();
+    m_Time->SetTime(0.5);
+    m_Manager->Update();
+    EXPECT_EQ((std::vector<std::string>{"A 0.2"}), m_Bridge.fired) << "nothing more fires";
+    EXPECT_EQ(nullptr, Object::LookupInstanceID(id));
+    EXPECT_EQ(0u, m_Manager->GetFrameAnimationCount());
+}
+
+TEST_F(AnimationStateTest, AReceiverThatDestroysTheGameObjectEndsTheUpdate)
+{
+    Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f, {{"A", 0.2f}, {"B", 0.4f}});
+    GameObject* walker = m_Walker;
+    m_Bridge.hook = [walker](AnimationEvent&, AnimationState&, Animation&) { DestroyObjectHighLevel(walker); };
+    animation->UpdateAnimation(0.5);
+    EXPECT_EQ((std::vector<std::string>{"A 0.2"}), m_Bridge.fired);
+}
+
+TEST_F(AnimationStateTest, DeactivatingTheGameObjectFromAReceiverStopsTheState)
+{
+    Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f, {{"A", 0.2f}, {"B", 0.4f}});
+    GameObject* walker = m_Walker;
+    m_Bridge.hook = [walker](AnimationEvent&, AnimationState&, Animation&) { walker->Deactivate(); };
+    animation->UpdateAnimation(0.5);
+    EXPECT_EQ((std::vector<std::string>{"A 0.2"}), m_Bridge.fired);
+    EXPECT_FALSE(State(animation).GetEnabled());
+    EXPECT_EQ(0.0, State(animation).GetTime());
+}
+
+} // namespace
+} // namespace MirelTest
