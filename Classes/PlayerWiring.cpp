@@ -27,7 +27,7 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetScriptingHandleBridge", "InitializeManagedRuntime", true},
     {"SetScriptComponentBridge", "InstallScripting", true},
     {"SetAttachScriptFunction", "InstallScripting", true},
-    {"SetIsComponentEnabledFunction", "Behaviour::InitializeClass", true},
+    {"SetIsComponentEnabledFunction", "InstallCore", true},
     // Nothing in the player rewrites log lines: the managed runtime only
     // clears this at shutdown; tests read the log through it.
     {"SetLogPreprocessCallback", "none", false},

@@ -35,6 +35,7 @@
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -253,6 +254,7 @@ int main(int argc, char** argv)
                                        : std::filesystem::absolute(options.dataFolder).lexically_normal().string();
     const std::string bundlePath = DeleteLastPathNameComponent(dataFolder);
     SetBundlePath(bundlePath);
+    InstallCore();
     InstallPhonePlatform();
     InstallGraphics();
     InstallShellBridges();
