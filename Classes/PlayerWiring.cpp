@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioRigidbodyVelocity.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/SeamRegistry.h"
@@ -133,6 +134,13 @@ std::string CheckPlayerSeams()
     for (const std::string& seam : SeamRegistry::GetNotedSeams())
         if (FindSeam(seam) == nullptr)
             return "the seam " + seam + " is not in the player's seam table";
+    for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
+    {
+        const PlayerLoopPhaseRow& row = GetPlayerLoopPhaseRow(PlayerLoopPhase(phase));
+        if (row.filledInPlayer && GetPlayerLoopPhase(PlayerLoopPhase(phase)) == nullptr)
+            return std::string("the frame phase \"") + row.name + "\" was not filled (its installer: " + row.filledBy +
+                   ")";
+    }
     return std::string();
 }
 
