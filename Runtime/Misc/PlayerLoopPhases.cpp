@@ -71,28 +71,22 @@ void ApplyScreenRequests()
         screen->ApplyPendingRequests();
 }
 
-struct PhaseFunctions
+// The player library's own fills, the rest empty.
+constexpr std::array<PlayerLoopPhaseFunction*, kPlayerLoopPhaseCount> PlayerLibraryPhases()
 {
-    PhaseFunctions() { Reset(); }
-    void Reset()
-    {
-        for (PlayerLoopPhaseFunction*& function : functions)
-            function = nullptr;
-        functions[kPhaseInputAxes] = &ProcessInputAxes;
-        functions[kPhaseGUIInputEvents] = &TakeGUIInputEvents;
-        functions[kPhaseQueuedScriptMessages] = &DispatchQueuedScriptMessages;
-        functions[kPhaseScreenRequests] = &ApplyScreenRequests;
-    }
-    PlayerLoopPhaseFunction* functions[kPlayerLoopPhaseCount];
-};
-
-PhaseFunctions& GetPhaseFunctions()
-{
-    static PhaseFunctions phases;
-    return phases;
+    std::array<PlayerLoopPhaseFunction*, kPlayerLoopPhaseCount> functions{};
+    functions[kPhaseInputAxes] = &ProcessInputAxes;
+    functions[kPhaseGUIInputEvents] = &TakeGUIInputEvents;
+    functions[kPhaseQueuedScriptMessages] = &DispatchQueuedScriptMessages;
+    functions[kPhaseScreenRequests] = &ApplyScreenRequests;
+    return functions;
 }
 
 } // namespace
+
+// Filled before any installation call runs: constant initialisation, not a
+// constructor whose order among files is unknown.
+std::array<PlayerLoopPhaseFunction*, kPlayerLoopPhaseCount> PlayerLoopPhasesDetail::gFunctions = PlayerLibraryPhases();
 
 const PlayerLoopPhaseRow& GetPlayerLoopPhaseRow(PlayerLoopPhase phase)
 {
@@ -101,7 +95,7 @@ const PlayerLoopPhaseRow& GetPlayerLoopPhaseRow(PlayerLoopPhase phase)
 
 PlayerLoopPhaseFunction* SetPlayerLoopPhase(PlayerLoopPhase phase, PlayerLoopPhaseFunction* function)
 {
-    PlayerLoopPhaseFunction*& slot = GetPhaseFunctions().functions[phase];
+    PlayerLoopPhaseFunction*& slot = PlayerLoopPhasesDetail::gFunctions[phase];
     PlayerLoopPhaseFunction* previous = slot;
     slot = function;
     return previous;
@@ -109,18 +103,12 @@ PlayerLoopPhaseFunction* SetPlayerLoopPhase(PlayerLoopPhase phase, PlayerLoopPha
 
 PlayerLoopPhaseFunction* GetPlayerLoopPhase(PlayerLoopPhase phase)
 {
-    return GetPhaseFunctions().functions[phase];
-}
-
-void RunPlayerLoopPhase(PlayerLoopPhase phase)
-{
-    if (PlayerLoopPhaseFunction* function = GetPhaseFunctions().functions[phase])
-        function();
+    return PlayerLoopPhasesDetail::gFunctions[phase];
 }
 
 void ResetPlayerLoopPhasesForTests()
 {
-    GetPhaseFunctions().Reset();
+    PlayerLoopPhasesDetail::gFunctions = PlayerLibraryPhases();
 }
 
 } // namespace Mirel

@@ -9,6 +9,8 @@
 // The loop's own steps (time, delayed calls, the behaviour passes, the
 // device's frame) sit between the rows in PlayerLoop.
 
+#include <array>
+
 namespace Mirel
 {
 
@@ -73,8 +75,19 @@ const PlayerLoopPhaseRow& GetPlayerLoopPhaseRow(PlayerLoopPhase phase);
 // Fills a phase; null empties it. Returns what filled it before.
 PlayerLoopPhaseFunction* SetPlayerLoopPhase(PlayerLoopPhase phase, PlayerLoopPhaseFunction* function);
 PlayerLoopPhaseFunction* GetPlayerLoopPhase(PlayerLoopPhase phase);
+namespace PlayerLoopPhasesDetail
+{
+// The filled phases; read through RunPlayerLoopPhase, changed through
+// SetPlayerLoopPhase only.
+extern std::array<PlayerLoopPhaseFunction*, kPlayerLoopPhaseCount> gFunctions;
+} // namespace PlayerLoopPhasesDetail
+
 // Runs a phase; an empty phase does nothing.
-void RunPlayerLoopPhase(PlayerLoopPhase phase);
+inline void RunPlayerLoopPhase(PlayerLoopPhase phase)
+{
+    if (PlayerLoopPhaseFunction* function = PlayerLoopPhasesDetail::gFunctions[phase])
+        function();
+}
 
 // Every phase back to what the player library fills itself (the rest
 // empty); for tests that fill phases of their own.
