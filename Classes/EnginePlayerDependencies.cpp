@@ -5,15 +5,11 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/Scene.h"
-#include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -112,11 +108,6 @@ void EnginePlayerDependencies::LoadFirstLevel()
         operation->Release();
 }
 
-void EnginePlayerDependencies::UpdatePreloading()
-{
-    GetPreloadManager().UpdatePreloading();
-}
-
 void EnginePlayerDependencies::StopPreloadThread()
 {
     GetPreloadManager().Stop();
@@ -131,24 +122,6 @@ void EnginePlayerDependencies::SetAudioPause(bool paused)
 {
     if (AudioManager* audio = GetAudioManagerPtr())
         audio->SetPause(paused);
-}
-
-void EnginePlayerDependencies::AudioFixedUpdate()
-{
-    if (AudioManager* audio = GetAudioManagerPtr())
-        audio->FixedUpdate();
-}
-
-void EnginePlayerDependencies::AudioUpdate()
-{
-    if (AudioManager* audio = GetAudioManagerPtr())
-        audio->Update();
-}
-
-void EnginePlayerDependencies::AnimationUpdate()
-{
-    if (AnimationManager* animation = GetAnimationManagerPtr())
-        animation->Update();
 }
 
 void EnginePlayerDependencies::CreateEngineSingletons()
@@ -173,43 +146,16 @@ void EnginePlayerDependencies::InitializeShaderSystem()
     ShaderLab::InstallShaderDeviceSupport();
 }
 
-void EnginePlayerDependencies::SceneFrameUpdate(unsigned short renderFrame)
+void EnginePlayerDependencies::ReleaseShaderSystem()
 {
-    if (Scene* scene = GetScenePtr())
-        scene->BeginFrame(renderFrame);
 }
 
-void EnginePlayerDependencies::SceneEndOfFrame()
+void EnginePlayerDependencies::InitGyroscope()
 {
-    if (Scene* scene = GetScenePtr())
-        scene->EndFrame();
 }
 
-void EnginePlayerDependencies::UpdateAllDirtyRenderers()
+void EnginePlayerDependencies::FlushTextMeshes()
 {
-    Renderer::UpdateAllDirtyRenderers();
-}
-
-void EnginePlayerDependencies::SkinVisibleMeshes()
-{
-    UpdateAllSkinnedMeshes();
-}
-
-void EnginePlayerDependencies::RenderCameras()
-{
-    RenderManager* manager = GetRenderManagerPtr();
-    if (manager == nullptr)
-        return;
-    RenderManager::FrameInfo frame;
-    if (const TimeManager* time = GetTimeManager())
-    {
-        frame.frame = time->GetFrameCount();
-        frame.time = float(time->GetCurTime());
-        frame.inverseDeltaTime = time->GetInvDeltaTime();
-    }
-    manager->SetFrameInfo(frame);
-    manager->RenderOffscreenCameras();
-    manager->RenderCameras();
 }
 
 void EnginePlayerDependencies::DestroyTemporaryRenderTextures()
@@ -217,12 +163,6 @@ void EnginePlayerDependencies::DestroyTemporaryRenderTextures()
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->Cleanup();
     ShaderLab::ResetGrabTextures();
-}
-
-void EnginePlayerDependencies::CollectUnusedRenderTextures()
-{
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->GarbageCollect();
 }
 
 } // namespace Mirel

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioRigidbodyVelocity.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/SeamRegistry.h"
@@ -27,7 +28,7 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetScriptingHandleBridge", "InitializeManagedRuntime", true},
     {"SetScriptComponentBridge", "InstallScripting", true},
     {"SetAttachScriptFunction", "InstallScripting", true},
-    {"SetIsComponentEnabledFunction", "Behaviour::InitializeClass", true},
+    {"SetIsComponentEnabledFunction", "InstallCore", true},
     // Nothing in the player rewrites log lines: the managed runtime only
     // clears this at shutdown; tests read the log through it.
     {"SetLogPreprocessCallback", "none", false},
@@ -135,6 +136,13 @@ std::string CheckPlayerSeams()
     for (const std::string& seam : SeamRegistry::GetNotedSeams())
         if (FindSeam(seam) == nullptr)
             return "the seam " + seam + " is not in the player's seam table";
+    for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
+    {
+        const PlayerLoopPhaseRow& row = GetPlayerLoopPhaseRow(PlayerLoopPhase(phase));
+        if (row.filledInPlayer && GetPlayerLoopPhase(PlayerLoopPhase(phase)) == nullptr)
+            return std::string("the frame phase \"") + row.name + "\" was not filled (its installer: " + row.filledBy +
+                   ")";
+    }
     return std::string();
 }
 

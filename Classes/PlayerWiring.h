@@ -31,9 +31,10 @@ const PlayerSeam* GetPlayerSeams(size_t& count);
 void InstallShellBridges();
 
 // After start-up: empty when every seam of the table that start-up installs
-// holds something, no seam was installed over a different installation and
-// every seam that was installed is in the table; otherwise the first fault,
-// naming the seam.
+// holds something, no seam was installed over a different installation,
+// every seam that was installed is in the table and every phase of the
+// frame that the player fills is filled; otherwise the first fault, naming
+// the seam or the phase.
 std::string CheckPlayerSeams();
 
 } // namespace Mirel

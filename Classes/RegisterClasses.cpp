@@ -78,12 +78,11 @@ int RegisterBehaviour()
     return RegisterClassStartup<Behaviour>(Behaviour::InitializeClass, Behaviour::CleanupClass);
 }
 
-// Textures install the device's upload conversions. (Texture3D is not
-// registered: only the built-in textures make one, on devices with volume
-// textures.)
+// Texture3D is not registered: only the built-in textures make one, on
+// devices with volume textures.
 int RegisterTexture2D()
 {
-    return RegisterClassStartup<Texture2D>(Texture2D::InitializeClass, nullptr);
+    return RegisterClassStartup<Texture2D>();
 }
 
 // Render textures bring the temporary-buffer pool with them.

@@ -6,9 +6,12 @@
 //                (a mistake prints the usage and exits 2); an input replay
 //                that cannot be read prints its line and exits 1.
 //   2. platform  the compiled managed modules and native entry points, the
-//                bundle (the folder that holds the data folder), the phone
-//                platform layer, the graphics layer and the shell's bridges
-//                (PlayerWiring.h lists every seam beside its installer), the GL view (a window where there is a
+//                bundle (the folder that holds the data folder), each
+//                layer's installation (the core, loading, the phone
+//                platform, graphics, physics, audio) and the shell's bridges
+//                (PlayerWiring.cpp lists every seam beside its installer,
+//                PlayerLoopPhases.cpp every phase of the frame beside the
+//                call that fills it), the GL view (a window where there is a
 //                display, off-screen otherwise or with --headless), the
 //                player's dependencies and, with --fixed-fps, the engine clock
 //                that moves 1/N s a frame.
@@ -36,13 +39,18 @@
 #include "Platform/os/OSProcessSetup.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
+#include "Runtime/Animation/AnimationInstallation.h"
+#include "Runtime/Audio/AudioInstallation.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/CoreInstallation.h"
+#include "Runtime/Dynamics/PhysicsInstallation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
@@ -263,8 +271,15 @@ int main(int argc, char** argv)
                                        : std::filesystem::absolute(options.dataFolder).lexically_normal().string();
     const std::string bundlePath = DeleteLastPathNameComponent(dataFolder);
     SetBundlePath(bundlePath);
+    // Each layer installs its seams and fills its phases of the frame
+    // (PlayerWiring.cpp lists the seams, PlayerLoopPhases.cpp the phases).
+    InstallCore();
+    InstallPreloading();
     InstallPhonePlatform();
     InstallGraphics();
+    InstallPhysics();
+    InstallAudio();
+    InstallAnimation();
     InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,

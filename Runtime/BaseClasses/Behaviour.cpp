@@ -12,13 +12,6 @@ FixedBehaviourManager* gFixedBehaviourManager = nullptr;
 LateBehaviourManager* gLateBehaviourManager = nullptr;
 UpdateManager* gUpdateManager = nullptr;
 
-// Non-behaviour components have no switch and count as enabled.
-bool IsBehaviourEnabled(Component& component)
-{
-    Behaviour* behaviour = ObjectCast<Behaviour>(&component);
-    return !behaviour || behaviour->GetEnabled();
-}
-
 template <class T>
 void DeleteManager(T*& manager)
 {
@@ -71,12 +64,10 @@ void Behaviour::InitializeClass()
         gLateBehaviourManager = new LateBehaviourManager();
     if (!gUpdateManager)
         gUpdateManager = new UpdateManager();
-    SetIsComponentEnabledFunction(IsBehaviourEnabled);
 }
 
 void Behaviour::CleanupClass()
 {
-    SetIsComponentEnabledFunction(nullptr);
     DeleteManager(gBehaviourManager);
     DeleteManager(gFixedBehaviourManager);
     DeleteManager(gLateBehaviourManager);

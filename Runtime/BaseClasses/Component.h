@@ -69,9 +69,8 @@ private:
     mutable LazyPtr<GameObject> m_GameObject;
 };
 
-// Whether a component is enabled. The class that knows installs the test
-// (Behaviour, at its class initialisation); every component counts as enabled
-// until then.
+// Whether a component is enabled. InstallCore installs the behaviours' switch
+// as the test; every component counts as enabled until then.
 typedef bool IsComponentEnabledFunction(Component& component);
 void SetIsComponentEnabledFunction(IsComponentEnabledFunction* function);
 bool IsComponentEnabled(Component& component);

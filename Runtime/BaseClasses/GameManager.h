@@ -5,9 +5,10 @@
 namespace Mirel
 {
 
-// An engine-wide service reached through its manager slot. The ten phase
-// hooks are called by the player loop on particular slots; their defaults
-// do nothing.
+// An engine-wide service reached through its manager slot. The frame reaches
+// managers through the player loop's phase table (Runtime/Misc/PlayerLoopPhases.h);
+// here are only the two notifications the player sends to particular slots:
+// a level's clean-up and the player's quit. Their defaults do nothing.
 class GameManager : public Object
 {
     MIREL_DECLARE_ABSTRACT_OBJECT(GameManager, Object, kGameManagerClassID)
@@ -21,16 +22,8 @@ class GameManager : public Object
 
     const char* GetName() const override { return Object::GetClassName(this).c_str(); }
 
-    virtual void AfterBehaviourUpdate() {}
-    virtual void BeforeFixedSteps() {}
-    virtual void BeforeRendering() {}
-    virtual void FixedStep() {}
-    virtual void AfterFixedSteps() {}
     virtual void CleanupLevel() {}
-    virtual bool PhaseQuery() { return false; }
-    virtual void TimeScaleZeroFrame() {}
     virtual void PlayerQuitting() {}
-    virtual void NetworkUpdate() {}
 };
 
 // Lives for the whole run; read from the global managers file at start-up.

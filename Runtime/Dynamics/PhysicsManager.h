@@ -58,12 +58,12 @@ class PhysicsManager : public GlobalGameManager
     void AwakeObject(int mode) override;
     void Reset() override;
 
-    // --- phases of the player's frame ---
-    void TimeScaleZeroFrame() override { SimulateZeroStep(); }
-    void BeforeFixedSteps() override { ResetInterpolatedTransforms(); }
-    void FixedStep() override;
-    void AfterFixedSteps() override { Interpolate(); }
-    void AfterBehaviourUpdate() override;
+    // --- phases of the player's frame (InstallPhysics fills them) ---
+    void TimeScaleZeroFrame() { SimulateZeroStep(); }
+    void BeforeFixedSteps() { ResetInterpolatedTransforms(); }
+    void FixedStep();
+    void AfterFixedSteps() { Interpolate(); }
+    void AfterBehaviourUpdate();
     void CleanupLevel() override { ResetEmptyScene(); }
 
     void SimulateZeroStep();

@@ -5,7 +5,6 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 
 #include <string>
 
@@ -127,7 +126,6 @@ void InitializeBuiltinTextures()
     if (gBuiltins.generated)
         return;
     gBuiltins.generated = true;
-    InstallTextureConversions();
 
     // The 2D textures in their order, each bound to its built-in names.
     for (int i = 0; i < kBuiltinTexture2DCount; ++i)

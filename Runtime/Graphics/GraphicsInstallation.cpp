@@ -1,11 +1,17 @@
 #include "Runtime/Graphics/GraphicsInstallation.h"
 
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -51,6 +57,59 @@ void RequestCurrentResolution()
                               screen->GetCurrentResolution().refreshRate);
 }
 
+// The rendering phases of the player's frame.
+
+void SceneFrameStart()
+{
+    Scene* scene = GetScenePtr();
+    if (scene == nullptr)
+        return;
+    const TimeManager* time = GetTimeManager();
+    scene->BeginFrame(static_cast<unsigned short>(time ? time->GetRenderFrameCount() : 0));
+}
+
+void CollectUnusedRenderTextures()
+{
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect();
+}
+
+void UpdateDirtyRenderers()
+{
+    Renderer::UpdateAllDirtyRenderers();
+}
+
+// The skinning pass over the skinned renderers in the skin list, on the job
+// scheduler when there is one.
+void SkinVisibleMeshes()
+{
+    UpdateAllSkinnedMeshes();
+}
+
+// The render manager's two camera passes, offscreen cameras first.
+void RenderCameras()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return;
+    RenderManager::FrameInfo frame;
+    if (const TimeManager* time = GetTimeManager())
+    {
+        frame.frame = time->GetFrameCount();
+        frame.time = float(time->GetCurTime());
+        frame.inverseDeltaTime = time->GetInvDeltaTime();
+    }
+    manager->SetFrameInfo(frame);
+    manager->RenderOffscreenCameras();
+    manager->RenderCameras();
+}
+
+void SceneEndOfFrame()
+{
+    if (Scene* scene = GetScenePtr())
+        scene->EndFrame();
+}
+
 } // namespace
 
 void InstallGraphics()
@@ -69,6 +128,13 @@ void InstallGraphics()
     quality.setUploadMipSkip = &Texture::SetUploadMipSkip;
     quality.requestCurrentResolution = &RequestCurrentResolution;
     SetQualitySettingsHooks(quality);
+
+    SetPlayerLoopPhase(kPhaseSceneFrameStart, &SceneFrameStart);
+    SetPlayerLoopPhase(kPhaseCollectUnusedRenderTextures, &CollectUnusedRenderTextures);
+    SetPlayerLoopPhase(kPhaseUpdateDirtyRenderers, &UpdateDirtyRenderers);
+    SetPlayerLoopPhase(kPhaseSkinVisibleMeshes, &SkinVisibleMeshes);
+    SetPlayerLoopPhase(kPhaseRenderCameras, &RenderCameras);
+    SetPlayerLoopPhase(kPhaseSceneEndOfFrame, &SceneEndOfFrame);
 }
 
 } // namespace Mirel

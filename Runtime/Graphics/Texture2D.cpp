@@ -2,7 +2,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureImageExtraction.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -51,11 +50,6 @@ Texture2D::~Texture2D()
         queue.textures.erase(std::remove(queue.textures.begin(), queue.textures.end(), this), queue.textures.end());
     }
     FreeImageData();
-}
-
-void Texture2D::InitializeClass()
-{
-    InstallTextureConversions();
 }
 
 void Texture2D::ReportError(const char* message, int line) const

@@ -26,7 +26,6 @@ public:
     ~Texture2D() override;
 
     // Installs the upload conversions into the device layer.
-    static void InitializeClass();
 
     // Uploads, except when (mode 0 or 4) there is no pixel memory, or after a
     // threaded load (mode bit 2) when the loading thread's queue already did.

@@ -2,8 +2,8 @@
 
 // Gives the graphics device this layer's level sizes, software decoders and
 // format conversion for texture upload (Runtime/GfxDevice/TextureConversions.h).
-// The texture classes install them when they are registered; a test that
-// uploads through the device without them installs them itself.
+// InstallGraphics installs them; a test that uploads through the device
+// without the whole graphics layer installs them itself.
 
 namespace Mirel
 {

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PlayerGfxDevice.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -52,11 +53,6 @@ bool StartupFailed(const char* line)
     FlushPendingConsoleOutput();
     GetPlayerDependencies().ExitProcess(1);
     return false;
-}
-
-GameManager* PhysicsManager()
-{
-    return GetGameManagerIfExists(kPhysicsManagerSlot);
 }
 
 void DelayedCalls(int mask)
@@ -484,6 +480,7 @@ bool PlayerLoop(bool performRendering)
     gInsidePlayerLoop = true;
     PlayerDependencies& dependencies = GetPlayerDependencies();
 
+    RunPlayerLoopPhase(kPhaseInputFeed);
     UpdateMouseInsideWindow();
     // The previous frame's image is shown at the start of the next frame.
     if (!gFirstFrame)
@@ -500,20 +497,18 @@ bool PlayerLoop(bool performRendering)
         time->WaitForTargetFrameRate(GetTargetFrameRate());
         time->Update();
     }
-    dependencies.UpdateWebStreams();
-    dependencies.UpdatePreloading();
-    dependencies.SceneFrameUpdate(static_cast<unsigned short>(time ? time->GetRenderFrameCount() : 0));
+    RunPlayerLoopPhase(kPhaseWebStreams);
+    RunPlayerLoopPhase(kPhasePreloading);
+    RunPlayerLoopPhase(kPhaseSceneFrameStart);
     if (time)
         time->IncreaseRenderFrameCount();
-    dependencies.CollectUnusedRenderTextures();
-    dependencies.CollectUnusedTextMeshes();
+    RunPlayerLoopPhase(kPhaseCollectUnusedRenderTextures);
+    RunPlayerLoopPhase(kPhaseCollectUnusedTextMeshes);
     if (playing)
-        dependencies.ProcessInputAxes();
+        RunPlayerLoopPhase(kPhaseInputAxes);
     DelayedCalls(DelayedCallManager::kRunStartupFrame);
-
     if (time && std::fabs(time->GetTimeScale()) < 1e-6f)
-        if (GameManager* physics = PhysicsManager())
-            physics->TimeScaleZeroFrame();
+        RunPlayerLoopPhase(kPhaseTimeScaleZeroFrame);
 
     // Fixed steps until fixed time has caught up with the frame; when not
     // playing the due steps are consumed without work.
@@ -523,61 +518,51 @@ bool PlayerLoop(bool performRendering)
         if (!playing)
             continue;
         if (firstFixedStep)
-        {
-            if (GameManager* physics = PhysicsManager())
-                physics->BeforeFixedSteps();
-            firstFixedStep = false;
-        }
-        dependencies.AudioFixedUpdate();
+            RunPlayerLoopPhase(kPhaseBeforeFixedSteps);
+        firstFixedStep = false;
+        RunPlayerLoopPhase(kPhaseFixedAudio);
         if (BehaviourManagersExist())
             GetFixedBehaviourManager().Update();
-        dependencies.AnimationUpdate();
-        if (GameManager* physics = PhysicsManager())
-            physics->FixedStep();
+        RunPlayerLoopPhase(kPhaseFixedAnimation);
+        RunPlayerLoopPhase(kPhaseFixedStep);
         DelayedCalls(DelayedCallManager::kRunFixedFrameRate);
     }
     if (playing)
-        if (GameManager* physics = PhysicsManager())
-            physics->AfterFixedSteps();
+        RunPlayerLoopPhase(kPhaseAfterFixedSteps);
 
     const bool textFieldInputAtStart = dependencies.GetTextFieldInput();
-    dependencies.GUIProcessInputEvents();
+    RunPlayerLoopPhase(kPhaseGUIInputEvents);
     if (BehaviourManagersExist())
         GetBehaviourManager().Update();
     DelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
     if (playing)
     {
-        dependencies.AnimationUpdate();
-        if (GameManager* physics = PhysicsManager())
-            physics->AfterBehaviourUpdate();
-        for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
-            if (GameManager* manager = GetGameManagerIfExists(slot))
-                manager->NetworkUpdate();
+        RunPlayerLoopPhase(kPhaseAnimation);
+        RunPlayerLoopPhase(kPhaseAfterBehaviourUpdate);
+        RunPlayerLoopPhase(kPhaseNetwork);
     }
     if (BehaviourManagersExist())
         GetLateBehaviourManager().Update();
     DelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
-    dependencies.AudioUpdate();
-    dependencies.UpdateAllParticleSystems();
+    RunPlayerLoopPhase(kPhaseAudio);
+    RunPlayerLoopPhase(kPhaseParticles);
 
     const bool deviceValid = device && device->IsValidState();
     if (playing && deviceValid)
-        if (GameManager* physics = PhysicsManager())
-            physics->BeforeRendering();
-    dependencies.UpdateAllDirtyRenderers();
+        RunPlayerLoopPhase(kPhaseBeforeRendering);
+    RunPlayerLoopPhase(kPhaseUpdateDirtyRenderers);
     if (deviceValid)
-        dependencies.SkinVisibleMeshes();
-    dependencies.DispatchQueuedMessages();
+        RunPlayerLoopPhase(kPhaseSkinVisibleMeshes);
+    RunPlayerLoopPhase(kPhaseQueuedScriptMessages);
     if (BehaviourManagersExist())
         GetUpdateManager().Update();
-
     if (deviceValid)
     {
         if (performRendering)
-            dependencies.RenderCameras();
-        dependencies.GUIRepaint();
+            RunPlayerLoopPhase(kPhaseRenderCameras);
+        RunPlayerLoopPhase(kPhaseGUIRepaint);
         CallDelayedEndOfFrame();
-        dependencies.SceneEndOfFrame();
+        RunPlayerLoopPhase(kPhaseSceneEndOfFrame);
     }
     else
     {
@@ -587,14 +572,14 @@ bool PlayerLoop(bool performRendering)
     if (device)
         device->EndFrame();
 
-    dependencies.ApplyScreenPendingRequests();
+    RunPlayerLoopPhase(kPhaseScreenRequests);
     if (InputManager* input = GetInputManagerPtr())
         input->EndFrame();
     // A GUI text field that took the keyboard during this frame starts it
     // with clean key and axis state.
     if (dependencies.GetTextFieldInput() && !textFieldInputAtStart)
         dependencies.ResetInputState();
-    dependencies.FreeFrameTemporaryAllocations();
+    RunPlayerLoopPhase(kPhaseFreeFrameAllocations);
 
     gInsidePlayerLoop = false;
     return true;

@@ -27,7 +27,7 @@ namespace Mirel
 namespace
 {
 
-PlayerDependencies gDefaultDependencies;
+PlayerLibraryDependencies gDefaultDependencies;
 PlayerDependencies* gInstalledDependencies = nullptr;
 // Blocks of a file on disk kept in memory at once.
 constexpr int kPersistentManagerCachedBlocks = 2;
@@ -194,12 +194,6 @@ void PlayerDependencies::SetQuitRequested(bool quit)
         m_QuitRequested = quit;
 }
 
-void PlayerDependencies::ProcessInputAxes()
-{
-    if (InputManager* input = GetInputManagerPtr())
-        input->ProcessAxes();
-}
-
 bool PlayerDependencies::GetTextFieldInput()
 {
     InputManager* input = GetInputManagerPtr();
@@ -210,24 +204,6 @@ void PlayerDependencies::ResetInputState()
 {
     if (InputManager* input = GetInputManagerPtr())
         input->ResetInputState();
-}
-
-void PlayerDependencies::GUIProcessInputEvents()
-{
-    if (GUIManager* gui = GetGUIManagerPtr())
-        gui->TakeQueuedEvents();
-}
-
-void PlayerDependencies::DispatchQueuedMessages()
-{
-    if (GetPlayerPlatform().dispatchQueuedMessages)
-        GetPlayerPlatform().dispatchQueuedMessages();
-}
-
-void PlayerDependencies::ApplyScreenPendingRequests()
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->ApplyPendingRequests();
 }
 
 void PlayerDependencies::SetMouseInsideScreen(bool inside)
@@ -258,6 +234,45 @@ int PlayerDependencies::GetVSyncCount()
 {
     QualitySettings* quality = GetQualitySettingsIfExists();
     return quality ? quality->GetCurrent().vSyncCount : 0;
+}
+
+// The player library alone has none of these.
+bool PlayerLibraryDependencies::InitializeManagedRuntime(const std::vector<std::string>&, const std::string&)
+{
+    return true;
+}
+void PlayerLibraryDependencies::ShutdownManagedRuntime()
+{
+}
+void PlayerLibraryDependencies::RegisterAllClasses()
+{
+}
+void PlayerLibraryDependencies::InitializeShaderSystem()
+{
+}
+void PlayerLibraryDependencies::ReleaseShaderSystem()
+{
+}
+void PlayerLibraryDependencies::InitGyroscope()
+{
+}
+void PlayerLibraryDependencies::LoadFirstLevel()
+{
+}
+void PlayerLibraryDependencies::StopPreloadThread()
+{
+}
+void PlayerLibraryDependencies::DeletePreloadManager()
+{
+}
+void PlayerLibraryDependencies::FlushTextMeshes()
+{
+}
+void PlayerLibraryDependencies::DestroyTemporaryRenderTextures()
+{
+}
+void PlayerLibraryDependencies::SetAudioPause(bool)
+{
 }
 
 void PlayerDependencies::ExitProcess(int status)

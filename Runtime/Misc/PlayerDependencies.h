@@ -1,14 +1,14 @@
 #pragma once
 
-// Everything the player's start-up, frame and shutdown ask of the rest of the
-// engine, each operation named after the engine call it stands for. The
-// defaults call what the player library reaches itself (settings, input,
-// screen, destruction, queued messages, preferences) and do nothing, or give
-// the neutral answer, for the subsystems that join the frame as they are
-// built (loading, physics, audio, animation, rendering, GUI, networking). The
-// engine's implementation in the application shell adds what lies above the
-// player library: the managed runtime and start-up class registration. Tests
-// record the calls. Wiring a subsystem is a change to this one seam.
+// What the player's start-up, pause and shutdown ask of the rest of the
+// engine, each operation named after the engine call it stands for, and the
+// few answers the frame asks for (the screen, vSync, text-field input). The
+// frame's own work reaches subsystems through the phase table
+// (PlayerLoopPhases.h), never through here. The defaults call what the
+// player library reaches itself (settings, input, screen, destruction,
+// preferences); the engine's implementation in the application shell adds
+// what lies above the player library: the managed runtime, start-up class
+// registration, loading and the graphics start-up. Tests record the calls.
 
 #include <string>
 #include <vector>
@@ -29,11 +29,8 @@ public:
 
     // InitializeManagedRuntime; false is fatal.
     virtual bool InitializeManagedRuntime(const std::vector<std::string>& assemblyFolders,
-                                          const std::string& configFolder)
-    {
-        return true;
-    }
-    virtual void ShutdownManagedRuntime() {}
+                                          const std::string& configFolder) = 0;
+    virtual void ShutdownManagedRuntime() = 0;
     // The path-name persistent manager becomes the global persistent manager.
     virtual void CreatePersistentManager();
     // PersistentManager::SetPathMapping.
@@ -43,7 +40,7 @@ public:
     // clean-up deletes it.
     virtual void ForgetManagerFile(Object* manager);
     // RegisterAllClasses: every engine class's start-up entry.
-    virtual void RegisterAllClasses() {}
+    virtual void RegisterAllClasses() = 0;
     // PreloadGlobalManagers and PlayerLoadGlobalManagers: the error text, empty
     // on success. Without the persistent manager every slot of the range gets
     // a default manager of its registered class, as for a file without them.
@@ -57,24 +54,24 @@ public:
     virtual void CreateEngineSingletons();
     virtual void DeleteEngineSingletons();
     // The shader system; the built-in resource table and the default shader.
-    virtual void InitializeShaderSystem() {}
+    virtual void InitializeShaderSystem() = 0;
     virtual void CreateBuiltinResources();
-    virtual void ReleaseShaderSystem() {}
+    virtual void ReleaseShaderSystem() = 0;
     // The start-up flag of the generated registration; off in this build.
     virtual bool ShouldStartGyroscope();
-    virtual void InitGyroscope() {}
+    virtual void InitGyroscope() = 0;
     // PlayerLoadFirstLevel before the time reset: the level state reset,
     // ValidateLoadedManagers, the synchronous load of level 0 through the
     // preload manager and the release of its operation.
-    virtual void LoadFirstLevel() {}
+    virtual void LoadFirstLevel() = 0;
     // NotifyPlayerQuit: the preload manager's thread stops.
-    virtual void StopPreloadThread() {}
-    virtual void DeletePreloadManager() {}
+    virtual void StopPreloadThread() = 0;
+    virtual void DeletePreloadManager() = 0;
     virtual void PlayerPrefsSync();
     // TextMeshGenerator2::Flush.
-    virtual void FlushTextMeshes() {}
+    virtual void FlushTextMeshes() = 0;
     // The render-buffer manager destroys its temporary render textures.
-    virtual void DestroyTemporaryRenderTextures() {}
+    virtual void DestroyTemporaryRenderTextures() = 0;
     // DestroyObjectHighLevel.
     virtual void DestroyObjectHighLevel(Object* object);
     // SendMessageToAllGameObjects.
@@ -85,7 +82,7 @@ public:
 
     // --- pause and quit ---
 
-    virtual void SetAudioPause(bool paused) {}
+    virtual void SetAudioPause(bool paused) = 0;
     // The screen manager's mouse-inside-screen flag and cursor-lock permission
     // are cleared.
     virtual void ClearScreenMouseAndCursorLock();
@@ -94,34 +91,8 @@ public:
     virtual bool GetQuitRequested();
     virtual void SetQuitRequested(bool quit);
 
-    // --- the frame ---
+    // --- what the frame asks (its phases are in PlayerLoopPhases.h) ---
 
-    virtual void UpdateWebStreams() {}
-    virtual void UpdatePreloading() {}
-    // The scene's per-frame update and end-of-frame work.
-    virtual void SceneFrameUpdate(unsigned short renderFrame) {}
-    virtual void SceneEndOfFrame() {}
-    // RenderBufferManager::GarbageCollect and TextMeshCache::CollectUnused.
-    virtual void CollectUnusedRenderTextures() {}
-    virtual void CollectUnusedTextMeshes() {}
-    virtual void ProcessInputAxes();
-    virtual void AudioFixedUpdate() {}
-    virtual void AudioUpdate() {}
-    virtual void AnimationUpdate() {}
-    // The GUI manager's queued input events; until the scripts' GUI handlers
-    // read them they are dropped, so that the queue never outgrows a frame.
-    virtual void GUIProcessInputEvents();
-    virtual void GUIRepaint() {}
-    virtual void UpdateAllParticleSystems() {}
-    // Renderer::UpdateAllDirtyRenderers and the skinning of visible meshes.
-    virtual void UpdateAllDirtyRenderers() {}
-    virtual void SkinVisibleMeshes() {}
-    // The script message queue's DispatchQueuedMessages.
-    virtual void DispatchQueuedMessages();
-    // The render manager's two camera passes.
-    virtual void RenderCameras() {}
-    // ScreenManager::ApplyPendingRequests.
-    virtual void ApplyScreenPendingRequests();
     virtual void SetMouseInsideScreen(bool inside);
     // The screen size in pixels and its refresh rate (0 when unknown).
     virtual int GetScreenWidth();
@@ -132,15 +103,34 @@ public:
     // The InputManager's text-field-input byte and ResetInputState.
     virtual bool GetTextFieldInput();
     virtual void ResetInputState();
-    // The process-wide block allocator of per-frame scratch memory keeps its
-    // first block, rewound (BlockAllocator::FreeAllBlocks(false)).
-    virtual void FreeFrameTemporaryAllocations() {}
 
 private:
     bool m_QuitRequested = false;
 };
 
-// The player's dependencies; a default instance until one is installed.
+// The player library alone: what lies above it (the managed runtime, class
+// registration, loading, the graphics start-up, audio, text meshes, the
+// gyroscope) is absent and its operations do nothing; the managed runtime
+// counts as started. The dependencies of tests and tools that install none.
+class PlayerLibraryDependencies : public PlayerDependencies
+{
+public:
+    bool InitializeManagedRuntime(const std::vector<std::string>& assemblyFolders,
+                                  const std::string& configFolder) override;
+    void ShutdownManagedRuntime() override;
+    void RegisterAllClasses() override;
+    void InitializeShaderSystem() override;
+    void ReleaseShaderSystem() override;
+    void InitGyroscope() override;
+    void LoadFirstLevel() override;
+    void StopPreloadThread() override;
+    void DeletePreloadManager() override;
+    void FlushTextMeshes() override;
+    void DestroyTemporaryRenderTextures() override;
+    void SetAudioPause(bool paused) override;
+};
+
+// The player's dependencies; the player library's own until some are installed.
 PlayerDependencies& GetPlayerDependencies();
 // Installs (null restores the default) and returns the previous installed
 // one; the caller keeps ownership.

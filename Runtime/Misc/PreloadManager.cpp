@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLevels.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/SeamRegistry.h"
@@ -369,6 +370,21 @@ void DeletePreloadManager()
 {
     delete gPreloadManager;
     gPreloadManager = nullptr;
+}
+
+namespace
+{
+
+void UpdatePreloadingPhase()
+{
+    GetPreloadManager().UpdatePreloading();
+}
+
+} // namespace
+
+void InstallPreloading()
+{
+    SetPlayerLoopPhase(kPhasePreloading, &UpdatePreloadingPhase);
 }
 
 UnloadUnusedAssetsOperation* UnloadUnusedAssets()

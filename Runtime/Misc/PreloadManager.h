@@ -139,6 +139,9 @@ private:
 
 PreloadManager& GetPreloadManager();
 void DeletePreloadManager();
+// Fills the frame's preloading phase (Runtime/Misc/PlayerLoopPhases.h) with
+// the preload manager's step. Called once by the player before it starts.
+void InstallPreloading();
 // The asset clean-up as a queued operation (held once by the caller).
 UnloadUnusedAssetsOperation* UnloadUnusedAssets();
 

@@ -30,7 +30,7 @@ void ApplyTexEnvToUnit(int unit, TexEnv& texEnv, const PropertySheet* props);
 // support, its view of texture bindings, the built-in values (unless some
 // are installed already) and the shader registry as the shader finder. Once;
 // later calls do nothing. The graphics start-up calls it before the built-in
-// textures are made; the first shader calls it too.
+// textures and the first shader are made; nothing installs it on first use.
 void InstallShaderDeviceSupport();
 
 } // namespace ShaderLab

@@ -39,7 +39,6 @@ void BuildSharedDefault()
     if (gDefaultShaderLab)
         return;
     ShaderLab::InitShaderLab();
-    ShaderLab::InstallShaderDeviceSupport();
     ErrorList errors;
     ParsedShader* parsed = nullptr;
     gDefaultShaderLab =

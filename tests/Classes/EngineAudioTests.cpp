@@ -1,10 +1,12 @@
-// The engine's player dependencies hand the player's audio phases and its
-// pause and resume to the audio manager.
+// The audio layer's frame phases and the engine's player dependencies (pause
+// and resume) reach the audio manager.
 
 #include "Classes/EnginePlayerDependencies.h"
+#include "Runtime/Audio/AudioInstallation.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/ManagerFixture.h"
 
@@ -18,10 +20,11 @@ namespace
 TEST(EngineAudio, PauseResumeAndTheFramePhasesReachTheAudioManager)
 {
     EnginePlayerDependencies dependencies;
+    InstallAudio();
     // Without an audio manager the calls do nothing.
     dependencies.SetAudioPause(true);
-    dependencies.AudioFixedUpdate();
-    dependencies.AudioUpdate();
+    RunPlayerLoopPhase(kPhaseFixedAudio);
+    RunPlayerLoopPhase(kPhaseAudio);
 
     RegisterClassesForTest<AudioManager, AudioSource>();
     SetAudioOutputNoSound(true);
@@ -35,8 +38,8 @@ TEST(EngineAudio, PauseResumeAndTheFramePhasesReachTheAudioManager)
     EXPECT_TRUE(audio->GetPause());
     dependencies.SetAudioPause(false);
     EXPECT_FALSE(audio->GetPause());
-    dependencies.AudioFixedUpdate();
-    dependencies.AudioUpdate();
+    RunPlayerLoopPhase(kPhaseFixedAudio);
+    RunPlayerLoopPhase(kPhaseAudio);
     uint64_t after = 0;
     audio->GetSystem()->GetDSPClock(&after);
     EXPECT_EQ(before, after) << "without a time manager the loopback device does not move";
@@ -44,6 +47,7 @@ TEST(EngineAudio, PauseResumeAndTheFramePhasesReachTheAudioManager)
     SetManagerPtrInContext(kAudioManagerSlot, nullptr);
     DestroySingleObject(audio);
     SetAudioOutputNoSound(false);
+    ResetPlayerLoopPhasesForTests();
 }
 
 } // namespace

@@ -1,9 +1,12 @@
-// The engine's player dependencies collect the temporary render textures
-// once a frame and destroy them with the engine's objects.
+// The graphics layer's frame phase collects the temporary render textures
+// once a frame; the engine's player dependencies destroy them with the
+// engine's objects.
 
 #include "Classes/EnginePlayerDependencies.h"
+#include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "tests/support/ClassRegistration.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +19,9 @@ namespace
 TEST(EngineRenderTextures, ThePlayerCollectsAndDestroysTemporaryRenderTextures)
 {
     EnginePlayerDependencies dependencies;
+    InstallGraphics();
     // Without a pool the calls do nothing.
-    dependencies.CollectUnusedRenderTextures();
+    RunPlayerLoopPhase(kPhaseCollectUnusedRenderTextures);
     dependencies.DestroyTemporaryRenderTextures();
 
     RegisterClassesForTest<RenderTexture>();
@@ -31,12 +35,13 @@ TEST(EngineRenderTextures, ThePlayerCollectsAndDestroysTemporaryRenderTextures)
     const int freeID = free->GetInstanceID();
     pool.ReleaseTempBuffer(free);
 
-    dependencies.CollectUnusedRenderTextures();
+    RunPlayerLoopPhase(kPhaseCollectUnusedRenderTextures);
     EXPECT_EQ(pool.GetFrameCount(), 1) << "one collection a frame";
     dependencies.DestroyTemporaryRenderTextures();
     EXPECT_EQ(nullptr, Object::LookupInstanceID(lentID));
     EXPECT_EQ(nullptr, Object::LookupInstanceID(freeID));
     CleanupRenderBufferManager();
+    ResetPlayerLoopPhasesForTests();
 }
 
 } // namespace

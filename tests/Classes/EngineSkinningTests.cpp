@@ -1,10 +1,13 @@
-// The player's frame, with the engine's dependencies, runs the skinning pass
-// over the skinned renderers in the list.
+// The player's frame, with the engine's dependencies and the graphics
+// layer's frame phases, runs the skinning pass over the skinned renderers in
+// the list.
 
 #include "Classes/EnginePlayerDependencies.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
 #include "Runtime/Filters/Deformation/SkinnedRenderer.h"
+#include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "tests/support/RenderSceneFixture.h"
 
 namespace MirelTest
@@ -12,24 +15,20 @@ namespace MirelTest
 namespace
 {
 
-// No data folder is open: nothing to preload (the preload manager steps
-// the persistent manager, which a test without data has not made).
-class EngineDependenciesWithoutData : public EnginePlayerDependencies
-{
-public:
-    void UpdatePreloading() override {}
-};
-
+// No data folder is open, so nothing fills the preloading phase (the
+// preload manager steps the persistent manager, which a test without data
+// has not made).
 class EngineSkinningTest : public RenderSceneTest
 {
 protected:
     void TearDown() override
     {
         SetPlayerDependencies(m_Previous);
+        ResetPlayerLoopPhasesForTests();
         RenderSceneTest::TearDown();
     }
 
-    EngineDependenciesWithoutData m_Dependencies;
+    EnginePlayerDependencies m_Dependencies;
     PlayerDependencies* m_Previous = nullptr;
 };
 
@@ -64,6 +63,7 @@ TEST_F(EngineSkinningTest, ThePlayersFrameSkinsTheRenderersInTheList)
     ASSERT_TRUE(IsInSkinList(state));
 
     m_Previous = SetPlayerDependencies(&m_Dependencies);
+    InstallGraphics();
     PlayerLoop(false);
 
     EXPECT_TRUE(Near(Vector3f(0, 2.5f, 0), state.localBounds.GetCenter())) << "the skinned vertices' box";

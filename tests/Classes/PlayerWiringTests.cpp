@@ -1,8 +1,14 @@
-// The player's seam table and the start-up check over it. Every player run
-// makes the check for real (a fault ends start-up with status 1); these
-// show that each kind of fault is found and named.
+// The player's seam table, its frame-phase table and the start-up check over
+// them. Every player run makes the check for real (a fault ends start-up
+// with status 1); these show that each kind of fault is found and named.
 
 #include "Classes/PlayerWiring.h"
+#include "Runtime/Animation/AnimationInstallation.h"
+#include "Runtime/Audio/AudioInstallation.h"
+#include "Runtime/Dynamics/PhysicsInstallation.h"
+#include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +36,13 @@ class PlayerWiringTest : public ::testing::Test
 {
 protected:
     void SetUp() override { SeamRegistry::ResetForTests(); }
-    void TearDown() override { SeamRegistry::ResetForTests(); }
+    void TearDown() override
+    {
+        SeamRegistry::ResetForTests();
+        ResetPlayerLoopPhasesForTests();
+    }
 
+    // Every seam and frame phase that start-up fills.
     static void InstallEveryTableSeam()
     {
         size_t count = 0;
@@ -39,6 +50,9 @@ protected:
         for (size_t i = 0; i < count; ++i)
             if (seams[i].installedAtStartup)
                 SeamRegistry::Note(seams[i].seam, &Installed);
+        for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
+            if (GetPlayerLoopPhaseRow(PlayerLoopPhase(phase)).filledInPlayer)
+                SetPlayerLoopPhase(PlayerLoopPhase(phase), &Installed);
     }
 };
 
@@ -69,12 +83,36 @@ TEST_F(PlayerWiringTest, EachFaultIsNamed)
     EXPECT_EQ("the seam SetPrimitiveHooks was not installed (its installer: InstallGraphics)", CheckPlayerSeams());
     SeamRegistry::Note("SetPrimitiveHooks", &Installed);
 
+    SetPlayerLoopPhase(kPhaseRenderCameras, nullptr);
+    EXPECT_EQ("the frame phase \"render cameras\" was not filled (its installer: InstallGraphics)", CheckPlayerSeams());
+    SetPlayerLoopPhase(kPhaseRenderCameras, &Installed);
+    EXPECT_EQ("", CheckPlayerSeams());
+
     SeamRegistry::Note("SetUnlisted", &Installed);
     EXPECT_EQ("the seam SetUnlisted is not in the player's seam table", CheckPlayerSeams());
     SeamRegistry::Note("SetUnlisted", nullptr);
 
     SeamRegistry::Note("SetBuiltinMaterialLookup", &Other);
     EXPECT_EQ("the seam SetBuiltinMaterialLookup was installed twice with different functions", CheckPlayerSeams());
+}
+
+// The phase table says which phases the player leaves empty; the installers
+// fill exactly the others, so an empty phase is visible in the table alone.
+TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
+{
+    InstallPreloading();
+    InstallGraphics();
+    InstallPhysics();
+    InstallAudio();
+    InstallAnimation();
+    for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
+    {
+        const PlayerLoopPhaseRow& row = GetPlayerLoopPhaseRow(PlayerLoopPhase(phase));
+        EXPECT_EQ(row.filledInPlayer, GetPlayerLoopPhase(PlayerLoopPhase(phase)) != nullptr)
+            << row.name << " (" << row.filledBy << ")";
+    }
+    // The shell feeds the input replay itself, before the frame's input step.
+    EXPECT_FALSE(GetPlayerLoopPhaseRow(kPhaseInputFeed).filledInPlayer);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #pragma once
 
-// The start-up every managed test executable shares: the runtime starts once
+// The start-up every managed test executable shares: the core and graphics
+// layers are installed as the player installs them, the runtime starts once
 // per process, as in the player, after the executable has registered its
 // classes; the tests run; the runtime shuts down.
 
+#include "Runtime/BaseClasses/CoreInstallation.h"
+#include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 
@@ -32,6 +35,8 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
         return 1;
     }
     const std::string managedFolder = managed;
+    InstallCore();
+    InstallGraphics();
     setUpEngine();
     SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
     if (InitializeManagedRuntime({managedFolder}, managedFolder) != 1)

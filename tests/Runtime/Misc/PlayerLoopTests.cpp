@@ -35,6 +35,7 @@ protected:
         ResetPlayerStateForTests();
         PlayerEvents().clear();
         SetPlayerDependencies(&dependencies);
+        FillRecordingPlayerLoopPhases();
         SetGfxDevice(&device);
         SetPlatformPresentFrame(RecordPresent);
         time = Produce<TimeManager>(kTimeManagerSlot);
@@ -66,6 +67,7 @@ protected:
                 DestroySingleObject(manager);
         SetPlatformPresentFrame(nullptr);
         SetGfxDevice(nullptr);
+        ResetPlayerLoopPhasesForTests();
         SetPlayerDependencies(nullptr);
     }
 
@@ -344,8 +346,9 @@ TEST_F(PlayerLoopTest, NoFrameRunsWhilePaused)
 // player's frame drops them, so a long drag does not grow the queue.
 TEST_F(PlayerLoopTest, ALongTouchReplayKeepsTheGUIEventQueueBounded)
 {
-    PlayerDependencies engineDefaults;
+    PlayerLibraryDependencies engineDefaults;
     SetPlayerDependencies(&engineDefaults);
+    ResetPlayerLoopPhasesForTests();
     GUIManager gui;
     SetGUIManager(&gui);
     ResetTouchInput();

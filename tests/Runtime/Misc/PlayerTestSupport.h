@@ -1,9 +1,10 @@
 #pragma once
 
-// A player under test: recording dependencies, a recording graphics device,
-// recording physics and network managers, a recording behaviour and delayed
-// calls of every frame point, all on a fake clock. Every call lands in one
-// event list, so that a test reads the order of a frame's phases.
+// A player under test: recording dependencies, recording frame phases, a
+// recording graphics device, recording network managers (for the quit), a
+// recording behaviour and delayed calls of every frame point, all on a fake
+// clock. Every call lands in one event list, so that a test reads the order
+// of a frame's phases.
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -17,11 +18,13 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "support/FakeClock.h"
 #include "support/UpdateListNodes.h"
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Mirel
@@ -73,6 +76,9 @@ public:
     void InitializeShaderSystem() override { Record("shaderSystem"); }
     void CreateBuiltinResources() override { Record("builtinResources"); }
     void ReleaseShaderSystem() override { Record("releaseShaderSystem"); }
+    void InitGyroscope() override {}
+    void FlushTextMeshes() override {}
+    void DestroyTemporaryRenderTextures() override {}
     void LoadFirstLevel() override { Record("loadFirstLevel"); }
     void StopPreloadThread() override { Record("stopPreloadThread"); }
     void DeletePreloadManager() override { Record("deletePreloadManager"); }
@@ -89,24 +95,6 @@ public:
     void SetAudioPause(bool paused) override { Record(paused ? "audioPause(true)" : "audioPause(false)"); }
     void ClearScreenMouseAndCursorLock() override { Record("clearScreenMouse"); }
 
-    void UpdateWebStreams() override { Record("webStreams"); }
-    void UpdatePreloading() override { Record("preloading"); }
-    void SceneFrameUpdate(unsigned short frame) override { Record("sceneFrameUpdate:" + std::to_string(frame)); }
-    void SceneEndOfFrame() override { Record("sceneEndOfFrame"); }
-    void CollectUnusedRenderTextures() override { Record("collectRenderTextures"); }
-    void CollectUnusedTextMeshes() override { Record("collectTextMeshes"); }
-    void ProcessInputAxes() override { Record("inputAxes"); }
-    void AudioFixedUpdate() override { Record("audioFixedUpdate"); }
-    void AudioUpdate() override { Record("audioUpdate"); }
-    void AnimationUpdate() override { Record("animation"); }
-    void GUIProcessInputEvents() override { Record("guiInputEvents"); }
-    void GUIRepaint() override { Record("guiRepaint"); }
-    void UpdateAllParticleSystems() override { Record("particles"); }
-    void UpdateAllDirtyRenderers() override { Record("renderers"); }
-    void SkinVisibleMeshes() override { Record("skinning"); }
-    void DispatchQueuedMessages() override { Record("queuedMessages"); }
-    void RenderCameras() override { Record("cameras"); }
-    void ApplyScreenPendingRequests() override { Record("screenRequests"); }
     void SetMouseInsideScreen(bool inside) override { Record(inside ? "mouseInside" : "mouseOutside"); }
     int GetScreenWidth() override { return 320; }
     int GetScreenHeight() override { return 480; }
@@ -122,7 +110,6 @@ public:
         return value;
     }
     void ResetInputState() override { Record("resetInputState"); }
-    void FreeFrameTemporaryAllocations() override { Record("freeFrameAllocations"); }
 
     bool managedRuntimeStarts = true;
     std::string preloadError;
@@ -148,7 +135,7 @@ public:
     bool valid = true;
 };
 
-// Records the phase hooks the loop calls on its slot.
+// Records the quit the player tells its slot.
 class RecordingPhaseManager : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT(RecordingPhaseManager, GlobalGameManager, 180)
@@ -156,16 +143,100 @@ class RecordingPhaseManager : public GlobalGameManager
         : GlobalGameManager(allocator, mode)
     {
     }
-    void AfterBehaviourUpdate() override { Record(label + ":AfterBehaviourUpdate"); }
-    void BeforeFixedSteps() override { Record(label + ":BeforeFixedSteps"); }
-    void BeforeRendering() override { Record(label + ":BeforeRendering"); }
-    void FixedStep() override { Record(label + ":FixedStep"); }
-    void AfterFixedSteps() override { Record(label + ":AfterFixedSteps"); }
-    void TimeScaleZeroFrame() override { Record(label + ":TimeScaleZeroFrame"); }
     void PlayerQuitting() override { Record(label + ":PlayerQuitting"); }
-    void NetworkUpdate() override { Record(label + ":NetworkUpdate"); }
     std::string label;
 };
+
+// What a phase records: the name the frame's golden order uses. The physics
+// phases record as the physics manager's, the network phase as the network
+// manager's and the master server's updates; the input feed is left empty,
+// as in the player.
+inline void RecordPhase(PlayerLoopPhase phase)
+{
+    switch (phase)
+    {
+    case kPhaseInputFeed:
+    case kPlayerLoopPhaseCount:
+        break;
+    case kPhaseWebStreams:
+        return Record("webStreams");
+    case kPhasePreloading:
+        return Record("preloading");
+    case kPhaseSceneFrameStart:
+    {
+        const TimeManager* time = GetTimeManager();
+        return Record("sceneFrameUpdate:" + std::to_string(time ? time->GetRenderFrameCount() : 0));
+    }
+    case kPhaseCollectUnusedRenderTextures:
+        return Record("collectRenderTextures");
+    case kPhaseCollectUnusedTextMeshes:
+        return Record("collectTextMeshes");
+    case kPhaseInputAxes:
+        return Record("inputAxes");
+    case kPhaseTimeScaleZeroFrame:
+        return Record("physics:TimeScaleZeroFrame");
+    case kPhaseBeforeFixedSteps:
+        return Record("physics:BeforeFixedSteps");
+    case kPhaseFixedAudio:
+        return Record("audioFixedUpdate");
+    case kPhaseFixedAnimation:
+    case kPhaseAnimation:
+        return Record("animation");
+    case kPhaseFixedStep:
+        return Record("physics:FixedStep");
+    case kPhaseAfterFixedSteps:
+        return Record("physics:AfterFixedSteps");
+    case kPhaseGUIInputEvents:
+        return Record("guiInputEvents");
+    case kPhaseAfterBehaviourUpdate:
+        return Record("physics:AfterBehaviourUpdate");
+    case kPhaseNetwork:
+        Record("network:NetworkUpdate");
+        return Record("masterServer:NetworkUpdate");
+    case kPhaseAudio:
+        return Record("audioUpdate");
+    case kPhaseParticles:
+        return Record("particles");
+    case kPhaseBeforeRendering:
+        return Record("physics:BeforeRendering");
+    case kPhaseUpdateDirtyRenderers:
+        return Record("renderers");
+    case kPhaseSkinVisibleMeshes:
+        return Record("skinning");
+    case kPhaseQueuedScriptMessages:
+        return Record("queuedMessages");
+    case kPhaseRenderCameras:
+        return Record("cameras");
+    case kPhaseGUIRepaint:
+        return Record("guiRepaint");
+    case kPhaseSceneEndOfFrame:
+        return Record("sceneEndOfFrame");
+    case kPhaseScreenRequests:
+        return Record("screenRequests");
+    case kPhaseFreeFrameAllocations:
+        return Record("freeFrameAllocations");
+    }
+}
+
+template <int Phase>
+void RecordPhaseFunction()
+{
+    RecordPhase(PlayerLoopPhase(Phase));
+}
+
+template <int... Phases>
+void FillRecordingPhases(std::integer_sequence<int, Phases...>)
+{
+    (SetPlayerLoopPhase(PlayerLoopPhase(Phases), &RecordPhaseFunction<Phases>), ...);
+}
+
+// Every phase but the input feed records itself; ResetPlayerLoopPhasesForTests
+// puts the player's own fills back.
+inline void FillRecordingPlayerLoopPhases()
+{
+    FillRecordingPhases(std::make_integer_sequence<int, kPlayerLoopPhaseCount>());
+    SetPlayerLoopPhase(kPhaseInputFeed, nullptr);
+}
 
 // Stands in for the build settings and the player settings, whose presence
 // the player checks.

@@ -1,6 +1,7 @@
 // Behaviours joining and leaving the update lists, and the passes over them.
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -218,11 +219,18 @@ TEST_F(BehaviourTest, ManagersExistBetweenInitializationAndCleanup)
 namespace
 {
 
-TEST_F(BehaviourTest, ClassInitializationInstallsTheEnabledQuery)
+TEST_F(BehaviourTest, TheCoreInstallationInstallsTheEnabledQuery)
 {
     RecordingBehaviour* behaviour = Add("a");
     Component* transform = static_cast<Component*>(Object::Produce(Transform::kClassID));
     m_GameObject->AddComponentInternal(transform);
+    SetIsComponentEnabledFunction(nullptr);
+    Behaviour::InitializeClass();
+    behaviour->SetEnabled(false);
+    EXPECT_TRUE(IsComponentEnabled(*behaviour)) << "the class initialisation installs nothing";
+    behaviour->SetEnabled(true);
+
+    InstallCore();
     EXPECT_TRUE(IsComponentEnabled(*behaviour));
     behaviour->SetEnabled(false);
     EXPECT_FALSE(IsComponentEnabled(*behaviour)) << "a behaviour answers with its enabled switch";
@@ -231,10 +239,9 @@ TEST_F(BehaviourTest, ClassInitializationInstallsTheEnabledQuery)
     behaviour->SetEnabled(true);
     EXPECT_TRUE(IsComponentEnabled(*behaviour)) << "the switch, not whether the behaviour is in the scene";
 
-    Behaviour::CleanupClass();
+    SetIsComponentEnabledFunction(nullptr);
     behaviour->SetEnabled(false);
-    EXPECT_TRUE(IsComponentEnabled(*behaviour)) << "without Behaviour's class every component counts as enabled";
-    Behaviour::InitializeClass();
+    EXPECT_TRUE(IsComponentEnabled(*behaviour)) << "without the query every component counts as enabled";
 }
 
 } // namespace

@@ -45,7 +45,7 @@ void SetUpRenderingScriptTestEngine()
     RegisterClassStartup<MeshRenderer>(MeshRenderer::InitializeClass);
     RegisterClassStartup<Shader>();
     RegisterClassStartup<Material>();
-    RegisterClassStartup<Texture2D>(Texture2D::InitializeClass);
+    RegisterClassStartup<Texture2D>();
     RegisterClassStartup<BuildSettings>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();

@@ -67,7 +67,7 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<MeshRenderer>(MeshRenderer::InitializeClass);
     RegisterClassStartup<Material>();
     RegisterClassStartup<Shader>(nullptr, Shader::CleanupShared);
-    RegisterClassStartup<Texture2D>(Texture2D::InitializeClass);
+    RegisterClassStartup<Texture2D>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();

@@ -1,0 +1,28 @@
+#include "Runtime/Animation/AnimationInstallation.h"
+
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+// The manager tells a fixed step from a frame itself, so that both phases
+// take the same call.
+void AnimationUpdate()
+{
+    if (AnimationManager* animation = GetAnimationManagerPtr())
+        animation->Update();
+}
+
+} // namespace
+
+void InstallAnimation()
+{
+    SetPlayerLoopPhase(kPhaseFixedAnimation, &AnimationUpdate);
+    SetPlayerLoopPhase(kPhaseAnimation, &AnimationUpdate);
+}
+
+} // namespace Mirel

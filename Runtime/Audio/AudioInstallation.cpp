@@ -1,0 +1,32 @@
+#include "Runtime/Audio/AudioInstallation.h"
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+void AudioFixedUpdate()
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->FixedUpdate();
+}
+
+void AudioUpdate()
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->Update();
+}
+
+} // namespace
+
+void InstallAudio()
+{
+    SetPlayerLoopPhase(kPhaseFixedAudio, &AudioFixedUpdate);
+    SetPlayerLoopPhase(kPhaseAudio, &AudioUpdate);
+}
+
+} // namespace Mirel

@@ -1,0 +1,30 @@
+#include "Runtime/Dynamics/PhysicsInstallation.h"
+
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
+
+namespace Mirel
+{
+
+namespace
+{
+
+template <void (PhysicsManager::*Phase)()>
+void RunOnPhysicsManager()
+{
+    if (PhysicsManager* physics = GetPhysicsManagerPtr())
+        (physics->*Phase)();
+}
+
+} // namespace
+
+void InstallPhysics()
+{
+    SetPlayerLoopPhase(kPhaseTimeScaleZeroFrame, &RunOnPhysicsManager<&PhysicsManager::TimeScaleZeroFrame>);
+    SetPlayerLoopPhase(kPhaseBeforeFixedSteps, &RunOnPhysicsManager<&PhysicsManager::BeforeFixedSteps>);
+    SetPlayerLoopPhase(kPhaseFixedStep, &RunOnPhysicsManager<&PhysicsManager::FixedStep>);
+    SetPlayerLoopPhase(kPhaseAfterFixedSteps, &RunOnPhysicsManager<&PhysicsManager::AfterFixedSteps>);
+    SetPlayerLoopPhase(kPhaseAfterBehaviourUpdate, &RunOnPhysicsManager<&PhysicsManager::AfterBehaviourUpdate>);
+}
+
+} // namespace Mirel
