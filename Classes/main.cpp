@@ -29,7 +29,6 @@
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/PlayerWiring.h"
 #include "Classes/RegisterMonoModules.h"
-#include "Classes/StartupOverlap.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSPNG.h"
 #include "Platform/os/OSProcessSetup.h"
@@ -116,10 +115,7 @@ public:
     void ExitProcess(int status) override
     {
         if (status != 0 || m_App == nullptr)
-        {
-            StartupOverlap::Finish();
             PlayerDependencies::ExitProcess(status);
-        }
         m_App->RequestTerminate();
     }
     AppController* m_App = nullptr;
@@ -248,11 +244,9 @@ int main(int argc, char** argv)
     }
 
     // 2. platform: a full disk or a file-size limit fails a write, never
-    // the player (before the GL driver loads); the GL driver and the audio
-    // library start beside the start-up.
+    // the player (before the GL driver loads).
     KeepDriverShaderCacheOffDisk();
     IgnoreFileSizeLimitSignal();
-    StartupOverlap::Begin();
     RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")
@@ -340,6 +334,5 @@ int main(int argc, char** argv)
     SetPlayerDependencies(previousDependencies);
     FlushPendingConsoleOutput();
     std::fflush(stdout);
-    StartupOverlap::Finish();
     return status;
 }

@@ -133,22 +133,6 @@ AudioResult AudioSystem::SetDSPBufferSize(unsigned length, int buffers)
     return kAudioOK;
 }
 
-void AudioSystem::PrepareLibrary()
-{
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-        return;
-    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
-    if (device == nullptr)
-        return;
-    const ALCint attributes[] = {
-        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, 44100, 0};
-    // Never made current: the current mixer is the process's, not this
-    // thread's.
-    if (ALCcontext* context = alcCreateContext(device, attributes))
-        alcDestroyContext(context);
-    alcCloseDevice(device);
-}
-
 AudioResult AudioSystem::Init(int maxChannels)
 {
     if (IsInitialized() || maxChannels < 1 || maxChannels > 4093)

@@ -51,12 +51,6 @@ public:
     typedef std::function<void(const float* samples, size_t frames)> MixRecorder;
 
     static AudioResult Create(AudioSystem** system);
-    // Does the audio library's one-time set-up (its configuration, its
-    // output back-ends, its mixer tables) by making and dropping a loopback
-    // mixer, so that a later Init finds it done. Safe on any thread, beside
-    // an Init on another, once the process environment is final (the
-    // library reads it while it sets up).
-    static void PrepareLibrary();
 
     // The real output devices present (0 on a machine without sound).
     AudioResult GetNumDrivers(int* count);

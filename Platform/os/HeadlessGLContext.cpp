@@ -105,21 +105,6 @@ private:
 
 } // namespace
 
-// The display is left initialised: the headless context's later
-// eglInitialize of the same display finds it so, and a window's display of
-// another platform finds the driver's library loaded.
-void LoadGLDriver()
-{
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay == nullptr)
-        return;
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (display != EGL_NO_DISPLAY)
-        eglInitialize(display, &major, &minor);
-}
-
 std::unique_ptr<OSGLContext> CreateHeadlessGLContext(const OSGLContextConfig& config)
 {
     std::unique_ptr<HeadlessGLContext> context(new HeadlessGLContext(config));

@@ -93,10 +93,4 @@ std::unique_ptr<OSGLContext> CreateWindowGLContext(const OSGLContextConfig& conf
 std::unique_ptr<OSGLContext> CreateOSGLContext(const OSGLContextConfig& config);
 bool HasDisplay();
 
-// Loads and starts the GL driver (EGL's off-screen display), so that the
-// context made later, off-screen or in a window, does not wait for it. Safe
-// on any thread, beside a context being made on another, once the process
-// environment is final (the driver reads it).
-void LoadGLDriver();
-
 } // namespace Mirel

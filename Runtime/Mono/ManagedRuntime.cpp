@@ -47,11 +47,6 @@ void RegisterRuntimeAdditions()
 
 } // namespace
 
-void PrepareManagedRuntimeEnvironment()
-{
-    MonoCompat::PrepareProcessEnvironment();
-}
-
 int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, const std::string& configFolder)
 {
     for (size_t i = 0; i < searchFolders.size(); ++i)

@@ -13,10 +13,6 @@ namespace Mirel
 // Returns 1, or 0 when the root domain could not be created (also when one
 // already exists: the runtime starts once per process).
 int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, const std::string& configFolder);
-// Puts what the runtime reads from the process environment there (the start
-// does it too): for a process that starts threads before the runtime, which
-// must not write the environment while they may read it.
-void PrepareManagedRuntimeEnvironment();
 void ShutdownManagedRuntime();
 bool IsManagedRuntimeRunning();
 

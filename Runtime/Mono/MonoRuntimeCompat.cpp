@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <list>
 
 // Exported by the runtime library but missing from its installed headers.
@@ -35,19 +34,6 @@ namespace MonoCompat
 // warning and falls back, so the root domain runs the 4.x profile directly.
 const char* const kRootDomainVersion = "v4.0.30319";
 
-namespace
-{
-// The environment is written only where it differs: a player prepares it
-// before its first thread starts, and the runtime's start then finds it
-// final and writes nothing while other threads may be reading it.
-void SetEnvironmentOnce(const char* name, const char* value)
-{
-    const char* current = std::getenv(name);
-    if (current == nullptr || std::strcmp(current, value) != 0)
-        setenv(name, value, 1);
-}
-} // namespace
-
 void PrepareProcessEnvironment()
 {
     // Thread suspension. Debian's Mono 6.8 defaults to cooperative-style
@@ -64,13 +50,13 @@ void PrepareProcessEnvironment()
     // it starts. A mode already set in the environment is replaced: any other
     // mode aborts the engine at its first collection, so it is not the
     // user's choice.
-    SetEnvironmentOnce("MONO_THREADS_SUSPEND", "preemptive");
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
 
     // The runtime's crash reporter writes "mono_crash.*.json" into the
     // current folder, which is the user's. The summary it prints on the
     // console stays; the file is never written. The runtime only tests that
     // the variable exists.
-    SetEnvironmentOnce("MONO_CRASH_NOFILE", "1");
+    setenv("MONO_CRASH_NOFILE", "1", 1);
 }
 
 namespace

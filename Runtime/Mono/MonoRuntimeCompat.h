@@ -19,9 +19,7 @@ extern const char* const kRootDomainVersion;
 
 // What the runtime reads from the process environment when it starts:
 // preemptive thread suspension, and no crash-report files in the current
-// folder. Called before the runtime starts, by everything that starts it;
-// a process that starts threads before the runtime calls it first (a second
-// call writes nothing).
+// folder. Called before the runtime starts, by everything that starts it.
 void PrepareProcessEnvironment();
 
 // Gives the runtime its assembly search path and its configuration.
