@@ -65,6 +65,9 @@ struct SharedMemoryWindowPresenter::State
     };
     Image images[2];
     int next = 0;
+    // An image the server would not take once is not asked for again: the
+    // window goes the compositor's way from then on.
+    bool failed = false;
 
     // The GL gives the pixels in the window's byte order (blue, green, red,
     // unused) where it can read BGRA; otherwise red and blue are swapped
@@ -200,7 +203,11 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
     Display* x = static_cast<Display*>(display);
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    if (x == nullptr || !XShmQueryVersion(x, &major, &minor, &pixmaps))
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    // Asked by name first: Xlib prints a line of its own when an
+    // extension's library asks a server that lacks it.
+    if (x == nullptr || !XQueryExtension(x, "MIT-SHM", &opcode, &firstEvent, &firstError) ||
+        !XShmQueryVersion(x, &major, &minor, &pixmaps))
     {
         reason = "the X server has no shared-memory images";
         return nullptr;
@@ -227,8 +234,8 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
     state->visual = attributes.visual;
     state->depth = attributes.depth;
     state->completionType = XShmGetEventBase(x) + ShmCompletion;
-    state->readBGRA = HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
-                                   "GL_EXT_read_format_bgra");
+    state->readBGRA =
+        HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), "GL_EXT_read_format_bgra");
     // A first image proves the server can attach this process's memory.
     if (!state->MakeImage(state->images[0], 1, 1))
     {
@@ -246,11 +253,14 @@ bool SharedMemoryWindowPresenter::Present(int width, int height, const Letterbox
                                           int drawableHeight)
 {
     State& s = *m_State;
-    if (width <= 0 || height <= 0 || rect.width != width || rect.height != height)
+    if (s.failed || width <= 0 || height <= 0 || rect.width != width || rect.height != height)
         return false;
     State::Image& image = s.images[s.next];
     if (!s.MakeImage(image, width, height))
+    {
+        s.failed = true;
         return false;
+    }
     s.WaitForServer(image);
     s.ReadFrame(image.image, width, height);
     s.next = 1 - s.next;
@@ -260,8 +270,8 @@ bool SharedMemoryWindowPresenter::Present(int width, int height, const Letterbox
     if (rect.x > 0)
         XFillRectangle(s.display, s.window, s.gc, 0, 0, unsigned(rect.x), unsigned(drawableHeight));
     if (drawableWidth > rect.x + rect.width)
-        XFillRectangle(s.display, s.window, s.gc, rect.x + rect.width, 0,
-                       unsigned(drawableWidth - rect.x - rect.width), unsigned(drawableHeight));
+        XFillRectangle(s.display, s.window, s.gc, rect.x + rect.width, 0, unsigned(drawableWidth - rect.x - rect.width),
+                       unsigned(drawableHeight));
     if (top > 0)
         XFillRectangle(s.display, s.window, s.gc, rect.x, 0, unsigned(rect.width), unsigned(top));
     if (drawableHeight > top + rect.height)

@@ -37,6 +37,8 @@ public:
     // `rect` (GL's bottom-up coordinates, the rect's size the frame's) in a
     // drawable of the given size, black around it. Returns once the server
     // has the request; the image is reused only after the server read it.
+    // False, with nothing drawn, for a scaled frame, and from the first
+    // image the server cannot take on.
     bool Present(int width, int height, const LetterboxRect& rect, int drawableWidth, int drawableHeight);
 
 private:
