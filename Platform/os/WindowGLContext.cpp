@@ -1,4 +1,5 @@
 #include "Platform/os/OSGLContext.h"
+#include "Platform/os/SharedMemoryWindowPresenter.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace Mirel
@@ -33,6 +35,12 @@ namespace
 // make such an image, the frame is read back and uploaded into the
 // compositor's texture instead (slow, but never a black window), after one
 // warning that names the reason.
+//
+// A GL that rasterises on the CPU takes a shorter way where the X server
+// shares memory with the process: the frame, when it fits the window pixel
+// for pixel, is read once into a shared-memory image that the server copies
+// into the window (SharedMemoryWindowPresenter), without the compositor's
+// draw and without the swap's trip through the connection's socket.
 class WindowGLContext : public OSGLContext
 {
 public:
@@ -43,6 +51,7 @@ public:
 
     ~WindowGLContext() override
     {
+        m_SharedMemory.reset();
         if (m_Texture && m_Compositor && MakeCompositorCurrent())
             glDeleteTextures(1, &m_Texture);
         DropImage();
@@ -86,7 +95,10 @@ public:
         if (SDL_GL_MakeCurrent(m_Window, m_Context) != 0)
             return Fail("the OpenGL ES 1.1 context cannot be made current");
         PrepareImages(textureFromImage);
-        return MakeCurrent();
+        if (!MakeCurrent())
+            return false;
+        PrepareSharedMemory();
+        return true;
     }
 
     void Show() { SDL_ShowWindow(m_Window); }
@@ -144,6 +156,12 @@ public:
     {
         if (width <= 0 || height <= 0)
             return false;
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
+        const LetterboxRect rect = FitLetterbox(width, height, drawableWidth, drawableHeight);
+        if (m_SharedMemory && m_SharedMemory->Present(width, height, rect, drawableWidth, drawableHeight))
+            return true;
+
         const bool direct = m_Image != EGL_NO_IMAGE_KHR;
         if (direct)
         {
@@ -174,9 +192,6 @@ public:
             m_ImageBound = true;
         }
 
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
-        const LetterboxRect rect = FitLetterbox(width, height, drawableWidth, drawableHeight);
         if (rect.width != drawableWidth || rect.height != drawableHeight)
         {
             glViewport(0, 0, drawableWidth, drawableHeight);
@@ -246,6 +261,36 @@ private:
             return;
         const int size = 16 << 20; // the system caps it at its own maximum
         setsockopt(XConnectionNumber(info.info.x11.display), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    }
+
+    // Only for a GL that draws on the CPU (Mesa's software device): a GPU's
+    // frame is shown through the EGL image without leaving the GPU.
+    void PrepareSharedMemory()
+    {
+        if (m_Display == EGL_NO_DISPLAY || !IsSoftwareDevice(m_Display))
+            return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(m_Window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return;
+        std::string reason;
+        m_SharedMemory = SharedMemoryWindowPresenter::Create(info.info.x11.display, info.info.x11.window, reason);
+    }
+
+    static bool IsSoftwareDevice(EGLDisplay display)
+    {
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (!HasExtension(clientExtensions, "EGL_EXT_device_query"))
+            return false;
+        auto queryDisplay =
+            reinterpret_cast<PFNEGLQUERYDISPLAYATTRIBEXTPROC>(eglGetProcAddress("eglQueryDisplayAttribEXT"));
+        auto queryDevice =
+            reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+        EGLAttrib device = 0;
+        if (!queryDisplay || !queryDevice || !queryDisplay(display, EGL_DEVICE_EXT, &device) || device == 0)
+            return false;
+        return HasExtension(queryDevice(reinterpret_cast<EGLDeviceEXT>(device), EGL_EXTENSIONS),
+                            "EGL_MESA_device_software");
     }
 
     static bool HasExtension(const char* list, const char* name)
@@ -323,6 +368,7 @@ private:
     PFNEGLDESTROYIMAGEKHRPROC m_DestroyImage = nullptr;
     PFNGLEGLIMAGETARGETTEXTURE2DOESPROC m_TextureFromImage = nullptr;
     std::vector<unsigned char> m_Pixels;
+    std::unique_ptr<SharedMemoryWindowPresenter> m_SharedMemory;
 };
 
 } // namespace

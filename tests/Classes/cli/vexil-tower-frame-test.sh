@@ -32,7 +32,9 @@ check frame-time-line $? "no frame-time line: $(tail -3 "$work/out")"
 
 skipped=0
 if command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s "-screen 0 800x1000x24" "$vexil" "${run[@]}" --screenshot "$work/window.png" \
+    # A display number of its own from a random start: windowed tests run
+    # side by side, and two that start at once rarely pick the same one.
+    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24" "$vexil" "${run[@]}" --screenshot "$work/window.png" \
         >"$work/window-out" 2>&1 </dev/null
     status=$?
     check window-status "$status" "exit $status, expected 0: $(tail -20 "$work/window-out")"

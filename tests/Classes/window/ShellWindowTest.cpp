@@ -174,6 +174,37 @@ TEST_F(ShellWindowPresent, TheFrameReachesTheWindowAndTheEngineContextKeepsItsSt
     EXPECT_EQ(ReadWindowPixel(window, 240, 160).b, 255);
 }
 
+// GL counts rows from the bottom, X from the top: a frame red above and
+// blue below is shown so, pixel for pixel and scaled.
+TEST_F(ShellWindowPresent, TheFrameIsShownUpright)
+{
+    for (int scaled = 0; scaled < 2; ++scaled)
+    {
+        if (scaled)
+            ResizeWindow(window, 400, 600); // still wholly on the screen
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+            // The upper half red, behind the device's back; the clear colour
+            // is put back to what the device last set.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 240, 320, 240);
+            glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+            GetGfxDevice().PresentFrame();
+        }
+        const double factor = scaled ? 1.25 : 1.0;
+        const WindowPixel top = ReadWindowPixel(window, int(160 * factor), int(20 * factor));
+        const WindowPixel bottom = ReadWindowPixel(window, int(160 * factor), int(460 * factor));
+        EXPECT_EQ(top.r, 255) << "scaled " << scaled;
+        EXPECT_EQ(top.b, 0) << "scaled " << scaled;
+        EXPECT_EQ(bottom.r, 0) << "scaled " << scaled;
+        EXPECT_EQ(bottom.b, 255) << "scaled " << scaled;
+    }
+}
+
 TEST_F(ShellWindowPresent, AWindowOfAnotherShapeLetterboxesTheFrameAndTinyOrHugeWindowsDoNotFail)
 {
     // The window's buffers take a new size at the swap after the resize:

@@ -8,4 +8,6 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
 fi
 # Windowed tests run side by side: each looks for a free display number from
 # a random start, so that two starting at once rarely pick the same one.
-exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24" "$@"
+# MIREL_XVFB_ARGS adds options of the server's own (e.g. an extension
+# turned off).
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24 ${MIREL_XVFB_ARGS:-}" "$@"

@@ -1,0 +1,287 @@
+#include "Platform/os/SharedMemoryWindowPresenter.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+// Last: the X headers define short macros (None, Bool, Status) that other
+// headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace Mirel
+{
+
+namespace
+{
+
+// XShmAttach reports a refusal (a server on another machine, memory it may
+// not map) as an asynchronous X error; it is caught around one round trip.
+bool g_AttachFailed = false;
+int CatchAttachError(Display*, XErrorEvent*)
+{
+    g_AttachFailed = true;
+    return 0;
+}
+
+bool HasExtension(const char* list, const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += length)
+    {
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct SharedMemoryWindowPresenter::State
+{
+    Display* display = nullptr;
+    Window window = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    int completionType = 0;
+
+    // Two images, used in turn: one is written while the server may still
+    // be copying the other into the window.
+    struct Image
+    {
+        XImage* image = nullptr;
+        XShmSegmentInfo segment = {};
+        // The serial of the last put from the image: the image is written
+        // again only once the server has processed that request.
+        unsigned long pendingSerial = 0;
+        bool pending = false;
+    };
+    Image images[2];
+    int next = 0;
+    // An image the server would not take once is not asked for again: the
+    // window goes the compositor's way from then on.
+    bool failed = false;
+
+    // The GL gives the pixels in the window's byte order (blue, green, red,
+    // unused) where it can read BGRA; otherwise red and blue are swapped
+    // while the rows are turned over.
+    bool readBGRA = false;
+    std::vector<unsigned char> rows;
+
+    ~State()
+    {
+        for (Image& image : images)
+            DropImage(image);
+        if (gc)
+            XFreeGC(display, gc);
+    }
+
+    // Each put asks for a completion event: reading those (or anything
+    // later) tells that the server is done with the image, without a round
+    // trip; only a server that is behind is waited for.
+    void WaitForServer(Image& image)
+    {
+        if (!image.pending)
+            return;
+        XEvent event;
+        while (XCheckTypedEvent(display, completionType, &event))
+        {
+        }
+        if (LastKnownRequestProcessed(display) < image.pendingSerial)
+            XSync(display, False);
+        image.pending = false;
+    }
+
+    void DropImage(Image& image)
+    {
+        if (image.image == nullptr)
+            return;
+        WaitForServer(image);
+        XShmDetach(display, &image.segment);
+        XSync(display, False);
+        XDestroyImage(image.image); // frees the XImage, not the segment
+        shmdt(image.segment.shmaddr);
+        image.image = nullptr;
+        image.segment = {};
+    }
+
+    bool MakeImage(Image& image, int width, int height)
+    {
+        if (image.image && image.image->width == width && image.image->height == height)
+            return true;
+        DropImage(image);
+        // The image keeps a pointer to its segment's record: the member.
+        XShmSegmentInfo& info = image.segment;
+        info = {};
+        XImage* made = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(width),
+                                       unsigned(height));
+        if (made == nullptr)
+            return false;
+        if (made->bits_per_pixel != 32 || made->bytes_per_line != width * 4)
+        {
+            XDestroyImage(made);
+            return false;
+        }
+        info.shmid = shmget(IPC_PRIVATE, size_t(made->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+        if (info.shmid < 0)
+        {
+            XDestroyImage(made);
+            return false;
+        }
+        info.shmaddr = made->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+        info.readOnly = False;
+        bool attached = info.shmaddr != reinterpret_cast<char*>(-1);
+        if (attached)
+        {
+            XSync(display, False);
+            g_AttachFailed = false;
+            XErrorHandler previous = XSetErrorHandler(CatchAttachError);
+            attached = XShmAttach(display, &info) && (XSync(display, False), !g_AttachFailed);
+            XSetErrorHandler(previous);
+        }
+        // Marked for removal at once: the segment goes when both sides
+        // detach, also if this process dies.
+        shmctl(info.shmid, IPC_RMID, nullptr);
+        if (!attached)
+        {
+            if (info.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(info.shmaddr);
+            made->data = nullptr;
+            XDestroyImage(made);
+            info = {};
+            return false;
+        }
+        image.image = made;
+        return true;
+    }
+
+    // GL's rows run bottom-up, X's top-down.
+    void ReadFrame(XImage* image, int width, int height)
+    {
+        const size_t stride = size_t(width) * 4;
+        rows.resize(stride * size_t(height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, readBGRA ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        unsigned char* out = reinterpret_cast<unsigned char*>(image->data);
+        for (int y = 0; y < height; ++y)
+        {
+            const unsigned char* in = rows.data() + stride * size_t(height - 1 - y);
+            unsigned char* row = out + stride * size_t(y);
+            if (readBGRA)
+            {
+                std::memcpy(row, in, stride);
+                continue;
+            }
+            for (size_t x = 0; x < stride; x += 4)
+            {
+                row[x] = in[x + 2];
+                row[x + 1] = in[x + 1];
+                row[x + 2] = in[x];
+                row[x + 3] = 0xff;
+            }
+        }
+    }
+};
+
+SharedMemoryWindowPresenter::SharedMemoryWindowPresenter(std::unique_ptr<State> state)
+    : m_State(std::move(state))
+{
+}
+
+SharedMemoryWindowPresenter::~SharedMemoryWindowPresenter() = default;
+
+std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create(void* display, unsigned long window,
+                                                                                 std::string& reason)
+{
+    Display* x = static_cast<Display*>(display);
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    // Asked by name first: Xlib prints a line of its own when an
+    // extension's library asks a server that lacks it.
+    if (x == nullptr || !XQueryExtension(x, "MIT-SHM", &opcode, &firstEvent, &firstError) ||
+        !XShmQueryVersion(x, &major, &minor, &pixmaps))
+    {
+        reason = "the X server has no shared-memory images";
+        return nullptr;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x, Window(window), &attributes) || attributes.visual == nullptr)
+    {
+        reason = "the window's visual is unknown";
+        return nullptr;
+    }
+    const Visual* visual = attributes.visual;
+    // The frame's bytes go into the image as they are: blue, green, red in
+    // the low three bytes of a 32-bit pixel, least significant byte first.
+    if (attributes.depth != 24 || visual->c_class != TrueColor || visual->red_mask != 0xff0000 ||
+        visual->green_mask != 0xff00 || visual->blue_mask != 0xff || ImageByteOrder(x) != LSBFirst)
+    {
+        reason = "the window is not 24-bit true colour";
+        return nullptr;
+    }
+
+    std::unique_ptr<State> state(new State);
+    state->display = x;
+    state->window = Window(window);
+    state->visual = attributes.visual;
+    state->depth = attributes.depth;
+    state->completionType = XShmGetEventBase(x) + ShmCompletion;
+    state->readBGRA =
+        HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), "GL_EXT_read_format_bgra");
+    // A first image proves the server can attach this process's memory.
+    if (!state->MakeImage(state->images[0], 1, 1))
+    {
+        reason = "the X server cannot attach this process's shared memory";
+        return nullptr;
+    }
+    XGCValues values = {};
+    values.foreground = 0; // black in true colour
+    values.graphics_exposures = False;
+    state->gc = XCreateGC(x, Window(window), GCForeground | GCGraphicsExposures, &values);
+    return std::unique_ptr<SharedMemoryWindowPresenter>(new SharedMemoryWindowPresenter(std::move(state)));
+}
+
+bool SharedMemoryWindowPresenter::Present(int width, int height, const LetterboxRect& rect, int drawableWidth,
+                                          int drawableHeight)
+{
+    State& s = *m_State;
+    if (s.failed || width <= 0 || height <= 0 || rect.width != width || rect.height != height)
+        return false;
+    State::Image& image = s.images[s.next];
+    if (!s.MakeImage(image, width, height))
+    {
+        s.failed = true;
+        return false;
+    }
+    s.WaitForServer(image);
+    s.ReadFrame(image.image, width, height);
+    s.next = 1 - s.next;
+
+    // X counts rows from the top.
+    const int top = drawableHeight - rect.y - rect.height;
+    if (rect.x > 0)
+        XFillRectangle(s.display, s.window, s.gc, 0, 0, unsigned(rect.x), unsigned(drawableHeight));
+    if (drawableWidth > rect.x + rect.width)
+        XFillRectangle(s.display, s.window, s.gc, rect.x + rect.width, 0, unsigned(drawableWidth - rect.x - rect.width),
+                       unsigned(drawableHeight));
+    if (top > 0)
+        XFillRectangle(s.display, s.window, s.gc, rect.x, 0, unsigned(rect.width), unsigned(top));
+    if (drawableHeight > top + rect.height)
+        XFillRectangle(s.display, s.window, s.gc, rect.x, top + rect.height, unsigned(rect.width),
+                       unsigned(drawableHeight - top - rect.height));
+    image.pendingSerial = NextRequest(s.display);
+    XShmPutImage(s.display, s.window, s.gc, image.image, 0, 0, rect.x, top, unsigned(width), unsigned(height), True);
+    image.pending = true;
+    XFlush(s.display);
+    return true;
+}
+
+} // namespace Mirel
