@@ -14,6 +14,8 @@ packages=(
   # windows, events and OpenGL ES 1.1 (Mesa, also headless), and a virtual
   # display for the windowed tests
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
+  # the shared-memory present of a software GL in an X window
+  libx11-dev libxext-dev
   # HTTP and digests
   libcurl4-openssl-dev libssl-dev
   # images: screenshots, textures
