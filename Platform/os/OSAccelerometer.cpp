@@ -25,21 +25,8 @@ bool OSAccelerometer::LoadReplay(const std::string& path, std::string& error)
 {
     const std::string name = "Accelerometer replay file '" + path + "'";
     std::string text;
-    std::string reason;
-    switch (ReadRegularFile(path, kMaxReplayFileSize, text, reason))
-    {
-    case kReadRegularFileDone:
-        break;
-    case kReadRegularFileNotRegular:
-        error = name + " is not a regular file";
+    if (!ReadNamedRegularFile(name, path, kMaxReplayFileSize, text, error))
         return false;
-    case kReadRegularFileTooLarge:
-        error = name + " is larger than " + std::to_string(kMaxReplayFileSize) + " bytes";
-        return false;
-    default:
-        error = name + " cannot be read";
-        return false;
-    }
     if (!ParseReplay(text, error))
     {
         error = name + ": " + error;

@@ -86,21 +86,8 @@ bool OSInputReplay::Load(const std::string& path, const KeyCodeLookup& keyCode, 
 {
     const std::string name = "Input replay file '" + path + "'";
     std::string text;
-    std::string reason;
-    switch (ReadRegularFile(path, kMaxFileSize, text, reason))
-    {
-    case kReadRegularFileDone:
-        break;
-    case kReadRegularFileNotRegular:
-        error = name + " is not a regular file";
+    if (!ReadNamedRegularFile(name, path, kMaxFileSize, text, error))
         return false;
-    case kReadRegularFileTooLarge:
-        error = name + " is larger than " + std::to_string(kMaxFileSize) + " bytes";
-        return false;
-    default:
-        error = name + " cannot be read";
-        return false;
-    }
     if (!Parse(text, keyCode, error))
     {
         error = name + ", " + error;

@@ -315,4 +315,24 @@ ReadRegularFileResult ReadRegularFile(const std::string& path, size_t maximum, s
     return kReadRegularFileDone;
 }
 
+bool ReadNamedRegularFile(const std::string& name, const std::string& path, size_t maximum, std::string& bytes,
+                          std::string& error)
+{
+    std::string reason;
+    switch (ReadRegularFile(path, maximum, bytes, reason))
+    {
+    case kReadRegularFileDone:
+        return true;
+    case kReadRegularFileNotRegular:
+        error = name + " is not a regular file";
+        return false;
+    case kReadRegularFileTooLarge:
+        error = name + " is larger than " + std::to_string(maximum) + " bytes";
+        return false;
+    default:
+        error = name + " cannot be read";
+        return false;
+    }
+}
+
 } // namespace Mirel

@@ -57,6 +57,11 @@ enum ReadRegularFileResult
 // fileSize (when given) holds the size the file had when it was opened.
 ReadRegularFileResult ReadRegularFile(const std::string& path, size_t maximum, std::string& bytes, std::string& reason,
                                       uint64_t* fileSize = nullptr);
+// ReadRegularFile for a file the user names on the command line: false with
+// error saying why, after the name ("Input replay file 'F'"), when it is not
+// there, not a regular file, over maximum bytes or cannot be read.
+bool ReadNamedRegularFile(const std::string& name, const std::string& path, size_t maximum, std::string& bytes,
+                          std::string& error);
 // The first length bytes of the file; false when it is shorter.
 bool ReadFromFile(const std::string& path, void* buffer, size_t length);
 // Creates or truncates the file and writes the bytes.

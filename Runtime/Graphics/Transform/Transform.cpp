@@ -703,29 +703,40 @@ void Transform::RemoveFromParent()
     }
 }
 
-void Transform::SendTransformChanged(int mask)
+namespace
 {
-    NotifyTransformChanged(mask);
-    // Any change of a parent moves its children in the world. The
-    // hierarchy is walked depth first in child order without recursion, so
-    // that a chain of any depth cannot run out of stack.
-    std::vector<std::pair<Transform*, size_t>> path;
-    path.emplace_back(this, 0);
+
+// Visits every transform below root (root itself not), depth first in child
+// order, without recursion: a chain of any depth cannot run out of stack.
+template <class Visit>
+void ForEachDescendant(Transform& root, Visit visit)
+{
+    std::vector<std::pair<Transform*, int>> path;
+    path.emplace_back(&root, 0);
     while (!path.empty())
     {
         Transform* level = path.back().first;
-        const size_t index = path.back().second++;
-        if (index >= level->m_Children.size())
+        const int index = path.back().second++;
+        if (index >= level->GetChildrenCount())
         {
             path.pop_back();
             continue;
         }
-        Transform* child = level->m_Children[index].Get();
+        Transform* child = level->GetChild(index);
         if (!child)
             continue;
-        child->NotifyTransformChanged(mask | kPositionChanged);
+        visit(*child);
         path.emplace_back(child, 0);
     }
+}
+
+} // namespace
+
+void Transform::SendTransformChanged(int mask)
+{
+    NotifyTransformChanged(mask);
+    // Any change of a parent moves its children in the world.
+    ForEachDescendant(*this, [mask](Transform& child) { child.NotifyTransformChanged(mask | kPositionChanged); });
 }
 
 void Transform::NotifyTransformChanged(int mask)
@@ -766,27 +777,14 @@ void Transform::InvalidateTransformCache()
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
-    // Depth first in child order, without recursion (as SendTransformChanged).
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageAny(message, data);
-    std::vector<std::pair<Transform*, size_t>> path;
-    path.emplace_back(this, 0);
-    while (!path.empty())
-    {
-        Transform* level = path.back().first;
-        const size_t index = path.back().second++;
-        if (index >= level->m_Children.size())
-        {
-            path.pop_back();
-            continue;
-        }
-        Transform* child = level->m_Children[index].Get();
-        if (!child)
-            continue;
-        if (GameObject* gameObject = child->GetGameObjectPtr())
-            gameObject->SendMessageAny(message, data);
-        path.emplace_back(child, 0);
-    }
+    ForEachDescendant(*this,
+                      [&](Transform& child)
+                      {
+                          if (GameObject* gameObject = child.GetGameObjectPtr())
+                              gameObject->SendMessageAny(message, data);
+                      });
 }
 
 void Transform::CheckConsistency()
