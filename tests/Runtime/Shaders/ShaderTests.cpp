@@ -209,6 +209,9 @@ namespace
 TEST(ShaderOnNullDevice, MaterialsApplyTheirPasses)
 {
     RegisterClassesForTest<Shader, Material, ScriptMapper>(200);
+    // As the player's graphics start-up: the passes keep device data, which
+    // the device support frees with them.
+    ShaderLab::InstallShaderDeviceSupport();
     std::unique_ptr<GfxDevice> device(CreateGfxDeviceNull());
     SetGfxDevice(device.get());
     {
