@@ -32,7 +32,7 @@ LetterboxRect FitLetterbox(int surfaceWidth, int surfaceHeight, int drawableWidt
     LetterboxRect rect;
     if (surfaceWidth <= 0 || surfaceHeight <= 0 || drawableWidth <= 0 || drawableHeight <= 0)
         return rect;
-    // Compare the two aspect ratios in integers: the side that fits exactly
+    // Compare the two width-to-height ratios in integers: the side that fits exactly
     // keeps the drawable's size, the other is scaled and rounded.
     if ((long long)drawableWidth * surfaceHeight >= (long long)drawableHeight * surfaceWidth)
     {

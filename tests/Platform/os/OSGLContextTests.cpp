@@ -21,7 +21,7 @@ TEST(FitLetterbox, ScalesTheSurfaceToFitTheDrawableCentredWithBarsOnTheSpareSide
         // Odd spare pixel goes to the far side; the scaled side is rounded.
         {640, 960, 641, 960, 0, 0, 640, 960},
         {320, 480, 101, 100, 17, 0, 67, 100},
-        // A 1x1 window still shows one pixel; a huge one keeps the aspect
+        // A 1x1 window still shows one pixel; a huge one keeps its proportions
         // without overflowing.
         {640, 960, 1, 1, 0, 0, 1, 1},
         {640, 960, 1, 1000, 0, 499, 1, 2},
