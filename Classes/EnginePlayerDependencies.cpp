@@ -1,7 +1,6 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/RegisterClasses.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
-#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
