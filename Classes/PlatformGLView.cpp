@@ -5,6 +5,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
+
+#include <EGL/egl.h>
 #include <GLES/gl.h>
 
 #include <cmath>
@@ -33,6 +36,28 @@ void SetRenderWindowRect(const Rectf& rect)
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetWindowRect(rect);
+}
+
+// The extension's own entry points, looked up once it is offered.
+typedef void (*RenderbufferStorageMultisampleApple)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
+typedef void (*ResolveMultisampleFramebufferApple)();
+RenderbufferStorageMultisampleApple gStorageMultisampleApple = nullptr;
+ResolveMultisampleFramebufferApple gResolveApple = nullptr;
+
+constexpr GLenum kReadFramebufferApple = 0x8CA8;
+constexpr GLenum kDrawFramebufferApple = 0x8CA9;
+
+void StorageMultisampleApple(unsigned target, int samples, unsigned format, int width, int height)
+{
+    gStorageMultisampleApple(target, samples, format, width, height);
+}
+
+void ResolveApple(uint32_t readFramebuffer, uint32_t drawFramebuffer)
+{
+    const GLESExtensionFunctions& gl = GetGLESExtensionFunctions();
+    gl.glBindFramebufferOES(kReadFramebufferApple, readFramebuffer);
+    gl.glBindFramebufferOES(kDrawFramebufferApple, drawFramebuffer);
+    gResolveApple();
 }
 
 } // namespace
@@ -103,7 +128,23 @@ void ProbeGLESExtensions()
 {
     ShellGLState& state = GetShellGLState();
     state.discardSupported = QueryGLExtension("GL_EXT_discard_framebuffer");
+    // Mesa's OpenGL ES 1.1 names no multisample framebuffer extension,
+    // headless or in a window: the surface then draws with 0 samples.
     state.multisampleSupported = QueryGLExtension("GL_APPLE_framebuffer_multisample");
+    state.multisample = GLMultisampleFunctions();
+    if (!state.multisampleSupported)
+        return;
+    gStorageMultisampleApple = reinterpret_cast<RenderbufferStorageMultisampleApple>(
+        eglGetProcAddress("glRenderbufferStorageMultisampleAPPLE"));
+    gResolveApple =
+        reinterpret_cast<ResolveMultisampleFramebufferApple>(eglGetProcAddress("glResolveMultisampleFramebufferAPPLE"));
+    if (gStorageMultisampleApple == nullptr || gResolveApple == nullptr)
+    {
+        state.multisampleSupported = false;
+        return;
+    }
+    state.multisample.renderbufferStorageMultisample = StorageMultisampleApple;
+    state.multisample.resolveMultisampleFramebuffer = ResolveApple;
 }
 
 float GetContentScale()
@@ -133,6 +174,10 @@ void ReleasePlatformGLView()
     state.appliedOrientation = 1;
     state.lastOfferedOrientation = 0;
     state.rotationRefreshPending = false;
+    state.screenshotLatch = false;
+    state.wantedSampleCount = 0;
+    state.multisampleSupported = false;
+    state.multisample = GLMultisampleFunctions();
     SetPlatformPresentFrame(nullptr);
     SetTouchScreenQueries(nullptr, nullptr);
     SetScreenWindowRectFunction(nullptr);

@@ -27,6 +27,7 @@ struct ShellGLState
     bool screenshotLatch = false;
     bool discardSupported = false;
     bool multisampleSupported = false;
+    GLMultisampleFunctions multisample;
     float contentScale = 1.0f;
     // The player setting: 0 and 2 render at the screen's native scale.
     int targetResolution = 0;

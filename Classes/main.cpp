@@ -44,10 +44,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Dynamics/PhysicsInstallation.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -158,9 +156,6 @@ public:
         if (m_Frames == 0)
             m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
         ++m_Frames;
-        // A script's screenshot is written once its frame is drawn.
-        if (IsScreenshotRequested())
-            WriteScriptScreenshot(TakeScreenshotRequest());
         if (m_Options.quitAfterFrames > 0 && m_Frames == m_Options.quitAfterFrames && m_App)
             m_App->WillTerminate();
     }
@@ -187,33 +182,12 @@ public:
         std::fflush(stdout);
     }
 
-    // A script learns nothing of the outcome; a failure is logged.
-    void WriteScriptScreenshot(const std::string& path)
-    {
-        int width = 0;
-        int height = 0;
-        std::vector<unsigned char> pixels;
-        std::string error;
-        if (!ReadFrame(pixels, width, height))
-            ErrorString("Failed to capture screen shot");
-        else if (!WritePNGFromRGBABottomUp(path, pixels.data(), width, height, error))
-            ErrorString("Failed to store screen shot");
-        else
-            std::printf("Screenshot of frame %d written to %s\n", m_Frames, path.c_str());
-        std::fflush(stdout);
-    }
-
 private:
-    // The drawn frame as RGBA rows, bottom row first.
+    // The drawn frame as RGBA rows, bottom row first: the surface's own
+    // framebuffer, which holds the resolved frame when it was multisampled.
     static bool ReadFrame(std::vector<unsigned char>& pixels, int& width, int& height)
     {
-        GfxDevice* device = GetGfxDevicePtr();
-        width = GetSurfaceWidth();
-        height = GetSurfaceHeight();
-        if (!device || width <= 0 || height <= 0)
-            return false;
-        pixels.resize(size_t(width) * size_t(height) * 4);
-        return device->ReadPixels(0, 0, width, height, pixels.data());
+        return ReadSurfaceFrame(pixels, width, height);
     }
 
     PlayerEntryPoints& m_Engine;
