@@ -1,6 +1,8 @@
 #include "Classes/AppController.h"
 #include "Classes/MirelViewController.h"
+#include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
+#include "Classes/WebViewController.h"
 #include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
@@ -19,6 +21,7 @@ namespace
 {
 constexpr int kAccelerometerWatchdogFrames = 90;
 constexpr double kMainLoopWaitSeconds = 0.002;
+constexpr int kEscapeKeyCode = 27;
 } // namespace
 
 AppController::AppController(PlayerEntryPoints& player, const AppControllerSettings& settings, MonotonicClock& clock)
@@ -42,6 +45,8 @@ AppController::~AppController()
     m_Advertising.reset();
     ShutdownKeyboard();
     m_KeyboardView.reset();
+    ReleaseFullScreenMovie();
+    ReleaseWebView();
     ReleasePlatformGLView();
 }
 
@@ -50,6 +55,7 @@ bool AppController::DidFinishLaunching()
     m_PutLine("-> applicationDidFinishLaunching()");
     // Remote notifications and the analytics session have no service on this
     // platform.
+    MoviePlayerContext::SetMovieDuration(m_Settings.movieSeconds);
     m_Accelerometer.SetConstant(m_Settings.accelerometerConstant[0], m_Settings.accelerometerConstant[1],
                                 m_Settings.accelerometerConstant[2]);
     std::string error;
@@ -88,6 +94,8 @@ void AppController::Repaint()
     PlayerInputStep();
     m_Player.PlayerLoopStep();
     UpdateOrientation();
+    // A movie runs while the player is paused, on the shell's frames.
+    UpdateFullScreenMovie();
 
     if (m_AccelerometerSampled && m_Accelerometer.HasDelegate())
         return;
@@ -121,26 +129,40 @@ void AppController::DidAccelerate(float x, float y, float z, double timestamp)
 
 void AppController::TouchesBegan(const OSTouchEvent& event)
 {
+    // A movie's view lies over the game's and takes the touches.
+    if (GetFullScreenMovie())
+        return;
     GetShellGLState().view.TouchesBegan(event);
 }
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
+    // A movie's view lies over the game's and takes the touches.
+    if (GetFullScreenMovie())
+        return;
     GetShellGLState().view.TouchesMoved(event);
 }
 
 void AppController::TouchesEnded(const OSTouchEvent& event)
 {
+    if (FullScreenMovieTouchesEnded())
+        return;
     GetShellGLState().view.TouchesEnded(event);
 }
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
+    // A movie's view lies over the game's and takes the touches.
+    if (GetFullScreenMovie())
+        return;
     GetShellGLState().view.TouchesCancelled(event);
 }
 
 void AppController::KeyChanged(int keyCode, bool down)
 {
+    // Escape is the open web page's "Close" button.
+    if (keyCode == kEscapeKeyCode && down && CloseOpenWebView())
+        return;
     PlayerKeyChanged(keyCode, down);
 }
 

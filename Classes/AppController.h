@@ -59,6 +59,9 @@ struct AppControllerSettings
     bool startPacingThread = true;
     // Input replayed frame by frame (--input-replay); null: none. Not owned.
     OSInputReplay* inputReplay = nullptr;
+    // How long a full-screen movie lasts (no video is decoded; 0: it ends at
+    // the next frame).
+    double movieSeconds = 0.0;
 };
 
 class AppController : public OSApplicationEvents

@@ -1,5 +1,7 @@
 #include "Classes/AppController.h"
+#include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
+#include "Classes/WebViewController.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "ShellTestSupport.h"
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace Mirel;
 
@@ -310,4 +313,54 @@ TEST_F(AppControllerTest, AnUnreadableReplayFileIsReportedAndTheConstantServes)
     for (const std::string& line : m_Lines)
         reported = reported || line.find("/nonexistent/tilt.txt") != std::string::npos;
     EXPECT_TRUE(reported) << "the bad file is named on the console";
+}
+
+namespace
+{
+std::vector<int> gShellPauses;
+void RecordShellPause(int state)
+{
+    gShellPauses.push_back(state);
+}
+} // namespace
+
+TEST_F(AppControllerTest, MovieRunsOnTheShellsFramesAndTakesTheTouchesAndEscapeClosesAWebPage)
+{
+    ScratchFolder folder;
+    const std::string movie = folder.File("intro.m4v");
+    std::ofstream(movie) << "not decoded";
+    gShellPauses.clear();
+    MoviePlayerContext::SetPlayerPauseFunction(RecordShellPause);
+    WebViewController::SetPlayerPauseFunction(RecordShellPause);
+    MoviePlayerContext::ResetForNewRun();
+    m_Settings.movieSeconds = 2.0;
+    {
+        auto app = Make();
+        app->DidFinishLaunching();
+        const float black[4] = {0, 0, 0, 1};
+        PlayFullScreenMovie(movie, black, 0, 0, true);
+        app->Repaint();
+        OSTouch touch;
+        touch.phase = kOSTouchEnded;
+        OSTouchEvent event;
+        event.touches.push_back(&touch);
+        event.allTouches.push_back(&touch);
+        m_Clock.Advance(1.0);
+        app->Repaint();
+        ASSERT_NE(GetFullScreenMovie(), nullptr) << "1 s of a 2 s movie";
+        app->TouchesEnded(event);
+        app->Repaint();
+        EXPECT_EQ(GetFullScreenMovie(), nullptr) << "the touch cancelled the movie";
+        EXPECT_EQ(gShellPauses, (std::vector<int>{2, 0}));
+
+        OpenWebView("https://example.invalid/");
+        app->KeyChanged(27, true);
+        EXPECT_EQ(GetOpenWebView(), nullptr) << "Escape is the page's Close button";
+        EXPECT_EQ(gShellPauses, (std::vector<int>{2, 0, 0}));
+    }
+    MoviePlayerContext::SetPlayerPauseFunction(nullptr);
+    WebViewController::SetPlayerPauseFunction(nullptr);
+    MoviePlayerContext::SetMovieDuration(0.0);
+    MoviePlayerContext::ResetForNewRun();
+    GetShellGLState().rotationRefreshPending = false;
 }

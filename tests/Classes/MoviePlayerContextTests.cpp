@@ -1,0 +1,165 @@
+#include "Classes/MoviePlayerContext.h"
+#include "Classes/PlatformGLView.h"
+#include "Runtime/Misc/Player.h"
+#include "support/FakeClock.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+using namespace Mirel;
+
+namespace
+{
+
+std::vector<int>& Pauses()
+{
+    static std::vector<int> pauses;
+    return pauses;
+}
+
+void RecordPause(int state)
+{
+    Pauses().push_back(state);
+}
+
+const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+class MoviePlayerContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Pauses().clear();
+        MoviePlayerContext::ResetForNewRun();
+        MoviePlayerContext::SetPlayerPauseFunction(RecordPause);
+        GetShellGLState().rotationRefreshPending = false;
+        std::ofstream(m_Movie) << "not decoded";
+    }
+    void TearDown() override
+    {
+        ReleaseFullScreenMovie();
+        MoviePlayerContext::SetPlayerPauseFunction(nullptr);
+        MoviePlayerContext::SetMovieDuration(0.0);
+        MoviePlayerContext::ResetForNewRun();
+        GetShellGLState().rotationRefreshPending = false;
+    }
+
+    FakeClock m_Clock{100.0};
+    ScratchFolder m_Folder;
+    std::string m_Movie = m_Folder.File("intro.m4v");
+};
+
+} // namespace
+
+TEST_F(MoviePlayerContextTest, MoviePausesThePlayerUntilTheNextFrameAndThenResumesIt)
+{
+    MoviePlayerContext movie("file://" + m_Movie, kBlack, 1, 2, false);
+    EXPECT_TRUE(MoviePlayerContext::IsPlaying());
+    EXPECT_TRUE(movie.HasStarted()) << "no movie finished before: it starts at once";
+    EXPECT_EQ(Pauses(), std::vector<int>{kPlayerStatePausedOrQuitting});
+
+    movie.Update(); // the frame that asked for it
+    EXPECT_TRUE(MoviePlayerContext::IsPlaying());
+    EXPECT_FALSE(GetShellGLState().rotationRefreshPending);
+    movie.Update(); // the next frame
+    EXPECT_TRUE(movie.IsFinished());
+    EXPECT_FALSE(MoviePlayerContext::IsPlaying());
+    EXPECT_EQ(Pauses(), (std::vector<int>{kPlayerStatePausedOrQuitting, kPlayerStateRunning}));
+    EXPECT_TRUE(GetShellGLState().rotationRefreshPending) << "the view refreshes its layout at the next rotation";
+    movie.Update();
+    EXPECT_EQ(Pauses().size(), 2u) << "finished once";
+}
+
+TEST_F(MoviePlayerContextTest, MovieAskedWithinTheGapAfterTheLastOneStartsWhenTheGapAndItsMarginHavePassed)
+{
+    {
+        MoviePlayerContext first(m_Movie, kBlack, 0, 0, false);
+        first.Update();
+        first.Update();
+        ASSERT_TRUE(first.IsFinished());
+    }
+    m_Clock.Advance(0.2);
+    MoviePlayerContext second(m_Movie, kBlack, 0, 0, false);
+    EXPECT_TRUE(MoviePlayerContext::IsPlaying()) << "the player is paused while the movie waits";
+    EXPECT_FALSE(second.HasStarted());
+    EXPECT_NEAR(second.GetStartTime() - m_Clock.Now(), 0.65, 1e-9) << "(0.75 - 0.2) + 0.1";
+    m_Clock.Advance(0.64);
+    second.Update();
+    EXPECT_FALSE(second.HasStarted());
+    m_Clock.Advance(0.01 + 1e-9);
+    second.Update();
+    EXPECT_TRUE(second.HasStarted());
+    EXPECT_FALSE(second.IsFinished()) << "it plays for the frame it started in";
+    second.Update();
+    EXPECT_TRUE(second.IsFinished());
+
+    m_Clock.Advance(0.75);
+    MoviePlayerContext third(m_Movie, kBlack, 0, 0, false);
+    EXPECT_TRUE(third.HasStarted()) << "0.75 s after the last finish there is no wait";
+}
+
+TEST_F(MoviePlayerContextTest, TouchCancelsTheMovieOnlyHalfASecondAfterItAppeared)
+{
+    MoviePlayerContext::SetMovieDuration(30.0);
+    MoviePlayerContext movie(m_Movie, kBlack, 0, 0, true);
+    movie.Update();
+    m_Clock.Advance(0.49);
+    movie.TouchesEnded();
+    movie.Update();
+    EXPECT_FALSE(movie.IsFinished()) << "a touch within 0.5 s does not cancel";
+    m_Clock.Advance(0.01);
+    movie.TouchesEnded();
+    EXPECT_TRUE(movie.IsFinished());
+    EXPECT_EQ(Pauses(), (std::vector<int>{kPlayerStatePausedOrQuitting, kPlayerStateRunning}));
+
+    m_Clock.Advance(1.0);
+    MoviePlayerContext uncancellable(m_Movie, kBlack, 0, 0, false);
+    uncancellable.Update();
+    m_Clock.Advance(5.0);
+    uncancellable.TouchesEnded();
+    uncancellable.Update();
+    EXPECT_FALSE(uncancellable.IsFinished()) << "without cancel-on-touch a touch does nothing";
+    m_Clock.Advance(25.5);
+    uncancellable.Update();
+    EXPECT_TRUE(uncancellable.IsFinished()) << "it ends after its duration";
+}
+
+TEST_F(MoviePlayerContextTest, MissingMovieLogsThePreloadErrorAndStillResumesThePlayer)
+{
+    LogCapture log;
+    const std::string url = "file://" + m_Folder.File("missing.m4v");
+    MoviePlayerContext movie(url, kBlack, 0, 0, true);
+    EXPECT_TRUE(movie.IsFinished());
+    EXPECT_FALSE(MoviePlayerContext::IsPlaying());
+    EXPECT_EQ(Pauses(), (std::vector<int>{kPlayerStatePausedOrQuitting, kPlayerStateRunning}));
+    const std::vector<CapturedLogMessage> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, "The movie file could not be opened: " + url);
+    EXPECT_EQ(messages[0].file, "PlatformDependent/iPhonePlayer/iPhoneVideo");
+    EXPECT_EQ(messages[0].line, 219);
+    EXPECT_EQ(messages[0].logType, kLogTypeError);
+}
+
+TEST_F(MoviePlayerContextTest, ShellMovieIsReleasedOnceFinishedAndANewOneReplacesTheOld)
+{
+    MoviePlayerContext::SetMovieDuration(10.0);
+    PlayFullScreenMovie(m_Movie, kBlack, 0, 0, true);
+    ASSERT_NE(GetFullScreenMovie(), nullptr);
+    PlayFullScreenMovie(m_Movie, kBlack, 0, 0, true);
+    EXPECT_EQ(Pauses(),
+              (std::vector<int>{kPlayerStatePausedOrQuitting, kPlayerStateRunning, kPlayerStatePausedOrQuitting}))
+        << "the replaced movie finished first";
+    EXPECT_FALSE(GetFullScreenMovie()->HasStarted()) << "the new one keeps the gap";
+    m_Clock.Advance(1.0);
+    UpdateFullScreenMovie();
+    EXPECT_TRUE(GetFullScreenMovie()->HasStarted());
+    m_Clock.Advance(0.5);
+    EXPECT_TRUE(FullScreenMovieTouchesEnded());
+    UpdateFullScreenMovie();
+    EXPECT_EQ(GetFullScreenMovie(), nullptr);
+    EXPECT_FALSE(FullScreenMovieTouchesEnded()) << "touches go to the game again";
+}
