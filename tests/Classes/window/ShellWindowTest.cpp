@@ -2,6 +2,7 @@
 #include "Classes/PlatformGLView.h"
 #include "Classes/ShellTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Misc/PlayerGfxDevice.h"
 #include "Runtime/Utilities/MonotonicClock.h"
@@ -172,6 +173,27 @@ TEST_F(ShellWindowPresent, TheFrameReachesTheWindowAndTheEngineContextKeepsItsSt
     PresentColour(0.0f, 0.0f, 1.0f);
     PresentColour(0.0f, 0.0f, 1.0f);
     EXPECT_EQ(ReadWindowPixel(window, 240, 160).b, 255);
+}
+
+// Mesa's OpenGL ES 1.1 in a window names no multisample framebuffer
+// extension (the window's own default framebuffer may be multisampled, but
+// the engine draws into a framebuffer object): the surface asks for 4
+// samples and draws with 0, and frames are shown as before.
+TEST_F(ShellWindowPresent, SurfaceDrawsMultisampledOnlyWhereTheWindowsGLNamesTheExtension)
+{
+    ShellGLState& state = GetShellGLState();
+    state.wantedSampleCount = WantedSampleCountForPlatform(8);
+    ProbeGLESExtensions();
+    const bool offered = QueryGLExtension("GL_APPLE_framebuffer_multisample");
+    EXPECT_EQ(state.multisampleSupported, offered);
+    PresentColour(0.0f, 1.0f, 0.0f);
+    PresentColour(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(state.surface.sampleCount, offered ? 4 : 0);
+    EXPECT_EQ(state.surface.msaaFramebuffer != 0, offered);
+    const WindowPixel centre = ReadWindowPixel(window, 160, 240);
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_EQ(centre.g, 255);
+    EXPECT_EQ(centre.b, 0);
 }
 
 // GL counts rows from the bottom, X from the top: a frame red above and
