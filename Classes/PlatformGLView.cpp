@@ -178,6 +178,7 @@ void ReleasePlatformGLView()
     state.wantedSampleCount = 0;
     state.multisampleSupported = false;
     state.multisample = GLMultisampleFunctions();
+    SetCurrentFramebuffer(0);
     SetPlatformPresentFrame(nullptr);
     SetTouchScreenQueries(nullptr, nullptr);
     SetScreenWindowRectFunction(nullptr);

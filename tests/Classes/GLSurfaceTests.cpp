@@ -367,6 +367,46 @@ TEST_F(GLSurfaceTest, ScreenshotRequestTakesExactlyOneFrameWithoutMultisamplingA
         << "the multisample buffers were made once more: rebuilt to 0 and back to 4";
 }
 
+TEST_F(GLSurfaceTest, RenderTextureGivesTheFrameBackToTheFramebufferTheSurfaceDrawsIntoNow)
+{
+    constexpr int kSize = 16;
+    FakeSystemInfoModule module(kSize, kSize);
+    module.platform = 10;
+    RegisterPlatformGLView(Headless(kSize, kSize));
+    ASSERT_EQ(PlayerStartupGfxDevice(), 0);
+    EmulatedMultisample::Offer();
+    GfxDevice& device = GetGfxDevice();
+    const GLSurface& surface = GetShellGLState().surface;
+    device.PresentFrame();
+    ASSERT_EQ(surface.sampleCount, 4);
+
+    int colorBytes = 0, depthBytes = 0;
+    RenderSurfaceGLES* color = device.CreateRenderColorSurface(0, 8, 8, 0, true, false, false, colorBytes);
+    RenderSurfaceGLES* depth = device.CreateRenderDepthSurface(0, 8, 8, 1, true, depthBytes);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    device.SetRenderTargets(color, depth, 0);
+    device.SetRenderTargets(nullptr, nullptr, 0);
+    EXPECT_EQ(BoundFramebuffer(), surface.msaaFramebuffer);
+
+    // The screenshot frame draws into the surface itself: a render texture
+    // used during it hands the frame back there, not to the multisample
+    // framebuffer that no longer exists.
+    module.requested = true;
+    device.PresentFrame();
+    ASSERT_EQ(surface.sampleCount, 0);
+    device.SetRenderTargets(color, depth, 0);
+    device.SetRenderTargets(nullptr, nullptr, 0);
+    EXPECT_EQ(BoundFramebuffer(), surface.framebuffer);
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    device.PresentFrame();
+    ASSERT_EQ(module.grabs, 1);
+    EXPECT_EQ(std::vector<unsigned char>(module.grabbed.begin(), module.grabbed.begin() + 4),
+              (std::vector<unsigned char>{0, 0, 255, 255}));
+    device.DestroyRenderSurface(color, colorBytes);
+    device.DestroyRenderSurface(depth, depthBytes);
+}
+
 namespace
 {
 ScratchFolder* gScreenshotHome = nullptr;

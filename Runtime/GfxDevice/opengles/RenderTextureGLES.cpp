@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -185,7 +186,13 @@ bool SetRenderTargetGLES(GfxDeviceGLES& device, RenderTargetStateGLES& state, Gf
     }
     else
     {
-        const GLint mainFramebuffer = state.mainFramebuffer;
+        // The framebuffer the platform's surface draws into now, where it
+        // records one: the surface can make it again (a multisample
+        // framebuffer dropped for a screenshot frame, a surface made anew
+        // for a turned view); else the one bound when the first render
+        // texture took over.
+        const GLint mainFramebuffer =
+            GetCurrentFramebuffer() != 0 ? GLint(GetCurrentFramebuffer()) : state.mainFramebuffer;
         if (CurrentFramebuffer(mainFramebuffer) != mainFramebuffer)
         {
             // Leave nothing of the render texture attached, so that its
