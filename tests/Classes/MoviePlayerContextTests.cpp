@@ -1,8 +1,12 @@
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerDependencies.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "support/ManagerFixture.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +166,40 @@ TEST_F(MoviePlayerContextTest, ShellMovieIsReleasedOnceFinishedAndANewOneReplace
     UpdateFullScreenMovie();
     EXPECT_EQ(GetFullScreenMovie(), nullptr);
     EXPECT_FALSE(FullScreenMovieTouchesEnded()) << "touches go to the game again";
+}
+
+namespace
+{
+// What the player's pause tells every game object's scripts.
+class PauseMessageRecorder : public PlayerLibraryDependencies
+{
+public:
+    void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data) override
+    {
+        messages.push_back(std::string(message.messageName) + (data.data ? "(true)" : "(false)"));
+    }
+    std::vector<std::string> messages;
+};
+} // namespace
+
+TEST_F(MoviePlayerContextTest, ScriptsAreToldOfThePauseAndTheResumeThroughThePlayer)
+{
+    MoviePlayerContext::SetPlayerPauseFunction(nullptr); // the player's own pause
+    RegisterClassesForTest<BuildSettings>();
+    BuildSettings* settings = CreateManagerInSlot<BuildSettings>(kBuildSettingsSlot);
+    PauseMessageRecorder dependencies;
+    SetPlayerDependencies(&dependencies);
+    {
+        MoviePlayerContext movie(m_Movie, kBlack, 0, 0, false);
+        EXPECT_EQ(GetPlayerPauseState(), kPlayerStatePausedOrQuitting);
+        movie.Update();
+        movie.Update();
+        EXPECT_TRUE(movie.IsFinished());
+    }
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerStateRunning);
+    EXPECT_EQ(dependencies.messages,
+              (std::vector<std::string>{"OnApplicationPause(true)", "OnApplicationPause(false)"}));
+    SetPlayerDependencies(nullptr);
+    SetManagerPtrInContext(kBuildSettingsSlot, nullptr);
+    DestroySingleObject(settings);
 }
