@@ -157,6 +157,9 @@ bool IsMultisampled(const GLSurface& surface)
     return surface.sampleCount >= 2 && surface.msaaFramebuffer != 0;
 }
 
+// The log reader knows the capture's lines under the capture's own file.
+constexpr const char* kCaptureScreenshotSource = "Runtime/Misc/CaptureScreenshot";
+
 // Targets of the read and draw framebuffers of the multisample extension.
 constexpr GLenum kReadFramebufferApple = 0x8CA8;
 
@@ -386,9 +389,9 @@ void CaptureScreenshotIfRequested()
     std::string error;
     // A script learns nothing of the outcome; a failure is logged.
     if (device == nullptr || pixels.empty() || !device->ReadPixels(0, 0, width, height, pixels.data()))
-        ErrorString("Failed to capture screen shot");
+        ReportLogMessage("Failed to capture screen shot", 0, kCaptureScreenshotSource, 148, kLogModeError, 0, 0);
     else if (!WritePNGFromRGBABottomUp(path, pixels.data(), width, height, error))
-        ErrorString("Failed to store screen shot");
+        ReportLogMessage("Failed to store screen shot", 0, kCaptureScreenshotSource, 108, kLogModeError, 0, 0);
     else
     {
         std::printf("Screenshot written to %s\n", path.c_str());

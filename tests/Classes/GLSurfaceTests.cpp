@@ -19,6 +19,7 @@
 #include <EGL/egl.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -466,6 +467,20 @@ TEST_F(GLSurfaceTest, ScriptScreenshotIsWrittenFromTheResolvedFrameAtPresent)
         EXPECT_EQ(pixel[1], multisampled ? 255 : 0) << "the surface's finished frame, not the bound framebuffer";
         EXPECT_EQ(pixel[2], 0);
     }
+
+    // A Documents folder gone before the present: the request is dropped
+    // with the capture's line.
+    ASSERT_TRUE(QueueScreenshot("lost.png"));
+    std::filesystem::remove_all(home.File("Documents"));
+    LogCapture log;
+    device.PresentFrame();
+    EXPECT_FALSE(IsScreenshotRequested());
+    const std::vector<CapturedLogMessage> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, "Failed to store screen shot");
+    EXPECT_EQ(messages[0].file, "Runtime/Misc/CaptureScreenshot");
+    EXPECT_EQ(messages[0].line, 108);
+    EXPECT_EQ(messages[0].logType, kLogTypeError);
     SetPlatformServices(PlatformServices());
 }
 
