@@ -356,3 +356,29 @@ TEST(NetPeer, RelayedRPCsCarryTheRelayIDAndTheClientsAddress)
     EXPECT_EQ(expected, data);
     EXPECT_EQ("RPC function 'Go' is not registered", relay.peer.DispatchRPC(data.data() + 7, data.size() - 7, client));
 }
+
+TEST(NetPeer, AFloodBeyondTheWaitingLimitArrivesWholeAndTheHostStaysResponsive)
+{
+    Endpoint server, flooding, late;
+    ASSERT_TRUE(server.Start(4));
+    ASSERT_TRUE(flooding.Start(0));
+    ASSERT_TRUE(late.Start(0));
+    ASSERT_TRUE(Connect(flooding, server));
+    // Three megabytes, three times what the transport keeps waiting for one
+    // peer: the excess waits on the sender until the server takes packets.
+    std::vector<uint8_t> message(1000, 150);
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+    {
+        message[1] = uint8_t(i);
+        ASSERT_TRUE(flooding.peer.Send(message.data(), message.size(), kHighPriority, kReliableOrdered, 0,
+                                       server.Address(), false));
+    }
+    ASSERT_TRUE(late.peer.Connect("127.0.0.1", server.Port(), ""));
+    ASSERT_TRUE(PumpUntil({&server, &flooding, &late}, [&]
+                          { return server.Count(150) == count && late.Count(kNetConnectionRequestAccepted) == 1; }));
+    int expected = 0;
+    for (const auto& packet : server.got)
+        if (packet->data[0] == 150)
+            ASSERT_EQ(uint8_t(expected++), packet->data[1]);
+}
