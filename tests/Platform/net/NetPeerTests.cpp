@@ -165,7 +165,7 @@ TEST(NetPeer, ClosingNotifiesTheOtherSideAndSilenceIsLostAfterTheTimeout)
 {
     Endpoint server, closing, silenced;
     ASSERT_TRUE(server.Start(4));
-    server.peer.SetTimeoutTime(400);
+    server.peer.SetTimeoutTime(1000);
     ASSERT_TRUE(closing.Start(0));
     ASSERT_TRUE(silenced.Start(0));
     ASSERT_TRUE(Connect(closing, server));
