@@ -411,7 +411,7 @@ bool NetPeer::Send(const uint8_t* data, size_t length, PacketPriority, PacketRel
     }
     if (sent)
         enet_host_flush(impl.host);
-    return sent || (broadcast && target == UNASSIGNED_SYSTEM_ADDRESS && GetConnectionCount() == 0);
+    return sent;
 }
 
 std::unique_ptr<NetPacket> NetPeer::Receive(unsigned waitMs)
