@@ -34,6 +34,8 @@ LAYERS = [
     ("platform-physics", ["Platform/physics"], ["core"],
      ["btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"]),
     ("audio-kit", ["Platform/audio"], ["core"], ["AL/"]),
+    # The networking kit: ENet only here; libcrypto for the handshake's HMAC.
+    ("net-kit", ["Platform/net"], ["core"], ["enet/", "openssl/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
     ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera"],
@@ -43,6 +45,7 @@ LAYERS = [
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"],
      ["core", "gfx-device", "player", "platform-os"], []),
+    ("network", ["Runtime/Network"], ["core", "net-kit"], []),
     ("dynamics", ["Runtime/Dynamics"], ["core", "platform-physics", "gfx-device", "player"], []),
     ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
@@ -62,7 +65,7 @@ LAYERS = [
 
 # Headers of outside libraries that only the named layers may use.
 GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "jpeglib.h",
-           "jerror.h", "AL/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
+           "jerror.h", "AL/", "enet/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
 
 # A kit's implementation headers: only the kit's own files and its tests
 # include them; everyone else goes through the kit's public headers.

@@ -22,7 +22,7 @@ jobs="${MIREL_JOBS:-$(nproc)}"
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage fuzz_AnimationCurve
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
-    fuzz_InputReplay)
+    fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -73,6 +73,10 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/textures" "$build/tests/fuzz/fuzz_TextureData" -
 # WAVE files of each layout, written by the WAVE reader's target.
 mkdir "$corpus/sounds"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/sounds" "$build/tests/fuzz/fuzz_WavReader" -runs=0 "$corpus/sounds" >/dev/null 2>&1
+# Network packets and view-ID streams, written by their targets.
+mkdir "$corpus/packets" "$corpus/viewids"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/packets" "$build/tests/fuzz/fuzz_NetPackets" -runs=0 "$corpus/packets" >/dev/null 2>&1
+MIREL_FUZZ_WRITE_SEEDS="$corpus/viewids" "$build/tests/fuzz/fuzz_NetworkViewID" -runs=0 "$corpus/viewids" >/dev/null 2>&1
 # A raw and a compressed mesh with every channel, written by its target.
 mkdir "$corpus/meshes"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$corpus/meshes" >/dev/null 2>&1
@@ -116,6 +120,8 @@ seeds_of() {
         fuzz_ShaderParser) echo "$corpus/shaders" ;;
         fuzz_ScriptFields) echo "$corpus/scriptfields" ;;
         fuzz_PotentiallyVisibleSet) echo "$corpus/pvs" ;;
+        fuzz_NetPackets) echo "$corpus/packets" ;;
+        fuzz_NetworkViewID) echo "$corpus/viewids" ;;
         *) echo "$corpus/text" ;;
     esac
 }

@@ -24,6 +24,8 @@ packages=(
   libbullet-dev
   # the audio kit's mixer (loopback rendering headless and in tests)
   libopenal-dev
+  # the networking kit's transport
+  libenet-dev
   # the shader language's scanner and grammar, generated at build time
   flex bison
   # readable scene and asset descriptions for the data-folder builder
