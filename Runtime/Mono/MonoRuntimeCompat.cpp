@@ -57,6 +57,19 @@ void PrepareProcessEnvironment()
     // console stays; the file is never written. The runtime only tests that
     // the variable exists.
     setenv("MONO_CRASH_NOFILE", "1", 1);
+
+    // On a crash the runtime also attaches the system debugger (when one is
+    // installed) to print every thread's stack: that takes seconds when the
+    // machine is idle and far longer when it is busy, so a crashing player
+    // hangs instead of ending. The runtime's own native and managed stacks
+    // are printed all the same. Options the user gave the runtime are kept.
+    const char* debugOptions = getenv("MONO_DEBUG");
+    std::string options = debugOptions ? debugOptions : "";
+    if (options.find("no-gdb-backtrace") == std::string::npos)
+    {
+        options += options.empty() ? "no-gdb-backtrace" : ",no-gdb-backtrace";
+        setenv("MONO_DEBUG", options.c_str(), 1);
+    }
 }
 
 namespace

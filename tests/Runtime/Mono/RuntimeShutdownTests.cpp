@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "support/ScratchFolder.h"
 
@@ -66,6 +67,35 @@ TEST(RuntimeShutdown, ANativeCrashWritesNoReportIntoTheWorkingFolder)
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the crash ends the child";
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         EXPECT_NE(0u, entry.path().filename().string().rfind("mono_crash", 0)) << entry.path();
+}
+
+// A crashing player must end by itself: the runtime may not attach the
+// system debugger, whatever runtime options the user set.
+TEST(RuntimeShutdown, TheRuntimeNeverAttachesTheDebuggerOnACrash)
+{
+    const char* saved = getenv("MONO_DEBUG");
+    const std::string before = saved ? saved : "";
+    struct Case
+    {
+        const char* given;
+        const char* wanted;
+    };
+    for (const Case& c :
+         {Case{nullptr, "no-gdb-backtrace"}, Case{"", "no-gdb-backtrace"}, Case{"casts", "casts,no-gdb-backtrace"},
+          Case{"no-gdb-backtrace,casts", "no-gdb-backtrace,casts"}})
+    {
+        if (c.given)
+            setenv("MONO_DEBUG", c.given, 1);
+        else
+            unsetenv("MONO_DEBUG");
+        MonoCompat::PrepareProcessEnvironment();
+        MonoCompat::PrepareProcessEnvironment();
+        EXPECT_STREQ(c.wanted, getenv("MONO_DEBUG")) << (c.given ? c.given : "(unset)");
+    }
+    if (saved)
+        setenv("MONO_DEBUG", before.c_str(), 1);
+    else
+        unsetenv("MONO_DEBUG");
 }
 
 } // namespace
