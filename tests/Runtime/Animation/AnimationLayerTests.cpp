@@ -45,13 +45,6 @@ protected:
         animation->CreateStatesFromClips();
         return animation;
     }
-    static AnimationState* Find(Animation* animation, const std::string& name)
-    {
-        for (AnimationState* state : animation->GetStates())
-            if (state->GetName() == name)
-                return state;
-        return nullptr;
-    }
     float X() const { return m_Walker->QueryComponent<Transform>()->GetLocalPosition().x; }
 
     GameObject* m_Walker = nullptr;
@@ -61,7 +54,7 @@ TEST_F(AnimationLayerTest, StatesSortByLayerThenName)
 {
     Animation* animation =
         Walker({{"a", kWrapModeLoop, 1.0f, 1.0f}, {"b", kWrapModeLoop, 1.0f, 1.0f}, {"c", kWrapModeLoop, 1.0f, 1.0f}});
-    Find(animation, "c")->SetLayer(2);
+    FindState(animation, "c")->SetLayer(2);
     animation->SortStates();
     std::string order;
     for (AnimationState* state : animation->GetStates())
@@ -95,7 +88,7 @@ TEST_F(AnimationLayerTest, HigherLayersTakeTheirWeightFirst)
         float expected = 0.0f;
         for (size_t i = 0; i < cases[c].size(); ++i)
         {
-            AnimationState* state = Find(animation, cases[c][i].name);
+            AnimationState* state = FindState(animation, cases[c][i].name);
             state->SetLayer(cases[c][i].layer);
             state->SetEnabled(true);
             state->SetWeight(cases[c][i].weight);
@@ -123,8 +116,8 @@ TEST_F(AnimationLayerTest, HigherLayersTakeTheirWeightFirst)
 TEST_F(AnimationLayerTest, ASynchronisedLayerSharesOneNormalisedTimeAndSpeed)
 {
     Animation* animation = Walker({{"one", kWrapModeLoop, 1.0f, -1.0f}, {"two", kWrapModeLoop, 2.0f, -1.0f}});
-    AnimationState* one = Find(animation, "one");
-    AnimationState* two = Find(animation, "two");
+    AnimationState* one = FindState(animation, "one");
+    AnimationState* two = FindState(animation, "two");
     for (AnimationState* state : {one, two})
     {
         state->SetEnabled(true);
@@ -159,8 +152,8 @@ TEST_F(AnimationLayerTest, ASynchronisedLayerSharesOneNormalisedTimeAndSpeed)
 TEST_F(AnimationLayerTest, AClipOfNoLengthNeitherSynchronisesNorHoldsUpTheQueue)
 {
     Animation* animation = Walker({{"still", kWrapModeClamp, 0.0f, 0.0f}, {"walk", kWrapModeLoop, 2.0f, -1.0f}});
-    AnimationState* still = Find(animation, "still");
-    AnimationState* walk = Find(animation, "walk");
+    AnimationState* still = FindState(animation, "still");
+    AnimationState* walk = FindState(animation, "walk");
     ASSERT_EQ(std::make_pair(0.0f, 0.0f), still->GetRange());
     animation->AddSyncedLayer(0);
     still->SetEnabled(true);

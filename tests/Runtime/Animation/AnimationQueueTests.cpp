@@ -1,8 +1,9 @@
 // Plays at once, cross-fades and queued plays: the states a cross-fade fades
 // in and out per layer, the fade that is no fade, queued clones that wait
 // for the end of what plays and leave the list when they stop, the plays
-// that drop them, the message for a state of another component, and the
-// list growing and shrinking while the update walks it.
+// that drop them, the message for a state of another component, the list
+// growing and shrinking while the update walks it, and the older update with
+// its queue rule.
 
 #include "AnimationTestFixture.h"
 
@@ -34,13 +35,6 @@ protected:
         animation->CreateStatesFromClips();
         return animation;
     }
-    static AnimationState* Find(Animation* animation, const std::string& name)
-    {
-        for (AnimationState* state : animation->GetStates())
-            if (state->GetName() == name)
-                return state;
-        return nullptr;
-    }
     static void Start(AnimationState* state, float weight = 1.0f)
     {
         state->SetEnabled(true);
@@ -57,9 +51,9 @@ TEST_F(AnimationQueueTest, ACrossFadeFadesItsLayerOrEveryLayer)
     {
         Animation* animation =
             Walker({{"s", kWrapModeLoop, 1.0f}, {"t", kWrapModeLoop, 1.0f}, {"u", kWrapModeLoop, 1.0f}});
-        AnimationState* s = Find(animation, "s");
-        AnimationState* t = Find(animation, "t");
-        AnimationState* u = Find(animation, "u");
+        AnimationState* s = FindState(animation, "s");
+        AnimationState* t = FindState(animation, "t");
+        AnimationState* u = FindState(animation, "u");
         u->SetLayer(1);
         m_Time->SetTime(0.0);
         Start(t);
@@ -89,8 +83,8 @@ TEST_F(AnimationQueueTest, AFadeOfAMillisecondOrLessIsAPlayAtOnce)
     {
         Animation* animation =
             Walker({{"s", kWrapModeLoop, 1.0f}, {"t", kWrapModeLoop, 1.0f}, {"u", kWrapModeLoop, 1.0f}});
-        AnimationState* s = Find(animation, "s");
-        Find(animation, "u")->SetLayer(1);
+        AnimationState* s = FindState(animation, "s");
+        FindState(animation, "u")->SetLayer(1);
         for (AnimationState* state : animation->GetStates())
         {
             Start(state);
@@ -112,9 +106,9 @@ TEST_F(AnimationQueueTest, AFadeOfAMillisecondOrLessIsAPlayAtOnce)
 TEST_F(AnimationQueueTest, AQueuedPlayStartsWhenItsFadeReachesTheEndOfTheLayer)
 {
     Animation* animation = Walker({{"a", kWrapModeClamp, 2.0f}, {"b", kWrapModeLoop, 1.0f}});
-    AnimationState* a = Find(animation, "a");
+    AnimationState* a = FindState(animation, "a");
     Start(a);
-    AnimationState* clone = animation->QueueCrossFade(*Find(animation, "b"), 0.3f, 0, Animation::kStopSameLayer);
+    AnimationState* clone = animation->QueueCrossFade(*FindState(animation, "b"), 0.3f, 0, Animation::kStopSameLayer);
     ASSERT_NE(nullptr, clone);
     EXPECT_EQ("b - Queued Clone", clone->GetName());
     EXPECT_TRUE(clone->IsQueuedClone());
@@ -135,12 +129,12 @@ TEST_F(AnimationQueueTest, AQueuedPlayStartsWhenItsFadeReachesTheEndOfTheLayer)
 TEST_F(AnimationQueueTest, AQueuedPlayWaitsBehindALoopAndStartsAtOnceOnAnEmptyLayer)
 {
     Animation* animation = Walker({{"a", kWrapModeLoop, 1.0f}, {"b", kWrapModeLoop, 1.0f}, {"c", kWrapModeLoop, 1.0f}});
-    AnimationState* a = Find(animation, "a");
-    AnimationState* c = Find(animation, "c");
+    AnimationState* a = FindState(animation, "a");
+    AnimationState* c = FindState(animation, "c");
     c->SetLayer(3);
     Start(a);
     Start(c);
-    AnimationState* clone = animation->QueueCrossFade(*Find(animation, "b"), 0.3f, 0, Animation::kStopSameLayer);
+    AnimationState* clone = animation->QueueCrossFade(*FindState(animation, "b"), 0.3f, 0, Animation::kStopSameLayer);
     for (double now = 0.5; now < 20.0; now += 0.5)
         animation->UpdateAnimation(now);
     EXPECT_FALSE(clone->GetEnabled());
@@ -155,8 +149,8 @@ TEST_F(AnimationQueueTest, AQueuedPlayWaitsBehindALoopAndStartsAtOnceOnAnEmptyLa
 TEST_F(AnimationQueueTest, TwoQueuedPlaysFollowOneAnotherAndTheirClonesLeaveWhenTheyStop)
 {
     Animation* animation = Walker({{"a", kWrapModeClamp, 1.0f}, {"b", kWrapModeClamp, 1.0f}});
-    AnimationState* a = Find(animation, "a");
-    AnimationState* b = Find(animation, "b");
+    AnimationState* a = FindState(animation, "a");
+    AnimationState* b = FindState(animation, "b");
     Start(a);
     animation->UpdateAnimation(0.5);
     AnimationState* first = animation->QueueCrossFade(*b, 0.0f, 0, Animation::kStopSameLayer);
@@ -200,7 +194,7 @@ TEST_F(AnimationQueueTest, TwoQueuedPlaysFollowOneAnotherAndTheirClonesLeaveWhen
 TEST_F(AnimationQueueTest, AClonePlayedWithoutFadeLeavesTheListInTheUpdateThatPassesItsEnd)
 {
     Animation* animation = Walker({{"a", kWrapModeClamp, 1.0f}});
-    AnimationState* a = Find(animation, "a");
+    AnimationState* a = FindState(animation, "a");
     AnimationState* clone = animation->QueueCrossFade(*a, 0.0f, 1, Animation::kStopSameLayer);
     ASSERT_NE(nullptr, clone);
     EXPECT_TRUE(animation->GetQueue().empty()) << "a queue mode other than 0 plays at once";
@@ -218,9 +212,9 @@ TEST_F(AnimationQueueTest, AClonePlayedWithoutFadeLeavesTheListInTheUpdateThatPa
 TEST_F(AnimationQueueTest, PlaysThatDropQueuedClonesAndStoppingEverything)
 {
     Animation* animation = Walker({{"a", kWrapModeLoop, 1.0f}, {"b", kWrapModeLoop, 1.0f}, {"c", kWrapModeLoop, 1.0f}});
-    AnimationState* a = Find(animation, "a");
-    AnimationState* b = Find(animation, "b");
-    AnimationState* c = Find(animation, "c");
+    AnimationState* a = FindState(animation, "a");
+    AnimationState* b = FindState(animation, "b");
+    AnimationState* c = FindState(animation, "c");
     c->SetLayer(2);
     Start(a);
     Start(c);
@@ -253,8 +247,8 @@ TEST_F(AnimationQueueTest, AStateOfAnotherComponentIsReported)
     Animation* animation = Walker({{"a", kWrapModeLoop, 1.0f}, {"b", kWrapModeLoop, 1.0f}});
     GameObject* walker = m_Walker;
     Animation* stranger = Walker({{"c", kWrapModeLoop, 1.0f}});
-    AnimationState* foreign = Find(stranger, "c");
-    AnimationState* a = Find(animation, "a");
+    AnimationState* foreign = FindState(stranger, "c");
+    AnimationState* a = FindState(animation, "a");
     Start(a);
     const std::string message = "The animation state c could not be played because it is not attached to the "
                                 "animation component!\nYou have to provide an animation state that is attached to the "
@@ -285,8 +279,8 @@ TEST_F(AnimationQueueTest, TheListGrowsAndShrinksWhileTheUpdateWalksIt)
     m_Walker = NewObject("Walker", Vector3f::zero);
     Animation* animation = AddAnimation(m_Walker, {clip, shortClip}, false);
     animation->CreateStatesFromClips();
-    AnimationState* a = Find(animation, "a");
-    AnimationState* b = Find(animation, "b");
+    AnimationState* a = FindState(animation, "a");
+    AnimationState* b = FindState(animation, "b");
     b->SetLayer(1);
     Start(a);
     // The receiver clones many states (the list reallocates under the walk);
@@ -306,6 +300,78 @@ TEST_F(AnimationQueueTest, TheListGrowsAndShrinksWhileTheUpdateWalksIt)
     EXPECT_EQ(3u, m_Bridge.fired.size());
     EXPECT_EQ(2, animation->GetStateCount()) << "every clone played and left";
     EXPECT_TRUE(a->GetEnabled());
+}
+
+// The older update: a final sample only for a state that played alone, and
+// queued plays that start once what they wait for has stopped.
+TEST_F(AnimationQueueTest, TheOlderUpdateSamplesAStoppedStateOnlyWhenItPlayedAlone)
+{
+    Animation* alone = Walker({{"a", kWrapModeClamp, 1.0f}});
+    Start(FindState(alone, "a"));
+    alone->UpdateAnimationLegacy(0.5);
+    alone->UpdateAnimationLegacy(1.2);
+    EXPECT_FALSE(FindState(alone, "a")->GetEnabled());
+    EXPECT_NEAR(1.0f, X(), 1e-5f) << "sampled once at its stop time";
+    DestroyObjectHighLevel(m_Walker);
+
+    // Beside a state that plays on, the stopped one gets no final sample;
+    // the current update gives it one, at a weight just above nothing.
+    for (bool legacy : {true, false})
+    {
+        AnimationClip* ending = NewClip("a", kWrapModeClamp);
+        AddPositionCurve(*ending, "", {{0.0f, 0.0f}, {1.0f, 1.0f}});
+        AnimationClip* steady = NewClip("b", kWrapModeLoop);
+        AddPositionCurve(*steady, "", {{0.0f, 10.0f}, {1.0f, 10.0f}});
+        m_Walker = NewObject("Walker", Vector3f::zero);
+        Animation* animation = AddAnimation(m_Walker, {ending, steady}, false);
+        animation->CreateStatesFromClips();
+        Start(FindState(animation, "a"));
+        Start(FindState(animation, "b"));
+        for (double now : {0.5, 1.2})
+        {
+            if (legacy)
+                animation->UpdateAnimationLegacy(now);
+            else
+                animation->UpdateAnimation(now);
+        }
+        EXPECT_FALSE(FindState(animation, "a")->GetEnabled());
+        if (legacy)
+            EXPECT_FLOAT_EQ(10.0f, X());
+        else
+            EXPECT_NEAR(10.0f - 0.0009f, X(), 1e-4f);
+        DestroyObjectHighLevel(m_Walker);
+    }
+}
+
+TEST_F(AnimationQueueTest, TheOlderQueueRuleWaitsUntilWhatPlaysHasStopped)
+{
+    Animation* animation = Walker({{"a", kWrapModeClamp, 2.0f}, {"b", kWrapModeLoop, 1.0f}});
+    AnimationState* a = FindState(animation, "a");
+    AnimationState* b = FindState(animation, "b");
+    Start(a);
+    AnimationState* next = animation->QueueCrossFade(*b, 0.3f, 0, Animation::kStopSameLayer);
+    AnimationState* last = animation->QueueCrossFade(*b, 0.0f, 0, Animation::kStopAll);
+    m_Time->SetTime(1.8);
+    animation->UpdateAnimationLegacy(1.8);
+    EXPECT_FALSE(next->GetEnabled()) << "never started by its fade length";
+    const float before = X();
+
+    m_Time->SetTime(2.1);
+    animation->UpdateAnimationLegacy(2.1);
+    EXPECT_FALSE(a->GetEnabled());
+    EXPECT_TRUE(next->GetEnabled()) << "starts in the update in which the layer stops";
+    EXPECT_EQ(before, X()) << "the queue started a play: no final sample of the stopped state";
+
+    // Play mode 4 waits while any state is enabled, also a clone that an
+    // entry before it started.
+    EXPECT_FALSE(last->GetEnabled());
+    animation->UpdateAnimationLegacy(5.0);
+    EXPECT_FALSE(last->GetEnabled());
+    next->Stop();
+    animation->UpdateAnimationLegacy(5.5);
+    EXPECT_TRUE(last->GetEnabled());
+    EXPECT_TRUE(animation->GetQueue().empty());
+    EXPECT_EQ(3, animation->GetStateCount()) << "the stopped clone left the list";
 }
 
 } // namespace
