@@ -96,7 +96,12 @@ public:
     float GetStopTime() const { return m_StopTime; }
 
     int GetLayer() const { return m_Layer; }
-    void SetLayer(int layer) { m_Layer = layer; }
+    // The component sorts its states by layer.
+    void SetLayer(int layer)
+    {
+        m_Layer = layer;
+        m_DirtyBits |= kResortStates;
+    }
     // Sets the speed and the effective speed and moves the stop time to the
     // end of the new direction.
     void SetSpeed(float speed);

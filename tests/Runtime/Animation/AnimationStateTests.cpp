@@ -267,6 +267,28 @@ TEST_F(AnimationStateTest, AReceiverThatTurnsTheDirectionAtAnEventStaysThere)
     }
 }
 
+TEST_F(AnimationStateTest, AReversalAtAPingPongTurnPlacesTheStateWhereTheEventWasPassed)
+{
+    // Forward from 0.8 to 1.3 passes 0.9 at 0.9, turns at 1.0 and passes 0.9
+    // again at 1.1; turned there, the state stands at time 1.1.
+    Animation* animation = Walker(kWrapModePingPong, 0.0f, 1.0f, {{"T", 0.9f}});
+    AnimationState& walking = State(animation);
+    walking.SetTime(0.8f);
+    int passes = 0;
+    m_Bridge.hook = [&passes](AnimationEvent&, AnimationState& state, Animation&)
+    {
+        if (++passes != 2)
+            return;
+        state.SetEffectiveSpeed(-1.0f);
+        state.SetTime(state.GetWrappedTime());
+    };
+    animation->UpdateAnimation(0.5);
+    EXPECT_EQ(2, passes);
+    EXPECT_FLOAT_EQ(0.9f, walking.GetWrappedTime());
+    EXPECT_NEAR(1.1, walking.GetTime(), 1e-5);
+    m_Bridge.hook = nullptr;
+}
+
 TEST_F(AnimationStateTest, AReceiverThatDestroysTheComponentEndsTheUpdate)
 {
     Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f, {{"A", 0.2f}, {"B", 0.4f}});
