@@ -17,7 +17,7 @@ namespace
 class AnimationLayerTest : public AnimationTest
 {
 protected:
-    struct Spec
+    struct ClipPlan
     {
         const char* name;
         int wrapMode;
@@ -26,10 +26,10 @@ protected:
     };
     // One clip per entry; each holds the walker's x at its value (or, with a
     // value below 0, moves it from 0 to its length).
-    Animation* Walker(std::vector<Spec> clips)
+    Animation* Walker(std::vector<ClipPlan> clips)
     {
         std::vector<AnimationClip*> made;
-        for (const Spec& c : clips)
+        for (const ClipPlan& c : clips)
         {
             AnimationClip* clip = NewClip(c.name, c.wrapMode);
             if (c.length > 0.0f)
@@ -81,7 +81,7 @@ TEST_F(AnimationLayerTest, HigherLayersTakeTheirWeightFirst)
     const float values[] = {1.0f, 10.0f, 100.0f};
     for (size_t c = 0; c < cases.size(); ++c)
     {
-        std::vector<Spec> clips;
+        std::vector<ClipPlan> clips;
         for (size_t i = 0; i < cases[c].size(); ++i)
             clips.push_back({cases[c][i].name, kWrapModeLoop, 1.0f, values[i]});
         Animation* animation = Walker(clips);
