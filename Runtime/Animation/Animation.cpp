@@ -132,27 +132,96 @@ struct BindingBlend
     }
 };
 
-// Weight arrays below 2000 bytes live on the stack.
-class WeightBuffer
+// Per-state arrays below 2000 bytes live on the stack.
+template <class T>
+class LocalBuffer
 {
 public:
-    explicit WeightBuffer(size_t count)
-        : m_Data(count * sizeof(float) < 2000 ? m_Local : new float[count])
+    explicit LocalBuffer(size_t count)
+        : m_Data(count * sizeof(T) < 2000 ? m_Local : new T[count])
     {
     }
-    ~WeightBuffer()
+    ~LocalBuffer()
     {
         if (m_Data != m_Local)
             delete[] m_Data;
     }
-    WeightBuffer(const WeightBuffer&) = delete;
-    WeightBuffer& operator=(const WeightBuffer&) = delete;
-    float* Get() { return m_Data; }
+    LocalBuffer(const LocalBuffer&) = delete;
+    LocalBuffer& operator=(const LocalBuffer&) = delete;
+    T* Get() { return m_Data; }
 
 private:
-    float m_Local[500];
-    float* m_Data;
+    T m_Local[2000 / sizeof(T)];
+    T* m_Data;
 };
+typedef LocalBuffer<float> WeightBuffer;
+
+// The weight of each state that counts, spread over the layers: the states
+// of one layer form a group (the list is sorted by layer, highest first);
+// each group keeps its weights out of what the groups above left and passes
+// on the rest; the results are normalised to sum to 1.
+template <class Counts>
+void CalculateLayeredWeights(AnimationState* const* states, int count, Counts counts, float* outWeights)
+{
+    LocalBuffer<int> groupOf(size_t(count > 0 ? count : 1));
+    LocalBuffer<float> sums(size_t(count > 0 ? count : 1));
+    int* group = groupOf.Get();
+    float* sum = sums.Get();
+    int g = 0;
+    bool any = false;
+    int previousLayer = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        group[i] = 0;
+        sum[i] = 0.0f;
+        outWeights[i] = 0.0f;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (!counts(i))
+            continue;
+        // A layer's run starts a new group; a state that does not count
+        // between two runs neither splits nor joins them.
+        const int layer = states[i]->GetLayer();
+        if (any && layer != previousLayer)
+            ++g;
+        any = true;
+        previousLayer = layer;
+        sum[g] += states[i]->GetWeight();
+        group[i] = g;
+        outWeights[i] = states[i]->GetWeight();
+    }
+    if (!any)
+        return;
+    float remaining = 1.0f;
+    for (int k = 0; k <= g; ++k)
+    {
+        const float scale = remaining / std::max(sum[k], 1.0f);
+        remaining = remaining - remaining * sum[k];
+        if (!(remaining > 0.0f))
+            remaining = 0.0f;
+        // The group's scale takes the place of its sum from here on.
+        sum[k] = scale;
+    }
+    float total = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        outWeights[i] *= sum[group[i]];
+        total += outWeights[i];
+    }
+    const float normalize = total > AnimationState::kWeightThreshold ? 1.0f / total : 0.0f;
+    for (int i = 0; i < count; ++i)
+        outWeights[i] *= normalize;
+}
+
+void ReportNotAttached(const AnimationState& state, int instanceID)
+{
+    const std::string message =
+        "The animation state " + state.GetName() +
+        " could not be played because it is not attached to the animation component!\nYou have to provide an "
+        "animation state that is attached to the same animation component.";
+    MIREL_LOG_REPORT(message.c_str(), kLogModeError, instanceID);
+}
 
 } // namespace
 
@@ -160,24 +229,42 @@ private:
 
 void CalculateMaskWeights(AnimationState* const* activeStates, int count, uint32_t mask, float* outWeights)
 {
-    float sum = 0.0f;
-    for (int l = 0; l < count; ++l)
-        if (mask & (1u << l))
-            sum += activeStates[l]->GetWeight();
-    for (int l = 0; l < count; ++l)
-        outWeights[l] = (mask & (1u << l)) && sum > 0.0f ? activeStates[l]->GetWeight() / sum : 0.0f;
+    CalculateLayeredWeights(
+        activeStates, count, [mask](int l) { return (mask & (1u << l)) != 0; }, outWeights);
 }
 
 void CalculateBindingWeights(AnimationState* const* states, int count, int bindingIndex, float* outWeights)
 {
-    auto counts = [&](const AnimationState& state)
-    { return state.ShouldSample() && state.GetCurveSlots() && state.GetCurveSlots()[bindingIndex] != nullptr; };
-    float sum = 0.0f;
-    for (int i = 0; i < count; ++i)
-        if (counts(*states[i]))
-            sum += states[i]->GetWeight();
-    for (int i = 0; i < count; ++i)
-        outWeights[i] = counts(*states[i]) && sum > 0.0f ? states[i]->GetWeight() / sum : 0.0f;
+    auto counts = [&](int i)
+    {
+        const AnimationState& state = *states[i];
+        return state.ShouldBlend() && state.GetCurveSlots() && state.GetCurveSlots()[bindingIndex] != nullptr;
+    };
+    CalculateLayeredWeights(states, count, counts, outWeights);
+}
+
+void CalculateRemainingPlayTime(const std::vector<AnimationState*>& states, int layer, float& all, float& within)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    all = 0.0f;
+    within = 0.0f;
+    for (const AnimationState* state : states)
+    {
+        if (!state->GetEnabled())
+            continue;
+        float remaining = infinity;
+        const int wrapMode = state->GetWrapMode();
+        if (wrapMode == kWrapModeDefault || wrapMode == kWrapModeClamp)
+        {
+            remaining = state->GetRange().second - float(state->GetTime());
+            // Past the end, or no number at all: nothing is left to wait for.
+            if (!(remaining > 0.0f))
+                remaining = 0.0f;
+        }
+        all = std::max(all, remaining);
+        if (state->GetLayer() == layer)
+            within = std::max(within, remaining);
+    }
 }
 
 void WriteMaterialBinding(const BoundCurve& binding, const AnimationMaterialSlot& slot, float value)
@@ -269,6 +356,20 @@ void Animation::ReleaseStates()
     for (AnimationState* state : m_States)
         delete state;
     m_States.clear();
+    m_Queue.clear();
+    m_ActiveStateCount = 0;
+}
+
+void Animation::DestroyStateAt(size_t index)
+{
+    AnimationState* state = m_States[index];
+    // No queue entry may outlive its clone.
+    m_Queue.erase(
+        std::remove_if(m_Queue.begin(), m_Queue.end(), [state](const QueuedPlay& play) { return play.state == state; }),
+        m_Queue.end());
+    m_States.erase(m_States.begin() + std::ptrdiff_t(index));
+    delete state;
+    m_DirtyBits |= kStatesDirty;
     m_ActiveStateCount = 0;
 }
 
@@ -357,43 +458,132 @@ bool Animation::PlayDefaultClip()
     for (AnimationState* state : m_States)
         if (state->GetClip() == clip)
         {
-            PlayState(*state);
+            PlayState(*state, kStopAll);
             return true;
         }
     MIREL_LOG_REPORT("Default clip could not be found in attached animations list.", kLogModeInfo, GetInstanceID());
     return false;
 }
 
-void Animation::PlayState(AnimationState& played)
+void Animation::PlayState(AnimationState& state, int playMode)
 {
+    if (playMode == kPlayQueued)
+        QueueCrossFade(state, 0.0f, 0, kStopSameLayer);
+    else
+        CrossFade(state, 0.0f, playMode, true);
+}
+
+void Animation::CrossFade(AnimationState& played, float fadeLength, int playMode, bool dropQueued)
+{
+    const bool allLayers = (playMode & kStopAll) != 0;
+    const bool fades = fadeLength > 0.001f;
+    const int layer = played.GetLayer();
+    bool found = false;
     for (AnimationState* state : m_States)
     {
+        if (!allLayers && state->GetLayer() != layer)
+            continue;
         if (state == &played)
         {
             state->SetEnabled(true);
-            state->SetWeight(1.0f);
-            state->SetFadeOutLength(0.0f);
+            if (fades)
+                state->FadeTo(1.0f, fadeLength, false);
+            else
+                state->SetWeight(1.0f, false);
+            state->SetFadeOutLength(fadeLength);
+            found = true;
         }
+        else if (fades)
+            state->FadeTo(0.0f, fadeLength, true);
         else
         {
             state->Stop();
             state->SetWeight(0.0f);
         }
     }
+    if (dropQueued)
+    {
+        for (size_t i = 0; i < m_Queue.size();)
+        {
+            AnimationState* clone = m_Queue[i].state;
+            if ((m_Queue[i].playMode & kStopAll) == 0 && clone->GetLayer() != layer)
+            {
+                ++i;
+                continue;
+            }
+            clone->Stop();
+            clone->MarkForRemoval();
+            m_Queue.erase(m_Queue.begin() + std::ptrdiff_t(i));
+        }
+    }
+    if (!found)
+        ReportNotAttached(played, GetInstanceID());
+}
+
+AnimationState* Animation::QueueCrossFade(AnimationState& state, float fadeLength, int queueMode, int playMode)
+{
+    AnimationState* clone = CloneStateForQueue(state);
+    if (clone == nullptr)
+    {
+        ReportNotAttached(state, GetInstanceID());
+        return nullptr;
+    }
+    clone->SetQueuedClone();
+    if (queueMode == 0)
+        m_Queue.push_back(QueuedPlay{playMode, 0, fadeLength, clone});
+    else
+        CrossFade(*clone, fadeLength, playMode, true);
+    return clone;
+}
+
+AnimationState* Animation::CloneStateForQueue(AnimationState& source)
+{
+    if (FindState(source) == nullptr)
+        return nullptr;
+    AnimationState* clone = new AnimationState();
+    clone->Init(source.GetName() + " - Queued Clone", source.GetClip(), CurrentTime(), source.GetWrapMode());
+    clone->SetLayer(source.GetLayer());
+    // The same clip has the same bindings: the source's slots serve.
+    clone->ShareCurveSlots(source);
+    clone->ClearDirtyBits();
+    m_States.push_back(clone);
+    m_DirtyBits |= kStatesDirty;
+    return clone;
+}
+
+AnimationState* Animation::FindState(AnimationState& state)
+{
+    CreateStatesFromClips();
+    for (AnimationState* candidate : m_States)
+        if (candidate == &state)
+            return candidate;
+    return nullptr;
 }
 
 void Animation::StopAllStates()
 {
+    // Clones that still wait are not enabled and so stay, stopped.
     for (AnimationState* state : m_States)
         state->Stop();
+    m_Queue.clear();
 }
 
 void Animation::UpdateAnimation(double time)
 {
+    if (!UseCurrentAnimationUpdate())
+    {
+        UpdateAnimationLegacy(time);
+        return;
+    }
+    for (int layer : m_SyncedLayers)
+        SyncLayer(layer);
+
     std::vector<AnimationState*> stopped;
     stopped.reserve(m_States.size());
     bool sample = false;
-    for (size_t i = 0; i < m_States.size(); ++i)
+    // By index: an event's receiver may add states (queued clones) to the
+    // list while it is walked, and finished clones leave it here.
+    for (size_t i = 0; i < m_States.size();)
     {
         AnimationState* state = m_States[i];
         if (state->GetEnabled())
@@ -402,14 +592,25 @@ void Animation::UpdateAnimation(double time)
             // An event's receiver destroyed this component: nothing of it is left.
             if (result == AnimationState::kUpdateOwnerGone)
                 return;
-            if (result == AnimationState::kUpdateStopped)
+            if (result == AnimationState::kUpdateStopped && !state->ShouldBeRemoved())
                 stopped.push_back(state);
         }
         if (state->ShouldSample())
             sample = true;
         m_DirtyBits |= state->GetDirtyBits();
         state->ClearDirtyBits();
+        if (state->ShouldBeRemoved())
+        {
+            stopped.erase(std::remove(stopped.begin(), stopped.end(), state), stopped.end());
+            DestroyStateAt(i);
+            continue;
+        }
+        ++i;
     }
+    if (UseTimedQueueStart())
+        UpdateQueue(sample);
+    else
+        UpdateQueueLegacy(sample);
     if (!stopped.empty())
     {
         // A state that played to its end leaves its targets at its end values.
@@ -421,6 +622,162 @@ void Animation::UpdateAnimation(double time)
     }
     else if (sample)
         SampleStates();
+}
+
+void Animation::UpdateAnimationLegacy(double time)
+{
+    for (int layer : m_SyncedLayers)
+        SyncLayer(layer);
+
+    int playing = 0;
+    bool sample = false;
+    AnimationState* lastStopped = nullptr;
+    for (size_t i = 0; i < m_States.size();)
+    {
+        AnimationState* state = m_States[i];
+        if (state->ShouldSample())
+            ++playing;
+        if (state->GetEnabled())
+        {
+            const AnimationState::UpdateResult result = state->UpdateTime(time, *this);
+            if (result == AnimationState::kUpdateOwnerGone)
+                return;
+            if (result == AnimationState::kUpdateStopped && !state->ShouldBeRemoved())
+                lastStopped = state;
+        }
+        if (state->ShouldSample())
+            sample = true;
+        m_DirtyBits |= state->GetDirtyBits();
+        state->ClearDirtyBits();
+        if (state->ShouldBeRemoved())
+        {
+            if (lastStopped == state)
+                lastStopped = nullptr;
+            DestroyStateAt(i);
+            continue;
+        }
+        ++i;
+    }
+    UpdateQueueLegacy(sample);
+    // Only a state that played alone keeps its end pose.
+    if (playing == 1 && !sample && lastStopped)
+    {
+        lastStopped->SetupFinalSample();
+        SampleStates();
+        lastStopped->RestoreAfterFinalSample();
+    }
+    else if (sample)
+        SampleStates();
+}
+
+void Animation::UpdateQueue(bool& sample)
+{
+    float all = -1.0f;
+    float within = -1.0f;
+    int cachedLayer = -1;
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        const QueuedPlay play = m_Queue[i];
+        const int layer = play.state->GetLayer();
+        float left;
+        if (play.playMode == kStopAll)
+        {
+            if (all < 0.0f)
+            {
+                CalculateRemainingPlayTime(m_States, layer, all, within);
+                cachedLayer = layer;
+            }
+            left = all;
+        }
+        else
+        {
+            if (layer != cachedLayer || within < 0.0f)
+            {
+                CalculateRemainingPlayTime(m_States, layer, all, within);
+                cachedLayer = layer;
+            }
+            left = within;
+        }
+        // A play starts when its fade would reach the end of what plays.
+        if (play.fadeLength >= left)
+        {
+            m_Queue.erase(m_Queue.begin() + std::ptrdiff_t(i));
+            CrossFade(*play.state, play.fadeLength, play.playMode, false);
+            sample = true;
+            all = -1.0f;
+            within = -1.0f;
+            continue;
+        }
+        ++i;
+    }
+}
+
+void Animation::UpdateQueueLegacy(bool& sample)
+{
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        const QueuedPlay play = m_Queue[i];
+        const bool waits = play.playMode == kStopAll ? IsAnyStatePlaying() : IsLayerPlaying(play.state->GetLayer());
+        if (waits)
+        {
+            ++i;
+            continue;
+        }
+        m_Queue.erase(m_Queue.begin() + std::ptrdiff_t(i));
+        CrossFade(*play.state, play.fadeLength, play.playMode, false);
+        sample = true;
+    }
+}
+
+bool Animation::IsLayerPlaying(int layer) const
+{
+    for (const AnimationState* state : m_States)
+        if (state->GetEnabled() && state->GetLayer() == layer)
+            return true;
+    return false;
+}
+
+bool Animation::IsAnyStatePlaying() const
+{
+    for (const AnimationState* state : m_States)
+        if (state->GetEnabled())
+            return true;
+    return false;
+}
+
+void Animation::SyncLayer(int layer)
+{
+    // A clip range that does not end after 0 and after its start has no
+    // normalised time: such a state neither counts nor is moved.
+    auto synchronises = [layer](const AnimationState& state)
+    {
+        const std::pair<float, float> range = state.GetRange();
+        return state.GetEnabled() && state.GetLayer() == layer && range.second > 0.0f && range.second > range.first;
+    };
+    float weights = 0.0f;
+    float speeds = 0.0f;
+    float times = 0.0f;
+    for (const AnimationState* state : m_States)
+    {
+        if (!synchronises(*state))
+            continue;
+        const float w = std::max(state->GetWeight(), 0.0f);
+        weights += w;
+        speeds += state->GetNormalizedSpeed() * w;
+        times += state->GetNormalizedTime() * w;
+    }
+    if (!(weights > AnimationState::kWeightThreshold))
+        return;
+    const float speed = speeds / weights;
+    const float time = times / weights;
+    for (AnimationState* state : m_States)
+    {
+        if (!synchronises(*state))
+            continue;
+        const float length = state->GetRange().second;
+        state->SetEffectiveSpeed(speed * length);
+        state->SetTime(time * length);
+    }
 }
 
 // --- binding and sampling ---
@@ -518,11 +875,19 @@ void Animation::RebuildBindings()
         if (clip == nullptr)
             continue;
         AnimationState::CurveSlot* slots = state->GetCurveSlots();
+        // A state limited to some transforms gets no curve for the others.
         auto place = [&](const CurveID& id, const void* curve)
         {
             CurveBindingSet::const_iterator found = set.find(id);
-            if (found != set.end())
-                slots[found->second] = curve;
+            if (found == set.end())
+                return;
+            const BoundCurve& binding = m_Bindings[size_t(found->second)];
+            const int type = binding.GetType();
+            if ((type == BoundCurve::kBindRotation || type == BoundCurve::kBindPosition ||
+                 type == BoundCurve::kBindScale) &&
+                !state->ShouldMixTransform(static_cast<Transform*>(binding.targetObject)))
+                return;
+            slots[found->second] = curve;
         };
         for (const QuaternionCurve& curve : clip->GetRotationCurves())
             if (curve.curve.GetKeyCount() >= 2)
@@ -543,8 +908,14 @@ void Animation::RebuildBindings()
 
 void Animation::SortStates()
 {
+    // Higher layers first; within a layer by name, descending.
     std::sort(m_States.begin(), m_States.end(),
-              [](const AnimationState* a, const AnimationState* b) { return a->GetName() > b->GetName(); });
+              [](const AnimationState* a, const AnimationState* b)
+              {
+                  if (a->GetLayer() != b->GetLayer())
+                      return a->GetLayer() > b->GetLayer();
+                  return a->GetName() > b->GetName();
+              });
     m_DirtyBits &= ~kStatesDirty;
     m_ActiveStateCount = 0;
 }
@@ -557,7 +928,7 @@ bool Animation::RebuildActiveStates()
     {
         if (taken == kMaxActiveStates)
             return false;
-        if (!state->ShouldSample() || state->GetCurveSlots() == nullptr)
+        if (!state->ShouldBlend() || state->GetCurveSlots() == nullptr)
             continue;
         if (m_ActiveStates[taken] != state)
             changed = true;
@@ -623,6 +994,65 @@ void Animation::BlendAllStates()
     awake.Finish();
 }
 
+void Animation::BlendAdditiveStates()
+{
+    LocalBuffer<AnimationState*> buffer(m_States.size() > 0 ? m_States.size() : 1);
+    AnimationState** additive = buffer.Get();
+    int count = 0;
+    for (AnimationState* state : m_States)
+        if (state->GetBlendMode() == AnimationState::kAdditive && state->ShouldSample() && state->GetCurveSlots())
+            additive[count++] = state;
+    if (count == 0)
+        return;
+    for (size_t k = 0; k < m_Bindings.size(); ++k)
+    {
+        const BoundCurve& binding = m_Bindings[k];
+        const int type = binding.GetType();
+        if (type != BoundCurve::kBindRotation && type != BoundCurve::kBindPosition && type != BoundCurve::kBindScale)
+            continue;
+        // Each state adds its change from its curve's first key, on top of
+        // what the target holds now.
+        bool contributed = false;
+        if (type == BoundCurve::kBindRotation)
+        {
+            Quaternionf& target = *static_cast<Quaternionf*>(binding.target);
+            Quaternionf rotation = target;
+            for (int l = 0; l < count; ++l)
+            {
+                AnimationState::CurveSlot slot = additive[l]->GetCurveSlots()[k];
+                if (slot == nullptr)
+                    continue;
+                const AnimationCurveQuat& curve = RotationCurve(slot);
+                const float weight = std::min(std::max(additive[l]->GetWeight(), 0.0f), 1.0f);
+                const Quaternionf value = curve.EvaluateClamp(additive[l]->GetWrappedTime());
+                const Quaternionf change = Conjugate(curve.GetKey(0).value) * value;
+                rotation = rotation * Lerp(Quaternionf::identity(), change, weight);
+                contributed = true;
+            }
+            if (contributed)
+                target = NormalizeSafe(rotation);
+            continue;
+        }
+        Vector3f& target = *static_cast<Vector3f*>(binding.target);
+        Vector3f vector = target;
+        for (int l = 0; l < count; ++l)
+        {
+            AnimationState::CurveSlot slot = additive[l]->GetCurveSlots()[k];
+            if (slot == nullptr)
+                continue;
+            const AnimationCurveVec3& curve = VectorCurve(slot);
+            const float weight = std::min(std::max(additive[l]->GetWeight(), 0.0f), 1.0f);
+            vector += (curve.EvaluateClamp(additive[l]->GetWrappedTime()) - curve.GetKey(0).value) * weight;
+            contributed = true;
+        }
+        if (!contributed)
+            continue;
+        target = vector;
+        if (type == BoundCurve::kBindScale)
+            static_cast<Transform*>(binding.targetObject)->RecalculateScaleKind();
+    }
+}
+
 void Animation::SampleStates()
 {
     if (m_DirtyBits & kBindingsDirty)
@@ -635,6 +1065,7 @@ void Animation::SampleStates()
         BlendAllStates();
     else if (m_ActiveStateCount > 0)
         BlendActiveStates();
+    BlendAdditiveStates();
     const int mask = m_TransformChangeMask | (m_AnimatePhysics ? 16 : 0);
     for (Transform* transform : m_AnimatedTransforms)
         transform->SendTransformChanged(mask);

@@ -4,8 +4,10 @@
 // transforms and properties below it. It keeps one state per clip, plays its
 // default clip by itself when its game object awakes, is advanced by the
 // animation manager once a frame (or once a fixed step) and then writes the
-// blended result of its playing states into the bound targets. It can skip
-// its updates while it is not seen: culled by its renderers or by a box.
+// blended result of its playing states into the bound targets. States play
+// at once, cross-faded or queued behind the states that play; layers share
+// the weight from the top. It can skip its updates while it is not seen:
+// culled by its renderers or by a box.
 
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -110,11 +112,50 @@ class Animation : public Behaviour, public RendererCullingOwner, public BoxCulli
         return int(m_States.size());
     }
     bool PlayDefaultClip();
-    void PlayState(AnimationState& state);
+    enum PlayMode
+    {
+        // Stop (or fade out) the other states of the played state's layer.
+        kStopSameLayer = 0,
+        // Only for PlayState: queue the state instead.
+        kPlayQueued = 1,
+        // Stop (or fade out) the other states of every layer.
+        kStopAll = 4,
+    };
+    void PlayState(AnimationState& state, int playMode);
+    // Fades the state in to weight 1 over the length (none at 0.001 or less)
+    // and the others of its layer (or all, play mode 4) out.
+    void CrossFade(AnimationState& state, float fadeLength, int playMode, bool dropQueued);
+    // A copy of the state that waits (queue mode 0) until what plays is about
+    // to end, or cross-fades in at once; none when the state is not ours.
+    AnimationState* QueueCrossFade(AnimationState& state, float fadeLength, int queueMode, int playMode);
+    AnimationState* CloneStateForQueue(AnimationState& state);
+    AnimationState* FindState(AnimationState& state);
     void StopAllStates();
+
+    struct QueuedPlay
+    {
+        int playMode;
+        int queueMode;
+        float fadeLength;
+        // The queued clone; it belongs to the state list.
+        AnimationState* state;
+    };
+    const std::vector<QueuedPlay>& GetQueue() const { return m_Queue; }
+
+    // Synchronised layers: their enabled states keep one normalised time.
+    void AddSyncedLayer(int layer) { m_SyncedLayers.push_back(layer); }
+    void SyncLayer(int layer);
 
     // Advances every enabled state to the time and samples.
     void UpdateAnimation(double time);
+    // The older advance: a stopped state gets its final sample only when it
+    // was the one state playing, and queued plays start when what they wait
+    // for has stopped.
+    void UpdateAnimationLegacy(double time);
+    void UpdateQueue(bool& sample);
+    void UpdateQueueLegacy(bool& sample);
+    bool IsLayerPlaying(int layer) const;
+    bool IsAnyStatePlaying() const;
 
     // --- sampling ---
     void SampleStates();
@@ -124,6 +165,7 @@ class Animation : public Behaviour, public RendererCullingOwner, public BoxCulli
     bool RebuildActiveStates();
     void BlendActiveStates();
     void BlendAllStates();
+    void BlendAdditiveStates();
     const Bindings& GetBindings() const { return m_Bindings; }
     const MaterialSlots& GetMaterialSlots() const { return m_MaterialSlots; }
     const std::vector<Transform*>& GetAnimatedTransforms() const { return m_AnimatedTransforms; }
@@ -163,6 +205,7 @@ class Animation : public Behaviour, public RendererCullingOwner, public BoxCulli
 
 private:
     void ReleaseStates();
+    void DestroyStateAt(size_t index);
     void SetupRendererCulling();
     void ClearCullingRenderers();
     void RegisterBoxCulling();
@@ -184,8 +227,10 @@ private:
     int m_ActiveStateCount;
     int m_DirtyBits;
     ListNode<Animation> m_ManagerNode;
+    std::vector<int> m_SyncedLayers;
     PPtr<AnimationClip> m_Animation;
     Clips m_Animations;
+    std::vector<QueuedPlay> m_Queue;
     AABB m_ClipBounds;
     AABB m_UserAABB;
     BoxCullingRecord m_BoxCulling;
@@ -195,7 +240,23 @@ private:
 // of the material; nothing when the renderer has no material at the index.
 void WriteMaterialBinding(const BoundCurve& binding, const AnimationMaterialSlot& slot, float value);
 
-// Blending helpers.
+// The variants of the advance and of the queue rule; the current ones are
+// always chosen.
+constexpr bool UseCurrentAnimationUpdate()
+{
+    return true;
+}
+constexpr bool UseTimedQueueStart()
+{
+    return true;
+}
+
+// The longest time left to play over the enabled states (all) and over those
+// of the layer (within); +infinity when a state never ends by itself.
+void CalculateRemainingPlayTime(const std::vector<AnimationState*>& states, int layer, float& all, float& within);
+
+// Blending helpers. Higher layers take their weight first; lower layers share
+// what is left.
 // Each active state's share of the weights of the states in the mask (0 for
 // states outside it).
 void CalculateMaskWeights(AnimationState* const* activeStates, int count, uint32_t mask, float* outWeights);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationScriptBridge.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -37,6 +38,11 @@ int CycleOf(float time, float start, float length)
     return int(quotient);
 }
 
+int SignOf(float value)
+{
+    return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0);
+}
+
 } // namespace
 
 AnimationState::AnimationState()
@@ -46,6 +52,9 @@ AnimationState::AnimationState()
     , m_WrappedTime(0.0f)
     , m_Time(0.0)
     , m_LastUpdateTime(0.0)
+    , m_Layer(0)
+    , m_Speed(1.0f)
+    , m_EffectiveSpeed(1.0f)
     , m_StopTime(0.0f)
     , m_FadeOutLength(0.0f)
     , m_FadeTarget(0.0f)
@@ -54,6 +63,7 @@ AnimationState::AnimationState()
     , m_EventIndex(-1)
     , m_DirtyBits(kRebuildBindings | kResortStates)
     , m_WrapMode(0)
+    , m_BlendMode(kBlend)
     , m_FadeSpeed(0.0f)
     , m_StoppedTime(0.0f)
     , m_SavedWeight(0.0f)
@@ -151,6 +161,9 @@ void AnimationState::FadeTo(float target, float length, bool stopWhenFaded)
 
 void AnimationState::Stop()
 {
+    // A queued clone that has played is done for good.
+    if ((m_Flags & (kEnabled | kQueuedClone)) == (kEnabled | kQueuedClone))
+        m_Flags |= kRemove;
     m_Flags &= ~kEnabled;
     SetTime(0.0f);
     m_Flags &= ~(kFading | kStopWhenFaded);
@@ -160,7 +173,46 @@ void AnimationState::SetWrapMode(int mode)
 {
     m_WrapMode = mode;
     m_WrappedTime = WrapTime(float(m_Time));
-    m_StopTime = (mode == kWrapModeDefault || mode == kWrapModeClamp) ? m_Range.second : kInfinityF;
+    RecomputeStopTime();
+}
+
+void AnimationState::RecomputeStopTime()
+{
+    const bool forward = m_Speed >= 0.0f;
+    if (m_WrapMode == kWrapModeDefault || m_WrapMode == kWrapModeClamp)
+        m_StopTime = forward ? m_Range.second : m_Range.first;
+    else
+        m_StopTime = forward ? kInfinityF : -kInfinityF;
+}
+
+void AnimationState::SetSpeed(float speed)
+{
+    m_Speed = speed;
+    m_EffectiveSpeed = speed;
+    RecomputeStopTime();
+}
+
+void AnimationState::AddMixingTransform(Transform& transform, bool recursive)
+{
+    m_MixingTransforms[PPtr<Transform>(&transform)] = recursive;
+}
+
+bool AnimationState::ShouldMixTransform(Transform* transform) const
+{
+    if (m_MixingTransforms.empty())
+        return true;
+    for (const auto& entry : m_MixingTransforms)
+    {
+        if (entry.second)
+        {
+            Transform* root = entry.first;
+            if (root && transform && transform->IsChildOf(*root))
+                return true;
+        }
+        else if ((transform ? transform->GetInstanceID() : 0) == entry.first.GetInstanceID())
+            return true;
+    }
+    return false;
 }
 
 float AnimationState::WrapTime(float time) const
@@ -191,12 +243,17 @@ AnimationState::UpdateResult AnimationState::UpdateTime(double now, Animation& o
 {
     const float elapsed = float(now - m_LastUpdateTime);
     m_LastUpdateTime = now;
-    if (elapsed == 0.0f)
+    // A state paused by an effective speed of 0 keeps its time and events;
+    // its fading still runs on the elapsed time.
+    const float step = elapsed * m_EffectiveSpeed;
+    if (step == 0.0f)
         return UpdateFading(elapsed) ? kUpdateStopped : kUpdateContinues;
 
     const double oldTime = m_Time;
-    m_Time += elapsed;
-    const float candidate = m_WrappedTime + elapsed;
+    m_Time += step;
+    const double time = m_Time;
+    const float candidate = m_WrappedTime + step;
+    const bool forward = m_EffectiveSpeed >= 0.0f;
     const float start = m_Range.first;
     const float end = m_Range.second;
     const float length = end - start;
@@ -213,44 +270,44 @@ AnimationState::UpdateResult AnimationState::UpdateTime(double now, Animation& o
         {
             if (length > 0.0f)
             {
-                const double offset = m_Time - start;
+                const double offset = time - start;
                 w = float(start + offset - std::floor(offset / length) * length);
             }
             else
                 w = start;
             if (events && candidate >= end)
             {
-                fired = FireEvents(end, true, owner);
+                fired = FireEvents({end, forward, start, time - (w - start) - length, false}, owner);
                 if (fired == kFireCompleted)
                 {
                     m_EventIndex = 0;
                     m_EventMarks = kEventsNone;
-                    fired = FireEvents(w, true, owner);
+                    fired = FireEvents({w, forward, start, time - (w - start), false}, owner);
                 }
             }
             else if (events)
             {
-                fired = FireEvents(start, true, owner);
-                if (fired == kFireCompleted)
+                fired = FireEvents({start, forward, start, time + (end - w), false}, owner);
+                if (fired == kFireCompleted && m_Clip)
                 {
                     m_EventIndex = int(m_Clip->GetEvents().size()) - 1;
                     m_EventMarks = kEventsNone;
-                    fired = FireEvents(w, true, owner);
+                    fired = FireEvents({w, forward, start, time + (end - w) - length, false}, owner);
                 }
             }
         }
         else if (events)
-            fired = FireEvents(w, true, owner);
+            fired = FireEvents({candidate, forward, start, time - (candidate - start), false}, owner);
         break;
     case kWrapModeClamp:
     case kWrapModeClampForever:
-        w = float(m_Time) < start ? start : (float(m_Time) > end ? end : float(m_Time));
+        w = float(time) < start ? start : (float(time) > end ? end : float(time));
         if (events)
-            fired = FireEvents(float(m_Time), true, owner);
+            fired = FireEvents({float(time), forward, start, start, false}, owner);
         break;
     case kWrapModeDefault:
         if (events)
-            fired = FireEvents(w, true, owner);
+            fired = FireEvents({candidate, forward, start, start, false}, owner);
         break;
     case kWrapModePingPong:
     {
@@ -259,35 +316,40 @@ AnimationState::UpdateResult AnimationState::UpdateTime(double now, Animation& o
             w = start;
             break;
         }
-        w = start + PingPong(float(m_Time) - start, length);
+        w = start + PingPong(float(time) - start, length);
         if (!events)
             break;
         const int oldCycle = CycleOf(float(oldTime), start, length);
-        const int newCycle = CycleOf(float(m_Time), start, length);
-        const bool forward = newCycle % 2 == 0;
+        const int newCycle = CycleOf(float(time), start, length);
+        // Odd cycles play the clip against the direction of the speed.
+        const bool inClipForward = forward != ((newCycle & 1) != 0);
         if (oldCycle == newCycle)
-            fired = FireEvents(w, forward, owner);
-        else if (forward)
+            fired = FireEvents({w, inClipForward, start, time - (w - start), false}, owner);
+        else if (inClipForward)
         {
-            fired = FireEvents(start, false, owner);
+            // Turned at the start: the turn happened (w - start) ago.
+            const double base = forward ? time - (w - start) : time + (w - start);
+            fired = FireEvents({start, false, start, base, forward}, owner);
             if (fired == kFireCompleted && m_Clip)
             {
                 const AnimationClip::Events& list = m_Clip->GetEvents();
                 m_EventIndex = (!list.empty() && list.front().time == start) ? 1 : 0;
                 m_EventMarks = kEventsNone;
-                fired = FireEvents(w, true, owner);
+                fired = FireEvents({w, true, start, base, !forward}, owner);
             }
         }
         else
         {
-            fired = FireEvents(end, true, owner);
+            // Turned at the end: the turn happened (end - w) ago.
+            const double base = forward ? time - (end - w) : time + (end - w);
+            fired = FireEvents({end, true, end, base, !forward}, owner);
             if (fired == kFireCompleted && m_Clip)
             {
                 const AnimationClip::Events& list = m_Clip->GetEvents();
                 const int count = int(list.size());
                 m_EventIndex = (!list.empty() && list.back().time == end) ? count - 2 : count - 1;
                 m_EventMarks = kEventsNone;
-                fired = FireEvents(w, false, owner);
+                fired = FireEvents({w, false, end, base, forward}, owner);
             }
         }
         break;
@@ -300,15 +362,18 @@ AnimationState::UpdateResult AnimationState::UpdateTime(double now, Animation& o
     if (fired == kFireOwnerGone || !IsAlive(ownerID))
         return kUpdateOwnerGone;
 
-    if (m_WrappedTime == before)
+    // A receiver that set the time, or reversed the play at an event, has
+    // placed the state itself.
+    if (fired != kFireReversed && m_WrappedTime == before)
         m_WrappedTime = w;
     return UpdateFading(elapsed) ? kUpdateStopped : kUpdateContinues;
 }
 
-AnimationState::FireResult AnimationState::FireEvents(float end, bool forward, Animation& owner)
+AnimationState::FireResult AnimationState::FireEvents(const Firing& firing, Animation& owner)
 {
     if (m_Clip == nullptr)
         return kFireInterrupted;
+    const bool forward = firing.forward;
     const int count = int(m_Clip->GetEvents().size());
     if (m_EventMarks == kEventsSeek)
     {
@@ -340,28 +405,56 @@ AnimationState::FireResult AnimationState::FireEvents(float end, bool forward, A
         }
     }
     const int ownerID = owner.GetInstanceID();
+    const int startSign = SignOf(m_EffectiveSpeed);
+    const float startWrappedTime = m_WrappedTime;
     while (m_Clip != nullptr && m_EventIndex >= 0 && m_EventIndex < int(m_Clip->GetEvents().size()))
     {
         AnimationEvent& event = m_Clip->GetEvents()[size_t(m_EventIndex)];
-        if (forward ? event.time > end : event.time < end)
+        const float eventTime = event.time;
+        if (forward ? eventTime > firing.end : eventTime < firing.end)
             return kFireCompleted;
         FireAnimationEvent(event, *this, owner);
         if (!IsAlive(ownerID))
             return kFireOwnerGone;
-        if (m_EventMarks == kEventsSeek)
+        if (m_EventMarks != kEventsSeek)
+        {
+            m_EventIndex += forward ? 1 : -1;
+            continue;
+        }
+        // The receiver set the time. When it also turned the direction (or
+        // stopped the motion) but kept the position, the state stays at this
+        // event, on its place of the time line.
+        if (SignOf(m_EffectiveSpeed) == startSign || m_WrappedTime != startWrappedTime)
             return kFireInterrupted;
-        m_EventIndex += forward ? 1 : -1;
+        m_WrappedTime = eventTime;
+        const double offset = double(eventTime) - double(firing.bound);
+        m_Time = firing.flip ? firing.base - offset : firing.base + offset;
+        if (m_EffectiveSpeed == 0.0f)
+            m_EventMarks = kEventsHeld;
+        else
+        {
+            // Going back the other way, this event is behind the state.
+            m_EventIndex += forward ? -1 : 1;
+            m_EventMarks = kEventsNone;
+        }
+        return kFireReversed;
     }
     return m_Clip != nullptr ? kFireCompleted : kFireInterrupted;
 }
 
 bool AnimationState::UpdateFading(float elapsed)
 {
-    if ((m_Flags & kFadeOutStarted) == 0 && (m_WrapMode == kWrapModeDefault || m_WrapMode == kWrapModeClamp) &&
-        m_Time > double(m_StopTime - m_FadeOutLength))
+    if ((m_Flags & kFadeOutStarted) == 0 && (m_WrapMode == kWrapModeDefault || m_WrapMode == kWrapModeClamp))
     {
-        FadeTo(0.0f, m_FadeOutLength, true);
-        m_Flags |= kFadeOutStarted;
+        // The end fade-out starts its length before the stop time, in the
+        // direction of play.
+        const bool due = m_Speed >= 0.0f ? m_Time > double(m_StopTime - m_FadeOutLength)
+                                         : m_Time < double(m_StopTime + m_FadeOutLength);
+        if (due)
+        {
+            FadeTo(0.0f, m_FadeOutLength, true);
+            m_Flags |= kFadeOutStarted;
+        }
     }
     if (!IsFading())
         return false;
@@ -400,6 +493,12 @@ void AnimationState::AllocateCurveSlots(int count)
     m_Flags |= kOwnsCurves;
 }
 
+void AnimationState::ShareCurveSlots(const AnimationState& source)
+{
+    ReleaseCurveSlots();
+    m_CurveSlots = source.m_CurveSlots;
+}
+
 void AnimationState::ReleaseCurveSlots()
 {
     if (m_Flags & kOwnsCurves)
@@ -420,9 +519,7 @@ void AnimationState::OnClipModified(AnimationClip* clip, AnimationClip::UserList
                 state.m_Flags &= ~kHasEvents;
             else
                 state.m_Flags |= kHasEvents;
-            state.m_StopTime = (state.m_WrapMode == kWrapModeDefault || state.m_WrapMode == kWrapModeClamp)
-                                   ? state.m_Range.second
-                                   : kInfinityF;
+            state.RecomputeStopTime();
         }
         else
         {

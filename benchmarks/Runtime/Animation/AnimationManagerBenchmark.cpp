@@ -1,7 +1,8 @@
 // The animation manager's frame update over 100 Animation components, each
 // playing a looping clip that moves and turns 20 child transforms, beside
 // the same poses evaluated from the same curves and written through the
-// transforms' setters one by one.
+// transforms' setters one by one; and the same components with two layers
+// and a running cross-fade beside those playing one state.
 
 #include "benchmarks/support/BaselineRatio.h"
 
@@ -38,10 +39,10 @@ GameObject* NewObject(const std::string& name)
     return gameObject;
 }
 
-AnimationClip* MakeClip()
+AnimationClip* MakeClip(const char* name = "wave", float phase = 0.0f)
 {
     AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(AnimationClip::kClassID));
-    clip->SetName("wave");
+    clip->SetName(name);
     clip->SetWrapMode(kWrapModeLoop);
     for (int bone = 0; bone < kBones; ++bone)
     {
@@ -51,8 +52,8 @@ AnimationClip* MakeClip()
         for (int key = 0; key < 4; ++key)
         {
             const float t = float(key) * 0.5f;
-            position.curve.AddKey(KeyframeTpl<Vector3f>(t, Vector3f(std::sin(t + bone), float(bone), 0.0f)));
-            const float angle = 0.3f * float(key + bone);
+            position.curve.AddKey(KeyframeTpl<Vector3f>(t, Vector3f(std::sin(t + bone + phase), float(bone), 0.0f)));
+            const float angle = 0.3f * float(key + bone) + phase;
             rotation.curve.AddKey(
                 KeyframeTpl<Quaternionf>(t, Quaternionf(0.0f, std::sin(angle), 0.0f, std::cos(angle))));
         }
@@ -65,7 +66,16 @@ AnimationClip* MakeClip()
 
 struct Scene
 {
-    Scene()
+    enum Playback
+    {
+        // One looping state.
+        kOneState,
+        // Layer 0 cross-fading (for good) from one looping state to another,
+        // layer 1 playing a third at weight 0.5, all on the same transforms.
+        kLayeredCrossFade,
+    };
+
+    explicit Scene(Playback playback = kOneState)
     {
         for (int classID : {GameObject::kClassID, Transform::kClassID, AnimationClip::kClassID,
                             AnimationManager::kClassID, TimeManager::kClassID, NotificationManager::kClassID})
@@ -88,13 +98,19 @@ struct Scene
             GameObject::InitializeMessageHandlers();
         }
         SetIsGamePlaying(true);
-        time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
+        // The scenes of one run share the time manager; each has its own
+        // animation manager, so that each update runs only its components.
+        time = GetTimeManager() ? GetTimeManager() : static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
         SetManagerPtrInContext(kTimeManagerSlot, time);
         manager = static_cast<AnimationManager*>(Object::Produce(AnimationManager::kClassID));
         SetManagerPtrInContext(kAnimationManagerSlot, manager);
-        SetManagerPtrInContext(kNotificationManagerSlot,
-                               static_cast<GameManager*>(Object::Produce(NotificationManager::kClassID)));
+        if (!GetNotificationManagerPtr())
+            SetManagerPtrInContext(kNotificationManagerSlot,
+                                   static_cast<GameManager*>(Object::Produce(NotificationManager::kClassID)));
         clip = MakeClip();
+        AnimationClip* walk = playback == kLayeredCrossFade ? MakeClip("walk", 0.5f) : nullptr;
+        AnimationClip* over = playback == kLayeredCrossFade ? MakeClip("over", 1.0f) : nullptr;
+        now = time->GetCurTime();
         for (int i = 0; i < kComponents; ++i)
         {
             GameObject* root = NewObject("root");
@@ -106,11 +122,34 @@ struct Scene
                 bones.push_back(transform);
             }
             Animation* animation = static_cast<Animation*>(Object::Produce(Animation::kClassID));
-            animation->SetClips({PPtr<AnimationClip>(clip)});
+            if (playback == kLayeredCrossFade)
+                animation->SetClips({PPtr<AnimationClip>(clip), PPtr<AnimationClip>(walk), PPtr<AnimationClip>(over)});
+            else
+                animation->SetClips({PPtr<AnimationClip>(clip)});
             animation->SetClip(PPtr<AnimationClip>(clip));
             root->AddComponentInternal(animation);
             animation->AwakeObject(kInstantiateOrCreateFromCodeAwakeFromLoad);
+            if (playback == kLayeredCrossFade)
+            {
+                AnimationState* overlay = animation->GetStates()[2];
+                overlay->SetLayer(1);
+                overlay->SetEnabled(true);
+                overlay->SetWeight(0.5f);
+                // Long enough to run through the whole measurement (300 000
+                // updates), short enough to be a fade (weight change at least
+                // 0.0001 per second).
+                animation->CrossFade(*animation->GetStates()[1], 5000.0f, Animation::kStopSameLayer, true);
+            }
         }
+    }
+
+    // One frame later than the last, also across the runs of a benchmark
+    // (the scene outlives them): the states never see time go back.
+    void Step()
+    {
+        now += 1.0 / 60.0;
+        time->SetTime(now);
+        manager->Update();
     }
 
     bool registerNeeded = false;
@@ -118,19 +157,15 @@ struct Scene
     AnimationManager* manager = nullptr;
     AnimationClip* clip = nullptr;
     std::vector<Transform*> bones;
+    double now = 0.0;
 };
 
 void BM_ManagerUpdateOf100AnimationsOf20Transforms(benchmark::State& state)
 {
     static Scene scene;
-    double now = 0.0;
     MirelBench::BaselineRatio ratio;
     for (auto _ : state)
-    {
-        now += 1.0 / 60.0;
-        scene.time->SetTime(now);
-        scene.manager->Update();
-    }
+        scene.Step();
     double direct = 0.0;
     ratio.Report(state,
                  [&]
@@ -149,6 +184,21 @@ void BM_ManagerUpdateOf100AnimationsOf20Transforms(benchmark::State& state)
     state.counters["us per update"] = benchmark::Counter(state.counters["subject ns"].value / 1000.0);
 }
 BENCHMARK(BM_ManagerUpdateOf100AnimationsOf20Transforms)->Unit(benchmark::kMicrosecond);
+
+// Two layers and a running cross-fade (three states blended per transform,
+// weights shared by layer) beside the same components playing one state.
+void BM_ManagerUpdateOf100LayeredCrossFades(benchmark::State& state)
+{
+    static Scene layered(Scene::kLayeredCrossFade);
+    static Scene single(Scene::kOneState);
+    MirelBench::BaselineRatio ratio;
+    for (auto _ : state)
+        layered.Step();
+    ratio.Report(state, [&] { single.Step(); });
+    state.counters["us per update"] = benchmark::Counter(state.counters["subject ns"].value / 1000.0);
+    state.counters["one-state us"] = benchmark::Counter(state.counters["baseline ns"].value / 1000.0);
+}
+BENCHMARK(BM_ManagerUpdateOf100LayeredCrossFades)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace Mirel

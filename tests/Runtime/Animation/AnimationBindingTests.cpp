@@ -2,7 +2,8 @@
 // shared between clips, dropped without gaps when missing; the material
 // attribute table; bool fields; the top-most animated transforms; weights
 // normalised per binding; rotations blended on one hemisphere; the general
-// path past 32 states; the one-shot SampleAnimation.
+// path past 32 states; the one-shot SampleAnimation; additive states and
+// mixing transforms.
 
 #include "AnimationTestFixture.h"
 
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace MirelTest
@@ -313,6 +316,101 @@ TEST_F(AnimationBindingTest, ADestroyedTargetDropsTheBindingsUntilTheNextSample)
     EXPECT_EQ(Animation::kBindingsDirty, animation->GetDirtyBits() & Animation::kBindingsDirty);
     animation->SampleStates();
     EXPECT_EQ(1u, animation->GetBindings().size());
+}
+
+// Additive states add their change from the first key on top of the mix.
+TEST_F(AnimationBindingTest, AdditiveStatesAddTheirChangeAtAClampedWeight)
+{
+    for (float weight : {1.0f, 0.5f, 3.0f})
+    {
+        GameObject* root = NewObject("Root", Vector3f::zero);
+        AnimationClip* base = NewClip("base");
+        AddPositionCurve(*base, "", {{0.0f, 5.0f}, {1.0f, 5.0f}});
+        AnimationClip* lift = NewClip("lift", kWrapModeClampForever);
+        AddPositionCurve(*lift, "", {{0.0f, 0.0f}, {1.0f, 1.0f}});
+        Animation* animation = AddAnimation(root, {base, lift}, false);
+        animation->CreateStatesFromClips();
+        AnimationState* additive = animation->GetStates()[1];
+        additive->SetBlendMode(AnimationState::kAdditive);
+        additive->SetTime(1.0f);
+        Play(animation, {1.0f, weight});
+        EXPECT_FLOAT_EQ(5.0f + std::min(weight, 1.0f), root->QueryComponent<Transform>()->GetLocalPosition().x)
+            << weight;
+        DestroyObjectHighLevel(root);
+    }
+
+    // A quarter turn about y at weight 0.5 turns by an eighth.
+    GameObject* root = NewObject("Root", Vector3f::zero);
+    AnimationClip* turn = NewClip("turn", kWrapModeClampForever);
+    QuaternionCurve rotation;
+    rotation.curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf::identity()));
+    rotation.curve.AddKey(
+        KeyframeTpl<Quaternionf>(1.0f, AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), float(M_PI) * 0.5f)));
+    turn->GetRotationCurves().push_back(rotation);
+    Animation* animation = AddAnimation(root, {turn}, false);
+    animation->CreateStatesFromClips();
+    animation->GetStates()[0]->SetBlendMode(AnimationState::kAdditive);
+    animation->GetStates()[0]->SetTime(1.0f);
+    Play(animation, {0.5f});
+    const Quaternionf expected = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), float(M_PI) * 0.25f);
+    const Quaternionf result = root->QueryComponent<Transform>()->GetLocalRotation();
+    EXPECT_NEAR(expected.x, result.x, 1e-5f);
+    EXPECT_NEAR(expected.y, result.y, 1e-5f);
+    EXPECT_NEAR(expected.z, result.z, 1e-5f);
+    EXPECT_NEAR(expected.w, result.w, 1e-5f);
+}
+
+TEST_F(AnimationBindingTest, AdditiveOnlyStatesWriteOnlyTransformsAndAccumulate)
+{
+    GameObject* root = NewObject("Root", Vector3f::zero);
+    FieldProbe* probe = static_cast<FieldProbe*>(Add(root, FieldProbe::kClassID));
+    AnimationClip* lift = NewClip("lift", kWrapModeClampForever);
+    AddPositionCurve(*lift, "", {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    AddFloatCurve(*lift, "", FieldProbe::kClassID, "m_Value", 3.0f);
+    Animation* animation = AddAnimation(root, {lift}, false);
+    animation->CreateStatesFromClips();
+    animation->GetStates()[0]->SetBlendMode(AnimationState::kAdditive);
+    animation->GetStates()[0]->SetTime(1.0f);
+    Play(animation, {1.0f});
+    EXPECT_FLOAT_EQ(1.0f, root->QueryComponent<Transform>()->GetLocalPosition().x);
+    EXPECT_EQ(0.0f, probe->m_Value) << "an additive state drives no float";
+    animation->SampleStates();
+    EXPECT_FLOAT_EQ(2.0f, root->QueryComponent<Transform>()->GetLocalPosition().x)
+        << "with no blending state each sample adds on what the last one wrote";
+
+    // Blend mode 2 takes part in neither pass.
+    animation->GetStates()[0]->SetBlendMode(2);
+    animation->SampleStates();
+    EXPECT_FLOAT_EQ(2.0f, root->QueryComponent<Transform>()->GetLocalPosition().x);
+}
+
+TEST_F(AnimationBindingTest, MixingTransformsLimitAStateToPartOfTheHierarchy)
+{
+    struct Case
+    {
+        bool recursive;
+        bool child;
+        bool grandchild;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, true, true}})
+    {
+        GameObject* root = NewObject("Root", Vector3f::zero);
+        Transform* arm = Child(root, "Arm");
+        Transform* hand = Child(arm->GetGameObjectPtr(), "Hand");
+        Transform* leg = Child(root, "Leg");
+        AnimationClip* wave = NewClip("wave");
+        for (const char* path : {"", "Arm", "Arm/Hand", "Leg"})
+            AddPositionCurve(*wave, path, {{0.0f, 7.0f}, {1.0f, 7.0f}});
+        Animation* animation = AddAnimation(root, {wave}, false);
+        animation->CreateStatesFromClips();
+        animation->GetStates()[0]->AddMixingTransform(*arm, c.recursive);
+        Play(animation, {1.0f});
+        EXPECT_EQ(0.0f, root->QueryComponent<Transform>()->GetLocalPosition().x) << c.recursive;
+        EXPECT_EQ(c.child ? 7.0f : 0.0f, arm->GetLocalPosition().x) << c.recursive;
+        EXPECT_EQ(c.grandchild ? 7.0f : 0.0f, hand->GetLocalPosition().x) << c.recursive;
+        EXPECT_EQ(0.0f, leg->GetLocalPosition().x) << c.recursive;
+        DestroyObjectHighLevel(root);
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Animation states on a fake timeline: wrapping per mode, the events crossed
 // in each update, fading and stopping, enabling after a pause, and the
-// mended cases (a clip of no length, a receiver that destroys the component).
+// mended cases (a clip of no length, a receiver that destroys the component);
+// speed and direction of play, and a receiver that turns the direction.
 
 #include "AnimationTestFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace MirelTest
 {
@@ -171,6 +173,120 @@ TEST_F(AnimationStateTest, AClipOfNoLengthHoldsItsStart)
         }
         EXPECT_EQ(1.0f, state.WrapTime(7.0f));
     }
+}
+
+TEST_F(AnimationStateTest, TheEffectiveSpeedScalesTheTimeButNotTheFade)
+{
+    for (float speed : {2.0f, 0.0f})
+    {
+        Animation* animation = Walker(kWrapModeLoop, 0.0f, 10.0f, {{"E", 0.3f}});
+        AnimationState& state = State(animation);
+        m_Bridge.fired.clear();
+        state.SetEffectiveSpeed(speed);
+        state.FadeTo(0.0f, 1.0f, false);
+        animation->UpdateAnimation(0.25);
+        EXPECT_DOUBLE_EQ(0.25 * speed, state.GetTime()) << speed;
+        EXPECT_FLOAT_EQ(0.25f * speed, state.GetWrappedTime()) << speed;
+        EXPECT_FLOAT_EQ(0.75f, state.GetWeight()) << "fading runs on the elapsed time at speed " << speed;
+        EXPECT_EQ(speed > 0.0f ? 1u : 0u, m_Bridge.fired.size()) << speed;
+        DestroyObjectHighLevel(m_Walker);
+    }
+}
+
+TEST_F(AnimationStateTest, PlayingBackwardFiresEventsDownwardAndWrapsOrStopsAtTheStart)
+{
+    // A loop at -1 from 0.3 over 0.4 s crosses the start: 0.2, then 0.95
+    // of the cycle before; 0.5 lies outside the way travelled.
+    Animation* loop = Walker(kWrapModeLoop, 0.0f, 1.0f, {{"A", 0.2f}, {"B", 0.5f}, {"C", 0.95f}});
+    State(loop).SetSpeed(-1.0f);
+    EXPECT_EQ(-std::numeric_limits<float>::infinity(), State(loop).GetStopTime());
+    State(loop).SetTime(0.3f);
+    loop->UpdateAnimation(0.4);
+    EXPECT_EQ((std::vector<std::string>{"A 0.2", "C 0.95"}), m_Bridge.fired);
+    EXPECT_NEAR(0.9f, State(loop).GetWrappedTime(), 1e-5f);
+    EXPECT_TRUE(State(loop).GetEnabled());
+
+    // Ping-pong at -1 plays even cycles backward.
+    Animation* pingPong = Walker(kWrapModePingPong, 0.0f, 1.0f, {{"A", 0.1f}, {"B", 0.4f}});
+    m_Bridge.fired.clear();
+    State(pingPong).SetSpeed(-1.0f);
+    State(pingPong).SetTime(0.5f);
+    pingPong->UpdateAnimation(0.25);
+    EXPECT_EQ((std::vector<std::string>{"B 0.4"}), m_Bridge.fired);
+    EXPECT_FLOAT_EQ(0.25f, State(pingPong).GetWrappedTime());
+
+    // Clamped at -1 it ends at the start and keeps the start's pose.
+    Animation* clamp = Walker(kWrapModeClamp, 0.0f, 1.0f);
+    AnimationState& state = State(clamp);
+    state.SetSpeed(-1.0f);
+    EXPECT_EQ(0.0f, state.GetStopTime());
+    state.SetTime(0.5f);
+    clamp->UpdateAnimation(0.4);
+    EXPECT_TRUE(state.GetEnabled());
+    EXPECT_GT(X(), 0.0f);
+    clamp->UpdateAnimation(0.6);
+    EXPECT_FALSE(state.GetEnabled());
+    EXPECT_EQ(0.0f, X());
+}
+
+TEST_F(AnimationStateTest, AReceiverThatTurnsTheDirectionAtAnEventStaysThere)
+{
+    for (float turned : {-1.0f, 0.0f})
+    {
+        Animation* animation = Walker(kWrapModeLoop, 0.0f, 1.0f, {{"A", 0.2f}, {"B", 0.5f}, {"C", 0.8f}});
+        AnimationState& walking = State(animation);
+        m_Bridge.fired.clear();
+        m_Bridge.hook = [turned](AnimationEvent& event, AnimationState& state, Animation&)
+        {
+            if (event.functionName != "B" || state.GetEffectiveSpeed() <= 0.0f)
+                return;
+            state.SetEffectiveSpeed(turned);
+            state.SetTime(state.GetWrappedTime());
+        };
+        animation->UpdateAnimation(0.4);
+        animation->UpdateAnimation(0.6);
+        EXPECT_EQ((std::vector<std::string>{"A 0.2", "B 0.5"}), m_Bridge.fired) << turned;
+        EXPECT_FLOAT_EQ(0.5f, walking.GetWrappedTime()) << turned;
+        EXPECT_NEAR(0.5, walking.GetTime(), 1e-6) << "the event's moment, at speed " << turned;
+
+        animation->UpdateAnimation(0.7);
+        animation->UpdateAnimation(1.0);
+        if (turned < 0.0f)
+        {
+            EXPECT_EQ((std::vector<std::string>{"A 0.2", "B 0.5", "A 0.2"}), m_Bridge.fired)
+                << "the next event is the last one before 0.5";
+            EXPECT_NEAR(0.1f, walking.GetWrappedTime(), 1e-5f);
+        }
+        else
+        {
+            EXPECT_EQ(2u, m_Bridge.fired.size()) << "stopped at the event";
+            EXPECT_FLOAT_EQ(0.5f, walking.GetWrappedTime());
+        }
+        m_Bridge.hook = nullptr;
+        DestroyObjectHighLevel(m_Walker);
+    }
+}
+
+TEST_F(AnimationStateTest, AReversalAtAPingPongTurnPlacesTheStateWhereTheEventWasPassed)
+{
+    // Forward from 0.8 to 1.3 passes 0.9 at 0.9, turns at 1.0 and passes 0.9
+    // again at 1.1; turned there, the state stands at time 1.1.
+    Animation* animation = Walker(kWrapModePingPong, 0.0f, 1.0f, {{"T", 0.9f}});
+    AnimationState& walking = State(animation);
+    walking.SetTime(0.8f);
+    int passes = 0;
+    m_Bridge.hook = [&passes](AnimationEvent&, AnimationState& state, Animation&)
+    {
+        if (++passes != 2)
+            return;
+        state.SetEffectiveSpeed(-1.0f);
+        state.SetTime(state.GetWrappedTime());
+    };
+    animation->UpdateAnimation(0.5);
+    EXPECT_EQ(2, passes);
+    EXPECT_FLOAT_EQ(0.9f, walking.GetWrappedTime());
+    EXPECT_NEAR(1.1, walking.GetTime(), 1e-5);
+    m_Bridge.hook = nullptr;
 }
 
 TEST_F(AnimationStateTest, AReceiverThatDestroysTheComponentEndsTheUpdate)

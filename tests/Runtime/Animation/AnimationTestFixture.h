@@ -100,6 +100,15 @@ protected:
         clip.GetEvents().push_back(event);
     }
 
+    // The component's first state of the name, or none.
+    static AnimationState* FindState(Animation* animation, const std::string& name)
+    {
+        for (AnimationState* state : animation->GetStates())
+            if (state->GetName() == name)
+                return state;
+        return nullptr;
+    }
+
     // Awakes the clips (as a load does) and an Animation on the game object
     // playing the first of them.
     Animation* AddAnimation(GameObject* gameObject, std::vector<AnimationClip*> clips, bool play = true)
