@@ -55,6 +55,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/WebStream/WebStreamInstallation.h"
 
 #include <chrono>
 #include <cstdio>
@@ -280,6 +281,7 @@ int main(int argc, char** argv)
     InstallPhysics();
     InstallAudio();
     InstallAnimation();
+    InstallWebStreams();
     InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,
