@@ -267,6 +267,7 @@ TEST_F(AssetCacheTest, KilledWriterNeverLeavesAPartialEntry)
         {
             reached = 0;
             GetAssetCacheManager().Reset();
+            Cache().WaitForScan();
             SetAssetCacheWriteStepForTests(
                 [](const char*)
                 {
@@ -280,7 +281,10 @@ TEST_F(AssetCacheTest, KilledWriterNeverLeavesAPartialEntry)
                 stream.Process(reinterpret_cast<const uint8_t*>(part.data()) + at,
                                std::min<size_t>(20000, part.size() - at));
             stream.FinishDecompression();
-            _exit(stream.GetError() ? 2 : 0);
+            const int code = stream.GetError() ? 2 : 0;
+            // No thread outlives the child (the sanitizers count them).
+            GetAssetCacheManager().CloseCache();
+            _exit(code);
         }
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
