@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/AsyncOperation.h"
 
 #include <cstdint>
 #include <map>
@@ -68,6 +69,24 @@ class AssetBundle : public NamedObject
     AssetInfo m_MainAsset;
     // Byte-wise key order; equal names keep their order.
     Container m_Container;
+};
+
+// The operation that makes a bundle; once done it holds the bundle's
+// instance ID (0 when no bundle was made), which scripts read through
+// AssetBundleCreateRequest.assetBundle.
+class AssetBundleCreateOperation : public AsyncOperation
+{
+public:
+    explicit AssetBundleCreateOperation(int bundleInstanceID)
+        : m_BundleInstanceID(bundleInstanceID)
+    {
+    }
+    bool IsDone() override { return true; }
+    float GetProgress() override { return 1.0f; }
+    int GetAssetBundleInstanceID() const { return m_BundleInstanceID; }
+
+private:
+    int m_BundleInstanceID;
 };
 
 } // namespace Mirel
