@@ -22,7 +22,7 @@ jobs="${MIREL_JOBS:-$(nproc)}"
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage fuzz_AnimationCurve
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
-    fuzz_InputReplay fuzz_WebStream)
+    fuzz_InputReplay fuzz_WebStream fuzz_AssetBundle)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -79,6 +79,9 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$
 # Compressed web streams, written by their target.
 mkdir "$corpus/webstreams"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/webstreams" "$build/tests/fuzz/fuzz_WebStream" -runs=0 "$corpus/webstreams" >/dev/null 2>&1
+# A serialized file holding a bundle, written by its target.
+mkdir "$corpus/bundles"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/bundles" "$build/tests/fuzz/fuzz_AssetBundle" -runs=0 "$corpus/bundles" >/dev/null 2>&1
 # Curves: a float curve of two keys, a rotation curve without keys, an empty
 # compressed curve.
 mkdir "$corpus/curves"
@@ -120,6 +123,7 @@ seeds_of() {
         fuzz_ScriptFields) echo "$corpus/scriptfields" ;;
         fuzz_PotentiallyVisibleSet) echo "$corpus/pvs" ;;
         fuzz_WebStream) echo "$corpus/webstreams" ;;
+        fuzz_AssetBundle) echo "$corpus/bundles" ;;
         *) echo "$corpus/text" ;;
     esac
 }

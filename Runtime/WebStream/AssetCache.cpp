@@ -266,9 +266,14 @@ void AssetCache::Initialize(const std::string& name, int64_t maximumBytes, bool 
     std::string text;
     if (ReadStringFromFile(&text, JoinPath(GetAssetCachePath(m_Name, false), "__info")))
     {
+        // One line is the expiry alone; more must be the format number and
+        // the oldest time. Anything else counts as no info.
         const std::vector<std::string> lines = SplitLines(text);
         int64_t expiry = 0;
-        if (!lines.empty() && ParseInteger(lines[0], expiry))
+        int64_t format = 0;
+        const bool valid = !lines.empty() && ParseInteger(lines[0], expiry) &&
+                           (lines.size() == 1 || (ParseInteger(lines[1], format) && format > 0 && lines.size() >= 3));
+        if (valid)
             m_Expiry = expiry;
     }
     m_ScanFinished.store(false);

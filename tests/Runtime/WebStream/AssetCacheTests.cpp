@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 
 namespace Mirel
@@ -140,7 +141,9 @@ TEST(AssetCacheNames, InfoFilesByteForByte)
         AssetCacheEntryInfo parsed;
         EXPECT_EQ(c.valid, ParseAssetCacheEntryInfo(c.text, parsed)) << c.text;
         if (c.valid)
+        {
             EXPECT_EQ(c.files, parsed.files.size()) << c.text;
+        }
     }
 }
 
@@ -201,6 +204,32 @@ TEST_F(AssetCacheTest, EntriesOlderThan150DaysGoAtTheScan)
     std::string info;
     ASSERT_TRUE(ReadStringFromFile(&info, Root() + "/Shared/__info"));
     EXPECT_EQ(std::to_string(gNow + AssetCache::kExpirationDelay) + "\n1\n0\n", info);
+}
+
+TEST_F(AssetCacheTest, CacheInfoIsReadBackOnlyWhenWhole)
+{
+    const int64_t fresh = gNow + AssetCache::kExpirationDelay;
+    struct Case
+    {
+        const char* text;
+        int64_t expiry;
+    };
+    const Case cases[] = {
+        {"1234\n", 1234}, {"1234\n1\n99\n", 1234}, {"1234\n0\n99\n", fresh}, {"1234\n1\n", fresh}, {"soon\n", fresh},
+    };
+    for (const Case& c : cases)
+    {
+        GetAssetCacheManager().CloseCache();
+        const std::string info = Root() + "/Shared/__info";
+        ASSERT_TRUE(CreateDirectoryRecursive(Root() + "/Shared"));
+        ASSERT_TRUE(WriteBytesToFile(c.text, std::strlen(c.text), info));
+        // Opened afresh: the reopening rewrite is what a second open does.
+        AssetCache cache;
+        cache.Initialize("Shared", INT64_MAX, false);
+        cache.WaitForScan();
+        EXPECT_EQ(c.expiry, cache.GetExpiry()) << c.text;
+    }
+    GetAssetCacheManager().Reset();
 }
 
 TEST_F(AssetCacheTest, EvictsOnlyTheOldestEntriesThatMustGo)
