@@ -2,6 +2,7 @@
 
 #include <lzma.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,9 +22,12 @@ constexpr size_t kPropertiesSize = 5;
 constexpr size_t kSizeFieldSize = 8;
 constexpr size_t kPreambleSize = kPropertiesSize + kSizeFieldSize;
 
+// liblzma asks for memory it fills itself: untouched pages cost nothing.
 void* DecoderAlloc(void*, size_t count, size_t size)
 {
-    return std::calloc(count, size);
+    if (size != 0 && count > SIZE_MAX / size)
+        return nullptr;
+    return std::malloc(count * size);
 }
 
 void DecoderFree(void*, void* pointer)
@@ -88,12 +92,26 @@ void CompressedFileStream::FinishDecompression()
 
 bool CompressedFileStream::StartDecoder(const uint8_t* data)
 {
+    // Only the low 32 bits of the eight-byte size count.
+    const uint64_t total =
+        uint64_t(data[5]) | (uint64_t(data[6]) << 8) | (uint64_t(data[7]) << 16) | (uint64_t(data[8]) << 24);
+    if (total > kMaximumUncompressedSize)
+    {
+        SetError(kWebStreamErrorTooLarge);
+        return false;
+    }
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     if (lzma_properties_decode(&filters[0], &kDecoderAllocator, data, kPropertiesSize) != LZMA_OK)
     {
         SetError(kWebStreamErrorProperties);
         return false;
     }
+    // No distance reaches back further than the data declared: a larger
+    // dictionary (up to 4 GiB in the properties) would only cost memory.
+    lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
+    const uint64_t dictionary = total < LZMA_DICT_SIZE_MIN ? LZMA_DICT_SIZE_MIN : total;
+    if (options->dict_size > dictionary)
+        options->dict_size = uint32_t(dictionary);
     m_Decoder = new Decoder;
     m_Decoder->stream.allocator = &kDecoderAllocator;
     const lzma_ret started = lzma_raw_decoder(&m_Decoder->stream, filters);
@@ -102,15 +120,6 @@ bool CompressedFileStream::StartDecoder(const uint8_t* data)
     {
         FreeDecoder();
         SetError(kWebStreamErrorProperties);
-        return false;
-    }
-    // Only the low 32 bits of the eight-byte size count.
-    const uint64_t total =
-        uint64_t(data[5]) | (uint64_t(data[6]) << 8) | (uint64_t(data[7]) << 16) | (uint64_t(data[8]) << 24);
-    if (total > kMaximumUncompressedSize)
-    {
-        FreeDecoder();
-        SetError(kWebStreamErrorTooLarge);
         return false;
     }
     m_TotalBytes.store(total, std::memory_order_release);

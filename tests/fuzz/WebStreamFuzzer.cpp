@@ -66,6 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data += 2;
     size -= 2;
 
+    // A stream may declare (and its LZMA data legitimately produce) up to the
+    // decoder's cap of output; what is fuzzed is the reading, so inputs that
+    // declare more than 4 MB are left out: they would spend seconds copying.
+    WebStreamHeader header;
+    if (ParseWebStreamHeader(header, data, data + size) == kWebStreamHeaderComplete &&
+        uint64_t(header.headerSize) + 9 <= size)
+    {
+        const uint8_t* sizeField = data + header.headerSize + 5;
+        const uint32_t declared = uint32_t(sizeField[0]) | (uint32_t(sizeField[1]) << 8) |
+                                  (uint32_t(sizeField[2]) << 16) | (uint32_t(sizeField[3]) << 24);
+        if (declared > (4u << 20))
+            return 0;
+    }
+
     MirelWebStream* stream = new MirelWebStream(nullptr, 0);
     stream->Retain();
     size_t at = 0;
