@@ -107,6 +107,19 @@ TEST(CompressedFileStreamMemory, OnlyTheLow32BitsOfTheSizeCount)
     EXPECT_EQ(16u, stream.GetDecompressedBytes());
 }
 
+TEST(CompressedFileStreamMemory, HugeDictionaryInThePropertiesCostsOnlyTheDeclaredData)
+{
+    const std::string data = PackFiles(SampleFiles());
+    std::string part = CompressedPart(data, data.size());
+    // A dictionary of 4 GiB - 1 in the properties; the data needs far less.
+    for (int i = 1; i <= 4; ++i)
+        part[size_t(i)] = char(0xff);
+    CompressedFileStreamMemory stream;
+    Feed(stream, part, 4096);
+    ASSERT_EQ(nullptr, stream.GetError());
+    EXPECT_EQ(data.size(), stream.GetDecompressedBytes());
+}
+
 TEST(CompressedFileStreamMemory, EmptyDirectoryIsValid)
 {
     const std::string data = PackFiles({});
