@@ -45,6 +45,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -223,6 +224,7 @@ const ClassRegistration kClassRegistrations[] = {
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
     {AnimationClip::kClassID, &Register<AnimationClip>},
+    {AssetBundle::kClassID, &Register<AssetBundle>},
     {AudioSource::kClassID, &Register<AudioSource>},
     {CharacterController::kClassID, &Register<CharacterController>},
     {ConstantForce::kClassID, &Register<ConstantForce>},

@@ -53,6 +53,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/WebStream/WebStreamInstallation.h"
 
 #include <chrono>
 #include <cstdio>
@@ -254,6 +255,7 @@ int main(int argc, char** argv)
     InstallPhysics();
     InstallAudio();
     InstallAnimation();
+    InstallWebStreams();
     InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,

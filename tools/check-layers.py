@@ -43,6 +43,7 @@ LAYERS = [
      ["png.h", "jpeglib.h", "jerror.h"]),
     ("animation", ["Runtime/Animation"], ["core", "shaderlab", "gfx-device", "player", "graphics"], []),
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),
+    ("web-streams", ["Runtime/WebStream"], ["core", "player", "platform-os"], ["lzma.h"]),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"],
      ["core", "gfx-device", "player", "platform-os"], []),
     ("network", ["Runtime/Network"], ["core", "net-kit"], []),
@@ -54,18 +55,18 @@ LAYERS = [
      ["mono/"]),
     ("shell", ["Classes"],
      ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
-      "dynamics", "audio", "scripting"],
+      "dynamics", "audio", "scripting", "web-streams"],
      ["SDL2/", "EGL/", "GLES/"]),
     # The data-folder builder: a program over the whole engine, beside the player.
     ("tools", ["tools"],
      ["core", "animation", "prcore", "shaderlab", "platform-physics", "audio-kit", "gfx-device", "player",
-      "graphics", "platform-os", "phone-platform", "dynamics", "audio", "scripting", "shell"],
+      "graphics", "platform-os", "phone-platform", "dynamics", "audio", "scripting", "shell", "web-streams"],
      []),
 ]
 
 # Headers of outside libraries that only the named layers may use.
 GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "jpeglib.h",
-           "jerror.h", "AL/", "enet/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
+           "jerror.h", "AL/", "enet/", "lzma.h", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
 
 # A kit's implementation headers: only the kit's own files and its tests
 # include them; everyone else goes through the kit's public headers.

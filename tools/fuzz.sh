@@ -23,6 +23,7 @@ targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_R
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
     fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID)
+    fuzz_InputReplay fuzz_WebStream fuzz_AssetBundle)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -80,6 +81,12 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/viewids" "$build/tests/fuzz/fuzz_NetworkViewID" 
 # A raw and a compressed mesh with every channel, written by its target.
 mkdir "$corpus/meshes"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$corpus/meshes" >/dev/null 2>&1
+# Compressed web streams, written by their target.
+mkdir "$corpus/webstreams"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/webstreams" "$build/tests/fuzz/fuzz_WebStream" -runs=0 "$corpus/webstreams" >/dev/null 2>&1
+# A serialized file holding a bundle, written by its target.
+mkdir "$corpus/bundles"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/bundles" "$build/tests/fuzz/fuzz_AssetBundle" -runs=0 "$corpus/bundles" >/dev/null 2>&1
 # Curves: a float curve of two keys, a rotation curve without keys, an empty
 # compressed curve.
 mkdir "$corpus/curves"
@@ -122,6 +129,8 @@ seeds_of() {
         fuzz_PotentiallyVisibleSet) echo "$corpus/pvs" ;;
         fuzz_NetPackets) echo "$corpus/packets" ;;
         fuzz_NetworkViewID) echo "$corpus/viewids" ;;
+        fuzz_WebStream) echo "$corpus/webstreams" ;;
+        fuzz_AssetBundle) echo "$corpus/bundles" ;;
         *) echo "$corpus/text" ;;
     esac
 }

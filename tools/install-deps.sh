@@ -18,6 +18,8 @@ packages=(
   libx11-dev libxext-dev
   # HTTP and digests
   libcurl4-openssl-dev libssl-dev
+  # the LZMA decoder of compressed web streams
+  liblzma-dev
   # images: screenshots, textures
   libpng-dev libjpeg-dev
   # the physics kit's engine

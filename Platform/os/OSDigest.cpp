@@ -23,6 +23,22 @@ std::string MD5HexUpper(const std::string& bytes)
     return hex;
 }
 
+std::string SHA1HexLower(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr))
+        return std::string();
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
 std::string OSGetDeviceUniqueIdentifier()
 {
     for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"})

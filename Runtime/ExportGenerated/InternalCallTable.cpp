@@ -28,6 +28,7 @@
 #include "Runtime/ExportGenerated/MirelEngineAnimation.h"
 #include "Runtime/ExportGenerated/MirelEngineAnimationCurve.h"
 #include "Runtime/ExportGenerated/MirelEngineApplication.h"
+#include "Runtime/ExportGenerated/MirelEngineAssetBundleCreateRequest.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/ExportGenerated/MirelEngineAudioSource.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
@@ -97,6 +98,8 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.MonoBehaviour::.ctor", MonoBehaviour_CUSTOM_ctor),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_CUSTOM_StartCoroutine),
     MIREL_ICALL("MirelEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_CUSTOM_StartCoroutine_Auto),
+    MIREL_ICALL("MirelEngine.AssetBundleCreateRequest::get_assetBundle",
+                AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
     MIREL_ICALL("MirelEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets),
     MIREL_ICALL("MirelEngine.Resources::Load", Resources_CUSTOM_Load),
     MIREL_ICALL("MirelEngine.ScriptableObject::.ctor", ScriptableObject_CUSTOM_ctor),

@@ -15,7 +15,7 @@ namespace
 const PlayerLoopPhaseRow kPhaseRows[kPlayerLoopPhaseCount] = {
     {"input feed",
      "empty: the shell feeds the input replay before the frame's input step (AppController::FeedInputReplay)", false},
-    {"web streams", "empty: nothing downloads yet", false},
+    {"web streams", "InstallWebStreams", true},
     {"preloading", "InstallPreloading", true},
     {"scene frame start", "InstallGraphics", true},
     {"collect unused render textures", "InstallGraphics", true},

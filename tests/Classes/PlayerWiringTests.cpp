@@ -10,6 +10,7 @@
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/SeamRegistry.h"
+#include "Runtime/WebStream/WebStreamInstallation.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,7 @@ TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
     InstallPhysics();
     InstallAudio();
     InstallAnimation();
+    InstallWebStreams();
     for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
     {
         const PlayerLoopPhaseRow& row = GetPlayerLoopPhaseRow(PlayerLoopPhase(phase));

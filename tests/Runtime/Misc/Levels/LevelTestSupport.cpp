@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerLevels.h"
@@ -64,7 +65,7 @@ void RegisterLevelTestClasses()
 {
     if (!RegisterClassesForTest<GameObject, Component, Transform, PlayerSettings, InputManager, TagManager, TimeManager,
                                 DelayedCallManager, BuildSettings, NotificationManager, QualitySettings,
-                                ResourceManager, RenderSettings, Texture2D, Material, LevelProbe>(200))
+                                ResourceManager, RenderSettings, Texture2D, Material, LevelProbe, AssetBundle>(200))
         return;
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();

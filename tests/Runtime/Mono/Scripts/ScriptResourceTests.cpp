@@ -4,15 +4,19 @@
 #include "ScriptTestSupport.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/ExportGenerated/MirelEngineAssetBundleCreateRequest.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "support/FixtureCall.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 namespace MirelTest
 {
@@ -104,6 +108,57 @@ TEST_F(ScriptResourceTest, UnloadUnusedAssetsQueuesThePass)
     EXPECT_TRUE(operation->IsDone());
     AsyncOperation_CUSTOM_InternalDestroy(managed);
     DeletePreloadManager();
+}
+
+// A bundle in a file of the persistent manager: a request holding its
+// instance ID gives its wrapper, loading it when it is not in memory.
+TEST_F(ScriptResourceTest, BundleRequestGivesTheBundleItHolds)
+{
+    ScratchFolder folder;
+    PathNamePersistentManager persistent(2);
+    const std::string path = folder.File("bundle.assets");
+    {
+        AssetBundle* bundle = static_cast<AssetBundle*>(Object::Produce(AssetBundle::kClassID));
+        bundle->SetName("level bundle");
+        SerializedFileWriter writer;
+        writer.AddObject(1, *bundle);
+        ASSERT_TRUE(writer.WriteToFile(path));
+        DestroySingleObject(bundle);
+    }
+    const int bundleID = persistent.GetInstanceIDForFileAndLocalID(path, 1);
+    ASSERT_EQ(nullptr, Object::LookupInstanceID(bundleID)) << "not in memory before the request is read";
+
+    struct Case
+    {
+        const char* what;
+        int instanceID;
+        bool bundle;
+    };
+    const Case cases[] = {
+        {"loaded on demand", bundleID, true}, {"then from memory", bundleID, true}, {"no bundle", 0, false}};
+    for (const Case& c : cases)
+    {
+        AssetBundleCreateOperation* operation = new AssetBundleCreateOperation(c.instanceID);
+        MonoObject* request = CreateManagedAssetBundleCreateRequest(operation);
+        ASSERT_NE(request, nullptr) << c.what;
+        EXPECT_EQ(mono_object_get_class(request), m_Manager->GetCommonClasses().assetBundleCreateRequest);
+        MonoObject* result = Call("BundleOf", {request});
+        if (c.bundle)
+        {
+            ASSERT_NE(result, nullptr) << c.what;
+            EXPECT_STREQ(mono_class_get_name(mono_object_get_class(result)), "AssetBundle") << c.what;
+            AssetBundle* native = ScriptingObjectToObject<AssetBundle>(result);
+            ASSERT_NE(native, nullptr) << c.what;
+            EXPECT_EQ(native->GetInstanceID(), bundleID);
+            EXPECT_STREQ(native->GetName(), "level bundle");
+        }
+        else
+        {
+            EXPECT_EQ(result, nullptr) << c.what;
+        }
+        AsyncOperation_CUSTOM_InternalDestroy(request);
+    }
+    DestroySingleObject(Object::LookupInstanceID(bundleID));
 }
 
 TEST_F(ScriptResourceTest, CreateInstanceMakesAScriptObjectWithoutWarning)

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -68,6 +69,7 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<Material>();
     RegisterClassStartup<Shader>(nullptr, Shader::CleanupShared);
     RegisterClassStartup<Texture2D>();
+    RegisterClassStartup<AssetBundle>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();

@@ -1,0 +1,8 @@
+namespace MirelEngine
+{
+    // A downloadable bundle of assets; scripts receive it from an
+    // AssetBundleCreateRequest.
+    public sealed class AssetBundle : Object
+    {
+    }
+}
