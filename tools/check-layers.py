@@ -36,7 +36,7 @@ LAYERS = [
     ("audio-kit", ["Platform/audio"], ["core"], ["AL/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
-    ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera"],
+    ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera", "Runtime/GUI"],
      ["core", "prcore", "shaderlab", "platform-physics", "gfx-device", "player"],
      ["png.h", "jpeglib.h", "jerror.h"]),
     ("animation", ["Runtime/Animation"], ["core", "shaderlab", "gfx-device", "player", "graphics"], []),
