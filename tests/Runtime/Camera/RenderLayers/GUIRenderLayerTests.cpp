@@ -12,10 +12,10 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "support/BuiltinResourcesForTest.h"
+#include "support/DrawableTestFont.h"
 #include "support/GUIShaders.h"
 #include "support/LogCapture.h"
 #include "support/RenderLoopScene.h"
-#include "support/TestFont.h"
 #include "tests/support/ShaderDeviceTest.h"
 
 #include <gtest/gtest.h>
@@ -62,15 +62,8 @@ protected:
         guiShader->AssignScriptText(kTestGUITextureShader);
         guiShader->AwakeObject(kDidLoadFromDisk);
 
-        // The test font on an all-opaque texture: every glyph quad is solid.
-        m_FontTexture = Make(128, 16, kTexFormatAlpha8);
-        std::memset(m_FontTexture->GetRawImageData(), 255, 128 * 16);
-        m_FontTexture->UpdateImageDataDontTouchMipmap();
-        m_Font = MakeTestFont();
-        m_FontMaterial = Material::CreateMaterial(*MakeShader(kTestFontShader), 0);
-        m_FontMaterial->SetTexture(GetPropertyID("_MainTex"), m_FontTexture);
-        m_Font->SetDefaultMaterial(PPtr<Material>(m_FontMaterial));
-        m_Font->SetTexture(PPtr<Texture>(m_FontTexture));
+        m_Font = MakeDrawableTestFont();
+        m_FontMaterial = m_Font->GetDefaultMaterial();
 
         m_Camera = m_Scene->NewCamera(Vector3f(0, 0, -5), Quaternionf::identity(), 480, 320);
         m_Camera->SetClearFlags(2);
@@ -119,7 +112,6 @@ protected:
     ColorRGBA32 At(int x, int y) const { return Target().Pixel(x, y); }
 
     std::unique_ptr<RenderLoopScene> m_Scene;
-    Texture2D* m_FontTexture = nullptr;
     Font* m_Font = nullptr;
     Material* m_FontMaterial = nullptr;
     Camera* m_Camera = nullptr;
