@@ -74,8 +74,13 @@ TextMeshGenerator2::TextMeshGenerator2(const UTF16String& text, Font* font, int 
 
 TextMeshGenerator2::~TextMeshGenerator2()
 {
-    if (m_Mesh)
-        DestroySingleObject(m_Mesh);
+    if (Mesh* mesh = GetMesh())
+        DestroySingleObject(mesh);
+}
+
+Mesh* TextMeshGenerator2::GetMesh() const
+{
+    return m_MeshID != 0 ? ObjectCast<Mesh>(Object::LookupInstanceID(m_MeshID)) : nullptr;
 }
 
 TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font, int alignment, float wrapWidth,
@@ -151,15 +156,17 @@ void TextMeshGenerator2::Generate()
         font->CacheFontForText(text, n);
     const float lineHeight = font ? Round(font->GetLineSpacing(m_FontSize)) : 0.0f;
 
-    if (!m_Mesh)
+    Mesh* mesh = GetMesh();
+    if (!mesh)
     {
-        m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
-        m_Mesh->Reset();
-        m_Mesh->AwakeObject(4);
-        m_Mesh->SetObjectFlags(13);
+        mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
+        mesh->Reset();
+        mesh->AwakeObject(4);
+        mesh->SetObjectFlags(13);
+        m_MeshID = mesh->GetInstanceID();
     }
     else
-        m_Mesh->Clear();
+        mesh->Clear();
     std::vector<Vector3f> positions(size_t(n + 1) * 4, Vector3f(0, 0, 0));
     std::vector<Vector2f> uvs(size_t(n + 1) * 4, Vector2f(0, 0));
     m_CursorPositions.assign(size_t(n + 1), Vector2f(0, 0));
@@ -314,10 +321,10 @@ void TextMeshGenerator2::Generate()
     else
         m_TextRect.x = 0;
 
-    m_Mesh->SetVertices(positions.data(), int(positions.size()));
-    m_Mesh->SetUV(uvs.data(), int(uvs.size()));
-    m_Mesh->SetIndices(indices.data(), int(indices.size()), 0, 1);
-    m_Mesh->SetChannelsDirty(true, false);
+    mesh->SetVertices(positions.data(), int(positions.size()));
+    mesh->SetUV(uvs.data(), int(uvs.size()));
+    mesh->SetIndices(indices.data(), int(indices.size()), 0, 1);
+    mesh->SetChannelsDirty(true, false);
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const
@@ -388,8 +395,8 @@ int TextMeshGenerator2::GetCursorIndex(const Rectf& rect, const Vector2f& point)
 
 void TextMeshGenerator2::Render(const ChannelAssigns& channels)
 {
-    if (m_Mesh)
-        DrawMeshSubset(channels, *m_Mesh, 0);
+    if (Mesh* mesh = GetMesh())
+        DrawMeshSubset(channels, *mesh, 0);
     m_LastUsedFrame = CurrentFrame();
 }
 

@@ -40,7 +40,7 @@ public:
     // Draws the mesh with the pass just applied; counts as a use.
     void Render(const ChannelAssigns& channels);
     Font* GetFont() const;
-    Mesh* GetMesh() const { return m_Mesh; }
+    Mesh* GetMesh() const;
     const Rectf& GetTextRect() const { return m_TextRect; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
     int GetLastUsedFrame() const { return m_LastUsedFrame; }
@@ -61,7 +61,9 @@ private:
     int m_FontStyle;
     Rectf m_TextRect;
     UTF16String m_Text;
-    Mesh* m_Mesh = nullptr;
+    // By instance ID: whoever destroys every object (shut-down, tests) may
+    // have destroyed it first.
+    int m_MeshID = 0;
     std::vector<Vector2f> m_CursorPositions;
     int m_LastUsedFrame = 0;
     int m_Generations = 0;

@@ -99,9 +99,9 @@ void GUITexture::SetTexture(Texture* texture)
 
 void GUITexture::FreeSheet()
 {
-    if (m_SheetMaterial)
-        DestroySingleObject(m_SheetMaterial);
-    m_SheetMaterial = nullptr;
+    if (Material* sheet = ObjectCast<Material>(Object::LookupInstanceID(m_SheetMaterial.GetInstanceID())))
+        DestroySingleObject(sheet);
+    m_SheetMaterial = PPtr<Material>();
 }
 
 void GUITexture::BuildSheet()
@@ -111,9 +111,10 @@ void GUITexture::BuildSheet()
     if (!texture || !guiMaterial || !guiMaterial->GetShader())
         return;
     FreeSheet();
-    m_SheetMaterial = Material::CreateMaterial(*guiMaterial->GetShader(), 13);
-    if (m_SheetMaterial)
-        SetGUITextureProperties(*m_SheetMaterial, *texture);
+    Material* sheet = Material::CreateMaterial(*guiMaterial->GetShader(), 13);
+    m_SheetMaterial = PPtr<Material>(sheet);
+    if (sheet)
+        SetGUITextureProperties(*sheet, *texture);
 }
 
 Rectf GUITexture::GetScreenRect(const Rectf& cameraRect)
@@ -135,14 +136,15 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
     if (!texture)
         return;
     if (texture->GetDataWidth() != m_CachedWidth || texture->GetDataHeight() != m_CachedHeight ||
-        EffectiveMipSkip(texture) != m_CachedMipSkip || !m_SheetMaterial)
+        EffectiveMipSkip(texture) != m_CachedMipSkip || !GetSheetMaterial())
     {
         m_CachedWidth = texture->GetDataWidth();
         m_CachedHeight = texture->GetDataHeight();
         m_CachedMipSkip = EffectiveMipSkip(texture);
         BuildSheet();
     }
-    if (!m_SheetMaterial)
+    Material* sheet = GetSheetMaterial();
+    if (!sheet)
         return;
 
     DeviceMatricesState savedMatrices;
@@ -183,9 +185,9 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
         }
     }
     buffer.ReleaseChunk(16, 54);
-    for (int pass = 0; pass < m_SheetMaterial->GetPassCount(); ++pass)
+    for (int pass = 0; pass < sheet->GetPassCount(); ++pass)
     {
-        if (const ChannelAssigns* channels = m_SheetMaterial->SetPass(pass))
+        if (const ChannelAssigns* channels = sheet->SetPass(pass))
             buffer.DrawChunk(*channels, 18);
     }
 }

@@ -58,7 +58,8 @@ private:
     int m_TopBorder;
     int m_BottomBorder;
 
-    Material* m_SheetMaterial = nullptr;
+    // By instance ID: whoever destroys every object may destroy it first.
+    PPtr<Material> m_SheetMaterial;
     int m_CachedWidth = 0;
     int m_CachedHeight = 0;
     int m_CachedMipSkip = 0;
