@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -133,6 +134,7 @@ void EnginePlayerDependencies::CreateEngineSingletons()
     hooks.updateAllDirtyRenderers = Renderer::UpdateAllDirtyRenderers;
     hooks.mergeAdditiveLightmaps = MergeAdditiveLevelLightmaps;
     hooks.refreshRenderTextures = RenderTexture::ReleaseAll;
+    hooks.flushTextMeshGenerator = TextMeshGenerator2::Flush;
     SetLevelLoadHooks(hooks);
 }
 
@@ -155,6 +157,7 @@ void EnginePlayerDependencies::InitGyroscope()
 
 void EnginePlayerDependencies::FlushTextMeshes()
 {
+    TextMeshGenerator2::Flush();
 }
 
 void EnginePlayerDependencies::DestroyTemporaryRenderTextures()

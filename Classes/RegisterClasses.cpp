@@ -17,6 +17,10 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Scene.h"
@@ -34,7 +38,9 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -169,6 +175,12 @@ int RegisterCollider()
     return RegisterClassStartup<Collider>(Collider::InitializeClass);
 }
 
+// Fonts: the engine's clean-up frees the cached text meshes.
+int RegisterFont()
+{
+    return RegisterClassStartup<Font>(nullptr, TextMeshGenerator2::Flush);
+}
+
 // Assets and components first, then the managers; a class is registered
 // after its base by InitializeAllClasses whatever the order here. Classes of
 // subsystems not built yet take their places in this order as they arrive.
@@ -196,12 +208,17 @@ const ClassRegistration kClassRegistrations[] = {
     {BoxCollider::kClassID, &Register<BoxCollider>},
     {AudioListener::kClassID, &Register<AudioListener>},
     {AudioClip::kClassID, &Register<AudioClip>},
+    {GUILayer::kClassID, &Register<GUILayer>},
     {RenderSettings::kClassID, &RegisterRenderSettings},
     {Light::kClassID, &RegisterLight},
     {Animation::kClassID, &RegisterAnimation},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
+    {Font::kClassID, &RegisterFont},
     {NamedObject::kClassID, &Register<NamedObject>},
+    {GUITexture::kClassID, &Register<GUITexture>},
+    {GUIText::kClassID, &Register<GUIText>},
+    {GUIElement::kClassID, &Register<GUIElement>},
     {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
     {LightmapSettings::kClassID, &Register<LightmapSettings>},
     {AudioBehaviour::kClassID, &Register<AudioBehaviour>},

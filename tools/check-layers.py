@@ -38,7 +38,7 @@ LAYERS = [
     ("net-kit", ["Platform/net"], ["core"], ["enet/", "openssl/"]),
     ("gfx-device", ["Runtime/GfxDevice"], ["core"], ["EGL/", "GLES/"]),
     ("player", ["Runtime/Misc", "Runtime/Input"], ["core", "gfx-device"], []),
-    ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera"],
+    ("graphics", ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera", "Runtime/GUI"],
      ["core", "prcore", "shaderlab", "platform-physics", "gfx-device", "player"],
      ["png.h", "jpeglib.h", "jerror.h"]),
     ("animation", ["Runtime/Animation"], ["core", "shaderlab", "gfx-device", "player", "graphics"], []),

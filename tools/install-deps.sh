@@ -32,6 +32,8 @@ packages=(
   flex bison
   # readable scene and asset descriptions for the data-folder builder
   nlohmann-json3-dev
+  # texture fonts baked by the data-folder builder, from DejaVu Sans
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -397,7 +398,15 @@ void Camera::Render(int renderFlags)
         manager->InvokeOnRenderObjectCallbacks();
         // Then the image filters, once they exist, grab the screen and run.
     }
-    // The GUI layer draws here, over everything, once it exists.
+    // The GUI layer draws over everything, when the camera has an enabled one.
+    if (GetEnabled())
+    {
+        if (GUILayer* layer = QueryComponent<GUILayer>())
+        {
+            if (layer->GetEnabled())
+                layer->RenderGUILayer();
+        }
+    }
     SetRenderingActive(false);
     ClearIntermediateRenderers(m_IntermediateRenderers);
     // Grab textures live for one render: named ones are grabbed afresh by

@@ -80,6 +80,21 @@ Material* GetGUITextureMaterial()
     return material;
 }
 
+void SetGUITextureProperties(Material& material, Texture& texture)
+{
+    const int mainTex = GetPropertyID("_MainTex");
+    ShaderLab::PropertySheet& properties = material.GetProperties();
+    ShaderLab::TexEnv* environment = ShaderLab::SetSheetTexture(properties, mainTex, &texture);
+    float scaleX, scaleY;
+    bool partOfAllocation;
+    TextureScale(texture, scaleX, scaleY, partOfAllocation);
+    if (partOfAllocation && environment)
+        environment->SetTextureWithUVScale(texture.GetUnscaledTextureID(), scaleX, scaleY);
+    if (const ShaderLab::TextureProperty* property = properties.FindTextureProperty(mainTex))
+        if (property->scaleOffset)
+            *property->scaleOffset = Vector4f(scaleX, scaleY, 0.0f, 0.0f);
+}
+
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
                     int topBorder, int bottomBorder, ColorRGBA32 color, Material* material)
 {
@@ -146,17 +161,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
 
     if (!material)
         return;
-    const int mainTex = GetPropertyID("_MainTex");
-    ShaderLab::PropertySheet& properties = material->GetProperties();
-    ShaderLab::TexEnv* environment = ShaderLab::SetSheetTexture(properties, mainTex, texture);
-    float scaleX, scaleY;
-    bool partOfAllocation;
-    TextureScale(*texture, scaleX, scaleY, partOfAllocation);
-    if (partOfAllocation && environment)
-        environment->SetTextureWithUVScale(texture->GetUnscaledTextureID(), scaleX, scaleY);
-    if (const ShaderLab::TextureProperty* property = properties.FindTextureProperty(mainTex))
-        if (property->scaleOffset)
-            *property->scaleOffset = Vector4f(scaleX, scaleY, 0.0f, 0.0f);
+    SetGUITextureProperties(*material, *texture);
 
     const int triangles = bordered ? 18 : 2;
     for (int pass = 0; pass < material->GetPassCount(); ++pass)

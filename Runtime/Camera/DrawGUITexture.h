@@ -21,6 +21,10 @@ class Texture;
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
                     int topBorder, int bottomBorder, ColorRGBA32 color, Material* material);
 
+// Puts the texture in the material's _MainTex with the scale that shows only
+// its data when it lies in a larger (power-of-two) allocation.
+void SetGUITextureProperties(Material& material, Texture& texture);
+
 // The built-in GUI texture material, made on first need from the built-in
 // shader "Internal-GUITexture.shader"; null when that shader is missing.
 Material* GetGUITextureMaterial();

@@ -17,6 +17,8 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -35,6 +37,7 @@
 #include "Runtime/ExportGenerated/MirelEngineCollider.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
+#include "Runtime/ExportGenerated/MirelEngineGUIElement.h"
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 #include "Runtime/ExportGenerated/MirelEngineGraphics.h"
 #include "Runtime/ExportGenerated/MirelEngineInput.h"
@@ -468,6 +471,26 @@ const InternalCallEntry kInternalCalls[] = {
     // Render texture sizes.
     MIREL_ICALL_METHOD("MirelEngine.RenderTexture::Internal_GetWidth", RenderTexture, GetWidth),
     MIREL_ICALL_METHOD("MirelEngine.RenderTexture::Internal_GetHeight", RenderTexture, GetHeight),
+    // GUI elements, and the typed getters of renderers, lights and GUI elements.
+    MIREL_ICALL("MirelEngine.GUIElement::INTERNAL_CALL_HitTest", GUIElement_CUSTOM_INTERNAL_CALL_HitTest),
+    MIREL_ICALL("MirelEngine.GUIElement::GetScreenRect", GUIElement_CUSTOM_GetScreenRect),
+    MIREL_ICALL("MirelEngine.GUIText::get_text", GUIText_Get_Custom_PropText),
+    MIREL_ICALL("MirelEngine.GUIText::set_text", GUIText_Set_Custom_PropText),
+    MIREL_ICALL("MirelEngine.GUIText::get_material", GUIText_Get_Custom_PropMaterial),
+    MIREL_ICALL("MirelEngine.GUIText::set_material", GUIText_Set_Custom_PropMaterial),
+    MIREL_ICALL("MirelEngine.GUIText::set_font", GUIText_Set_Custom_PropFont),
+    MIREL_ICALL_METHOD("MirelEngine.GUIText::set_alignment", GUIText, SetAlignment),
+    MIREL_ICALL_METHOD("MirelEngine.GUIText::get_anchor", GUIText, GetAnchor),
+    MIREL_ICALL_METHOD("MirelEngine.GUIText::set_anchor", GUIText, SetAnchor),
+    MIREL_ICALL("MirelEngine.GUITexture::set_texture", GUITexture_Set_Custom_PropTexture),
+    MIREL_ICALL_GET_INTO("MirelEngine.GUITexture::INTERNAL_get_pixelInset", GUITexture, GetPixelInset),
+    MIREL_ICALL_METHOD("MirelEngine.GUITexture::INTERNAL_set_pixelInset", GUITexture, SetPixelInset),
+    MIREL_ICALL("MirelEngine.Component::get_renderer", Component_SiblingOfClass<kRendererClassID>),
+    MIREL_ICALL("MirelEngine.GameObject::get_light", GameObject_ComponentOfClass<kLightClassID>),
+    MIREL_ICALL("MirelEngine.GameObject::get_renderer", GameObject_ComponentOfClass<kRendererClassID>),
+    MIREL_ICALL("MirelEngine.GameObject::get_guiText", GameObject_ComponentOfClass<kGUITextClassID>),
+    MIREL_ICALL("MirelEngine.GameObject::get_guiElement", GameObject_ComponentOfClass<kGUIElementClassID>),
+    MIREL_ICALL("MirelEngine.GameObject::get_guiTexture", GameObject_ComponentOfClass<kGUITextureClassID>),
 };
 
 #undef MIREL_ICALL

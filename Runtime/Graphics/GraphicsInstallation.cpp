@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
@@ -104,6 +105,11 @@ void RenderCameras()
     manager->RenderCameras();
 }
 
+void CollectUnusedTextMeshes()
+{
+    TextMeshGenerator2::CollectUnused();
+}
+
 void SceneEndOfFrame()
 {
     if (Scene* scene = GetScenePtr())
@@ -131,6 +137,7 @@ void InstallGraphics()
 
     SetPlayerLoopPhase(kPhaseSceneFrameStart, &SceneFrameStart);
     SetPlayerLoopPhase(kPhaseCollectUnusedRenderTextures, &CollectUnusedRenderTextures);
+    SetPlayerLoopPhase(kPhaseCollectUnusedTextMeshes, &CollectUnusedTextMeshes);
     SetPlayerLoopPhase(kPhaseUpdateDirtyRenderers, &UpdateDirtyRenderers);
     SetPlayerLoopPhase(kPhaseSkinVisibleMeshes, &SkinVisibleMeshes);
     SetPlayerLoopPhase(kPhaseRenderCameras, &RenderCameras);

@@ -19,7 +19,7 @@ const PlayerLoopPhaseRow kPhaseRows[kPlayerLoopPhaseCount] = {
     {"preloading", "InstallPreloading", true},
     {"scene frame start", "InstallGraphics", true},
     {"collect unused render textures", "InstallGraphics", true},
-    {"collect unused text meshes", "empty: no text meshes yet", false},
+    {"collect unused text meshes", "InstallGraphics", true},
     {"input axes", "the player library", true},
     {"time scale zero frame", "InstallPhysics", true},
     {"before fixed steps", "InstallPhysics", true},

@@ -36,6 +36,13 @@ namespace MirelEngine
             get;
         }
 
+        // The first renderer of the game object, or null.
+        public extern Renderer renderer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // The first component of the type (an engine class or a script class
         // or interface) on the game object, or null.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -30,7 +30,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     for (size_t i = 0; i < count; ++i)
         actual.push_back(registrations[i].classID);
     EXPECT_EQ(actual, expected) << "every registered class is one of the engine's, in the engine's order";
-    EXPECT_EQ(count, 59u) << "the classes built so far";
+    EXPECT_EQ(count, 64u) << "the classes built so far";
 
     RegisterAllClasses();
     EXPECT_EQ(Object::GetMaxClassID(), 200u);
@@ -66,6 +66,11 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
         {108, "Light"},
         {157, "LightmapSettings"},
         {84, "RenderTexture"},
+        {92, "GUILayer"},
+        {128, "Font"},
+        {131, "GUITexture"},
+        {132, "GUIText"},
+        {133, "GUIElement"},
     };
     for (auto [classID, name] : named)
     {
@@ -78,6 +83,9 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(89, 27)) << "a cube map is a texture";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(157, 3)) << "LightmapSettings is a level manager";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(30, 6)) << "RenderManager is a global manager";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(132, 133)) << "GUIText is a GUI element";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(133, 8)) << "a GUI element is a behaviour";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(128, 130)) << "Font is a named object";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(23, 25)) << "a mesh renderer is a renderer";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(84, 27)) << "a render texture is a texture";
     for (size_t i = 0; i < count; ++i)

@@ -46,9 +46,9 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_Target.Create(kWidth, kHeight)) << "headless OpenGL ES context with a framebuffer";
+        ASSERT_TRUE(m_Target.Create(m_TargetWidth, m_TargetHeight)) << "headless OpenGL ES context with a framebuffer";
         m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-        m_Device->SetViewport(0, 0, kWidth, kHeight);
+        m_Device->SetViewport(0, 0, m_TargetWidth, m_TargetHeight);
     }
 
     void TearDown() override
@@ -58,6 +58,10 @@ protected:
     }
 
     GfxDeviceGLES& Device() { return *m_Device; }
+
+    // A test that draws into another size sets these in its constructor.
+    int m_TargetWidth = kWidth;
+    int m_TargetHeight = kHeight;
     const HeadlessGLTarget& Target() const { return m_Target; }
 
 private:

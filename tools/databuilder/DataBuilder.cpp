@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectPersistence.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/CacheWrap.h"
@@ -14,6 +15,7 @@
 #include "tools/databuilder/BuilderPersistence.h"
 #include "tools/databuilder/DescribedFile.h"
 #include "tools/databuilder/DescriptionParser.h"
+#include "tools/databuilder/FontBaker.h"
 #include "tools/databuilder/GraphCheck.h"
 #include "tools/databuilder/ObjectEncoder.h"
 #include "tools/databuilder/TextureImageSource.h"
@@ -82,6 +84,14 @@ void Encode(DescribedFile& file, size_t index, const std::map<std::string, int>&
             withoutImage.erase("m_MipMap");
             fields = &withoutImage;
         }
+    }
+    if (object.GetClassIDVirtual() == Font::kClassID && fields && fields->is_object() && fields->contains("baked from"))
+    {
+        described.bakedFont = std::make_shared<const FontBaker>((*fields)["baked from"], file.source,
+                                                                Place(file, index, described.label));
+        withoutImage = *fields;
+        withoutImage.erase("baked from");
+        fields = &withoutImage;
     }
     if (nativeOnly && fields && fields->is_object())
     {
@@ -188,6 +198,15 @@ void Prepare(std::vector<DescribedFile>& files, BuilderPersistence& persistence)
                     described.image->Apply(static_cast<Texture2D&>(*described.object));
                 others.push_back(described.object);
             }
+        }
+    }
+    // Fonts fill their textures, which are read back by now.
+    for (DescribedFile& file : files)
+    {
+        for (DescribedObject& described : file.objects)
+        {
+            if (described.bakedFont)
+                described.bakedFont->Apply(static_cast<Font&>(*described.object));
         }
     }
     if (GetScriptHooks().prepare)

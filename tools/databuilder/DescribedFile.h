@@ -13,6 +13,7 @@
 namespace Mirel
 {
 
+class FontBaker;
 class Object;
 class TextureImageSource;
 
@@ -27,6 +28,9 @@ struct DescribedObject
     std::vector<unsigned char> encoded;
     // A texture's image, given to it once its other fields are read back.
     std::shared_ptr<const TextureImageSource> image;
+    // A font's baked glyphs, given to it and its texture once every object
+    // is read back.
+    std::shared_ptr<const FontBaker> bakedFont;
 };
 
 struct DescribedFile

@@ -21,6 +21,11 @@
 //   frame-check pixels FRAME.png TOLERANCE X,Y=R,G,B...
 //     Each pixel (X, Y), row 0 at the top, differs from R,G,B by at most
 //     TOLERANCE in any channel.
+//   frame-check region FRAME.png TOLERANCE X,Y,W,H=R,G,B... X,Y,W,H!R,G,B...
+//     In the rectangle of W x H pixels whose top left pixel is (X, Y), row 0
+//     at the top: with "=", every pixel is R,G,B within TOLERANCE in every
+//     channel (a flat colour); with "!", some pixel is not (something is
+//     drawn over the background R,G,B there).
 // Exit status 0 when the frame passes, 1 with the reasons when it does not,
 // 2 for a usage mistake or a file that is not a readable PNG.
 
@@ -390,6 +395,44 @@ void CheckPixels(const Frame& frame, int tolerance, char** expectations, int cou
     }
 }
 
+void CheckRegions(const Frame& frame, int tolerance, char** expectations, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        int x = 0, y = 0, w = 0, h = 0, color[3];
+        char relation = 0;
+        if (std::sscanf(expectations[i], "%d,%d,%d,%d%c%d,%d,%d", &x, &y, &w, &h, &relation, &color[0], &color[1],
+                        &color[2]) != 8 ||
+            (relation != '=' && relation != '!') || x < 0 || y < 0 || w < 1 || h < 1 || x + w > frame.width ||
+            y + h > frame.height)
+        {
+            Expect(false, std::string("not a region of the frame: ") + expectations[i]);
+            continue;
+        }
+        int other = 0;
+        std::string first;
+        for (int row = y; row < y + h; ++row)
+        {
+            for (int column = x; column < x + w; ++column)
+            {
+                const unsigned char* p = frame.At(column, row);
+                if (!Near(p, color, tolerance))
+                {
+                    if (other++ == 0)
+                        first = "(" + std::to_string(column) + ", " + std::to_string(row) + ") is " + Describe(p);
+                }
+            }
+        }
+        const std::string place = "region " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
+                                  "x" + std::to_string(h) + ": ";
+        const std::string colour = Describe(Color{double(color[0]), double(color[1]), double(color[2])});
+        if (relation == '=')
+            Expect(other == 0, place + std::to_string(other) + " pixels are not " + colour + ", the first " + first);
+        else
+            Expect(other > 0, place + "every pixel is " + colour + ": nothing is drawn there");
+    }
+}
+
 bool ParseColor(const char* text, int color[3])
 {
     return std::sscanf(text, "%d,%d,%d", &color[0], &color[1], &color[2]) == 3;
@@ -400,6 +443,7 @@ int Usage()
     std::fprintf(stderr, "usage: frame-check tower FRAME.png R,G,B\n       frame-check drawn FRAME.png R,G,B\n"
                          "       frame-check compare A.png B.png TOLERANCE\n"
                          "       frame-check pixels FRAME.png TOLERANCE X,Y=R,G,B...\n"
+                         "       frame-check region FRAME.png TOLERANCE X,Y,W,H=R,G,B... X,Y,W,H!R,G,B...\n"
                          "       frame-check seams FRAME.png R,G,B LAYERS\n");
     return 2;
 }
@@ -414,7 +458,7 @@ int main(int argc, char** argv)
     std::string error;
     Frame first;
     if (((mode == "tower" || mode == "drawn") && argc == 4) || (mode == "compare" && argc == 5) ||
-        (mode == "pixels" && argc >= 5) || (mode == "seams" && argc == 5))
+        ((mode == "pixels" || mode == "region") && argc >= 5) || (mode == "seams" && argc == 5))
     {
         if (!ReadFrame(argv[2], first, error))
         {
@@ -444,6 +488,8 @@ int main(int argc, char** argv)
     }
     else if (mode == "pixels")
         CheckPixels(first, std::atoi(argv[3]), argv + 4, argc - 4);
+    else if (mode == "region")
+        CheckRegions(first, std::atoi(argv[3]), argv + 4, argc - 4);
     else
     {
         Frame second;

@@ -6,8 +6,12 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -47,6 +51,11 @@ void SetUpRenderingScriptTestEngine()
     RegisterClassStartup<Material>();
     RegisterClassStartup<Texture2D>();
     RegisterClassStartup<BuildSettings>();
+    RegisterClassStartup<GUIElement>();
+    RegisterClassStartup<GUILayer>();
+    RegisterClassStartup<GUIText>();
+    RegisterClassStartup<GUITexture>();
+    RegisterClassStartup<Font>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();

@@ -1,0 +1,109 @@
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Mirel
+{
+
+namespace
+{
+
+struct ElementChange
+{
+    bool added;
+    int instanceID;
+};
+
+// Main thread only, like every draw.
+std::vector<ElementChange>& PendingChanges()
+{
+    static std::vector<ElementChange> changes;
+    return changes;
+}
+
+std::set<int>& LiveElements()
+{
+    static std::set<int> elements;
+    return elements;
+}
+
+void ApplyPendingChanges()
+{
+    std::set<int>& live = LiveElements();
+    for (const ElementChange& change : PendingChanges())
+    {
+        if (change.added)
+            live.insert(change.instanceID);
+        else
+            live.erase(change.instanceID);
+    }
+    PendingChanges().clear();
+}
+
+float LocalZ(GUIElement* element)
+{
+    Transform* transform = element->QueryComponent<Transform>();
+    return transform ? transform->GetLocalPosition().z : 0.0f;
+}
+
+} // namespace
+
+void GUILayer::QueueElementChange(bool added, int instanceID)
+{
+    PendingChanges().push_back({added, instanceID});
+}
+
+void GUILayer::ResetElementsForTests()
+{
+    PendingChanges().clear();
+    LiveElements().clear();
+}
+
+void GUILayer::CollectElements(std::vector<GUIElement*>& out)
+{
+    ApplyPendingChanges();
+    out.clear();
+    for (int instanceID : LiveElements())
+    {
+        if (GUIElement* element = PPtr<GUIElement>(instanceID))
+            out.push_back(element);
+    }
+    // Stable, so that equal depths keep the instance-ID order whatever
+    // the count.
+    std::stable_sort(out.begin(), out.end(), [](GUIElement* a, GUIElement* b) { return LocalZ(a) < LocalZ(b); });
+}
+
+void GUILayer::RenderGUILayer()
+{
+    std::vector<GUIElement*> elements;
+    CollectElements(elements);
+    if (elements.empty())
+        return;
+    Camera* camera = QueryComponent<Camera>();
+    if (!camera)
+        return;
+    const uint32_t cullingMask = camera->GetCullingMask();
+    const Rectf cameraRect = camera->GetScreenViewportRect();
+    for (GUIElement* element : elements)
+    {
+        GameObject* gameObject = element->GetGameObjectPtr();
+        if (gameObject && (gameObject->GetLayerMask() & cullingMask))
+            element->RenderGUIElement(cameraRect);
+    }
+}
+
+template <class TransferFunction>
+void GUILayer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+MIREL_IMPLEMENT_TRANSFER(GUILayer)
+
+} // namespace Mirel

@@ -1,0 +1,72 @@
+#pragma once
+
+// Texts of the immediate-mode GUI laid out into meshes of their own, with
+// word wrapping, tab stops, line alignment and a cursor position for every
+// character, kept in a process-wide cache: a label drawn every frame is laid
+// out once. Entries unused for 6 frames are freed.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GUI/UTF16String.h"
+#include "Runtime/Math/Rectf.h"
+#include "Runtime/Math/Vector2f.h"
+
+#include <vector>
+
+namespace Mirel
+{
+
+class ChannelAssigns;
+class Font;
+class Mesh;
+
+class TextMeshGenerator2
+{
+public:
+    // The cached layout of the text with these settings, made on a miss. A
+    // null font is the built-in "Arial.ttf"; an alignment of 9 matches any.
+    static TextMeshGenerator2& Get(const UTF16String& text, Font* font, int alignment, float wrapWidth, float tabSize,
+                                   int fontSize, int fontStyle);
+    // Destroys every cached layout.
+    static void Flush();
+    // Frees the layouts last used 6 or more frames ago.
+    static void CollectUnused();
+    static int GetCacheSizeForTests();
+    // The built-in font, looked up once.
+    static Font* GetBuiltinFont();
+
+    Vector2f GetTextOffset(const Rectf& rect) const;
+    Vector2f GetCursorPosition(const Rectf& rect, int index) const;
+    int GetCursorIndex(const Rectf& rect, const Vector2f& point) const;
+    // Draws the mesh with the pass just applied; counts as a use.
+    void Render(const ChannelAssigns& channels);
+    Font* GetFont() const;
+    Mesh* GetMesh() const;
+    const Rectf& GetTextRect() const { return m_TextRect; }
+    const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
+    int GetLastUsedFrame() const { return m_LastUsedFrame; }
+    int GetGenerationCountForTests() const { return m_Generations; }
+
+    ~TextMeshGenerator2();
+
+private:
+    TextMeshGenerator2(const UTF16String& text, Font* font, int alignment, float wrapWidth, float tabSize, int fontSize,
+                       int fontStyle);
+    void Generate();
+
+    float m_WrapWidth;
+    int m_Alignment;
+    float m_TabSize;
+    PPtr<Font> m_Font;
+    int m_FontSize;
+    int m_FontStyle;
+    Rectf m_TextRect;
+    UTF16String m_Text;
+    // By instance ID: whoever destroys every object (shut-down, tests) may
+    // have destroyed it first.
+    int m_MeshID = 0;
+    std::vector<Vector2f> m_CursorPositions;
+    int m_LastUsedFrame = 0;
+    int m_Generations = 0;
+};
+
+} // namespace Mirel

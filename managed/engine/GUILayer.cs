@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // The camera component that draws the GUI elements over its scene.
+    public class GUILayer : Behaviour
+    {
+    }
+}

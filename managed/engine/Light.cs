@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // A light of the scene.
+    public class Light : Behaviour
+    {
+    }
+}
