@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -230,6 +231,8 @@ const ClassRegistration kClassRegistrations[] = {
     {HingeJoint::kClassID, &Register<HingeJoint>},
     {Joint::kClassID, &Register<Joint>},
     {SpringJoint::kClassID, &Register<SpringJoint>},
+    // Halos.
+    {HaloManager::kClassID, &Register<HaloManager>},
 };
 
 } // namespace

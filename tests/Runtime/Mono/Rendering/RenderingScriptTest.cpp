@@ -1,5 +1,8 @@
 #include "RenderingScriptTest.h"
 
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -46,6 +49,7 @@ void SetUpRenderingScriptTestEngine()
     RegisterClassStartup<Shader>();
     RegisterClassStartup<Material>();
     RegisterClassStartup<Texture2D>();
+    RegisterClassStartup<RenderTexture>(InitializeRenderBufferManager, CleanupRenderBufferManager);
     RegisterClassStartup<BuildSettings>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
