@@ -7,7 +7,9 @@
 // writes into every player's built-in resources, so tests draw with exactly
 // what the player draws with. The table is filled once per process with
 // fixed instance IDs; EnsureBuiltinShadersForTest makes (again, after a test
-// destroyed every object) the shaders under those IDs.
+// destroyed every object) the shaders under those IDs, and a test that filled
+// the table empties it again with ResetBuiltinShadersForTest (other tests
+// expect a table without rows).
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -92,6 +94,11 @@ inline void EnsureBuiltinShadersForTest()
         shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
         shader->AwakeObject(Mirel::kDidLoadFromDisk);
     }
+}
+
+inline void ResetBuiltinShadersForTest()
+{
+    Mirel::GetBuiltinResourceTable().ResetForTests();
 }
 
 } // namespace MirelTest

@@ -84,6 +84,7 @@ void BM_TwoFilterChain(benchmark::State& state)
         RenderTexture::SetActive(nullptr);
         GetRenderBufferManager().Cleanup();
         CleanupRenderBufferManager();
+        ResetBuiltinShadersForTest();
         device->InvalidateState();
     }
     SetGfxDevice(nullptr);

@@ -71,6 +71,7 @@ protected:
         SetManagerPtrInContext(kHaloManagerSlot, nullptr);
         m_Scene.reset();
         ResetBuiltinTexturesForTests();
+        ResetBuiltinShadersForTest();
         SetGfxDevice(nullptr);
         GLDeviceTest::TearDown();
     }

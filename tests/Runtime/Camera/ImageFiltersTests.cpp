@@ -101,6 +101,7 @@ protected:
         m_Scene.reset();
         RenderTexture::ResetForTests();
         ImageFilters::ResetForTests();
+        ResetBuiltinShadersForTest();
         SetGfxDevice(nullptr);
         GLDeviceTest::TearDown();
     }
