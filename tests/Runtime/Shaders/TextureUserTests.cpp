@@ -7,6 +7,7 @@
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/EngineTestReset.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "tests/support/HeadlessGLTarget.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +83,7 @@ protected:
         EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
         return texture;
     }
-    ShaderLab::TexEnv* MainTexEnv(Material& material)
-    {
-        return material.GetProperties().FindTexEnv(kMainTex);
-    }
+    ShaderLab::TexEnv* MainTexEnv(Material& material) { return material.GetProperties().FindTexEnv(kMainTex); }
 
     HeadlessGLTarget m_Target;
     std::unique_ptr<MipBiasRecordingDevice> m_Device;
