@@ -77,10 +77,12 @@ void BM_TwoFilterChain(benchmark::State& state)
         }
         filters.RemoveImageFilter(first);
         filters.RemoveImageFilter(second);
-        ratio.Report(state, [&] {
-            scene.RenderFrame();
-            device->WaitForGPU();
-        });
+        ratio.Report(state,
+                     [&]
+                     {
+                         scene.RenderFrame();
+                         device->WaitForGPU();
+                     });
         RenderTexture::SetActive(nullptr);
         GetRenderBufferManager().Cleanup();
         CleanupRenderBufferManager();
