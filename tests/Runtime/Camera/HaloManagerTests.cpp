@@ -8,10 +8,12 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/RecordingChunkDevice.h"
 #include "tests/support/RenderLoopScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace MirelTest
@@ -178,6 +180,67 @@ TEST_F(HaloPixelsTest, ALightKeepsAHaloWhileItDrawsOneEnabledAndActive)
     light->SetDrawHalo(true);
     light->UpdateHalo();
     EXPECT_NE(0, light->GetHaloHandle());
+}
+
+// The strip as the dynamic buffer receives it: one chunk, at most 3120 halos,
+// nothing at all for an empty list.
+TEST(HaloStrip, AllHalosOfACameraAreOneChunkOfAtMost3120)
+{
+    RecordingChunkDevice device;
+    SetGfxDevice(&device);
+    {
+        RenderLoopScene scene;
+        RegisterClassesForTest<HaloManager>(200);
+        EnsureBuiltinShadersForTest();
+        HaloManager* halos = RenderLoopScene::Produce<HaloManager>();
+        Camera* camera = scene.NewCamera(Vector3f(0, 0, 0), Quaternionf::identity(), 64, 64);
+        scene.GetRenderManager().SetCurrentCamera(camera);
+        halos->RenderHalos();
+        EXPECT_EQ(0u, device.buffer.mask) << "an empty list asks for no chunk";
+
+        const Vector3f ahead = camera->GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1)) * 10.0f;
+        for (int i = 0; i < HaloManager::kMaxDrawnHalos + 5; ++i)
+            halos->UpdateHalo(halos->AddHalo(), ahead, ColorRGBA32(10, 20, 30, 255), 1.0f, 1);
+        halos->RenderHalos();
+        ASSERT_EQ(1u, device.buffer.drawnTriangles.size()) << "one draw";
+        EXPECT_EQ(unsigned(kShaderChannelVertexMask | kShaderChannelColorMask | kShaderChannelTexCoord0Mask),
+                  device.buffer.mask);
+        EXPECT_EQ(size_t(21 * 3120), device.buffer.vertices.size()) << "3120 halos of 21 vertices";
+        EXPECT_EQ(19 * 3120, device.buffer.drawnTriangles[0]);
+        // The first halo's strip: the centre twice, then around the rim.
+        const RecordedGUIVertex& centre = device.buffer.vertices[0];
+        EXPECT_FLOAT_EQ(-10.0f + 0.333f, centre.z) << "pulled a third of the size towards the camera";
+        EXPECT_EQ(ColorRGBA32(10, 20, 30, 255), centre.color);
+        EXPECT_EQ(0.5f, centre.u);
+        const RecordedGUIVertex& e1 = device.buffer.vertices[4];
+        EXPECT_EQ(-1.0f, e1.x);
+        EXPECT_EQ(-1.0f, e1.y);
+        EXPECT_EQ(0.0f, e1.u);
+        EXPECT_EQ(0.0f, e1.v);
+        scene.GetRenderManager().SetCurrentCamera(nullptr);
+        ResetBuiltinShadersForTest();
+    }
+    SetGfxDevice(nullptr);
+    ResetGraphicsCapsForTests();
+}
+
+TEST_F(HaloPixelsTest, TheLevelsHaloTextureReplacesTheBuiltInFalloff)
+{
+    // A level texture that is black everywhere: the halo draws nothing.
+    Texture2D* black = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID));
+    black->Reset();
+    ASSERT_TRUE(black->InitTexture(4, 4, kTexFormatAlpha8, 0, 1));
+    std::fill(black->GetRawImageData(), black->GetRawImageData() + 16, uint8_t(0));
+    black->UpdateImageDataDontTouchMipmap();
+    m_Scene->GetSettings().SetHaloTexture(PPtr<Texture2D>(black));
+    m_Scene->GetSettings().SetupHaloTexture();
+    AddHalo(10.0f, 2.0f, ColorRGBA32(200, 200, 200, 255));
+    Render();
+    EXPECT_TRUE(ColorNear(Centre(), ColorRGBA32(0, 0, 0, 255), 1)) << "the level's texture is sampled";
+    m_Scene->GetSettings().SetHaloTexture(PPtr<Texture2D>());
+    m_Scene->GetSettings().SetupHaloTexture();
+    Render();
+    EXPECT_GT(Centre().r, 150) << "the built-in falloff again";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -294,6 +295,44 @@ TEST_F(ImageFiltersTest, TheTargetRectIsTheFilterTexturesWhileFiltersRun)
     Render();
     EXPECT_EQ(Rectf(0, 0, kSize / 2, kSize), probe.rect) << "the whole filter texture";
     EXPECT_EQ(Rectf(kSize / 2, 0, kSize / 2, kSize), m_Camera->GetTargetPixelRect()) << "the camera's own after";
+}
+
+// The blit quad as the device's immediate mode receives it.
+class ImmediateRecordingDevice : public GfxDeviceNull
+{
+public:
+    void ImmediateBegin(int type) override { primitive = type; }
+    void ImmediateTexCoordAll(float u, float v) override { uv = {u, v}; }
+    void ImmediateVertex(float x, float y, float z) override { vertices.push_back({x, y, z, uv[0], uv[1]}); }
+    int primitive = -1;
+    std::vector<float> uv = {0, 0};
+    std::vector<std::vector<float>> vertices;
+};
+
+TEST(BlitQuad, CornersAndTextureCoordinatesOfTheFullScreenQuad)
+{
+    ImmediateRecordingDevice device;
+    SetGfxDevice(&device);
+    {
+        RenderLoopScene scene;
+        RegisterClassesForTest<Texture2D, RenderTexture>(200);
+        RenderTexture::ResetForTests();
+        Material* material = RenderLoopScene::MakeMaterial(RenderLoopScene::MakeShader(kInvertShader));
+        RenderTexture* source = static_cast<RenderTexture*>(Object::Produce(RenderTexture::kClassID));
+        source->Reset();
+        source->SetWidth(8);
+        source->SetHeight(8);
+        source->AwakeObject(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        ImageFilters::Blit(source, nullptr, material, 0);
+        EXPECT_EQ(int(kPrimitiveQuads), device.primitive);
+        EXPECT_EQ((std::vector<std::vector<float>>{
+                      {0, 0, 0.1f, 0, 0}, {0, 1, 0.1f, 0, 1}, {1, 1, 0.1f, 1, 1}, {1, 0, 0.1f, 1, 0}}),
+                  device.vertices);
+        EXPECT_EQ(source, material->GetTexture(GetPropertyID("_MainTex"))) << "the source is the material's _MainTex";
+        RenderTexture::ResetForTests();
+    }
+    SetGfxDevice(nullptr);
+    ResetGraphicsCapsForTests();
 }
 
 } // namespace
