@@ -201,6 +201,7 @@ const ClassRegistration kClassRegistrations[] = {
     {Animation::kClassID, &RegisterAnimation},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
+    {HaloManager::kClassID, &Register<HaloManager>},
     {NamedObject::kClassID, &Register<NamedObject>},
     {PhysicMaterial::kClassID, &Register<PhysicMaterial>},
     {LightmapSettings::kClassID, &Register<LightmapSettings>},
@@ -231,8 +232,6 @@ const ClassRegistration kClassRegistrations[] = {
     {HingeJoint::kClassID, &Register<HingeJoint>},
     {Joint::kClassID, &Register<Joint>},
     {SpringJoint::kClassID, &Register<SpringJoint>},
-    // Halos.
-    {HaloManager::kClassID, &Register<HaloManager>},
 };
 
 } // namespace
