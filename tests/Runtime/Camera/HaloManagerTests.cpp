@@ -66,7 +66,6 @@ protected:
         m_Camera = m_Scene->NewCamera(Vector3f(0, 0, 0), Quaternionf::identity(), kSize, kSize);
         m_Camera->SetClearFlags(kClearSolidColor);
         m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        m_Camera->ResetAspect();
     }
     void TearDown() override
     {

@@ -92,7 +92,6 @@ protected:
             m_Scene->NewCamera(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI)), kSize, kSize);
         m_Camera->SetClearFlags(kClearSolidColor);
         m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.6f, 1.0f, 1.0f));
-        m_Camera->ResetAspect();
     }
     void TearDown() override
     {
