@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -214,6 +215,7 @@ const ClassRegistration kClassRegistrations[] = {
     {Animation::kClassID, &RegisterAnimation},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
+    {HaloManager::kClassID, &Register<HaloManager>},
     {Font::kClassID, &RegisterFont},
     {NamedObject::kClassID, &Register<NamedObject>},
     {GUITexture::kClassID, &Register<GUITexture>},

@@ -1,6 +1,9 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
+#include "External/shaderlab/Library/FastPropertyName.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -253,7 +256,11 @@ Rectf Camera::GetScreenViewportRect() const
 
 Rectf Camera::GetTargetPixelRect() const
 {
-    // Without image filters the current target is always the camera's own.
+    // While image filters own the texture the camera draws into, that whole
+    // texture is the camera's picture.
+    if (m_CurrentTargetTexture && m_CurrentTargetTexture->GetInstanceID() != m_TargetTexture.GetInstanceID())
+        return Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetDataWidth()),
+                     float(m_CurrentTargetTexture->GetDataHeight()));
     return GetScreenViewportRect();
 }
 
@@ -396,8 +403,13 @@ void Camera::Render(int renderFlags)
     {
         // Lens flares draw here once the flare layer exists.
         manager->InvokeOnRenderObjectCallbacks();
-        // Then the image filters, once they exist, grab the screen and run.
+        GrabScreenForImageEffects(m_ImageFilters.GetSourceTexture());
+        m_ImageFilters.DoImageFilters(
+            ObjectCast<RenderTexture>(Object::LookupInstanceID(m_TargetTexture.GetInstanceID())));
     }
+    // A camera that stopped half way gives the filters' texture back unused.
+    m_ImageFilters.ReleaseSourceTexture();
+    m_CurrentTargetTexture = nullptr;
     // The GUI layer draws over everything, when the camera has an enabled one.
     if (GetEnabled())
     {
@@ -421,13 +433,17 @@ void Camera::SetupRender(int flags)
     if (manager)
         manager->SetCurrentViewPort(cameraRect);
     GfxDevice& device = GetGfxDevice();
+    if (flags & 4)
+        m_ImageFilters.Prepare();
+    if (RendersDirectlyToScreen())
+        m_CurrentTargetTexture = nullptr;
+    else if (RenderTexture* filterTexture = m_ImageFilters.GetSourceTexture())
+        m_CurrentTargetTexture = filterTexture;
+    else
+        m_CurrentTargetTexture = ObjectCast<RenderTexture>(Object::LookupInstanceID(m_TargetTexture.GetInstanceID()));
     if (flags & 2)
     {
-        // Image filters do not exist yet: the target is the camera's own.
-        RenderTexture* target =
-            RendersDirectlyToScreen()
-                ? nullptr
-                : ObjectCast<RenderTexture>(Object::LookupInstanceID(m_TargetTexture.GetInstanceID()));
+        RenderTexture* target = m_CurrentTargetTexture;
         RectInt viewport = cameraRect;
         if (target == nullptr)
             RenderTexture::SetActive(nullptr, -1);
@@ -493,6 +509,14 @@ void Camera::SetCameraShaderProps()
     {
         SetBuiltinMatrix("_WorldToCamera", transform->GetWorldToLocalMatrixNoScale());
         SetBuiltinMatrix("_CameraToWorld", transform->GetLocalToWorldMatrixNoScale());
+        // The camera's rotation mirrored in y, for reflective shaders.
+        Matrix4x4f rotation = transform->GetLocalToWorldMatrixNoScale();
+        rotation.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        Matrix4x4f mirror;
+        mirror.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+        const int reflection = GetPropertyID("_Reflection");
+        if (ShaderLab::PropertySheet* sheet = ShaderLab::GetGlobalProperties())
+            sheet->SetMatrix(reflection, rotation * mirror);
     }
     RenderManager* manager = GetRenderManagerPtr();
     const float t = manager ? manager->GetFrameInfo().time : 0.0f;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Rectf.h"
@@ -127,6 +128,11 @@ class Camera : public Behaviour
     // With image filters that own a texture (null: none) on a camera that
     // draws straight to the screen: copies the camera's pixels into it.
     void GrabScreenForImageEffects(RenderTexture* filterTexture);
+    // The scripts' OnRenderImage filters of this camera's game object.
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    // What this render draws into: null for the screen, the image filters'
+    // texture, or the camera's own target texture.
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
 
 private:
     void SetupRender(int flags);
@@ -161,6 +167,8 @@ private:
     std::unique_ptr<RenderLoop> m_RenderLoop;
     VisibleNodes m_VisibleNodes;
     IntermediateRenderers m_IntermediateRenderers;
+    ImageFilters m_ImageFilters;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
 };
 
 // The camera's pixel rectangle, or the window's without a camera.

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -147,6 +148,36 @@ void Light::UpdateSpotCotangent()
 void Light::RefreshDerivedState()
 {
     UpdateSpotCotangent();
+    UpdateHalo();
+}
+
+void Light::UpdateHalo()
+{
+    HaloManager* halos = GetHaloManagerPtr();
+    if (m_DrawHalo && GetEnabled() && IsActive())
+    {
+        if (!halos)
+            return;
+        if (m_HaloHandle == 0)
+            m_HaloHandle = halos->AddHalo();
+        RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings ? settings->GetHaloStrength() : 0.0f;
+        const float scale = strength * m_Intensity * m_Color.a;
+        const ColorRGBA32 color =
+            ColorRGBAf(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale).ToColorRGBA32();
+        Transform* transform = QueryComponent<Transform>();
+        const Vector3f position = transform ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+        GameObject* gameObject = GetGameObjectPtr();
+        const int layer = gameObject ? gameObject->GetLayer() : 0;
+        const uint32_t layers = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+        halos->UpdateHalo(m_HaloHandle, position, color, strength * m_Range, layers);
+    }
+    else if (m_HaloHandle != 0)
+    {
+        if (halos)
+            halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
 }
 
 void Light::AddToManager()
@@ -154,6 +185,7 @@ void Light::AddToManager()
     CacheTransform();
     if (LightManager* manager = GetLightManagerPtr())
         m_LightRecordIndex = manager->AddLight(*this);
+    UpdateHalo();
 }
 
 void Light::RemoveFromManager()
@@ -163,6 +195,12 @@ void Light::RemoveFromManager()
         if (LightManager* manager = GetLightManagerPtr())
             manager->RemoveLight(*this, m_LightRecordIndex);
         m_LightRecordIndex = -1;
+    }
+    if (m_HaloHandle != 0)
+    {
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
     }
 }
 
@@ -178,6 +216,7 @@ void Light::AwakeObject(int mode)
                 manager->UpdateLight(*this, m_LightRecordIndex);
             manager->UpdateMainLight(*this);
         }
+        UpdateHalo();
     }
     m_GfxLightValid = false;
     RefreshDerivedState();

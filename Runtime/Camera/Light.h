@@ -99,6 +99,14 @@ class Light : public Behaviour
     const Matrix4x4f& GetWorldToLocalMatrix() const { return m_WorldToLocalMatrix; }
     int GetLightRecordIndex() const { return m_LightRecordIndex; }
 
+    // Brings the light's halo in line with its state: while it draws a halo,
+    // is enabled and its game object active it holds one in the level's halo
+    // manager (position, colour and size from the light and the render
+    // settings' halo strength); otherwise it gives it up.
+    void UpdateHalo();
+    // 0 while the light has no halo.
+    int GetHaloHandle() const { return m_HaloHandle; }
+
 private:
     void CacheTransform();
     void UpdateSpotCotangent();
@@ -125,6 +133,7 @@ private:
     Vector3f m_WorldPosition;
     float m_SpotCotangent;
     int m_LightRecordIndex;
+    int m_HaloHandle = 0;
     GfxLight m_CachedGfxLight;
     bool m_GfxLightValid;
 };

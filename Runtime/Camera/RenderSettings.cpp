@@ -2,14 +2,18 @@
 
 #include "External/shaderlab/Library/BuiltinShaderParamNames.h"
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
+#include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/ShaderKeywordMap.h"
 #include "External/shaderlab/Library/ShaderKeywordSet.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Shaders/PropertySheetTextures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,10 +121,27 @@ void RenderSettings::AwakeObject(int mode)
 {
     LevelGameManager::AwakeObject(mode);
     ApplyFogAndAmbient();
+    SetupHaloTexture();
     if (GfxDevice* device = GetGfxDevicePtr())
         device->DisableLights(0);
-    // Halos and flares have no managers in this player yet, so the lights
-    // have no halo or flare strengths to take up.
+    // The halo strength may have changed: every light takes it up.
+    if ((mode & 1) == 0)
+    {
+        std::vector<Object*> lights;
+        Object::FindAllDerivedObjectPointers(Light::kClassID, &lights);
+        for (Object* light : lights)
+            static_cast<Light*>(light)->UpdateHalo();
+    }
+}
+
+void RenderSettings::SetupHaloTexture()
+{
+    ShaderLab::PropertySheet* sheet = ShaderLab::GetGlobalProperties();
+    if (!sheet)
+        return;
+    const int haloFalloff = GetPropertyID("_HaloFalloff");
+    Texture2D* texture = m_HaloTexture;
+    ShaderLab::SetSheetTexture(*sheet, haloFalloff, texture ? texture : GetBuiltinHaloFalloffTexture());
 }
 
 void RenderSettings::ApplyFogAndAmbient()

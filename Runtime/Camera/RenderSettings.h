@@ -47,6 +47,11 @@ class RenderSettings : public LevelGameManager
     void SetFogDensity(float density);
     const ColorRGBAf& GetFogColor() const { return m_FogColor; }
     float GetHaloStrength() const { return m_HaloStrength; }
+    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
+    // Publishes the halo texture (the built-in falloff when the level has
+    // none) as the global texture "_HaloFalloff".
+    void SetupHaloTexture();
+    void SetHaloTexture(PPtr<Texture2D> texture) { m_HaloTexture = texture; }
     float GetFlareStrength() const { return m_FlareStrength; }
 
     LightManager& GetLightManager() { return m_LightManager; }

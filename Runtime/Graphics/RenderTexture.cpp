@@ -108,6 +108,7 @@ void RenderTexture::ApplySettings()
     ApplySettingsTo(m_TexID);
     if (m_HasDepthTexture)
         ApplySettingsTo(m_SecondTexID);
+    NotifyMipBiasChanged();
 }
 
 bool RenderTexture::RefuseWhileCreated(const char* message, int line)
@@ -183,6 +184,7 @@ void RenderTexture::UpdateTexelSize()
         m_TexelSizeX = 1.0f / float(m_Width);
         m_TexelSizeY = 1.0f / float(m_Height);
     }
+    NotifyUVScaleChanged();
 }
 
 void RenderTexture::DestroySurfaces()

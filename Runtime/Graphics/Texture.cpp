@@ -1,4 +1,6 @@
 #include "Runtime/Graphics/Texture.h"
+
+#include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <atomic>
@@ -40,6 +42,19 @@ void Texture::ApplySettingsTo(int textureID)
 void Texture::ApplySettings()
 {
     ApplySettingsTo(m_TexID);
+    NotifyMipBiasChanged();
+}
+
+void Texture::NotifyMipBiasChanged()
+{
+    for (ListNode<ShaderLab::TexEnv>& user : m_TexEnvUsers)
+        user.GetData()->SetMipBias(m_TextureSettings.m_MipBias);
+}
+
+void Texture::NotifyUVScaleChanged()
+{
+    for (ListNode<ShaderLab::TexEnv>& user : m_TexEnvUsers)
+        user.GetData()->SetUVScale(m_UVScaleX, m_UVScaleY);
 }
 
 void Texture::SetFilterMode(int mode)

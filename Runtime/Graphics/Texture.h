@@ -7,11 +7,16 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Utilities/ListNode.h"
 
 namespace Mirel
 {
 
 class ImageReference;
+namespace ShaderLab
+{
+class TexEnv;
+}
 
 class Texture : public NamedObject
 {
@@ -57,6 +62,14 @@ public:
     float GetTexelSizeX() const { return m_TexelSizeX; }
     float GetTexelSizeY() const { return m_TexelSizeY; }
 
+    // The texture environments that bind this texture: they take up a later
+    // change of its mip bias or UV scale. Freeing the texture or an
+    // environment first unlinks it; neither keeps a dangling link.
+    void AddTexEnvUser(ListNode<ShaderLab::TexEnv>& node) { m_TexEnvUsers.PushBack(node); }
+    const List<ShaderLab::TexEnv>& GetTexEnvUsers() const { return m_TexEnvUsers; }
+    void NotifyMipBiasChanged();
+    void NotifyUVScaleChanged();
+
     // 0 off, 1 per texture, 2 forced; a change re-applies every texture.
     static void SetAnisotropicMode(int mode);
     static int GetAnisotropicMode();
@@ -78,6 +91,7 @@ protected:
     float m_UVScaleY = 1.0f;
     float m_TexelSizeX = 1.0f;
     float m_TexelSizeY = 1.0f;
+    List<ShaderLab::TexEnv> m_TexEnvUsers;
 };
 
 // A new device texture ID: from the device when there is one (safe on the

@@ -229,6 +229,7 @@ void Texture2D::ApplySettings()
     ApplySettingsTo(m_TexID);
     if (m_SecondUploaded)
         ApplySettingsTo(m_SecondTexID);
+    NotifyMipBiasChanged();
 }
 
 void Texture2D::UploadTexture(bool recreate)

@@ -4,9 +4,11 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/PhysicsMessageRecords.h"
 #include "Runtime/Export/CollisionConversion.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -308,6 +310,28 @@ int MonoBehaviour::GetExecutionOrderKey() const
     return script ? script->GetExecutionOrder() : 0;
 }
 
+namespace
+{
+
+// Script filters run in the order of their components on the game object.
+int ImageFilterOrder(void* behaviour)
+{
+    MonoBehaviour* self = static_cast<MonoBehaviour*>(behaviour);
+    GameObject* gameObject = self->GetGameObjectPtr();
+    return gameObject ? gameObject->GetComponentIndex(self) : -1;
+}
+
+ImageFilter MakeImageFilter(MonoBehaviour* behaviour)
+{
+    ImageFilter filter;
+    filter.object = behaviour;
+    filter.render = &MonoBehaviour::RenderImageCallback;
+    filter.order = &ImageFilterOrder;
+    return filter;
+}
+
+} // namespace
+
 void MonoBehaviour::AddToManager()
 {
     if (!GetCachedScriptingObject())
@@ -326,6 +350,11 @@ void MonoBehaviour::AddToManager()
     if (GetCachedMethod(kRenderObject))
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->GetOnRenderObjectBehaviours().PushBack(m_RenderObjectNode);
+    // Before OnEnable, so that an OnEnable that disables the component finds
+    // the filter registered and takes it out again.
+    if (GetCachedMethod(kRenderImageFilter))
+        if (ImageFilters* filters = GetCameraImageFilters(*this))
+            filters->AddImageFilter(MakeImageFilter(this));
     if (GetCachedMethod(kOnEnable))
     {
         CallAwake();
@@ -341,6 +370,9 @@ void MonoBehaviour::RemoveFromManager()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    if (GetCachedScriptingObject() && GetCachedMethod(kRenderImageFilter))
+        if (ImageFilters* filters = GetCameraImageFilters(*this))
+            filters->RemoveImageFilter(MakeImageFilter(this));
     if (!IsInstanceAlive())
         return;
     if (m_DidAwake)
@@ -466,6 +498,24 @@ void MonoBehaviour::RenderObject()
 {
     CallStartIfNeeded();
     CallMethodByIndex(kRenderObject);
+}
+
+void MonoBehaviour::RenderImageCallback(void* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    MonoBehaviour* self = static_cast<MonoBehaviour*>(behaviour);
+    MonoObject* instance = self->GetCachedScriptingObject();
+    if (!instance)
+        return;
+    self->CallStartIfNeeded();
+    MonoMethod* method = self->GetCachedMethod(kRenderImageFilter);
+    instance = self->GetCachedScriptingObject();
+    if (!method || !instance)
+        return;
+    void* arguments[2] = {GetManagedWrapper(source), GetManagedWrapper(destination)};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, instance, arguments, &exception);
+    if (exception)
+        self->LogException(exception);
 }
 
 bool MonoBehaviour::CallDisableBeforeUnload()

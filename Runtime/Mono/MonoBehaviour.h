@@ -20,6 +20,8 @@ struct _MonoObject;
 namespace Mirel
 {
 
+class RenderTexture;
+
 class MonoBehaviour : public Behaviour
 {
     MIREL_DECLARE_OBJECT(MonoBehaviour, Behaviour, kMonoBehaviourClassID)
@@ -83,6 +85,10 @@ class MonoBehaviour : public Behaviour
     Coroutine* InvokeMethodOrCoroutineChecked(_MonoMethod* method, void* codeAddress, _MonoObject* argument);
     // The render loop's call for components with OnRenderObject.
     void RenderObject();
+    // The image-filter call of a component with OnRenderImage on a camera's
+    // game object: Start when due, then OnRenderImage with the wrappers of
+    // the two textures (destination null: the screen).
+    static void RenderImageCallback(void* behaviour, RenderTexture* source, RenderTexture* destination);
     bool CallDisableBeforeUnload();
 
     // --- messages ---

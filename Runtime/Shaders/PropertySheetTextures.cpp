@@ -66,6 +66,7 @@ TexEnv* Bind(PropertySheet& sheet, int propertyID, Texture* texture, TextureProp
     property.texEnv->SetTexture(texture->GetTextureID(), texture->GetDimension(), property.scaleOffset);
     property.texEnv->SetTextureObjectValues(texture->GetUVScaleX(), texture->GetUVScaleY(),
                                             texture->GetSettings().m_MipBias);
+    texture->AddTexEnvUser(property.texEnv->GetTextureUserNode());
     return property.texEnv;
 }
 

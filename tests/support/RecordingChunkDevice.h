@@ -31,8 +31,10 @@ public:
         mask = channelMask;
         m_VertexMemory.assign(size_t(maxVertices), RecordedGUIVertex());
         m_IndexMemory.assign(size_t(maxIndices), 0);
-        *vertexOut = m_VertexMemory.data();
-        *indexOut = m_IndexMemory.data();
+        if (vertexOut)
+            *vertexOut = m_VertexMemory.data();
+        if (indexOut) // null for chunks without indices
+            *indexOut = m_IndexMemory.data();
         return true;
     }
     void ReleaseChunk(int vertexCount, int indexCount) override

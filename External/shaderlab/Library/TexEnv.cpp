@@ -50,6 +50,7 @@ TexEnv::TexEnv(const ParsedTextureProperty& parsed)
 
 void TexEnv::SetTexture(int textureID, int dimension, Vector4f* scaleOffset)
 {
+    m_TextureUser.node.RemoveFromList();
     m_AssignedTextureID = textureID;
     m_ScaleOffset = scaleOffset;
     if (textureID != 0)
@@ -62,8 +63,18 @@ void TexEnv::SetTexture(int textureID, int dimension, Vector4f* scaleOffset)
     m_BoundDimension = dimension;
 }
 
+void TexEnv::SetUVScale(float uvScaleX, float uvScaleY)
+{
+    m_UVScaleX = uvScaleX;
+    m_UVScaleY = uvScaleY;
+    if (m_ScaleOffset)
+        *m_ScaleOffset = Vector4f{m_Placement[kPlacementScaleX] * uvScaleX, m_Placement[kPlacementScaleY] * uvScaleY,
+                                  m_Placement[kPlacementOffsetX], m_Placement[kPlacementOffsetY]};
+}
+
 void TexEnv::SetTextureWithUVScale(int textureID, float uvScaleX, float uvScaleY)
 {
+    m_TextureUser.node.RemoveFromList();
     m_EffectiveTextureID = textureID;
     m_MipBias = 0.0f;
     m_UVScaleX = uvScaleX;

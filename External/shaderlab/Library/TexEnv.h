@@ -7,6 +7,7 @@
 
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector4f.h"
+#include "Runtime/Utilities/ListNode.h"
 
 #include <cstdint>
 
@@ -68,6 +69,22 @@ public:
     // For textures stored inside a larger image: the part of it they cover.
     void SetTextureWithUVScale(int textureID, float uvScaleX, float uvScaleY);
 
+    // A texture object keeps the environments that bind it in a list, so
+    // that a later change of its mip bias or UV scale reaches them; binding
+    // anything else takes the environment out of that list, and a copy of an
+    // environment is in none.
+    ListNode<TexEnv>& GetTextureUserNode()
+    {
+        m_TextureUser.node.SetData(this);
+        return m_TextureUser.node;
+    }
+    bool IsTextureUser() const { return m_TextureUser.node.IsInList(); }
+    void SetMipBias(float bias) { m_MipBias = bias; }
+    // Stores the scale and brings the scale-offset vector (when the
+    // environment has one) in line: the placement's scale times the UV
+    // scale, and its offset.
+    void SetUVScale(float uvScaleX, float uvScaleY);
+
     void SetScale(float x, float y);
     void SetOffset(float x, float y);
     void SetPivot(float x, float y);
@@ -102,6 +119,19 @@ public:
 private:
     void RecomputeMatrix();
 
+    // Copies and assignments leave the texture's list alone.
+    struct TextureUser
+    {
+        TextureUser() {}
+        TextureUser(const TextureUser&) {}
+        TextureUser& operator=(const TextureUser&)
+        {
+            node.RemoveFromList();
+            return *this;
+        }
+        ListNode<TexEnv> node;
+    };
+
     int m_BoundDimension;
     int m_DeclaredDimension;
     int m_AssignedTextureID;
@@ -116,6 +146,7 @@ private:
     uint8_t m_Identity;
     int m_TexGen;
     int m_DefaultTextureName;
+    TextureUser m_TextureUser;
 };
 
 } // namespace ShaderLab

@@ -1,5 +1,10 @@
 #include "support/RenderSceneFixture.h"
 
+#include "External/shaderlab/Library/FastPropertyName.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
+#include "Runtime/Math/Quaternionf.h"
+
 #include <algorithm>
 
 namespace MirelTest
@@ -208,6 +213,20 @@ TEST_F(CameraTest, ACameraCullsWhatItSeesBeforeItRenders)
     camera->SetCullingMask(0);
     m_RenderManager->RenderCameras();
     EXPECT_TRUE(camera->GetVisibleNodes().empty());
+}
+
+TEST_F(CameraTest, ReflectionIsTheCamerasRotationMirroredInY)
+{
+    ShaderLab::InitShaderLab();
+    Camera* camera = NewCamera("Eye", Vector3f(4, 5, 6));
+    TransformOf(camera->GetGameObjectPtr())->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) / 2));
+    m_RenderManager->RenderCameras();
+    const Matrix4x4f* reflection = ShaderLab::GetGlobalProperties()->FindMatrix(GetPropertyID("_Reflection"));
+    ASSERT_NE(nullptr, reflection);
+    const float expected[4][4] = {{0, 0, 1, 0}, {0, -1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 0, 1}};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(expected[row][column], reflection->Get(row, column), 1e-6f) << row << ", " << column;
 }
 
 } // namespace

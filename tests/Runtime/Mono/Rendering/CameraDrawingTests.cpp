@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Math/RotationConversion.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "support/GLTestFixture.h"
 #include "support/HeadlessGLTarget.h"
+#include "support/ScriptLogCapture.h"
 #include "support/TintedShader.h"
 
 #include <cmath>
@@ -325,6 +327,39 @@ TEST_F(CameraDrawingTest, ATextureFilledByAScriptDrawsItsTexelsThroughTheCamera)
     RenderFrame();
     EXPECT_TRUE(ColorNear(At(0.5f, 0.5f), kBlack, 1)) << "the repainted texel";
     EXPECT_TRUE(ColorNear(At(0.5f, -0.5f), kGreen, 1)) << "the others as they were";
+}
+
+// Script components with OnRenderImage on a camera's game object filter
+// its picture: once a frame each, after their Start, in component order,
+// the camera's texture at its pixel size first and the screen (null) last;
+// one that throws is reported and the chain goes on.
+TEST_F(CameraDrawingTest, ScriptImageFiltersRunOnceAFrameInComponentOrder)
+{
+    Camera* eye = NewEye("Eye");
+    GameObject* gameObject = eye->GetGameObjectPtr();
+    for (const char* label : {"first", "throws", "last"})
+    {
+        MonoString* text = mono_string_new(mono_domain_get(), label);
+        CallIn("ImageFilterCalls", "AddProbe", {W(gameObject), text});
+        ASSERT_EQ("", m_Thrown);
+    }
+    ASSERT_EQ(3u, eye->GetImageFilters().GetFilters().size());
+    ScriptLogCapture log;
+    RenderFrame();
+    EXPECT_EQ("first:Start|first:64x32>texture|throws:Start|throws:64x32>texture|last:Start|last:64x32>screen",
+              ToStd(CallIn("ImageFilterCalls", "Drain", {})));
+    EXPECT_TRUE(log.Contains("the filter failed")) << "the exception is reported";
+    RenderFrame();
+    EXPECT_EQ("first:64x32>texture|throws:64x32>texture|last:64x32>screen",
+              ToStd(CallIn("ImageFilterCalls", "Drain", {})));
+    EXPECT_TRUE(GetRenderBufferManager().GetTakenTextures().empty()) << "the chain gave its textures back";
+
+    // A disabled filter leaves the chain.
+    static_cast<Behaviour*>(gameObject->GetComponentPtrAtIndex(3))->SetEnabled(false); // "throws"
+    EXPECT_EQ(2u, eye->GetImageFilters().GetFilters().size());
+    RenderFrame();
+    EXPECT_EQ("first:64x32>texture|last:64x32>screen", ToStd(CallIn("ImageFilterCalls", "Drain", {})));
+    GetRenderBufferManager().Cleanup();
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "RenderingScriptTest.h"
 
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -50,6 +53,7 @@ void SetUpRenderingScriptTestEngine()
     RegisterClassStartup<Shader>();
     RegisterClassStartup<Material>();
     RegisterClassStartup<Texture2D>();
+    RegisterClassStartup<RenderTexture>(InitializeRenderBufferManager, CleanupRenderBufferManager);
     RegisterClassStartup<BuildSettings>();
     RegisterClassStartup<GUIElement>();
     RegisterClassStartup<GUILayer>();
