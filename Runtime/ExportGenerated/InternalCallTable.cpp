@@ -465,6 +465,8 @@ const InternalCallEntry kInternalCalls[] = {
     // Render texture sizes.
     MIREL_ICALL_METHOD("MirelEngine.RenderTexture::Internal_GetWidth", RenderTexture, GetWidth),
     MIREL_ICALL_METHOD("MirelEngine.RenderTexture::Internal_GetHeight", RenderTexture, GetHeight),
+    // Whether a body falls: the game's drag turns it off and back on.
+    MIREL_ICALL_METHOD("MirelEngine.Rigidbody::get_useGravity", Rigidbody, GetUseGravity),
 };
 
 #undef MIREL_ICALL
