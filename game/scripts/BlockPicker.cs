@@ -69,6 +69,7 @@ namespace Vexil
                 box.center = Vector3.zero;
                 box.size = new Vector3(builder.blockLength, builder.blockHeight, builder.blockWidth);
                 proxy.active = false;
+                proxies[i] = proxy;
             }
         }
 
@@ -296,11 +297,14 @@ namespace Vexil
             int layer = selected.layerIndex;
             int top = Builder.layerCount; // the layer being built
             Tower.ReleaseAll();
-            Builder.ClearLayer(layer);
-            Builder.ClearLayer(layer + 1);
+            // The pushed block and its neighbours above and below move as
+            // separate bodies: a layer body left standing would hold the
+            // block fast however hard the finger pulls.
+            ReleaseLayerBody(layer);
+            ReleaseLayerBody(layer + 1);
             if (layer >= 1)
             {
-                Builder.ClearLayer(layer - 1);
+                ReleaseLayerBody(layer - 1);
                 Builder.SetLayerFrictionClass(layer - 1, 1);
             }
             if (selected.frictionClass == 0)
@@ -312,6 +316,12 @@ namespace Vexil
             }
             Tower.FuseLayers(layer + 3, top - 1, 10);
             Tower.FuseLayers(0, Mathf.Max(layer - 3, 0), top - 1);
+        }
+
+        private void ReleaseLayerBody(int index)
+        {
+            Tower.ReleaseLayer(Builder.layers[index]);
+            Builder.ClearLayer(index);
         }
 
         // Puts the grab box on the held block and casts the pointer's ray

@@ -79,12 +79,12 @@ namespace VexilTests
                 MoveFeelFinger();
             else
                 m_Pointer.UpdatePointers();
-            if (frame == kProjectFrame)
-            {
-                if (!m_Feel)
-                    LogProjections();
+            // The proxies take their places in the physics scene a few frames
+            // before the first finger, and the projections are checked on them.
+            if (frame == kProjectFrame - 5)
                 m_Picker.ShowPickProxies();
-            }
+            if (frame == kProjectFrame && !m_Feel)
+                LogProjections();
             if (frame < kProjectFrame)
                 return;
             bool dragging = BlockDragger.Dragged != null;
@@ -93,6 +93,8 @@ namespace VexilTests
             if (m_Pointer.WasPressed(0) && !dragging)
                 TryPick();
             m_WasDragging = BlockDragger.Dragged != null;
+            if (frame % 30 == 0)
+                LogDragState();
             if (m_StartPositions != null)
                 for (int i = 0; i < m_StartPositions.Length; ++i)
                 {
@@ -144,7 +146,9 @@ namespace VexilTests
             TowerObserver.Log(new Json("release").Add("frame", m_Frame).Add("index", m_Pulled.index)
                                   .Add("gravity", r.useGravity).Add("drag", r.drag).Add("angularDrag", r.angularDrag)
                                   .Add("connected", m_Dragger.joint.connectedBody != null));
-            // Picking goes on from where the blocks are now.
+            // The push is over: the layers get their frictions back, and
+            // picking goes on from where the blocks are now.
+            m_Picker.Deselect();
             m_Picker.ShowPickProxies();
         }
 
@@ -163,22 +167,22 @@ namespace VexilTests
             return local.x >= 0f ? 1f : -1f;
         }
 
-        // Whether a ray from the camera towards the point meets the block first.
-        private static bool Visible(Camera camera, Vector3 point, GameObject block)
+        // Whether the picker's ray through the point's place on the screen
+        // meets the block's proxy first.
+        private static bool Visible(Camera camera, Vector3 point, BlockRecord block)
         {
-            Vector3 eye = camera.transform.position;
-            Vector3 d = point - eye;
             RaycastHit hit;
-            if (!Physics.Raycast(eye, d.normalized, out hit, d.length + 0.5f))
+            if (!Physics.Raycast(camera.ScreenPointToRay(camera.WorldToScreenPoint(point)), out hit,
+                                 BlockPicker.kRayLength, BlockPicker.kProxyLayerMask))
                 return false;
-            return hit.collider != null && hit.collider.gameObject == block;
+            BlockTag tag = (BlockTag)hit.collider.gameObject.GetComponent(typeof(BlockTag));
+            return tag != null && tag.block == block;
         }
 
         private void LogProjections()
         {
             Camera camera = Camera.main;
             float half = m_Builder.blockLength / 2f, halfWidth = m_Builder.blockWidth / 2f;
-            TowerObserver.Log(new Json("screen").Add("width", Screen.width).Add("height", Screen.height));
             foreach (BlockRecord block in m_Builder.blockRecords)
             {
                 Transform body = block.gameObject.transform;
@@ -196,14 +200,14 @@ namespace VexilTests
                     float[] s = Screen2(camera, p);
                     marks[2 * i] = s[0];
                     marks[2 * i + 1] = s[1];
-                    marksVisible &= Visible(camera, p, block.gameObject);
+                    marksVisible &= Visible(camera, p, block);
                 }
                 TowerObserver.Log(new Json("block").Add("index", block.index).Add("layer", block.layerIndex)
                                       .Add("class", block.frictionClass).Add("middle", middle)
                                       .Add("centre", Screen2(camera, body.position))
-                                      .Add("centreVisible", Visible(camera, body.position, block.gameObject))
+                                      .Add("centreVisible", Visible(camera, body.position, block))
                                       .Add("end", Screen2(camera, endPoint))
-                                      .Add("endVisible", Visible(camera, endPoint, block.gameObject))
+                                      .Add("endVisible", Visible(camera, endPoint, block))
                                       .Add("out", Screen2(camera, outPoint)).Add("marks", marks)
                                       .Add("marksVisible", marksVisible));
             }
@@ -298,6 +302,19 @@ namespace VexilTests
                                   .Add("length", m_Builder.blockLength).Add("sinkCm", m_Sink * 100f)
                                   .Add("furthestCm", furthest * 100f).Add("released", m_FeelReleased >= 0 || !m_Feel)
                                   .Add("hash", hash.ToString("x8")));
+        }
+
+        // While a drag runs: where the handle and the block are.
+        public void LogDragState()
+        {
+            if (BlockDragger.Dragged == null || m_Pulled == null)
+                return;
+            Vector3 h = m_Dragger.joint.transform.position, b = m_Pulled.gameObject.transform.position;
+            Vector3 hb = m_Dragger.joint.rigidbody.position;
+            TowerObserver.Log(new Json("dragState").Add("frame", m_Frame).Add("handle", new float[] { h.x, h.y, h.z })
+                                  .Add("handleBody", new float[] { hb.x, hb.y, hb.z })
+                                  .Add("block", new float[] { b.x, b.y, b.z })
+                                  .Add("target", new float[] { BlockDragger.CurrentTarget.x, BlockDragger.CurrentTarget.y, BlockDragger.CurrentTarget.z }));
         }
     }
 }
