@@ -296,7 +296,10 @@ namespace VexilTests
                 if (m_Builder.blockRecords[i] != m_Pulled)
                     furthest = Math.Max(furthest, TowerBlocks.Length(block.position - m_StartPositions[i]));
             }
+            Vector3 at = m_Pulled.gameObject.transform.position;
+            float[] seen = Camera.main != null ? Screen2(Camera.main, at) : new float[] { -1f, -1f };
             TowerObserver.Log(new Json("pulled").Add("picks", m_Picks).Add("index", m_Pulled.index)
+                                  .Add("screen", seen).Add("fromAxis", (float)Math.Sqrt(at.x * at.x + at.z * at.z))
                                   .Add("layer", m_Pulled.layerIndex).Add("class", m_Pulled.frictionClass)
                                   .Add("travel", moved.length).Add("along", along)
                                   .Add("length", m_Builder.blockLength).Add("sinkCm", m_Sink * 100f)
