@@ -28,6 +28,8 @@ packages=(
   flex bison
   # readable scene and asset descriptions for the data-folder builder
   nlohmann-json3-dev
+  # pointer events injected into the game's window by the windowed touch test
+  xdotool
 )
 
 missing=()

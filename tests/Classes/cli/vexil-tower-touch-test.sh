@@ -135,14 +135,15 @@ if not releases or not (releases[0]["gravity"] and releases[0]["drag"] != 2 and 
     failures.append("on release: %s" % (releases[:1] or "no release line"))
 elif releases[0]["frame"] > expect["drag"]["release"] + 2:
     failures.append("the drag ended at frame %d, the finger lifted at %d" % (releases[0]["frame"], expect["drag"]["release"]))
-pulled = (one.get("pulled") or [{}])[0]
+# The line logged when the player quit.
+pulled = (one.get("pulled") or [{}])[-1]
 if not pulled.get("along", 0) >= pulled.get("length", 99):
     failures.append("the pulled block came out %s along the pull, less than its length %s"
                     % (pulled.get("along"), pulled.get("length")))
 if not pulled.get("sinkCm", 99) < 2:
     failures.append("another block sank %s cm" % pulled.get("sinkCm"))
-if (two.get("pulled") or [{}])[0].get("hash") != pulled.get("hash"):
-    failures.append("two runs ended apart: %s %s" % (pulled.get("hash"), (two.get("pulled") or [{}])[0].get("hash")))
+if (two.get("pulled") or [{}])[-1].get("hash") != pulled.get("hash"):
+    failures.append("two runs ended apart: %s %s" % (pulled.get("hash"), (two.get("pulled") or [{}])[-1].get("hash")))
 print("pulled block %s: travel %.3f, along %.3f (length %.3f), others sank %.3f cm, furthest %.3f cm, hash %s"
       % (pulled.get("index"), pulled.get("travel", 0), pulled.get("along", 0), pulled.get("length", 0),
          pulled.get("sinkCm", 0), pulled.get("furthestCm", 0), pulled.get("hash")))
@@ -158,7 +159,7 @@ check bad-status $? "exit status: $(tail -20 "$work/bad")"
 check bad-no-exception $? "$(grep -A3 Exception "$work/bad" | head -8)"
 ! grep -q '"observation": "pick"' "$work/bad"
 check bad-no-pick $? "$(grep '"observation": "pick"' "$work/bad")"
-grep -q '"observation": "pulled", "picks": 0' "$work/bad"
+[ "$(grep -c '"observation": "pulled"' "$work/bad")" -eq 1 ] && grep -q '"observation": "pulled", "picks": 0' "$work/bad"
 check bad-no-drag $? "$(grep '"observation": "pulled"' "$work/bad")"
 
 finish vexil-tower-touch

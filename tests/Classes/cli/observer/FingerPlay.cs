@@ -43,6 +43,7 @@ namespace VexilTests
         private Vector3[] m_StartPositions;
         private float m_Sink;
         private int m_Picks;
+        private int m_ReleasedAt = -1;
 
         // The feel finger.
         private Vector3 m_FeelGrab;
@@ -95,6 +96,10 @@ namespace VexilTests
             m_WasDragging = BlockDragger.Dragged != null;
             if (frame % 30 == 0)
                 LogDragState();
+            // A second after a release, with the engine's fingers: how the
+            // pull ended (a windowed run is stopped from outside, not quit).
+            if (!m_Feel && m_ReleasedAt >= 0 && frame == m_ReleasedAt + 60)
+                LogResult();
             if (m_StartPositions != null)
                 for (int i = 0; i < m_StartPositions.Length; ++i)
                 {
@@ -146,6 +151,7 @@ namespace VexilTests
             TowerObserver.Log(new Json("release").Add("frame", m_Frame).Add("index", m_Pulled.index)
                                   .Add("gravity", r.useGravity).Add("drag", r.drag).Add("angularDrag", r.angularDrag)
                                   .Add("connected", m_Dragger.joint.connectedBody != null));
+            m_ReleasedAt = m_Frame;
             // The push is over: the layers get their frictions back, and
             // picking goes on from where the blocks are now.
             m_Picker.Deselect();
@@ -314,7 +320,8 @@ namespace VexilTests
                 return;
             Vector3 h = m_Dragger.joint.transform.position, b = m_Pulled.gameObject.transform.position;
             Vector3 hb = m_Dragger.joint.rigidbody.position;
-            TowerObserver.Log(new Json("dragState").Add("frame", m_Frame).Add("handle", new float[] { h.x, h.y, h.z })
+            TowerObserver.Log(new Json("dragState").Add("frame", m_Frame).Add("index", m_Pulled.index)
+                                  .Add("along", Vector3.Dot(b - m_PulledStart, m_PullAxis)).Add("handle", new float[] { h.x, h.y, h.z })
                                   .Add("handleBody", new float[] { hb.x, hb.y, hb.z })
                                   .Add("block", new float[] { b.x, b.y, b.z })
                                   .Add("target", new float[] { BlockDragger.CurrentTarget.x, BlockDragger.CurrentTarget.y, BlockDragger.CurrentTarget.z }));
