@@ -13,6 +13,8 @@
 #     along the block pulls it out by at least its length; while held the
 #     block has no gravity, drag 2 and angular drag 5, and on release they
 #     come back; no other block sinks 2 cm; two runs end in one pose hash;
+#   - a drag cancelled while the finger stays down ends at its next frame,
+#     and a second begin during it changes nothing;
 #   - bad touches (eleven fingers, positions off the screen, fingers that
 #     miss every block) raise nothing, pick nothing and leave no drag.
 # Usage: vexil-tower-touch-test.sh VEXIL DATA_FOLDER
@@ -152,6 +154,33 @@ for f in failures:
 sys.exit(1 if failures else 0)
 PY
 check touch-play $? "see above"
+
+# The pull again, cancelled 30 frames in while the finger stays down: a
+# second begin changes nothing, the drag ends the next frame with gravity
+# and damping back, and the finger held on picks nothing more.
+cancel_at="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["drag"]["frame"] + 30)' "$work/expect.json")"
+VEXIL_CANCEL_FRAME="$cancel_at" run cancel "$work/replay.txt" "$((cancel_at + 40))"
+check cancel-status $? "exit status: $(tail -20 "$work/cancel")"
+python3 - "$work/cancel" "$cancel_at" <<'PY'
+import json, sys
+rows = {}
+for line in open(sys.argv[1], errors="replace"):
+    if line.startswith('{"observation"'):
+        r = json.loads(line)
+        rows.setdefault(r["observation"], []).append(r)
+at = int(sys.argv[2])
+cancel = (rows.get("cancel") or [{}])[0]
+after = [r for r in rows.get("release", []) if r["frame"] > at]
+picks = [p for p in rows.get("pick", []) if p["frame"] > at]
+ok = (cancel.get("frame") == at and cancel.get("sameAfterSecondBegin") is True and cancel.get("held") is True
+      and len(after) == 1 and after[0]["frame"] == at + 1 and after[0]["held"] is True
+      and after[0]["gravity"] is True and after[0]["drag"] != 2 and not after[0]["connected"]
+      and after[0]["cancelRequested"] is False and not picks)
+if not ok:
+    print("FAILED: cancel %s, releases after it %s, picks after it %s" % (cancel, after, picks))
+sys.exit(0 if ok else 1)
+PY
+check cancel $? "see above"
 
 run bad "$work/bad.txt" 120
 check bad-status $? "exit status: $(tail -20 "$work/bad")"

@@ -44,6 +44,7 @@ namespace VexilTests
         private float m_Sink;
         private int m_Picks;
         private int m_ReleasedAt = -1;
+        private readonly int m_CancelFrame = -1;
 
         // The feel finger.
         private Vector3 m_FeelGrab;
@@ -61,6 +62,9 @@ namespace VexilTests
             m_Pointer = (PointerInput)field.GetComponent(typeof(PointerInput));
             m_Picker = (BlockPicker)field.GetComponent(typeof(BlockPicker));
             m_Dragger = (BlockDragger)field.GetComponent(typeof(BlockDragger));
+            string cancel = Environment.GetEnvironmentVariable("VEXIL_CANCEL_FRAME");
+            if (!string.IsNullOrEmpty(cancel))
+                m_CancelFrame = int.Parse(cancel, CultureInfo.InvariantCulture);
             if (!string.IsNullOrEmpty(feel))
             {
                 // "SPEED" or "SPEED LAYER": a layer of -1 takes a loose middle
@@ -93,6 +97,8 @@ namespace VexilTests
                 LogRelease();
             if (m_Pointer.WasPressed(0) && !dragging)
                 TryPick();
+            if (frame == m_CancelFrame && dragging)
+                CancelDrag();
             m_WasDragging = BlockDragger.Dragged != null;
             if (frame % 30 == 0)
                 LogDragState();
@@ -145,12 +151,25 @@ namespace VexilTests
                                   .Add("drag", r.drag).Add("angularDrag", r.angularDrag));
         }
 
+        // A second begin while a drag runs changes nothing; a cancel ends the
+        // drag at its next frame, with the finger still down.
+        private void CancelDrag()
+        {
+            BlockRecord before = BlockDragger.Dragged;
+            m_Dragger.TryBeginDrag();
+            TowerObserver.Log(new Json("cancel").Add("frame", m_Frame).Add("index", before.index)
+                                  .Add("sameAfterSecondBegin", BlockDragger.Dragged == before)
+                                  .Add("held", m_Pointer.IsHeld(0)));
+            m_Dragger.Cancel();
+        }
+
         private void LogRelease()
         {
             Rigidbody r = m_Pulled.gameObject.rigidbody;
             TowerObserver.Log(new Json("release").Add("frame", m_Frame).Add("index", m_Pulled.index)
                                   .Add("gravity", r.useGravity).Add("drag", r.drag).Add("angularDrag", r.angularDrag)
-                                  .Add("connected", m_Dragger.joint.connectedBody != null));
+                                  .Add("connected", m_Dragger.joint.connectedBody != null)
+                                  .Add("cancelRequested", m_Dragger.cancelRequested).Add("held", m_Pointer.IsHeld(0)));
             m_ReleasedAt = m_Frame;
             // The push is over: the layers get their frictions back, and
             // picking goes on from where the blocks are now.
