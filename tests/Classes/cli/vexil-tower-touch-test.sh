@@ -86,6 +86,9 @@ for f in range(11):
 for f in range(11):
     bad.append("83 touch up %d %d -400" % (10 + f, 5 + 20 * f))
 bad += ["90 touch down 30 5000 -5000", "91 touch move 30 -5000 9000", "92 touch up 30 -5000 9000"]
+# A finger lifts and another goes down in the same frame: the new one takes
+# the freed slot 0.
+bad += ["100 touch down 40 5 10", "101 touch up 40 5 10", "101 touch down 41 25 10", "102 touch up 41 25 10"]
 open(work + "/bad.txt", "w").write("\n".join(bad) + "\n")
 PY
 check replay-written $? "could not aim the replay: $(tail -5 "$work/projections")"
@@ -190,5 +193,22 @@ check bad-no-exception $? "$(grep -A3 Exception "$work/bad" | head -8)"
 check bad-no-pick $? "$(grep '"observation": "pick"' "$work/bad")"
 [ "$(grep -c '"observation": "pulled"' "$work/bad")" -eq 1 ] && grep -q '"observation": "pulled", "picks": 0' "$work/bad"
 check bad-no-drag $? "$(grep '"observation": "pulled"' "$work/bad")"
+# The pointer table through the replay: eleven fingers fill the ten slots,
+# all come up together; a slot freed and taken in one frame stays held.
+python3 - "$work/bad" <<'PY'
+import json, sys
+frames = {}
+for line in open(sys.argv[1], errors="replace"):
+    if line.startswith('{"observation": "pointerFrame"'):
+        r = json.loads(line)
+        frames[r["frame"]] = (r["count"], r["held"], r["pressed"], r["released"])
+want = {80: (10, 1023, 1023, 0), 81: (10, 1023, 0, 0), 83: (0, 0, 0, 1023),
+        100: (1, 1, 1, 0), 101: (1, 1, 0, 0), 102: (0, 0, 0, 1)}
+bad = {f: frames.get(f) for f, w in want.items() if frames.get(f) != w}
+for f in sorted(bad):
+    print("FAILED: pointer table at frame %d: %s, expected %s (count, held, pressed, released)" % (f, bad[f], want[f]))
+sys.exit(1 if bad else 0)
+PY
+check bad-pointer-table $? "see above"
 
 finish vexil-tower-touch

@@ -86,6 +86,10 @@ namespace VexilTests
                 m_Pointer.UpdatePointers();
             // The proxies take their places in the physics scene a few frames
             // before the first finger, and the projections are checked on them.
+            if (!m_Feel && (m_Pointer.heldMask | m_Pointer.releasedMask) != 0)
+                TowerObserver.Log(new Json("pointerFrame").Add("frame", frame).Add("count", m_Pointer.GetCount())
+                                      .Add("held", m_Pointer.heldMask).Add("pressed", m_Pointer.pressedMask)
+                                      .Add("released", m_Pointer.releasedMask));
             if (frame == kProjectFrame - 5)
                 m_Picker.ShowPickProxies();
             if (frame == kProjectFrame && !m_Feel)
