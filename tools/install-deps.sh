@@ -34,6 +34,8 @@ packages=(
   nlohmann-json3-dev
   # texture fonts baked by the data-folder builder, from DejaVu Sans
   libfreetype-dev fonts-dejavu-core
+  # pointer events injected into the game's window by the windowed touch test
+  xdotool
 )
 
 missing=()

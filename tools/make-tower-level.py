@@ -173,7 +173,16 @@ OVERLAY = {"r": 1.0, "g": 1.0, "b": 1.0, "a": 1.0}
 
 # Script classes of the game that the level puts on its objects.
 GAME_SCRIPTS = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
-                "TiltGravity", "RandomTargetMode", "ApplicationController", "SelfDisabler"]
+                "TiltGravity", "RandomTargetMode", "ApplicationController", "SelfDisabler", "PointerInput",
+                "BlockDragger", "BlockTag", "GameAudio", "CameraOrbit", "DragViewAssist", "DeviceAttitudeReader",
+                "KeyboardCameraInput"]
+# The highlight on the selected block: a thin lid over its top face, drawn
+# at the picker's scale of 0.012 (so its mesh is in units of 1/0.012).
+HIGHLIGHT_SCALE = 0.012
+HIGHLIGHT_LID = 0.02
+# Physics layers: the picking proxies, and what the drag's path test ignores.
+PICK_LAYER = 8
+IGNORE_RAYCAST_LAYER = 2
 
 
 class Level:
@@ -272,6 +281,19 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
         level.resources.append(("Blocks/Marker%d" % m, name))
     level.game_object("Indicator", [(4, "IndicatorTransform")], active=False)
     level.transform("Indicator")
+    # The picker's proxy of one block: a trigger box in the picking layer,
+    # which the picker sizes to the block.
+    level.game_object("PickProxy", [(4, "PickProxyTransform"), (65, "PickProxyBox"), (114, "PickProxyBlockTag")],
+                      active=False)
+    level.objects[-1]["fields"]["m_Layer"] = PICK_LAYER
+    level.transform("PickProxy")
+    level.add("PickProxyBox", "BoxCollider", {"m_GameObject": {"ref": "PickProxy"}, "m_IsTrigger": True})
+    level.behaviour("PickProxy", "BlockTag")
+    # The highlight, placed on the selected block by the picker.
+    level.game_object("Highlight", [(4, "HighlightTransform"), (33, "HighlightFilter"), (23, "HighlightRenderer")],
+                      active=False)
+    level.transform("Highlight")
+    level.drawing("Highlight", "HighlightMesh", "HighlightMaterial")
     level.game_object("Proxy", [(4, "ProxyTransform"), (65, "ProxyBox")], active=False)
     level.transform("Proxy")
     level.add("ProxyBox", "BoxCollider", {"m_GameObject": {"ref": "Proxy"}, "m_IsTrigger": True})
@@ -299,21 +321,31 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
     for cls in GAME_SCRIPTS + [probe]:
         level.script(cls)
     gameplay = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
-                "TiltGravity", "RandomTargetMode"]
+                "TiltGravity", "RandomTargetMode", "PointerInput", "BlockDragger"]
     level.game_object("Gameplay", [(4, "GameplayTransform")] + [(114, "Gameplay" + cls) for cls in gameplay])
+    # The builder's layer box, which the picker also uses as its grab box,
+    # sits on this object: out of the way of the dragger's path test.
+    level.objects[-1]["fields"]["m_Layer"] = IGNORE_RAYCAST_LAYER
     level.transform("Gameplay")
     level.behaviour("Gameplay", "TowerBuilder", {
         "bodyPrefab": {"ref": "BlockBody"},
         "blockPrefabs": [None] * 4 + [{"ref": "Visual%d" % v} for v in range(4, 8)],
-        "indicatorPrefab": {"ref": "Indicator"}, "layersToBuild": LAYERS, "blockWidth": BLOCK_WIDTH,
+        "indicatorPrefab": {"ref": "Indicator"}, "highlight": {"ref": "Highlight"}, "layersToBuild": LAYERS, "blockWidth": BLOCK_WIDTH,
         "blockGrades": GRADES, "staticFrictions": STATIC_FRICTIONS, "dynamicFrictions": DYNAMIC_FRICTIONS})
     level.behaviour("Gameplay", "TowerBlock", {"proxyPrefab": {"ref": "Proxy"}})
     level.behaviour("Gameplay", "GameplayController", gameplay_fields)
     for cls in gameplay[3:]:
-        level.behaviour("Gameplay", cls)
-    level.game_object("Application", [(4, "ApplicationTransform"), (114, "ApplicationApplicationController")])
+        if cls == "BlockPicker":
+            level.behaviour("Gameplay", cls, {"proxyPrefab": {"ref": "PickProxy"}})
+        elif cls == "BlockDragger":
+            level.behaviour("Gameplay", cls, {"markerMaterial": {"ref": "OverlayMaterial"}})
+        else:
+            level.behaviour("Gameplay", cls)
+    level.game_object("Application", [(4, "ApplicationTransform"), (114, "ApplicationApplicationController"),
+                                      (114, "ApplicationGameAudio")])
     level.transform("Application")
     level.behaviour("Application", "ApplicationController", dict({"platformCode": 8}, **(application_fields or {})))
+    level.behaviour("Application", "GameAudio")
     level.behaviour("SceneExtras", "SelfDisabler")
 
     level.game_object("PoseProbe", [(4, "PoseProbeTransform"), (114, "PoseProbe" + probe)])
@@ -341,10 +373,20 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
     level.material("DarkWoodMaterial", "DarkWood", DARK_WOOD, "WoodTexture")
     level.material("PlinthMaterial", "Plinth", WOOD)
     level.material("OverlayMaterial", "Overlay", OVERLAY)
+    level.material("HighlightMaterial", "Highlight", OVERLAY, "WoodTexture")
+    lid = [v / HIGHLIGHT_SCALE for v in (length * 1.02, HIGHLIGHT_LID, BLOCK_WIDTH * 1.02)]
+    level.add("HighlightMesh", "Mesh", box_mesh("Highlight", lid, centre=(0, (height / 2 + HIGHLIGHT_LID / 2) / HIGHLIGHT_SCALE, 0)))
 
     look = forward(CAMERA_YAW, CAMERA_PITCH)
     eye = [CAMERA_TARGET[i] - CAMERA_DISTANCE * look[i] for i in range(3)]
-    level.game_object("MainCamera", [(4, "MainCameraTransform"), (20, "MainCameraCamera")], tag=5)
+    # The camera's scripts: the orbit (mode 0 until play starts: the level's
+    # pose stays), finger gestures and device attitude (switched on by the
+    # play scripts) and the keys.
+    camera_scripts = ["CameraOrbit", "DragViewAssist", "DeviceAttitudeReader", "KeyboardCameraInput"]
+    level.game_object("MainCamera", [(4, "MainCameraTransform"), (20, "MainCameraCamera")]
+                      + [(114, "MainCamera" + cls) for cls in camera_scripts], tag=5)
+    for cls in camera_scripts:
+        level.behaviour("MainCamera", cls, {"m_Enabled": 0} if cls in ("DragViewAssist", "DeviceAttitudeReader") else None)
     level.transform("MainCamera", vector(*eye), turn(CAMERA_YAW, CAMERA_PITCH))
     level.add("MainCameraCamera", "Camera", {"m_GameObject": {"ref": "MainCamera"}, "m_Enabled": 1,
                                              "m_ClearFlags": 2, "m_BackGroundColor": SKY})

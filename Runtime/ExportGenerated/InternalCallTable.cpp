@@ -491,6 +491,8 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.GameObject::get_guiText", GameObject_ComponentOfClass<kGUITextClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_guiElement", GameObject_ComponentOfClass<kGUIElementClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_guiTexture", GameObject_ComponentOfClass<kGUITextureClassID>),
+    // Whether a body falls: the game's drag turns it off and back on.
+    MIREL_ICALL_METHOD("MirelEngine.Rigidbody::get_useGravity", Rigidbody, GetUseGravity),
 };
 
 #undef MIREL_ICALL

@@ -59,6 +59,8 @@ namespace Vexil
         public float[] dynamicFrictions = new float[0];
 
         public GameObject indicatorA, indicatorB;
+        // The selected block's highlight (scene data), placed on it by the picker.
+        public GameObject highlight;
         public BoxCollider layerBox;
         public Material blockMaterial, standardMaterial;
         public BlockRecord[] blockRecords;
@@ -143,7 +145,7 @@ namespace Vexil
                 targetMode.SetUp();
             BuildBlocks();
             CreateLayerRecords();
-            picker.PrepareProbes();
+            picker.CreatePickProxies();
 
             indicatorA = (GameObject)Instantiate(indicatorPrefab, Vector3.zero, Quaternion.identityRotation);
             indicatorB = (GameObject)Instantiate(indicatorPrefab, Vector3.zero, Quaternion.identityRotation);
@@ -316,7 +318,7 @@ namespace Vexil
                     if (behaviour != null)
                         behaviour.enabled = false;
             }
-            picker.ClearSelection();
+            picker.Deselect();
             buildingLayer = layers[0];
             // Fused runs and layer bodies give their blocks back first.
             towerBlock.ReleaseAll();
@@ -712,6 +714,22 @@ namespace Vexil
             for (int k = 0; k < layer.blockCount; ++k)
                 SetBlockFriction(layer.blocks[k], staticFrictionTable[frictionClass] * kClassScale,
                                  dynamicFrictionTable[frictionClass] * kClassScale);
+        }
+
+        // By layer index, as the picker prepares a push and ends a selection.
+        public void RestoreLayerFriction(int index)
+        {
+            ApplyLayerFriction(layers[index]);
+        }
+
+        public void SetLayerFrictionClass(int index, int frictionClass)
+        {
+            ApplyFrictionClass(layers[index], frictionClass);
+        }
+
+        public void SetLayerFriction(int index, float value)
+        {
+            SetLayerFriction(layers[index], value);
         }
 
         public void SetLayerFriction(LayerRecord layer, float value)

@@ -38,6 +38,7 @@ namespace MirelEngine
 
         public extern bool useGravity
         {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 

@@ -12,6 +12,8 @@ namespace Vexil
         public int platformCode = 0;
         public bool sceneVariant = false;
         public int[] blockStyles = { 0, 1 };
+        // The screen's size against the phone's screen the gestures were tuned on.
+        public float screenScaleX = 1f, screenScaleY = 1f;
 
         void Awake()
         {

@@ -18,6 +18,9 @@ namespace Vexil
         public TurnState turnState;
         public RandomTargetMode targetMode;
 
+        // The play state (5: a block is being pushed); 0 until play arrives.
+        public int state;
+
         private TowerBuilder m_Builder;
         private TowerBlock m_TowerBlock;
         private int m_Frames = -1;
@@ -36,6 +39,11 @@ namespace Vexil
             QuadMarkerSpawner spawner = (QuadMarkerSpawner)GetComponent(typeof(QuadMarkerSpawner));
             spawner.NewGame(m_Builder);
             m_Frames = 0;
+        }
+
+        public int GetState()
+        {
+            return state;
         }
 
         void Update()

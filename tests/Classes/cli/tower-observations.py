@@ -5,6 +5,8 @@ Usage: tower-observations.py KIND OUTPUT
   build     the builder's fresh tower, the standard scene and the markers
   cases     the friction classes, layer bodies, runs, mends and the overlay
   low-end   the scene of a device of code 4 with an ambient grey of 0.2
+  play      the play scripts' cases: pointer table, camera, gestures,
+            device attitude, slide sound, grab sides
 Prints one line per failed expectation and exits 1 when any failed.
 """
 import json
@@ -137,6 +139,96 @@ def check_cases(observations):
     expect(near(overlay.get("colour"), [0.03, 0.03, 0.03, 1]), "the overlay faded from black: %s" % overlay)
 
 
+# The pointer table frame by frame: (case, frame) -> count, held, pressed,
+# released masks and slot 0's and slot 1's positions.
+POINTER_TABLE = {
+    ("tap", 1): (1, 1, 1, 0, [10, 20], None),
+    ("tap", 2): (0, 0, 0, 1, [10, 20], None),
+    ("tap", 3): (0, 0, 0, 0, [10, 20], None),
+    ("drag", 2): (1, 1, 0, 0, [110, 50], None),
+    ("drag", 3): (1, 1, 0, 0, [110, 50], None),
+    ("drag", 5): (0, 0, 0, 1, [130, 50], None),
+    # A cancelled touch drops the table, and what came before it in the frame.
+    ("cancel", 1): (2, 3, 3, 0, [10, 10], [50, 50]),
+    ("cancel", 2): (0, 0, 0, 0, None, None),
+    ("cancel", 3): (0, 0, 0, 0, None, None),
+    # The eleventh finger is not read.
+    ("eleven", 1): (10, 1023, 1023, 0, [0, 0], [10, 0]),
+    # An ended slot taken by a later began touch of the same frame ...
+    ("reuse", 2): (2, 3, 0, 0, [30, 30], [20, 20]),
+    # ... but not by an earlier one, which takes the next free slot.
+    ("no reuse", 2): (2, 6, 4, 1, [10, 10], [20, 20]),
+    # Fingers keep their slots when they cross.
+    ("cross", 2): (2, 3, 0, 0, [90, 0], [10, 0]),
+    # Strays are skipped alone; a finger no longer reported comes up.
+    ("stray", 2): (1, 1, 0, 0, [15, 10], None),
+    ("stray", 3): (0, 0, 0, 1, [15, 10], None),
+    ("unknown phase", 2): (0, 0, 0, 0, None, None),
+}
+
+
+def check_play(observations):
+    rows = {(r["case"], r["frame"]): r for r in observations.get("pointer", [])}
+    for key, (count, held, pressed, released, slot0, slot1) in POINTER_TABLE.items():
+        row = rows.get(key)
+        if row is None:
+            expect(False, "no pointer row %s frame %d" % key)
+            continue
+        got = (row["count"], row["held"], row["pressed"], row["released"])
+        expect(got == (count, held, pressed, released),
+               "pointer %s frame %d: count, held, pressed, released %s, expected %s"
+               % (key[0], key[1], got, (count, held, pressed, released)))
+        for name, want in (("slot0", slot0), ("slot1", slot1)):
+            expect(want is None or row[name] == want,
+                   "pointer %s frame %d: %s at %s, expected %s" % (key[0], key[1], name, row[name], want))
+    drag = rows.get(("drag", 4), {})
+    expect(drag.get("delta0") == 20 and drag.get("offset0") == 30,
+           "a drag's frame movement and offset %s, %s, expected 20, 30" % (drag.get("delta0"), drag.get("offset0")))
+    consume = one(observations, "consume")
+    expect(consume.get("pressedBefore") is True and consume.get("pressedAfter") is False
+           and consume.get("held") is True, "Consume(0): %s" % consume)
+    queries = observations.get("pointerQueries", [{}, {}])
+    expect(queries[0].get("outOfRange") == "index", "slot 10 raised %s, not the index error" % queries[0].get("outOfRange"))
+    expect(queries[0].get("nearestTie") == 0 and queries[0].get("firstFree") == 2
+           and queries[0].get("nextAfter0") == 1 and queries[0].get("nextAfter1") == -1, "queries %s" % queries[0])
+    expect(queries[1].get("nearestNone") == -1 and queries[1].get("firstActive") == -1, "empty queries %s" % queries[1])
+
+    orbit = one(observations, "orbit")
+    expect(near(orbit.get("angleDelta"), 20) and near(orbit.get("yawNextFrame"), 352),
+           "yaw 350 towards 10: delta %s, next frame %s" % (orbit.get("angleDelta"), orbit.get("yawNextFrame")))
+    expect(isinstance(orbit.get("yawLater"), (int, float)) and 0 <= orbit["yawLater"] < 10.0001,
+           "yaw did not wrap past 360: %s" % orbit.get("yawLater"))
+    expect(near(orbit.get("highCentre"), 30) and near(orbit.get("lowCentre"), 1) and orbit.get("transformUntouched"),
+           "centre clamps %s" % orbit)
+    settled = one(observations, "settled")
+    expect(settled.get("cases") == [True, False] * 4, "IsSettled at and past each threshold: %s" % settled.get("cases"))
+    gestures = one(observations, "gestures")
+    wanted = {"zoomAxis": 5, "pinched": 8, "distanceFollows": 8, "pinchClamped": 5, "turnedYaw": 106,
+              "turnedTarget": 106, "liftedCentre": 4, "liftedTarget": 4, "releaseTargetYaw": 106,
+              "offAfterRelease": True, "pinchEvent": 67}
+    for key, value in wanted.items():
+        expect(near(gestures.get(key), value) if not isinstance(value, bool) else gestures.get(key) is value,
+               "gesture %s: %s, expected %s" % (key, gestures.get(key), value))
+    attitude = one(observations, "attitude")
+    expect(attitude.get("noDataUnchanged") is True, "without motion data the attitude reader changed the camera")
+    expect(near(attitude.get("targetYaw"), 340, 1e-3), "attitude yaw %s, expected 340" % attitude.get("targetYaw"))
+    expect(near(attitude.get("pitchNotPushing"), 7), "pitch changed while not pushing: %s" % attitude.get("pitchNotPushing"))
+    expect(near(attitude.get("pitches"), [45, 15, 30, 20], 1e-3),
+           "pushing pitches for tilts 1, 0, 0.5 and a held block: %s" % attitude.get("pitches"))
+    sound = one(observations, "slideSound")
+    decay = [0.5 * 0.7 ** (i + 1) for i in range(12)]
+    expect(near(sound.get("decay"), decay, 1e-5), "at rest the volume decays %s" % sound.get("decay"))
+    expect(sound.get("stoppedAtStep") == 10, "the clip stopped at step %s, expected 10 (volume under 0.01)"
+           % sound.get("stoppedAtStep"))
+    expect(sound.get("groundContacts") == 0 and sound.get("otherContacts") == 1,
+           "contacts: ground %s, other %s" % (sound.get("groundContacts"), sound.get("otherContacts")))
+    expect(near(sound.get("steady"), 0.12, 1e-5) and near(sound.get("playingVolume"), 0.12, 1e-5)
+           and near(sound.get("capped"), 0.8, 1e-5), "volumes %s" % sound)
+    sides = one(observations, "grabSides")
+    expect(sides.get("sides") == [1, 3, 0, 1, 2, 3] and sides.get("afterDeselect") == 0
+           and sides.get("selectedIsNull") is True, "grab sides %s" % sides)
+
+
 def check_low_end(observations):
     lighting = one(observations, "lighting")
     expect(lighting.get("platform") == 4 and lighting.get("sceneModel") == "LowSceneModel(Clone)",
@@ -146,10 +238,11 @@ def check_low_end(observations):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("build", "cases", "low-end"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("build", "cases", "low-end", "play"):
         sys.exit(__doc__)
     observations = read(sys.argv[2])
-    {"build": check_build, "cases": check_cases, "low-end": check_low_end}[sys.argv[1]](observations)
+    {"build": check_build, "cases": check_cases, "low-end": check_low_end,
+     "play": check_play}[sys.argv[1]](observations)
     for failure in failures:
         print(failure)
     sys.exit(1 if failures else 0)

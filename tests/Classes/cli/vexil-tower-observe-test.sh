@@ -4,7 +4,8 @@
 # the layer being filled empty, the visuals of the two block styles), the
 # standard scene and the self-disabling marker; then, on a fresh player, the
 # friction classes, layer bodies, fused runs and mends run on the built
-# tower; then the scene of a low-end device. Bad game data ends the tower's
+# tower, and the play scripts' cases (pointer table, camera and gestures,
+# device attitude, slide sound, grab sides); then the scene of a low-end device. Bad game data ends the tower's
 # set-up with one error that says what is wrong: a missing resource by its
 # path, a layer count that does not make 54 blocks.
 # Usage: vexil-tower-observe-test.sh VEXIL DATA_FOLDER
@@ -25,6 +26,8 @@ VEXIL_OBSERVE=cases "$vexil" "${run[@]}" >"$work/cases" 2>&1 </dev/null
 check cases-status $? "exit status: $(tail -20 "$work/cases")"
 python3 "$here/tower-observations.py" cases "$work/cases"
 check cases $? "the cases on the built tower"
+python3 "$here/tower-observations.py" play "$work/cases"
+check play $? "the play scripts' cases"
 
 VEXIL_PLATFORM=4 VEXIL_AMBIENT=0.2 "$vexil" "${run[@]}" >"$work/low" 2>&1 </dev/null
 check low-end-status $? "exit status: $(tail -20 "$work/low")"

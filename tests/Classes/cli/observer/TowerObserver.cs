@@ -21,6 +21,11 @@ namespace VexilTests
     //   VEXIL_REMOVE_RESOURCE a resource path whose object is destroyed
     //                         before the tower builder loads it
     //   VEXIL_LAYERS          the tower builder's layersToBuild
+    //   VEXIL_OBSERVE         "touch": the fingers of the engine's touches
+    //                         pick and drag blocks (FingerPlay); "cases" also
+    //                         runs the play scripts' cases (PlayCases)
+    //   VEXIL_FEEL            "SPEED [LAYER]": a finger of its own pulls a
+    //                         loose middle block out at SPEED units a second
     // Always: "build" after the first frame, "markers" after the second,
     // "lighting" after the first, and "stands" when the player quits.
     public class TowerObserver : MonoBehaviour
@@ -34,6 +39,9 @@ namespace VexilTests
         private Vector3[] m_Settled;
         private float m_Elapsed;
         private GameplayController m_HeldController;
+        private bool m_Touch;
+        private string m_FeelFinger;
+        private FingerPlay m_Play;
 
         void Awake()
         {
@@ -43,6 +51,8 @@ namespace VexilTests
             MirelEngine.Random.seed = m_Seed;
             m_Fusing = Environment.GetEnvironmentVariable("VEXIL_TOWER_FUSING") != "0";
             m_Cases = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "cases";
+            m_Touch = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "touch";
+            m_FeelFinger = Environment.GetEnvironmentVariable("VEXIL_FEEL");
 
             GameObject gameplay = GameObject.Find("Gameplay");
             ((GameplayController)gameplay.GetComponent(typeof(GameplayController))).fuseLayers = m_Fusing;
@@ -92,6 +102,10 @@ namespace VexilTests
                 m_Builder = (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder));
                 m_TowerBlock = (TowerBlock)gameplay.GetComponent(typeof(TowerBlock));
             }
+            if (m_Play == null && m_Builder.layers != null && (m_Touch || !string.IsNullOrEmpty(m_FeelFinger)))
+                m_Play = new FingerPlay(m_Builder, m_Seed, m_FeelFinger);
+            if (m_Play != null)
+                m_Play.FrameStart(m_Frame);
             if (m_Builder.layers == null)
             {
                 // The builder's set-up failed: nothing to observe but that.
@@ -109,6 +123,7 @@ namespace VexilTests
                     ObserveLayerBodies();
                     ObserveMends();
                     ObserveOverlay();
+                    PlayCases.Run(gameObject, m_Builder);
                 }
             }
             if (m_Frame == 2)
@@ -129,6 +144,8 @@ namespace VexilTests
         {
             if (m_Builder == null || m_Builder.blockRecords == null)
                 return;
+            if (m_Play != null)
+                m_Play.LogResult();
             uint hash = TowerBlocks.kHashStart;
             float furthest = 0f;
             int fused = 0;
@@ -363,12 +380,12 @@ namespace VexilTests
 
         // ---- JSON lines ----
 
-        private static void Log(Json line)
+        internal static void Log(Json line)
         {
             Debug.Log(line.ToString());
         }
 
-        private class Json
+        internal class Json
         {
             private readonly StringBuilder m_Text = new StringBuilder();
 
@@ -412,6 +429,15 @@ namespace VexilTests
                 Key(key).m_Text.Append('[');
                 for (int i = 0; i < values.Length; ++i)
                     m_Text.Append(i > 0 ? ", " : "").Append(values[i].ToString(CultureInfo.InvariantCulture));
+                m_Text.Append(']');
+                return this;
+            }
+
+            public Json Add(string key, bool[] values)
+            {
+                Key(key).m_Text.Append('[');
+                for (int i = 0; i < values.Length; ++i)
+                    m_Text.Append(i > 0 ? ", " : "").Append(values[i] ? "true" : "false");
                 m_Text.Append(']');
                 return this;
             }

@@ -1,0 +1,271 @@
+using System.Collections;
+using MirelEngine;
+
+namespace Vexil
+{
+    // Lets a finger pull the selected block: the block hangs on a soft spring
+    // joint whose other end is a kinematic handle, and every frame of the drag
+    // the handle goes to the point under the finger on a drag plane through
+    // the grab point. The physics decides how the block and the tower move;
+    // the dragger never sets a block's pose. While dragged the block has no
+    // gravity and more drag; both come back when the finger lifts.
+    public class BlockDragger : MonoBehaviour
+    {
+        public const string kHandleObject = "DragHandle";
+        public const float kMarkerSpacing = 0.6f;
+        public const float kAnchorSpan = 0.8f;
+        // Physics layer 2: bodies the drag's path test ignores.
+        public const int kIgnoreRaycastLayerMask = ~(1 << 2);
+
+        public SpringJoint joint;
+        public Mesh markerMesh;
+        public Vector3[] markerVertices;
+        public int[] markerTriangles;
+        public Material markerMaterial;
+        public float spring = 7f;
+        public float damper = 2.7f;
+        public float dragAngularDrag = 5f;
+        public float maxDistance = 0.2f;
+        public bool anchorAtCentre = true;
+        public Matrix4x4 axes;
+        public int lockedAxes;
+        public int planeMode;
+        public bool cancelRequested;
+        public Color savedHighlightColour;
+        public Plane dragPlane;
+
+        public static float BaseSpring = 7f;
+        public static float DraggedDrag = 2f;
+        public static GameAudio Audio;
+        public static TowerBuilder Builder;
+        public static BlockPicker Picker;
+        public static PointerInput Pointer;
+        public static BlockRecord Dragged;
+        public static Vector3 PreviousTarget;
+        public static Vector3 CurrentTarget;
+        public static float MarkerPhase;
+
+        private Rigidbody m_Body;
+
+        void Start()
+        {
+            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+            if (application != null)
+                Audio = (GameAudio)application.GetComponent(typeof(GameAudio));
+            BuildMarkerMesh();
+            Builder = (TowerBuilder)GetComponent(typeof(TowerBuilder));
+            Picker = (BlockPicker)GetComponent(typeof(BlockPicker));
+            Pointer = (PointerInput)GetComponent(typeof(PointerInput));
+            enabled = false;
+            Dragged = null;
+            planeMode = 0;
+            lockedAxes = 0;
+        }
+
+        public void BuildMarkerMesh()
+        {
+            markerMesh = new Mesh();
+            markerVertices = new Vector3[] { new Vector3(-0.2f, 0f, -0.2f), new Vector3(0f, 0f, 0.2f),
+                                             new Vector3(0.3f, 0f, -0.2f) };
+            markerTriangles = new int[] { 0, 1, 2 };
+            markerMesh.vertices = markerVertices;
+            markerMesh.triangles = markerTriangles;
+        }
+
+        public void SetAxes(Matrix4x4 value)
+        {
+            axes = value;
+        }
+
+        public void SetPlaneMode(int value)
+        {
+            planeMode = value;
+        }
+
+        public void ClearAxisLocks()
+        {
+            lockedAxes = 0;
+        }
+
+        public void LockAxis(int k)
+        {
+            lockedAxes |= 1 << k;
+        }
+
+        public void SetAnchorAtCentre(bool value)
+        {
+            anchorAtCentre = value;
+        }
+
+        public void Cancel()
+        {
+            cancelRequested = true;
+        }
+
+        public void TryBeginDrag()
+        {
+            if (!Pointer.IsHeld(0))
+                return;
+            if (Picker.SelectedBlock() == null)
+                return;
+            if (Dragged != null)
+                return;
+            Dragged = Picker.selected;
+            Grab();
+            cancelRequested = false;
+            ComputeDragPlane();
+            StartCoroutine("BlockDragCoroutine");
+        }
+
+        // The plane through the grab point whose normal is the axes' column
+        // that the plane mode names.
+        public void ComputeDragPlane()
+        {
+            if (planeMode < 0 || planeMode > 2)
+                return;
+            int column = 2 - planeMode;
+            Vector3 normal = new Vector3(axes[0, column], axes[1, column], axes[2, column]).normalized;
+            dragPlane = new Plane(normal, Picker.grabPoint);
+        }
+
+        public void Grab()
+        {
+            GameObject block = Dragged.gameObject;
+            Material highlight = Picker.HighlightMaterial();
+            savedHighlightColour = highlight.GetColor(BlockPicker.kColourProperty);
+            highlight.SetColor(BlockPicker.kColourProperty, new Color(1f, 1f, 1f, 1f));
+            if (joint == null)
+            {
+                GameObject handle = new GameObject(kHandleObject);
+                Rigidbody handleBody = (Rigidbody)handle.AddComponent("Rigidbody");
+                joint = (SpringJoint)handle.AddComponent("SpringJoint");
+                handleBody.isKinematic = true;
+            }
+            Transform body = block.transform;
+            Picker.grabPoint = block.collider.ClosestPointOnBounds(Picker.grabPoint);
+            Picker.grabPointLocal = body.InverseTransformPoint(Picker.grabPoint);
+            joint.transform.position = Picker.grabPoint;
+            Vector3 origin = block.rigidbody.transform.position;
+            if (anchorAtCentre)
+                joint.anchor = origin - Picker.grabPoint;
+            else
+            {
+                Vector3 local = body.InverseTransformPoint(Picker.grabPoint);
+                if (!(local.x <= kAnchorSpan && local.x >= -kAnchorSpan))
+                    local.x = 0f;
+                joint.anchor = origin - body.TransformPoint(local);
+            }
+            PreviousTarget = CurrentTarget = Picker.grabPoint;
+            joint.spring = spring;
+            joint.damper = damper;
+            joint.maxDistance = maxDistance;
+            joint.connectedBody = block.rigidbody;
+        }
+
+        public IEnumerator BlockDragCoroutine()
+        {
+            SpringJoint j = joint;
+            m_Body = j.connectedBody;
+            Rigidbody r = m_Body;
+            float drag = r.drag, angularDrag = r.angularDrag;
+            r.drag = DraggedDrag;
+            r.angularDrag = dragAngularDrag;
+            r.useGravity = false;
+            while (Pointer.GetCount() != 0)
+            {
+                if (cancelRequested)
+                    break;
+                DragFrame(j, r);
+                yield return null;
+            }
+            cancelRequested = false;
+            r.drag = drag;
+            r.angularDrag = angularDrag;
+            if (Audio != null)
+                Audio.StopSound(BlockSlideSound.kClip);
+            Release();
+        }
+
+        // One frame of the drag: the handle to the point under the finger.
+        public void DragFrame(SpringJoint j, Rigidbody r)
+        {
+            ComputeDragPlane();
+            PreviousTarget = CurrentTarget;
+            // A finger ray that misses the plane keeps the last target: the
+            // handle never jumps to the origin and yanks the block.
+            Vector3 target = CurrentTarget;
+            Camera main = Camera.main;
+            if (main != null)
+            {
+                Ray ray = main.ScreenPointToRay(Pointer.GetPosition(0));
+                float enter;
+                if (dragPlane.IntersectRay(ray, out enter) && enter > 0f)
+                    target = ray.PointAtDistance(enter);
+            }
+            Vector3 grab = Picker.grabPoint;
+            if ((lockedAxes & 1) != 0)
+                target.x = grab.x;
+            if ((lockedAxes & 2) != 0)
+                target.y = grab.y;
+            if ((lockedAxes & 4) != 0)
+                target.z = grab.z;
+            CurrentTarget = target;
+
+            Vector3 p = Dragged.gameObject.transform.position;
+            Vector3 d = target - p;
+            float length = d.length;
+            d = length > 0.00001f ? d * (1f / length) : Vector3.zero;
+            RaycastHit hit;
+            bool blocked = length > 0f && Physics.Raycast(p, d, out hit, length, kIgnoreRaycastLayerMask)
+                           && hit.rigidbody != r;
+            Vector3 delta = CurrentTarget - PreviousTarget;
+            int kind = Dragged.frictionClass;
+            if ((lockedAxes & 2) != 0)
+            {
+                int twist = 60 - 15 * (3 - kind);
+                float sign = Random.Range(0, 2) == 0 ? -1f : 1f;
+                r.AddRelativeTorque(sign * delta.squaredLength * twist, 0f, 0f);
+            }
+            else
+            {
+                float floor = (Builder.layerCount - 2) * 0.58f;
+                if (target.y < floor)
+                    target.y = floor;
+            }
+            j.spring = BaseSpring + 15f * delta.length + 0.5f * (3 - kind);
+            if (!(blocked && (lockedAxes & 2) != 0))
+                j.transform.position = target;
+            DrawTrail(j.transform.position);
+        }
+
+        private void DrawTrail(Vector3 handle)
+        {
+            Vector3 g = Dragged.gameObject.transform.TransformPoint(Picker.grabPointLocal);
+            Vector3 v = g - handle;
+            float length = v.length;
+            v = v.normalized;
+            MarkerPhase += (0.1f * length) * (0.1f * length);
+            float yaw = Mathf.Atan2(-v.x, -v.z) * 57.295776f;
+            Quaternion rotation = Quaternion.AngleAxis(yaw, new Vector3(0f, 1f, 0f));
+            if (MarkerPhase > kMarkerSpacing)
+                MarkerPhase = 0f;
+            if (markerMaterial == null)
+                return;
+            for (int i = 0; i < length / kMarkerSpacing; ++i)
+                Graphics.DrawMesh(markerMesh, g - v * (kMarkerSpacing * i) - v * MarkerPhase, rotation,
+                                  markerMaterial, 0);
+        }
+
+        public void Release()
+        {
+            Picker.HighlightMaterial().SetColor(BlockPicker.kColourProperty, savedHighlightColour);
+            if (joint.connectedBody != null)
+            {
+                if (Dragged != null)
+                    joint.connectedBody.useGravity = true;
+                Dragged = null;
+                joint.connectedBody = null;
+            }
+        }
+    }
+}

@@ -1,0 +1,372 @@
+using System;
+using MirelEngine;
+using Vexil;
+using Json = VexilTests.TowerObserver.Json;
+using Object = MirelEngine.Object;
+
+namespace VexilTests
+{
+    // Cases of the play scripts on the built tower, each logged as one line
+    // for the player test to compare: the pointer table frame by frame, the
+    // camera orbit's and the gestures' numbers, the device attitude, the
+    // slide sound's volume and the picker's grab sides.
+    public static class PlayCases
+    {
+        private static void Log(Json line)
+        {
+            TowerObserver.Log(line);
+        }
+
+        public static void Run(GameObject host, TowerBuilder builder)
+        {
+            Pointers(host);
+            Camera(host);
+            Attitude(host, builder);
+            SlideSound(host);
+            GrabSides(builder);
+        }
+
+        // ---- pointer table ----
+
+        private struct T
+        {
+            public int finger, phase;
+            public float x, y;
+        }
+
+        private static T Began(int f, float x, float y) { return new T { finger = f, phase = 0, x = x, y = y }; }
+        private static T Moved(int f, float x, float y) { return new T { finger = f, phase = 1, x = x, y = y }; }
+        private static T Still(int f, float x, float y) { return new T { finger = f, phase = 2, x = x, y = y }; }
+        private static T Ended(int f, float x, float y) { return new T { finger = f, phase = 3, x = x, y = y }; }
+        private static T Cancelled(int f) { return new T { finger = f, phase = 4 }; }
+        private static T Unknown(int f) { return new T { finger = f, phase = 9 }; }
+
+        private static readonly int[] s_Fingers = new int[16];
+        private static readonly int[] s_Phases = new int[16];
+        private static readonly Vector3[] s_Positions = new Vector3[16];
+
+        private static void Frame(PointerInput p, string name, int frame, params T[] touches)
+        {
+            for (int i = 0; i < touches.Length; ++i)
+            {
+                s_Fingers[i] = touches[i].finger;
+                s_Phases[i] = touches[i].phase;
+                s_Positions[i] = new Vector3(touches[i].x, touches[i].y, 0f);
+            }
+            p.ApplyTouches(s_Fingers, s_Phases, s_Positions, touches.Length);
+            LogTable(p, name, frame);
+        }
+
+        private static void LogTable(PointerInput p, string name, int frame)
+        {
+            int[] slot0 = { (int)p.GetPosition(0).x, (int)p.GetPosition(0).y };
+            int[] slot1 = { (int)p.GetPosition(1).x, (int)p.GetPosition(1).y };
+            Log(new Json("pointer").Add("case", name).Add("frame", frame).Add("count", p.GetCount())
+                    .Add("held", p.heldMask).Add("pressed", p.pressedMask).Add("released", p.releasedMask)
+                    .Add("slot0", slot0).Add("slot1", slot1).Add("delta0", (int)p.GetFrameDelta(0).x)
+                    .Add("offset0", (int)p.GetDragOffset(0).x));
+        }
+
+        private static PointerInput FreshPointer(GameObject host)
+        {
+            PointerInput p = (PointerInput)host.AddComponent(typeof(PointerInput));
+            p.Allocate();
+            return p;
+        }
+
+        private static void Pointers(GameObject host)
+        {
+            PointerInput p = FreshPointer(host);
+            Frame(p, "tap", 1, Began(5, 10, 20));
+            Frame(p, "tap", 2, Ended(5, 10, 20));
+            Frame(p, "tap", 3);
+
+            Frame(p, "drag", 1, Began(1, 100, 50));
+            Frame(p, "drag", 2, Moved(1, 110, 50));
+            Frame(p, "drag", 3, Still(1, 110, 50));
+            Frame(p, "drag", 4, Moved(1, 130, 50));
+            Frame(p, "drag", 5, Ended(1, 135, 50));
+
+            p.ResetPointers();
+            Frame(p, "cancel", 1, Began(1, 10, 10), Began(2, 50, 50));
+            Frame(p, "cancel", 2, Moved(1, 12, 10), Cancelled(2));
+            Frame(p, "cancel", 3, Moved(1, 14, 10));
+
+            p.ResetPointers();
+            T[] eleven = new T[11];
+            for (int i = 0; i < 11; ++i)
+                eleven[i] = Began(i, 10 * i, 0);
+            Frame(p, "eleven", 1, eleven);
+            p.ResetPointers();
+
+            // The first finger ends and a new one begins later in the same
+            // frame's list: it takes the freed slot 0. Begun earlier in the
+            // list, a new finger cannot.
+            Frame(p, "reuse", 1, Began(1, 10, 10), Began(2, 20, 20));
+            Frame(p, "reuse", 2, Ended(1, 10, 10), Still(2, 20, 20), Began(3, 30, 30));
+            p.ResetPointers();
+            Frame(p, "no reuse", 1, Began(1, 10, 10), Began(2, 20, 20));
+            Frame(p, "no reuse", 2, Began(3, 30, 30), Ended(1, 10, 10), Still(2, 20, 20));
+            p.ResetPointers();
+
+            // Fingers bound by their identifier: two fingers that cross keep their slots.
+            Frame(p, "cross", 1, Began(1, 0, 0), Began(2, 100, 0));
+            Frame(p, "cross", 2, Moved(1, 90, 0), Moved(2, 10, 0));
+            p.ResetPointers();
+
+            // A move of a finger the table does not know, a finger that went
+            // down and up between two frames: skipped alone.
+            Frame(p, "stray", 1, Began(1, 10, 10));
+            Frame(p, "stray", 2, Moved(7, 300, 300), Ended(8, 10, 12), Moved(1, 15, 10));
+            // A bound finger no longer reported has come up.
+            Frame(p, "stray", 3);
+            p.ResetPointers();
+
+            Frame(p, "unknown phase", 1, Began(1, 10, 10));
+            Frame(p, "unknown phase", 2, Moved(1, 12, 10), Unknown(1));
+
+            p.ResetPointers();
+            Frame(p, "consume", 1, Began(1, 10, 10));
+            bool pressedBefore = p.WasPressed(0);
+            p.Consume(0);
+            Log(new Json("consume").Add("pressedBefore", pressedBefore).Add("pressedAfter", p.WasPressed(0))
+                    .Add("held", p.IsHeld(0)));
+            p.ResetPointers();
+
+            string error = "none";
+            try
+            {
+                p.GetPosition(PointerInput.MaxPointers);
+            }
+            catch (IndexOutOfRangeException)
+            {
+                error = "index";
+            }
+            Frame(p, "nearest", 1, Began(1, 0, 0), Began(2, 20, 0));
+            Log(new Json("pointerQueries").Add("outOfRange", error)
+                    .Add("nearestTie", p.NearestActiveSlot(new Vector3(10f, 0f, 0f)))
+                    .Add("firstFree", p.FirstFreeSlot()).Add("nextAfter0", p.NextActiveSlot(0))
+                    .Add("nextAfter1", p.NextActiveSlot(1)));
+            p.ResetPointers();
+            Log(new Json("pointerQueries").Add("nearestNone", p.NearestActiveSlot(Vector3.zero))
+                    .Add("firstActive", p.NextActiveSlot(-1)));
+            UnityDestroy(p);
+        }
+
+        private static void UnityDestroy(Object o)
+        {
+            Object.Destroy(o);
+        }
+
+        // ---- camera orbit and gestures ----
+
+        private static void Camera(GameObject host)
+        {
+            GameObject holder = new GameObject("OrbitCase");
+            CameraOrbit orbit = (CameraOrbit)holder.AddComponent(typeof(CameraOrbit));
+            orbit.mode = 0;
+            orbit.yaw = 350f;
+            orbit.targetYaw = 10f;
+            float delta = orbit.AngleDelta(10f);
+            orbit.targetCentre = new Vector3(0f, 40f, 0f);
+            orbit.centre = new Vector3(0f, 40f, 0f);
+            orbit.distance = 10f;
+            orbit.targetDistance = 10f;
+            orbit.LateUpdate();
+            float yaw1 = orbit.yaw;
+            float high = orbit.targetCentre.y;
+            for (int i = 0; i < 30; ++i)
+                orbit.LateUpdate();
+            float yawLater = orbit.yaw;
+            orbit.targetCentre = new Vector3(0f, 0.5f, 0f);
+            orbit.LateUpdate();
+            Log(new Json("orbit").Add("angleDelta", delta).Add("yawNextFrame", yaw1).Add("yawLater", yawLater)
+                    .Add("highCentre", high).Add("lowCentre", orbit.targetCentre.y)
+                    .Add("transformUntouched", holder.transform.position.y == 0f));
+
+            // IsSettled at each threshold and just past it.
+            bool[] settled = new bool[8];
+            float[][] gaps = { new float[] { 10f, 0f, 0f, 0f }, new float[] { 10.5f, 0f, 0f, 0f },
+                               new float[] { 0f, 0.5f, 0f, 0f }, new float[] { 0f, 0.6f, 0f, 0f },
+                               new float[] { 0f, 0f, 2f, 0f }, new float[] { 0f, 0f, 2.25f, 0f },
+                               new float[] { 0f, 0f, 0f, 1f }, new float[] { 0f, 0f, 0f, 1.25f } };
+            for (int i = 0; i < gaps.Length; ++i)
+            {
+                orbit.yaw = 100f;
+                orbit.targetYaw = 100f + gaps[i][0];
+                orbit.distance = 10f;
+                orbit.targetDistance = 10f + gaps[i][1];
+                orbit.pitch = 20f;
+                orbit.targetPitch = 20f + gaps[i][2];
+                orbit.anchor = new Vector3(5f, 3f, 5f);
+                orbit.targetAnchor = new Vector3(-5f, 3f + gaps[i][3], 50f);
+                settled[i] = orbit.IsSettled();
+            }
+            Log(new Json("settled").Add("cases", settled));
+
+            KeyboardCameraInput keys = (KeyboardCameraInput)holder.AddComponent(typeof(KeyboardCameraInput));
+            keys.orbit = orbit;
+            orbit.targetDistance = 8f;
+            keys.ApplyZoomAxis(1f);
+            float zoomed = orbit.targetDistance;
+
+            // Gestures through a pointer table of their own.
+            PointerInput p = FreshPointer(holder);
+            DragViewAssist assist = (DragViewAssist)holder.AddComponent(typeof(DragViewAssist));
+            assist.orbit = orbit;
+            assist.pointer = p;
+            assist.attitude = null;
+            orbit.targetDistance = 10f;
+            Frame(p, "pinch", 1, Began(1, 100, 100), Began(2, 200, 100));
+            assist.Update();
+            Frame(p, "pinch", 2, Moved(1, 80, 100), Moved(2, 220, 100));
+            assist.Update();
+            float pinched = orbit.targetDistance, followed = orbit.distance;
+            orbit.targetDistance = 6f;
+            Frame(p, "pinch", 3, Moved(1, 60, 100), Moved(2, 240, 100));
+            assist.Update();
+            float clamped = orbit.targetDistance;
+            Frame(p, "pinch", 4, Ended(1, 60, 100), Ended(2, 240, 100));
+            assist.Update();
+
+            orbit.yaw = orbit.targetYaw = 100f;
+            orbit.centre.y = orbit.targetCentre.y = 5f;
+            Frame(p, "turn", 1, Began(3, 100, 100));
+            assist.enabled = true;
+            assist.Update();
+            Frame(p, "turn", 2, Moved(3, 110, 100));
+            assist.Update();
+            float turned = orbit.yaw, turnedTarget = orbit.targetYaw;
+            Frame(p, "turn", 3, Moved(3, 110, 140));
+            assist.Update();
+            float lifted = orbit.centre.y, liftedTarget = orbit.targetCentre.y;
+            Frame(p, "turn", 4, Ended(3, 110, 140));
+            assist.Update();
+            float releaseYaw = orbit.targetYaw;
+            Log(new Json("gestures").Add("zoomAxis", zoomed).Add("pinched", pinched).Add("distanceFollows", followed)
+                    .Add("pinchClamped", clamped).Add("turnedYaw", turned).Add("turnedTarget", turnedTarget)
+                    .Add("liftedCentre", lifted).Add("liftedTarget", liftedTarget).Add("releaseTargetYaw", releaseYaw)
+                    .Add("offAfterRelease", !assist.enabled).Add("pinchEvent", AchievementTracker.lastEvent));
+            UnityDestroy(holder);
+        }
+
+        // ---- device attitude ----
+
+        private static void Attitude(GameObject host, TowerBuilder builder)
+        {
+            GameObject holder = new GameObject("AttitudeCase");
+            CameraOrbit orbit = (CameraOrbit)holder.AddComponent(typeof(CameraOrbit));
+            DeviceAttitudeReader reader = (DeviceAttitudeReader)holder.AddComponent(typeof(DeviceAttitudeReader));
+            GameObject field = GameObject.Find(BlockPicker.kPlayFieldObject);
+            reader.orbit = orbit;
+            reader.picker = (BlockPicker)field.GetComponent(typeof(BlockPicker));
+            reader.gameplay = (GameplayController)field.GetComponent(typeof(GameplayController));
+            orbit.targetYaw = 123f;
+            orbit.targetPitch = 7f;
+
+            MotionLibPlugin.available = false;
+            reader.Update();
+            bool unchanged = orbit.targetYaw == 123f && orbit.targetPitch == 7f;
+
+            // Row 1 (0.5, 0, -0.866), row 2 (0, 1, s): a device yaw of -30 degrees.
+            float[] m = new float[16];
+            m[1] = 0.5f;
+            m[9] = -0.8660254f;
+            m[6] = 1f;
+            MotionLibPlugin.rotation = m;
+            MotionLibPlugin.available = true;
+            orbit.yaw = 10f;
+            reader.CaptureReference();
+            reader.Update();
+            float yaw = orbit.targetYaw, notPushing = orbit.targetPitch;
+            int state = reader.gameplay.state;
+            reader.gameplay.state = DeviceAttitudeReader.kPushingState;
+            float[] pitches = new float[4];
+            float[] tilts = { 1f, 0f, 0.5f, 0.5f };
+            for (int i = 0; i < 4; ++i)
+            {
+                m[10] = tilts[i];
+                if (i == 3)
+                {
+                    reader.picker.selected = builder.blockRecords[0];
+                    reader.picker.selectedIndex = 0;
+                }
+                reader.Update();
+                pitches[i] = orbit.targetPitch;
+            }
+            reader.picker.selected = null;
+            reader.picker.selectedIndex = BlockPicker.kNothingHeld;
+            reader.gameplay.state = state;
+            MotionLibPlugin.available = false;
+            Log(new Json("attitude").Add("noDataUnchanged", unchanged).Add("targetYaw", yaw)
+                    .Add("pitchNotPushing", notPushing).Add("pitches", pitches));
+            UnityDestroy(holder);
+        }
+
+        // ---- slide sound ----
+
+        private static void SlideSound(GameObject host)
+        {
+            GameObject holder = new GameObject("SoundCase");
+            BlockSlideSound sound = (BlockSlideSound)holder.AddComponent(typeof(BlockSlideSound));
+            BlockSlideSound.Ground = GameObject.Find(BlockSlideSound.kGroundObject);
+            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+            GameAudio audio = (GameAudio)application.GetComponent(typeof(GameAudio));
+            BlockSlideSound.Audio = audio;
+
+            sound.contacts = 0;
+            sound.smoothedContacts = 0f;
+            sound.volume = 0.5f;
+            float[] decay = new float[12];
+            int stoppedAt = -1;
+            for (int i = 0; i < decay.Length; ++i)
+            {
+                sound.StepVolume(Vector3.zero);
+                decay[i] = sound.volume;
+                if (stoppedAt < 0 && !audio.playing[BlockSlideSound.kClip])
+                    stoppedAt = i;
+            }
+
+            sound.contacts = 0;
+            for (int i = 0; i < 5; ++i)
+                sound.CountContact(BlockSlideSound.Ground);
+            int groundContacts = sound.contacts;
+            sound.CountContact(holder);
+            int otherContacts = sound.contacts;
+
+            sound.volume = 0f;
+            sound.smoothedContacts = 6f;
+            sound.contacts = 6;
+            for (int i = 0; i < 60; ++i)
+                sound.StepVolume(new Vector3(10f, 0f, 0f));
+            float steady = sound.volume, playingVolume = audio.volumes[BlockSlideSound.kClip];
+            for (int i = 0; i < 60; ++i)
+                sound.StepVolume(new Vector3(0f, 100f, 0f));
+            float capped = sound.volume;
+            audio.StopSound(BlockSlideSound.kClip);
+            Log(new Json("slideSound").Add("decay", decay).Add("stoppedAtStep", stoppedAt)
+                    .Add("groundContacts", groundContacts).Add("otherContacts", otherContacts).Add("steady", steady)
+                    .Add("playingVolume", playingVolume).Add("capped", capped));
+            UnityDestroy(holder);
+        }
+
+        // ---- picker ----
+
+        private static void GrabSides(TowerBuilder builder)
+        {
+            BlockPicker picker = (BlockPicker)GameObject.Find(BlockPicker.kPlayFieldObject).GetComponent(typeof(BlockPicker));
+            float[][] points = { new float[] { 1.3f, 0.1f }, new float[] { 1.3f, -0.1f }, new float[] { 1.31f, 0f },
+                                 new float[] { -1.3f, 0.2f }, new float[] { -1.31f, 0.2f }, new float[] { 0f, 0f } };
+            int[] sides = new int[points.Length];
+            for (int i = 0; i < points.Length; ++i)
+            {
+                picker.grabPointLocal = new Vector3(points[i][0], 0f, points[i][1]);
+                sides[i] = picker.ComputeGrabSide();
+            }
+            picker.grabSide = 2;
+            picker.Deselect();
+            Log(new Json("grabSides").Add("sides", sides).Add("afterDeselect", picker.CurrentGrabSide())
+                    .Add("selectedIsNull", picker.SelectedBlock() == null));
+        }
+    }
+}
