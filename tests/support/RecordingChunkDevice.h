@@ -22,7 +22,9 @@ struct RecordedGUIVertex
     float u, v;
 };
 
-class RecordingDynamicVBO : public DynamicVBO
+// Named apart from the recording device's own buffer class: both headers can
+// meet in one test executable, and two classes of one name there break it.
+class RecordingGUIChunkVBO : public DynamicVBO
 {
 public:
     bool GetChunk(unsigned channelMask, int maxVertices, int maxIndices, int, void** vertexOut,
@@ -58,7 +60,7 @@ class RecordingChunkDevice : public GfxDeviceNull
 {
 public:
     DynamicVBO& GetDynamicVBO() override { return buffer; }
-    RecordingDynamicVBO buffer;
+    RecordingGUIChunkVBO buffer;
 };
 
 } // namespace Mirel
