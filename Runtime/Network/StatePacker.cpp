@@ -97,6 +97,33 @@ void StatePacker::Serialize(bool& value)
     AppendNew(uint8_t(value ? 1 : 0));
 }
 
+namespace
+{
+// Numbers and view IDs travel the same way; only how one is put on the
+// stream differs.
+template <class T>
+bool ReadValue(BitStream& stream, T& value)
+{
+    return stream.Read(value);
+}
+
+bool ReadValue(BitStream& stream, NetworkViewID& value)
+{
+    return value.Read(stream);
+}
+
+template <class T>
+void WriteValue(BitStream& stream, const T& value)
+{
+    stream.Write(value);
+}
+
+void WriteValue(BitStream& stream, const NetworkViewID& value)
+{
+    value.Write(stream);
+}
+} // namespace
+
 template <class T>
 void StatePacker::SerializeNumber(T& value)
 {
@@ -104,12 +131,12 @@ void StatePacker::SerializeNumber(T& value)
     {
         if (m_Reading)
         {
-            if (!m_Stream.Read(value))
+            if (!ReadValue(m_Stream, value))
                 m_OK = false;
         }
         else
         {
-            m_Stream.Write(value);
+            WriteValue(m_Stream, value);
             m_Changed = true;
         }
         return;
@@ -119,7 +146,7 @@ void StatePacker::SerializeNumber(T& value)
     {
         if (ReadChangeBit())
         {
-            if (!m_Stream.Read(value))
+            if (!ReadValue(m_Stream, value))
                 m_OK = false;
         }
         else
@@ -130,7 +157,7 @@ void StatePacker::SerializeNumber(T& value)
     if (value != old)
     {
         m_Stream.Write1();
-        m_Stream.Write(value);
+        WriteValue(m_Stream, value);
         AppendNew(value);
         m_Changed = true;
     }
@@ -199,45 +226,7 @@ void StatePacker::Serialize(Quaternionf& value, float maxDelta)
 
 void StatePacker::Serialize(NetworkViewID& value)
 {
-    if (!m_NewState)
-    {
-        if (m_Reading)
-        {
-            if (!value.Read(m_Stream))
-                m_OK = false;
-        }
-        else
-        {
-            value.Write(m_Stream);
-            m_Changed = true;
-        }
-        return;
-    }
-    NetworkViewID old = ReadOld<NetworkViewID>();
-    if (m_Reading)
-    {
-        if (ReadChangeBit())
-        {
-            if (!value.Read(m_Stream))
-                m_OK = false;
-        }
-        else
-            value = old;
-        AppendNew(value);
-        return;
-    }
-    if (value != old)
-    {
-        m_Stream.Write1();
-        value.Write(m_Stream);
-        AppendNew(value);
-        m_Changed = true;
-    }
-    else
-    {
-        m_Stream.Write0();
-        AppendNew(old);
-    }
+    SerializeNumber(value);
 }
 
 void StatePacker::Serialize(uint8_t* data, int32_t& length)
