@@ -25,13 +25,6 @@ namespace Mirel
 namespace
 {
 
-struct GUIVertex
-{
-    Vector3f position;
-    ColorRGBA32 color;
-    float u, v;
-};
-
 const unsigned kGUIVertexChannels = kShaderChannelVertexMask | kShaderChannelColorMask | kShaderChannelTexCoord0Mask;
 
 // Kept by instance ID: whoever unloads objects may destroy it.
@@ -133,20 +126,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     uint16_t* indices = static_cast<uint16_t*>(indexMemory);
     if (bordered)
     {
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column)
-                vertices[4 * row + column] = {Vector3f(columns[column], rows[row], 0.0f), color, us[column], vs[row]};
-        int next = 0;
-        for (int row = 0; row < 3; ++row)
-        {
-            for (int column = 0; column < 3; ++column)
-            {
-                const uint16_t a = uint16_t(4 * row + column);
-                for (uint16_t index :
-                     {a, uint16_t(a + 4), uint16_t(a + 1), uint16_t(a + 1), uint16_t(a + 4), uint16_t(a + 5)})
-                    indices[next++] = index;
-            }
-        }
+        WriteNineCellGrid(vertices, indices, columns, rows, us, vs, color);
     }
     else
     {
@@ -167,6 +147,30 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass))
             buffer.DrawChunk(*channels, triangles);
+}
+
+unsigned GetGUIVertexChannels()
+{
+    return kGUIVertexChannels;
+}
+
+void WriteNineCellGrid(GUIVertex* vertices, uint16_t* indices, const float columns[4], const float rows[4],
+                       const float us[4], const float vs[4], ColorRGBA32 color)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            vertices[4 * row + column] = {Vector3f(columns[column], rows[row], 0.0f), color, us[column], vs[row]};
+    int next = 0;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            const uint16_t a = uint16_t(4 * row + column);
+            for (uint16_t index :
+                 {a, uint16_t(a + 4), uint16_t(a + 1), uint16_t(a + 1), uint16_t(a + 4), uint16_t(a + 5)})
+                indices[next++] = index;
+        }
+    }
 }
 
 } // namespace Mirel

@@ -8,12 +8,32 @@
 
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Rectf.h"
+#include "Runtime/Math/Vector3f.h"
+
+#include <cstdint>
 
 namespace Mirel
 {
 
 class Material;
 class Texture;
+
+// The vertex of GUI quads: position, colour, one texture coordinate.
+struct GUIVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    float u, v;
+};
+
+// The device channels of a GUIVertex.
+unsigned GetGUIVertexChannels();
+
+// Writes the 16 vertices of a rectangle split into nine cells (the four
+// column edges, row edges and their texture coordinates) and the 54 indices
+// of its 18 triangles.
+void WriteNineCellGrid(GUIVertex* vertices, uint16_t* indices, const float columns[4], const float rows[4],
+                       const float us[4], const float vs[4], ColorRGBA32 color);
 
 // sourceRect is in texture coordinates (0 to 1). Without a material the
 // built-in GUI texture material draws it; a null texture is an error and

@@ -20,13 +20,6 @@ namespace Mirel
 namespace
 {
 
-struct GUITextureVertex
-{
-    Vector3f position;
-    ColorRGBA32 color;
-    float u, v;
-};
-
 int EffectiveMipSkip(const Texture* texture)
 {
     return texture && !texture->HasMipMap() ? 0 : Texture::GetUploadMipSkip();
@@ -165,25 +158,10 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
     DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
     void* vertexMemory = nullptr;
     void* indexMemory = nullptr;
-    if (!buffer.GetChunk(kShaderChannelVertexMask | kShaderChannelColorMask | kShaderChannelTexCoord0Mask, 16, 54,
-                         kDrawIndexedTriangles, &vertexMemory, &indexMemory))
+    if (!buffer.GetChunk(GetGUIVertexChannels(), 16, 54, kDrawIndexedTriangles, &vertexMemory, &indexMemory))
         return;
-    GUITextureVertex* vertices = static_cast<GUITextureVertex*>(vertexMemory);
-    uint16_t* indices = static_cast<uint16_t*>(indexMemory);
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            vertices[4 * row + column] = {Vector3f(columns[column], rows[row], 0.0f), color, us[column], vs[row]};
-    int next = 0;
-    for (int row = 0; row < 3; ++row)
-    {
-        for (int column = 0; column < 3; ++column)
-        {
-            const uint16_t a = uint16_t(4 * row + column);
-            for (uint16_t index :
-                 {a, uint16_t(a + 4), uint16_t(a + 1), uint16_t(a + 1), uint16_t(a + 4), uint16_t(a + 5)})
-                indices[next++] = index;
-        }
-    }
+    WriteNineCellGrid(static_cast<GUIVertex*>(vertexMemory), static_cast<uint16_t*>(indexMemory), columns, rows, us, vs,
+                      color);
     buffer.ReleaseChunk(16, 54);
     for (int pass = 0; pass < sheet->GetPassCount(); ++pass)
     {
