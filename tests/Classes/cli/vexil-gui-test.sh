@@ -11,13 +11,7 @@ frame_check="$3"
 descriptions="$4"
 . "$(dirname "$0")/checks.sh"
 
-"$databuilder" "$work/Data" "$descriptions"/*.json >"$work/build-out" 2>&1
-check build-data $? "$(cat "$work/build-out")"
-
-"$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 3 --resolution 320x320 \
-    --screenshot "$work/frame.png" >"$work/out" 2>&1 </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
+build_and_screenshot "$vexil" "$databuilder" "$descriptions"/*.json
 if grep -q "Couldn't load default font" "$work/out"; then
     check default-font 1 "the built-in font did not load: $(grep "font" "$work/out")"
 fi

@@ -13,13 +13,7 @@ descriptions="$4"
 builtin="$5"
 . "$(dirname "$0")/checks.sh"
 
-"$databuilder" "$work/Data" "$descriptions"/*.json "$builtin" >"$work/build-out" 2>&1
-check build-data $? "$(cat "$work/build-out")"
-
-"$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 3 --resolution 320x320 \
-    --screenshot "$work/frame.png" >"$work/out" 2>&1 </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
+build_and_screenshot "$vexil" "$databuilder" "$descriptions"/*.json "$builtin"
 # The light projects to x = 160 + 160 / tan(30 degrees) / 5 = 215; the halo's
 # radius is about 55 pixels.
 "$frame_check" pixels "$work/frame.png" 12 215,160=255,128,0 5,5=0,0,0 314,314=0,0,0 100,160=0,0,0

@@ -11,13 +11,7 @@ frame_check="$3"
 descriptions="$4"
 . "$(dirname "$0")/checks.sh"
 
-"$databuilder" "$work/Data" "$descriptions"/*.json >"$work/build-out" 2>&1
-check build-data $? "$(cat "$work/build-out")"
-
-"$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 3 --resolution 320x320 \
-    --screenshot "$work/frame.png" >"$work/out" 2>&1 </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
+build_and_screenshot "$vexil" "$databuilder" "$descriptions"/*.json
 "$frame_check" pixels "$work/frame.png" 8 \
     40,80=255,0,0 120,80=0,255,0 40,240=0,0,255 120,240=255,255,255 \
     200,80=255,255,0 280,80=0,255,255 200,240=255,0,255 280,240=0,0,0
