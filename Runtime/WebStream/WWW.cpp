@@ -1,6 +1,7 @@
 #include "Runtime/WebStream/WWW.h"
 
 #include "Platform/os/OSHttpTransfer.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/WebStream/MirelWebStream.h"
 #include "Runtime/WebStream/WebStreamHeader.h"
 #include "Runtime/WebStream/iPhoneWWW.h"
@@ -85,8 +86,54 @@ void WWW::FeedWebStream(bool complete)
     UnlockPartialData();
 }
 
+namespace
+{
+
+struct CallWhenDoneRecord
+{
+    WWW* download;
+    DelayedCall* callback;
+    void* userData;
+    CleanupUserData* cleanup;
+};
+
+void CleanupCallWhenDone(void* userData)
+{
+    auto* record = static_cast<CallWhenDoneRecord*>(userData);
+    record->download->Release();
+    if (record->cleanup != nullptr)
+        record->cleanup(record->userData);
+    delete record;
+}
+
+bool IsRecord(void* callUserData, void* record)
+{
+    return callUserData == record;
+}
+
+} // namespace
+
+void WWW::CallWhenDonePoll(Object* object, void* userData)
+{
+    auto* record = static_cast<CallWhenDoneRecord*>(userData);
+    if (!record->download->IsDone())
+        return;
+    record->callback(object, record->userData);
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->CancelCallDelayed(PPtr<Object>(object), &WWW::CallWhenDonePoll, &IsRecord, record);
+}
+
+void WWW::CallWhenDone(WWW* download, DelayedCall* callback, Object* object, void* userData, CleanupUserData* cleanup)
+{
+    download->Retain();
+    auto* record = new CallWhenDoneRecord{download, callback, userData, cleanup};
+    CallDelayed(&WWW::CallWhenDonePoll, PPtr<Object>(object), 0.0f, record, -1.0f, &CleanupCallWhenDone,
+                DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame);
+}
+
 void UpdateWWWDownloads()
 {
+    iPhoneWWW::DeletePendingReleases();
     OSHttpTransfer::PollAll();
 }
 

@@ -13,6 +13,9 @@ namespace Mirel
 {
 
 class MirelWebStream;
+class Object;
+typedef void DelayedCall(Object* object, void* userData);
+typedef void CleanupUserData(void* userData);
 
 // The biggest download kept in memory: a larger announced length or body
 // ends the download with an error.
@@ -60,6 +63,15 @@ public:
     // Hands new bytes to the web stream, deciding first whether there is one.
     void FeedWebStream(bool complete);
 
+    // Calls callback(object, userData) once the download is done (checked
+    // every frame), holding a reference until then. Cancelling the call (the
+    // object's destruction among the ways) releases the download and runs
+    // cleanup(userData) when given.
+    static void CallWhenDone(WWW* download, DelayedCall* callback, Object* object, void* userData,
+                             CleanupUserData* cleanup);
+    // The repeating call CallWhenDone schedules, for cancelling by callback.
+    static void CallWhenDonePoll(Object* object, void* userData);
+
 protected:
     WWW(bool cached, int cacheVersion);
 
@@ -72,7 +84,8 @@ protected:
     std::string m_ResponseHeaders;
 };
 
-// Drives every running download (the transport's poll), on the main thread.
+// Drives every running download (the transport's poll), on the main thread;
+// first deletes the downloads whose last reference went on another thread.
 void UpdateWWWDownloads();
 
 } // namespace Mirel

@@ -1,5 +1,6 @@
 #include "Runtime/WebStream/iPhoneWWW.h"
 
+#include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/WebStream/MirelWebStream.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace Mirel
 {
@@ -34,7 +36,21 @@ std::string PercentDecode(const std::string& text)
     return decoded;
 }
 
+std::mutex s_PendingMutex;
+std::vector<iPhoneWWW*> s_PendingDeletes;
+
 } // namespace
+
+void iPhoneWWW::DeletePendingReleases()
+{
+    std::vector<iPhoneWWW*> pending;
+    {
+        std::lock_guard<std::mutex> lock(s_PendingMutex);
+        pending.swap(s_PendingDeletes);
+    }
+    for (iPhoneWWW* download : pending)
+        delete download;
+}
 
 double ComputeDownloadETA(unsigned received, unsigned expected, double startTime, double now)
 {
@@ -126,8 +142,15 @@ void iPhoneWWW::Release()
         std::lock_guard<std::mutex> lock(m_Mutex);
         last = --m_Counter <= 0;
     }
-    if (last)
+    if (!last)
+        return;
+    if (CurrentThreadIsMainThread())
+    {
         delete this;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_PendingMutex);
+    s_PendingDeletes.push_back(this);
 }
 
 void iPhoneWWW::Fail(const char* error)

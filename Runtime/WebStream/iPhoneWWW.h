@@ -38,6 +38,10 @@ public:
     int GetDownloadKind() override { return 1; }
     int GetExpectedSize() override;
 
+    // Deletes the downloads whose last reference went on another thread
+    // (a managed finalizer's): their transfer belongs to the main thread.
+    static void DeletePendingReleases();
+
     // The user name and password taken out of the URL (tests).
     const std::string& GetUser() const { return m_User; }
 
