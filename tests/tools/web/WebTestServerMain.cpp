@@ -10,13 +10,15 @@
 
 int main()
 {
-    Mirel::HttpTestServer server([](const Mirel::HttpTestRequest& request) {
-        if (request.method == "GET" && request.target == "/hello")
+    Mirel::HttpTestServer server(
+        [](const Mirel::HttpTestRequest& request)
+        {
+            if (request.method == "GET" && request.target == "/hello")
+                return Mirel::HttpTestScript{
+                    Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "hello from the test server"))};
             return Mirel::HttpTestScript{
-                Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "hello from the test server"))};
-        return Mirel::HttpTestScript{
-            Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, request.method + " " + request.body))};
-    });
+                Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, request.method + " " + request.body))};
+        });
     std::printf("port %d\n", server.Port());
     std::fflush(stdout);
     std::string line;
