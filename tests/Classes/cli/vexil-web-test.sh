@@ -29,8 +29,11 @@ port="${line#port }"
 [ -n "$port" ] && [ "$port" != "$line" ]
 check server-port $? "no port from the server: $line"
 
-MIREL_TEST_WEB_URL="http://127.0.0.1:$port" XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless \
-    --fixed-fps 30 --quit-after 600 >"$work/out" 2>"$work/err" </dev/null
+# Headless frames run back to back, so no frame count bounds the downloads:
+# the script quits once both are done, and a generous time limit stands in
+# for a hang.
+MIREL_TEST_WEB_URL="http://127.0.0.1:$port" XDG_DATA_HOME="$work/xdg" timeout 100 "$vexil" --data "$work/Data" \
+    --headless --fixed-fps 30 >"$work/out" 2>"$work/err" </dev/null
 status=$?
 exec 3>&- 4<&-
 wait "$server_pid"
