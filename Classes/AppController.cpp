@@ -2,17 +2,23 @@
 #include "Classes/MirelViewController.h"
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
+#include "Classes/PushNotifications.h"
 #include "Classes/WebViewController.h"
 #include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/utsname.h>
+#include <unistd.h>
+#include <vector>
 
 namespace Mirel
 {
@@ -40,6 +46,7 @@ const char* const AppController::kAppOpenMarkerFile = "admob_app_open";
 AppController::~AppController()
 {
     WaitForAppOpenPing();
+    WaitForPushRegistration();
     m_Dispatcher.Stop();
     m_Pacer.Stop();
     m_Advertising.reset();
@@ -53,8 +60,18 @@ AppController::~AppController()
 bool AppController::DidFinishLaunching()
 {
     m_PutLine("-> applicationDidFinishLaunching()");
-    // Remote notifications and the analytics session have no service on this
-    // platform.
+    // Badge, sound and alert. The platform has no push service: the device's
+    // token is a stand-in made from its identifier.
+    SetRegisteredPushTypes(7);
+    const std::string identifier =
+        m_Settings.deviceIdentifier.empty() ? OSGetDeviceUniqueIdentifier() : m_Settings.deviceIdentifier;
+    DidRegisterForRemoteNotifications(SHA1HexLower("push-token:" + identifier));
+    if (!m_Settings.pushLaunchPayloadPath.empty())
+    {
+        std::string error;
+        if (!StorePushPayloadFile(m_Settings.pushLaunchPayloadPath, true, false, error))
+            m_PutLine(error.c_str());
+    }
     MoviePlayerContext::SetMovieDuration(m_Settings.movieSeconds);
     m_Accelerometer.SetConstant(m_Settings.accelerometerConstant[0], m_Settings.accelerometerConstant[1],
                                 m_Settings.accelerometerConstant[2]);
@@ -64,6 +81,21 @@ bool AppController::DidFinishLaunching()
         m_PutLine(error.c_str());
     if (!m_Settings.appIsHD && m_Settings.appOpenPingEnabled)
         m_AppOpenPingThread = std::thread([this] { ReportAppOpenToAdMob(); });
+    // The analytics session, when the analytics module is there.
+    typedef void (*StartSession)();
+    typedef void (*SetEventLogging)(bool);
+    const StartupRegistry& registry = GetStartupRegistry();
+    const auto startSession = reinterpret_cast<StartSession>(registry.FindNativeEntryPoint("MP_StartSession"));
+    const auto setEventLogging = reinterpret_cast<SetEventLogging>(registry.FindNativeEntryPoint("MP_SetEventLogging"));
+    if (startSession && setEventLogging)
+    {
+        startSession();
+        setEventLogging(false);
+    }
+    else
+    {
+        m_PutLine("WARNING: no analytics module (MP_StartSession, MP_SetEventLogging): no analytics session");
+    }
     StartMirel();
     if (m_Settings.advertisingEnabled && m_Settings.advertisingClient && !m_Settings.advertisingAppId.empty())
         m_Advertising.reset(new ChartBoostController(*m_Settings.advertisingClient, m_Settings.advertisingAppId,
@@ -90,6 +122,7 @@ void AppController::StartMirel()
 
 void AppController::Repaint()
 {
+    ReceivePushInbox();
     FeedInputReplay();
     PlayerInputStep();
     m_Player.PlayerLoopStep();
@@ -235,6 +268,80 @@ void AppController::ReportAppOpenToAdMob()
     if (!response.ok || response.status != 200 || response.body.empty())
         return;
     std::ofstream(marker, std::ios::binary | std::ios::trunc);
+}
+
+void AppController::DidRegisterForRemoteNotifications(const std::string& deviceToken)
+{
+    if (m_Settings.pushHost.empty())
+        return;
+    PushRegistration registration;
+    registration.appName = m_Settings.appName;
+    registration.appVersion = m_Settings.appVersion;
+    registration.deviceUid =
+        m_Settings.deviceIdentifier.empty() ? OSGetDeviceUniqueIdentifier() : m_Settings.deviceIdentifier;
+    typedef const char* (*HardwareDigest)();
+    if (const auto digest = reinterpret_cast<HardwareDigest>(
+            GetStartupRegistry().FindNativeEntryPoint("SI_GetHardwareIDSHA1HashDigest")))
+    {
+        const char* text = digest();
+        registration.deviceUidSha1 = text ? text : "";
+    }
+    else
+    {
+        registration.deviceUidSha1 = SHA1HexLower(registration.deviceUid);
+    }
+    registration.deviceToken = deviceToken;
+    char hostName[256] = {};
+    if (gethostname(hostName, sizeof(hostName) - 1) == 0)
+        registration.deviceName = hostName;
+    utsname system = {};
+    if (uname(&system) == 0)
+    {
+        registration.deviceModel = system.machine;
+        registration.deviceVersion = system.release;
+    }
+    const std::string url = BuildPushRegistrationUrl(m_Settings.pushHost, registration);
+    if (url.empty())
+    {
+        m_PutLine("push host setting is not a host name: no registration");
+        return;
+    }
+    // The response is not read.
+    m_PushRegistrationThread = std::thread(
+        [this, url]
+        {
+            if (m_Settings.httpGet)
+                m_Settings.httpGet(url);
+            else
+                OSHttpGet(url, 10);
+        });
+}
+
+void AppController::WaitForPushRegistration()
+{
+    if (m_PushRegistrationThread.joinable())
+        m_PushRegistrationThread.join();
+}
+
+void AppController::ReceivePushInbox()
+{
+    if (m_Settings.pushInboxPath.empty())
+        return;
+    std::error_code code;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(m_Settings.pushInboxPath, code), end; !code && it != end;
+         it.increment(code))
+        files.push_back(it->path());
+    // Arrival order: by name.
+    std::sort(files.begin(), files.end());
+    const bool active = m_Player.GetPlayerPauseState() == kPlayerRunning;
+    for (const std::filesystem::path& file : files)
+    {
+        std::string error;
+        if (!StorePushPayloadFile(file.string(), false, active, error))
+            m_PutLine(error.c_str());
+        std::filesystem::remove(file, code);
+    }
 }
 
 void AppController::WaitForAppOpenPing()

@@ -62,6 +62,16 @@ struct AppControllerSettings
     // How long a full-screen movie lasts (no video is decoded; 0: it ends at
     // the next frame).
     double movieSeconds = 0.0;
+    // Push notifications: the game's push server (empty: no registration is
+    // sent), the payload the application is launched with (--push-payload)
+    // and the folder whose files are notifications received while running
+    // (each read the next frame, then removed). Empty: none.
+    std::string pushHost;
+    std::string pushLaunchPayloadPath;
+    std::string pushInboxPath;
+    // Sent with the registration.
+    std::string appName = "Vexil";
+    std::string appVersion;
 };
 
 class AppController : public OSApplicationEvents
@@ -122,6 +132,13 @@ public:
     void WaitForAppOpenPing();
     static const char* const kAppOpenMarkerFile; // "admob_app_open"
 
+    // application:didRegisterForRemoteNotificationsWithDeviceToken: the
+    // registration GET to the push host (on a background thread).
+    void DidRegisterForRemoteNotifications(const std::string& deviceToken);
+    void WaitForPushRegistration();
+    // Reads the notifications that arrived in the push inbox folder.
+    void ReceivePushInbox();
+
 private:
     void ApplyInterstitialRule();
     // The replayed input of the frame about to run, delivered at the start
@@ -145,6 +162,7 @@ private:
     bool m_OS30 = false;
     bool m_Terminated = false;
     std::thread m_AppOpenPingThread;
+    std::thread m_PushRegistrationThread;
 };
 
 } // namespace Mirel

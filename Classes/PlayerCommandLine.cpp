@@ -53,6 +53,8 @@ std::string GetPlayerUsageText()
            "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
            "  --input-replay FILE play the touches, keys, text and accelerometer readings\n"
            "                      in FILE, frame by frame (the README describes it)\n"
+           "  --push-payload FILE launch as if opened by the push notification whose\n"
+           "                      JSON payload is in FILE\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n";
 }
@@ -64,7 +66,8 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
     {
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
-                                option == "--quit-after" || option == "--screenshot" || option == "--input-replay";
+                                option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
+                                option == "--push-payload";
         if (takesValue && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
@@ -138,6 +141,15 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.inputReplayPath = value;
+        }
+        else if (option == "--push-payload")
+        {
+            if (value.empty())
+            {
+                error = "option --push-payload needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.pushPayloadPath = value;
         }
         else
         {

@@ -23,6 +23,8 @@ struct PlayerOptions
     std::string screenshotPath;
     // Input replayed frame by frame (OSInputReplay.h); empty: none.
     std::string inputReplayPath;
+    // The push notification the application is launched with; empty: none.
+    std::string pushPayloadPath;
     bool help = false;
     bool version = false;
 };

@@ -1,4 +1,5 @@
 #include "Classes/RegisterMonoModules.h"
+#include "Classes/PushNotifications.h"
 #include "Runtime/Misc/StartupRegistry.h"
 
 namespace Mirel
@@ -27,6 +28,9 @@ void RegisterMonoModules()
     // analytics, motion, push notifications, social network, system
     // information) are entered by each module in its group's place
     // (StartupRegistry::RegisterNativeEntryPoint) as the modules are built.
+
+    // Push notifications: the shell's own.
+    RegisterPushNotificationEntryPoints();
 }
 
 } // namespace Mirel

@@ -291,6 +291,11 @@ int main(int argc, char** argv)
         AppControllerSettings settings;
         settings.bundlePath = bundlePath;
         settings.documentsPath = GetDocumentsPath();
+        settings.pushLaunchPayloadPath = options.pushPayloadPath;
+        // Notifications that arrive while the game runs are files dropped
+        // here (the README describes them).
+        if (!settings.documentsPath.empty())
+            settings.pushInboxPath = AppendPathName(settings.documentsPath, "PushInbox");
         settings.inputReplay = options.inputReplayPath.empty() ? nullptr : &inputReplay;
         // A fixed frame rate already decouples game time from real time;
         // off-screen there is no display to keep pace with, so frames run

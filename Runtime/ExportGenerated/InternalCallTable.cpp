@@ -58,6 +58,7 @@
 #include "Runtime/ExportGenerated/MirelEngineTexture2D.h"
 #include "Runtime/ExportGenerated/MirelEngineTime.h"
 #include "Runtime/ExportGenerated/MirelEngineTransform.h"
+#include "Runtime/ExportGenerated/MirelEngineWWW.h"
 #include "Runtime/ExportGenerated/MirelEngineiPhoneKeyboard.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
@@ -108,6 +109,12 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.ScriptableObject::.ctor", ScriptableObject_CUSTOM_ctor),
     MIREL_ICALL("MirelEngine.ScriptableObject::CreateInstanceFromType", ScriptableObject_CUSTOM_CreateInstanceFromType),
     MIREL_ICALL("MirelEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine),
+    MIREL_ICALL("MirelEngine.WWW::InitWWW", WWW_CUSTOM_InitWWW),
+    MIREL_ICALL("MirelEngine.WWW::DestroyWWW", WWW_CUSTOM_DestroyWWW),
+    MIREL_ICALL("MirelEngine.WWW::get_isDone", WWW_Get_Custom_PropIsDone),
+    MIREL_ICALL("MirelEngine.WWW::get_error", WWW_Get_Custom_PropError),
+    MIREL_ICALL("MirelEngine.WWW::get_bytes", WWW_Get_Custom_PropBytes),
+    MIREL_ICALL("MirelEngine.WWW::get_responseHeadersString", WWW_Get_Custom_PropResponseHeadersString),
     MIREL_ICALL("MirelEngine.AsyncOperation::InternalDestroy", AsyncOperation_CUSTOM_InternalDestroy),
     MIREL_ICALL_FUNCTION("MirelEngine.GameObject::CreatePrimitive", CreatePrimitive),
     MIREL_ICALL("MirelEngine.GameObject::GetComponent", GameObject_CUSTOM_GetComponent),

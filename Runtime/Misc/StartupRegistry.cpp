@@ -10,8 +10,8 @@ namespace Mirel
 // group off it.
 constexpr bool kPending = true;
 const NativeEntryPointGroup kNativeEntryPointGroups[kNativeEntryPointGroupCount] = {
-    {"CL_", 11, kPending},     {"Log", 1, kPending},  {"GCLib_", 44, kPending}, {"MP_", 6, kPending},
-    {"MotLib_", 12, kPending}, {"PN_", 18, kPending}, {"SL_", 48, kPending},    {"SI_", 28, kPending},
+    {"CL_", 11, kPending},     {"Log", 1, kPending}, {"GCLib_", 44, kPending}, {"MP_", 6, kPending},
+    {"MotLib_", 12, kPending}, {"PN_", 18, false},   {"SL_", 48, kPending},    {"SI_", 28, kPending},
 };
 
 void StartupRegistry::RegisterMonoModule(const std::string& assemblyName)

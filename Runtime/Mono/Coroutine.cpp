@@ -10,6 +10,7 @@
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/WebStream/WWW.h"
 
 #include <atomic>
 #include <cstring>
@@ -221,6 +222,13 @@ void Coroutine::Run(Coroutine* coroutine)
     {
         WaitForAsyncOperation(coroutine, operation);
     }
+    else if (WWW* download = NativeHandleOf<WWW>(current, valueClass, common.www))
+    {
+        // Checked every frame; the coroutine resumes the frame it is done.
+        ++coroutine->m_RefCount;
+        WWW::CallWhenDone(download, Coroutine::ContinueCoroutine, coroutine->m_Behaviour, coroutine,
+                          Coroutine::CleanupCoroutine);
+    }
     else
     {
         // Anything else: the next frame.
@@ -403,7 +411,10 @@ void MonoBehaviour::StopAllCoroutines()
         return;
     // Cancelling runs each continuation's clean-up, which drops its reference.
     if (DelayedCallManager* manager = GetDelayedCallManager())
+    {
         manager->CancelCallDelayed(PPtr<Object>(this), Coroutine::ContinueCoroutine, nullptr, nullptr);
+        manager->CancelCallDelayed(PPtr<Object>(this), WWW::CallWhenDonePoll, nullptr, nullptr);
+    }
     while (!m_ActiveCoroutines.empty())
     {
         Coroutine* coroutine = m_ActiveCoroutines.front().GetData();

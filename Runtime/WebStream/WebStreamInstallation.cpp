@@ -2,13 +2,26 @@
 
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/WebStream/MirelWebStream.h"
+#include "Runtime/WebStream/WWW.h"
 
 namespace Mirel
 {
 
+namespace
+{
+
+// Downloads first, so that the bytes that arrived this frame are counted.
+void UpdateDownloadsAndWebStreams()
+{
+    UpdateWWWDownloads();
+    UpdateWebStreams();
+}
+
+} // namespace
+
 void InstallWebStreams()
 {
-    SetPlayerLoopPhase(kPhaseWebStreams, &UpdateWebStreams);
+    SetPlayerLoopPhase(kPhaseWebStreams, &UpdateDownloadsAndWebStreams);
 }
 
 } // namespace Mirel

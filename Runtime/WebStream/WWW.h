@@ -1,0 +1,91 @@
+#pragma once
+
+// The engine's download object behind the scripts' WWW class: one HTTP GET
+// or POST, progress, the received bytes, an error text and completion. A
+// download whose first bytes are a compressed web stream's header feeds a
+// MirelWebStream as it arrives, and is then done when the stream is.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Mirel
+{
+
+class MirelWebStream;
+class Object;
+typedef void DelayedCall(Object* object, void* userData);
+typedef void CleanupUserData(void* userData);
+
+// The biggest download kept in memory: a larger announced length or body
+// ends the download with an error.
+constexpr uint64_t kMaxWWWDownloadBytes = uint64_t(512) << 20;
+extern const char* const kWWWCancelledError;
+extern const char* const kWWWOutOfMemoryError;
+extern const char* const kWWWTooLargeError;
+
+class WWW
+{
+public:
+    using Headers = std::map<std::string, std::string>;
+
+    // postLength above 0 with postData makes a POST carrying the headers; else
+    // a plain GET without them. The count starts at 0.
+    static WWW* Create(const char* url, const char* postData, int postLength, const Headers& headers, bool cached,
+                       int cacheVersion);
+
+    virtual ~WWW();
+    virtual void Retain() = 0;
+    virtual void Release() = 0;
+    virtual const uint8_t* GetData() = 0;
+    virtual const uint8_t* GetPartialData() = 0;
+    virtual int GetSize() = 0;
+    virtual int GetPartialSize() = 0;
+    virtual double GetETA() = 0;
+    // Around reading GetPartialData/GetPartialSize while the download runs.
+    virtual void LockPartialData() = 0;
+    virtual void UnlockPartialData() = 0;
+    virtual void Cancel() = 0;
+    virtual bool IsDone() = 0;
+    virtual float GetProgress() = 0;
+    virtual float GetUploadProgress() = 0;
+    virtual const char* GetError() = 0;
+    virtual const char* GetUrl() = 0;
+    virtual std::string GetResponseHeaders();
+    virtual bool IsDownloadFinished() = 0;
+    virtual void BlockUntilDone() = 0;
+    virtual bool HasCrossDomainPolicy();
+    virtual int GetDownloadKind() = 0;
+    virtual MirelWebStream* GetWebStream();
+    virtual void SetThreadPriority(int priority);
+    virtual int GetExpectedSize() = 0;
+
+    // Hands new bytes to the web stream, deciding first whether there is one.
+    void FeedWebStream(bool complete);
+
+    // Calls callback(object, userData) once the download is done (checked
+    // every frame), holding a reference until then. Cancelling the call (the
+    // object's destruction among the ways) releases the download and runs
+    // cleanup(userData) when given.
+    static void CallWhenDone(WWW* download, DelayedCall* callback, Object* object, void* userData,
+                             CleanupUserData* cleanup);
+    // The repeating call CallWhenDone schedules, for cancelling by callback.
+    static void CallWhenDonePoll(Object* object, void* userData);
+
+protected:
+    WWW(bool cached, int cacheVersion);
+
+    MirelWebStream* m_WebStream = nullptr;
+    bool m_StreamDecided = false;
+    int m_BytesHandedToStream = 0;
+    bool m_Cached = false;
+    int m_CacheVersion = 0;
+    int m_ThreadPriority = 2;
+    std::string m_ResponseHeaders;
+};
+
+// Drives every running download (the transport's poll), on the main thread;
+// first deletes the downloads whose last reference went on another thread.
+void UpdateWWWDownloads();
+
+} // namespace Mirel

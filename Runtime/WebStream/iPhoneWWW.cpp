@@ -1,0 +1,270 @@
+#include "Runtime/WebStream/iPhoneWWW.h"
+
+#include "Runtime/Threads/ThreadID.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MonotonicClock.h"
+#include "Runtime/WebStream/MirelWebStream.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Mirel
+{
+
+namespace
+{
+
+std::string PercentDecode(const std::string& text)
+{
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() + 0 && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+        {
+            decoded += char(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        }
+        else
+        {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+std::mutex s_PendingMutex;
+std::vector<iPhoneWWW*> s_PendingDeletes;
+
+} // namespace
+
+void iPhoneWWW::DeletePendingReleases()
+{
+    std::vector<iPhoneWWW*> pending;
+    {
+        std::lock_guard<std::mutex> lock(s_PendingMutex);
+        pending.swap(s_PendingDeletes);
+    }
+    for (iPhoneWWW* download : pending)
+        delete download;
+}
+
+double ComputeDownloadETA(unsigned received, unsigned expected, double startTime, double now)
+{
+    if (expected == 0)
+        return 0.0;
+    const double remaining = expected > received ? double(expected - received) : 0.0;
+    const double elapsed = now - startTime < 0.1 ? 0.1 : now - startTime;
+    const double rate = double(received) / elapsed;
+    return double(float(remaining / rate));
+}
+
+iPhoneWWW::iPhoneWWW(const char* url, const char* postData, int postLength, const Headers& headers, bool cached,
+                     int cacheVersion)
+    : WWW(cached, cacheVersion)
+{
+    m_Delegate.allocSize = 2;
+    m_Delegate.data = static_cast<uint8_t*>(std::calloc(2, 1));
+    m_Delegate.eta = std::numeric_limits<double>::infinity();
+    m_Delegate.startTime = GetSecondsSinceStartup();
+
+    // User information sits between "://" and the first "@" of the
+    // authority (before any "/", "?" or "#"); an "@" further on is part of
+    // the path or query and stays.
+    m_Url = url != nullptr ? url : "";
+    std::string password;
+    const size_t schemeEnd = m_Url.find("://");
+    const size_t authorityBegin = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const size_t authorityEnd = m_Url.find_first_of("/?#", authorityBegin);
+    const size_t at = m_Url.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd - 1);
+    if (at != std::string::npos && at >= authorityBegin)
+    {
+        const std::string userInfo = m_Url.substr(authorityBegin, at - authorityBegin);
+        const size_t colon = userInfo.find(':');
+        m_User = PercentDecode(userInfo.substr(0, colon));
+        if (colon != std::string::npos)
+            password = PercentDecode(userInfo.substr(colon + 1));
+        m_Url.erase(authorityBegin, at + 1 - authorityBegin);
+    }
+
+    OSHttpRequest request;
+    request.url = m_Url;
+    request.user = m_User;
+    request.password = password;
+    request.maxBodyBytes = kMaxWWWDownloadBytes;
+    if (postData != nullptr && postLength > 0)
+    {
+        request.post = true;
+        request.body.assign(postData, postData + postLength);
+        // The map's entries replace the length of the same name, as a
+        // request's header fields do.
+        Headers sent;
+        sent["Content-Length"] = std::to_string(postLength);
+        for (const auto& header : headers)
+        {
+            for (auto it = sent.begin(); it != sent.end(); ++it)
+            {
+                if (strcasecmp(it->first.c_str(), header.first.c_str()) == 0)
+                {
+                    sent.erase(it);
+                    break;
+                }
+            }
+            sent[header.first] = header.second;
+        }
+        request.headers.assign(sent.begin(), sent.end());
+    }
+    m_Transfer = OSHttpTransfer::Start(request, this);
+    if (m_Transfer == nullptr)
+        Fail("WWW: no HTTP client");
+}
+
+iPhoneWWW::~iPhoneWWW()
+{
+    if (m_Transfer != nullptr)
+        m_Transfer->Cancel();
+    std::free(m_Delegate.data);
+}
+
+void iPhoneWWW::Retain()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ++m_Counter;
+}
+
+void iPhoneWWW::Release()
+{
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        last = --m_Counter <= 0;
+    }
+    if (!last)
+        return;
+    if (CurrentThreadIsMainThread())
+    {
+        delete this;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_PendingMutex);
+    s_PendingDeletes.push_back(this);
+}
+
+void iPhoneWWW::Fail(const char* error)
+{
+    if (m_Transfer != nullptr)
+    {
+        m_Transfer->Cancel();
+        m_Transfer = nullptr;
+    }
+    m_Delegate.error = error;
+    m_Delegate.finished = true;
+    // The stream would otherwise wait for bytes that never come.
+    if (m_WebStream != nullptr)
+        m_WebStream->FailDownload(error == kWWWCancelledError || error == kWWWOutOfMemoryError ||
+                                          error == kWWWTooLargeError
+                                      ? error
+                                      : "WWW download failed");
+}
+
+void iPhoneWWW::Cancel()
+{
+    if (m_Delegate.finished)
+        return;
+    m_Delegate.aborted = true;
+    Fail(kWWWCancelledError);
+}
+
+bool iPhoneWWW::IsDone()
+{
+    if (m_WebStream != nullptr)
+        return m_WebStream->IsReady() || m_WebStream->GetError() != nullptr;
+    return m_Delegate.finished;
+}
+
+float iPhoneWWW::GetProgress()
+{
+    if (m_Delegate.estimatedSize > 0)
+        return float(m_Delegate.size) / float(m_Delegate.estimatedSize);
+    return 0.0f;
+}
+
+void iPhoneWWW::BlockUntilDone()
+{
+    if (m_WebStream != nullptr)
+        m_WebStream->WaitForDecompression();
+}
+
+int iPhoneWWW::GetExpectedSize()
+{
+    if (m_Delegate.estimatedSize != 0)
+        return int(m_Delegate.estimatedSize);
+    if (m_WebStream != nullptr && m_WebStream->IsHeaderParsed())
+        return int(m_WebStream->GetHeader().completeFileSize);
+    return 0;
+}
+
+void iPhoneWWW::OnHttpResponse(uint64_t expectedLength, const std::string& headerText)
+{
+    // Beyond the cap the transfer fails by itself before any data.
+    if (expectedLength > 0 && expectedLength <= kMaxWWWDownloadBytes)
+        m_Delegate.estimatedSize = unsigned(expectedLength);
+    m_ResponseHeaders = headerText;
+    m_Delegate.uploadFinished = true;
+}
+
+bool iPhoneWWW::OnHttpData(const uint8_t* bytes, size_t length)
+{
+    if (uint64_t(m_Delegate.size) + length > kMaxWWWDownloadBytes)
+    {
+        m_Transfer = nullptr; // stopped by the false below
+        Fail(kWWWTooLargeError);
+        return false;
+    }
+    if (m_Delegate.size + length > m_Delegate.allocSize)
+    {
+        const uint64_t expected = uint64_t(GetExpectedSize() > 0 ? GetExpectedSize() : 0);
+        uint64_t capacity = 0;
+        if (expected >= uint64_t(m_Delegate.allocSize) + length && expected <= kMaxWWWDownloadBytes)
+            capacity = expected;
+        else
+            capacity = uint64_t(double(m_Delegate.allocSize) * 1.5 + double(length));
+        if (capacity < uint64_t(m_Delegate.size) + length)
+            capacity = uint64_t(m_Delegate.size) + length;
+        if (capacity > kMaxWWWDownloadBytes)
+            capacity = kMaxWWWDownloadBytes;
+        void* grown = std::realloc(m_Delegate.data, size_t(capacity));
+        if (grown == nullptr)
+        {
+            ErrorString(kWWWOutOfMemoryError);
+            m_Transfer = nullptr;
+            Fail(kWWWOutOfMemoryError);
+            return false;
+        }
+        m_Delegate.data = static_cast<uint8_t*>(grown);
+        m_Delegate.allocSize = unsigned(capacity);
+    }
+    std::memcpy(m_Delegate.data + m_Delegate.size, bytes, length);
+    m_Delegate.size += unsigned(length);
+    m_Delegate.eta =
+        ComputeDownloadETA(m_Delegate.size, m_Delegate.estimatedSize, m_Delegate.startTime, GetSecondsSinceStartup());
+    FeedWebStream(false);
+    return true;
+}
+
+void iPhoneWWW::OnHttpFinished(const char* error)
+{
+    m_Transfer = nullptr; // the transport drops it after this call
+    if (error != nullptr)
+    {
+        Fail(error);
+        return;
+    }
+    m_Delegate.finished = true;
+    FeedWebStream(true);
+}
+
+} // namespace Mirel

@@ -1,0 +1,297 @@
+#include "Platform/os/OSHttpTransfer.h"
+#include "Runtime/WebStream/MirelWebStream.h"
+#include "Runtime/WebStream/WWW.h"
+#include "Runtime/WebStream/iPhoneWWW.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/WebStreamFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+using namespace Mirel;
+
+namespace
+{
+
+// Runs the frame's download and stream updates until the condition holds
+// (at most a minute).
+template <class Condition>
+bool Pump(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        UpdateWWWDownloads();
+        UpdateWebStreams();
+        OSHttpTransfer::WaitForActivity(10);
+    }
+    return true;
+}
+
+// A download held by the test, released at the end of the scope.
+struct Download
+{
+    WWW* www;
+    explicit Download(const std::string& url, const std::string& post = "", const WWW::Headers& headers = {})
+        : www(WWW::Create(url.c_str(), post.empty() ? nullptr : post.data(), int(post.size()), headers, false, 0))
+    {
+        www->Retain();
+    }
+    ~Download() { www->Release(); }
+    WWW* operator->() { return www; }
+    std::string Bytes() { return std::string(reinterpret_cast<const char*>(www->GetData()), size_t(www->GetSize())); }
+    bool WaitDone()
+    {
+        return Pump([&] { return www->IsDone(); });
+    }
+};
+
+HttpTestScript Reply(const std::string& response)
+{
+    return {HttpTestStep::Send(response)};
+}
+
+} // namespace
+
+TEST(WWW, GetReadsBytesAndHeadersAndSendsNoGivenHeaders)
+{
+    HttpTestServer server([](const HttpTestRequest&)
+                          { return Reply(HttpTestResponse(200, "hello web", "X-Kind: greeting\r\n")); });
+    Download get(server.Url("/a?x=1"), "", {{"X-Custom", "1"}});
+    ASSERT_TRUE(get.WaitDone());
+    EXPECT_EQ(nullptr, get->GetError());
+    EXPECT_EQ("hello web", get.Bytes());
+    EXPECT_FLOAT_EQ(1.0f, get->GetProgress());
+    EXPECT_FLOAT_EQ(1.0f, get->GetUploadProgress());
+    EXPECT_EQ(0.0, get->GetETA());
+    EXPECT_EQ(9, get->GetExpectedSize());
+    EXPECT_NE(std::string::npos, get->GetResponseHeaders().find("X-Kind: greeting\r\n"));
+    EXPECT_EQ(0u, get->GetResponseHeaders().find("HTTP/1.1 200"));
+    const auto requests = server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("GET", requests[0].method);
+    EXPECT_EQ("/a?x=1", requests[0].target);
+    EXPECT_FALSE(requests[0].HasHeader("X-Custom"));
+    EXPECT_FALSE(requests[0].HasHeader("Content-Length"));
+}
+
+TEST(WWW, PostSendsBodyLengthAndEveryHeader)
+{
+    HttpTestServer server([](const HttpTestRequest&) { return Reply(HttpTestResponse(200, "ok")); });
+    Download post(server.Url("/form"), "name=A+B&n=5",
+                  {{"Content-Type", "application/x-www-form-urlencoded"}, {"X-Empty", ""}, {"X-Two", "b"}});
+    ASSERT_TRUE(post.WaitDone());
+    const auto requests = server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("POST", requests[0].method);
+    EXPECT_EQ("name=A+B&n=5", requests[0].body);
+    EXPECT_EQ("12", requests[0].Header("Content-Length"));
+    EXPECT_EQ("application/x-www-form-urlencoded", requests[0].Header("Content-Type"));
+    EXPECT_TRUE(requests[0].HasHeader("X-Empty"));
+    EXPECT_EQ("b", requests[0].Header("X-Two"));
+    EXPECT_FALSE(requests[0].HasHeader("Expect"));
+}
+
+TEST(WWW, HeaderWithLineBreakIsDropped)
+{
+    HttpTestServer server([](const HttpTestRequest&) { return Reply(HttpTestResponse(200, "ok")); });
+    Download post(server.Url("/"), "x", {{"X-Bad", "a\r\nX-Injected: 1"}, {"X-Good", "g"}});
+    ASSERT_TRUE(post.WaitDone());
+    const auto requests = server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_FALSE(requests[0].HasHeader("X-Injected"));
+    EXPECT_FALSE(requests[0].HasHeader("X-Bad"));
+    EXPECT_EQ("g", requests[0].Header("X-Good"));
+}
+
+TEST(WWW, WithoutLengthProgressAndExpectedSizeStayZeroUntilDone)
+{
+    HttpTestServer server(
+        [](const HttpTestRequest&)
+        {
+            return HttpTestScript{HttpTestStep::Send(HttpTestResponse(200, "first ", "", false)),
+                                  HttpTestStep::WaitGate(1), HttpTestStep::Send("second")};
+        });
+    Download get(server.Url("/stream"));
+    ASSERT_TRUE(Pump([&] { return get->GetPartialSize() == 6; }));
+    EXPECT_FALSE(get->IsDone());
+    EXPECT_EQ(0.0f, get->GetProgress());
+    EXPECT_EQ(0, get->GetExpectedSize());
+    EXPECT_EQ(0.0, get->GetETA()); // nothing to estimate without a length
+    server.OpenGate(1);
+    ASSERT_TRUE(get.WaitDone());
+    EXPECT_EQ(nullptr, get->GetError());
+    EXPECT_EQ("first second", get.Bytes());
+    EXPECT_EQ(nullptr, get->GetWebStream());
+    EXPECT_EQ(0.0, get->GetETA());
+}
+
+TEST(WWW, SignatureSplitOverPiecesCreatesTheWebStream)
+{
+    const std::string stream = BuildWebStream({{"level0", NoiseBytes(5000, 3)}});
+    HttpTestServer server(
+        [&](const HttpTestRequest&)
+        {
+            const std::string head = HttpTestResponse(200, "", "", false);
+            return HttpTestScript{HttpTestStep::Send(head + stream.substr(0, 3)), HttpTestStep::WaitGate(1),
+                                  HttpTestStep::Send(stream.substr(3))};
+        });
+    Download get(server.Url("/game.stream"));
+    ASSERT_TRUE(Pump([&] { return get->GetPartialSize() == 3; }));
+    EXPECT_EQ(nullptr, get->GetWebStream());
+    server.OpenGate(1);
+    ASSERT_TRUE(get.WaitDone());
+    ASSERT_NE(nullptr, get->GetWebStream());
+    EXPECT_TRUE(get->GetWebStream()->IsReady());
+    EXPECT_EQ(nullptr, get->GetWebStream()->GetError());
+    EXPECT_EQ(int(stream.size()), get->GetSize());
+}
+
+TEST(WWW, CutStreamDownloadEndsTheStreamWithAnError)
+{
+    const std::string stream = BuildWebStream({{"level0", NoiseBytes(300000, 4)}});
+    // The reply announces the whole stream and is cut after a thousand bytes.
+    HttpTestServer cutting(
+        [&](const HttpTestRequest&)
+        {
+            std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(stream.size()) + "\r\n\r\n";
+            return HttpTestScript{HttpTestStep::Send(head + stream.substr(0, 1000)), HttpTestStep::Cut()};
+        });
+    Download get(cutting.Url("/cut.stream"));
+    ASSERT_TRUE(get.WaitDone());
+    ASSERT_NE(nullptr, get->GetWebStream());
+    EXPECT_NE(nullptr, get->GetWebStream()->GetError());
+    EXPECT_NE(nullptr, get->GetError());
+}
+
+TEST(WWW, TransportFailuresEndDoneWithAnError)
+{
+    HttpTestServer server(
+        [](const HttpTestRequest& request)
+        {
+            if (request.target == "/cut")
+                return HttpTestScript{HttpTestStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"),
+                                      HttpTestStep::Cut()};
+            if (request.target == "/huge")
+                return Reply("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\nx");
+            return Reply(HttpTestResponse(200, "ok"));
+        });
+    // A port nobody listens on: taken from a server that is gone.
+    int closedPort = 0;
+    {
+        HttpTestServer gone([](const HttpTestRequest&) { return HttpTestScript{}; });
+        closedPort = gone.Port();
+    }
+    const std::string urls[] = {server.Url("/cut"), server.Url("/huge"),
+                                "http://127.0.0.1:" + std::to_string(closedPort) + "/", "file:///etc/hostname",
+                                "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/"};
+    for (const std::string& url : urls)
+    {
+        SCOPED_TRACE(url);
+        Download get(url);
+        ASSERT_TRUE(get.WaitDone());
+        ASSERT_NE(nullptr, get->GetError());
+    }
+}
+
+TEST(WWW, CancelEndsARunningDownloadButNotAFinishedOne)
+{
+    HttpTestServer server(
+        [](const HttpTestRequest& request)
+        {
+            if (request.target == "/slow")
+                return HttpTestScript{HttpTestStep::Send(HttpTestResponse(200, "a", "", false)),
+                                      HttpTestStep::WaitGate(1)};
+            return Reply(HttpTestResponse(200, "done"));
+        });
+    {
+        Download slow(server.Url("/slow"));
+        ASSERT_TRUE(Pump([&] { return slow->GetPartialSize() == 1; }));
+        slow->Cancel();
+        EXPECT_TRUE(slow->IsDone());
+        EXPECT_STREQ(kWWWCancelledError, slow->GetError());
+        EXPECT_EQ(0u, OSHttpTransfer::GetActiveCount());
+    }
+    server.OpenGate(1);
+    Download finished(server.Url("/fast"));
+    ASSERT_TRUE(finished.WaitDone());
+    finished->Cancel();
+    EXPECT_EQ(nullptr, finished->GetError());
+    EXPECT_EQ("done", finished.Bytes());
+}
+
+TEST(WWW, ReleasingARunningDownloadStopsItsTransfer)
+{
+    HttpTestServer server(
+        [](const HttpTestRequest&) {
+            return HttpTestScript{HttpTestStep::Send(HttpTestResponse(200, "a", "", false)), HttpTestStep::WaitGate(1)};
+        });
+    {
+        Download slow(server.Url("/slow"));
+        ASSERT_TRUE(Pump([&] { return slow->GetPartialSize() == 1; }));
+    }
+    EXPECT_EQ(0u, OSHttpTransfer::GetActiveCount());
+    server.OpenGate(1);
+}
+
+TEST(WWW, UrlCredentialsAnswerAChallengeOfThatHostOnly)
+{
+    HttpTestServer other(
+        [](const HttpTestRequest& request)
+        {
+            if (request.HasHeader("Authorization"))
+                return Reply(HttpTestResponse(200, "leaked"));
+            return Reply(HttpTestResponse(401, "no", "WWW-Authenticate: Basic realm=\"r\"\r\n"));
+        });
+    HttpTestServer server(
+        [&](const HttpTestRequest& request)
+        {
+            if (request.target == "/away")
+                return Reply(HttpTestResponse(302, "", "Location: " + other.Url("/secret") + "\r\n"));
+            if (!request.HasHeader("Authorization"))
+                return Reply(HttpTestResponse(401, "no", "WWW-Authenticate: Basic realm=\"r\"\r\n"));
+            return Reply(HttpTestResponse(200, "secret for " + request.Header("Authorization")));
+        });
+    const std::string base = "http://tester:p%40ss@127.0.0.1:" + std::to_string(server.Port());
+    {
+        Download get(base + "/secret");
+        ASSERT_TRUE(get.WaitDone());
+        EXPECT_EQ(server.Url("/secret"), get->GetUrl());
+        // "tester:p@ss" in base64.
+        EXPECT_EQ("secret for Basic dGVzdGVyOnBAc3M=", get.Bytes());
+        const auto requests = server.Requests();
+        ASSERT_EQ(2u, requests.size());
+        EXPECT_FALSE(requests[0].HasHeader("Authorization"));
+    }
+    {
+        Download get(base + "/away");
+        ASSERT_TRUE(get.WaitDone());
+        EXPECT_EQ("no", get.Bytes());
+        for (const HttpTestRequest& request : other.Requests())
+            EXPECT_FALSE(request.HasHeader("Authorization"));
+    }
+}
+
+TEST(WWW, AtSignOnlyInTheQueryLeavesTheUrlWhole)
+{
+    HttpTestServer server([](const HttpTestRequest&) { return Reply(HttpTestResponse(200, "ok")); });
+    const std::string url = server.Url("/mail?to=a@b");
+    Download get(url);
+    ASSERT_TRUE(get.WaitDone());
+    EXPECT_EQ(url, get->GetUrl());
+    ASSERT_EQ(1u, server.Requests().size());
+    EXPECT_EQ("/mail?to=a@b", server.Requests()[0].target);
+    EXPECT_FALSE(server.Requests()[0].HasHeader("Authorization"));
+}
+
+TEST(WWW, ETAFollowsTheRate)
+{
+    EXPECT_EQ(0.0, ComputeDownloadETA(10, 0, 0.0, 5.0));
+    EXPECT_DOUBLE_EQ(10.0, ComputeDownloadETA(50, 100, 0.0, 10.0));
+    EXPECT_EQ(0.0, ComputeDownloadETA(200, 100, 0.0, 10.0));
+    EXPECT_TRUE(std::isinf(ComputeDownloadETA(0, 100, 0.0, 10.0)));
+}
