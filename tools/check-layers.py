@@ -45,7 +45,7 @@ LAYERS = [
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"],
      ["core", "gfx-device", "player", "platform-os"], []),
-    ("network", ["Runtime/Network"], ["core", "net-kit"], []),
+    ("network", ["Runtime/Network"], ["core", "net-kit", "gfx-device", "player"], []),
     ("dynamics", ["Runtime/Dynamics"], ["core", "platform-physics", "gfx-device", "player"], []),
     ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],

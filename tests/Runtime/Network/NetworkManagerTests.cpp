@@ -1,0 +1,473 @@
+#include "Platform/net/NetPeer.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "support/ClassRegistration.h"
+#include "support/EngineTestReset.h"
+#include "support/FakeClock.h"
+#include "support/LogCapture.h"
+#include "support/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Mirel;
+
+namespace
+{
+
+typedef std::vector<std::pair<std::string, int>> Messages;
+
+// Records the script messages the manager broadcasts (name, integer
+// argument or -9999 without one).
+class RecordingDependencies : public PlayerLibraryDependencies
+{
+public:
+    RecordingDependencies() { m_Previous = SetPlayerDependencies(this); }
+    ~RecordingDependencies() override { SetPlayerDependencies(m_Previous); }
+    void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data) override
+    {
+        sent.emplace_back(message.messageName, data.type == kIntMessageParameter ? int(int32_t(data.data)) : -9999);
+    }
+    Messages sent;
+
+private:
+    PlayerDependencies* m_Previous = nullptr;
+};
+
+// A raw kit peer on loopback and what it has received.
+struct RawPeer
+{
+    NetPeer peer;
+    std::vector<std::unique_ptr<NetPacket>> got;
+
+    bool Start(unsigned incoming)
+    {
+        peer.SetMaximumIncomingConnections(incoming);
+        return peer.Startup(incoming + 2, 0, "127.0.0.1");
+    }
+    uint16_t Port() const { return peer.GetInternalID().port; }
+    SystemAddress Address() const { return peer.GetInternalID(); }
+    const NetPacket* First(uint8_t id) const
+    {
+        for (const auto& packet : got)
+            if (packet->data[0] == id)
+                return packet.get();
+        return nullptr;
+    }
+    void Drain()
+    {
+        while (std::unique_ptr<NetPacket> packet = peer.Receive(1))
+            got.push_back(std::move(packet));
+    }
+    bool Send(const std::vector<uint8_t>& bytes, const SystemAddress& to)
+    {
+        return peer.Send(bytes.data(), bytes.size(), kHighPriority, kReliableOrdered, 0, to, false);
+    }
+};
+
+std::vector<uint8_t> Bytes(const NetPacket* packet)
+{
+    return packet ? packet->data : std::vector<uint8_t>();
+}
+
+void PutInt(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(uint8_t(value >> shift));
+}
+
+class NetworkManagerTest : public FreshEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        FreshEngineTest::SetUp();
+        RegisterClassesForTest<NetworkManager, NetworkView>();
+        manager = CreateManagerInSlot<NetworkManager>(kNetworkManagerSlot);
+    }
+    void TearDown() override
+    {
+        clients.clear();
+        DestroyAllObjectsForTest();
+        FreshEngineTest::TearDown();
+    }
+
+    // Runs the manager's frame and the raw peers until the condition holds;
+    // false after a generous bound.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            manager->NetworkUpdate();
+            for (auto& client : clients)
+                client->Drain();
+            if (server)
+                server->Drain();
+        }
+        return true;
+    }
+
+    // A raw client that connects to the manager's server and sends 131.
+    RawPeer* JoinServer()
+    {
+        clients.emplace_back(new RawPeer());
+        RawPeer* client = clients.back().get();
+        EXPECT_TRUE(client->Start(0));
+        EXPECT_TRUE(client->peer.Connect("127.0.0.1", manager->GetInternalPort(), ""));
+        if (!PumpUntil([&] { return client->First(kNetConnectionRequestAccepted) != nullptr; }))
+            return nullptr;
+        const SystemAddress server = client->First(kNetConnectionRequestAccepted)->systemAddress;
+        EXPECT_TRUE(client->Send({131, 0, 0, 0, 1}, server));
+        if (!PumpUntil([&] { return client->First(kNetServerInitialization) != nullptr; }))
+            return nullptr;
+        return client;
+    }
+
+    RecordingDependencies dependencies;
+    NetworkManager* manager = nullptr;
+    std::vector<std::unique_ptr<RawPeer>> clients;
+    std::unique_ptr<RawPeer> server;
+};
+
+std::unique_ptr<NetPacket> PacketFrom(const SystemAddress& sender, std::vector<uint8_t> bytes)
+{
+    std::unique_ptr<NetPacket> packet(new NetPacket());
+    packet->systemAddress = sender;
+    packet->data = std::move(bytes);
+    return packet;
+}
+
+TEST_F(NetworkManagerTest, ServerGivesPlayerIDsAndBatchesNeverReusingIDsButReusingScopeIndices)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    EXPECT_EQ((Messages{{"OnServerInitialized", 0}}), dependencies.sent);
+    dependencies.sent.clear();
+
+    RawPeer* first = JoinServer();
+    ASSERT_NE(nullptr, first);
+    // 129: version 1, server 0, player 1, batch size 50, 2 batches: 0 and 1.
+    std::vector<uint8_t> expected = {129};
+    for (uint32_t value : {1u, 0u, 1u, 50u, 2u, 0u, 1u})
+        PutInt(expected, value);
+    EXPECT_EQ(expected, Bytes(first->First(kNetServerInitialization)));
+
+    RawPeer* second = JoinServer();
+    ASSERT_NE(nullptr, second);
+    expected = {129};
+    for (uint32_t value : {1u, 0u, 2u, 50u, 2u, 2u, 3u})
+        PutInt(expected, value);
+    EXPECT_EQ(expected, Bytes(second->First(kNetServerInitialization)));
+    EXPECT_EQ((Messages{{"OnPlayerConnected", 1}, {"OnPlayerConnected", 2}}), dependencies.sent);
+    ASSERT_EQ(2, manager->GetPlayerCount());
+    EXPECT_EQ(0, manager->CopyPlayers()[0].scopeIndex);
+    EXPECT_EQ(1, manager->CopyPlayers()[1].scopeIndex);
+    EXPECT_EQ(1, manager->GetViewIDAllocator().FindOwner(NetworkViewID::Allocated(99)));
+    EXPECT_EQ(2, manager->GetViewIDAllocator().FindOwner(NetworkViewID::Allocated(100)));
+
+    // The first leaves: its ID is gone for good, its scope index comes back.
+    dependencies.sent.clear();
+    const SystemAddress serverAddress = first->First(kNetConnectionRequestAccepted)->systemAddress;
+    first->peer.CloseConnection(serverAddress, true);
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPlayerCount() == 1; }));
+    EXPECT_EQ((Messages{{"OnPlayerDisconnected", 1}}), dependencies.sent);
+
+    RawPeer* third = JoinServer();
+    ASSERT_NE(nullptr, third);
+    ASSERT_EQ(2, manager->GetPlayerCount());
+    EXPECT_EQ(3, manager->CopyPlayers()[1].playerID);
+    EXPECT_EQ(0, manager->CopyPlayers()[1].scopeIndex);
+}
+
+TEST_F(NetworkManagerTest, BatchCountCoversTheReserve)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    struct Case
+    {
+        uint32_t batchSize;
+        uint32_t batches;
+    };
+    for (Case c : {Case{50, 2}, Case{100, 1}, Case{30, 4}})
+    {
+        manager->GetViewIDAllocator().Clear(c.batchSize, 100, 0, 0);
+        RawPeer* client = JoinServer();
+        ASSERT_NE(nullptr, client);
+        const std::vector<uint8_t> bytes = Bytes(client->First(kNetServerInitialization));
+        ASSERT_EQ(21u + 4u * c.batches, bytes.size()) << "batch size " << c.batchSize;
+        EXPECT_EQ(c.batchSize, bytes[16]);
+        EXPECT_EQ(c.batches, bytes[20]);
+    }
+}
+
+TEST_F(NetworkManagerTest, ClientHandshakeSetsTheSessionAndTheServerLeavingEndsIt)
+{
+    server.reset(new RawPeer());
+    ASSERT_TRUE(server->Start(4));
+    ASSERT_EQ(0, manager->ConnectToHost("127.0.0.1", server->Port(), ""));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }));
+    EXPECT_EQ((std::vector<uint8_t>{131, 0, 0, 0, 1}), Bytes(server->First(kNetClientInitialization)));
+    const SystemAddress client = server->First(kNetClientInitialization)->systemAddress;
+
+    std::vector<uint8_t> init = {129};
+    for (uint32_t value : {1u, 0u, 7u, 50u, 2u, 4u, 9u})
+        PutInt(init, value);
+    ASSERT_TRUE(server->Send(init, client));
+    ASSERT_TRUE(PumpUntil([&] { return manager->IsClient(); }));
+    EXPECT_EQ(7, manager->GetPlayerID());
+    EXPECT_EQ(0xFFFFFFFFu, manager->GetSendGroups());
+    ASSERT_EQ(1, manager->GetPlayerCount());
+    EXPECT_EQ(0, manager->CopyPlayers()[0].playerID);
+    EXPECT_EQ(7, manager->GetViewIDAllocator().FindOwner(NetworkViewID::Allocated(450)));
+    EXPECT_EQ(0, manager->GetViewIDAllocator().FindOwner(NetworkViewID::Allocated(10)));
+    EXPECT_EQ((Messages{{"OnConnectedToServer", -9999}}), dependencies.sent);
+
+    dependencies.sent.clear();
+    LogCapture log;
+    server->peer.CloseConnection(client, true);
+    ASSERT_TRUE(PumpUntil([&] { return !manager->IsClient(); }));
+    EXPECT_EQ((Messages{{"OnDisconnectedFromServer", 19}}), dependencies.sent);
+    EXPECT_EQ(1, log.Count("The server has disconnected from the client. Most likely the server has shut down."));
+    EXPECT_EQ(0, manager->GetPlayerCount());
+}
+
+TEST_F(NetworkManagerTest, KitEventsGiveTheirTextAndScriptMessage)
+{
+    const SystemAddress sender(0x7f000001, 4000);
+    struct Case
+    {
+        uint8_t id;
+        const char* text;
+        int failure; // OnFailedToConnect's argument, 0 for none
+    };
+    const Case cases[] = {
+        {15, "The connection request to 127.0.0.1:4000 failed. Are you sure the server can be connected to?", 15},
+        {16,
+         "Failed to connect to 127.0.0.1:4000 because this system is already connected. This can occur when the "
+         "network connection is disconnected too quickly for the remote system to receive the disconnect "
+         "notification, for example when using Network.Disconnect(0).",
+         16},
+        {18, "The system we attempted to connect to is not accepting new connections.", 18},
+        {21, "We preset an RSA public key which does not match what the system we connected to is using.", 21},
+        {22, "We are banned from the system we attempted to connect to.", 22},
+        {23,
+         "The remote system is using a password and has refused our connection because we did not set the correct "
+         "password.",
+         23},
+        {26, "A packet has been tampered with in transit.", 0},
+        {28, "Received pong from 127.0.0.1:4000", 0},
+        {17, "New incoming connection but not a server.", 0},
+        {200, "Unhandled message 200 from 127.0.0.1:4000", 0},
+        {132, "Unhandled message 132 from 127.0.0.1:4000", 0},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        dependencies.sent.clear();
+        manager->ProcessPacketForTests(PacketFrom(sender, {c.id, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ((std::vector<std::string>{c.text}), log.All()) << int(c.id);
+        Messages expected;
+        if (c.failure)
+            expected.emplace_back("OnFailedToConnect", c.failure);
+        EXPECT_EQ(expected, dependencies.sent) << int(c.id);
+    }
+}
+
+TEST_F(NetworkManagerTest, ATimestampedPacketRoutesByTheByteAfterItsTime)
+{
+    const SystemAddress sender(0x7f000001, 4000);
+    LogCapture log;
+    manager->ProcessPacketForTests(PacketFrom(sender, {27, 0, 0, 0, 0, 0, 0, 0, 1, 200}));
+    manager->ProcessPacketForTests(PacketFrom(sender, {27, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ((std::vector<std::string>{"Unhandled message 27 from 127.0.0.1:4000",
+                                        "Unhandled message 27 from 127.0.0.1:4000"}),
+              log.All())
+        << "the longer one routes by 200 and reports its first byte; the short one by 27 itself";
+}
+
+TEST_F(NetworkManagerTest, HostileSessionMessagesAreDroppedWithAnError)
+{
+    const SystemAddress stranger(0x7f000001, 4000);
+    std::vector<uint8_t> init = {129};
+    for (uint32_t value : {1u, 0u, 7u, 50u, 1u, 3u})
+        PutInt(init, value);
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {init, "Server initialization from 127.0.0.1:4000 ignored: not the server this client connected to"},
+        {{131, 0, 0, 0, 1}, "Unhandled message 131 from 127.0.0.1:4000"},
+        {{135, 1, 2, 3, 4, 5, 6, 11}, "Relayed message from 127.0.0.1:4000 ignored: not the proxy server"},
+        {{136, 0, 0, 0, 1, 0, 9}, "Unhandled message 136 from 127.0.0.1:4000"},
+        {{127}, "Truncated state update from 127.0.0.1:4000"},
+        {{128, 0x40, 0x01}, "View ID AllocatedID: 256 not found during lookup. Strange behaviour may occur"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        manager->ProcessPacketForTests(PacketFrom(stranger, c.bytes));
+        ASSERT_FALSE(log.All().empty()) << int(c.bytes[0]);
+        EXPECT_EQ(c.text, log.All()[0]) << int(c.bytes[0]);
+        EXPECT_EQ(-1, manager->GetPlayerID());
+        EXPECT_EQ(0, manager->GetPlayerCount());
+        EXPECT_EQ(kNetworkPeerNone, manager->GetPeerType());
+    }
+    EXPECT_TRUE(dependencies.sent.empty());
+}
+
+TEST_F(NetworkManagerTest, ServerTakesStateOnlyFromTheViewsOwner)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* client = JoinServer();
+    ASSERT_NE(nullptr, client);
+    NetworkView* owned = static_cast<NetworkView*>(Object::Produce(NetworkView::kClassID));
+    NetworkView* foreign = static_cast<NetworkView*>(Object::Produce(NetworkView::kClassID));
+    owned->SetViewID(NetworkViewID::Allocated(10));   // batch 0: player 1's
+    foreign->SetViewID(NetworkViewID::Allocated(150)); // batch 3: nobody's
+    owned->AddToManager();
+    foreign->AddToManager();
+    for (NetworkView* view : {owned, foreign})
+    {
+        BitStream stream;
+        stream.Write(uint8_t(127));
+        view->GetViewID().Write(stream);
+        std::vector<uint8_t> bytes(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+        LogCapture log;
+        manager->ProcessPacketForTests(PacketFrom(client->Address(), bytes));
+        if (view == owned)
+            EXPECT_TRUE(log.All().empty());
+        else
+            EXPECT_EQ((std::vector<std::string>{"State update for view 'AllocatedID: 150' from " +
+                                                client->Address().ToString() +
+                                                ", which does not own it. Packet was ignored."}),
+                      log.All());
+    }
+}
+
+TEST_F(NetworkManagerTest, ServerDropsATruncatedOrRepeatedClientInitialization)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* client = JoinServer();
+    ASSERT_NE(nullptr, client);
+    const SystemAddress address = client->Address();
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{131, 0, 0}, std::vector<uint8_t>{131, 0, 0, 0, 1}})
+    {
+        LogCapture log;
+        manager->ProcessPacketForTests(PacketFrom(address, bytes));
+        EXPECT_EQ((std::vector<std::string>{"Malformed or repeated client initialization from " + address.ToString() +
+                                            " ignored"}),
+                  log.All());
+    }
+    EXPECT_EQ(1, manager->GetPlayerCount());
+    EXPECT_EQ(1, manager->GetHighestPlayerID());
+}
+
+TEST_F(NetworkManagerTest, ClientRefusesAMalformedServerInitializationFromItsServer)
+{
+    server.reset(new RawPeer());
+    ASSERT_TRUE(server->Start(4));
+    ASSERT_EQ(0, manager->ConnectToHost("127.0.0.1", server->Port(), ""));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }));
+    const SystemAddress serverAddress = manager->GetServerAddress();
+    std::vector<uint8_t> tooMany = {129};
+    for (uint32_t value : {1u, 0u, 7u, 50u, 1000000u, 3u})
+        PutInt(tooMany, value);
+    std::vector<uint8_t> zeroBatch = {129};
+    for (uint32_t value : {1u, 0u, 7u, 0u, 1u, 3u})
+        PutInt(zeroBatch, value);
+    for (const std::vector<uint8_t>& bytes : {tooMany, zeroBatch, std::vector<uint8_t>{129, 0, 0}})
+    {
+        LogCapture log;
+        manager->ProcessPacketForTests(PacketFrom(serverAddress, bytes));
+        EXPECT_EQ((std::vector<std::string>{"Malformed server initialization from " + serverAddress.ToString() +
+                                            " ignored"}),
+                  log.All());
+        EXPECT_FALSE(manager->IsClient());
+        EXPECT_EQ(-1, manager->GetPlayerID());
+    }
+}
+
+TEST_F(NetworkManagerTest, StateGoesAtMostOncePerIntervalAndOnlyWithPlayers)
+{
+    FakeClock clock(100.0);
+    manager->NetworkUpdate();
+    clock.Advance(10.0);
+    manager->NetworkUpdate();
+    EXPECT_EQ(-1.0f, manager->GetLastSendTime()) << "no session";
+
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    clock.Advance(10.0);
+    manager->NetworkUpdate();
+    EXPECT_EQ(-1.0f, manager->GetLastSendTime()) << "no players";
+
+    ASSERT_NE(nullptr, JoinServer());
+    clock.Advance(1.0);
+    manager->NetworkUpdate();
+    const float first = manager->GetLastSendTime();
+    EXPECT_EQ(float(clock.GetSecondsSinceStartup()), first);
+    clock.Advance(1.0 / 32.0);
+    manager->NetworkUpdate();
+    EXPECT_EQ(first, manager->GetLastSendTime()) << "within the interval";
+    clock.Advance(1.0 / 16.0);
+    manager->NetworkUpdate();
+    EXPECT_LT(first, manager->GetLastSendTime());
+
+    manager->SetSendRate(0.0f);
+    EXPECT_EQ(1.0f, manager->GetSendRate());
+}
+
+TEST_F(NetworkManagerTest, QuittingEndsAnOpenSessionWithItsMessage)
+{
+    manager->PlayerQuitting();
+    EXPECT_TRUE(dependencies.sent.empty()) << "no quit requested";
+    dependencies.SetQuitRequested(true);
+    manager->PlayerQuitting();
+    EXPECT_TRUE(dependencies.sent.empty()) << "no session";
+
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    dependencies.sent.clear();
+    manager->PlayerQuitting();
+    EXPECT_EQ((Messages{{"OnDisconnectedFromServer", 19}}), dependencies.sent);
+    EXPECT_EQ(kNetworkPeerNone, manager->GetPeerType());
+    EXPECT_EQ(0, manager->GetInternalPort());
+}
+
+TEST_F(NetworkManagerTest, ViewScopeAndInitialStateBitsGrowAsAsked)
+{
+    NetworkView* view = static_cast<NetworkView*>(Object::Produce(NetworkView::kClassID));
+    EXPECT_TRUE(view->GetScope(3));
+    EXPECT_EQ((std::vector<bool>{false, false, false, true}), view->GetScopeBits());
+    EXPECT_FALSE(view->GetScope(1));
+
+    view->SetInitialStateSent(5, false);
+    EXPECT_TRUE(view->GetInitialStateSentBits().empty());
+    view->SetInitialStateSent(5, true);
+    EXPECT_EQ((std::vector<bool>{false, false, false, false, false, true}), view->GetInitialStateSentBits());
+    EXPECT_TRUE(view->GetInitialStateSent(5));
+    EXPECT_FALSE(view->GetInitialStateSent(9));
+
+    manager->SetLevelPrefix(3);
+    view->SetViewID(NetworkViewID::Scene(4));
+    view->AwakeObject(1);
+    EXPECT_EQ(3u, view->GetViewID().GetLevelPrefix());
+    EXPECT_EQ(view, manager->GetAllViews().front().GetData());
+    EXPECT_EQ(NetworkViewID::Scene(5), manager->NextSceneViewID());
+    view->ResetOnDisconnect();
+    EXPECT_TRUE(view->GetInitialStateSentBits().empty());
+    DestroySingleObject(view);
+    EXPECT_TRUE(manager->GetAllViews().empty());
+}
+
+} // namespace
