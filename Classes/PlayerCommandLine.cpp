@@ -53,6 +53,9 @@ std::string GetPlayerUsageText()
            "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
            "  --input-replay FILE play the touches, keys, text and accelerometer readings\n"
            "                      in FILE, frame by frame (the README describes it)\n"
+           "  --network-server FILE  for tests: serve a network session on 127.0.0.1 at a\n"
+           "                      free port and write its number to FILE\n"
+           "  --network-connect PORT for tests: join the network session at 127.0.0.1:PORT\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n";
 }
@@ -64,7 +67,8 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
     {
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
-                                option == "--quit-after" || option == "--screenshot" || option == "--input-replay";
+                                option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
+                                option == "--network-server" || option == "--network-connect";
         if (takesValue && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
@@ -138,6 +142,23 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.inputReplayPath = value;
+        }
+        else if (option == "--network-server")
+        {
+            if (value.empty())
+            {
+                error = "option --network-server needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.networkServerPortFile = value;
+        }
+        else if (option == "--network-connect")
+        {
+            if (!ParseInt(value, 1, 65535, options.networkConnectPort))
+            {
+                error = "option --network-connect needs a port from 1 to 65535, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
         }
         else
         {

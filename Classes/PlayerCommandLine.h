@@ -23,6 +23,10 @@ struct PlayerOptions
     std::string screenshotPath;
     // Input replayed frame by frame (OSInputReplay.h); empty: none.
     std::string inputReplayPath;
+    // For tests: serve a network session on 127.0.0.1 at a free port, whose
+    // number goes to this file; or join the one at this port. Empty / 0: none.
+    std::string networkServerPortFile;
+    int networkConnectPort = 0;
     bool help = false;
     bool version = false;
 };

@@ -54,7 +54,7 @@ LAYERS = [
      ["mono/"]),
     ("shell", ["Classes"],
      ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
-      "dynamics", "audio", "scripting"],
+      "dynamics", "audio", "scripting", "net-kit", "network"],
      ["SDL2/", "EGL/", "GLES/"]),
     # The data-folder builder: a program over the whole engine, beside the player.
     ("tools", ["tools"],

@@ -465,6 +465,8 @@ const InternalCallEntry kInternalCalls[] = {
     // Render texture sizes.
     MIREL_ICALL_METHOD("MirelEngine.RenderTexture::Internal_GetWidth", RenderTexture, GetWidth),
     MIREL_ICALL_METHOD("MirelEngine.RenderTexture::Internal_GetHeight", RenderTexture, GetHeight),
+    // Network views.
+    MIREL_ICALL("MirelEngine.GameObject::get_networkView", GameObject_ComponentOfClass<kNetworkViewClassID>),
 };
 
 #undef MIREL_ICALL

@@ -552,8 +552,8 @@ void NetworkManager::ProcessPacket(uint8_t messageID)
         stream.Read(initiated);
         if (initiated)
         {
-            ErrorString(Format("Initiating NAT punchthrough attempt to target %s failed\n",
-                               m_Packet->guid.ToString().c_str()));
+            ErrorString(
+                Format("Initiating NAT punchthrough attempt to target %s failed\n", m_Packet->guid.ToString().c_str()));
             SendNetworkMessageToAll(kOnFailedToConnect, messageID);
         }
         else

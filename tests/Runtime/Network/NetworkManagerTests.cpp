@@ -334,7 +334,7 @@ TEST_F(NetworkManagerTest, ServerTakesStateOnlyFromTheViewsOwner)
     ASSERT_NE(nullptr, client);
     NetworkView* owned = static_cast<NetworkView*>(Object::Produce(NetworkView::kClassID));
     NetworkView* foreign = static_cast<NetworkView*>(Object::Produce(NetworkView::kClassID));
-    owned->SetViewID(NetworkViewID::Allocated(10));   // batch 0: player 1's
+    owned->SetViewID(NetworkViewID::Allocated(10));    // batch 0: player 1's
     foreign->SetViewID(NetworkViewID::Allocated(150)); // batch 3: nobody's
     owned->AddToManager();
     foreign->AddToManager();
@@ -391,9 +391,9 @@ TEST_F(NetworkManagerTest, ClientRefusesAMalformedServerInitializationFromItsSer
     {
         LogCapture log;
         manager->ProcessPacketForTests(PacketFrom(serverAddress, bytes));
-        EXPECT_EQ((std::vector<std::string>{"Malformed server initialization from " + serverAddress.ToString() +
-                                            " ignored"}),
-                  log.All());
+        EXPECT_EQ(
+            (std::vector<std::string>{"Malformed server initialization from " + serverAddress.ToString() + " ignored"}),
+            log.All());
         EXPECT_FALSE(manager->IsClient());
         EXPECT_EQ(-1, manager->GetPlayerID());
     }
