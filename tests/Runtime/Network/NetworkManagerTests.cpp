@@ -1,6 +1,10 @@
 #include "Platform/net/NetPeer.h"
+#include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -9,6 +13,7 @@
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "support/ManagerFixture.h"
+#include "support/TransferRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +472,89 @@ TEST_F(NetworkManagerTest, ViewScopeAndInitialStateBitsGrowAsAsked)
     view->ResetOnDisconnect();
     EXPECT_TRUE(view->GetInitialStateSentBits().empty());
     DestroySingleObject(view);
+    EXPECT_TRUE(manager->GetAllViews().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// "depth name type" for every node of the tree below its root.
+void Describe(const TypeTree& tree, int depth, std::vector<std::string>& lines)
+{
+    for (const TypeTree& child : tree.m_Children)
+    {
+        lines.push_back(std::string(size_t(depth) * 2, ' ') + child.m_Name + " " + child.m_Type);
+        Describe(child, depth + 1, lines);
+    }
+}
+
+void PutLittle(std::vector<unsigned char>& bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back((unsigned char)(value >> shift));
+}
+
+TEST_F(NetworkManagerTest, PrefabMapTypeTreeBytesAndReverseMap)
+{
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree);
+    manager->VirtualTransferTypeTree(transfer);
+    std::vector<std::string> lines;
+    Describe(tree, 0, lines);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Base GlobalGameManager", "m_DebugLevel int", "m_Sendrate float", "m_AssetToPrefab map",
+                  "  Array Array", "    size SInt32", "    data pair", "      first GUID", "        data[0] UInt32",
+                  "        data[1] UInt32", "        data[2] UInt32", "        data[3] UInt32",
+                  "      second PPtr<GameObject>", "        m_FileID SInt32", "        m_PathID SInt32"}),
+              lines);
+
+    // Two GUIDs for one prefab: the map orders them word by word, and the
+    // reverse map keeps the first.
+    manager->GetAssetToPrefab()[GUID{{2, 0, 0, 0}}] = PPtr<GameObject>(0);
+    manager->GetAssetToPrefab()[GUID{{1, 9, 9, 9}}] = PPtr<GameObject>(0);
+    std::vector<unsigned char> expected;
+    PutLittle(expected, 0);          // m_DebugLevel
+    PutLittle(expected, 0x41700000); // m_Sendrate 15
+    PutLittle(expected, 2);
+    for (uint32_t word : {1u, 9u, 9u, 9u, 0u, 0u, 2u, 0u, 0u, 0u, 0u, 0u})
+        PutLittle(expected, word);
+    const std::vector<unsigned char> bytes = WriteObjectBytes(*manager);
+    EXPECT_EQ(expected, bytes);
+
+    NetworkManager* loaded = static_cast<NetworkManager*>(Object::Produce(NetworkManager::kClassID));
+    ASSERT_TRUE(ReadObjectBytes(*loaded, bytes));
+    loaded->AwakeObject(0);
+    ASSERT_EQ(1u, loaded->GetPrefabToAsset().size());
+    EXPECT_EQ((GUID{{1, 9, 9, 9}}), loaded->GetPrefabToAsset().begin()->second);
+
+    // A map that claims more entries than the bytes hold is a read error.
+    std::vector<unsigned char> claims = expected;
+    claims[8] = 0xFF;
+    claims[9] = 0xFF;
+    EXPECT_FALSE(ReadObjectBytes(*loaded, claims));
+    DestroySingleObject(loaded);
+}
+
+TEST_F(NetworkManagerTest, ViewsJoinTheirListBySyncModeAndObserveTheTransform)
+{
+    RegisterClassesForTest<GameObject, Transform>();
+    GameObject* object = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
+    object->Reset();
+    AddComponent(*object, Transform::kClassID, nullptr, nullptr);
+    NetworkView* synced = static_cast<NetworkView*>(AddComponent(*object, NetworkView::kClassID, nullptr, nullptr));
+    object->Activate();
+    EXPECT_EQ(object->QueryComponentByClassID(Transform::kClassID), synced->GetObserved());
+    EXPECT_EQ(synced, manager->GetSyncedViews().front().GetData());
+    EXPECT_TRUE(manager->GetUnsyncedViews().empty());
+
+    synced->SetEnabled(false);
+    synced->SetStateSynchronization(0);
+    synced->SetEnabled(true);
+    EXPECT_TRUE(manager->GetSyncedViews().empty());
+    EXPECT_EQ(synced, manager->GetUnsyncedViews().front().GetData());
+    DestroyObjectHighLevel(object);
     EXPECT_TRUE(manager->GetAllViews().empty());
 }
 
