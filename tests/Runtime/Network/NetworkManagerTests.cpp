@@ -559,3 +559,94 @@ TEST_F(NetworkManagerTest, ViewsJoinTheirListBySyncModeAndObserveTheTransform)
 }
 
 } // namespace
+
+namespace
+{
+
+std::vector<uint8_t> AddressBytes(const SystemAddress& address)
+{
+    BitStream stream;
+    WriteSystemAddress(address, stream);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// A raw peer standing in for the proxy: it answers the server's 136, relays a
+// client's 131 inside 135 and gets the server's answer back as 134.
+TEST_F(NetworkManagerTest, ServerThroughAFakeProxy)
+{
+    server.reset(new RawPeer()); // the proxy
+    ASSERT_TRUE(server->Start(4));
+    manager->SetUseProxy(true, server->Address(), "");
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetProxyInitialization) != nullptr; }));
+    EXPECT_EQ((std::vector<uint8_t>{136, 0, 0, 0, 1}), Bytes(server->First(kNetProxyInitialization)));
+    const SystemAddress gameServer = server->First(kNetProxyInitialization)->systemAddress;
+
+    dependencies.sent.clear();
+    ASSERT_TRUE(server->Send({136, 0, 0, 0, 2, 0x27, 0x10}, gameServer));
+    ASSERT_TRUE(PumpUntil([&] { return !dependencies.sent.empty(); }));
+    EXPECT_EQ((Messages{{"OnServerInitialized", -2}}), dependencies.sent);
+    EXPECT_EQ(10000, manager->GetRelayPort());
+
+    const SystemAddress client(0x0a000005, 5555);
+    std::vector<uint8_t> relayed = {135};
+    const std::vector<uint8_t> clientBytes = AddressBytes(client);
+    relayed.insert(relayed.end(), clientBytes.begin(), clientBytes.end());
+    for (uint8_t byte : {131, 0, 0, 0, 2, 0, 0, 0, 1})
+        relayed.push_back(byte);
+    dependencies.sent.clear();
+    ASSERT_TRUE(server->Send(relayed, gameServer));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetRelayRequest) != nullptr; }));
+    std::vector<uint8_t> expected = {134};
+    expected.insert(expected.end(), clientBytes.begin(), clientBytes.end());
+    expected.push_back(129);
+    for (uint32_t value : {1u, 0u, 1u, 50u, 2u, 0u, 1u})
+        PutInt(expected, value);
+    EXPECT_EQ(expected, Bytes(server->First(kNetRelayRequest)));
+    ASSERT_EQ(1, manager->GetPlayerCount());
+    EXPECT_TRUE(manager->CopyPlayers()[0].relayedByProxy);
+    EXPECT_EQ(client, manager->CopyPlayers()[0].address);
+    EXPECT_EQ((Messages{{"OnPlayerConnected", 1}}), dependencies.sent);
+
+    // The relayed client leaves; then a reply with no port.
+    std::vector<uint8_t> leaves = {135};
+    leaves.insert(leaves.end(), clientBytes.begin(), clientBytes.end());
+    leaves.push_back(19);
+    dependencies.sent.clear();
+    ASSERT_TRUE(server->Send(leaves, gameServer));
+    ASSERT_TRUE(server->Send({136, 0, 0, 0, 2, 0, 0}, gameServer));
+    ASSERT_TRUE(PumpUntil([&] { return dependencies.sent.size() == 2; }));
+    EXPECT_EQ((Messages{{"OnPlayerDisconnected", 1}, {"OnServerInitialized", -1}}), dependencies.sent);
+    EXPECT_EQ(0, manager->GetPlayerCount());
+}
+
+TEST_F(NetworkManagerTest, RelayedMessagesTakeTheirIDAfterTheAddressOrAfterATimestamp)
+{
+    server.reset(new RawPeer()); // the proxy
+    ASSERT_TRUE(server->Start(4));
+    manager->SetUseProxy(true, server->Address(), "");
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetProxyInitialization) != nullptr; }));
+    const std::vector<uint8_t> client = AddressBytes(SystemAddress(0x0a000005, 5555));
+    struct Case
+    {
+        std::vector<uint8_t> inner;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{200}, "Unhandled relayed message 200 from 10.0.0.5:5555"},
+        {{27, 0, 0, 0, 0, 0, 0, 0, 1, 201}, "Unhandled relayed message 201 from 10.0.0.5:5555"},
+        {{27, 0, 0}, "Unhandled relayed message 27 from 10.0.0.5:5555"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = {135};
+        bytes.insert(bytes.end(), client.begin(), client.end());
+        bytes.insert(bytes.end(), c.inner.begin(), c.inner.end());
+        LogCapture log;
+        manager->ProcessPacketForTests(PacketFrom(server->Address(), bytes));
+        EXPECT_EQ((std::vector<std::string>{c.text}), log.All());
+    }
+}
+
+} // namespace
