@@ -650,3 +650,23 @@ TEST_F(NetworkManagerTest, RelayedMessagesTakeTheirIDAfterTheAddressOrAfterATime
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(NetworkManagerTest, AFloodOfUnknownMessagesIsDroppedOneErrorEach)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* client = JoinServer();
+    ASSERT_NE(nullptr, client);
+    const SystemAddress serverAddress = client->First(kNetConnectionRequestAccepted)->systemAddress;
+    const std::string unhandled = "Unhandled message 200 from " + client->Address().ToString();
+    LogCapture log;
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(client->Send({200, uint8_t(i)}, serverAddress));
+    ASSERT_TRUE(PumpUntil([&] { return log.Count(unhandled) == 500; }));
+    EXPECT_EQ(1, manager->GetPlayerCount());
+    EXPECT_EQ(1, manager->GetHighestPlayerID());
+}
+
+} // namespace
