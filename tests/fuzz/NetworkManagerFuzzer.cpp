@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     MirelFuzz::SilenceLog();
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
     {
-        const std::vector<uint8_t> init = {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 0};
+        const std::vector<uint8_t> init = {129, 0, 0, 0,  1, 0, 0, 0, 0, 0, 0, 0, 1,
+                                           0,   0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 0};
         WriteSeed(folder, "server-client-init", Input(0, {{131, 0, 0, 0, 1}, {127, 0x40, 0x01}, {19}}));
         WriteSeed(folder, "server-relayed", Input(0, {{135, 1, 2, 3, 4, 5, 6, 131, 0, 0, 0, 1, 0, 0, 0, 1}}));
         WriteSeed(folder, "client-init", Input(1, {init, {128, 0x00, 0x01}, {20}}));
