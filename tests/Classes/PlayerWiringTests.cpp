@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,7 @@ TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
     InstallPhysics();
     InstallAudio();
     InstallAnimation();
+    InstallNetwork();
     for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
     {
         const PlayerLoopPhaseRow& row = GetPlayerLoopPhaseRow(PlayerLoopPhase(phase));
