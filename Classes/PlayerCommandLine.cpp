@@ -55,6 +55,9 @@ std::string GetPlayerUsageText()
            "                      in FILE, frame by frame (the README describes it)\n"
            "  --push-payload FILE launch as if opened by the push notification whose\n"
            "                      JSON payload is in FILE\n"
+           "  --network-server FILE  for tests: serve a network session on 127.0.0.1 at a\n"
+           "                      free port and write its number to FILE\n"
+           "  --network-connect PORT for tests: join the network session at 127.0.0.1:PORT\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n";
 }
@@ -67,7 +70,8 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
-                                option == "--push-payload";
+                                option == "--push-payload" || option == "--network-server" ||
+                                option == "--network-connect";
         if (takesValue && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
@@ -150,6 +154,23 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.pushPayloadPath = value;
+        }
+        else if (option == "--network-server")
+        {
+            if (value.empty())
+            {
+                error = "option --network-server needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.networkServerPortFile = value;
+        }
+        else if (option == "--network-connect")
+        {
+            if (!ParseInt(value, 1, 65535, options.networkConnectPort))
+            {
+                error = "option --network-connect needs a port from 1 to 65535, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
         }
         else
         {

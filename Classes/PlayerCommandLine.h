@@ -25,6 +25,10 @@ struct PlayerOptions
     std::string inputReplayPath;
     // The push notification the application is launched with; empty: none.
     std::string pushPayloadPath;
+    // For tests: serve a network session on 127.0.0.1 at a free port, whose
+    // number goes to this file; or join the one at this port. Empty / 0: none.
+    std::string networkServerPortFile;
+    int networkConnectPort = 0;
     bool help = false;
     bool version = false;
 };

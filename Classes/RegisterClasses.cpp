@@ -63,6 +63,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -250,7 +252,9 @@ const ClassRegistration kClassRegistrations[] = {
     {FixedJoint::kClassID, &Register<FixedJoint>},
     {HingeJoint::kClassID, &Register<HingeJoint>},
     {Joint::kClassID, &Register<Joint>},
+    {NetworkView::kClassID, &Register<NetworkView>},
     {SpringJoint::kClassID, &Register<SpringJoint>},
+    {NetworkManager::kClassID, &Register<NetworkManager>},
 };
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "Classes/AppController.h"
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/FrameTimeStatistics.h"
+#include "Classes/NetworkTestSession.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/PlayerWiring.h"
@@ -50,6 +51,7 @@
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -256,6 +258,7 @@ int main(int argc, char** argv)
     InstallAudio();
     InstallAnimation();
     InstallWebStreams();
+    InstallNetwork();
     InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,
@@ -311,6 +314,13 @@ int main(int argc, char** argv)
         {
             FlushPendingConsoleOutput();
             std::fprintf(stderr, "vexil: %s\n", seamFault.c_str());
+            status = 1;
+        }
+        std::string networkFault;
+        if (status == 0 && !StartNetworkTestSession(options, networkFault))
+        {
+            FlushPendingConsoleOutput();
+            std::fprintf(stderr, "vexil: %s\n", networkFault.c_str());
             status = 1;
         }
 

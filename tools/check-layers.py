@@ -46,7 +46,7 @@ LAYERS = [
     ("web-streams", ["Runtime/WebStream"], ["core", "player", "platform-os"], ["lzma.h"]),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"],
      ["core", "gfx-device", "player", "platform-os"], []),
-    ("network", ["Runtime/Network"], ["core", "net-kit"], []),
+    ("network", ["Runtime/Network"], ["core", "net-kit", "gfx-device", "player"], []),
     ("dynamics", ["Runtime/Dynamics"], ["core", "platform-physics", "gfx-device", "player"], []),
     ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
@@ -55,7 +55,7 @@ LAYERS = [
      ["mono/"]),
     ("shell", ["Classes"],
      ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
-      "dynamics", "audio", "scripting", "web-streams"],
+      "dynamics", "audio", "scripting", "web-streams", "net-kit", "network"],
      ["SDL2/", "EGL/", "GLES/"]),
     # The data-folder builder: a program over the whole engine, beside the player.
     ("tools", ["tools"],

@@ -500,6 +500,8 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.GameObject::get_guiTexture", GameObject_ComponentOfClass<kGUITextureClassID>),
     // Whether a body falls: the game's drag turns it off and back on.
     MIREL_ICALL_METHOD("MirelEngine.Rigidbody::get_useGravity", Rigidbody, GetUseGravity),
+    // Network views.
+    MIREL_ICALL("MirelEngine.GameObject::get_networkView", GameObject_ComponentOfClass<kNetworkViewClassID>),
 };
 
 #undef MIREL_ICALL

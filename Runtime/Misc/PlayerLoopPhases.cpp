@@ -30,7 +30,7 @@ const PlayerLoopPhaseRow kPhaseRows[kPlayerLoopPhaseCount] = {
     {"GUI input events", "the player library", true},
     {"animation", "InstallAnimation", true},
     {"after behaviour update", "InstallPhysics", true},
-    {"network", "empty: no networking yet", false},
+    {"network", "InstallNetwork", true},
     {"audio", "InstallAudio", true},
     {"particles", "empty: no particles yet", false},
     {"before rendering", "empty: nothing acts just before rendering yet", false},

@@ -1,5 +1,7 @@
 #include "Runtime/Network/NetworkUtility.h"
 
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <arpa/inet.h>
@@ -51,6 +53,19 @@ int GetLocalIPAddresses(char* block)
     int count = GetLocalIPAddresses(list, block);
     freeifaddrs(list);
     return count;
+}
+
+void SendNetworkMessageToAll(const MessageIdentifier& message, int value)
+{
+    MessageData data;
+    data.SetInt(value);
+    GetPlayerDependencies().SendMessageToAllGameObjects(message, data);
+}
+
+void SendNetworkMessageToAll(const MessageIdentifier& message)
+{
+    MessageData data;
+    GetPlayerDependencies().SendMessageToAllGameObjects(message, data);
 }
 
 } // namespace Mirel

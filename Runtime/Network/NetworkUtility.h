@@ -1,6 +1,7 @@
 #pragma once
 
-// This device's IPv4 addresses, for a host's row on the master server.
+// This device's IPv4 addresses, for a host's row on the master server, and
+// the broadcast of networking script messages.
 
 #include <cstddef>
 
@@ -8,6 +9,8 @@ struct ifaddrs;
 
 namespace Mirel
 {
+
+class MessageIdentifier;
 
 constexpr int kMaxLocalIPAddresses = 10;
 constexpr size_t kLocalIPAddressSlot = 16;
@@ -19,5 +22,10 @@ constexpr size_t kLocalIPAddressSlot = 16;
 int GetLocalIPAddresses(char* block);
 // The same over a given interface list.
 int GetLocalIPAddresses(const ifaddrs* list, char* block);
+
+// Sends a networking script message to every game object (through the
+// player's dependencies), with an integer argument or with none.
+void SendNetworkMessageToAll(const MessageIdentifier& message, int value);
+void SendNetworkMessageToAll(const MessageIdentifier& message);
 
 } // namespace Mirel

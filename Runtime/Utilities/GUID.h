@@ -17,6 +17,16 @@ struct GUID
                data[3] == other.data[3];
     }
     bool operator!=(const GUID& other) const { return !(*this == other); }
+
+    static const char* GetTypeString() { return "GUID"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
 };
 
 // A new random GUID: the 16 bytes of a fresh UUID in memory order, so each

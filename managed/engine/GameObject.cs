@@ -182,6 +182,13 @@ namespace MirelEngine
             get;
         }
 
+        // The game object's network view, or null.
+        public extern NetworkView networkView
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         public extern ConstantForce constantForce
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 #include "Runtime/WebStream/WebStreamInstallation.h"
 
@@ -107,6 +108,7 @@ TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
     InstallAudio();
     InstallAnimation();
     InstallWebStreams();
+    InstallNetwork();
     for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
     {
         const PlayerLoopPhaseRow& row = GetPlayerLoopPhaseRow(PlayerLoopPhase(phase));

@@ -30,7 +30,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     for (size_t i = 0; i < count; ++i)
         actual.push_back(registrations[i].classID);
     EXPECT_EQ(actual, expected) << "every registered class is one of the engine's, in the engine's order";
-    EXPECT_EQ(count, 65u) << "the classes built so far";
+    EXPECT_EQ(count, 67u) << "the classes built so far";
 
     RegisterAllClasses();
     EXPECT_EQ(Object::GetMaxClassID(), 200u);
@@ -71,6 +71,8 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
         {131, "GUITexture"},
         {132, "GUIText"},
         {133, "GUIElement"},
+        {148, "NetworkView"},
+        {149, "NetworkManager"},
     };
     for (auto [classID, name] : named)
     {
@@ -88,6 +90,8 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(128, 130)) << "Font is a named object";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(23, 25)) << "a mesh renderer is a renderer";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(84, 27)) << "a render texture is a texture";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(148, 8)) << "a network view is a behaviour";
+    EXPECT_TRUE(Object::IsClassIDDerivedFrom(149, 6)) << "NetworkManager is a global manager";
     for (size_t i = 0; i < count; ++i)
         EXPECT_NE(Object::ClassIDToRTTI(registrations[i].classID), nullptr) << registrations[i].classID;
 }

@@ -1,0 +1,228 @@
+#pragma once
+
+// The global manager of engine networking: it owns the kit's peer and the
+// state of a session (server or client, this peer's player ID, the connected
+// players, the server's address), routes every received packet once per
+// frame, lets the synchronised views send their state at the send rate and
+// keeps the registries of the scene's network views.
+//
+// Engine messages after the ID byte (numbers in network byte order):
+//   127/128 state update / initial state: view ID, the observed state
+//   129 server initialisation: int32 1, server's player ID, new player ID,
+//       UInt32 batch size, UInt32 batch count, the batch indices
+//   130 remove-RPCs command, 131 client initialisation: int32 1
+//   132 client initialisation through the proxy, 133 proxied state prefix
+//   134 relay request: client address, then the message to relay
+//   135 relayed message: sender address (7 bytes with the ID), the message
+//   136 proxy initialisation: request int32 1; reply int32 version, UInt16 port
+
+#include "Platform/net/BitStream.h"
+#include "Platform/net/NetPeer.h"
+#include "Platform/net/NetTypes.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/ListNode.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirel
+{
+
+class GameObject;
+class NetworkView;
+
+enum NetworkMessageID : uint8_t
+{
+    kNetStateUpdate = 127,
+    kNetInitialState = 128,
+    kNetServerInitialization = 129,
+    kNetRemoveRPCs = 130,
+    kNetClientInitialization = 131,
+    kNetProxyClientInitialization = 132,
+    kNetProxiedStatePrefix = 133,
+    kNetRelayRequest = 134,
+    kNetRelayedMessage = 135,
+    kNetProxyInitialization = 136,
+};
+
+enum NetworkPeerType
+{
+    kNetworkPeerNone = 0,
+    kNetworkPeerServer = 1,
+    kNetworkPeerClient = 2,
+};
+
+struct NetworkPlayerRecord
+{
+    int playerID = -1;
+    int scopeIndex = 0;
+    SystemAddress address;
+    uint32_t receiveGroups = 0xFFFFFFFFu;
+    uint32_t sendGroups = 0xFFFFFFFFu;
+    bool disconnecting = false;
+    bool relayedByProxy = false;
+    std::string guidText;
+};
+
+// GUIDs in the order of their four words, first word first.
+struct GUIDLess
+{
+    bool operator()(const GUID& a, const GUID& b) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (a.data[i] != b.data[i])
+                return a.data[i] < b.data[i];
+        return false;
+    }
+};
+
+class NetworkManager : public GlobalGameManager
+{
+    MIREL_DECLARE_OBJECT(NetworkManager, GlobalGameManager, kNetworkManagerClassID)
+    MIREL_DECLARE_TRANSFER()
+
+    typedef std::map<GUID, PPtr<GameObject>, GUIDLess> AssetToPrefab;
+
+    NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode);
+    ~NetworkManager() override;
+
+    bool SkipsReferenceCollection() const override { return true; }
+    // Rebuilds the reverse map of the prefabs.
+    void AwakeObject(int mode) override;
+    // The application's quit: the session ends with a 100 ms notice and
+    // every outside-service setting returns to its default.
+    void PlayerQuitting() override;
+
+    // Once per frame: routes every waiting packet, then sends state.
+    void NetworkUpdate();
+    void Disconnect(int timeoutMs, bool resetSecurity);
+    void DropSession(int reason);
+
+    // Sessions. The engine's scripts start none; the player starts one for
+    // tests (its network test option), tests call these directly.
+    // A server on the port (0: any) of 127.0.0.1 or every interface.
+    bool InitializeServer(int connections, uint16_t port, const char* bindAddress = nullptr);
+    // Connects as a client from a free port; 0, -2 (proxy unreachable) or
+    // -3 (connect refused).
+    int ConnectToHost(const std::string& host, uint16_t port, const std::string& password);
+    void SetUseProxy(bool use, const SystemAddress& proxy, const std::string& password);
+    void SetIncomingPassword(const std::string& password);
+
+    // The dispatcher for one received packet (m_Packet) by its message ID.
+    void ProcessPacket(uint8_t messageID);
+    // Hands a packet to the dispatcher as if the peer had received it.
+    void ProcessPacketForTests(std::unique_ptr<NetPacket> packet);
+
+    // Queries.
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    bool IsServer() const { return m_PeerType == kNetworkPeerServer; }
+    bool IsClient() const { return m_PeerType == kNetworkPeerClient; }
+    int GetPeerType() const { return m_PeerType; }
+    NetPeer* GetPeer() { return m_Peer.get(); }
+    SystemAddress GetLocalAddress() const;
+    uint16_t GetInternalPort() const;
+    int GetPlayerID() const { return m_PlayerID; }
+    int GetHighestPlayerID() const { return m_HighestPlayerID; }
+    int GetPlayerCount() const { return int(m_Players.size()); }
+    std::vector<NetworkPlayerRecord> CopyPlayers() const { return m_Players; }
+    int GetPlayerID(const SystemAddress& address) const;
+    SystemAddress GetPlayerAddress(int playerID) const;
+    NetworkPlayerRecord* FindPlayer(int playerID);
+    NetworkPlayerRecord* FindPlayerByAddress(const SystemAddress& address);
+    bool IsReceivingEnabled(const SystemAddress& address, int group) const;
+    bool IsSendingEnabled(const SystemAddress& address, int group) const;
+    int GetViewIDOwner(const NetworkViewID& viewID) const { return m_ViewIDAllocator.FindOwner(viewID); }
+    bool IsViewIDMine(const NetworkViewID& viewID) const { return GetViewIDOwner(viewID) == m_PlayerID; }
+    uint64_t GetTime() const { return m_Peer->GetTime(); }
+    static double TimestampToSeconds(uint64_t milliseconds) { return double(milliseconds) / 1000.0; }
+    SystemAddress GetServerAddress() const { return m_ServerAddress; }
+    float GetSendRate() const { return m_Sendrate; }
+    // A rate of 0 or less (or not a number) gives no interval: 1 per second.
+    void SetSendRate(float rate);
+    float GetLastSendTime() const { return m_LastSendTime; }
+    uint32_t GetSendGroups() const { return m_SendGroups; }
+    int GetViewIDReserve() const { return m_ViewIDReserve; }
+    void SetViewIDReserve(int reserve) { m_ViewIDReserve = reserve; }
+    NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    const std::vector<bool>& GetScopeIndicesInUse() const { return m_ScopeIndices; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    uint32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetLevelPrefix(uint32_t prefix) { m_LevelPrefix = prefix; }
+
+    // The prefabs network instantiation may create.
+    AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
+    const std::map<int, GUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
+
+    // View registries.
+    void AddSyncedView(ListNode<NetworkView>& node) { m_SyncedViews.PushBack(node); }
+    void AddUnsyncedView(ListNode<NetworkView>& node) { m_UnsyncedViews.PushBack(node); }
+    void AddToAllViews(ListNode<NetworkView>& node) { m_AllViews.PushBack(node); }
+    List<NetworkView>& GetSyncedViews() { return m_SyncedViews; }
+    List<NetworkView>& GetUnsyncedViews() { return m_UnsyncedViews; }
+    List<NetworkView>& GetAllViews() { return m_AllViews; }
+    NetworkView* ViewIDLookup(const NetworkViewID& viewID);
+    NetworkViewID NextSceneViewID();
+    NetworkViewID ValidateSceneViewID(NetworkView* view, const NetworkViewID& viewID);
+    int AllocateScopeIndex();
+    void ClientDisconnected(const SystemAddress& address);
+
+    // Logging by m_DebugLevel: errors and warnings at 0 and above, info at
+    // 1, log lines at 2.
+    void NetworkError(Object* context, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void NetworkWarning(Object* context, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void NetworkInfo(Object* context, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void NetworkLog(Object* context, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+private:
+    void HandleConnectionAccepted();
+    void HandleClientInitialization(const SystemAddress& relayedClient);
+    void HandleServerInitialization();
+    void HandleDisconnection(uint8_t messageID);
+    void HandleRelayedMessage();
+    void HandleProxyInitializationReply();
+    void ReceiveStateUpdate(const SystemAddress& sender);
+    bool SendWorkStream(const SystemAddress& target);
+    void CopyPacketToWorkStream();
+
+    bool m_PacketQueueActive;
+    float m_Sendrate;
+    float m_LastSendTime;
+    int m_PeerType;
+    int m_PlayerID;
+    int m_HighestPlayerID;
+    int m_ViewIDReserve;
+    std::unique_ptr<NetPeer> m_Peer;
+    std::unique_ptr<NetPacket> m_Packet;
+    BitStream m_WorkStream;
+    SystemAddress m_ServerAddress;
+    std::string m_ConnectPassword;
+    List<NetworkView> m_SyncedViews;
+    List<NetworkView> m_UnsyncedViews;
+    List<NetworkView> m_AllViews;
+    std::vector<NetworkPlayerRecord> m_Players;
+    int m_DebugLevel;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    uint32_t m_SendGroups;
+    std::vector<bool> m_ScopeIndices;
+    int m_PlayerLimit;
+    SystemAddress m_ProxyAddress;
+    bool m_UseProxy;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort;
+    uint32_t m_LevelPrefix;
+    AssetToPrefab m_AssetToPrefab;
+    std::map<int, GUID> m_PrefabToAsset;
+};
+
+NetworkManager* GetNetworkManagerPtr();
+
+} // namespace Mirel

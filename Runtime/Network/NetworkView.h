@@ -1,0 +1,76 @@
+#pragma once
+
+// The component that makes a game object part of a network session: the
+// view's ID (the same on every peer), the component whose state travels
+// (m_Observed), how it travels, and which players have the view in scope and
+// have had its initial state. Scope and initial-state bits are indexed by the
+// scope index the manager gives each connected player.
+
+#include "Platform/net/NetTypes.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/ListNode.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Mirel
+{
+
+class NetworkView : public Behaviour
+{
+    MIREL_DECLARE_OBJECT(NetworkView, Behaviour, kNetworkViewClassID)
+    MIREL_DECLARE_TRANSFER()
+
+    NetworkView(BaseAllocator* allocator, ObjectCreationMode mode);
+    ~NetworkView() override;
+
+    // Joins the update lists by the enabled and active state, joins the
+    // manager's list of every view, and with bit 0 of the mode gives a scene
+    // ID the manager's current level prefix.
+    void AwakeObject(int mode) override;
+    // Without an observed component, observes the game object's Transform.
+    void Reset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    NetworkViewID GetViewID() const { return m_ViewID; }
+    // Stores the ID and decides the owner's address from the ID's owner.
+    void SetViewID(const NetworkViewID& viewID);
+    SystemAddress GetOwnerAddress() const { return m_OwnerAddress; }
+    int GetGroup() const { return m_Group; }
+    void SetGroup(int group) { m_Group = group; }
+    int GetStateSynchronization() const { return m_StateSynchronization; }
+    void SetStateSynchronization(int mode) { m_StateSynchronization = mode; }
+    Component* GetObserved() const { return m_Observed; }
+    void SetObserved(Component* component) { m_Observed = component; }
+
+    void SetScope(int scopeIndex, bool inScope);
+    // Out of range: the view comes into scope for the index.
+    bool GetScope(int scopeIndex);
+    void SetInitialStateSent(int scopeIndex, bool sent);
+    bool GetInitialStateSent(int scopeIndex) const;
+    // After a disconnection: no player has the initial state, no owner.
+    void ResetOnDisconnect();
+
+    const std::vector<bool>& GetScopeBits() const { return m_Scope; }
+    const std::vector<bool>& GetInitialStateSentBits() const { return m_InitialStateSent; }
+
+    ListNode<NetworkView>& GetListNode() { return m_ListNode; }
+    ListNode<NetworkView>& GetAllViewsNode() { return m_AllViewsNode; }
+
+private:
+    NetworkViewID m_ViewID;
+    PPtr<Component> m_Observed;
+    SystemAddress m_OwnerAddress;
+    int m_Group;
+    int m_StateSynchronization;
+    std::vector<bool> m_InitialStateSent;
+    std::vector<bool> m_Scope;
+    ListNode<NetworkView> m_ListNode;
+    ListNode<NetworkView> m_AllViewsNode;
+};
+
+} // namespace Mirel
