@@ -64,6 +64,43 @@ bool Is3D(uint32_t mode)
 // Frames rendered in one call to the mixer.
 const size_t kRenderBlock = 4096;
 
+AudioLoopbackSettings g_LoopbackSettings;
+
+// The name of the n-th real device; null (the default device) past the end.
+const ALCchar* DriverName(int driver)
+{
+    const ALCchar* list = nullptr;
+    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
+        list = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+    else if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT"))
+        list = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
+    for (int i = 0; list != nullptr && *list != '\0'; ++i, list += std::strlen(list) + 1)
+        if (i == driver)
+            return list;
+    return nullptr;
+}
+
+// The loopback format that renders a speaker mode. OpenAL has no five-speaker
+// layout: surround renders as 5.1 with a silent low-frequency channel. Raw
+// and Pro Logic (matrixed into two channels) render as stereo.
+ALCint LoopbackChannels(int speakerMode)
+{
+    switch (speakerMode)
+    {
+    case kAudioSpeakerModeMono:
+        return ALC_MONO_SOFT;
+    case kAudioSpeakerModeQuad:
+        return ALC_QUAD_SOFT;
+    case kAudioSpeakerModeSurround:
+    case kAudioSpeakerMode5Point1:
+        return ALC_5POINT1_SOFT;
+    case kAudioSpeakerMode7Point1:
+        return ALC_7POINT1_SOFT;
+    default:
+        return ALC_STEREO_SOFT;
+    }
+}
+
 } // namespace
 
 // --- system ---
@@ -101,6 +138,11 @@ AudioResult AudioSystem::GetNumDrivers(int* count)
     if (count == nullptr)
         return kAudioErrInvalidParam;
     *count = 0;
+    if (IsLoopback() && g_LoopbackSettings.driverCount >= 0)
+    {
+        *count = g_LoopbackSettings.driverCount;
+        return kAudioOK;
+    }
     const ALCchar* list = nullptr;
     if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
         list = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
@@ -125,6 +167,99 @@ AudioResult AudioSystem::SetOutput(AudioOutputType output)
     return kAudioOK;
 }
 
+AudioResult AudioSystem::SetDriver(int driver)
+{
+    int count = 0;
+    GetNumDrivers(&count);
+    if (driver < 0 || (count > 0 && driver >= count))
+        return kAudioErrInvalidParam;
+    m_Driver = driver;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::GetDriver(int* driver) const
+{
+    if (driver == nullptr)
+        return kAudioErrInvalidParam;
+    *driver = m_Driver;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::GetDriverCaps(int driver, int* caps, int* speakerMode)
+{
+    if (driver < 0)
+        return kAudioErrInvalidParam;
+    if (caps != nullptr)
+        *caps = 0;
+    if (IsLoopback())
+    {
+        if (speakerMode != nullptr)
+            *speakerMode = g_LoopbackSettings.speakerMode;
+        return kAudioOK;
+    }
+    int count = 0;
+    GetNumDrivers(&count);
+    if (driver >= count)
+        return kAudioErrInvalidParam;
+    // OpenAL opens a real device in the system's default layout, which it
+    // does not report before opening; the engine asks for stereo there.
+    if (speakerMode != nullptr)
+        *speakerMode = kAudioSpeakerModeStereo;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::SetSpeakerMode(int speakerMode)
+{
+    if (IsInitialized() || speakerMode < kAudioSpeakerModeRaw || speakerMode > kAudioSpeakerModeProLogic)
+        return kAudioErrInvalidParam;
+    m_SpeakerMode = speakerMode;
+    return kAudioOK;
+}
+
+int AudioSystem::SpeakerModeChannels(int speakerMode)
+{
+    switch (LoopbackChannels(speakerMode))
+    {
+    case ALC_MONO_SOFT:
+        return 1;
+    case ALC_QUAD_SOFT:
+        return 4;
+    case ALC_5POINT1_SOFT:
+        return 6;
+    case ALC_7POINT1_SOFT:
+        return 8;
+    default:
+        return 2;
+    }
+}
+
+void AudioSystem::SetLoopbackSettings(const AudioLoopbackSettings& settings)
+{
+    g_LoopbackSettings = settings;
+}
+
+AudioLoopbackSettings AudioSystem::GetLoopbackSettings()
+{
+    return g_LoopbackSettings;
+}
+
+AudioResult AudioSystem::SetCallback(SystemCallback callback)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    m_Callback = callback;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::RaiseDeviceListChanged()
+{
+    SystemCallback callback = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+        callback = m_Callback;
+    }
+    return callback != nullptr ? callback(this, kAudioCallbackDeviceListChanged, nullptr, nullptr) : kAudioOK;
+}
+
 AudioResult AudioSystem::SetDSPBufferSize(unsigned length, int buffers)
 {
     if (IsInitialized() || buffers < 1 || length > 65536)
@@ -147,11 +282,13 @@ AudioResult AudioSystem::Init(int maxChannels)
         device = alcLoopbackOpenDeviceSOFT(nullptr);
         if (device == nullptr)
             return kAudioErrOutputInit;
-        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
+        attributes = {ALC_FORMAT_CHANNELS_SOFT, LoopbackChannels(m_SpeakerMode), ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
     }
     else
     {
-        device = alcOpenDevice(nullptr);
+        device = alcOpenDevice(DriverName(m_Driver));
+        if (device == nullptr && m_Driver != 0)
+            device = alcOpenDevice(nullptr);
         if (device == nullptr)
             return kAudioErrOutputInit;
         if (m_DSPBufferLength != 0)
@@ -199,6 +336,8 @@ AudioResult AudioSystem::Init(int maxChannels)
     m_Device = device;
     m_Context = context;
     m_LoopbackClock = 0;
+    m_RenderChannels = m_Output == kAudioOutputNoSound ? SpeakerModeChannels(m_SpeakerMode) : 2;
+    m_DisconnectReported = false;
     m_Master = new AudioChannelGroup();
     m_Master->m_System = this;
     m_Master->m_Name = "master";
@@ -244,7 +383,7 @@ AudioResult AudioSystem::GetSoftwareFormat(int* sampleRate, int* channels)
     if (sampleRate != nullptr)
         *sampleRate = m_SampleRate;
     if (channels != nullptr)
-        *channels = 2;
+        *channels = m_RenderChannels;
     return kAudioOK;
 }
 
@@ -600,6 +739,18 @@ AudioResult AudioSystem::Update()
             StartSlot(slot);
         ApplySpatial(slot);
     }
+    // OpenAL 1.19 has no device events: a real device that reports itself
+    // disconnected is told to the callback once.
+    if (!IsLoopback() && !m_DisconnectReported && alcIsExtensionPresent(Device(m_Device), "ALC_EXT_disconnect"))
+    {
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(Device(m_Device), ALC_CONNECTED, 1, &connected);
+        if (connected == ALC_FALSE)
+        {
+            m_DisconnectReported = true;
+            RaiseDeviceListChanged();
+        }
+    }
     return kAudioOK;
 }
 
@@ -627,17 +778,18 @@ AudioResult AudioSystem::Render(float* out, size_t frames)
         size_t block = std::min(frames - done, kRenderBlock);
         if (next != UINT64_MAX)
             block = size_t(std::min<uint64_t>(block, next - m_LoopbackClock));
-        float* target = out != nullptr ? out + done * 2 : nullptr;
+        const size_t channels = size_t(m_RenderChannels);
+        float* target = out != nullptr ? out + done * channels : nullptr;
         if (target == nullptr || m_Recorder)
         {
-            m_Scratch.resize(block * 2);
+            m_Scratch.resize(block * channels);
             target = m_Scratch.data();
         }
         alcRenderSamplesSOFT(Device(m_Device), target, ALCsizei(block));
         if (m_Recorder)
         {
             if (out != nullptr)
-                std::memcpy(out + done * 2, target, block * 2 * sizeof(float));
+                std::memcpy(out + done * channels, target, block * channels * sizeof(float));
             m_Recorder(target, block);
         }
         m_LoopbackClock += block;

@@ -81,6 +81,9 @@ class AudioManager : public GlobalGameManager
     AudioChannel PlaySound(AudioSound* sound, bool paused);
 
     static float RolloffCallback(AudioChannel channel, float distance);
+    // The kit's system callback: a changed device list moves the output to
+    // the first driver.
+    static AudioResult DeviceChangedCallback(AudioSystem* system, int type, void* data1, void* data2);
 
     AudioSystem* GetSystem() const { return m_System; }
     AudioChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
@@ -91,6 +94,7 @@ class AudioManager : public GlobalGameManager
     int GetLastError() const;
     float GetRolloffScale() const { return m_RolloffScale; }
     int GetSpeakerModeInUse() const { return m_SpeakerModeInUse; }
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     size_t GetPlayingSourceCount() const;
     size_t GetPausedSourceCount() const;
 
