@@ -46,6 +46,8 @@ struct AudioSystem::Slot
     float spread = 0.0f;
     float rolloff = 1.0f;
     void* userData = nullptr;
+    // A user stream's own buffers, queued on the source in turn.
+    std::vector<ALuint> streamBuffers;
 };
 
 namespace
@@ -63,6 +65,9 @@ bool Is3D(uint32_t mode)
 
 // Frames rendered in one call to the mixer.
 const size_t kRenderBlock = 4096;
+const size_t kStreamRenderBlock = 1024;
+// Buffers a user stream keeps queued.
+const int kStreamBuffers = 4;
 
 AudioLoopbackSettings g_LoopbackSettings;
 
@@ -357,6 +362,8 @@ AudioResult AudioSystem::Close()
             alSourcei(slot.source, AL_BUFFER, 0);
             alDeleteSources(1, &slot.source);
         }
+        if (!slot.streamBuffers.empty())
+            alDeleteBuffers(ALsizei(slot.streamBuffers.size()), slot.streamBuffers.data());
     }
     m_Slots.clear();
     for (AudioSound* sound : m_Sounds)
@@ -502,6 +509,84 @@ AudioResult AudioSystem::CreateSoundFromBytes(const void* data, size_t size, uin
     return kAudioOK;
 }
 
+AudioResult AudioSystem::CreateStreamSound(const AudioStreamInfo& info, uint32_t mode, AudioSound** sound)
+{
+    if (sound == nullptr)
+        return kAudioErrInvalidParam;
+    *sound = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (info.read == nullptr || (info.channels != 1 && info.channels != 2) || info.frequency <= 0 ||
+        info.decodeBufferSize < 4 || info.decodeBufferSize > (1u << 20))
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    AudioSound* created = new AudioSound();
+    created->m_System = this;
+    created->m_Channels = info.channels;
+    created->m_Bits = 16;
+    created->m_Frequency = info.frequency;
+    created->m_Mode = mode;
+    created->m_Read = info.read;
+    created->m_UserData = info.userData;
+    // Whole frames only.
+    const unsigned frameBytes = unsigned(info.channels) * 2;
+    created->m_DecodeBufferSize = info.decodeBufferSize / frameBytes * frameBytes;
+    m_Sounds.push_back(created);
+    *sound = created;
+    return kAudioOK;
+}
+
+void AudioSystem::ServiceStream(Slot& slot)
+{
+    AudioSound* sound = slot.sound;
+    std::vector<ALuint> refill;
+    if (slot.streamBuffers.empty())
+    {
+        slot.streamBuffers.resize(kStreamBuffers);
+        alGenBuffers(kStreamBuffers, slot.streamBuffers.data());
+        if (alGetError() != AL_NO_ERROR)
+        {
+            slot.streamBuffers.clear();
+            return;
+        }
+        refill = slot.streamBuffers;
+    }
+    else
+    {
+        ALint processed = 0;
+        alGetSourcei(slot.source, AL_BUFFERS_PROCESSED, &processed);
+        refill.resize(size_t(std::max(0, processed)));
+        if (!refill.empty())
+            alSourceUnqueueBuffers(slot.source, ALsizei(refill.size()), refill.data());
+    }
+    std::vector<uint8_t> bytes(sound->m_DecodeBufferSize);
+    for (ALuint buffer : refill)
+    {
+        std::fill(bytes.begin(), bytes.end(), 0);
+        if (sound->m_Read(sound, bytes.data(), unsigned(bytes.size())) != kAudioOK)
+            std::fill(bytes.begin(), bytes.end(), 0);
+        alBufferData(buffer, sound->m_Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, bytes.data(),
+                     ALsizei(bytes.size()), sound->m_Frequency);
+        alSourceQueueBuffers(slot.source, 1, &buffer);
+    }
+    // A stream that played every queued buffer before this refill stopped:
+    // it goes on with the new ones.
+    if (slot.started && !slot.paused)
+    {
+        ALint state = AL_PLAYING;
+        alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED)
+            alSourcePlay(slot.source);
+    }
+}
+
+void AudioSystem::ServiceStreams()
+{
+    for (Slot& slot : m_Slots)
+        if (slot.inUse && slot.sound != nullptr && slot.sound->IsUserStream())
+            ServiceStream(slot);
+}
+
 void AudioSystem::ReleaseSound(AudioSound* sound)
 {
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
@@ -599,8 +684,17 @@ AudioResult AudioSystem::PlaySound(AudioSound* sound, bool paused, AudioChannel*
     slot.mode = sound->m_Mode;
     slot.frequency = float(sound->m_Frequency);
     alSourceRewind(source);
-    alSourcei(source, AL_BUFFER, ALint(sound->m_Buffer));
-    alSourcei(source, AL_LOOPING, (slot.mode & kAudioModeLoopNormal) ? AL_TRUE : AL_FALSE);
+    if (sound->IsUserStream())
+    {
+        alSourcei(source, AL_BUFFER, 0);
+        alSourcei(source, AL_LOOPING, AL_FALSE);
+        ServiceStream(slot);
+    }
+    else
+    {
+        alSourcei(source, AL_BUFFER, ALint(sound->m_Buffer));
+        alSourcei(source, AL_LOOPING, (slot.mode & kAudioModeLoopNormal) ? AL_TRUE : AL_FALSE);
+    }
     alSourcef(source, AL_PITCH, 1.0f);
     *channel = AudioChannel(this, index, generation);
     ApplySpatial(slot);
@@ -617,7 +711,8 @@ AudioSystem::Slot* AudioSystem::Lookup(const AudioChannel& channel)
     Slot& slot = m_Slots[size_t(channel.m_Index)];
     if (!slot.inUse || slot.generation != channel.m_Generation)
         return nullptr;
-    if (slot.started && !slot.paused)
+    // A user stream has no end: it stops only when asked.
+    if (slot.started && !slot.paused && !slot.sound->IsUserStream())
     {
         ALint state = AL_INITIAL;
         alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
@@ -634,6 +729,11 @@ void AudioSystem::FreeSlot(Slot& slot)
 {
     alSourceStop(slot.source);
     alSourcei(slot.source, AL_BUFFER, 0);
+    if (!slot.streamBuffers.empty())
+    {
+        alDeleteBuffers(ALsizei(slot.streamBuffers.size()), slot.streamBuffers.data());
+        slot.streamBuffers.clear();
+    }
     slot.inUse = false;
     slot.sound = nullptr;
     slot.group = nullptr;
@@ -729,6 +829,7 @@ AudioResult AudioSystem::Update()
         return kAudioErrUninitialized;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
     CollectEnded();
+    ServiceStreams();
     uint64_t clock = 0;
     GetDSPClock(&clock);
     for (Slot& slot : m_Slots)
@@ -764,6 +865,7 @@ AudioResult AudioSystem::Render(float* out, size_t frames)
     size_t done = 0;
     while (done < frames)
     {
+        ServiceStreams();
         // Start everything due now; stop the block at the next start.
         uint64_t next = UINT64_MAX;
         for (Slot& slot : m_Slots)
@@ -776,6 +878,11 @@ AudioResult AudioSystem::Render(float* out, size_t frames)
                 next = std::min(next, slot.delayClock);
         }
         size_t block = std::min(frames - done, kRenderBlock);
+        // A user stream is refilled between blocks: short blocks keep its
+        // queue from running dry even at three times its rate.
+        for (const Slot& slot : m_Slots)
+            if (slot.inUse && slot.sound != nullptr && slot.sound->IsUserStream())
+                block = std::min(block, kStreamRenderBlock);
         if (next != UINT64_MAX)
             block = size_t(std::min<uint64_t>(block, next - m_LoopbackClock));
         const size_t channels = size_t(m_RenderChannels);
@@ -1112,6 +1219,8 @@ AudioResult AudioChannel::SetPosition(uint32_t position, int timeUnit)
         frames = double(position) * slot->sound->m_Frequency / 1000.0;
     else if (timeUnit != kAudioTimeUnitPCM)
         return kAudioErrInvalidParam;
+    if (slot->sound->IsUserStream())
+        return position == 0 ? kAudioOK : kAudioErrFileCouldNotSeek;
     if (frames >= double(slot->sound->m_Frames))
         return kAudioErrInvalidParam;
     alSourcei(slot->source, AL_SAMPLE_OFFSET, ALint(frames));

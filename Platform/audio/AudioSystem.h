@@ -127,6 +127,9 @@ public:
     AudioResult CreateSound(const void* data, size_t size, uint32_t mode, AudioSound** sound);
     AudioResult CreateSoundFromFile(const std::string& path, size_t offset, size_t length, uint32_t mode,
                                     AudioSound** sound);
+    // A stream of 16-bit samples that the info's callback gives while it
+    // plays; it has no length and never ends by itself.
+    AudioResult CreateStreamSound(const AudioStreamInfo& info, uint32_t mode, AudioSound** sound);
     // A free channel (or the lowest-priority one that is not busy) playing
     // the sound from its start; paused when asked.
     AudioResult PlaySound(AudioSound* sound, bool paused, AudioChannel* channel);
@@ -185,6 +188,10 @@ private:
     void ReleaseGroup(AudioChannelGroup* group);
     void ReleaseSound(AudioSound* sound);
     void CollectEnded();
+    // Refills the buffers a user stream has played and restarts one that
+    // ran dry.
+    void ServiceStream(Slot& slot);
+    void ServiceStreams();
     AudioResult CreateSoundFromBytes(const void* data, size_t size, uint32_t mode, AudioSound** sound);
 
     std::recursive_mutex m_DSPLock;

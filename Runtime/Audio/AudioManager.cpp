@@ -490,6 +490,26 @@ AudioSound* AudioManager::CreateSound(const char* nameOrData, const AudioSoundIn
     return sound;
 }
 
+AudioSound* AudioManager::CreatePCMStreamSound(AudioClip& clip, bool is3D)
+{
+    if (m_System == nullptr)
+        return nullptr;
+    AudioStreamInfo info;
+    info.channels = clip.GetChannelCount();
+    info.frequency = clip.GetFrequency();
+    info.decodeBufferSize = 4096;
+    info.read = &AudioClip::PCMReadCallback;
+    info.userData = &clip;
+    const uint32_t mode = kAudioMode3DCustomRolloff | kAudioModeIgnoreTags | kAudioModeOpenUser |
+                          kAudioModeCreateStream | kAudioModeSoftware | (is3D ? kAudioMode3D : kAudioMode2D) |
+                          kAudioModeLoopNormal;
+    AudioSound* sound = nullptr;
+    if (!CheckResult(m_System->CreateStreamSound(info, mode, &sound)))
+        return nullptr;
+    sound->SetMode(kAudioModeLoopOff);
+    return sound;
+}
+
 AudioChannel AudioManager::PlaySound(AudioSound* sound, bool paused)
 {
     AudioChannel channel;
@@ -502,13 +522,12 @@ AudioChannel AudioManager::PlaySound(AudioSound* sound, bool paused)
 
 float AudioManager::RolloffCallback(AudioChannel channel, float distance)
 {
-    void* data = nullptr;
-    channel.GetUserData(&data);
-    if (data == nullptr)
+    AudioSource* source = GetChannelSource(channel);
+    if (source == nullptr)
         return 0.0f;
     AudioManager* manager = GetAudioManagerPtr();
     const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
-    return static_cast<AudioSource*>(data)->ComputeRolloff(distance, scale);
+    return source->ComputeRolloff(distance, scale);
 }
 
 } // namespace Mirel

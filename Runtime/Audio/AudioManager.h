@@ -77,6 +77,8 @@ class AudioManager : public GlobalGameManager
     // From memory (data, with info.length bytes) or from a file path.
     AudioSound* CreateSound(const char* nameOrData, const AudioSoundInfo& info, uint32_t mode, bool useHardware,
                             bool fromFile);
+    // The kit stream of a clip fed with samples at run time.
+    AudioSound* CreatePCMStreamSound(AudioClip& clip, bool is3D);
     // A paused (or running) channel of the sound; a null handle on failure.
     AudioChannel PlaySound(AudioSound* sound, bool paused);
 
