@@ -17,6 +17,7 @@
 
 #include "Platform/audio/AudioChannel.h"
 #include "Platform/audio/AudioChannelGroup.h"
+#include "Platform/audio/AudioDSP.h"
 #include "Platform/audio/AudioKitTypes.h"
 #include "Platform/audio/AudioResult.h"
 #include "Platform/audio/AudioSound.h"
@@ -139,6 +140,9 @@ public:
     // it until AddGroup hangs it somewhere).
     AudioResult CreateChannelGroup(const char* name, AudioChannelGroup** group);
 
+    // A unit of the type with its default parameters, in no group.
+    AudioResult CreateDSPByType(AudioDSPType type, AudioDSP** dsp);
+
     AudioResult Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     AudioResult Set3DListenerAttributes(int listener, const AudioVector& position, const AudioVector& velocity,
                                         const AudioVector& forward, const AudioVector& up);
@@ -174,6 +178,7 @@ private:
     friend class AudioChannel;
     friend class AudioChannelGroup;
     friend class AudioSound;
+    friend class AudioDSP;
     struct Slot;
 
     AudioSystem();
@@ -187,6 +192,11 @@ private:
     void StartSlot(Slot& slot);
     void ReleaseGroup(AudioChannelGroup* group);
     void ReleaseSound(AudioSound* sound);
+    void ReleaseDSP(AudioDSP* dsp);
+    void ApplyDSPSettings(AudioDSP& dsp);
+    // The filters and sends of a channel from the units of its groups.
+    void ApplyEffects(Slot& slot);
+    void ApplyAllEffects();
     void CollectEnded();
     // Refills the buffers a user stream has played and restarts one that
     // ran dry.
@@ -209,6 +219,8 @@ private:
     std::vector<Slot> m_Slots;
     std::vector<AudioSound*> m_Sounds;
     std::vector<AudioChannelGroup*> m_Groups;
+    std::vector<AudioDSP*> m_DSPs;
+    int m_MaxSends = 0;
     AudioChannelGroup* m_Master = nullptr;
     RolloffCallback m_Rolloff = nullptr;
     float m_DopplerScale = 1.0f;
