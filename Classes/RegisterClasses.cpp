@@ -168,6 +168,17 @@ int RegisterCollider()
     return RegisterClassStartup<Collider>(Collider::InitializeClass);
 }
 
+// The audio components move their filters' units when a component joins.
+int RegisterAudioSource()
+{
+    return RegisterClassStartup<AudioSource>(AudioSource::InitializeClass);
+}
+
+int RegisterAudioListener()
+{
+    return RegisterClassStartup<AudioListener>(AudioListener::InitializeClass);
+}
+
 // Assets and components first, then the managers; a class is registered
 // after its base by InitializeAllClasses whatever the order here. Classes of
 // subsystems not built yet take their places in this order as they arrive.
@@ -193,7 +204,7 @@ const ClassRegistration kClassRegistrations[] = {
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
     {BoxCollider::kClassID, &Register<BoxCollider>},
-    {AudioListener::kClassID, &Register<AudioListener>},
+    {AudioListener::kClassID, &RegisterAudioListener},
     {AudioClip::kClassID, &Register<AudioClip>},
     {RenderSettings::kClassID, &RegisterRenderSettings},
     {Light::kClassID, &RegisterLight},
@@ -223,7 +234,7 @@ const ClassRegistration kClassRegistrations[] = {
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
     {AnimationClip::kClassID, &Register<AnimationClip>},
-    {AudioSource::kClassID, &Register<AudioSource>},
+    {AudioSource::kClassID, &RegisterAudioSource},
     {CharacterController::kClassID, &Register<CharacterController>},
     {ConstantForce::kClassID, &Register<ConstantForce>},
     {FixedJoint::kClassID, &Register<FixedJoint>},

@@ -259,6 +259,12 @@ void AudioManager::ReloadAudio()
     Object::FindAllDerivedObjectPointers(kAudioClipClassID, &clips);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->ReloadSound();
+    for (List<AudioListener>::iterator it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->AttachFilters();
+    }
 }
 
 void AudioManager::ShutdownAudio()
@@ -269,6 +275,10 @@ void AudioManager::ShutdownAudio()
     Object::FindAllDerivedObjectPointers(kAudioSourceClassID, &objects);
     for (Object* source : objects)
         static_cast<AudioSource*>(source)->Cleanup();
+    objects.clear();
+    Object::FindAllDerivedObjectPointers(kAudioListenerClassID, &objects);
+    for (Object* listener : objects)
+        static_cast<AudioListener*>(listener)->ReleaseFilters();
     if (m_IgnoreVolumeGroup != nullptr)
         m_IgnoreVolumeGroup->Release();
     if (m_MasterGroup != nullptr)

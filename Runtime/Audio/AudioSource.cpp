@@ -1,9 +1,12 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioRigidbodyVelocity.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -324,6 +327,34 @@ void AudioSource::Stop()
 void AudioSource::Cleanup()
 {
     Stop();
+    if (GameObject* gameObject = GetGameObjectPtr())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (AudioFilter* filter = IsAudioFilter(gameObject->GetComponentPtrAtIndex(i)))
+                filter->ReleaseDSP();
+}
+
+void AudioSource::AttachFilters()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_WetGroup == nullptr || gameObject == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        AudioFilter* filter = IsAudioFilter(gameObject->GetComponentPtrAtIndex(i));
+        AudioDSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        if (dsp == nullptr)
+            continue;
+        LogGroupError(dsp->Remove(), 1032);
+        LogGroupError(m_WetGroup->AddDSP(dsp), 1034);
+    }
+}
+
+void AudioSource::InitializeClass()
+{
+    GameObject::RegisterMessageHandler(
+        kClassID, kOnDidAddComponent,
+        [](Object* receiver, int, MessageData&) { static_cast<AudioSource*>(receiver)->AttachFilters(); },
+        Component::kClassID);
 }
 
 bool AudioSource::IsPlaying()
@@ -569,7 +600,10 @@ bool AudioSource::AssignChannelGroups(AudioChannel channel)
     if (m_DryGroup == nullptr)
         LogGroupError(system->CreateChannelGroup("Dry Group", &m_DryGroup), 205);
     if (m_WetGroup == nullptr)
+    {
         LogGroupError(system->CreateChannelGroup("Wet Group", &m_WetGroup), 211);
+        AttachFilters();
+    }
     if (channel.IsNull())
         return true;
     if (m_IgnoreListenerVolume)
@@ -662,9 +696,26 @@ bool AudioSource::UpdateChannel3D(AudioChannel channel)
         channel.Set3DPanLevel(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance));
         if (static_cast<AudioClip*>(m_AudioClip) != nullptr)
             channel.Set3DSpread(360.0f * EvaluateDistanceCurve(m_SpreadCustomCurve, distance));
+        UpdateLowPass(*gameObject, distance);
     }
     m_LastPosition = position;
     return true;
+}
+
+void AudioSource::UpdateLowPass(GameObject& gameObject, float distance)
+{
+    Component* component = gameObject.QueryComponentByClassID(AudioLowPassFilter::kClassID);
+    if (component == nullptr)
+        return;
+    AudioLowPassFilter* filter = static_cast<AudioLowPassFilter*>(component);
+    const AnimationCurve& curve = filter->GetDistanceCurve();
+    if (curve.GetKeyCount() <= 1)
+        return;
+    const std::pair<float, float> range = curve.GetRange();
+    // A curve that leaves 0 .. 1 would ask for a cutoff below nothing.
+    const float level = Clamp(curve.Evaluate(Clamp(distance, range.first, range.second)), 0.0f, 1.0f);
+    filter->SetCutoffFrequency(22000.0f - 21990.0f * level);
+    filter->Update();
 }
 
 float AudioSource::ComputeRolloff(float distance, float rolloffScale) const

@@ -23,6 +23,7 @@ namespace Mirel
 
 class AudioClip;
 class AudioSource;
+class GameObject;
 
 // An extra kit channel of a source playing a clip of its own at a volume
 // scale of its own; it shares the source's place, distance model and
@@ -79,6 +80,10 @@ class AudioSource : public AudioBehaviour
     void UpdateChannels();
     bool UpdateChannel3D(AudioChannel channel);
     void Cleanup();
+    // Moves the units of the game object's audio filters onto the wet
+    // group (nothing before the source has one).
+    void AttachFilters();
+    static void InitializeClass();
 
     void SetConeOutsideAngle(float angle);
     void SetConeInsideAngle(float angle);
@@ -147,6 +152,7 @@ private:
     void StopOneShots();
     void ApplyConeToOneShots();
     void RegroupOneShots();
+    void UpdateLowPass(GameObject& gameObject, float distance);
 
     std::vector<OneShotChannel*> m_OneShots;
     float m_ConeInsideAngle;
