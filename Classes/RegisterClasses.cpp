@@ -184,6 +184,17 @@ int RegisterFont()
     return RegisterClassStartup<Font>(nullptr, TextMeshGenerator2::Flush);
 }
 
+// The audio components move their filters' units when a component joins.
+int RegisterAudioSource()
+{
+    return RegisterClassStartup<AudioSource>(AudioSource::InitializeClass);
+}
+
+int RegisterAudioListener()
+{
+    return RegisterClassStartup<AudioListener>(AudioListener::InitializeClass);
+}
+
 // Assets and components first, then the managers; a class is registered
 // after its base by InitializeAllClasses whatever the order here. Classes of
 // subsystems not built yet take their places in this order as they arrive.
@@ -209,7 +220,7 @@ const ClassRegistration kClassRegistrations[] = {
     {Rigidbody::kClassID, &RegisterRigidbody},
     {Collider::kClassID, &RegisterCollider},
     {BoxCollider::kClassID, &Register<BoxCollider>},
-    {AudioListener::kClassID, &Register<AudioListener>},
+    {AudioListener::kClassID, &RegisterAudioListener},
     {AudioClip::kClassID, &Register<AudioClip>},
     {GUILayer::kClassID, &Register<GUILayer>},
     {RenderSettings::kClassID, &RegisterRenderSettings},
@@ -246,7 +257,7 @@ const ClassRegistration kClassRegistrations[] = {
     {ResourceManager::kClassID, &Register<ResourceManager>},
     {AnimationClip::kClassID, &Register<AnimationClip>},
     {AssetBundle::kClassID, &Register<AssetBundle>},
-    {AudioSource::kClassID, &Register<AudioSource>},
+    {AudioSource::kClassID, &RegisterAudioSource},
     {CharacterController::kClassID, &Register<CharacterController>},
     {ConstantForce::kClassID, &Register<ConstantForce>},
     {FixedJoint::kClassID, &Register<FixedJoint>},

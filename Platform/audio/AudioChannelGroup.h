@@ -12,6 +12,7 @@ namespace Mirel
 {
 
 class AudioSystem;
+class AudioDSP;
 
 class AudioChannelGroup
 {
@@ -20,7 +21,11 @@ public:
     AudioResult GetVolume(float* volume) const;
     // Hangs the group under this one (moving it from its former parent).
     AudioResult AddGroup(AudioChannelGroup* group);
-    // Frees the group: its child groups and channels move to the master
+    // Appends the unit to the group's units (taking it out of any other
+    // group first).
+    AudioResult AddDSP(AudioDSP* dsp);
+    const std::vector<AudioDSP*>& GetDSPs() const { return m_DSPs; }
+    // Frees the group: its units leave it, its child groups and channels move to the master
     // group. The master group itself is freed only with the system.
     AudioResult Release();
     const std::string& GetName() const { return m_Name; }
@@ -30,6 +35,7 @@ public:
 
 private:
     friend class AudioSystem;
+    friend class AudioDSP;
     friend class AudioChannel;
     AudioChannelGroup() {}
     ~AudioChannelGroup() {}
@@ -39,6 +45,7 @@ private:
     float m_Volume = 1.0f;
     AudioChannelGroup* m_Parent = nullptr;
     std::vector<AudioChannelGroup*> m_Children;
+    std::vector<AudioDSP*> m_DSPs;
 };
 
 } // namespace Mirel

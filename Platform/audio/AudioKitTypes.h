@@ -17,8 +17,10 @@ enum AudioMode : uint32_t
     kAudioModeSoftware = 0x40,
     kAudioModeCreateStream = 0x80,
     kAudioModeCreateCompressedSample = 0x200,
+    kAudioModeOpenUser = 0x400,
     kAudioModeOpenMemory = 0x800,
     kAudioModeMPEGSearch = 0x8000,
+    kAudioModeIgnoreTags = 0x02000000,
     kAudioMode3DCustomRolloff = 0x04000000,
 };
 

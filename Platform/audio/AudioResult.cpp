@@ -25,6 +25,12 @@ const char* AudioResultString(AudioResult result)
         return "File not found.";
     case kAudioErrMemory:
         return "Not enough memory or resources.";
+    case kAudioErrFileCouldNotSeek:
+        return "Media was not seekable.";
+    case kAudioErrFileEOF:
+        return "End of file unexpectedly reached while trying to read essential data (truncated data?).";
+    case kAudioErrNotReady:
+        return "Operation could not be performed because specified sound/DSP connection is not ready.";
     }
     return "Unknown error.";
 }

@@ -24,6 +24,11 @@ enum AudioResult
     kAudioErrFileNotFound,
     // Out of memory, or the mixer refused a buffer.
     kAudioErrMemory,
+    // Answers of a stream's data callbacks: the medium cannot seek, the data
+    // ended, the data has not arrived yet.
+    kAudioErrFileCouldNotSeek = 20,
+    kAudioErrFileEOF = 22,
+    kAudioErrNotReady = 56,
 };
 
 // A fixed English text for the code.

@@ -5,6 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +47,10 @@ struct AudioSystem::Slot
     float spread = 0.0f;
     float rolloff = 1.0f;
     void* userData = nullptr;
+    // A user stream's own buffers, queued on the source in turn.
+    std::vector<ALuint> streamBuffers;
+    // The direct-path filter the group's units give the source.
+    ALuint directFilter = 0;
 };
 
 namespace
@@ -63,6 +68,46 @@ bool Is3D(uint32_t mode)
 
 // Frames rendered in one call to the mixer.
 const size_t kRenderBlock = 4096;
+const size_t kStreamRenderBlock = 1024;
+// Buffers a user stream keeps queued.
+const int kStreamBuffers = 4;
+
+AudioLoopbackSettings g_LoopbackSettings;
+
+// The name of the n-th real device; null (the default device) past the end.
+const ALCchar* DriverName(int driver)
+{
+    const ALCchar* list = nullptr;
+    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
+        list = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+    else if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT"))
+        list = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
+    for (int i = 0; list != nullptr && *list != '\0'; ++i, list += std::strlen(list) + 1)
+        if (i == driver)
+            return list;
+    return nullptr;
+}
+
+// The loopback format that renders a speaker mode. OpenAL has no five-speaker
+// layout: surround renders as 5.1 with a silent low-frequency channel. Raw
+// and Pro Logic (matrixed into two channels) render as stereo.
+ALCint LoopbackChannels(int speakerMode)
+{
+    switch (speakerMode)
+    {
+    case kAudioSpeakerModeMono:
+        return ALC_MONO_SOFT;
+    case kAudioSpeakerModeQuad:
+        return ALC_QUAD_SOFT;
+    case kAudioSpeakerModeSurround:
+    case kAudioSpeakerMode5Point1:
+        return ALC_5POINT1_SOFT;
+    case kAudioSpeakerMode7Point1:
+        return ALC_7POINT1_SOFT;
+    default:
+        return ALC_STEREO_SOFT;
+    }
+}
 
 } // namespace
 
@@ -101,6 +146,11 @@ AudioResult AudioSystem::GetNumDrivers(int* count)
     if (count == nullptr)
         return kAudioErrInvalidParam;
     *count = 0;
+    if (IsLoopback() && g_LoopbackSettings.driverCount >= 0)
+    {
+        *count = g_LoopbackSettings.driverCount;
+        return kAudioOK;
+    }
     const ALCchar* list = nullptr;
     if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
         list = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
@@ -125,6 +175,99 @@ AudioResult AudioSystem::SetOutput(AudioOutputType output)
     return kAudioOK;
 }
 
+AudioResult AudioSystem::SetDriver(int driver)
+{
+    int count = 0;
+    GetNumDrivers(&count);
+    if (driver < 0 || (count > 0 && driver >= count))
+        return kAudioErrInvalidParam;
+    m_Driver = driver;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::GetDriver(int* driver) const
+{
+    if (driver == nullptr)
+        return kAudioErrInvalidParam;
+    *driver = m_Driver;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::GetDriverCaps(int driver, int* caps, int* speakerMode)
+{
+    if (driver < 0)
+        return kAudioErrInvalidParam;
+    if (caps != nullptr)
+        *caps = 0;
+    if (IsLoopback())
+    {
+        if (speakerMode != nullptr)
+            *speakerMode = g_LoopbackSettings.speakerMode;
+        return kAudioOK;
+    }
+    int count = 0;
+    GetNumDrivers(&count);
+    if (driver >= count)
+        return kAudioErrInvalidParam;
+    // OpenAL opens a real device in the system's default layout, which it
+    // does not report before opening; the engine asks for stereo there.
+    if (speakerMode != nullptr)
+        *speakerMode = kAudioSpeakerModeStereo;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::SetSpeakerMode(int speakerMode)
+{
+    if (IsInitialized() || speakerMode < kAudioSpeakerModeRaw || speakerMode > kAudioSpeakerModeProLogic)
+        return kAudioErrInvalidParam;
+    m_SpeakerMode = speakerMode;
+    return kAudioOK;
+}
+
+int AudioSystem::SpeakerModeChannels(int speakerMode)
+{
+    switch (LoopbackChannels(speakerMode))
+    {
+    case ALC_MONO_SOFT:
+        return 1;
+    case ALC_QUAD_SOFT:
+        return 4;
+    case ALC_5POINT1_SOFT:
+        return 6;
+    case ALC_7POINT1_SOFT:
+        return 8;
+    default:
+        return 2;
+    }
+}
+
+void AudioSystem::SetLoopbackSettings(const AudioLoopbackSettings& settings)
+{
+    g_LoopbackSettings = settings;
+}
+
+AudioLoopbackSettings AudioSystem::GetLoopbackSettings()
+{
+    return g_LoopbackSettings;
+}
+
+AudioResult AudioSystem::SetCallback(SystemCallback callback)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    m_Callback = callback;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::RaiseDeviceListChanged()
+{
+    SystemCallback callback = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+        callback = m_Callback;
+    }
+    return callback != nullptr ? callback(this, kAudioCallbackDeviceListChanged, nullptr, nullptr) : kAudioOK;
+}
+
 AudioResult AudioSystem::SetDSPBufferSize(unsigned length, int buffers)
 {
     if (IsInitialized() || buffers < 1 || length > 65536)
@@ -147,11 +290,13 @@ AudioResult AudioSystem::Init(int maxChannels)
         device = alcLoopbackOpenDeviceSOFT(nullptr);
         if (device == nullptr)
             return kAudioErrOutputInit;
-        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
+        attributes = {ALC_FORMAT_CHANNELS_SOFT, LoopbackChannels(m_SpeakerMode), ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
     }
     else
     {
-        device = alcOpenDevice(nullptr);
+        device = alcOpenDevice(DriverName(m_Driver));
+        if (device == nullptr && m_Driver != 0)
+            device = alcOpenDevice(nullptr);
         if (device == nullptr)
             return kAudioErrOutputInit;
         if (m_DSPBufferLength != 0)
@@ -169,6 +314,8 @@ AudioResult AudioSystem::Init(int maxChannels)
                            ALC_FALSE,
                            ALC_HRTF_SOFT,
                            ALC_FALSE,
+                           ALC_MAX_AUXILIARY_SENDS,
+                           4,
                            0};
     attributes.insert(attributes.end(), std::begin(rest), std::end(rest));
     ALCcontext* context = alcCreateContext(device, attributes.data());
@@ -185,6 +332,9 @@ AudioResult AudioSystem::Init(int maxChannels)
         m_SampleRate = rate;
     alDistanceModel(AL_NONE);
     alDopplerFactor(m_DopplerScale);
+    m_MaxSends = 0;
+    if (alcIsExtensionPresent(device, "ALC_EXT_EFX"))
+        alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &m_MaxSends);
 
     m_Slots.assign(size_t(maxChannels), Slot());
     for (Slot& slot : m_Slots)
@@ -199,6 +349,8 @@ AudioResult AudioSystem::Init(int maxChannels)
     m_Device = device;
     m_Context = context;
     m_LoopbackClock = 0;
+    m_RenderChannels = m_Output == kAudioOutputNoSound ? SpeakerModeChannels(m_SpeakerMode) : 2;
+    m_DisconnectReported = false;
     m_Master = new AudioChannelGroup();
     m_Master->m_System = this;
     m_Master->m_Name = "master";
@@ -218,6 +370,10 @@ AudioResult AudioSystem::Close()
             alSourcei(slot.source, AL_BUFFER, 0);
             alDeleteSources(1, &slot.source);
         }
+        if (!slot.streamBuffers.empty())
+            alDeleteBuffers(ALsizei(slot.streamBuffers.size()), slot.streamBuffers.data());
+        if (slot.directFilter != 0)
+            alDeleteFilters(1, &slot.directFilter);
     }
     m_Slots.clear();
     for (AudioSound* sound : m_Sounds)
@@ -226,6 +382,13 @@ AudioResult AudioSystem::Close()
         delete sound;
     }
     m_Sounds.clear();
+    for (AudioDSP* dsp : m_DSPs)
+    {
+        alDeleteAuxiliaryEffectSlots(1, &dsp->m_EffectSlot);
+        alDeleteEffects(1, &dsp->m_Effect);
+        delete dsp;
+    }
+    m_DSPs.clear();
     for (AudioChannelGroup* group : m_Groups)
         delete group;
     m_Groups.clear();
@@ -244,7 +407,7 @@ AudioResult AudioSystem::GetSoftwareFormat(int* sampleRate, int* channels)
     if (sampleRate != nullptr)
         *sampleRate = m_SampleRate;
     if (channels != nullptr)
-        *channels = 2;
+        *channels = m_RenderChannels;
     return kAudioOK;
 }
 
@@ -363,6 +526,84 @@ AudioResult AudioSystem::CreateSoundFromBytes(const void* data, size_t size, uin
     return kAudioOK;
 }
 
+AudioResult AudioSystem::CreateStreamSound(const AudioStreamInfo& info, uint32_t mode, AudioSound** sound)
+{
+    if (sound == nullptr)
+        return kAudioErrInvalidParam;
+    *sound = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (info.read == nullptr || (info.channels != 1 && info.channels != 2) || info.frequency <= 0 ||
+        info.decodeBufferSize < 4 || info.decodeBufferSize > (1u << 20))
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    AudioSound* created = new AudioSound();
+    created->m_System = this;
+    created->m_Channels = info.channels;
+    created->m_Bits = 16;
+    created->m_Frequency = info.frequency;
+    created->m_Mode = mode;
+    created->m_Read = info.read;
+    created->m_UserData = info.userData;
+    // Whole frames only.
+    const unsigned frameBytes = unsigned(info.channels) * 2;
+    created->m_DecodeBufferSize = info.decodeBufferSize / frameBytes * frameBytes;
+    m_Sounds.push_back(created);
+    *sound = created;
+    return kAudioOK;
+}
+
+void AudioSystem::ServiceStream(Slot& slot)
+{
+    AudioSound* sound = slot.sound;
+    std::vector<ALuint> refill;
+    if (slot.streamBuffers.empty())
+    {
+        slot.streamBuffers.resize(kStreamBuffers);
+        alGenBuffers(kStreamBuffers, slot.streamBuffers.data());
+        if (alGetError() != AL_NO_ERROR)
+        {
+            slot.streamBuffers.clear();
+            return;
+        }
+        refill = slot.streamBuffers;
+    }
+    else
+    {
+        ALint processed = 0;
+        alGetSourcei(slot.source, AL_BUFFERS_PROCESSED, &processed);
+        refill.resize(size_t(std::max(0, processed)));
+        if (!refill.empty())
+            alSourceUnqueueBuffers(slot.source, ALsizei(refill.size()), refill.data());
+    }
+    std::vector<uint8_t> bytes(sound->m_DecodeBufferSize);
+    for (ALuint buffer : refill)
+    {
+        std::fill(bytes.begin(), bytes.end(), 0);
+        if (sound->m_Read(sound, bytes.data(), unsigned(bytes.size())) != kAudioOK)
+            std::fill(bytes.begin(), bytes.end(), 0);
+        alBufferData(buffer, sound->m_Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, bytes.data(),
+                     ALsizei(bytes.size()), sound->m_Frequency);
+        alSourceQueueBuffers(slot.source, 1, &buffer);
+    }
+    // A stream that played every queued buffer before this refill stopped:
+    // it goes on with the new ones.
+    if (slot.started && !slot.paused)
+    {
+        ALint state = AL_PLAYING;
+        alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED)
+            alSourcePlay(slot.source);
+    }
+}
+
+void AudioSystem::ServiceStreams()
+{
+    for (Slot& slot : m_Slots)
+        if (slot.inUse && slot.sound != nullptr && slot.sound->IsUserStream())
+            ServiceStream(slot);
+}
+
 void AudioSystem::ReleaseSound(AudioSound* sound)
 {
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
@@ -451,8 +692,10 @@ AudioResult AudioSystem::PlaySound(AudioSound* sound, bool paused, AudioChannel*
     Slot& slot = *free;
     const uint32_t generation = slot.generation;
     const ALuint source = slot.source;
+    const ALuint directFilter = slot.directFilter;
     slot = Slot();
     slot.source = source;
+    slot.directFilter = directFilter;
     slot.generation = generation;
     slot.inUse = true;
     slot.sound = sound;
@@ -460,10 +703,20 @@ AudioResult AudioSystem::PlaySound(AudioSound* sound, bool paused, AudioChannel*
     slot.mode = sound->m_Mode;
     slot.frequency = float(sound->m_Frequency);
     alSourceRewind(source);
-    alSourcei(source, AL_BUFFER, ALint(sound->m_Buffer));
-    alSourcei(source, AL_LOOPING, (slot.mode & kAudioModeLoopNormal) ? AL_TRUE : AL_FALSE);
+    if (sound->IsUserStream())
+    {
+        alSourcei(source, AL_BUFFER, 0);
+        alSourcei(source, AL_LOOPING, AL_FALSE);
+        ServiceStream(slot);
+    }
+    else
+    {
+        alSourcei(source, AL_BUFFER, ALint(sound->m_Buffer));
+        alSourcei(source, AL_LOOPING, (slot.mode & kAudioModeLoopNormal) ? AL_TRUE : AL_FALSE);
+    }
     alSourcef(source, AL_PITCH, 1.0f);
     *channel = AudioChannel(this, index, generation);
+    ApplyEffects(slot);
     ApplySpatial(slot);
     ApplyGain(slot);
     if (!paused)
@@ -478,7 +731,8 @@ AudioSystem::Slot* AudioSystem::Lookup(const AudioChannel& channel)
     Slot& slot = m_Slots[size_t(channel.m_Index)];
     if (!slot.inUse || slot.generation != channel.m_Generation)
         return nullptr;
-    if (slot.started && !slot.paused)
+    // A user stream has no end: it stops only when asked.
+    if (slot.started && !slot.paused && !slot.sound->IsUserStream())
     {
         ALint state = AL_INITIAL;
         alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
@@ -495,6 +749,11 @@ void AudioSystem::FreeSlot(Slot& slot)
 {
     alSourceStop(slot.source);
     alSourcei(slot.source, AL_BUFFER, 0);
+    if (!slot.streamBuffers.empty())
+    {
+        alDeleteBuffers(ALsizei(slot.streamBuffers.size()), slot.streamBuffers.data());
+        slot.streamBuffers.clear();
+    }
     slot.inUse = false;
     slot.sound = nullptr;
     slot.group = nullptr;
@@ -590,6 +849,7 @@ AudioResult AudioSystem::Update()
         return kAudioErrUninitialized;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
     CollectEnded();
+    ServiceStreams();
     uint64_t clock = 0;
     GetDSPClock(&clock);
     for (Slot& slot : m_Slots)
@@ -599,6 +859,18 @@ AudioResult AudioSystem::Update()
         if (!IsLoopback() && !slot.started && !slot.paused && slot.hasDelay && slot.delayClock <= clock)
             StartSlot(slot);
         ApplySpatial(slot);
+    }
+    // OpenAL 1.19 has no device events: a real device that reports itself
+    // disconnected is told to the callback once.
+    if (!IsLoopback() && !m_DisconnectReported && alcIsExtensionPresent(Device(m_Device), "ALC_EXT_disconnect"))
+    {
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(Device(m_Device), ALC_CONNECTED, 1, &connected);
+        if (connected == ALC_FALSE)
+        {
+            m_DisconnectReported = true;
+            RaiseDeviceListChanged();
+        }
     }
     return kAudioOK;
 }
@@ -613,6 +885,7 @@ AudioResult AudioSystem::Render(float* out, size_t frames)
     size_t done = 0;
     while (done < frames)
     {
+        ServiceStreams();
         // Start everything due now; stop the block at the next start.
         uint64_t next = UINT64_MAX;
         for (Slot& slot : m_Slots)
@@ -625,19 +898,25 @@ AudioResult AudioSystem::Render(float* out, size_t frames)
                 next = std::min(next, slot.delayClock);
         }
         size_t block = std::min(frames - done, kRenderBlock);
+        // A user stream is refilled between blocks: short blocks keep its
+        // queue from running dry even at three times its rate.
+        for (const Slot& slot : m_Slots)
+            if (slot.inUse && slot.sound != nullptr && slot.sound->IsUserStream())
+                block = std::min(block, kStreamRenderBlock);
         if (next != UINT64_MAX)
             block = size_t(std::min<uint64_t>(block, next - m_LoopbackClock));
-        float* target = out != nullptr ? out + done * 2 : nullptr;
+        const size_t channels = size_t(m_RenderChannels);
+        float* target = out != nullptr ? out + done * channels : nullptr;
         if (target == nullptr || m_Recorder)
         {
-            m_Scratch.resize(block * 2);
+            m_Scratch.resize(block * channels);
             target = m_Scratch.data();
         }
         alcRenderSamplesSOFT(Device(m_Device), target, ALCsizei(block));
         if (m_Recorder)
         {
             if (out != nullptr)
-                std::memcpy(out + done * 2, target, block * 2 * sizeof(float));
+                std::memcpy(out + done * channels, target, block * channels * sizeof(float));
             m_Recorder(target, block);
         }
         m_LoopbackClock += block;
@@ -675,6 +954,9 @@ AudioResult AudioSystem::CreateChannelGroup(const char* name, AudioChannelGroup*
 void AudioSystem::ReleaseGroup(AudioChannelGroup* group)
 {
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    for (AudioDSP* dsp : group->m_DSPs)
+        dsp->m_Group = nullptr;
+    group->m_DSPs.clear();
     for (AudioChannelGroup* child : group->m_Children)
     {
         child->m_Parent = m_Master;
@@ -691,6 +973,7 @@ void AudioSystem::ReleaseGroup(AudioChannelGroup* group)
     m_Groups.erase(std::remove(m_Groups.begin(), m_Groups.end(), group), m_Groups.end());
     delete group;
     ApplyAllGains();
+    ApplyAllEffects();
 }
 
 AudioResult AudioChannelGroup::SetVolume(float volume)
@@ -734,6 +1017,7 @@ AudioResult AudioChannelGroup::AddGroup(AudioChannelGroup* group)
     group->m_Parent = this;
     m_Children.push_back(group);
     m_System->ApplyAllGains();
+    m_System->ApplyAllEffects();
     return kAudioOK;
 }
 
@@ -742,6 +1026,290 @@ AudioResult AudioChannelGroup::Release()
     if (this == m_System->m_Master)
         return kAudioOK;
     m_System->ReleaseGroup(this);
+    return kAudioOK;
+}
+
+// --- units ---
+
+namespace
+{
+
+// The gain of a second-order Butterworth low-pass of this cutoff at a
+// frequency (and, mirrored, of a high-pass).
+float LowPassGainAt(float cutoff, float frequency)
+{
+    if (!(cutoff > 0.0f))
+        return 0.0f;
+    const double ratio = double(frequency) / double(cutoff);
+    return float(1.0 / std::sqrt(1.0 + ratio * ratio * ratio * ratio));
+}
+
+// Where OpenAL Soft's shelves sit: the low-pass cuts above 5 kHz, the
+// high-pass below 250 Hz.
+const float kLowPassReference = 5000.0f;
+const float kHighPassReference = 250.0f;
+
+float ClampUnit(float value)
+{
+    return std::max(0.0f, std::min(1.0f, value));
+}
+
+} // namespace
+
+AudioResult AudioSystem::CreateDSPByType(AudioDSPType type, AudioDSP** dsp)
+{
+    if (dsp == nullptr)
+        return kAudioErrInvalidParam;
+    *dsp = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (type < kAudioDSPLowPass || type > kAudioDSPReverb)
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    AudioDSP* created = new AudioDSP();
+    created->m_System = this;
+    created->m_Type = type;
+    float* p = created->m_Parameters;
+    switch (type)
+    {
+    case kAudioDSPLowPass:
+    case kAudioDSPHighPass:
+        p[0] = 5000.0f;
+        break;
+    case kAudioDSPEcho:
+        p[0] = 207.0f;
+        p[1] = 0.5f;
+        p[2] = 1.0f;
+        p[3] = 1.0f;
+        break;
+    case kAudioDSPDistortion:
+        p[0] = 0.5f;
+        break;
+    case kAudioDSPChorus:
+        p[0] = 0.8f;
+        p[1] = 0.03f;
+        p[2] = 0.5f;
+        break;
+    case kAudioDSPReverb:
+        p[0] = 1.0f;
+        break;
+    }
+    if (type != kAudioDSPLowPass && type != kAudioDSPHighPass)
+    {
+        if (m_MaxSends < 1)
+        {
+            delete created;
+            return kAudioErrMemory;
+        }
+        alGetError();
+        alGenAuxiliaryEffectSlots(1, &created->m_EffectSlot);
+        alGenEffects(1, &created->m_Effect);
+        if (alGetError() != AL_NO_ERROR)
+        {
+            alDeleteAuxiliaryEffectSlots(1, &created->m_EffectSlot);
+            alDeleteEffects(1, &created->m_Effect);
+            delete created;
+            return kAudioErrMemory;
+        }
+        const ALint effectType[] = {
+            0, 0, 0, AL_EFFECT_ECHO, AL_EFFECT_DISTORTION, AL_EFFECT_CHORUS, AL_EFFECT_EAXREVERB};
+        alEffecti(created->m_Effect, AL_EFFECT_TYPE, effectType[type]);
+    }
+    m_DSPs.push_back(created);
+    ApplyDSPSettings(*created);
+    *dsp = created;
+    return kAudioOK;
+}
+
+void AudioSystem::ApplyDSPSettings(AudioDSP& dsp)
+{
+    const float* p = dsp.m_Parameters;
+    float slotGain = 1.0f;
+    switch (dsp.m_Type)
+    {
+    case kAudioDSPEcho:
+        alEffectf(dsp.m_Effect, AL_ECHO_DELAY, std::max(0.0f, std::min(0.207f, p[0] / 1000.0f)));
+        alEffectf(dsp.m_Effect, AL_ECHO_LRDELAY, 0.0f);
+        alEffectf(dsp.m_Effect, AL_ECHO_DAMPING, 0.0f);
+        alEffectf(dsp.m_Effect, AL_ECHO_FEEDBACK, std::min(0.99f, ClampUnit(p[1])));
+        alEffectf(dsp.m_Effect, AL_ECHO_SPREAD, 0.0f);
+        slotGain = ClampUnit(p[3]);
+        break;
+    case kAudioDSPDistortion:
+        alEffectf(dsp.m_Effect, AL_DISTORTION_EDGE, ClampUnit(p[0]));
+        alEffectf(dsp.m_Effect, AL_DISTORTION_GAIN, 1.0f);
+        break;
+    case kAudioDSPChorus:
+        alEffectf(dsp.m_Effect, AL_CHORUS_RATE, std::max(0.0f, std::min(10.0f, p[0])));
+        alEffectf(dsp.m_Effect, AL_CHORUS_DEPTH, ClampUnit(p[1]));
+        slotGain = ClampUnit(p[2]);
+        break;
+    case kAudioDSPReverb:
+        slotGain = ClampUnit(p[0]);
+        break;
+    default:
+        break;
+    }
+    if (dsp.m_EffectSlot != 0)
+    {
+        alAuxiliaryEffectSloti(dsp.m_EffectSlot, AL_EFFECTSLOT_EFFECT, ALint(dsp.m_Effect));
+        alAuxiliaryEffectSlotf(dsp.m_EffectSlot, AL_EFFECTSLOT_GAIN, slotGain);
+    }
+}
+
+void AudioSystem::ApplyEffects(Slot& slot)
+{
+    if (!alcIsExtensionPresent(Device(m_Device), "ALC_EXT_EFX"))
+        return;
+    float lowGain = 1.0f;  // high-frequency gain of the low-passes
+    float highGain = 1.0f; // low-frequency gain of the high-passes
+    float dry = 1.0f;
+    std::vector<AudioDSP*> sends;
+    for (AudioChannelGroup* group = slot.group; group != nullptr; group = group->m_Parent)
+    {
+        for (AudioDSP* dsp : group->m_DSPs)
+        {
+            if (dsp->m_Bypass)
+                continue;
+            switch (dsp->m_Type)
+            {
+            case kAudioDSPLowPass:
+                lowGain *= LowPassGainAt(dsp->m_Parameters[0], kLowPassReference);
+                break;
+            case kAudioDSPHighPass:
+                highGain *= LowPassGainAt(kHighPassReference, dsp->m_Parameters[0]);
+                break;
+            case kAudioDSPEcho:
+                dry *= ClampUnit(dsp->m_Parameters[2]);
+                sends.push_back(dsp);
+                break;
+            case kAudioDSPDistortion:
+                dry = 0.0f;
+                sends.push_back(dsp);
+                break;
+            default:
+                sends.push_back(dsp);
+                break;
+            }
+        }
+    }
+    const bool filtered = lowGain < 1.0f || highGain < 1.0f || dry < 1.0f;
+    if (filtered && slot.directFilter == 0)
+        alGenFilters(1, &slot.directFilter);
+    if (filtered && slot.directFilter != 0)
+    {
+        if (highGain < 1.0f && lowGain < 1.0f)
+        {
+            alFilteri(slot.directFilter, AL_FILTER_TYPE, AL_FILTER_BANDPASS);
+            alFilterf(slot.directFilter, AL_BANDPASS_GAIN, dry);
+            alFilterf(slot.directFilter, AL_BANDPASS_GAINHF, lowGain);
+            alFilterf(slot.directFilter, AL_BANDPASS_GAINLF, highGain);
+        }
+        else if (highGain < 1.0f)
+        {
+            alFilteri(slot.directFilter, AL_FILTER_TYPE, AL_FILTER_HIGHPASS);
+            alFilterf(slot.directFilter, AL_HIGHPASS_GAIN, dry);
+            alFilterf(slot.directFilter, AL_HIGHPASS_GAINLF, highGain);
+        }
+        else
+        {
+            alFilteri(slot.directFilter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+            alFilterf(slot.directFilter, AL_LOWPASS_GAIN, dry);
+            alFilterf(slot.directFilter, AL_LOWPASS_GAINHF, lowGain);
+        }
+        alSourcei(slot.source, AL_DIRECT_FILTER, ALint(slot.directFilter));
+    }
+    else
+        alSourcei(slot.source, AL_DIRECT_FILTER, AL_FILTER_NULL);
+    // Units beyond the sends OpenAL gives are not heard.
+    for (int i = 0; i < m_MaxSends; ++i)
+    {
+        const ALint effectSlot = size_t(i) < sends.size() ? ALint(sends[size_t(i)]->m_EffectSlot) : AL_EFFECTSLOT_NULL;
+        alSource3i(slot.source, AL_AUXILIARY_SEND_FILTER, effectSlot, i, AL_FILTER_NULL);
+    }
+}
+
+void AudioSystem::ApplyAllEffects()
+{
+    for (Slot& slot : m_Slots)
+        if (slot.inUse)
+            ApplyEffects(slot);
+}
+
+void AudioSystem::ReleaseDSP(AudioDSP* dsp)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    dsp->Remove();
+    alDeleteAuxiliaryEffectSlots(1, &dsp->m_EffectSlot);
+    alDeleteEffects(1, &dsp->m_Effect);
+    m_DSPs.erase(std::remove(m_DSPs.begin(), m_DSPs.end(), dsp), m_DSPs.end());
+    delete dsp;
+}
+
+AudioResult AudioDSP::SetParameter(int index, float value)
+{
+    if (index < 0 || index >= kMaxParameters || !(value == value))
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_DSPLock);
+    m_Parameters[index] = value;
+    m_System->ApplyDSPSettings(*this);
+    if (m_Group != nullptr)
+        m_System->ApplyAllEffects();
+    return kAudioOK;
+}
+
+AudioResult AudioDSP::GetParameter(int index, float* value) const
+{
+    if (index < 0 || index >= kMaxParameters || value == nullptr)
+        return kAudioErrInvalidParam;
+    *value = m_Parameters[index];
+    return kAudioOK;
+}
+
+AudioResult AudioDSP::SetBypass(bool bypass)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_DSPLock);
+    m_Bypass = bypass;
+    if (m_Group != nullptr)
+        m_System->ApplyAllEffects();
+    return kAudioOK;
+}
+
+AudioResult AudioDSP::GetBypass(bool* bypass) const
+{
+    if (bypass == nullptr)
+        return kAudioErrInvalidParam;
+    *bypass = m_Bypass;
+    return kAudioOK;
+}
+
+AudioResult AudioDSP::Remove()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_DSPLock);
+    if (m_Group == nullptr)
+        return kAudioOK;
+    std::vector<AudioDSP*>& units = m_Group->m_DSPs;
+    units.erase(std::remove(units.begin(), units.end(), this), units.end());
+    m_Group = nullptr;
+    m_System->ApplyAllEffects();
+    return kAudioOK;
+}
+
+AudioResult AudioDSP::Release()
+{
+    m_System->ReleaseDSP(this);
+    return kAudioOK;
+}
+
+AudioResult AudioChannelGroup::AddDSP(AudioDSP* dsp)
+{
+    if (dsp == nullptr || dsp->m_System != m_System)
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_DSPLock);
+    dsp->Remove();
+    m_DSPs.push_back(dsp);
+    dsp->m_Group = this;
+    m_System->ApplyAllEffects();
     return kAudioOK;
 }
 
@@ -960,6 +1528,8 @@ AudioResult AudioChannel::SetPosition(uint32_t position, int timeUnit)
         frames = double(position) * slot->sound->m_Frequency / 1000.0;
     else if (timeUnit != kAudioTimeUnitPCM)
         return kAudioErrInvalidParam;
+    if (slot->sound->IsUserStream())
+        return position == 0 ? kAudioOK : kAudioErrFileCouldNotSeek;
     if (frames >= double(slot->sound->m_Frames))
         return kAudioErrInvalidParam;
     alSourcei(slot->source, AL_SAMPLE_OFFSET, ALint(frames));
@@ -999,6 +1569,7 @@ AudioResult AudioChannel::SetChannelGroup(AudioChannelGroup* group)
         return kAudioErrInvalidParam;
     slot->group = group;
     m_System->ApplyGain(*slot);
+    m_System->ApplyEffects(*slot);
     return kAudioOK;
 }
 

@@ -17,6 +17,7 @@
 
 #include "Platform/audio/AudioChannel.h"
 #include "Platform/audio/AudioChannelGroup.h"
+#include "Platform/audio/AudioDSP.h"
 #include "Platform/audio/AudioKitTypes.h"
 #include "Platform/audio/AudioResult.h"
 #include "Platform/audio/AudioSound.h"
@@ -40,6 +41,38 @@ enum AudioOutputType
     kAudioOutputNoSound = 2,
 };
 
+// Speaker modes: 0 raw, 1 mono, 2 stereo, 3 quad, 4 surround, 5 5.1, 6 7.1,
+// 7 Pro Logic (matrixed into stereo).
+enum AudioSpeakerMode
+{
+    kAudioSpeakerModeRaw = 0,
+    kAudioSpeakerModeMono = 1,
+    kAudioSpeakerModeStereo = 2,
+    kAudioSpeakerModeQuad = 3,
+    kAudioSpeakerModeSurround = 4,
+    kAudioSpeakerMode5Point1 = 5,
+    kAudioSpeakerMode7Point1 = 6,
+    kAudioSpeakerModeProLogic = 7,
+};
+
+enum AudioSystemCallbackType
+{
+    // The output devices came or went (a real device was disconnected).
+    kAudioCallbackDeviceListChanged = 0,
+};
+
+// What the loopback device stands for. Headless runs keep the defaults;
+// tests set the layout to see how a start-up treats a device of another
+// shape, and the driver count to see how a device change treats drivers.
+struct AudioLoopbackSettings
+{
+    // The speaker mode the loopback device reports as its driver's.
+    int speakerMode = kAudioSpeakerModeStereo;
+    // The drivers GetNumDrivers reports while the loopback device is the
+    // output; -1 reports the real devices.
+    int driverCount = -1;
+};
+
 class AudioSystem
 {
 public:
@@ -49,12 +82,34 @@ public:
     // Receives every block the loopback device renders in Update (stereo
     // float, interleaved).
     typedef std::function<void(const float* samples, size_t frames)> MixRecorder;
+    // A system event (AudioSystemCallbackType); the answer is passed back
+    // to whoever raised it.
+    typedef AudioResult (*SystemCallback)(AudioSystem* system, int type, void* data1, void* data2);
 
     static AudioResult Create(AudioSystem** system);
 
     // The real output devices present (0 on a machine without sound).
     AudioResult GetNumDrivers(int* count);
     AudioResult SetOutput(AudioOutputType output);
+    // The driver the next Init opens (an index into the real devices);
+    // while running, the choice is kept for the next start.
+    AudioResult SetDriver(int driver);
+    AudioResult GetDriver(int* driver) const;
+    // The driver's capability bits (OpenAL reports none: 0) and its speaker
+    // mode: the loopback device's layout, a real device's channel count.
+    AudioResult GetDriverCaps(int driver, int* caps, int* speakerMode);
+    // The speaker mode the next Init mixes in: the loopback device renders
+    // in its channel count; a real device takes it as a request.
+    AudioResult SetSpeakerMode(int speakerMode);
+    int GetSpeakerMode() const { return m_SpeakerMode; }
+    static int SpeakerModeChannels(int speakerMode);
+    static void SetLoopbackSettings(const AudioLoopbackSettings& settings);
+    static AudioLoopbackSettings GetLoopbackSettings();
+    AudioResult SetCallback(SystemCallback callback);
+    // Tells the installed callback that the device list changed and gives
+    // back its answer (kAudioOK without a callback). Update raises it when
+    // a real device reports that it was disconnected.
+    AudioResult RaiseDeviceListChanged();
     AudioOutputType GetOutput() const { return m_Output; }
     // Mixing block length in samples (a real device's period); 0 keeps the
     // device's own.
@@ -73,6 +128,9 @@ public:
     AudioResult CreateSound(const void* data, size_t size, uint32_t mode, AudioSound** sound);
     AudioResult CreateSoundFromFile(const std::string& path, size_t offset, size_t length, uint32_t mode,
                                     AudioSound** sound);
+    // A stream of 16-bit samples that the info's callback gives while it
+    // plays; it has no length and never ends by itself.
+    AudioResult CreateStreamSound(const AudioStreamInfo& info, uint32_t mode, AudioSound** sound);
     // A free channel (or the lowest-priority one that is not busy) playing
     // the sound from its start; paused when asked.
     AudioResult PlaySound(AudioSound* sound, bool paused, AudioChannel* channel);
@@ -81,6 +139,9 @@ public:
     // A new group of its own, under no other (its volume alone applies to
     // it until AddGroup hangs it somewhere).
     AudioResult CreateChannelGroup(const char* name, AudioChannelGroup** group);
+
+    // A unit of the type with its default parameters, in no group.
+    AudioResult CreateDSPByType(AudioDSPType type, AudioDSP** dsp);
 
     AudioResult Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     AudioResult Set3DListenerAttributes(int listener, const AudioVector& position, const AudioVector& velocity,
@@ -103,8 +164,9 @@ public:
 
     // --- loopback device ---
     bool IsLoopback() const { return m_Output == kAudioOutputNoSound; }
-    // Mixes frames of stereo float into out (may be null: mixed and thrown
-    // away), starting delayed channels on their exact sample. The mix
+    // Mixes frames of float into out (may be null: mixed and thrown away),
+    // interleaved in the speaker mode's channel count (stereo unless set
+    // otherwise), starting delayed channels on their exact sample. The mix
     // recorder, when set, receives every rendered block as well.
     AudioResult Render(float* out, size_t frames);
     void SetMixRecorder(MixRecorder recorder) { m_Recorder = std::move(recorder); }
@@ -116,6 +178,7 @@ private:
     friend class AudioChannel;
     friend class AudioChannelGroup;
     friend class AudioSound;
+    friend class AudioDSP;
     struct Slot;
 
     AudioSystem();
@@ -129,12 +192,26 @@ private:
     void StartSlot(Slot& slot);
     void ReleaseGroup(AudioChannelGroup* group);
     void ReleaseSound(AudioSound* sound);
+    void ReleaseDSP(AudioDSP* dsp);
+    void ApplyDSPSettings(AudioDSP& dsp);
+    // The filters and sends of a channel from the units of its groups.
+    void ApplyEffects(Slot& slot);
+    void ApplyAllEffects();
     void CollectEnded();
+    // Refills the buffers a user stream has played and restarts one that
+    // ran dry.
+    void ServiceStream(Slot& slot);
+    void ServiceStreams();
     AudioResult CreateSoundFromBytes(const void* data, size_t size, uint32_t mode, AudioSound** sound);
 
     std::recursive_mutex m_DSPLock;
     AudioOutputType m_Output = kAudioOutputAuto;
     unsigned m_DSPBufferLength = 0;
+    int m_Driver = 0;
+    int m_SpeakerMode = kAudioSpeakerModeStereo;
+    int m_RenderChannels = 2;
+    SystemCallback m_Callback = nullptr;
+    bool m_DisconnectReported = false;
     void* m_Device = nullptr;
     void* m_Context = nullptr;
     int m_SampleRate = 44100;
@@ -142,6 +219,8 @@ private:
     std::vector<Slot> m_Slots;
     std::vector<AudioSound*> m_Sounds;
     std::vector<AudioChannelGroup*> m_Groups;
+    std::vector<AudioDSP*> m_DSPs;
+    int m_MaxSends = 0;
     AudioChannelGroup* m_Master = nullptr;
     RolloffCallback m_Rolloff = nullptr;
     float m_DopplerScale = 1.0f;

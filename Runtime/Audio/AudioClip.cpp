@@ -4,6 +4,8 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+
 namespace Mirel
 {
 
@@ -78,6 +80,9 @@ AudioClip::AudioClip(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_BitsPerSample(0)
     , m_LengthSamples(0)
     , m_Sound(nullptr)
+    , m_MadeAtRuntime(false)
+    , m_PCMSource(0)
+    , m_LoadState(3)
 {
 }
 
@@ -108,7 +113,7 @@ int AudioClip::GetMemoryFootprint() const
 uint32_t AudioClip::GetMode() const
 {
     uint32_t mode = m_3D ? kMode3D : kMode2D;
-    if (!m_StreamingResource.path.empty())
+    if (!m_StreamingResource.path.empty() || m_MadeAtRuntime)
         return mode | kAudioModeCreateStream;
     mode |= kAudioModeOpenMemory;
     if (m_Stream == 1)
@@ -137,6 +142,14 @@ AudioSound* AudioClip::CreateSound()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return nullptr;
+    if (m_MadeAtRuntime)
+    {
+        if (m_PCMSource == 0)
+            return m_Sound;
+        m_Frequency = 22050;
+        m_Channels = 1;
+        return manager->CreatePCMStreamSound(*this, m_3D);
+    }
     AudioSoundInfo info;
     FillExtendedInfo(info);
     const uint32_t mode = GetMode();
@@ -168,6 +181,7 @@ bool AudioClip::LoadSound()
     m_Sound = CreateSound();
     if (m_Sound == nullptr)
         return false;
+    m_LoadState = 0;
     const bool stream = (GetMode() & kAudioModeCreateStream) != 0;
     if (stream && !m_UseHardware)
         m_StreamPool.push_back(std::make_pair(m_Sound, AudioChannel()));
@@ -213,6 +227,57 @@ void AudioClip::ReloadSound()
     LoadSound();
 }
 
+bool AudioClip::PrepareForPlay()
+{
+    if (m_PCMSource == 0 || m_LoadState == 0)
+        return true;
+    LoadSound();
+    if (m_Sound == nullptr)
+    {
+        m_LoadState = 3;
+        return false;
+    }
+    m_LoadState = 0;
+    return true;
+}
+
+void AudioClip::SetPCMSource(uint32_t source)
+{
+    m_MadeAtRuntime = true;
+    m_PCMSource = source;
+}
+
+void AudioClip::QueuePCM(const void* data, size_t bytes)
+{
+    MutexLock lock(m_QueueLock);
+    const uint8_t* begin = static_cast<const uint8_t*>(data);
+    m_PCMQueue.insert(m_PCMQueue.end(), begin, begin + bytes);
+}
+
+size_t AudioClip::GetQueuedPCMSize()
+{
+    MutexLock lock(m_QueueLock);
+    return m_PCMQueue.size();
+}
+
+bool AudioClip::ReadQueuedPCM(void* buffer, uint32_t bytes)
+{
+    MutexLock lock(m_QueueLock);
+    if (m_PCMQueue.size() < bytes)
+        return false;
+    std::copy(m_PCMQueue.begin(), m_PCMQueue.begin() + std::ptrdiff_t(bytes), static_cast<uint8_t*>(buffer));
+    m_PCMQueue.erase(m_PCMQueue.begin(), m_PCMQueue.begin() + std::ptrdiff_t(bytes));
+    return true;
+}
+
+AudioResult AudioClip::PCMReadCallback(AudioSound* sound, void* buffer, unsigned bytes)
+{
+    AudioClip* clip = sound != nullptr ? static_cast<AudioClip*>(sound->GetUserData()) : nullptr;
+    if (clip == nullptr)
+        return kAudioErrInvalidParam;
+    return clip->ReadQueuedPCM(buffer, bytes) ? kAudioOK : kAudioErrNotReady;
+}
+
 float AudioClip::GetLength() const
 {
     return m_Frequency > 0 ? float(m_LengthSamples) / float(m_Frequency) : 0.0f;
@@ -238,9 +303,8 @@ AudioChannel AudioClip::CreateChannel()
                               (entry.second.GetPaused(&paused) == kAudioOK && paused);
             if (busy)
                 continue;
-            void* owner = nullptr;
-            if (entry.second.GetUserData(&owner) == kAudioOK && owner != nullptr)
-                static_cast<AudioSource*>(owner)->Stop();
+            if (AudioSource* owner = GetChannelSource(entry.second))
+                owner->Stop();
             m_Sound = entry.first;
             entry.second = manager->PlaySound(entry.first, true);
             if (!entry.second.IsNull())

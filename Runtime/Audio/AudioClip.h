@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>
 #include <utility>
@@ -44,6 +45,23 @@ class AudioClip : public NamedObject
     void ReleaseSound();
     void ReloadSound();
     AudioChannel CreateChannel();
+    // Whether a play may go ahead: a clip made at run time makes its sound
+    // here once its samples can be had.
+    bool PrepareForPlay();
+
+    // A clip fed with 16-bit mono samples at 22050 Hz at run time: the
+    // samples wait in a queue that the kit drains as it plays. A creator
+    // marks the clip (a non-zero source) and appends samples.
+    void SetPCMSource(uint32_t source);
+    bool IsPCMClip() const { return m_PCMSource != 0; }
+    bool IsMadeAtRuntime() const { return m_MadeAtRuntime; }
+    int GetLoadState() const { return m_LoadState; }
+    void QueuePCM(const void* data, size_t bytes);
+    // Takes bytes from the front of the queue; false (nothing taken) when
+    // fewer are queued.
+    bool ReadQueuedPCM(void* buffer, uint32_t bytes);
+    size_t GetQueuedPCMSize();
+    static AudioResult PCMReadCallback(AudioSound* sound, void* buffer, unsigned bytes);
 
     int GetFrequency() const { return m_Frequency; }
     int GetChannelCount() const { return m_Channels; }
@@ -73,6 +91,12 @@ private:
     StreamedResource m_StreamingResource;
     AudioSound* m_Sound;
     std::vector<std::pair<AudioSound*, AudioChannel>> m_StreamPool;
+    std::vector<uint8_t> m_PCMQueue;
+    Mutex m_QueueLock;
+    bool m_MadeAtRuntime;
+    uint32_t m_PCMSource;
+    // 3 until the clip's sound has been made once, then 0.
+    int m_LoadState;
 };
 
 } // namespace Mirel

@@ -1,7 +1,9 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -49,6 +51,42 @@ void AudioListener::AddToManager()
         m_LastPosition = transform->GetPosition();
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AddAudioListener(m_Node);
+    AttachFilters();
+}
+
+void AudioListener::AttachFilters()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (gameObject == nullptr || manager == nullptr || manager->GetMasterGroup() == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        AudioFilter* filter = IsAudioFilter(gameObject->GetComponentPtrAtIndex(i));
+        AudioDSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        if (dsp == nullptr)
+            continue;
+        dsp->Remove();
+        manager->GetMasterGroup()->AddDSP(dsp);
+    }
+}
+
+void AudioListener::ReleaseFilters()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (AudioFilter* filter = IsAudioFilter(gameObject->GetComponentPtrAtIndex(i)))
+            filter->ReleaseDSP();
+}
+
+void AudioListener::InitializeClass()
+{
+    GameObject::RegisterMessageHandler(
+        kClassID, kOnDidAddComponent,
+        [](Object* receiver, int, MessageData&) { static_cast<AudioListener*>(receiver)->AttachFilters(); },
+        Component::kClassID);
 }
 
 void AudioListener::RemoveFromManager()

@@ -26,6 +26,11 @@ class AudioListener : public AudioBehaviour
     void RemoveFromManager() override;
 
     void UpdateListener();
+    // Moves the units of the game object's audio filters onto the master
+    // group; ReleaseFilters frees them (the kit is going down).
+    void AttachFilters();
+    void ReleaseFilters();
+    static void InitializeClass();
     const Vector3f& GetLastPosition() const { return m_LastPosition; }
     int GetUpdateModeForTests() const { return m_UpdateMode; }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace Mirel
@@ -19,10 +20,9 @@ namespace
 {
 
 const char kManagerFile[] = "Runtime/Audio/AudioManager";
+const char kCallbacksFile[] = "Runtime/Audio/AudioManager.Callbacks";
 const int kMaxChannels = 100;
 const int kSpeakerModeProLogic = 7;
-// The speaker mode an OpenAL output gives: stereo.
-const int kStereoSpeakerMode = 2;
 
 bool g_OutputNoSound = false;
 bool g_LoopbackFollowsFrames = true;
@@ -157,6 +157,10 @@ bool AudioManager::InitializeAudio()
     }
     if (!InitializeOutput())
         return false;
+    // The kit decodes every sound whole, so it has no stream buffer to size.
+    if (!CheckStartup(m_System->SetCallback(&AudioManager::DeviceChangedCallback),
+                      "FMOD failed to setup system callbacks ... ", 178, kLogModeError))
+        return false;
     if (!CheckStartup(m_System->Set3DRolloffCallback(&AudioManager::RolloffCallback),
                       "FMOD failed to setup channel callbacks ... ", 192, kLogModeError))
         return false;
@@ -183,13 +187,18 @@ bool AudioManager::InitializeOutput()
                           kLogModeError))
             return false;
     }
-    // OpenAL reports no capabilities; its outputs here are stereo.
-    m_DriverCaps = 0;
-    m_DriverSpeakerMode = kStereoSpeakerMode;
+    int driver = 0;
+    m_System->GetDriver(&driver);
+    if (!CheckStartup(m_System->GetDriverCaps(driver, &m_DriverCaps, &m_DriverSpeakerMode),
+                      "FMOD failed to get driver capabilities ... ", 341, kLogModeError))
+        return false;
 
     m_SpeakerModeInUse = m_DefaultSpeakerMode;
     if (m_DriverSpeakerMode < m_SpeakerModeInUse && m_SpeakerModeInUse != kSpeakerModeProLogic)
         m_SpeakerModeInUse = m_DriverSpeakerMode;
+    // A mode the kit refuses leaves it mixing in its own; start-up goes on.
+    CheckStartup(m_System->SetSpeakerMode(m_SpeakerModeInUse), "FMOD failed to set speaker mode ... ", 360,
+                 kLogModeWarning);
 
     if (m_DSPBufferSize != 0)
     {
@@ -198,6 +207,25 @@ bool AudioManager::InitializeOutput()
             return false;
     }
     return CheckStartup(m_System->Init(kMaxChannels), "FMOD failed to initialize ... ", 423, kLogModeError);
+}
+
+AudioResult AudioManager::DeviceChangedCallback(AudioSystem* system, int type, void*, void*)
+{
+    if (type != kAudioCallbackDeviceListChanged || system == nullptr)
+        return kAudioOK;
+    int drivers = 0;
+    const AudioResult counted = system->GetNumDrivers(&drivers);
+    if (counted != kAudioOK || drivers == 0)
+        return counted;
+    const AudioResult result = system->SetDriver(0);
+    if (result != kAudioOK)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message), "FMOD failed to initialize default device...(%s)",
+                      AudioResultString(result));
+        ReportLogMessage(message, 0, kCallbacksFile, 27, kLogModeError, 0, 0);
+    }
+    return result;
 }
 
 void AudioManager::AwakeObject(int mode)
@@ -231,6 +259,12 @@ void AudioManager::ReloadAudio()
     Object::FindAllDerivedObjectPointers(kAudioClipClassID, &clips);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->ReloadSound();
+    for (List<AudioListener>::iterator it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->AttachFilters();
+    }
 }
 
 void AudioManager::ShutdownAudio()
@@ -241,6 +275,10 @@ void AudioManager::ShutdownAudio()
     Object::FindAllDerivedObjectPointers(kAudioSourceClassID, &objects);
     for (Object* source : objects)
         static_cast<AudioSource*>(source)->Cleanup();
+    objects.clear();
+    Object::FindAllDerivedObjectPointers(kAudioListenerClassID, &objects);
+    for (Object* listener : objects)
+        static_cast<AudioListener*>(listener)->ReleaseFilters();
     if (m_IgnoreVolumeGroup != nullptr)
         m_IgnoreVolumeGroup->Release();
     if (m_MasterGroup != nullptr)
@@ -462,6 +500,26 @@ AudioSound* AudioManager::CreateSound(const char* nameOrData, const AudioSoundIn
     return sound;
 }
 
+AudioSound* AudioManager::CreatePCMStreamSound(AudioClip& clip, bool is3D)
+{
+    if (m_System == nullptr)
+        return nullptr;
+    AudioStreamInfo info;
+    info.channels = clip.GetChannelCount();
+    info.frequency = clip.GetFrequency();
+    info.decodeBufferSize = 4096;
+    info.read = &AudioClip::PCMReadCallback;
+    info.userData = &clip;
+    const uint32_t mode = kAudioMode3DCustomRolloff | kAudioModeIgnoreTags | kAudioModeOpenUser |
+                          kAudioModeCreateStream | kAudioModeSoftware | (is3D ? kAudioMode3D : kAudioMode2D) |
+                          kAudioModeLoopNormal;
+    AudioSound* sound = nullptr;
+    if (!CheckResult(m_System->CreateStreamSound(info, mode, &sound)))
+        return nullptr;
+    sound->SetMode(kAudioModeLoopOff);
+    return sound;
+}
+
 AudioChannel AudioManager::PlaySound(AudioSound* sound, bool paused)
 {
     AudioChannel channel;
@@ -474,13 +532,12 @@ AudioChannel AudioManager::PlaySound(AudioSound* sound, bool paused)
 
 float AudioManager::RolloffCallback(AudioChannel channel, float distance)
 {
-    void* data = nullptr;
-    channel.GetUserData(&data);
-    if (data == nullptr)
+    AudioSource* source = GetChannelSource(channel);
+    if (source == nullptr)
         return 0.0f;
     AudioManager* manager = GetAudioManagerPtr();
     const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
-    return static_cast<AudioSource*>(data)->ComputeRolloff(distance, scale);
+    return source->ComputeRolloff(distance, scale);
 }
 
 } // namespace Mirel

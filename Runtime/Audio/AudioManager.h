@@ -77,10 +77,15 @@ class AudioManager : public GlobalGameManager
     // From memory (data, with info.length bytes) or from a file path.
     AudioSound* CreateSound(const char* nameOrData, const AudioSoundInfo& info, uint32_t mode, bool useHardware,
                             bool fromFile);
+    // The kit stream of a clip fed with samples at run time.
+    AudioSound* CreatePCMStreamSound(AudioClip& clip, bool is3D);
     // A paused (or running) channel of the sound; a null handle on failure.
     AudioChannel PlaySound(AudioSound* sound, bool paused);
 
     static float RolloffCallback(AudioChannel channel, float distance);
+    // The kit's system callback: a changed device list moves the output to
+    // the first driver.
+    static AudioResult DeviceChangedCallback(AudioSystem* system, int type, void* data1, void* data2);
 
     AudioSystem* GetSystem() const { return m_System; }
     AudioChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
@@ -91,6 +96,7 @@ class AudioManager : public GlobalGameManager
     int GetLastError() const;
     float GetRolloffScale() const { return m_RolloffScale; }
     int GetSpeakerModeInUse() const { return m_SpeakerModeInUse; }
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     size_t GetPlayingSourceCount() const;
     size_t GetPausedSourceCount() const;
 

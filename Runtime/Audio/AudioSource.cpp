@@ -1,9 +1,12 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioRigidbodyVelocity.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -65,6 +68,41 @@ AudioManager* Manager()
 }
 
 } // namespace
+
+void* OneShotUserData(OneShotChannel* record)
+{
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(record) | uintptr_t(1));
+}
+
+AudioSource* GetChannelSource(AudioChannel channel)
+{
+    void* data = nullptr;
+    channel.GetUserData(&data);
+    if (data == nullptr)
+        return nullptr;
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(data);
+    if (bits & uintptr_t(1))
+        return reinterpret_cast<OneShotChannel*>(bits & ~uintptr_t(1))->source;
+    return static_cast<AudioSource*>(data);
+}
+
+template <class Apply>
+void AudioSource::ForEachOneShot(Apply apply)
+{
+    for (OneShotChannel* record : m_OneShots)
+        apply(*record);
+}
+
+void AudioSource::StopOneShots()
+{
+    for (OneShotChannel* record : m_OneShots)
+    {
+        record->channel.SetUserData(nullptr);
+        record->channel.Stop();
+        delete record;
+    }
+    m_OneShots.clear();
+}
 
 template <class TransferFunction>
 void AudioSource::Transfer(TransferFunction& transfer)
@@ -220,9 +258,12 @@ AudioClip* AudioSource::GetAudioClip() const
 
 void AudioSource::Play(uint64_t delay)
 {
+    ForEachOneShot([](OneShotChannel& record) { record.channel.SetPaused(false); });
     AudioClip* clip = m_AudioClip;
     AudioManager* manager = Manager();
     if (clip == nullptr || manager == nullptr)
+        return;
+    if (!clip->PrepareForPlay())
         return;
     if (!m_Channel.IsNull())
     {
@@ -256,6 +297,7 @@ void AudioSource::Pause()
 {
     m_Paused = true;
     m_Channel.SetPaused(true);
+    ForEachOneShot([](OneShotChannel& record) { record.channel.SetPaused(true); });
 }
 
 void AudioSource::Stop()
@@ -266,6 +308,7 @@ void AudioSource::Stop()
         m_Channel.Stop();
     }
     m_Channel = AudioChannel();
+    StopOneShots();
     if (m_WetGroup != nullptr)
         m_WetGroup->Release();
     if (m_DryGroup != nullptr)
@@ -284,6 +327,34 @@ void AudioSource::Stop()
 void AudioSource::Cleanup()
 {
     Stop();
+    if (GameObject* gameObject = GetGameObjectPtr())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (AudioFilter* filter = IsAudioFilter(gameObject->GetComponentPtrAtIndex(i)))
+                filter->ReleaseDSP();
+}
+
+void AudioSource::AttachFilters()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_WetGroup == nullptr || gameObject == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        AudioFilter* filter = IsAudioFilter(gameObject->GetComponentPtrAtIndex(i));
+        AudioDSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        if (dsp == nullptr)
+            continue;
+        LogGroupError(dsp->Remove(), 1032);
+        LogGroupError(m_WetGroup->AddDSP(dsp), 1034);
+    }
+}
+
+void AudioSource::InitializeClass()
+{
+    GameObject::RegisterMessageHandler(
+        kClassID, kOnDidAddComponent,
+        [](Object* receiver, int, MessageData&) { static_cast<AudioSource*>(receiver)->AttachFilters(); },
+        Component::kClassID);
 }
 
 bool AudioSource::IsPlaying()
@@ -342,6 +413,7 @@ void AudioSource::SetConeOutsideAngle(float angle)
     m_ConeOutsideAngle = angle;
     if (m_Channel.Set3DConeSettings(m_ConeInsideAngle, angle, m_ConeOutsideVolume) == kAudioOK)
         m_Channel.Get3DConeSettings(&m_ConeInsideAngle, &m_ConeOutsideAngle, &m_ConeOutsideVolume);
+    ApplyConeToOneShots();
 }
 
 void AudioSource::SetConeInsideAngle(float angle)
@@ -349,6 +421,7 @@ void AudioSource::SetConeInsideAngle(float angle)
     m_ConeInsideAngle = angle;
     if (m_Channel.Set3DConeSettings(angle, m_ConeOutsideAngle, m_ConeOutsideVolume) == kAudioOK)
         m_Channel.Get3DConeSettings(&m_ConeInsideAngle, &m_ConeOutsideAngle, &m_ConeOutsideVolume);
+    ApplyConeToOneShots();
 }
 
 void AudioSource::SetConeOutsideVolume(float volume)
@@ -356,6 +429,13 @@ void AudioSource::SetConeOutsideVolume(float volume)
     m_ConeOutsideVolume = volume;
     if (m_Channel.Set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, volume) == kAudioOK)
         m_Channel.Get3DConeSettings(&m_ConeInsideAngle, &m_ConeOutsideAngle, &m_ConeOutsideVolume);
+    ApplyConeToOneShots();
+}
+
+void AudioSource::ApplyConeToOneShots()
+{
+    ForEachOneShot([this](OneShotChannel& record)
+                   { record.channel.Set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume); });
 }
 
 void AudioSource::SetPriority(int priority)
@@ -363,23 +443,26 @@ void AudioSource::SetPriority(int priority)
     if (m_Channel.IsNull())
     {
         m_Priority = Clamp(priority, 0, 255);
+        ForEachOneShot([this](OneShotChannel& record) { record.channel.SetPriority(m_Priority); });
         return;
     }
     m_Priority = priority;
     m_Channel.SetPriority(priority);
     m_Channel.GetPriority(&m_Priority);
+    ForEachOneShot([this](OneShotChannel& record) { record.channel.SetPriority(m_Priority); });
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
     if (m_Channel.IsNull())
-    {
         m_DopplerLevel = Clamp(level, 0.0f, 5.0f);
-        return;
+    else
+    {
+        m_DopplerLevel = level;
+        m_Channel.Set3DDopplerLevel(level);
+        m_Channel.Get3DDopplerLevel(&m_DopplerLevel);
     }
-    m_DopplerLevel = level;
-    m_Channel.Set3DDopplerLevel(level);
-    m_Channel.Get3DDopplerLevel(&m_DopplerLevel);
+    ForEachOneShot([this](OneShotChannel& record) { record.channel.Set3DDopplerLevel(m_DopplerLevel); });
 }
 
 void AudioSource::SetMinDistance(float distance)
@@ -387,6 +470,8 @@ void AudioSource::SetMinDistance(float distance)
     m_MinDistance = std::max(distance, 0.0f);
     if (m_Channel.Set3DMinMaxDistance(m_MinDistance, m_MaxDistance) == kAudioOK)
         m_Channel.Get3DMinMaxDistance(&m_MinDistance, &m_MaxDistance);
+    ForEachOneShot([this](OneShotChannel& record)
+                   { record.channel.Set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetMaxDistance(float distance)
@@ -394,38 +479,53 @@ void AudioSource::SetMaxDistance(float distance)
     m_MaxDistance = std::max(distance, m_MinDistance);
     if (m_Channel.Set3DMinMaxDistance(m_MinDistance, m_MaxDistance) == kAudioOK)
         m_Channel.Get3DMinMaxDistance(&m_MinDistance, &m_MaxDistance);
+    ForEachOneShot([this](OneShotChannel& record)
+                   { record.channel.Set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetPan(float pan)
 {
     if (m_Channel.IsNull())
-    {
         m_Pan = Clamp(pan, -1.0f, 1.0f);
-        return;
+    else
+    {
+        m_Pan = pan;
+        m_Channel.SetPan(pan);
+        m_Channel.GetPan(&m_Pan);
     }
-    m_Pan = pan;
-    m_Channel.SetPan(pan);
-    m_Channel.GetPan(&m_Pan);
+    ForEachOneShot([this](OneShotChannel& record) { record.channel.SetPan(m_Pan); });
 }
 
 void AudioSource::SetPitch(float pitch)
 {
-    m_Pitch = pitch;
     AudioClip* clip = m_AudioClip;
+    // Samples that arrive at run time cannot be read ahead of their time or
+    // backwards.
+    if (clip != nullptr && clip->IsPCMClip())
+        pitch = Clamp(pitch, 0.0f, 3.0f);
+    m_Pitch = pitch;
     if (!m_Channel.IsNull() && clip != nullptr)
         m_Channel.SetFrequency(pitch * float(clip->GetFrequency()));
+    ForEachOneShot(
+        [this](OneShotChannel& record)
+        {
+            if (record.clip != nullptr)
+                record.channel.SetFrequency(m_Pitch * float(record.clip->GetFrequency()));
+        });
 }
 
 void AudioSource::SetVolume(float volume)
 {
     m_Volume = Clamp(volume, 0.0f, 1.0f);
     m_Channel.SetVolume(m_Volume);
+    ForEachOneShot([this](OneShotChannel& record) { record.channel.SetVolume(m_Volume * record.volumeScale); });
 }
 
 void AudioSource::SetLoop(bool loop)
 {
     m_Loop = loop;
     m_Channel.SetMode(loop ? kAudioModeLoopNormal : kAudioModeLoopOff);
+    ForEachOneShot([](OneShotChannel& record) { record.channel.SetMode(kAudioModeLoopOff); });
 }
 
 void AudioSource::SetMute(bool mute)
@@ -433,6 +533,7 @@ void AudioSource::SetMute(bool mute)
     m_Mute = mute;
     if (m_Channel.SetMute(mute) == kAudioOK)
         m_Channel.GetMute(&m_Mute);
+    ForEachOneShot([this](OneShotChannel& record) { record.channel.SetMute(m_Mute); });
 }
 
 void AudioSource::SetBypassEffects(bool bypass)
@@ -440,6 +541,7 @@ void AudioSource::SetBypassEffects(bool bypass)
     m_BypassEffects = bypass;
     if (!m_Channel.IsNull() && !AssignChannelGroups(m_Channel))
         m_Channel = AudioChannel();
+    RegroupOneShots();
 }
 
 void AudioSource::SetIgnoreListenerVolume(bool ignore)
@@ -447,6 +549,26 @@ void AudioSource::SetIgnoreListenerVolume(bool ignore)
     m_IgnoreListenerVolume = ignore;
     if (!m_Channel.IsNull() && !AssignChannelGroups(m_Channel))
         m_Channel = AudioChannel();
+    RegroupOneShots();
+}
+
+void AudioSource::RegroupOneShots()
+{
+    // A one-shot that cannot join its group is ended with its record: left
+    // playing outside the list, nothing would update or free it.
+    for (size_t i = 0; i < m_OneShots.size();)
+    {
+        OneShotChannel* record = m_OneShots[i];
+        if (AssignChannelGroups(record->channel))
+        {
+            ++i;
+            continue;
+        }
+        record->channel.SetUserData(nullptr);
+        record->channel.Stop();
+        delete record;
+        m_OneShots.erase(m_OneShots.begin() + std::ptrdiff_t(i));
+    }
 }
 
 void AudioSource::ApplyProperties()
@@ -478,7 +600,10 @@ bool AudioSource::AssignChannelGroups(AudioChannel channel)
     if (m_DryGroup == nullptr)
         LogGroupError(system->CreateChannelGroup("Dry Group", &m_DryGroup), 205);
     if (m_WetGroup == nullptr)
+    {
         LogGroupError(system->CreateChannelGroup("Wet Group", &m_WetGroup), 211);
+        AttachFilters();
+    }
     if (channel.IsNull())
         return true;
     if (m_IgnoreListenerVolume)
@@ -518,6 +643,21 @@ void AudioSource::FixedUpdate()
 
 void AudioSource::UpdateChannels()
 {
+    for (size_t i = 0; i < m_OneShots.size();)
+    {
+        OneShotChannel* record = m_OneShots[i];
+        bool playing = true;
+        record->channel.IsPlaying(&playing);
+        if (playing && UpdateChannel3D(record->channel))
+        {
+            ++i;
+            continue;
+        }
+        record->channel.SetUserData(nullptr);
+        record->channel.Stop();
+        delete record;
+        m_OneShots.erase(m_OneShots.begin() + std::ptrdiff_t(i));
+    }
     if (m_Channel.IsNull())
         return;
     bool paused = false;
@@ -556,9 +696,26 @@ bool AudioSource::UpdateChannel3D(AudioChannel channel)
         channel.Set3DPanLevel(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance));
         if (static_cast<AudioClip*>(m_AudioClip) != nullptr)
             channel.Set3DSpread(360.0f * EvaluateDistanceCurve(m_SpreadCustomCurve, distance));
+        UpdateLowPass(*gameObject, distance);
     }
     m_LastPosition = position;
     return true;
+}
+
+void AudioSource::UpdateLowPass(GameObject& gameObject, float distance)
+{
+    Component* component = gameObject.QueryComponentByClassID(AudioLowPassFilter::kClassID);
+    if (component == nullptr)
+        return;
+    AudioLowPassFilter* filter = static_cast<AudioLowPassFilter*>(component);
+    const AnimationCurve& curve = filter->GetDistanceCurve();
+    if (curve.GetKeyCount() <= 1)
+        return;
+    const std::pair<float, float> range = curve.GetRange();
+    // A curve that leaves 0 .. 1 would ask for a cutoff below nothing.
+    const float level = Clamp(curve.Evaluate(Clamp(distance, range.first, range.second)), 0.0f, 1.0f);
+    filter->SetCutoffFrequency(22000.0f - 21990.0f * level);
+    filter->Update();
 }
 
 float AudioSource::ComputeRolloff(float distance, float rolloffScale) const

@@ -16,11 +16,32 @@
 #include "Runtime/Utilities/ListNode.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Mirel
 {
 
 class AudioClip;
+class AudioSource;
+class GameObject;
+
+// An extra kit channel of a source playing a clip of its own at a volume
+// scale of its own; it shares the source's place, distance model and
+// properties and never loops. Its channel's user data is the record's
+// address with the lowest bit set (see GetChannelSource).
+struct OneShotChannel
+{
+    AudioChannel channel;
+    AudioClip* clip = nullptr;
+    float volumeScale = 1.0f;
+    AudioSource* source = nullptr;
+};
+
+// The user data that marks a channel as this one-shot's.
+void* OneShotUserData(OneShotChannel* record);
+// The source a channel plays for: its main channel's source, or the source
+// of the one-shot record it carries; null for a channel of no source.
+AudioSource* GetChannelSource(AudioChannel channel);
 
 enum AudioRolloffMode
 {
@@ -59,6 +80,10 @@ class AudioSource : public AudioBehaviour
     void UpdateChannels();
     bool UpdateChannel3D(AudioChannel channel);
     void Cleanup();
+    // Moves the units of the game object's audio filters onto the wet
+    // group (nothing before the source has one).
+    void AttachFilters();
+    static void InitializeClass();
 
     void SetConeOutsideAngle(float angle);
     void SetConeInsideAngle(float angle);
@@ -86,6 +111,9 @@ class AudioSource : public AudioBehaviour
     uint64_t GetStartDelay() const { return m_StartDelay; }
     void SetStartDelay(uint64_t delay) { m_StartDelay = delay; }
     AudioChannel GetChannel() const { return m_Channel; }
+    // The source owns the records: a one-shot player appends them here
+    // (channel tagged with OneShotUserData, groups assigned).
+    std::vector<OneShotChannel*>& GetOneShots() { return m_OneShots; }
     uint32_t GetStoredSamplePosition() const { return m_SamplePosition; }
 
     // The distance attenuation of this source at a distance (the manager's
@@ -118,6 +146,15 @@ class AudioSource : public AudioBehaviour
 private:
     void SetDefaults();
 
+    // Gives a setter's stored value to every one-shot channel.
+    template <class Apply>
+    void ForEachOneShot(Apply apply);
+    void StopOneShots();
+    void ApplyConeToOneShots();
+    void RegroupOneShots();
+    void UpdateLowPass(GameObject& gameObject, float distance);
+
+    std::vector<OneShotChannel*> m_OneShots;
     float m_ConeInsideAngle;
     float m_ConeOutsideAngle;
     float m_ConeOutsideVolume;

@@ -3,7 +3,8 @@
 //
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a few WAVE
 // files of each supported layout into that folder (tools/fuzz.sh seeds with
-// them).
+// them), and the first of them cut at every length: a download that stops
+// anywhere must give an error, never a crash.
 
 #include "Platform/audio/WavReader.h"
 #include "tests/support/WavFixtures.h"
@@ -40,7 +41,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     using namespace Mirel;
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
     {
-        WriteSeed(folder, "mono16.wav", MakeSineWav(1000, 8000, 40, 0.5, 1, 16));
+        const std::vector<uint8_t> mono = MakeSineWav(1000, 8000, 40, 0.5, 1, 16);
+        WriteSeed(folder, "mono16.wav", mono);
+        for (size_t length = 0; length < mono.size(); ++length)
+            WriteSeed(folder, ("mono16-cut" + std::to_string(length) + ".wav").c_str(),
+                      std::vector<uint8_t>(mono.begin(), mono.begin() + std::ptrdiff_t(length)));
         WriteSeed(folder, "stereo8.wav", MakeSineWav(440, 11025, 30, 0.5, 2, 8));
         WriteSeed(folder, "constant.wav", MakeSineWav(0, 22050, 10, 0.25, 1, 16));
     }

@@ -1,4 +1,5 @@
 #include "AudioKitTestSupport.h"
+#include "Platform/audio/WavReader.h"
 #include "tests/support/WavFixtures.h"
 
 namespace Mirel
@@ -197,6 +198,30 @@ TEST(AudioSystem, CallsBeforeInitAnswerUninitialized)
     EXPECT_EQ(kAudioErrUninitialized, system->GetDSPClock(&clock));
     EXPECT_EQ(kAudioErrUninitialized, system->Update());
     system->Release();
+}
+
+} // namespace
+
+} // namespace Mirel
+
+namespace Mirel
+{
+
+namespace
+{
+
+TEST(WavReaderTest, FileCutAtAnyLengthIsRefused)
+{
+    const std::vector<uint8_t> wav = MakeSineWav(1000, 8000, 40, 0.5, 1, 16);
+    for (size_t length = 0; length < wav.size(); ++length)
+    {
+        WavData data;
+        EXPECT_EQ(kAudioErrFormat, ReadWav(wav.data(), length, data)) << length;
+        EXPECT_TRUE(data.samples.empty()) << length;
+    }
+    WavData whole;
+    EXPECT_EQ(kAudioOK, ReadWav(wav.data(), wav.size(), whole));
+    EXPECT_EQ(40u, whole.frames);
 }
 
 } // namespace

@@ -34,6 +34,8 @@ protected:
                                    TimeManager>(200))
         {
             GameObject::InitializeMessageIdentifiers();
+            AudioSource::InitializeClass();
+            AudioListener::InitializeClass();
             GameObject::InitializeMessageHandlers();
         }
         Object::CallPostInitializeForAllClasses();
