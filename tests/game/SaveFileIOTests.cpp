@@ -41,8 +41,8 @@ TEST(SaveFileIO, TextsCarryTheirUtf8ByteCountInSevenBitGroups)
 
     for (const std::string& text : {std::string(), std::string("abc"), std::string(128, 'q'), std::string(20000, 'z'),
                                     std::string("h\xC3\xA9llo \xE2\x82\xAC")})
-        EXPECT_EQ(text, CallText("SaveFileFixtures.ReadText", {ToArray(CallBytes("SaveFileFixtures.TextBytes",
-                                                                                   {ToText(text)}))}))
+        EXPECT_EQ(text, CallText("SaveFileFixtures.ReadText",
+                                 {ToArray(CallBytes("SaveFileFixtures.TextBytes", {ToText(text)}))}))
             << text.size() << " bytes";
 }
 
@@ -83,8 +83,9 @@ TEST(SaveFileIO, ScrambledTextsAreRaisedByTheRepeatingKey)
 
 TEST(SaveFileIO, Crc32OfArraysAndFileRanges)
 {
-    EXPECT_EQ(0xCBF43926u, *static_cast<uint32_t*>(mono_object_unbox(
-                               Call("SaveFileFixtures.Crc32", {ToArray(Bytes({'1', '2', '3', '4', '5', '6', '7', '8', '9'}))}))));
+    EXPECT_EQ(0xCBF43926u,
+              *static_cast<uint32_t*>(mono_object_unbox(
+                  Call("SaveFileFixtures.Crc32", {ToArray(Bytes({'1', '2', '3', '4', '5', '6', '7', '8', '9'}))}))));
     EXPECT_EQ(0u, *static_cast<uint32_t*>(mono_object_unbox(Call("SaveFileFixtures.Crc32", {ToArray(Bytes())}))));
 
     Mirel::ScratchFolder folder;
@@ -103,7 +104,9 @@ TEST(SaveFileIO, Crc32OfArraysAndFileRanges)
 TEST(SaveFileIO, DamagedDataAndMisuseAreErrors)
 {
     // A length prefix longer than the bytes left is an error, not a short text.
-    EXPECT_EQ(0u, Thrown("SaveFileFixtures.ReadText", {ToArray(Bytes({5, 'a', 'b'}))}).find("System.IO.EndOfStreamException|"));
+    EXPECT_EQ(
+        0u,
+        Thrown("SaveFileFixtures.ReadText", {ToArray(Bytes({5, 'a', 'b'}))}).find("System.IO.EndOfStreamException|"));
     EXPECT_EQ(0u, Thrown("SaveFileFixtures.ReadText", {ToArray(Bytes({0x80, 0x80, 0x80, 0x80, 0x80, 0x01}))})
                       .find("System.FormatException|"));
     EXPECT_EQ(0u, Thrown("SaveFileFixtures.ReadScrambled", {ToText("k"), ToArray(Bytes({9, 0, 0, 0, 'x'}))})
@@ -127,8 +130,7 @@ TEST(SaveFileIO, OneStreamAtATimeAndLengthsThroughTheirOwnStream)
     WriteFile(second, "12345");
 
     // Opening while open is refused; the first stream stays open and whole.
-    EXPECT_EQ("InvalidOperationException",
-              CallText("SaveFileFixtures.OpenWhileOpen", {ToText(first), ToText(second)}));
+    EXPECT_EQ("InvalidOperationException", CallText("SaveFileFixtures.OpenWhileOpen", {ToText(first), ToText(second)}));
     EXPECT_EQ(8u, FileSize(first));
 
     // A length taken while another file is open leaves that file in place.
@@ -137,5 +139,6 @@ TEST(SaveFileIO, OneStreamAtATimeAndLengthsThroughTheirOwnStream)
     EXPECT_EQ(0u, Thrown("SaveFileFixtures.FileLength", {ToText(folder.File("missing.sav"))})
                       .find("System.IO.FileNotFoundException|"));
 
-    EXPECT_EQ("False 1601 True True False False False", CallText("SaveFileFixtures.FileQueries", {ToText(folder.Path())}));
+    EXPECT_EQ("False 1601 True True False False False",
+              CallText("SaveFileFixtures.FileQueries", {ToText(folder.Path())}));
 }

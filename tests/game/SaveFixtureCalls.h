@@ -23,7 +23,8 @@ using Bytes = std::vector<uint8_t>;
 
 inline MonoImage* FixtureImage()
 {
-    static MonoImage* image = [] {
+    static MonoImage* image = []
+    {
         const char* folder = getenv("MIREL_TEST_MANAGED_DIR");
         const std::string path = std::string(folder ? folder : ".") + "/VexilSaveFixtures.dll";
         MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
