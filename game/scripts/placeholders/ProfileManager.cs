@@ -1,8 +1,28 @@
+using MirelEngine;
+
 namespace Vexil
 {
-    // Placeholder of the player's profile: the motion-camera setting only.
+    // Placeholder of the player's profile: the motion-camera setting and the
+    // common save folder.
     public static class ProfileManager
     {
         public static bool motionCamera;
+
+        // The folder every save file lies in; the documents folder of the
+        // player unless set (tests set a scratch folder of their own).
+        public static string saveFolder;
+
+        public static string GetSaveFolder()
+        {
+            if (string.IsNullOrEmpty(saveFolder))
+                saveFolder = Application.persistentDataPath;
+            return saveFolder;
+        }
+
+        public static string GetSavePath()
+        {
+            string folder = GetSaveFolder();
+            return folder.EndsWith("/") ? folder : folder + "/";
+        }
     }
 }

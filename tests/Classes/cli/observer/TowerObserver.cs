@@ -26,6 +26,8 @@ namespace VexilTests
     //                         runs the play scripts' cases (PlayCases)
     //   VEXIL_FEEL            "SPEED [LAYER]": a finger of its own pulls a
     //                         loose middle block out at SPEED units a second
+    //   VEXIL_OBSERVE         "saves": the tower store's round on the played
+    //                         tower (SaveRound); VEXIL_SAVE_FOLDER its save folder
     // Always: "build" after the first frame, "markers" after the second,
     // "lighting" after the first, and "stands" when the player quits.
     public class TowerObserver : MonoBehaviour
@@ -42,6 +44,7 @@ namespace VexilTests
         private bool m_Touch;
         private string m_FeelFinger;
         private FingerPlay m_Play;
+        private SaveRound m_Saves;
 
         void Awake()
         {
@@ -128,6 +131,10 @@ namespace VexilTests
             }
             if (m_Frame == 2)
                 ObserveMarkers();
+            if (m_Saves == null && Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "saves")
+                m_Saves = new SaveRound(m_Builder);
+            if (m_Saves != null)
+                m_Saves.Frame(m_Frame);
             if (m_Settled == null)
             {
                 m_Elapsed += Time.deltaTime;

@@ -1,0 +1,441 @@
+using System;
+using System.IO;
+using System.Runtime.InteropServices;
+using System.Text;
+
+namespace Vexil
+{
+    // The one binary file layer of the game: a single open stream at a time
+    // (a file, a fixed memory buffer over given bytes or a growable one),
+    // typed little-endian reads and writes, texts with a 7-bit length
+    // prefix, a scrambled ASCII form for account texts, CRC-32 over a byte
+    // range and a few file-system queries. Errors of the stream layer reach
+    // the caller as exceptions.
+    public static class SaveFileIO
+    {
+        // Modes: 0 file written (created or truncated), 1 existing file read,
+        // 2 file created for reading and writing, 3 fixed memory buffer over
+        // given bytes, 4 growable memory buffer.
+        public const int kWrite = 0, kRead = 1, kReadWrite = 2, kMemory = 3, kGrowableMemory = 4;
+
+        private static int mode;
+        private static FileStream fileStream;
+        private static MemoryStream memoryStream;
+        private static BinaryReader reader;
+        private static BinaryWriter writer;
+        public static string scrambleKey;
+        private static readonly uint[] crcTable = MakeCrcTable();
+
+        // A missing file's times.
+        private static readonly DateTime kDefaultTime = new DateTime(1601, 1, 1);
+
+        public static int Mode
+        {
+            get { return mode; }
+        }
+
+        public static bool IsOpen
+        {
+            get { return fileStream != null || memoryStream != null; }
+        }
+
+        private static uint[] MakeCrcTable()
+        {
+            uint[] table = new uint[256];
+            for (uint n = 0; n < 256; ++n)
+            {
+                uint c = n;
+                for (int k = 0; k < 8; ++k)
+                    c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                table[n] = c;
+            }
+            return table;
+        }
+
+        // Opening while a stream is open would leave that stream open and its
+        // file locked until the collector finds it: the caller must close first.
+        private static void RefuseWhileOpen()
+        {
+            if (IsOpen)
+                throw new InvalidOperationException("SaveFileIO: a stream is already open; close it first");
+        }
+
+        public static void Open(string path, int openMode)
+        {
+            if (openMode < kWrite || openMode > kReadWrite)
+                return;
+            RefuseWhileOpen();
+            UTF8Encoding utf8 = new UTF8Encoding(false, true);
+            if (openMode == kWrite)
+            {
+                fileStream = new FileStream(path, FileMode.Create, FileAccess.Write);
+                writer = new BinaryWriter(fileStream, utf8);
+            }
+            else if (openMode == kRead)
+            {
+                fileStream = new FileStream(path, FileMode.Open, FileAccess.ReadWrite, FileShare.None);
+                reader = new BinaryReader(fileStream, utf8);
+            }
+            else
+            {
+                fileStream = new FileStream(path, FileMode.Create, FileAccess.ReadWrite, FileShare.None);
+                reader = new BinaryReader(fileStream, utf8);
+                writer = new BinaryWriter(fileStream, utf8);
+            }
+            mode = openMode;
+        }
+
+        public static void OpenMemory(byte[] data, int openMode)
+        {
+            if (openMode != kMemory && openMode != kGrowableMemory)
+                return;
+            RefuseWhileOpen();
+            memoryStream = openMode == kMemory ? new MemoryStream(data, true) : new MemoryStream();
+            UTF8Encoding utf8 = new UTF8Encoding(false, true);
+            reader = new BinaryReader(memoryStream, utf8);
+            writer = new BinaryWriter(memoryStream, utf8);
+            mode = openMode;
+        }
+
+        public static void Close()
+        {
+            if (!IsOpen)
+                throw new InvalidOperationException("SaveFileIO: nothing is open");
+            if (writer != null)
+                writer.Flush();
+            Stream stream = CurrentStream();
+            fileStream = null;
+            memoryStream = null;
+            reader = null;
+            writer = null;
+            stream.Close();
+        }
+
+        private static Stream CurrentStream()
+        {
+            if (mode <= kReadWrite ? fileStream == null : memoryStream == null)
+                throw new InvalidOperationException("SaveFileIO: nothing is open");
+            return mode <= kReadWrite ? (Stream)fileStream : memoryStream;
+        }
+
+        private static BinaryReader Reader()
+        {
+            if (reader == null)
+                throw new InvalidOperationException("SaveFileIO: the open stream cannot be read");
+            return reader;
+        }
+
+        private static BinaryWriter Writer()
+        {
+            if (writer == null)
+                throw new InvalidOperationException("SaveFileIO: the open stream cannot be written");
+            return writer;
+        }
+
+        public static void WriteByte(byte value)
+        {
+            Writer().Write(value);
+        }
+
+        public static byte ReadByte()
+        {
+            return Reader().ReadByte();
+        }
+
+        public static void WriteBool(bool value)
+        {
+            Writer().Write(value);
+        }
+
+        public static bool ReadBool()
+        {
+            return Reader().ReadByte() != 0;
+        }
+
+        public static void WriteChar(char value)
+        {
+            Writer().Write(value);
+        }
+
+        public static char ReadChar()
+        {
+            return Reader().ReadChar();
+        }
+
+        public static void WriteInt(int value)
+        {
+            Writer().Write(value);
+        }
+
+        public static int ReadInt()
+        {
+            return Reader().ReadInt32();
+        }
+
+        public static void WriteLong(long value)
+        {
+            Writer().Write(value);
+        }
+
+        public static long ReadLong()
+        {
+            return Reader().ReadInt64();
+        }
+
+        public static void WriteFloat(float value)
+        {
+            Writer().Write(value);
+        }
+
+        public static float ReadFloat()
+        {
+            return Reader().ReadSingle();
+        }
+
+        public static void WriteDouble(double value)
+        {
+            Writer().Write(value);
+        }
+
+        public static double ReadDouble()
+        {
+            return Reader().ReadDouble();
+        }
+
+        // The UTF-8 byte count, 7 bits a byte lowest first, then the bytes.
+        public static void WriteString(string text)
+        {
+            if (text == null)
+                throw new ArgumentNullException("text");
+            Writer().Write(text);
+        }
+
+        // A length prefix that promises more bytes than the stream holds is
+        // an error, not a short text.
+        public static string ReadString()
+        {
+            BinaryReader r = Reader();
+            Stream stream = r.BaseStream;
+            int length = ReadLengthPrefix(r);
+            if (length > stream.Length - stream.Position)
+                throw new EndOfStreamException("SaveFileIO: a text's length (" + length
+                                               + ") runs past the end of the data");
+            byte[] bytes = r.ReadBytes(length);
+            return new UTF8Encoding(false, true).GetString(bytes);
+        }
+
+        private static int ReadLengthPrefix(BinaryReader r)
+        {
+            int value = 0;
+            for (int shift = 0; shift < 35; shift += 7)
+            {
+                byte b = r.ReadByte();
+                value |= (b & 0x7F) << shift;
+                if ((b & 0x80) == 0)
+                {
+                    if (value < 0)
+                        throw new FormatException("SaveFileIO: a text's length prefix is malformed");
+                    return value;
+                }
+            }
+            throw new FormatException("SaveFileIO: a text's length prefix is malformed");
+        }
+
+        private static byte[] KeyBytes()
+        {
+            if (string.IsNullOrEmpty(scrambleKey))
+                throw new InvalidOperationException("SaveFileIO: the scramble key is not set");
+            return AsciiBytes(scrambleKey);
+        }
+
+        // 7-bit ASCII: every character above 127 becomes '?'.
+        private static byte[] AsciiBytes(string text)
+        {
+            byte[] bytes = new byte[text.Length];
+            for (int i = 0; i < text.Length; ++i)
+                bytes[i] = text[i] < 128 ? (byte)text[i] : (byte)'?';
+            return bytes;
+        }
+
+        public static void WriteScrambledString(string text)
+        {
+            BinaryWriter w = Writer();
+            if (text == null)
+            {
+                w.Write(0);
+                return;
+            }
+            byte[] t = AsciiBytes(text);
+            byte[] k = KeyBytes();
+            for (int i = 0; i < t.Length; ++i)
+                t[i] = (byte)(t[i] + k[i % k.Length]);
+            w.Write(t.Length);
+            w.Write(t);
+        }
+
+        public static string ReadScrambledString()
+        {
+            BinaryReader r = Reader();
+            byte[] k = KeyBytes();
+            int n = r.ReadInt32();
+            if (n <= 0)
+                return null;
+            Stream stream = r.BaseStream;
+            if (n > stream.Length - stream.Position)
+                throw new EndOfStreamException("SaveFileIO: a scrambled text's length (" + n
+                                               + ") runs past the end of the data");
+            byte[] b = r.ReadBytes(n);
+            char[] chars = new char[b.Length];
+            for (int i = 0; i < b.Length; ++i)
+            {
+                byte plain = (byte)(b[i] - k[i % k.Length]);
+                chars[i] = plain < 128 ? (char)plain : '?';
+            }
+            return new string(chars);
+        }
+
+        public static void WriteBytes(byte[] data, int count)
+        {
+            Writer().Write(data, 0, count);
+        }
+
+        public static byte[] ReadBytes(int count)
+        {
+            return Reader().ReadBytes(count);
+        }
+
+        public static void WriteStruct(object value)
+        {
+            int size = Marshal.SizeOf(value);
+            byte[] bytes = new byte[size];
+            GCHandle handle = GCHandle.Alloc(bytes, GCHandleType.Pinned);
+            try
+            {
+                Marshal.StructureToPtr(value, handle.AddrOfPinnedObject(), false);
+            }
+            finally
+            {
+                handle.Free();
+            }
+            Writer().Write(bytes);
+        }
+
+        public static object ReadStruct(Type type)
+        {
+            int size = Marshal.SizeOf(type);
+            byte[] bytes = Reader().ReadBytes(size);
+            if (bytes.Length < size)
+                return null;
+            GCHandle handle = GCHandle.Alloc(bytes, GCHandleType.Pinned);
+            try
+            {
+                return Marshal.PtrToStructure(handle.AddrOfPinnedObject(), type);
+            }
+            finally
+            {
+                handle.Free();
+            }
+        }
+
+        public static void SeekFromStart(int offset)
+        {
+            Seek(offset, SeekOrigin.Begin);
+        }
+
+        public static void SeekFromCurrent(int offset)
+        {
+            Seek(offset, SeekOrigin.Current);
+        }
+
+        public static void SeekFromEnd(int offset)
+        {
+            Seek(offset, SeekOrigin.End);
+        }
+
+        private static void Seek(int offset, SeekOrigin origin)
+        {
+            if (writer != null)
+                writer.Flush();
+            CurrentStream().Seek(offset, origin);
+        }
+
+        public static int GetPosition()
+        {
+            if (writer != null)
+                writer.Flush();
+            return (int)CurrentStream().Position;
+        }
+
+        public static int ComputeCrc(int start, int end)
+        {
+            BinaryReader r = Reader();
+            int position = GetPosition();
+            SeekFromStart(start);
+            byte[] bytes = r.ReadBytes(Math.Max(0, end - start));
+            SeekFromStart(position);
+            return (int)Crc32(bytes);
+        }
+
+        public static uint Crc32(byte[] data)
+        {
+            uint c = 0xFFFFFFFFu;
+            for (int i = 0; i < data.Length; ++i)
+                c = crcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+            return c ^ 0xFFFFFFFFu;
+        }
+
+        public static byte[] GetMemoryBytes()
+        {
+            if ((mode != kMemory && mode != kGrowableMemory) || memoryStream == null)
+                return null;
+            return memoryStream.ToArray();
+        }
+
+        // Its own stream, so that a file already open through this layer
+        // stays open and in place; the recorded mode becomes 1 as after an
+        // open for reading.
+        public static int GetFileLength(string path)
+        {
+            using (FileStream stream = new FileStream(path, FileMode.Open, FileAccess.Read, FileShare.ReadWrite))
+            {
+                if (!IsOpen)
+                    mode = kRead;
+                return (int)stream.Seek(0, SeekOrigin.End);
+            }
+        }
+
+        public static bool FileExists(string path)
+        {
+            if (string.IsNullOrWhiteSpace(path))
+                return false;
+            try
+            {
+                return File.Exists(path);
+            }
+            catch (ArgumentException)
+            {
+                return false;
+            }
+        }
+
+        public static void DeleteFile(string path)
+        {
+            File.Delete(path);
+        }
+
+        public static DateTime GetLastWriteTime(string path)
+        {
+            return File.Exists(path) ? File.GetLastWriteTime(path) : kDefaultTime;
+        }
+
+        public static DateTime GetCreationTime(string path)
+        {
+            return File.Exists(path) ? File.GetCreationTime(path) : kDefaultTime;
+        }
+
+        public static void SetScrambleKey(string key)
+        {
+            scrambleKey = key;
+        }
+    }
+}

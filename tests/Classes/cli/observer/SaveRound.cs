@@ -1,0 +1,147 @@
+using System;
+using MirelEngine;
+using Vexil;
+
+namespace VexilTests
+{
+    // The tower store on a played tower: once the built tower has settled
+    // (and fused) it is captured into snapshot 0, then shaken (layer bodies
+    // released, blocks thrown sideways), then restored; the restored poses,
+    // sleep and masses are logged ("restored"), the game snapshot file is
+    // written and loaded from the save folder VEXIL_SAVE_FOLDER ("saveFile"),
+    // then every block is woken and 30 seconds later how far any block has
+    // moved from its captured place is logged ("restoredStands").
+    internal class SaveRound
+    {
+        public const int kCaptureFrame = 90, kShakeFrame = 91, kRestoreFrame = 130;
+        public const int kStandFrames = 30 * 60;
+
+        private readonly TowerBuilder m_Builder;
+        private readonly TowerSaveState m_Store;
+        private Vector3[] m_Captured;
+        private Quaternion[] m_CapturedRotations;
+
+        public SaveRound(TowerBuilder builder)
+        {
+            m_Builder = builder;
+            m_Store = (TowerSaveState)builder.GetComponent(typeof(TowerSaveState));
+        }
+
+        public void Frame(int frame)
+        {
+            if (frame == kCaptureFrame)
+                Capture();
+            else if (frame == kShakeFrame)
+                Shake();
+            else if (frame == kRestoreFrame)
+            {
+                LogShaken();
+                m_Store.RestoreState(0);
+            }
+            else if (frame == kRestoreFrame + 1)
+            {
+                ObserveRestored();
+                ObserveSaveFile();
+            }
+            else if (frame == kRestoreFrame + 2)
+            {
+                // Awake again, the restored tower has to stand on its own.
+                for (int i = 0; i < m_Builder.blockRecords.Length; ++i)
+                    m_Builder.blockRecords[i].gameObject.rigidbody.WakeUp();
+            }
+            else if (frame == kRestoreFrame + 1 + kStandFrames)
+                ObserveStands();
+        }
+
+        private void Capture()
+        {
+            bool captured = m_Store.CaptureState(0);
+            int n = m_Builder.blockRecords.Length;
+            m_Captured = new Vector3[n];
+            m_CapturedRotations = new Quaternion[n];
+            for (int i = 0; i < n; ++i)
+            {
+                m_Captured[i] = m_Builder.blockRecords[i].gameObject.transform.position;
+                m_CapturedRotations[i] = m_Builder.blockRecords[i].gameObject.transform.rotation;
+            }
+            TowerObserver.Log(new TowerObserver.Json("captured").Add("captured", captured)
+                                  .Add("layerCount", m_Store.snapshots[0].layerCount));
+        }
+
+        private void LogShaken()
+        {
+            float furthest = 0f;
+            for (int i = 0; i < m_Captured.Length; ++i)
+                furthest = Math.Max(furthest, TowerBlocks.Length(m_Builder.blockRecords[i].gameObject.transform.position
+                                                                 - m_Captured[i]));
+            TowerObserver.Log(new TowerObserver.Json("shaken").Add("furthestCm", furthest * 100f));
+        }
+
+        private void Shake()
+        {
+            m_Builder.towerBlock.ReleaseEveryLayer();
+            for (int layer = 3; layer < 17; layer += 4)
+            {
+                Rigidbody body = m_Builder.layers[layer].blocks[1].gameObject.rigidbody;
+                body.WakeUp();
+                body.velocity = new Vector3(layer % 8 == 3 ? 2.5f : -2.5f, 1f, 0.5f);
+                body.angularVelocity = new Vector3(0f, 3f, 0f);
+            }
+        }
+
+        private void ObserveRestored()
+        {
+            float worstMm = 0f, worstDegrees = 0f;
+            int asleep = 0, massTwo = 0;
+            for (int i = 0; i < m_Captured.Length; ++i)
+            {
+                GameObject block = m_Builder.blockRecords[i].gameObject;
+                worstMm = Math.Max(worstMm, TowerBlocks.Length(block.transform.position - m_Captured[i]) * 1000f);
+                worstDegrees = Math.Max(worstDegrees, Degrees(block.transform.rotation, m_CapturedRotations[i]));
+                Rigidbody body = block.rigidbody;
+                if (body != null && body.IsSleeping())
+                    ++asleep;
+                if (body != null && body.mass == 2f)
+                    ++massTwo;
+            }
+            TowerObserver.Log(new TowerObserver.Json("restored").Add("worstMm", worstMm)
+                                  .Add("worstDegrees", worstDegrees).Add("asleep", asleep).Add("massTwo", massTwo)
+                                  .Add("layerCount", m_Builder.layerCount)
+                                  .Add("buildingLayer", m_Builder.buildingLayer == m_Builder.layers[m_Builder.layerCount]));
+        }
+
+        private static float Degrees(Quaternion a, Quaternion b)
+        {
+            float dot = Math.Abs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+            return (float)(2.0 * Math.Acos(Math.Min(1f, dot)) * 180.0 / Math.PI);
+        }
+
+        private void ObserveSaveFile()
+        {
+            string folder = Environment.GetEnvironmentVariable("VEXIL_SAVE_FOLDER");
+            if (string.IsNullOrEmpty(folder))
+                return;
+            ProfileManager.saveFolder = folder;
+            GameSnapshot.Init();
+            GameSnapshot.Record.State = 3;
+            GameSnapshot.SetBlockIndex(20);
+            GameSnapshot.StoreTower();
+            GameSnapshot.Save(GameSnapshot.kFileName);
+            int length = SaveFileIO.GetFileLength(GameSnapshot.PathOf(GameSnapshot.kFileName));
+            GameSnapshot.Record.BlockIndex = 0;
+            bool loaded = GameSnapshot.Load(GameSnapshot.kFileName);
+            TowerObserver.Log(new TowerObserver.Json("saveFile").Add("length", length).Add("loaded", loaded)
+                                  .Add("blockIndex", GameSnapshot.Record.BlockIndex)
+                                  .Add("missingLoaded", GameSnapshot.Load("NoSuchFile.sav")));
+        }
+
+        private void ObserveStands()
+        {
+            float furthest = 0f;
+            for (int i = 0; i < m_Captured.Length; ++i)
+                furthest = Math.Max(furthest, TowerBlocks.Length(m_Builder.blockRecords[i].gameObject.transform.position
+                                                                 - m_Captured[i]));
+            TowerObserver.Log(new TowerObserver.Json("restoredStands").Add("furthestCm", furthest * 100f));
+        }
+    }
+}

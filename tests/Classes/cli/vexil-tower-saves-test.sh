@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The tower store in the headless player, through the observer's JSON lines:
+# on a played tower (built, settled, fused), snapshot 0 is captured, the tower
+# shaken apart and restored: every block is back within 1 mm, asleep, of mass
+# 2, and, woken, the restored tower stands 30 s; the game snapshot file is
+# written and loaded from a save folder of the test's own (36 bytes of record
+# and two towers of 18 layers), and a missing one is refused with a logged
+# line. Twenty seeds, two players at a time.
+# Usage: vexil-tower-saves-test.sh VEXIL DATA_FOLDER
+set -u
+vexil="$1"
+data="$2"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+run_seed() { # seed
+    mkdir -p "$work/saves$1"
+    VEXIL_OBSERVE=saves VEXIL_SAVE_FOLDER="$work/saves$1" VEXIL_TOWER_SEED="$1" \
+        "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 1935 >"$work/seed$1" 2>&1 </dev/null
+    echo $? >"$work/status$1"
+}
+
+seeds=$(seq 1 20)
+for seed in $seeds; do
+    run_seed "$seed" &
+    if [ $((seed % 2)) -eq 0 ]; then wait; fi
+done
+wait
+
+for seed in $seeds; do
+    test "$(cat "$work/status$seed")" -eq 0
+    check "seed$seed-status" $? "exit status: $(tail -20 "$work/seed$seed")"
+    python3 - "$work/seed$seed" <<'PY'
+import json, sys
+seen = {}
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    if line.startswith('{"observation"'):
+        o = json.loads(line)
+        seen[o["observation"]] = o
+problems = []
+def need(ok, what):
+    if not ok:
+        problems.append(what)
+c, s, r, f, st = (seen.get(k, {}) for k in ("captured", "shaken", "restored", "saveFile", "restoredStands"))
+need(c.get("captured") is True and c.get("layerCount") == 18, "captured: %s" % c)
+need(s.get("furthestCm", 0) > 20, "the shake moved too little: %s" % s)
+need(r.get("worstMm", 99) <= 1 and r.get("worstDegrees", 99) <= 0.2, "restored poses: %s" % r)
+need(r.get("asleep") == 54 and r.get("massTwo") == 54 and r.get("buildingLayer") is True, "restored bodies: %s" % r)
+need(f.get("length") == 36 + 2 * (1520 + 4 * 19) and f.get("loaded") is True and f.get("blockIndex") == 20
+     and f.get("missingLoaded") is False, "save file: %s" % f)
+need(st.get("furthestCm", 99) < 2, "the restored tower did not stand: %s" % st)
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+    check "seed$seed" $? "see above"
+    grep -q "GameSnapshot: the game's state file .*NoSuchFile.sav is missing" "$work/seed$seed"
+    check "seed$seed-missing-logged" $? "no line for the missing file"
+    ! grep -q 'Exception\|PhysicsKit\|PhysicsScene' "$work/seed$seed"
+    check "seed$seed-no-errors" $? "errors: $(grep -h 'Exception\|PhysicsKit\|PhysicsScene' "$work/seed$seed" | head -5)"
+done
+
+finish vexil-tower-saves
