@@ -49,14 +49,9 @@ namespace MirelEngine
         private char m_Character;
         private IntPtr m_EventString;
 
-        private static Event s_Current;
+        // The event the GUI is processing; set around every GUI pass.
+        public static Event current;
         private static Dictionary<string, int> s_KeyNameTable;
-
-        public static Event current
-        {
-            get { return s_Current; }
-            set { s_Current = value; }
-        }
 
         public EventType rawType
         {
@@ -68,7 +63,7 @@ namespace MirelEngine
         {
             get
             {
-                if (this != s_Current)
+                if (this != current)
                     return m_Type;
                 if (!GUI.enabled)
                     return m_Type == EventType.Repaint || m_Type == EventType.Layout || m_Type == EventType.Used
