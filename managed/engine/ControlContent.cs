@@ -81,11 +81,20 @@ namespace MirelEngine
         }
 
         // The hint that control IDs of content are asked for with.
-        internal int TextHash()
+        public int TextHash()
         {
             if (string.IsNullOrEmpty(m_Text))
                 return 0;
-            return unchecked(m_Text.GetHashCode() * 37);
+            return unchecked(StringHash(m_Text) * 37);
+        }
+
+        // h = h * 31 + c over the UTF-16 units: the same on every runtime.
+        internal static int StringHash(string text)
+        {
+            int hash = 0;
+            foreach (char c in text)
+                hash = unchecked(hash * 31 + c);
+            return hash;
         }
     }
 }

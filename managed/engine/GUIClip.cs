@@ -5,7 +5,7 @@ namespace MirelEngine
     // The stack of nested GUI clip areas and the GUI matrix. Every call that
     // changes the clip space passes the current event, whose mouse position
     // and delta the engine rewrites into the new space.
-    internal sealed class GUIClip
+    public sealed class GUIClip
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Push(Event evt, EventType type, ref Rect screenRect,
@@ -13,13 +13,13 @@ namespace MirelEngine
                                                       bool resetOffset);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern void Pop(Event evt, EventType type);
+        public static extern void Pop(Event evt, EventType type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern void Begin(Event evt, EventType type);
+        public static extern void Begin(Event evt, EventType type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern void End(EventType type);
+        public static extern void End(EventType type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void EndThroughException();
@@ -58,7 +58,7 @@ namespace MirelEngine
             Push(Event.current, Event.current.type, screenRect, scrollOffset, new Vector2(0, 0), false);
         }
 
-        internal static void Push(Event evt, EventType type, Rect screenRect, Vector2 scrollOffset,
+        public static void Push(Event evt, EventType type, Rect screenRect, Vector2 scrollOffset,
                                   Vector2 renderOffset, bool resetOffset)
         {
             INTERNAL_CALL_Push(evt, type, ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
