@@ -62,6 +62,7 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetAnimationScriptBridge", "InstallScripting", true},
     // scripting bridge
     {"SetMonoManagerHooks", "InstallScripting", true},
+    {"SetGUIScriptBridge", "InstallScripting", true},
     // application shell
     {"SetShellOrientationQueries", "InstallShellBridges", true},
 };

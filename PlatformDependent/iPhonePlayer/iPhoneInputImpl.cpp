@@ -134,7 +134,7 @@ void TakeTouch(const OSTouch& touch)
 void QueueGUIEvent(const InputEvent& event)
 {
     if (GUIManager* gui = GetGUIManagerPtr())
-        GUIManager::QueueInputEvent(*gui, event);
+        gui->QueueEvent(event);
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "Runtime/ExportGenerated/MirelEngineCollider.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
+#include "Runtime/ExportGenerated/MirelEngineGUI.h"
 #include "Runtime/ExportGenerated/MirelEngineGUIElement.h"
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
 #include "Runtime/ExportGenerated/MirelEngineGraphics.h"
@@ -502,6 +503,52 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL_METHOD("MirelEngine.Rigidbody::get_useGravity", Rigidbody, GetUseGravity),
     // Network views.
     MIREL_ICALL("MirelEngine.GameObject::get_networkView", GameObject_ComponentOfClass<kNetworkViewClassID>),
+    // The immediate-mode GUI: its state, clip stack, utility and control-ID lists.
+    MIREL_ICALL("MirelEngine.GUI::INTERNAL_CALL_Internal_UpdateColors", GUI_CUSTOM_INTERNAL_CALL_Internal_UpdateColors),
+    MIREL_ICALL("MirelEngine.GUI::Internal_SetEnabled", GUI_CUSTOM_Internal_SetEnabled),
+    MIREL_ICALL("MirelEngine.GUI::get_depth", GUI_Get_Custom_PropDepth),
+    MIREL_ICALL("MirelEngine.GUI::set_depth", GUI_Set_Custom_PropDepth),
+    MIREL_ICALL("MirelEngine.GUI::get_usePageScrollbars", GUI_Get_Custom_PropUsePageScrollbars),
+    MIREL_ICALL("MirelEngine.GUI::InternalRepaintEditorWindow", GUI_CUSTOM_InternalRepaintEditorWindow),
+    MIREL_ICALL("MirelEngine.GUISettings::Internal_GetCursorFlashSpeed",
+                GUISettings_CUSTOM_Internal_GetCursorFlashSpeed),
+    MIREL_ICALL("MirelEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_CUSTOM_INTERNAL_CALL_Push),
+    MIREL_ICALL("MirelEngine.GUIClip::Pop", GUIClip_CUSTOM_Pop),
+    MIREL_ICALL("MirelEngine.GUIClip::Begin", GUIClip_CUSTOM_Begin),
+    MIREL_ICALL("MirelEngine.GUIClip::End", GUIClip_CUSTOM_End),
+    MIREL_ICALL("MirelEngine.GUIClip::EndThroughException", GUIClip_CUSTOM_EndThroughException),
+    MIREL_ICALL("MirelEngine.GUIClip::INTERNAL_CALL_SetMatrix", GUIClip_CUSTOM_INTERNAL_CALL_SetMatrix),
+    MIREL_ICALL("MirelEngine.GUIClip::GetMatrix", GUIClip_CUSTOM_GetMatrix),
+    MIREL_ICALL("MirelEngine.GUIClip::get_enabled", GUIClip_Get_Custom_PropEnabled),
+    MIREL_ICALL("MirelEngine.GUIClip::INTERNAL_GetAbsoluteMousePosition",
+                GUIClip_CUSTOM_INTERNAL_GetAbsoluteMousePosition),
+    MIREL_ICALL("MirelEngine.GUIClip::INTERNAL_CALL_Clip_Vector2", GUIClip_CUSTOM_INTERNAL_CALL_Clip_Vector2),
+    MIREL_ICALL("MirelEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2", GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Vector2),
+    MIREL_ICALL("MirelEngine.GUIClip::INTERNAL_CALL_Unclip_Rect", GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Rect),
+    MIREL_ICALL("MirelEngine.GUIUtility::SetHasKeyboardControl", GUIUtility_CUSTOM_SetHasKeyboardControl),
+    MIREL_ICALL("MirelEngine.GUIUtility::GetMouseUsed", GUIUtility_CUSTOM_GetMouseUsed),
+    MIREL_ICALL("MirelEngine.GUIUtility::SetMouseUsed", GUIUtility_CUSTOM_SetMouseUsed),
+    MIREL_ICALL("MirelEngine.GUIUtility::SetDidGUIWindowsEatLastEvent", GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent),
+    MIREL_ICALL("MirelEngine.GUIUtility::SetKeyboardScriptInstanceID", GUIUtility_CUSTOM_SetKeyboardScriptInstanceID),
+    MIREL_ICALL("MirelEngine.GUIUtility::CurrentScriptHasKeyboardFocus",
+                GUIUtility_CUSTOM_CurrentScriptHasKeyboardFocus),
+    MIREL_ICALL("MirelEngine.GUIUtility::GetKeyboardDirection", GUIUtility_CUSTOM_GetKeyboardDirection),
+    MIREL_ICALL("MirelEngine.GUIUtility::SetKeyboardDirection", GUIUtility_CUSTOM_SetKeyboardDirection),
+    MIREL_ICALL("MirelEngine.GUIUtility::GetInGameWindowsIDList", GUIUtility_CUSTOM_GetInGameWindowsIDList),
+    MIREL_ICALL("MirelEngine.GUIUtility::Internal_LoadSkin", GUIUtility_CUSTOM_Internal_LoadSkin),
+    MIREL_ICALL("MirelEngine.GUIUtility::Internal_ExitGUI", GUIUtility_CUSTOM_Internal_ExitGUI),
+    MIREL_ICALL("MirelEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_Get_Custom_PropSystemCopyBuffer),
+    MIREL_ICALL("MirelEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_Set_Custom_PropSystemCopyBuffer),
+    MIREL_ICALL("MirelEngine.GUIUtility::get_textFieldInput", GUIUtility_Get_Custom_PropTextFieldInput),
+    MIREL_ICALL("MirelEngine.GUIUtility::set_textFieldInput", GUIUtility_Set_Custom_PropTextFieldInput),
+    MIREL_ICALL("MirelEngine.GUIUtility::INTERNAL_get_textFieldCursorPos",
+                GUIUtility_CUSTOM_INTERNAL_get_textFieldCursorPos),
+    MIREL_ICALL("MirelEngine.GUIUtility::INTERNAL_set_textFieldCursorPos",
+                GUIUtility_CUSTOM_INTERNAL_set_textFieldCursorPos),
+    MIREL_ICALL("MirelEngine.GUIUtility::get_compositionString", GUIUtility_Get_Custom_PropCompositionString),
+    MIREL_ICALL("MirelEngine.IDList::ResetIdx", IDList_CUSTOM_ResetIdx),
+    MIREL_ICALL("MirelEngine.IDList::CalculateNextFromHintList", IDList_CUSTOM_CalculateNextFromHintList),
+    MIREL_ICALL("MirelEngine.IDList::Internal_SkipToControlID", IDList_CUSTOM_Internal_SkipToControlID),
 };
 
 #undef MIREL_ICALL

@@ -38,7 +38,7 @@ const PlayerLoopPhaseRow kPhaseRows[kPlayerLoopPhaseCount] = {
     {"skin visible meshes", "InstallGraphics", true},
     {"queued script messages", "the player library", true},
     {"render cameras", "InstallGraphics", true},
-    {"GUI repaint", "empty: no GUI drawing yet", false},
+    {"GUI repaint", "the player library", true},
     {"scene end of frame", "InstallGraphics", true},
     {"screen requests", "the player library", true},
     {"free frame allocations", "empty: no per-frame allocator yet", false},
@@ -52,12 +52,16 @@ void ProcessInputAxes()
         input->ProcessAxes();
 }
 
-// Until the scripts' GUI handlers read the queued input events they are
-// dropped, so that the queue never outgrows a frame.
-void TakeGUIInputEvents()
+void ProcessGUIInputEvents()
 {
     if (GUIManager* gui = GetGUIManagerPtr())
-        gui->TakeQueuedEvents();
+        gui->ProcessInputEvents();
+}
+
+void RepaintGUI()
+{
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->Repaint();
 }
 
 void DispatchQueuedScriptMessages()
@@ -77,7 +81,8 @@ constexpr std::array<PlayerLoopPhaseFunction*, kPlayerLoopPhaseCount> PlayerLibr
 {
     std::array<PlayerLoopPhaseFunction*, kPlayerLoopPhaseCount> functions{};
     functions[kPhaseInputAxes] = &ProcessInputAxes;
-    functions[kPhaseGUIInputEvents] = &TakeGUIInputEvents;
+    functions[kPhaseGUIInputEvents] = &ProcessGUIInputEvents;
+    functions[kPhaseGUIRepaint] = &RepaintGUI;
     functions[kPhaseQueuedScriptMessages] = &DispatchQueuedScriptMessages;
     functions[kPhaseScreenRequests] = &ApplyScreenRequests;
     return functions;

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ManagedValueLayout.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 #include <cstddef>
@@ -19,21 +20,45 @@ const std::vector<ManagedValueLayout>& GetManagedValueLayouts()
           {"m_TimeDelta", offsetof(TouchRecord, deltaTime)},
           {"m_TapCount", offsetof(TouchRecord, tapCount)},
           {"m_Phase", offsetof(TouchRecord, phase)}}},
+        {"Event",
+         "InputEvent",
+         sizeof(InputEvent),
+         {{"m_Type", offsetof(InputEvent, type)},
+          {"m_MousePosition", offsetof(InputEvent, mousePosition)},
+          {"m_Delta", offsetof(InputEvent, delta)},
+          {"m_Button", offsetof(InputEvent, button)},
+          {"m_Modifiers", offsetof(InputEvent, modifiers)},
+          {"m_Pressure", offsetof(InputEvent, pressure)},
+          {"m_ClickCount", offsetof(InputEvent, clickCount)},
+          {"m_KeyCode", offsetof(InputEvent, keyCode)},
+          {"m_Character", offsetof(InputEvent, character)},
+          {"m_EventString", offsetof(InputEvent, eventString)}},
+         true},
     };
     return layouts;
 }
 
 std::string CheckManagedValueLayout(MonoClass* klass, const ManagedValueLayout& layout)
 {
-    const std::string type = std::string("The managed value type MirelEngine.") + layout.className;
+    const std::string type =
+        std::string(layout.isClass ? "The managed class MirelEngine." : "The managed value type MirelEngine.") +
+        layout.className;
     const std::string native = std::string(" the engine's ") + layout.nativeName;
-    if (!mono_class_is_valuetype(klass))
+    if (layout.isClass)
+    {
+        if (mono_class_is_valuetype(klass))
+            return type + " is a value type; it should be a class holding" + native;
+    }
+    else if (!mono_class_is_valuetype(klass))
         return type + " is not a value type, as" + native + " is";
     uint32_t alignment = 0;
-    const size_t size = size_t(mono_class_value_size(klass, &alignment));
+    // Both sizes and offsets count the object header.
+    const size_t size = layout.isClass ? size_t(mono_class_instance_size(klass)) - sizeof(MonoObject)
+                                       : size_t(mono_class_value_size(klass, &alignment));
     if (size != layout.size)
         return type + " is " + std::to_string(size) + " bytes," + native + " " + std::to_string(layout.size);
-    // Offsets of a value type's fields count its boxed form's object header.
+    // Offsets of a value type's fields count its boxed form's object header,
+    // a class's its own.
     const size_t header = sizeof(MonoObject);
     size_t count = 0;
     void* iterator = nullptr;

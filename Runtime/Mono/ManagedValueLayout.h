@@ -27,6 +27,9 @@ struct ManagedValueLayout
     const char* nativeName;
     size_t size;
     std::vector<Field> fields;
+    // A class whose fields after its object header are the native record
+    // (a reference type), rather than a value type.
+    bool isClass = false;
 };
 
 const std::vector<ManagedValueLayout>& GetManagedValueLayouts();

@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/PhysicsMessageRecords.h"
 #include "Runtime/Export/CollisionConversion.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/GUIManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -90,6 +91,7 @@ MonoBehaviour::MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_LateUpdateNode(this)
     , m_GUINode(this)
     , m_RenderObjectNode(this)
+    , m_GUIState(nullptr)
     , m_ScriptType(kScriptTypeNotInitialized)
     , m_DidAwake(false)
     , m_DidStart(false)
@@ -104,6 +106,7 @@ MonoBehaviour::~MonoBehaviour()
     StopAllCoroutines();
     ReleaseMonoInstance();
     Object::UnlockObjectMap();
+    delete m_GUIState;
 }
 
 void MonoBehaviour::InitializeClass()
@@ -150,6 +153,7 @@ void MonoBehaviour::ReleaseMonoInstance()
         // Clears the cached pointer and frees the handle.
         Object::SetCachedScriptingObject(this, nullptr);
     }
+    ReleaseGUIIDListHandle();
     m_Class = nullptr;
     m_MethodCache = nullptr;
     m_CodeAddresses = nullptr;
@@ -355,6 +359,9 @@ void MonoBehaviour::AddToManager()
     if (GetCachedMethod(kRenderImageFilter))
         if (ImageFilters* filters = GetCameraImageFilters(*this))
             filters->AddImageFilter(MakeImageFilter(this));
+    if (GetCachedMethod(kGUI))
+        if (GUIManager* gui = GetGUIManagerPtr())
+            gui->AddGUIScript(m_GUINode);
     if (GetCachedMethod(kOnEnable))
     {
         CallAwake();
@@ -719,5 +726,133 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     TransferScriptInstance(transfer);
 }
 MIREL_IMPLEMENT_TRANSFER(MonoBehaviour)
+
+} // namespace Mirel
+
+namespace Mirel
+{
+
+// --- GUI ---
+
+namespace
+{
+// The managed IDList keeps its native record's address in its first field.
+void SetManagedIDListRecord(MonoObject* list, IDList* record)
+{
+    std::memcpy(reinterpret_cast<char*>(list) + sizeof(MonoObject), &record, sizeof(record));
+}
+IDList* GetManagedIDListRecord(MonoObject* list)
+{
+    IDList* record = nullptr;
+    std::memcpy(&record, reinterpret_cast<char*>(list) + sizeof(MonoObject), sizeof(record));
+    return record;
+}
+} // namespace
+
+IDList& MonoBehaviour::GetGUIState()
+{
+    if (!m_GUIState)
+        m_GUIState = new IDList();
+    return *m_GUIState;
+}
+
+void MonoBehaviour::ReleaseGUIIDListHandle()
+{
+    if (!m_GUIState || m_GUIState->managedHandle == 0)
+        return;
+    if (MonoObject* list = mono_gchandle_get_target(m_GUIState->managedHandle))
+        SetManagedIDListRecord(list, nullptr);
+    mono_gchandle_free(m_GUIState->managedHandle);
+    m_GUIState->managedHandle = 0;
+}
+
+MonoObject* MonoBehaviour::GetOrCreateGUIIDList()
+{
+    IDList& state = GetGUIState();
+    if (state.managedHandle != 0)
+    {
+        MonoObject* list = mono_gchandle_get_target(state.managedHandle);
+        if (list && GetManagedIDListRecord(list) != nullptr)
+            return list;
+        mono_gchandle_free(state.managedHandle);
+        state.managedHandle = 0;
+        if (Object::InstanceIDToObject(GetInstanceID()) != this)
+            MIREL_LOG_REPORT("dynamic_instanceID_cast<MonoBehaviour*> (GetInstanceID()) != this", kLogModeError,
+                             GetInstanceID());
+        MIREL_LOG_REPORT(Format("GUI ID List is invalid. Recreating GUI ID List: %s class: %s", GetName(),
+                                GetScriptClassName().c_str()),
+                         kLogModeError, GetInstanceID());
+    }
+    state.managedHandle = CreateObjectWithPointerConstructor(&state, GetMonoManager().GetCommonClasses().idList);
+    return state.managedHandle ? mono_gchandle_get_target(state.managedHandle) : nullptr;
+}
+
+MonoObject* MonoBehaviour::CreateManagedEvent(const InputEvent& event)
+{
+    MonoClass* klass = GetMonoManager().GetCommonClasses().guiEvent;
+    if (!klass)
+        return nullptr;
+    MonoObject* managed = mono_object_new(GetManagedDomain(), klass);
+    if (!managed)
+        return nullptr;
+    // The string stays with the native record: the managed copy must not
+    // alias memory that the record frees.
+    char* fields = reinterpret_cast<char*>(managed) + sizeof(MonoObject);
+    std::memcpy(fields, &event, offsetof(InputEvent, eventString));
+    const char* noString = nullptr;
+    std::memcpy(fields + offsetof(InputEvent, eventString), &noString, sizeof(noString));
+    return managed;
+}
+
+bool MonoBehaviour::DoGUI(InputEvent& event, bool useLayout, int endLayout, int windows, int skinMode)
+{
+    MonoMethod* method = GetCachedMethod(kGUI);
+    if (!GetCachedScriptingObject() || !method)
+        return false;
+    CallStartIfNeeded();
+    MonoObject* instance = GetCachedScriptingObject();
+    if (!instance || !IsInstanceAlive())
+        return false;
+    if (mono_signature_get_param_count(mono_method_signature(method)) != 0)
+    {
+        MIREL_LOG_REPORT("Trying to call input method with no parameters but method requires parameters", kLogModeError,
+                         GetInstanceID());
+        return false;
+    }
+    const EngineManagedClassTable& classes = GetMonoManager().GetCommonClasses();
+    MonoObject* idList = GetOrCreateGUIIDList();
+    MonoObject* managedEvent = CreateManagedEvent(event);
+    if (!managedEvent || !classes.beginGUI || !classes.endGUI)
+        return false;
+
+    int instanceID = GetInstanceID();
+    uint8_t layout = useLayout ? 1 : 0;
+    void* beginArguments[5] = {managedEvent, &skinMode, &instanceID, &layout, idList};
+    CallStaticMethod(classes.beginGUI, beginArguments);
+
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, instance, nullptr, &exception);
+    if (exception)
+    {
+        void* arguments[1] = {exception};
+        MonoObject* handled = CallStaticMethodByName("GUIUtility", "EndGUIFromException", arguments);
+        const bool wasHandled = handled && *static_cast<MonoBoolean*>(mono_object_unbox(handled)) != 0;
+        if (!wasHandled)
+        {
+            LogException(exception);
+            return false;
+        }
+    }
+    else
+    {
+        uint8_t endLayoutFlag = endLayout ? 1 : 0;
+        uint8_t windowsFlag = windows ? 1 : 0;
+        void* endArguments[3] = {&endLayoutFlag, &windowsFlag, idList};
+        CallStaticMethod(classes.endGUI, endArguments);
+    }
+    int32_t type = 0;
+    std::memcpy(&type, reinterpret_cast<char*>(managedEvent) + sizeof(MonoObject), sizeof(type));
+    return type == InputEvent::kUsed;
+}
 
 } // namespace Mirel

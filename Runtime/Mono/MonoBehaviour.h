@@ -8,6 +8,8 @@
 // game object.
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Input/IDList.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScript.h"
 
@@ -91,6 +93,17 @@ class MonoBehaviour : public Behaviour
     static void RenderImageCallback(void* behaviour, RenderTexture* source, RenderTexture* destination);
     bool CallDisableBeforeUnload();
 
+    // --- GUI ---
+    // Runs OnGUI for one event between the managed GUI pass brackets, on a
+    // managed copy of the event; true when the handler left it used.
+    bool DoGUI(InputEvent& event, bool useLayout, int endLayout, int windows, int skinMode);
+    // The component's control-ID list record, made on first use.
+    IDList& GetGUIState();
+    // The managed IDList that wraps the record (made again when stale).
+    _MonoObject* GetOrCreateGUIIDList();
+    // A new managed Event holding a copy of the record (without its string).
+    static _MonoObject* CreateManagedEvent(const InputEvent& event);
+
     // --- messages ---
     bool CanHandleMessage(int messageID) const;
     void HandleScriptMessage(int messageID, MessageData& data);
@@ -109,6 +122,8 @@ private:
     Coroutine* StartCoroutineRecord(_MonoObject* enumerator, const std::string& missingMessage, int logMode);
     _MonoObject* WrapCoroutine(Coroutine* coroutine);
     void LogException(_MonoObject* exception);
+    // Cuts the managed IDList off its record and frees the handle.
+    void ReleaseGUIIDListHandle();
     int GetExecutionOrderKey() const;
     template <class TransferFunction>
     PPtr<MonoScript> TransferBase(TransferFunction& transfer);
@@ -125,10 +140,12 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
-    // Joined by the GUI manager and the render manager once they exist.
-    ListNode<MonoBehaviour> m_GUINode;
+    // In the GUI manager's list of components with OnGUI.
+    ListNode<Behaviour> m_GUINode;
     // In the render manager's list of components with OnRenderObject.
     ListNode<Object> m_RenderObjectNode;
+    // The control-ID list record; made on first use.
+    IDList* m_GUIState;
     int m_ScriptType;
     bool m_DidAwake;
     bool m_DidStart;

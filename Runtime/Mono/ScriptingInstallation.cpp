@@ -3,10 +3,12 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/IDList.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoAnimationScriptBridge.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoGUIScriptBridge.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
@@ -82,6 +84,8 @@ void InstallScripting()
     SetAttachScriptFunction(&AttachScript);
     MonoManagerHooks scripts;
     scripts.releaseScriptInstances = &ReleaseAllScriptInstances;
+    scripts.inGameWindowsIDListRecord = []() -> void* { return &GetInGameWindowsIDList(); };
+    scripts.inGameWindowsIDListHandle = []() { return &GetInGameWindowsIDList().managedHandle; };
     SetMonoManagerHooks(scripts);
     PreloadHooks preload;
     preload.getCurrentDomain = &CurrentDomain;
@@ -96,10 +100,12 @@ void InstallScripting()
     collection.rebuildMonoInstance = &RebuildMonoInstance;
     SetGarbageCollectionScriptHooks(collection);
     RenderManager::SetRenderObjectCallback(&RenderObject);
+    InstallGUIScriptBridge();
 }
 
 void UninstallScripting()
 {
+    UninstallGUIScriptBridge();
     RenderManager::SetRenderObjectCallback(nullptr);
     SetMonoManagerHooks(MonoManagerHooks());
     SetAttachScriptFunction(nullptr);

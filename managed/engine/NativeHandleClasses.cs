@@ -51,12 +51,6 @@ namespace MirelEngine
         internal IntPtr m_Ptr;
     }
 
-    // The native GUI event record follows the object header.
-    [StructLayout(LayoutKind.Sequential)]
-    public sealed partial class Event
-    {
-    }
-
     // A GUI control-ID list over a native list record.
     [StructLayout(LayoutKind.Sequential)]
     public partial class IDList

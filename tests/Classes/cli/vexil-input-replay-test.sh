@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The headless player driven by an input replay: a tap and a drag read back
 # by a script through Input.GetTouch with their phases, positions (pixels
-# from the bottom left) and movement and through the emulated mouse; text
+# from the bottom left) and movement, through the emulated mouse and as GUI
+# mouse events in its OnGUI (pixels from the top left); text
 # typed into the keyboard the script opened, read while open and after
 # Return; keys and accelerometer readings; a replay file that cannot be used
 # stops start-up with a line naming the file and the line, status 1.
@@ -56,6 +57,10 @@ expect_line drag-ended "frame 8 touch 0 Ended at 15 450 moved 0 -10"
 [ "$(grep -c '^frame [0-9]* touch' "$work/out")" -eq 5 ]
 check touches-only-in-their-frames $? "$(grep -E '^frame ' "$work/out")"
 expect_line mouse-follows-the-tap "frame 3 mouse down at 100 280"
+# The GUI handler sees the tap as a mouse down and up at the tapped pixel,
+# counted from the top.
+expect_line gui-mouse-down "frame 3 gui MouseDown at 100 200"
+expect_line gui-mouse-up "frame 4 gui MouseUp at 100 200"
 expect_line keyboard-opens "frame 1 keyboard open ''"
 expect_line keyboard-reads-while-open "frame 11 keyboard open 'Vex'"
 expect_line keyboard-reads-more "frame 12 keyboard open 'Vexil'"

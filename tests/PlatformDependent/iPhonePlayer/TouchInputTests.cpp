@@ -76,7 +76,7 @@ public:
             EXPECT_TRUE(GetTouch(int(i), touches[i]));
         return touches;
     }
-    const std::vector<InputEvent>& GUIEvents() const { return m_GUI.GetQueuedEvents(); }
+    const std::deque<InputEvent>& GUIEvents() const { return m_GUI.GetQueuedEvents(); }
     GUIManager& GUI() { return m_GUI; }
 
 private:
@@ -267,7 +267,7 @@ const TouchCase kTouchCases[] = {
          EXPECT_FALSE(input.GetKey(kMouseButton0Key + 1)) << "one finger holds only button 0";
          EXPECT_EQ(input.GetMousePosition(), Vector2f(100, kScreenHeight - 80)) << "bottom-left pixels";
          EXPECT_EQ(input.GetMouseDelta(), Vector3f(100, kScreenHeight - 80, 0)) << "the jump from (0, 0)";
-         const std::vector<InputEvent>& events = s.GUIEvents();
+         const std::deque<InputEvent>& events = s.GUIEvents();
          ASSERT_EQ(events.size(), 2u) << "drag, then down";
          EXPECT_EQ(events[0].type, InputEvent::kMouseDrag) << "button 0 already held when the move is sent";
          EXPECT_EQ(events[1].type, InputEvent::kMouseDown);
@@ -360,14 +360,14 @@ TEST(GUIManagerQueue, MoveReplacesCurrentOnlyIgnoredIsDroppedOthersQueue)
     GUIManager gui;
     InputEvent move;
     move.type = InputEvent::kMouseMove;
-    GUIManager::QueueInputEvent(gui, move);
-    EXPECT_EQ(gui.GetCurrentEvent().type, InputEvent::kMouseMove);
+    gui.QueueEvent(move);
+    EXPECT_EQ(gui.GetLastEvent().type, InputEvent::kMouseMove);
     EXPECT_TRUE(gui.GetQueuedEvents().empty()) << "moves are not queued";
-    GUIManager::QueueInputEvent(gui, InputEvent());
-    EXPECT_EQ(gui.GetCurrentEvent().type, InputEvent::kMouseMove) << "type 11 is dropped";
+    gui.QueueEvent(InputEvent());
+    EXPECT_EQ(gui.GetLastEvent().type, InputEvent::kMouseMove) << "type 11 is dropped";
     InputEvent down;
     down.type = InputEvent::kMouseDown;
-    GUIManager::QueueInputEvent(gui, down);
-    EXPECT_EQ(gui.GetCurrentEvent().type, InputEvent::kMouseDown);
+    gui.QueueEvent(down);
+    EXPECT_EQ(gui.GetLastEvent().type, InputEvent::kMouseDown);
     EXPECT_EQ(gui.GetQueuedEvents().size(), 1u);
 }

@@ -342,8 +342,8 @@ TEST_F(PlayerLoopTest, NoFrameRunsWhilePaused)
     DestroySingleObject(GetManagerPtrFromContext(kBuildSettingsSlot));
 }
 
-// Every touch becomes a GUI event; until the GUI handlers read them the
-// player's frame drops them, so a long drag does not grow the queue.
+// Every touch becomes a GUI event; the player's frame dispatches them (to no
+// handler here), so a long drag does not grow the queue.
 TEST_F(PlayerLoopTest, ALongTouchReplayKeepsTheGUIEventQueueBounded)
 {
     PlayerLibraryDependencies engineDefaults;
@@ -368,7 +368,7 @@ TEST_F(PlayerLoopTest, ALongTouchReplayKeepsTheGUIEventQueueBounded)
         largestQueue = std::max(largestQueue, gui.GetQueuedEvents().size());
         PlayerLoop();
     }
-    EXPECT_TRUE(gui.GetQueuedEvents().empty()) << "the frame took the queued events";
+    EXPECT_TRUE(gui.GetQueuedEvents().empty()) << "the frame dispatched the queued events";
     EXPECT_GT(largestQueue, 0u) << "the touches reached the GUI queue";
     EXPECT_LE(largestQueue, 2u) << "no more than one frame's events wait";
     ShutdownTouchInput();

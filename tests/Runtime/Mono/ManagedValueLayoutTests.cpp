@@ -14,14 +14,15 @@ namespace
 class ManagedValueLayoutTest : public ScriptingTest
 {
 protected:
-    const ManagedValueLayout& TouchLayout()
+    const ManagedValueLayout& Layout(const char* name)
     {
         for (const ManagedValueLayout& layout : GetManagedValueLayouts())
-            if (std::string(layout.className) == "Touch")
+            if (std::string(layout.className) == name)
                 return layout;
-        ADD_FAILURE() << "the table has the touch record";
+        ADD_FAILURE() << "the table has the record of " << name;
         return GetManagedValueLayouts().front();
     }
+    const ManagedValueLayout& TouchLayout() { return Layout("Touch"); }
 };
 
 TEST_F(ManagedValueLayoutTest, TheEngineAssemblysTouchIsTheEnginesRecord)
@@ -56,6 +57,26 @@ TEST_F(ManagedValueLayoutTest, AMismatchNamesTheTypeAndWhatDiffers)
         ASSERT_NE(nullptr, klass) << c.fixture;
         EXPECT_EQ(c.fault, CheckManagedValueLayout(klass, TouchLayout())) << c.fixture;
     }
+}
+
+// The GUI event is a class whose fields after the object header are the
+// engine's 48-byte event record: key code at 36, character at 38.
+TEST_F(ManagedValueLayoutTest, TheEngineAssemblysEventIsTheEnginesEventRecord)
+{
+    const ManagedValueLayout& event = Layout("Event");
+    EXPECT_EQ(48u, event.size);
+    MonoImage* engine = m_Manager->GetAssemblyImage(MonoManager::kEngineAssembly);
+    ASSERT_NE(nullptr, engine);
+    EXPECT_EQ("", CheckManagedValueLayout(mono_class_from_name(engine, "MirelEngine", "Event"), event));
+
+    MonoClass* swapped = ScriptClass("Fixtures", "EventWithSwappedKey");
+    ASSERT_NE(nullptr, swapped);
+    EXPECT_EQ("The managed class MirelEngine.Event has m_Character at byte 36 where the engine's InputEvent has "
+              "m_KeyCode at byte 36",
+              CheckManagedValueLayout(swapped, event));
+    EXPECT_EQ("The managed class MirelEngine.Event is a value type; it should be a class holding the engine's "
+              "InputEvent",
+              CheckManagedValueLayout(ScriptClass("Fixtures", "TouchWithSwappedFields"), event));
 }
 
 } // namespace

@@ -376,12 +376,12 @@ TEST_F(MonoManagerTest, RequiredEngineClassesHaveTheMembersTheEngineUses)
         {"Coroutine", {"ReleaseCoroutine"}, {"m_Ptr"}, false},
         {"AsyncOperation", {"InternalDestroy"}, {"m_Ptr"}, false},
         {"GUIStyle", {"Apply", "Init", "Cleanup"}, {"m_Ptr"}, true},
-        {"IDList", {".ctor/1", "Internal_SkipToControlID", "CalculateNextFromHintList", "ResetIdx"}, {"m_Ptr"}, true},
+        {"IDList", {".ctor/1", "Internal_SkipToControlID", "CalculateNextFromHintList", "ResetIdx"}, {"m_Ptr"}, false},
         {"iPhoneKeyboard",
          {"iPhoneKeyboard_InternalConstructorHelper", "get_text", "get_done", "Destroy"},
          {"m_Keyboard"},
          false},
-        {"Event", {"get_type", "Use"}, {"current"}, true},
+        {"Event", {"get_type", "Use"}, {"current"}, false},
     };
     MonoImage* engine = m_Manager->GetAssemblyImage(0);
     for (const Required& required : classes)

@@ -1,0 +1,150 @@
+// The immediate-mode GUI as scripts meet it: OnGUI handlers in depth order
+// through the GUI manager, the event and its key descriptions and filter,
+// the clip stack's managed conversions, content hashes, the copy buffer and
+// control-ID lists handed back without a live record.
+
+#include "ScriptTestSupport.h"
+
+#include "PlatformDependent/iPhonePlayer/SystemCopyBuffer.h"
+#include "Runtime/Input/GUIManager.h"
+#include "Runtime/Mono/MonoGUIScriptBridge.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "support/FixtureCall.h"
+#include "support/ScriptLogCapture.h"
+
+#include <string>
+#include <vector>
+
+namespace MirelTest
+{
+
+using namespace Mirel;
+
+namespace
+{
+
+class GUICallTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        SetGUIManager(&m_GUI);
+        InstallGUIScriptBridge();
+    }
+    void TearDown() override
+    {
+        ScriptTest::TearDown();
+        UninstallGUIScriptBridge();
+        SetGUIManager(nullptr);
+    }
+
+    std::string Recorded(const char* method, std::vector<void*> arguments)
+    {
+        Drain();
+        CallFixture(ScriptMethod("Behaviours", "GUICalls", method, int(arguments.size())),
+                    std::string("GUICalls.") + method, arguments);
+        const Events events = Drain();
+        EXPECT_EQ(1u, events.size()) << "GUICalls." << method << " records one outcome";
+        return events.empty() ? std::string() : events.back();
+    }
+    static MonoString* S(const char* text) { return CreateManagedString(text); }
+
+    MonoBehaviour* AddProbe(const char* name, const char* className = "GUIDepthProbe")
+    {
+        return AddScript(*NewGameObject(name), Script(className));
+    }
+    static InputEvent Mouse(int type, float x, float y)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        event.pressure = 1.0f;
+        return event;
+    }
+
+    GUIManager m_GUI;
+};
+
+TEST_F(GUICallTest, HandlersGetInputFrontToBackAndRepaintBackToFront)
+{
+    AddProbe("4");
+    AddProbe("-1");
+    AddProbe("3");
+    Drain();
+    m_GUI.QueueEvent(Mouse(InputEvent::kMouseDown, 12, 34));
+    m_GUI.ProcessInputEvents();
+    EXPECT_EQ(Drain(), (Events{"-1 MouseDown 12 34", "3 MouseDown 12 34", "4 MouseDown 12 34"}));
+    m_GUI.Repaint();
+    EXPECT_EQ(Drain(), (Events{"4 Repaint 12 34", "3 Repaint 12 34", "-1 Repaint 12 34"}));
+}
+
+TEST_F(GUICallTest, AUsedMouseDownStopsAtTheHandlerThatUsedIt)
+{
+    AddProbe("2");
+    AddProbe("1u");
+    Drain();
+    m_GUI.QueueEvent(Mouse(InputEvent::kMouseDown, 1, 1));
+    m_GUI.ProcessInputEvents();
+    EXPECT_EQ(Drain(), (Events{"1u MouseDown 1 1"}));
+    EXPECT_TRUE(m_GUI.mouseUsed);
+}
+
+TEST_F(GUICallTest, AnExceptionInOnGUIIsLoggedAndTheDispatchGoesOn)
+{
+    AddProbe("0", "GUIThrower");
+    AddProbe("5");
+    Drain();
+    ScriptLogCapture log;
+    m_GUI.QueueEvent(Mouse(InputEvent::kMouseUp, 3, 4));
+    m_GUI.QueueEvent(Mouse(InputEvent::kMouseDown, 3, 4));
+    m_GUI.ProcessInputEvents();
+    EXPECT_EQ(Drain(), (Events{"5 MouseUp 3 4", "5 MouseDown 3 4"}));
+    ASSERT_EQ(1u, log.Entries().size()) << "the exit exception is not reported";
+    EXPECT_NE(std::string::npos, log.Entries()[0].message.find("InvalidOperationException: thrown in OnGUI"));
+}
+
+TEST_F(GUICallTest, KeyDescriptionsGiveTheirKeysCharactersAndModifiers)
+{
+    struct Case
+    {
+        const char* description;
+        const char* outcome; // type modifiers keyCode character
+    };
+    const Case cases[] = {
+        {"#a", "4 1 97 0"},          {"a", "4 0 97 97"},         {"", "4 0 0 0"},
+        {"[5]", "4 0 261 53"},       {"[enter]", "4 0 271 10"},  {"UP", "4 64 273 0"},
+        {"page down", "4 64 281 0"}, {"%tab", "4 8 9 0"},        {"f12", "4 64 293 0"},
+        {"return", "4 0 13 10"},     {"space", "4 0 32 32"},     {"backspace", "4 64 8 0"},
+        {"^%", "4 10 0 0"},          {"LeftArrow", "4 0 276 0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.outcome, Recorded("ParseKey", {S(c.description)})) << c.description;
+}
+
+TEST_F(GUICallTest, TheDisabledGUIKeepsOnlyRepaintLayoutAndUsedAndUseMakesTwelve)
+{
+    int mouseDown = 0, repaint = 7, layout = 8;
+    EXPECT_EQ("11 12", Recorded("Filter", {&mouseDown}));
+    EXPECT_EQ("7 12", Recorded("Filter", {&repaint}));
+    EXPECT_EQ("8 12", Recorded("Filter", {&layout}));
+}
+
+TEST_F(GUICallTest, ClipAndUnclipAreInverseInAGroup)
+{
+    EXPECT_EQ("11 22 1 2", Recorded("ClipInGroup", {}));
+}
+
+TEST_F(GUICallTest, ContentHashesCopyBufferAndDetachedLists)
+{
+    EXPECT_EQ("3589", Recorded("TextHash", {S("a")}));
+    EXPECT_EQ("0", Recorded("TextHash", {S("")}));
+    EXPECT_EQ("copied text", Recorded("CopyBuffer", {S("copied text")}));
+    EXPECT_EQ("copied text", GetSystemCopyBuffer()) << "kept in the process";
+    EXPECT_EQ("System.NullReferenceException: CalculateNextFromHintList accessing GUI state from destroyed "
+              "monobehaviour",
+              Recorded("DetachedIDList", {}));
+}
+
+} // namespace
+} // namespace MirelTest
