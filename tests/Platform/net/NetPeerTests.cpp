@@ -379,6 +379,10 @@ TEST(NetPeer, AFloodBeyondTheWaitingLimitArrivesWholeAndTheHostStaysResponsive)
                           { return server.Count(150) == count && late.Count(kNetConnectionRequestAccepted) == 1; }));
     int expected = 0;
     for (const auto& packet : server.got)
+    {
         if (packet->data[0] == 150)
+        {
             ASSERT_EQ(uint8_t(expected++), packet->data[1]);
+        }
+    }
 }
