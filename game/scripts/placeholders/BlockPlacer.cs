@@ -2,8 +2,15 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // Placeholder: only its enable switch is used so far.
+    // Placeholder: its enable switch is used, and a placement that begins
+    // again is counted.
     public class BlockPlacer : MonoBehaviour
     {
+        public int placeStarts;
+
+        public void BeginPlace()
+        {
+            ++placeStarts;
+        }
     }
 }

@@ -24,6 +24,8 @@ namespace VexilTests
             Attitude(host, builder);
             SlideSound(host);
             GrabSides(builder);
+            Clock(host);
+            Watcher(builder);
         }
 
         // ---- pointer table ----
@@ -367,6 +369,127 @@ namespace VexilTests
             picker.Deselect();
             Log(new Json("grabSides").Add("sides", sides).Add("afterDeselect", picker.CurrentGrabSide())
                     .Add("selectedIsNull", picker.SelectedBlock() == null));
+        }
+    
+        // ---- game clock ----
+
+        private static float[] ClockTime(GameClock c)
+        {
+            return new float[] { c.minutes, c.seconds };
+        }
+
+        private static void Clock(GameObject host)
+        {
+            GameClock c = (GameClock)host.AddComponent(typeof(GameClock));
+            int direction = c.GetCountDirection();
+            c.SetTime(0, 59);
+            c.seconds = 59.98f;
+            c.Resume();
+            c.Advance(0.05f);
+            float[] upCarry = ClockTime(c);
+
+            c.SetCountDirection(GameClock.kCountDown);
+            c.SetTime(0, 0);
+            c.seconds = 0.02f;
+            c.Advance(0.05f);
+            float[] downEnd = ClockTime(c);
+            bool runningAfterDown = c.IsRunning();
+            c.SetTime(1, 0);
+            c.seconds = 0.02f;
+            c.Resume();
+            c.Advance(0.05f);
+            float[] downBorrow = ClockTime(c);
+
+            c.SetCountDirection(2);
+            c.Advance(1f);
+            float[] heldStill = ClockTime(c);
+
+            c.SetTime(0, 150);
+            float[] set150 = ClockTime(c);
+            c.SetTime(0, 120);
+            float[] set120 = ClockTime(c);
+            c.SetFromMinutes(2.5f);
+            float[] fromMinutes = ClockTime(c);
+            float totalSeconds = c.GetTotalSeconds(), totalMinutes = c.GetTotalMinutes();
+
+            string[] texts = new string[4];
+            c.minutes = 5;
+            c.seconds = 7.9f;
+            texts[0] = c.FormatTime();
+            c.minutes = 12;
+            c.seconds = 45f;
+            texts[1] = c.FormatTime();
+            c.minutes = 0;
+            c.seconds = 0f;
+            texts[2] = c.FormatTime();
+            c.minutes = 125;
+            c.seconds = 10f;
+            texts[3] = c.FormatTime();
+            c.Stop();
+            Log(new Json("clock").Add("direction", direction).Add("upCarry", upCarry).Add("downEnd", downEnd)
+                    .Add("runningAfterDown", runningAfterDown).Add("downBorrow", downBorrow).Add("heldStill", heldStill)
+                    .Add("set150", set150).Add("set120", set120).Add("fromMinutes", fromMinutes)
+                    .Add("totalSeconds", totalSeconds).Add("totalMinutes", totalMinutes)
+                    .Add("texts", string.Join("|", texts)));
+            UnityDestroy(c);
+        }
+
+        // ---- placed-block watcher ----
+
+        private static void Watcher(TowerBuilder builder)
+        {
+            BlockRecord block = builder.GetBlock(0);
+            DraggedBlockWatcher w = (DraggedBlockWatcher)block.gameObject.AddComponent(typeof(DraggedBlockWatcher));
+            GameObject playField = GameObject.Find(BlockPicker.kPlayFieldObject);
+            BlockDragger dragger = (BlockDragger)playField.GetComponent(typeof(BlockDragger));
+            BlockPlacer placer = (BlockPlacer)playField.GetComponent(typeof(BlockPlacer));
+            DraggedBlockWatcher.Builder = builder;
+            DraggedBlockWatcher.Dragger = dragger;
+            DraggedBlockWatcher.Placer = placer;
+            w.record = block;
+            int top = builder.layerCount;
+
+            // Each case: the height, whether a block is dragged; then the
+            // cancel request, the shared flag and the placements begun.
+            float[] heights = { 8.69f, 8.71f, 15.43f, 15.45f, 8.69f };
+            bool[] dragging = { true, true, true, true, false };
+            bool[] cancels = new bool[heights.Length];
+            bool[] flags = new bool[heights.Length];
+            int[] placements = new int[heights.Length];
+            for (int i = 0; i < heights.Length; ++i)
+            {
+                dragger.cancelRequested = false;
+                DraggedBlockWatcher.dragCancelled = false;
+                placer.placeStarts = 0;
+                BlockDragger.Dragged = dragging[i] ? block : null;
+                w.StepHeight(heights[i]);
+                cancels[i] = dragger.cancelRequested;
+                flags[i] = DraggedBlockWatcher.dragCancelled;
+                // The drag ends: the next frame places the block again.
+                BlockDragger.Dragged = null;
+                w.StepHeight(12f);
+                placements[i] = placer.placeStarts;
+            }
+            dragger.cancelRequested = false;
+            // Above the band with nothing dragged: flagged now, placed again
+            // on the next frame.
+            placer.placeStarts = 0;
+            w.StepHeight(15.45f);
+            bool flaggedIdle = DraggedBlockWatcher.dragCancelled;
+            w.StepHeight(12f);
+            w.StepHeight(12f);
+            int idlePlacements = placer.placeStarts;
+
+            float[] speeds = { 0f, 0.5f, 2.75f, 5f, 9f };
+            float[] volumes = new float[speeds.Length];
+            for (int i = 0; i < speeds.Length; ++i)
+                volumes[i] = DraggedBlockWatcher.KnockVolume(speeds[i]);
+            Log(new Json("watcher").Add("top", top).Add("cancels", cancels).Add("flags", flags)
+                    .Add("placements", placements).Add("flaggedIdle", flaggedIdle).Add("idlePlacements", idlePlacements)
+                    .Add("knock", volumes));
+            DraggedBlockWatcher.dragCancelled = false;
+            placer.placeStarts = 0;
+            UnityDestroy(w);
         }
     }
 }
