@@ -9,5 +9,15 @@ namespace Vexil
         {
             blockIndex = index;
         }
+
+        // The block taken out of the tower, as it leaves.
+        public static int takenIndex = -1;
+        public static MirelEngine.Vector3 takenPosition;
+
+        public static void RecordTakenBlock(BlockRecord block)
+        {
+            takenIndex = block.index;
+            takenPosition = block.gameObject.transform.position;
+        }
     }
 }

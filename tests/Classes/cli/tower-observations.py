@@ -7,7 +7,7 @@ Usage: tower-observations.py KIND OUTPUT
   low-end   the scene of a device of code 4 with an ambient grey of 0.2
   play      the play scripts' cases: pointer table, camera, gestures,
             device attitude, slide sound, grab sides, game clock,
-            placed-block watcher
+            placed-block watcher, carrying out
 Prints one line per failed expectation and exits 1 when any failed.
 """
 import json
@@ -244,6 +244,16 @@ def check_play(observations):
     expect(watcher.get("flaggedIdle") is True and watcher.get("idlePlacements") == 1,
            "an idle block above the band is placed again once: %s" % watcher)
     expect(near(watcher.get("knock"), [0, 0, 0.325, 0.65, 0.65], 1e-5), "knock volumes %s" % watcher.get("knock"))
+    carry = one(observations, "carry")
+    # From (2, 1, 2) towards the exit point (0, 1, 5), 18 layers: the block
+    # rises towards 10.8 over frames 11-26 only.
+    expect(carry.get("nearSide") == 2 and carry.get("tieSide") == 1,
+           "exit sides %s and %s, expected 2 and 1" % (carry.get("nearSide"), carry.get("tieSide")))
+    expect(carry.get("gravityOff") is True and carry.get("recorded") is True, "carried block %s" % carry)
+    expect(near(carry.get("covered10"), 1 - (7 / 8) ** 10, 1e-4) and near(carry.get("y10"), 1),
+           "after 10 frames %s" % carry)
+    expect(near(carry.get("y26"), 1 + 9.8 * (1 - (7 / 8) ** 16), 1e-3), "height after 26 frames %s" % carry.get("y26"))
+    expect(carry.get("handedAt") == 26 and carry.get("handedBlock") is True, "hand-over %s" % carry)
 
 
 def check_low_end(observations):

@@ -26,6 +26,7 @@ namespace VexilTests
             GrabSides(builder);
             Clock(host);
             Watcher(builder);
+            Carry(builder);
         }
 
         // ---- pointer table ----
@@ -490,6 +491,66 @@ namespace VexilTests
             DraggedBlockWatcher.dragCancelled = false;
             placer.placeStarts = 0;
             UnityDestroy(w);
+        }
+    
+        // ---- carrying the taken block out ----
+
+        private static void Carry(TowerBuilder builder)
+        {
+            GameObject playField = GameObject.Find(BlockPicker.kPlayFieldObject);
+            BlockReturner returner = (BlockReturner)playField.GetComponent(typeof(BlockReturner));
+            BlockPicker picker = (BlockPicker)playField.GetComponent(typeof(BlockPicker));
+            BlockPlacer placer = (BlockPlacer)playField.GetComponent(typeof(BlockPlacer));
+            GameplayController gameplay = (GameplayController)playField.GetComponent(typeof(GameplayController));
+            BlockRecord block = builder.GetBlock(0);
+            Transform t = block.gameObject.transform;
+            Rigidbody body = block.gameObject.rigidbody;
+            Vector3 savedPosition = t.position;
+            Quaternion savedRotation = t.rotation;
+            picker.selected = block;
+            picker.selectedIndex = block.index;
+
+            t.position = new Vector3(4.9f, 1f, 0.2f);
+            returner.Begin();
+            int nearSide = returner.exitSide;
+            t.position = new Vector3(2f, 1f, 2f);
+            returner.Begin();
+            int tieSide = returner.exitSide;
+            bool gravityOff = !body.useGravity;
+            int recorded = GameSnapshot.takenIndex;
+
+            gameplay.placingEntered = 0;
+            placer.placedBlock = null;
+            int handedAt = 0;
+            float covered10 = 0f, y10 = 0f, y26 = 0f;
+            for (int frame = 1; frame <= 26; ++frame)
+            {
+                returner.Step();
+                Vector3 p = t.position;
+                if (frame == 10)
+                {
+                    Vector3 left = p - new Vector3(0f, p.y, 5f);
+                    covered10 = 1f - left.length / new Vector3(2f, 0f, -3f).length;
+                    y10 = p.y;
+                }
+                if (handedAt == 0 && gameplay.placingEntered > 0)
+                    handedAt = frame;
+                y26 = p.y;
+            }
+            bool handedBlock = placer.placedBlock == block;
+            Log(new Json("carry").Add("nearSide", nearSide).Add("tieSide", tieSide).Add("gravityOff", gravityOff)
+                    .Add("recorded", recorded == block.index).Add("covered10", covered10).Add("y10", y10)
+                    .Add("y26", y26).Add("handedAt", handedAt).Add("handedBlock", handedBlock)
+                    .Add("layerCount", builder.layerCount));
+
+            picker.Deselect();
+            placer.placedBlock = null;
+            gameplay.placingEntered = 0;
+            t.position = savedPosition;
+            t.rotation = savedRotation;
+            body.position = savedPosition;
+            body.rotation = savedRotation;
+            body.useGravity = true;
         }
     }
 }
