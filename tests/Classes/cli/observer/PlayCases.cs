@@ -432,7 +432,7 @@ namespace VexilTests
                     .Add("set150", set150).Add("set120", set120).Add("fromMinutes", fromMinutes)
                     .Add("totalSeconds", totalSeconds).Add("totalMinutes", totalMinutes)
                     .Add("texts", string.Join("|", texts)));
-            UnityDestroy(c);
+            Object.Destroy(c);
         }
 
         // ---- placed-block watcher ----
@@ -490,7 +490,7 @@ namespace VexilTests
                     .Add("knock", volumes));
             DraggedBlockWatcher.dragCancelled = false;
             placer.placeStarts = 0;
-            UnityDestroy(w);
+            Object.Destroy(w);
         }
     
         // ---- carrying the taken block out ----
