@@ -175,7 +175,7 @@ OVERLAY = {"r": 1.0, "g": 1.0, "b": 1.0, "a": 1.0}
 GAME_SCRIPTS = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
                 "TiltGravity", "RandomTargetMode", "ApplicationController", "SelfDisabler", "PointerInput",
                 "BlockDragger", "BlockTag", "GameAudio", "CameraOrbit", "DragViewAssist", "DeviceAttitudeReader",
-                "KeyboardCameraInput", "TowerSaveState"]
+                "KeyboardCameraInput", "TowerSaveState", "GameClock", "BlockPlacer", "BlockReturner"]
 # The highlight on the selected block: a thin lid over its top face, drawn
 # at the picker's scale of 0.012 (so its mesh is in units of 1/0.012).
 HIGHLIGHT_SCALE = 0.012
@@ -321,7 +321,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
     for cls in GAME_SCRIPTS + [probe]:
         level.script(cls)
     gameplay = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
-                "TiltGravity", "RandomTargetMode", "PointerInput", "BlockDragger", "TowerSaveState"]
+                "TiltGravity", "RandomTargetMode", "PointerInput", "BlockDragger", "TowerSaveState", "GameClock", "BlockPlacer", "BlockReturner"]
     level.game_object("Gameplay", [(4, "GameplayTransform")] + [(114, "Gameplay" + cls) for cls in gameplay])
     # The builder's layer box, which the picker also uses as its grab box,
     # sits on this object: out of the way of the dragger's path test.

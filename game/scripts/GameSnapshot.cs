@@ -19,7 +19,9 @@ namespace Vexil
         // The state that SetState never leaves.
         public const int kStickyState = 8;
 
-        public static SnapshotRecord Record;
+        // Never null: the picker and the carrier record into it before any
+        // game has loaded or saved a file.
+        public static SnapshotRecord Record = new SnapshotRecord();
         public static TowerSaveState SaveState;
 
         public static void Init()

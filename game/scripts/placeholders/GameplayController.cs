@@ -41,6 +41,14 @@ namespace Vexil
             m_Frames = 0;
         }
 
+        // The carried block was handed to the placer (state 7 once play arrives).
+        public int placingEntered;
+
+        public void EnterPlacing()
+        {
+            ++placingEntered;
+        }
+
         public int GetState()
         {
             return state;

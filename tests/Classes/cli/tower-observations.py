@@ -6,7 +6,8 @@ Usage: tower-observations.py KIND OUTPUT
   cases     the friction classes, layer bodies, runs, mends and the overlay
   low-end   the scene of a device of code 4 with an ambient grey of 0.2
   play      the play scripts' cases: pointer table, camera, gestures,
-            device attitude, slide sound, grab sides
+            device attitude, slide sound, grab sides, game clock,
+            placed-block watcher, carrying out
 Prints one line per failed expectation and exits 1 when any failed.
 """
 import json
@@ -227,6 +228,32 @@ def check_play(observations):
     sides = one(observations, "grabSides")
     expect(sides.get("sides") == [1, 3, 0, 1, 2, 3] and sides.get("afterDeselect") == 0
            and sides.get("selectedIsNull") is True, "grab sides %s" % sides)
+    clock = one(observations, "clock")
+    wanted = {"direction": 1, "upCarry": [1, 0], "downEnd": [0, 0], "downBorrow": [0, 59.97], "heldStill": [0, 59.97],
+              "set150": [2, 30], "set120": [1, 60], "fromMinutes": [2, 30], "totalSeconds": 150, "totalMinutes": 2.5}
+    for key, value in wanted.items():
+        expect(near(clock.get(key), value, 1e-3), "clock %s: %s, expected %s" % (key, clock.get(key), value))
+    expect(clock.get("runningAfterDown") is False, "the count-down did not stop at 0:00")
+    expect(clock.get("texts") == "05:07|12:45|00:00|125:10", "clock texts %s" % clock.get("texts"))
+    watcher = one(observations, "watcher")
+    expect(watcher.get("top") == 18, "watcher top layer %s, not 18" % watcher.get("top"))
+    expect(watcher.get("cancels") == [True, False, False, True, False]
+           and watcher.get("flags") == [True, False, False, True, False]
+           and watcher.get("placements") == [1, 0, 0, 1, 0],
+           "drags at 8.69, 8.71, 15.43, 15.45 and an idle 8.69: %s" % watcher)
+    expect(watcher.get("flaggedIdle") is True and watcher.get("idlePlacements") == 1,
+           "an idle block above the band is placed again once: %s" % watcher)
+    expect(near(watcher.get("knock"), [0, 0, 0.325, 0.65, 0.65], 1e-5), "knock volumes %s" % watcher.get("knock"))
+    carry = one(observations, "carry")
+    # From (2, 1, 2) towards the exit point (0, 1, 5), 18 layers: the block
+    # rises towards 10.8 over frames 11-26 only.
+    expect(carry.get("nearSide") == 2 and carry.get("tieSide") == 1,
+           "exit sides %s and %s, expected 2 and 1" % (carry.get("nearSide"), carry.get("tieSide")))
+    expect(carry.get("gravityOff") is True and carry.get("recorded") is True, "carried block %s" % carry)
+    expect(near(carry.get("covered10"), 1 - (7 / 8) ** 10, 1e-4) and near(carry.get("y10"), 1),
+           "after 10 frames %s" % carry)
+    expect(near(carry.get("y26"), 1 + 9.8 * (1 - (7 / 8) ** 16), 1e-3), "height after 26 frames %s" % carry.get("y26"))
+    expect(carry.get("handedAt") == 26 and carry.get("handedBlock") is True, "hand-over %s" % carry)
 
 
 def check_low_end(observations):

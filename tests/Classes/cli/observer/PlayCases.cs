@@ -24,6 +24,9 @@ namespace VexilTests
             Attitude(host, builder);
             SlideSound(host);
             GrabSides(builder);
+            Clock(host);
+            Watcher(builder);
+            Carry(builder);
         }
 
         // ---- pointer table ----
@@ -150,10 +153,10 @@ namespace VexilTests
             p.ResetPointers();
             Log(new Json("pointerQueries").Add("nearestNone", p.NearestActiveSlot(Vector3.zero))
                     .Add("firstActive", p.NextActiveSlot(-1)));
-            UnityDestroy(p);
+            DestroyNow(p);
         }
 
-        private static void UnityDestroy(Object o)
+        private static void DestroyNow(Object o)
         {
             Object.Destroy(o);
         }
@@ -247,7 +250,7 @@ namespace VexilTests
                     .Add("pinchClamped", clamped).Add("turnedYaw", turned).Add("turnedTarget", turnedTarget)
                     .Add("liftedCentre", lifted).Add("liftedTarget", liftedTarget).Add("releaseTargetYaw", releaseYaw)
                     .Add("offAfterRelease", !assist.enabled).Add("pinchEvent", AchievementTracker.lastEvent));
-            UnityDestroy(holder);
+            DestroyNow(holder);
         }
 
         // ---- device attitude ----
@@ -300,7 +303,7 @@ namespace VexilTests
             MotionLibPlugin.available = false;
             Log(new Json("attitude").Add("noDataUnchanged", unchanged).Add("targetYaw", yaw)
                     .Add("pitchNotPushing", notPushing).Add("pitches", pitches));
-            UnityDestroy(holder);
+            DestroyNow(holder);
         }
 
         // ---- slide sound ----
@@ -347,7 +350,7 @@ namespace VexilTests
             Log(new Json("slideSound").Add("decay", decay).Add("stoppedAtStep", stoppedAt)
                     .Add("groundContacts", groundContacts).Add("otherContacts", otherContacts).Add("steady", steady)
                     .Add("playingVolume", playingVolume).Add("capped", capped));
-            UnityDestroy(holder);
+            DestroyNow(holder);
         }
 
         // ---- picker ----
@@ -367,6 +370,187 @@ namespace VexilTests
             picker.Deselect();
             Log(new Json("grabSides").Add("sides", sides).Add("afterDeselect", picker.CurrentGrabSide())
                     .Add("selectedIsNull", picker.SelectedBlock() == null));
+        }
+    
+        // ---- game clock ----
+
+        private static float[] ClockTime(GameClock c)
+        {
+            return new float[] { c.minutes, c.seconds };
+        }
+
+        private static void Clock(GameObject host)
+        {
+            GameClock c = (GameClock)host.AddComponent(typeof(GameClock));
+            int direction = c.GetCountDirection();
+            c.SetTime(0, 59);
+            c.seconds = 59.98f;
+            c.Resume();
+            c.Advance(0.05f);
+            float[] upCarry = ClockTime(c);
+
+            c.SetCountDirection(GameClock.kCountDown);
+            c.SetTime(0, 0);
+            c.seconds = 0.02f;
+            c.Advance(0.05f);
+            float[] downEnd = ClockTime(c);
+            bool runningAfterDown = c.IsRunning();
+            c.SetTime(1, 0);
+            c.seconds = 0.02f;
+            c.Resume();
+            c.Advance(0.05f);
+            float[] downBorrow = ClockTime(c);
+
+            c.SetCountDirection(2);
+            c.Advance(1f);
+            float[] heldStill = ClockTime(c);
+
+            c.SetTime(0, 150);
+            float[] set150 = ClockTime(c);
+            c.SetTime(0, 120);
+            float[] set120 = ClockTime(c);
+            c.SetFromMinutes(2.5f);
+            float[] fromMinutes = ClockTime(c);
+            float totalSeconds = c.GetTotalSeconds(), totalMinutes = c.GetTotalMinutes();
+
+            string[] texts = new string[4];
+            c.minutes = 5;
+            c.seconds = 7.9f;
+            texts[0] = c.FormatTime();
+            c.minutes = 12;
+            c.seconds = 45f;
+            texts[1] = c.FormatTime();
+            c.minutes = 0;
+            c.seconds = 0f;
+            texts[2] = c.FormatTime();
+            c.minutes = 125;
+            c.seconds = 10f;
+            texts[3] = c.FormatTime();
+            c.Stop();
+            Log(new Json("clock").Add("direction", direction).Add("upCarry", upCarry).Add("downEnd", downEnd)
+                    .Add("runningAfterDown", runningAfterDown).Add("downBorrow", downBorrow).Add("heldStill", heldStill)
+                    .Add("set150", set150).Add("set120", set120).Add("fromMinutes", fromMinutes)
+                    .Add("totalSeconds", totalSeconds).Add("totalMinutes", totalMinutes)
+                    .Add("texts", string.Join("|", texts)));
+            Object.Destroy(c);
+        }
+
+        // ---- placed-block watcher ----
+
+        private static void Watcher(TowerBuilder builder)
+        {
+            BlockRecord block = builder.GetBlock(0);
+            DraggedBlockWatcher w = (DraggedBlockWatcher)block.gameObject.AddComponent(typeof(DraggedBlockWatcher));
+            GameObject playField = GameObject.Find(BlockPicker.kPlayFieldObject);
+            BlockDragger dragger = (BlockDragger)playField.GetComponent(typeof(BlockDragger));
+            BlockPlacer placer = (BlockPlacer)playField.GetComponent(typeof(BlockPlacer));
+            DraggedBlockWatcher.Builder = builder;
+            DraggedBlockWatcher.Dragger = dragger;
+            DraggedBlockWatcher.Placer = placer;
+            w.record = block;
+            int top = builder.layerCount;
+
+            // Each case: the height, whether a block is dragged; then the
+            // cancel request, the shared flag and the placements begun.
+            float[] heights = { 8.69f, 8.71f, 15.43f, 15.45f, 8.69f };
+            bool[] dragging = { true, true, true, true, false };
+            bool[] cancels = new bool[heights.Length];
+            bool[] flags = new bool[heights.Length];
+            int[] placements = new int[heights.Length];
+            for (int i = 0; i < heights.Length; ++i)
+            {
+                dragger.cancelRequested = false;
+                DraggedBlockWatcher.dragCancelled = false;
+                placer.placeStarts = 0;
+                BlockDragger.Dragged = dragging[i] ? block : null;
+                w.StepHeight(heights[i]);
+                cancels[i] = dragger.cancelRequested;
+                flags[i] = DraggedBlockWatcher.dragCancelled;
+                // The drag ends: the next frame places the block again.
+                BlockDragger.Dragged = null;
+                w.StepHeight(12f);
+                placements[i] = placer.placeStarts;
+            }
+            dragger.cancelRequested = false;
+            // Above the band with nothing dragged: flagged now, placed again
+            // on the next frame.
+            placer.placeStarts = 0;
+            w.StepHeight(15.45f);
+            bool flaggedIdle = DraggedBlockWatcher.dragCancelled;
+            w.StepHeight(12f);
+            w.StepHeight(12f);
+            int idlePlacements = placer.placeStarts;
+
+            float[] speeds = { 0f, 0.5f, 2.75f, 5f, 9f };
+            float[] volumes = new float[speeds.Length];
+            for (int i = 0; i < speeds.Length; ++i)
+                volumes[i] = DraggedBlockWatcher.KnockVolume(speeds[i]);
+            Log(new Json("watcher").Add("top", top).Add("cancels", cancels).Add("flags", flags)
+                    .Add("placements", placements).Add("flaggedIdle", flaggedIdle).Add("idlePlacements", idlePlacements)
+                    .Add("knock", volumes));
+            DraggedBlockWatcher.dragCancelled = false;
+            placer.placeStarts = 0;
+            Object.Destroy(w);
+        }
+    
+        // ---- carrying the taken block out ----
+
+        private static void Carry(TowerBuilder builder)
+        {
+            GameObject playField = GameObject.Find(BlockPicker.kPlayFieldObject);
+            BlockReturner returner = (BlockReturner)playField.GetComponent(typeof(BlockReturner));
+            BlockPicker picker = (BlockPicker)playField.GetComponent(typeof(BlockPicker));
+            BlockPlacer placer = (BlockPlacer)playField.GetComponent(typeof(BlockPlacer));
+            GameplayController gameplay = (GameplayController)playField.GetComponent(typeof(GameplayController));
+            BlockRecord block = builder.GetBlock(0);
+            Transform t = block.gameObject.transform;
+            Rigidbody body = block.gameObject.rigidbody;
+            Vector3 savedPosition = t.position;
+            Quaternion savedRotation = t.rotation;
+            picker.selected = block;
+            picker.selectedIndex = block.index;
+
+            t.position = new Vector3(4.9f, 1f, 0.2f);
+            returner.Begin();
+            int nearSide = returner.exitSide;
+            t.position = new Vector3(2f, 1f, 2f);
+            returner.Begin();
+            int tieSide = returner.exitSide;
+            bool gravityOff = !body.useGravity;
+            int recorded = GameSnapshot.Record.BlockIndex;
+
+            gameplay.placingEntered = 0;
+            placer.placedBlock = null;
+            int handedAt = 0;
+            float covered10 = 0f, y10 = 0f, y26 = 0f;
+            for (int frame = 1; frame <= 26; ++frame)
+            {
+                returner.Step();
+                Vector3 p = t.position;
+                if (frame == 10)
+                {
+                    Vector3 left = p - new Vector3(0f, p.y, 5f);
+                    covered10 = 1f - left.length / new Vector3(2f, 0f, -3f).length;
+                    y10 = p.y;
+                }
+                if (handedAt == 0 && gameplay.placingEntered > 0)
+                    handedAt = frame;
+                y26 = p.y;
+            }
+            bool handedBlock = placer.placedBlock == block;
+            Log(new Json("carry").Add("nearSide", nearSide).Add("tieSide", tieSide).Add("gravityOff", gravityOff)
+                    .Add("recorded", recorded == block.index).Add("covered10", covered10).Add("y10", y10)
+                    .Add("y26", y26).Add("handedAt", handedAt).Add("handedBlock", handedBlock)
+                    .Add("layerCount", builder.layerCount));
+
+            picker.Deselect();
+            placer.placedBlock = null;
+            gameplay.placingEntered = 0;
+            t.position = savedPosition;
+            t.rotation = savedRotation;
+            body.position = savedPosition;
+            body.rotation = savedRotation;
+            body.useGravity = true;
         }
     }
 }
