@@ -1,6 +1,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 
 #include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/TransferMultimap.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 #include <utility>
@@ -55,8 +56,6 @@ AssetBundle::AssetBundle(BaseAllocator* allocator, ObjectCreationMode mode)
     SetObjectFlagsBits(kDontUnloadUnusedAssetFlag);
 }
 
-// The container is stored as a map: its element count, then each name and
-// asset in key order; read back element by element, equal names in order.
 template <class TransferFunction>
 void AssetBundle::Transfer(TransferFunction& transfer)
 {
@@ -65,31 +64,12 @@ void AssetBundle::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
         CheckCount(transfer, kReferenceBytes, "m_PreloadTable");
     transfer.Transfer(m_PreloadTable, "m_PreloadTable");
-    typedef std::vector<std::pair<std::string, AssetInfo>> Elements;
-    if constexpr (TransferFunction::IsTypeTree())
-    {
-        std::map<std::string, AssetInfo> shape;
-        transfer.Transfer(shape, "m_Container");
-    }
-    else if constexpr (TransferFunction::IsReading())
-    {
-        Elements elements;
-        CheckCount(transfer, kContainerElementBytes, "m_Container");
-        transfer.Transfer(elements, "m_Container");
-        m_Container.clear();
-        for (auto& element : elements)
-            m_Container.emplace(std::move(element.first), element.second);
-    }
-    else if constexpr (TransferFunction::IsWriting())
-    {
-        Elements elements(m_Container.begin(), m_Container.end());
-        transfer.Transfer(elements, "m_Container");
-    }
-    else
-    {
-        for (auto& element : m_Container)
-            transfer.Transfer(element.second, "second");
-    }
+    TransferMultimapAsMap(transfer, m_Container, "m_Container",
+                          [&transfer]
+                          {
+                              if constexpr (TransferFunction::IsReading())
+                                  CheckCount(transfer, kContainerElementBytes, "m_Container");
+                          });
     transfer.Transfer(m_MainAsset, "m_MainAsset");
     if constexpr (TransferFunction::IsReading())
         CheckCount(transfer, kScriptInfoBytes, "m_ScriptCompatibility");

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/TransferMultimap.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -14,36 +15,11 @@ ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) co
     return m_Container.equal_range(ToLowerString(path));
 }
 
-// The container is stored as a map: its element count, then each path and
-// reference in key order.
 template <class TransferFunction>
 void ResourceManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    typedef std::vector<std::pair<std::string, PPtr<Object>>> Elements;
-    if constexpr (TransferFunction::IsTypeTree())
-    {
-        std::map<std::string, PPtr<Object>> shape;
-        transfer.Transfer(shape, "m_Container");
-    }
-    else if constexpr (TransferFunction::IsReading())
-    {
-        Elements elements;
-        transfer.Transfer(elements, "m_Container");
-        m_Container.clear();
-        for (auto& element : elements)
-            m_Container.emplace(std::move(element.first), element.second);
-    }
-    else if constexpr (TransferFunction::IsWriting())
-    {
-        Elements elements(m_Container.begin(), m_Container.end());
-        transfer.Transfer(elements, "m_Container");
-    }
-    else
-    {
-        for (auto& element : m_Container)
-            transfer.Transfer(element.second, "second");
-    }
+    TransferMultimapAsMap(transfer, m_Container, "m_Container");
 }
 MIREL_IMPLEMENT_TRANSFER(ResourceManager)
 
