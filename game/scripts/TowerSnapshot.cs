@@ -74,14 +74,22 @@ namespace Vexil
                 if (block.rotation.w < 0f)
                     block.rotation = new Quaternion(-block.rotation.x, -block.rotation.y, -block.rotation.z,
                                                     -block.rotation.w);
-                SaveFileIO.WriteFloat(block.position.x);
-                SaveFileIO.WriteFloat(block.position.y);
-                SaveFileIO.WriteFloat(block.position.z);
-                SaveFileIO.WriteFloat(block.rotation.x);
-                SaveFileIO.WriteFloat(block.rotation.y);
-                SaveFileIO.WriteFloat(block.rotation.z);
+                WritePose(block, false);
                 SaveFileIO.WriteInt(PackBlock(block));
             }
+        }
+
+        // Position x, y, z and rotation x, y, z, and w when asked.
+        private static void WritePose(BlockState block, bool withW)
+        {
+            SaveFileIO.WriteFloat(block.position.x);
+            SaveFileIO.WriteFloat(block.position.y);
+            SaveFileIO.WriteFloat(block.position.z);
+            SaveFileIO.WriteFloat(block.rotation.x);
+            SaveFileIO.WriteFloat(block.rotation.y);
+            SaveFileIO.WriteFloat(block.rotation.z);
+            if (withW)
+                SaveFileIO.WriteFloat(block.rotation.w);
         }
 
         private static float ReadFinite(string what, int block)
@@ -149,16 +157,7 @@ namespace Vexil
         public void WritePoses()
         {
             for (int b = 0; b < kBlocks; ++b)
-            {
-                BlockState block = blockStates[b];
-                SaveFileIO.WriteFloat(block.position.x);
-                SaveFileIO.WriteFloat(block.position.y);
-                SaveFileIO.WriteFloat(block.position.z);
-                SaveFileIO.WriteFloat(block.rotation.x);
-                SaveFileIO.WriteFloat(block.rotation.y);
-                SaveFileIO.WriteFloat(block.rotation.z);
-                SaveFileIO.WriteFloat(block.rotation.w);
-            }
+                WritePose(blockStates[b], true);
         }
 
         // Reads plain poses from the open stream into a new snapshot that
