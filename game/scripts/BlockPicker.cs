@@ -94,25 +94,31 @@ namespace Vexil
         {
             if (selectedIndex == kNothingHeld)
                 return;
-            if (selected != null && selected.gameObject != null)
-            {
-                int layer = selected.layerIndex;
-                if (layer > 0)
-                    Builder.RestoreLayerFriction(layer - 1);
-                if (layer >= 0)
-                {
-                    Builder.RestoreLayerFriction(layer);
-                    Builder.RestoreLayerFriction(layer + 1);
-                }
-                Object sound = selected.gameObject.GetComponent(typeof(BlockSlideSound));
-                if (sound != null)
-                    Destroy(sound);
-            }
+            ReleaseAroundSelection();
             selected = null;
             selectedIndex = kNothingHeld;
             GameObject highlight = Builder.highlight;
             highlight.active = false;
             highlight.transform.parent = null;
+        }
+
+        // The layers around the held block get their own frictions back and
+        // the block its slide sound removed; the block stays selected.
+        public void ReleaseAroundSelection()
+        {
+            if (selectedIndex == kNothingHeld || selected == null || selected.gameObject == null)
+                return;
+            int layer = selected.layerIndex;
+            if (layer > 0)
+                Builder.RestoreLayerFriction(layer - 1);
+            if (layer >= 0)
+            {
+                Builder.RestoreLayerFriction(layer);
+                Builder.RestoreLayerFriction(layer + 1);
+            }
+            Object sound = selected.gameObject.GetComponent(typeof(BlockSlideSound));
+            if (sound != null)
+                Destroy(sound);
         }
 
         public int SelectedIndex()

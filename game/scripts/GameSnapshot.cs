@@ -24,10 +24,13 @@ namespace Vexil
         public static SnapshotRecord Record = new SnapshotRecord();
         public static TowerSaveState SaveState;
 
+        // Whether the record and the towers hold a move read from a state
+        // file by the last Load: what the move replay starts from.
+        public static bool MoveLoaded;
+
         public static void Init()
         {
-            if (Record == null)
-                Record = new SnapshotRecord();
+            MoveLoaded = false;
             GameObject playField = GameObject.Find(kPlayFieldObject);
             if (playField != null)
                 SaveState = (TowerSaveState)playField.GetComponent(typeof(TowerSaveState));
@@ -74,6 +77,7 @@ namespace Vexil
         public static bool Load(string name)
         {
             string error = ReadFile(PathOf(name), Record, SaveState.snapshots);
+            MoveLoaded = error == null;
             if (error == null)
                 return true;
             Debug.LogError("GameSnapshot: " + error);
@@ -118,7 +122,7 @@ namespace Vexil
             byte[] bytes;
             try
             {
-                bytes = ReadWholeFile(path, FileLength(TowerSnapshot.kLayers - 1, TowerSnapshot.kLayers - 1));
+                bytes = SaveFileIO.ReadWholeFile(path, FileLength(TowerSnapshot.kLayers - 1, TowerSnapshot.kLayers - 1));
             }
             catch (Exception e)
             {
@@ -178,37 +182,6 @@ namespace Vexil
         private static bool Finite(float value)
         {
             return !float.IsNaN(value) && !float.IsInfinity(value);
-        }
-
-        // The file's bytes, null when there is no file; refused when it is
-        // no regular file or longer than limit bytes.
-        private static byte[] ReadWholeFile(string path, int limit)
-        {
-            if (Directory.Exists(path))
-                throw new IOException("it is a folder");
-            if (!SaveFileIO.FileExists(path))
-                return null;
-            FileInfo info = new FileInfo(path);
-            if ((info.Attributes & (FileAttributes.Device | FileAttributes.Directory)) != 0)
-                throw new IOException("it is no regular file");
-            if (info.Length > limit)
-                throw new IOException("it is " + info.Length + " bytes long, more than a state file can be");
-            // An empty file, or a pipe or socket (which report no length),
-            // holds no state; opening a pipe would wait for a writer.
-            if (info.Length == 0)
-                return new byte[0];
-            using (FileStream stream = new FileStream(path, FileMode.Open, FileAccess.Read, FileShare.Read))
-            {
-                byte[] buffer = new byte[limit + 1];
-                int total = 0, got;
-                while (total < buffer.Length && (got = stream.Read(buffer, total, buffer.Length - total)) > 0)
-                    total += got;
-                if (total > limit)
-                    throw new IOException("it grew past what a state file can be");
-                byte[] bytes = new byte[total];
-                Array.Copy(buffer, bytes, total);
-                return bytes;
-            }
         }
     }
 }

@@ -404,6 +404,38 @@ namespace Vexil
             }
         }
 
+        // A small file's bytes read whole, with a stream of its own (nothing
+        // needs to be open here): null when there is no file; refused with an
+        // IOException when it is a folder or no regular file or longer than
+        // limit bytes. A pipe or socket reports no length and is taken as
+        // empty without being opened, which would wait for a writer.
+        public static byte[] ReadWholeFile(string path, int limit)
+        {
+            if (Directory.Exists(path))
+                throw new IOException("it is a folder");
+            if (!FileExists(path))
+                return null;
+            FileInfo info = new FileInfo(path);
+            if ((info.Attributes & (FileAttributes.Device | FileAttributes.Directory)) != 0)
+                throw new IOException("it is no regular file");
+            if (info.Length > limit)
+                throw new IOException("it is " + info.Length + " bytes long, more than such a file can be");
+            if (info.Length == 0)
+                return new byte[0];
+            using (FileStream stream = new FileStream(path, FileMode.Open, FileAccess.Read, FileShare.Read))
+            {
+                byte[] buffer = new byte[limit + 1];
+                int total = 0, got;
+                while (total < buffer.Length && (got = stream.Read(buffer, total, buffer.Length - total)) > 0)
+                    total += got;
+                if (total > limit)
+                    throw new IOException("it grew past what such a file can be");
+                byte[] bytes = new byte[total];
+                Array.Copy(buffer, bytes, total);
+                return bytes;
+            }
+        }
+
         public static bool FileExists(string path)
         {
             if (string.IsNullOrWhiteSpace(path))

@@ -1,4 +1,5 @@
 using System;
+using System.IO;
 using MirelEngine;
 
 namespace Vexil
@@ -90,8 +91,7 @@ namespace Vexil
         {
             TowerBuilder t = builder;
             TowerSnapshot s = snapshots[i];
-            if (t.towerBlock != null)
-                t.towerBlock.ReleaseEveryLayer();
+            DissolveLayerGroups();
             t.layerCount = s.layerCount;
             for (int b = 0; b < TowerSnapshot.kBlocks; ++b)
             {
@@ -126,6 +126,19 @@ namespace Vexil
             t.buildingLayer = t.layers[s.layerCount];
         }
 
+        // Every block a body of its own again, parented to nothing, so that
+        // world poses can be set block by block. Releasing a fused run leaves
+        // each of its full layers a layer body of its own (its blocks still
+        // parented to the layer's root): a second pass releases those.
+        public void DissolveLayerGroups()
+        {
+            TowerBlock bodies = builder.towerBlock;
+            if (bodies == null)
+                return;
+            bodies.ReleaseEveryLayer();
+            bodies.ReleaseEveryLayer();
+        }
+
         public void Restore()
         {
             RestoreState(0);
@@ -141,6 +154,115 @@ namespace Vexil
         public void ReadSnapshot(int i)
         {
             snapshots[i].CommitRead(TowerSnapshot.Read());
+        }
+
+        // ---- stand-alone files of snapshot 0 ----
+
+        public void SaveToFile(string folder, string name)
+        {
+            WriteSnapshotFile(folder + name, snapshots[0]);
+        }
+
+        // False, with the reason logged, when the file is missing or refused;
+        // snapshot 0 is then untouched.
+        public bool LoadFromFile(string folder, string name)
+        {
+            string error = ReadSnapshotFile(folder + name, snapshots[0]);
+            if (error == null)
+                return true;
+            Debug.LogError("TowerSaveState: " + error);
+            return false;
+        }
+
+        public void Save(string name)
+        {
+            SaveToFile(ProfileManager.GetSavePath(), name);
+        }
+
+        public bool Load(string name)
+        {
+            return LoadFromFile(ProfileManager.GetSavePath(), name);
+        }
+
+        public void SaveDefault()
+        {
+            Save(GameSnapshot.kFileName);
+        }
+
+        public bool LoadDefault()
+        {
+            return Load(GameSnapshot.kFileName);
+        }
+
+        public static void WriteSnapshotFile(string path, TowerSnapshot snapshot)
+        {
+            SaveFileIO.Open(path, SaveFileIO.kWrite);
+            try
+            {
+                snapshot.Write();
+            }
+            finally
+            {
+                SaveFileIO.Close();
+            }
+        }
+
+        // Reads a file of one snapshot into the given one and gives null, or
+        // gives the reason and changes nothing. The file is read whole first
+        // and must be exactly as long as its top layer index says.
+        public static string ReadSnapshotFile(string path, TowerSnapshot snapshot)
+        {
+            byte[] bytes;
+            try
+            {
+                bytes = SaveFileIO.ReadWholeFile(path, TowerSnapshot.EncodedLength(TowerSnapshot.kLayers - 1));
+            }
+            catch (Exception e)
+            {
+                return "the tower file " + path + " cannot be read: " + e.Message;
+            }
+            if (bytes == null)
+                return "the tower file " + path + " is missing";
+            int top = bytes.Length >= 4 ? BitConverter.ToInt32(bytes, 0) : -1;
+            if (top < 0 || top >= TowerSnapshot.kLayers || bytes.Length != TowerSnapshot.EncodedLength(top))
+                return "the tower file " + path + " is refused: it is " + bytes.Length
+                       + " bytes long, which its top layer index does not account for";
+            TowerSnapshot read;
+            SaveFileIO.OpenMemory(bytes, SaveFileIO.kMemory);
+            try
+            {
+                read = TowerSnapshot.Read();
+            }
+            catch (InvalidDataException e)
+            {
+                return "the tower file " + path + " is refused: " + e.Message;
+            }
+            finally
+            {
+                SaveFileIO.Close();
+            }
+            snapshot.CommitRead(read);
+            return null;
+        }
+
+        // The plain poses of snapshot i, to the stream SaveFileIO has open
+        // for writing.
+        public void WritePoses(int i)
+        {
+            snapshots[i].WritePoses();
+        }
+
+        // Reads the plain poses of all blocks from the open stream into
+        // snapshot i, after copying the live tower into it for everything
+        // else. Nothing changes unless every pose reads as finite numbers
+        // and the tower can be captured.
+        public bool ReadPoses(int i)
+        {
+            TowerSnapshot poses = TowerSnapshot.ReadPoses();
+            if (!CaptureState(i))
+                return false;
+            snapshots[i].CommitPoses(poses);
+            return true;
         }
     }
 }

@@ -74,14 +74,22 @@ namespace Vexil
                 if (block.rotation.w < 0f)
                     block.rotation = new Quaternion(-block.rotation.x, -block.rotation.y, -block.rotation.z,
                                                     -block.rotation.w);
-                SaveFileIO.WriteFloat(block.position.x);
-                SaveFileIO.WriteFloat(block.position.y);
-                SaveFileIO.WriteFloat(block.position.z);
-                SaveFileIO.WriteFloat(block.rotation.x);
-                SaveFileIO.WriteFloat(block.rotation.y);
-                SaveFileIO.WriteFloat(block.rotation.z);
+                WritePose(block, false);
                 SaveFileIO.WriteInt(PackBlock(block));
             }
+        }
+
+        // Position x, y, z and rotation x, y, z, and w when asked.
+        private static void WritePose(BlockState block, bool withW)
+        {
+            SaveFileIO.WriteFloat(block.position.x);
+            SaveFileIO.WriteFloat(block.position.y);
+            SaveFileIO.WriteFloat(block.position.z);
+            SaveFileIO.WriteFloat(block.rotation.x);
+            SaveFileIO.WriteFloat(block.rotation.y);
+            SaveFileIO.WriteFloat(block.rotation.z);
+            if (withW)
+                SaveFileIO.WriteFloat(block.rotation.w);
         }
 
         private static float ReadFinite(string what, int block)
@@ -139,6 +147,43 @@ namespace Vexil
                     throw new InvalidDataException("saved tower: block " + b + " lies in layer " + block.layerIndex);
             }
             return s;
+        }
+
+        // The bytes of the plain poses: position and rotation x, y, z, w of
+        // every block, no header.
+        public const int kPoseBytes = kBlocks * 7 * 4;
+
+        // The plain poses, to the stream SaveFileIO has open for writing.
+        public void WritePoses()
+        {
+            for (int b = 0; b < kBlocks; ++b)
+                WritePose(blockStates[b], true);
+        }
+
+        // Reads plain poses from the open stream into a new snapshot that
+        // holds nothing else, or throws as Read does.
+        public static TowerSnapshot ReadPoses()
+        {
+            TowerSnapshot s = new TowerSnapshot();
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                BlockState block = s.blockStates[b];
+                float px = ReadFinite("position", b), py = ReadFinite("position", b), pz = ReadFinite("position", b);
+                float x = ReadFinite("rotation", b), y = ReadFinite("rotation", b), z = ReadFinite("rotation", b);
+                float w = ReadFinite("rotation", b);
+                block.position = new Vector3(px, py, pz);
+                block.rotation = new Quaternion(x, y, z, w);
+            }
+            return s;
+        }
+
+        public void CommitPoses(TowerSnapshot read)
+        {
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                blockStates[b].position = read.blockStates[b].position;
+                blockStates[b].rotation = read.blockStates[b].rotation;
+            }
         }
 
         // Takes over a snapshot read from a file; the block indices and the

@@ -3,6 +3,7 @@
 // refused with a reason and leaves the record and both towers as they were.
 
 #include "SaveFixtureCalls.h"
+#include "tests/support/LittleEndianWords.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,29 +11,17 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 using namespace SaveFixtureCalls;
+using Mirel::FloatAt;
+using Mirel::PutWord;
+using Mirel::WordAt;
 
 namespace
 {
-
-int32_t WordAt(const Bytes& bytes, size_t offset)
-{
-    int32_t value = 0;
-    memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
-float FloatAt(const Bytes& bytes, size_t offset)
-{
-    float value = 0;
-    memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
 
 Bytes GameFile(const Mirel::ScratchFolder& folder, int t1, int t0)
 {
@@ -107,7 +96,7 @@ TEST(GameSnapshot, UnreadableAndHostileFilesAreRefusedWithNothingChanged)
     };
     auto with = [](Bytes bytes, size_t offset, int32_t word)
     {
-        memcpy(bytes.data() + offset, &word, 4);
+        PutWord(bytes, offset, word);
         return bytes;
     };
     Bytes longer = valid;

@@ -3,41 +3,24 @@
 // without touching the snapshot they were read for.
 
 #include "SaveFixtureCalls.h"
+#include "tests/support/LittleEndianWords.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
 using namespace SaveFixtureCalls;
+using Mirel::FloatAt;
+using Mirel::PutFloat;
+using Mirel::PutWord;
+using Mirel::WordAt;
 
 namespace
 {
-
-int32_t WordAt(const Bytes& bytes, size_t offset)
-{
-    int32_t value = 0;
-    memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
-float FloatAt(const Bytes& bytes, size_t offset)
-{
-    float value = 0;
-    memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
-void PutWord(Bytes& bytes, size_t offset, int32_t value)
-{
-    memcpy(bytes.data() + offset, &value, 4);
-}
-
-void PutFloat(Bytes& bytes, size_t offset, float value)
-{
-    memcpy(bytes.data() + offset, &value, 4);
-}
 
 Bytes EncodedTower(int top, int seed)
 {
@@ -136,4 +119,70 @@ TEST(TowerSnapshot, HostileTowersAreRefusedAndChangeNothing)
             CallText("TowerFixtures.ReadTower", {ToArray(Bytes(valid.begin(), valid.begin() + long(length)))});
         EXPECT_EQ(0u, outcome.find("refused: ")) << "cut at " << length << ": " << outcome;
     }
+}
+
+TEST(TowerSnapshot, FileOfItsOwnIsTheSnapshotEncodingAndIsReadWholeOrNotAtAll)
+{
+    Mirel::ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.File("Tower.sav");
+    int top = 18, seed = 1;
+    const Bytes bytes = CallBytes("TowerFixtures.TowerFile", {ToText(folder.Path()), &top, &seed});
+    ASSERT_EQ(1596u, bytes.size());
+    EXPECT_EQ(EncodedTower(18, 1), bytes) << "the file holds the snapshot's encoding and nothing else";
+    EXPECT_EQ("taken", CallText("TowerFixtures.LoadTowerFile", {ToText(path)}));
+    top = 0;
+    CallBytes("TowerFixtures.TowerFile", {ToText(folder.Path()), &top, &seed});
+    EXPECT_EQ("taken", CallText("TowerFixtures.LoadTowerFile", {ToText(path)})) << "written anew";
+
+    auto write = [&](const Bytes& content) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()), long(content.size()));
+    };
+    Bytes longer = bytes;
+    longer.push_back(0);
+    Bytes claims17 = bytes;
+    PutWord(claims17, 0, 17);
+    Bytes badBlock = bytes;
+    PutWord(badBlock, BlockOffset(18, 30) + 24, 3);
+    const std::pair<const char*, Bytes> refused[] = {
+        {"empty", Bytes()},
+        {"cut", Bytes(bytes.begin(), bytes.end() - 1)},
+        {"one byte more", longer},
+        {"a top layer its length does not match", claims17},
+        {"a block in slot 3", badBlock},
+    };
+    for (const auto& [name, content] : refused)
+    {
+        write(content);
+        const std::string outcome = CallText("TowerFixtures.LoadTowerFile", {ToText(path)});
+        EXPECT_EQ(0u, outcome.find("refused: the tower file ")) << name << ": " << outcome;
+    }
+    std::filesystem::remove(path);
+    EXPECT_NE(std::string::npos, CallText("TowerFixtures.LoadTowerFile", {ToText(path)}).find(" is missing"));
+    std::filesystem::create_directory(path);
+    EXPECT_NE(std::string::npos, CallText("TowerFixtures.LoadTowerFile", {ToText(path)}).find("it is a folder"));
+}
+
+TEST(TowerSnapshot, PlainPosesAreSevenFloatsABlockWithTheRotationAsItIs)
+{
+    int seed = 2;
+    const Bytes bytes = CallBytes("TowerFixtures.PoseBytes", {&seed});
+    ASSERT_EQ(54u * 28, bytes.size());
+    // Block 5 of the fixture tower: position (5, 4.5, -5), its rotation's w
+    // negative (odd blocks) and written so, not turned round.
+    EXPECT_EQ(5.0f, FloatAt(bytes, 5 * 28));
+    EXPECT_EQ(2.5f + 2, FloatAt(bytes, 5 * 28 + 4));
+    EXPECT_EQ(-5.0f, FloatAt(bytes, 5 * 28 + 8));
+    EXPECT_LT(FloatAt(bytes, 5 * 28 + 24), 0.0f);
+    EXPECT_GT(FloatAt(bytes, 4 * 28 + 24), 0.0f);
+
+    EXPECT_EQ("same as seed 2", CallText("TowerFixtures.ReadPoseBytes", {ToArray(bytes), &seed}));
+    Bytes bad = bytes;
+    PutFloat(bad, 40 * 28 + 12, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ("refused: saved tower: block 40 has a rotation that is not a finite number",
+              CallText("TowerFixtures.ReadPoseBytes", {ToArray(bad), &seed}));
+    const std::string cut =
+        CallText("TowerFixtures.ReadPoseBytes", {ToArray(Bytes(bytes.begin(), bytes.end() - 2)), &seed});
+    EXPECT_EQ(0u, cut.find("refused: ")) << cut;
 }

@@ -5,7 +5,9 @@
 # 2, and, woken, the restored tower stands 30 s; the game snapshot file is
 # written and loaded from a save folder of the test's own (36 bytes of record
 # and two towers of 18 layers), and a missing one is refused with a logged
-# line. Twenty seeds, two players at a time.
+# line; the tower store's own file of snapshot 0 is 1,596 bytes and loads
+# back, and its plain poses read back into snapshot 1. Twenty seeds, two
+# players at a time.
 # Usage: vexil-tower-saves-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -41,7 +43,8 @@ problems = []
 def need(ok, what):
     if not ok:
         problems.append(what)
-c, s, r, f, st = (seen.get(k, {}) for k in ("captured", "shaken", "restored", "saveFile", "restoredStands"))
+c, s, r, f, st, t = (seen.get(k, {}) for k in ("captured", "shaken", "restored", "saveFile", "restoredStands",
+                                                "towerFile"))
 need(c.get("captured") is True and c.get("layerCount") == 18, "captured: %s" % c)
 need(s.get("furthestCm", 0) > 20, "the shake moved too little: %s" % s)
 need(r.get("worstMm", 99) <= 1 and r.get("worstDegrees", 99) <= 0.2, "restored poses: %s" % r)
@@ -49,6 +52,9 @@ need(r.get("asleep") == 54 and r.get("massTwo") == 54 and r.get("buildingLayer")
 need(f.get("length") == 36 + 2 * (1520 + 4 * 19) and f.get("loaded") is True and f.get("blockIndex") == 20
      and f.get("missingLoaded") is False, "save file: %s" % f)
 need(st.get("furthestCm", 99) < 2, "the restored tower did not stand: %s" % st)
+need(t.get("length") == 1596 and t.get("loaded") is True and t.get("missingLoaded") is False
+     and t.get("poseBytes") == 54 * 28 and t.get("posesRead") is True and t.get("posesWorstMm", 99) == 0,
+     "tower file: %s" % t)
 if problems:
     print("; ".join(problems))
     sys.exit(1)
@@ -56,6 +62,8 @@ PY
     check "seed$seed" $? "see above"
     grep -q "GameSnapshot: the game's state file .*NoSuchFile.sav is missing" "$work/seed$seed"
     check "seed$seed-missing-logged" $? "no line for the missing file"
+    grep -q "TowerSaveState: the tower file .*NoSuchTower.sav is missing" "$work/seed$seed"
+    check "seed$seed-missing-tower-logged" $? "no line for the missing tower file"
     ! grep -q 'Exception\|PhysicsKit\|PhysicsScene' "$work/seed$seed"
     check "seed$seed-no-errors" $? "errors: $(grep -h 'Exception\|PhysicsKit\|PhysicsScene' "$work/seed$seed" | head -5)"
 done

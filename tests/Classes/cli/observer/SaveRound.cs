@@ -42,6 +42,7 @@ namespace VexilTests
             {
                 ObserveRestored();
                 ObserveSaveFile();
+                ObserveTowerFile();
             }
             else if (frame == kRestoreFrame + 2)
             {
@@ -133,6 +134,30 @@ namespace VexilTests
             TowerObserver.Log(new TowerObserver.Json("saveFile").Add("length", length).Add("loaded", loaded)
                                   .Add("blockIndex", GameSnapshot.Record.BlockIndex)
                                   .Add("missingLoaded", GameSnapshot.Load("NoSuchFile.sav")));
+        }
+
+        // The tower store's files of its own: snapshot 0 saved and loaded
+        // under the save folder, and its plain poses read back into snapshot 1.
+        private void ObserveTowerFile()
+        {
+            m_Store.Save("Tower0.sav");
+            int length = SaveFileIO.GetFileLength(ProfileManager.GetSavePath() + "Tower0.sav");
+            bool loaded = m_Store.Load("Tower0.sav");
+            bool missingLoaded = m_Store.Load("NoSuchTower.sav");
+            SaveFileIO.OpenMemory(null, SaveFileIO.kGrowableMemory);
+            m_Store.WritePoses(0);
+            byte[] poses = SaveFileIO.GetMemoryBytes();
+            SaveFileIO.Close();
+            SaveFileIO.OpenMemory(poses, SaveFileIO.kMemory);
+            bool posesRead = m_Store.ReadPoses(1);
+            SaveFileIO.Close();
+            float worstMm = 0f;
+            for (int i = 0; i < TowerSnapshot.kBlocks; ++i)
+                worstMm = Math.Max(worstMm, TowerBlocks.Length(m_Store.snapshots[1].blockStates[i].position
+                                                               - m_Store.snapshots[0].blockStates[i].position) * 1000f);
+            TowerObserver.Log(new TowerObserver.Json("towerFile").Add("length", length).Add("loaded", loaded)
+                                  .Add("missingLoaded", missingLoaded).Add("poseBytes", poses.Length)
+                                  .Add("posesRead", posesRead).Add("posesWorstMm", worstMm));
         }
 
         private void ObserveStands()

@@ -28,6 +28,9 @@ namespace VexilTests
     //                         loose middle block out at SPEED units a second
     //   VEXIL_OBSERVE         "saves": the tower store's round on the played
     //                         tower (SaveRound); VEXIL_SAVE_FOLDER its save folder
+    //   VEXIL_OBSERVE         "replay": a move's state file made, loaded and
+    //                         replayed by the sequencer (ReplayRound), with
+    //                         the phase VEXIL_REPLAY, in VEXIL_SAVE_FOLDER
     // Always: "build" after the first frame, "markers" after the second,
     // "lighting" after the first, and "stands" when the player quits.
     public class TowerObserver : MonoBehaviour
@@ -45,6 +48,7 @@ namespace VexilTests
         private string m_FeelFinger;
         private FingerPlay m_Play;
         private SaveRound m_Saves;
+        private ReplayRound m_Replay;
 
         void Awake()
         {
@@ -135,6 +139,10 @@ namespace VexilTests
                 m_Saves = new SaveRound(m_Builder);
             if (m_Saves != null)
                 m_Saves.Frame(m_Frame);
+            if (m_Replay == null && Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "replay")
+                m_Replay = new ReplayRound(m_Builder, Environment.GetEnvironmentVariable("VEXIL_REPLAY") ?? "0");
+            if (m_Replay != null)
+                m_Replay.Frame(m_Frame);
             if (m_Settled == null)
             {
                 m_Elapsed += Time.deltaTime;
@@ -153,6 +161,8 @@ namespace VexilTests
                 return;
             if (m_Play != null)
                 m_Play.LogResult();
+            if (m_Replay != null)
+                m_Replay.LogQuit();
             uint hash = TowerBlocks.kHashStart;
             float furthest = 0f;
             int fused = 0;
