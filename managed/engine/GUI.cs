@@ -20,6 +20,23 @@ namespace MirelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void InternalRepaintEditorWindow();
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void InitializeGUIClipTexture();
+
+        // The material images and backgrounds are drawn with: it multiplies
+        // them by the clip texture.
+        public static extern Material blendMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern Material blitMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         public static extern int depth
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -45,12 +45,6 @@ namespace MirelEngine
         internal IntPtr m_Keyboard;
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public partial class GUIStyle
-    {
-        internal IntPtr m_Ptr;
-    }
-
     // A GUI control-ID list over a native list record.
     [StructLayout(LayoutKind.Sequential)]
     public partial class IDList

@@ -146,5 +146,11 @@ TEST_F(GUICallTest, ContentHashesCopyBufferAndDetachedLists)
               Recorded("DetachedIDList", {}));
 }
 
+TEST_F(GUICallTest, StyleSettingsReachTheNativeRecordAndAFreedRecordIsRefused)
+{
+    EXPECT_EQ("50 20 7 7", Recorded("StyleSettingsReachTheNativeRecord", {}));
+    EXPECT_EQ("System.NullReferenceException: ", Recorded("FreedStyle", {}));
+}
+
 } // namespace
 } // namespace MirelTest
