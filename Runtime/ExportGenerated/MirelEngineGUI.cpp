@@ -484,8 +484,12 @@ MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int index)
 {
     if (index != 0)
         return nullptr;
-    if (!Object::InstanceIDToObject(gSkinInstanceID))
+    // The built-in resources do not change while the player runs: a skin
+    // they lack is looked up once, one that was destroyed again.
+    static bool lookedUp = false;
+    if (!Object::InstanceIDToObject(gSkinInstanceID) && (gSkinInstanceID != 0 || !lookedUp))
     {
+        lookedUp = true;
         Object* skin = GetBuiltinResourceTable().GetResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin");
         gSkinInstanceID = skin ? skin->GetInstanceID() : 0;
     }

@@ -11,6 +11,7 @@ namespace MirelEngine
     {
         internal Texture2D m_Background;
         internal Color m_TextColor = new Color(0, 0, 0, 1);
+        [NonSerialized]
         internal GUIStyle m_Owner;
 
         public Texture2D background

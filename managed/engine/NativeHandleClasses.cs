@@ -50,6 +50,8 @@ namespace MirelEngine
     public partial class IDList
     {
         internal IntPtr m_Ptr;
+        // The controls of the last key-down pass that take keyboard focus.
+        internal System.Collections.ArrayList m_Focusable = new System.Collections.ArrayList();
 
         public IDList(IntPtr nativeList)
         {
