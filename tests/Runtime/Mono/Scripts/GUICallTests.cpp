@@ -211,6 +211,51 @@ TEST_F(GUICallTest, SkinsFindStylesWithoutRegardToCaseAndCustomStylesWin)
     EXPECT_NE(std::string::npos, log.Entries()[0].message.find("no such style"));
 }
 
+TEST_F(GUICallTest, TabMovesFocusAndWrapsAndShiftTabKeepsItsQuirk)
+{
+    struct Case
+    {
+        const char* probe; // control count, focused index
+        int modifiers;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"3 0", 0, "focused 1 of 3"},
+        {"3 2", 0, "focused 0 of 3"}, // wraps to the first
+        {"3 1", 1, "focused 0 of 3"},
+        {"3 0", 1, "focused 2 of 3"},
+        // Backward from the first with one control after the next: the
+        // search never recorded a last one.
+        {"2 0", 1, "focused -1 of 2 (none)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.probe);
+        GameObject* probe = NewGameObject(c.probe);
+        AddScript(*probe, Script("GUITabProbe"));
+        m_GUI.Repaint();
+        Drain();
+        InputEvent tab;
+        tab.type = InputEvent::kKeyDown;
+        tab.keyCode = 9;
+        tab.modifiers = c.modifiers;
+        m_GUI.QueueEvent(tab);
+        m_GUI.ProcessInputEvents();
+        m_GUI.Repaint();
+        EXPECT_EQ(Drain(), (Events{c.outcome}));
+        DestroyGameObject(probe);
+    }
+}
+
+TEST_F(GUICallTest, RotatingAboutAPivotKeepsThePivotAndACroppedTextureShowsItsMiddle)
+{
+    AddProbe("pivot", "GUIPivotProbe");
+    Drain();
+    m_GUI.Repaint();
+    EXPECT_EQ(Drain(), (Events{"pivot 50 60 other 50 70"}));
+    EXPECT_EQ("0.25 0 0.5 1", Recorded("CropRects", {}));
+}
+
 TEST_F(GUICallTest, TheDisabledGUINeverFiresButStillDraws)
 {
     AddProbe("disabled", "GUIControlProbe");
