@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <unordered_set>
 
 namespace Mirel
@@ -44,10 +45,17 @@ GUIResources& Resources()
     return resources;
 }
 
-std::unordered_set<const GUIStyle*>& LiveStyles()
+// Managed styles free their records from the runtime's finalizer thread.
+struct LiveStyleSet
 {
-    static std::unordered_set<const GUIStyle*> styles;
-    return styles;
+    std::mutex mutex;
+    std::unordered_set<const GUIStyle*> styles;
+};
+
+LiveStyleSet& LiveStyles()
+{
+    static LiveStyleSet live;
+    return live;
 }
 
 float Snap(float value)
@@ -239,17 +247,25 @@ void ResetGUIStyleResourcesForTests()
 
 GUIStyle::GUIStyle()
 {
-    LiveStyles().insert(this);
+    LiveStyleSet& live = LiveStyles();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.styles.insert(this);
 }
 
 GUIStyle::~GUIStyle()
 {
-    LiveStyles().erase(this);
+    LiveStyleSet& live = LiveStyles();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.styles.erase(this);
 }
 
 bool GUIStyle::IsLive(const GUIStyle* style)
 {
-    return style && LiveStyles().count(style) != 0;
+    if (!style)
+        return false;
+    LiveStyleSet& live = LiveStyles();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    return live.styles.count(style) != 0;
 }
 
 Font* GUIStyle::GetCurrentFont() const

@@ -285,24 +285,24 @@ namespace MirelEngine
         }
 
         public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend,
-                                       float imageAspect)
+                                       float imageRatio)
         {
             if (Event.current.type != EventType.Repaint)
                 return;
             Rect screen, source;
-            if (!TextureRects(position, image, scaleMode, imageAspect, out screen, out source))
+            if (!TextureRects(position, image, scaleMode, imageRatio, out screen, out source))
                 return;
             Graphics.DrawTexture(screen, image, source, 0, 0, 0, 0, s_Color, alphaBlend ? blendMaterial : blitMaterial);
         }
 
         // Where a texture drawn by a scale mode lands and which part of it
         // shows; false for an unknown mode.
-        internal static bool TextureRects(Rect position, Texture image, ScaleMode scaleMode, float imageAspect,
+        internal static bool TextureRects(Rect position, Texture image, ScaleMode scaleMode, float imageRatio,
                                           out Rect screen, out Rect source)
         {
-            if (imageAspect == 0)
-                imageAspect = (float)image.width / (float)image.height;
-            float destAspect = position.width / position.height;
+            if (imageRatio == 0)
+                imageRatio = (float)image.width / (float)image.height;
+            float destRatio = position.width / position.height;
             screen = position;
             source = new Rect(0, 0, 1, 1);
             switch (scaleMode)
@@ -310,27 +310,27 @@ namespace MirelEngine
             case ScaleMode.StretchToFill:
                 return true;
             case ScaleMode.ScaleAndCrop:
-                if (imageAspect < destAspect)
+                if (imageRatio < destRatio)
                 {
-                    float s = imageAspect / destAspect;
+                    float s = imageRatio / destRatio;
                     source = new Rect(0, (1 - s) * 0.5f, 1, s);
                 }
                 else
                 {
-                    float s = destAspect / imageAspect;
+                    float s = destRatio / imageRatio;
                     source = new Rect(0.5f - s * 0.5f, 0, s, 1);
                 }
                 return true;
             case ScaleMode.ScaleToFit:
-                if (imageAspect < destAspect)
+                if (imageRatio < destRatio)
                 {
-                    float s = imageAspect / destAspect;
+                    float s = imageRatio / destRatio;
                     screen = new Rect(position.x + position.width * (1 - s) * 0.5f, position.y, s * position.width,
                                       position.height);
                 }
                 else
                 {
-                    float s = destAspect / imageAspect;
+                    float s = destRatio / imageRatio;
                     screen = new Rect(position.x, position.y + position.height * (1 - s) * 0.5f, position.width,
                                       s * position.height);
                 }
