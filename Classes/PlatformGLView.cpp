@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/ScreenManager.h"
 
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
 
@@ -107,6 +108,9 @@ GfxDevice* CreatePlatformGLView()
     SetTouchScreenQueries(ContentScaleForTouches, SurfaceHeightForTouches);
     SetScreenWindowRectFunction(SetRenderWindowRect);
     SetRenderWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+    // Screen.width and height, and the GUI's clip projection, read the
+    // screen manager's size.
+    SetScreenSize(width, height);
     if (api != 1)
         return nullptr;
     SetPlatformPresentFrame(PlatformPresentFrame);

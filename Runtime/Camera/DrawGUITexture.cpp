@@ -91,14 +91,13 @@ void SetGUITextureProperties(Material& material, Texture& texture)
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
                     int topBorder, int bottomBorder, ColorRGBA32 color, Material* material)
 {
-    Material* guiMaterial = GetGUITextureMaterial();
     if (!texture)
     {
         ErrorString("DrawGUITexture: texture is null");
         return;
     }
     if (!material)
-        material = guiMaterial;
+        material = GetGUITextureMaterial();
 
     const float xa = Snap(screenRect.x);
     const float xb = Snap(screenRect.x + screenRect.width);

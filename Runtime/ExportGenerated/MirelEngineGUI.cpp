@@ -2,16 +2,20 @@
 
 #include "PlatformDependent/iPhonePlayer/SystemCopyBuffer.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Input/IDList.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/Material.h"
 
 #include <cstring>
 
@@ -43,6 +47,107 @@ IDList* GetLiveIDList(MonoObject* list, const char* call)
 }
 
 int gSkinInstanceID = 0;
+
+// The native style record of a managed style (its first field), or null
+// after raising NullReferenceException when it is not a style that exists.
+GUIStyle* GetLiveStyle(MonoObject* style)
+{
+    GUIStyle* record = nullptr;
+    if (style)
+        std::memcpy(&record, reinterpret_cast<char*>(style) + sizeof(MonoObject), sizeof(record));
+    if (!GUIStyle::IsLive(record))
+    {
+        RaiseNullException();
+        return nullptr;
+    }
+    return record;
+}
+
+UTF16String ManagedText(MonoString* text)
+{
+    if (!text)
+        return UTF16String();
+    return UTF16String(reinterpret_cast<const uint16_t*>(mono_string_chars(text)), mono_string_length(text));
+}
+
+Texture* ManagedImage(MonoObject* image)
+{
+    return ScriptingObjectToObject<Texture>(image);
+}
+
+// Where the fields of the managed style and its looks and insets lie
+// (object offsets), found by name once.
+struct ManagedStyleLayout
+{
+    bool ready = false;
+    int looks[GUIStyle::kStateCount] = {};
+    int insets[4] = {}; // border, padding, margin, overflow
+    int font = 0, imagePosition = 0, alignment = 0, wordWrap = 0, clipping = 0, contentOffset = 0, clipOffset = 0,
+        fixedWidth = 0, fixedHeight = 0, fontSize = 0, fontStyle = 0;
+    int lookBackground = 0, lookTextColor = 0;
+    int insetLeft = 0, insetRight = 0, insetTop = 0, insetBottom = 0;
+};
+
+int FieldOffset(MonoClass* klass, const char* name, bool& ok)
+{
+    MonoClassField* field = mono_class_get_field_from_name(klass, name);
+    if (!field)
+    {
+        ok = false;
+        return 0;
+    }
+    return int(mono_field_get_offset(field));
+}
+
+const ManagedStyleLayout* GetManagedStyleLayout(MonoObject* style)
+{
+    static ManagedStyleLayout layout;
+    if (layout.ready)
+        return &layout;
+    bool ok = true;
+    MonoClass* styleClass = mono_object_get_class(style);
+    static const char* const kLooks[GUIStyle::kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                                              "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        layout.looks[i] = FieldOffset(styleClass, kLooks[i], ok);
+    static const char* const kInsets[4] = {"m_Border", "m_Padding", "m_Margin", "m_Overflow"};
+    for (int i = 0; i < 4; ++i)
+        layout.insets[i] = FieldOffset(styleClass, kInsets[i], ok);
+    layout.font = FieldOffset(styleClass, "m_Font", ok);
+    layout.imagePosition = FieldOffset(styleClass, "m_ImagePosition", ok);
+    layout.alignment = FieldOffset(styleClass, "m_Alignment", ok);
+    layout.wordWrap = FieldOffset(styleClass, "m_WordWrap", ok);
+    layout.clipping = FieldOffset(styleClass, "m_Clipping", ok);
+    layout.contentOffset = FieldOffset(styleClass, "m_ContentOffset", ok);
+    layout.clipOffset = FieldOffset(styleClass, "m_ClipOffset", ok);
+    layout.fixedWidth = FieldOffset(styleClass, "m_FixedWidth", ok);
+    layout.fixedHeight = FieldOffset(styleClass, "m_FixedHeight", ok);
+    layout.fontSize = FieldOffset(styleClass, "m_FontSize", ok);
+    layout.fontStyle = FieldOffset(styleClass, "m_FontStyle", ok);
+    MonoImage* image = mono_class_get_image(styleClass);
+    MonoClass* lookClass = mono_class_from_name(image, "MirelEngine", "GUIStyleLook");
+    MonoClass* insetsClass = mono_class_from_name(image, "MirelEngine", "RectInsets");
+    if (!lookClass || !insetsClass)
+        return nullptr;
+    layout.lookBackground = FieldOffset(lookClass, "m_Background", ok);
+    layout.lookTextColor = FieldOffset(lookClass, "m_TextColor", ok);
+    layout.insetLeft = FieldOffset(insetsClass, "m_Left", ok);
+    layout.insetRight = FieldOffset(insetsClass, "m_Right", ok);
+    layout.insetTop = FieldOffset(insetsClass, "m_Top", ok);
+    layout.insetBottom = FieldOffset(insetsClass, "m_Bottom", ok);
+    if (!ok)
+        return nullptr;
+    layout.ready = true;
+    return &layout;
+}
+
+template <typename T>
+T ReadField(MonoObject* object, int offset)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<char*>(object) + offset, sizeof(T));
+    return value;
+}
 } // namespace
 
 InputEvent* GetManagedEventRecord(MonoObject* event)
@@ -93,6 +198,168 @@ void GUI_CUSTOM_InternalRepaintEditorWindow()
 float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
 {
     return 2.0f;
+}
+
+void GUI_CUSTOM_InitializeGUIClipTexture()
+{
+    InitializeGUIClipTexture();
+}
+
+MonoObject* GUI_Get_Custom_PropBlendMaterial()
+{
+    return GetManagedWrapper(GetGUIBlendMaterial());
+}
+
+MonoObject* GUI_Get_Custom_PropBlitMaterial()
+{
+    return GetManagedWrapper(GetGUIBlitMaterial());
+}
+
+// --- GUIStyle ---
+
+void GUIStyle_CUSTOM_Init(MonoObject* style)
+{
+    if (!style)
+    {
+        RaiseNullException();
+        return;
+    }
+    GUIStyle* record = new GUIStyle();
+    std::memcpy(reinterpret_cast<char*>(style) + sizeof(MonoObject), &record, sizeof(record));
+}
+
+void GUIStyle_CUSTOM_Cleanup(MonoObject* style)
+{
+    GUIStyle* record = nullptr;
+    if (style)
+        std::memcpy(&record, reinterpret_cast<char*>(style) + sizeof(MonoObject), sizeof(record));
+    if (!GUIStyle::IsLive(record))
+        return;
+    delete record;
+    record = nullptr;
+    std::memcpy(reinterpret_cast<char*>(style) + sizeof(MonoObject), &record, sizeof(record));
+}
+
+void GUIStyle_CUSTOM_Internal_ApplyToCache(MonoObject* style)
+{
+    GUIStyle* record = GetLiveStyle(style);
+    if (!record)
+        return;
+    const ManagedStyleLayout* layout = GetManagedStyleLayout(style);
+    if (!layout)
+        return;
+    for (int i = 0; i < GUIStyle::kStateCount; ++i)
+    {
+        GUIStyleState state;
+        if (MonoObject* look = ReadField<MonoObject*>(style, layout->looks[i]))
+        {
+            state.background =
+                PPtr<Texture2D>(GetEngineObjectInstanceID(ReadField<MonoObject*>(look, layout->lookBackground)));
+            state.textColor = ReadField<ColorRGBAf>(look, layout->lookTextColor);
+        }
+        record->states[i] = state;
+    }
+    GUIRectOffset* offsets[4] = {&record->border, &record->padding, &record->margin, &record->overflow};
+    for (int i = 0; i < 4; ++i)
+    {
+        GUIRectOffset offset;
+        if (MonoObject* insets = ReadField<MonoObject*>(style, layout->insets[i]))
+        {
+            offset.left = ReadField<int32_t>(insets, layout->insetLeft);
+            offset.right = ReadField<int32_t>(insets, layout->insetRight);
+            offset.top = ReadField<int32_t>(insets, layout->insetTop);
+            offset.bottom = ReadField<int32_t>(insets, layout->insetBottom);
+        }
+        *offsets[i] = offset;
+    }
+    record->font = PPtr<Font>(GetEngineObjectInstanceID(ReadField<MonoObject*>(style, layout->font)));
+    record->imagePosition = ReadField<int32_t>(style, layout->imagePosition);
+    record->alignment = ReadField<int32_t>(style, layout->alignment);
+    record->wordWrap = ReadField<uint8_t>(style, layout->wordWrap) != 0;
+    record->clipping = ReadField<int32_t>(style, layout->clipping);
+    record->contentOffset = ReadField<Vector2f>(style, layout->contentOffset);
+    record->clipOffset = ReadField<Vector2f>(style, layout->clipOffset);
+    record->fixedWidth = ReadField<float>(style, layout->fixedWidth);
+    record->fixedHeight = ReadField<float>(style, layout->fixedHeight);
+    record->fontSize = ReadField<int32_t>(style, layout->fontSize);
+    record->fontStyle = ReadField<int32_t>(style, layout->fontStyle);
+}
+
+void GUIStyle_CUSTOM_Internal_Draw(MonoObject* style, const Rectf* position, MonoString* text, MonoObject* image,
+                                   MonoBoolean isHover, MonoBoolean isActive, MonoBoolean on,
+                                   MonoBoolean hasKeyboardFocus)
+{
+    if (GUIStyle* record = GetLiveStyle(style))
+        record->Draw(*position, ManagedText(text), ManagedImage(image), isHover != 0, isActive != 0, on != 0,
+                     hasKeyboardFocus != 0);
+}
+
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(MonoObject* style, const Rectf* position, MonoString* text,
+                                                    MonoObject* image, MonoBoolean isHover, MonoBoolean isActive,
+                                                    MonoBoolean on, MonoBoolean hasKeyboardFocus,
+                                                    MonoBoolean drawSelectionAsComposition, int firstSelected,
+                                                    int lastSelected, const ColorRGBAf* cursorColor,
+                                                    const ColorRGBAf* selectionColor)
+{
+    if (GUIStyle* record = GetLiveStyle(style))
+        record->DrawWithTextSelection(*position, ManagedText(text), ManagedImage(image), isHover != 0, isActive != 0,
+                                      on != 0, hasKeyboardFocus != 0, drawSelectionAsComposition != 0, firstSelected,
+                                      lastSelected, *cursorColor, *selectionColor);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(MonoObject* style, const Rectf* position, MonoString* text,
+                                                       MonoObject* image, int index, const ColorRGBAf* cursorColor)
+{
+    if (GUIStyle* record = GetLiveStyle(style))
+        record->DrawCursor(*position, ManagedText(text), ManagedImage(image), index, *cursorColor);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcSize(MonoObject* style, MonoString* text, MonoObject* image, Vector2f* size)
+{
+    *size = Vector2f(0.0f, 0.0f);
+    if (GUIStyle* record = GetLiveStyle(style))
+        *size = record->CalcSize(ManagedText(text), ManagedImage(image));
+}
+
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(MonoObject* style, MonoString* text, MonoObject* image, float* minWidth,
+                                              float* maxWidth)
+{
+    *minWidth = *maxWidth = 0.0f;
+    if (GUIStyle* record = GetLiveStyle(style))
+        record->CalcMinMaxWidth(ManagedText(text), ManagedImage(image), *minWidth, *maxWidth);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(MonoObject* style, const Rectf* position,
+                                                                   MonoString* text, MonoObject* image, int index,
+                                                                   Vector2f* point)
+{
+    *point = Vector2f(0.0f, 0.0f);
+    if (GUIStyle* record = GetLiveStyle(style))
+        *point = record->GetCursorPixelPosition(*position, ManagedText(text), ManagedImage(image), index);
+}
+
+int GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(MonoObject* style, const Rectf* position,
+                                                                MonoString* text, MonoObject* image,
+                                                                const Vector2f* point)
+{
+    GUIStyle* record = GetLiveStyle(style);
+    return record ? record->GetCursorStringIndex(*position, ManagedText(text), ManagedImage(image), *point) : 0;
+}
+
+float GUIStyle_CUSTOM_Internal_GetLineHeight(MonoObject* style)
+{
+    GUIStyle* record = GetLiveStyle(style);
+    return record ? record->GetLineHeight() : 0.0f;
+}
+
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
+{
+    return GUIState().lastInputTime;
+}
+
+void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font)
+{
+    SetGUIDefaultFont(ScriptingObjectToObject<Font>(font));
 }
 
 // --- GUIClip ---
@@ -217,8 +484,12 @@ MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int index)
 {
     if (index != 0)
         return nullptr;
-    if (!Object::InstanceIDToObject(gSkinInstanceID))
+    // The built-in resources do not change while the player runs: a skin
+    // they lack is looked up once, one that was destroyed again.
+    static bool lookedUp = false;
+    if (!Object::InstanceIDToObject(gSkinInstanceID) && (gSkinInstanceID != 0 || !lookedUp))
     {
+        lookedUp = true;
         Object* skin = GetBuiltinResourceTable().GetResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin");
         gSkinInstanceID = skin ? skin->GetInstanceID() : 0;
     }

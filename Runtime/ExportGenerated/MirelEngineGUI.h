@@ -61,6 +61,38 @@ void GUIUtility_CUSTOM_INTERNAL_get_textFieldCursorPos(Vector2f* out);
 void GUIUtility_CUSTOM_INTERNAL_set_textFieldCursorPos(const Vector2f* position);
 MonoString* GUIUtility_Get_Custom_PropCompositionString();
 
+// GUIStyle: the style is the managed GUIStyle; its native record is checked
+// against the styles that exist before it is used.
+void GUI_CUSTOM_InitializeGUIClipTexture();
+MonoObject* GUI_Get_Custom_PropBlendMaterial();
+MonoObject* GUI_Get_Custom_PropBlitMaterial();
+void GUIStyle_CUSTOM_Init(MonoObject* style);
+void GUIStyle_CUSTOM_Cleanup(MonoObject* style);
+void GUIStyle_CUSTOM_Internal_ApplyToCache(MonoObject* style);
+void GUIStyle_CUSTOM_Internal_Draw(MonoObject* style, const Rectf* position, MonoString* text, MonoObject* image,
+                                   MonoBoolean isHover, MonoBoolean isActive, MonoBoolean on,
+                                   MonoBoolean hasKeyboardFocus);
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(MonoObject* style, const Rectf* position, MonoString* text,
+                                                    MonoObject* image, MonoBoolean isHover, MonoBoolean isActive,
+                                                    MonoBoolean on, MonoBoolean hasKeyboardFocus,
+                                                    MonoBoolean drawSelectionAsComposition, int firstSelected,
+                                                    int lastSelected, const ColorRGBAf* cursorColor,
+                                                    const ColorRGBAf* selectionColor);
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(MonoObject* style, const Rectf* position, MonoString* text,
+                                                       MonoObject* image, int index, const ColorRGBAf* cursorColor);
+void GUIStyle_CUSTOM_Internal_CalcSize(MonoObject* style, MonoString* text, MonoObject* image, Vector2f* size);
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(MonoObject* style, MonoString* text, MonoObject* image, float* minWidth,
+                                              float* maxWidth);
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(MonoObject* style, const Rectf* position,
+                                                                   MonoString* text, MonoObject* image, int index,
+                                                                   Vector2f* point);
+int GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(MonoObject* style, const Rectf* position,
+                                                                MonoString* text, MonoObject* image,
+                                                                const Vector2f* point);
+float GUIStyle_CUSTOM_Internal_GetLineHeight(MonoObject* style);
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset();
+void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font);
+
 // The list is the managed IDList; its native record is checked against the
 // lists that exist before it is used.
 void IDList_CUSTOM_ResetIdx(MonoObject* list);

@@ -1,9 +1,156 @@
 #include "Runtime/GUI/GUIStyle.h"
 
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
+#include "External/shaderlab/Library/FastPropertyName.h"
+#include "External/shaderlab/Library/PropertySheet.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
+#include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/Camera/DrawGUITexture.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheetTextures.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 namespace Mirel
 {
+
+namespace
+{
+
+const float kTabSize = 16.0f;
+const int kClipTextureSize = 16;
+
+struct GUIResources
+{
+    PPtr<Texture2D> clipTexture;
+    PPtr<Material> blend, text, blit;
+    PPtr<Font> builtinFont;
+};
+
+GUIResources& Resources()
+{
+    static GUIResources resources;
+    return resources;
+}
+
+// Managed styles free their records from the runtime's finalizer thread.
+struct LiveStyleSet
+{
+    std::mutex mutex;
+    std::unordered_set<const GUIStyle*> styles;
+};
+
+LiveStyleSet& LiveStyles()
+{
+    static LiveStyleSet live;
+    return live;
+}
+
+float Snap(float value)
+{
+    return std::floor(value + 0.5f);
+}
+
+float Clamp01(float value)
+{
+    return std::min(std::max(value, 0.0f), 1.0f);
+}
+
+Rectf Intersect(const Rectf& a, const Rectf& b)
+{
+    const float x = std::max(a.x, b.x);
+    const float y = std::max(a.y, b.y);
+    const float right = std::min(a.x + a.width, b.x + b.width);
+    const float bottom = std::min(a.y + a.height, b.y + b.height);
+    return Rectf(x, y, std::max(right - x, 0.0f), std::max(bottom - y, 0.0f));
+}
+
+void ClipTexel(uint8_t* texel, int x, int y, int width, int height)
+{
+    const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+    texel[0] = edge ? 0 : 255;
+}
+
+// A material of a built-in GUI shader whose "_GUIClipTexture" samples the
+// clip texture at the eye-space position through the clip matrix.
+Material* MakeClipMaterial(PPtr<Material>& slot, const char* shaderName)
+{
+    if (Material* material = slot)
+        return material;
+    Shader* shader = GetBuiltinResourceTable().GetResource<Shader>(shaderName);
+    if (!shader)
+        return nullptr;
+    Material* material = Material::CreateMaterial(*shader, 13);
+    Texture2D* clipTexture = InitializeGUIClipTexture();
+    if (ShaderLab::TexEnv* environment =
+            ShaderLab::SetSheetTexture(material->GetProperties(), GetPropertyID("_GUIClipTexture"), clipTexture))
+    {
+        environment->SetMatrixProperty(GetPropertyID("_GUIClipTextureMatrix"));
+        environment->SetTexGen(ShaderLab::kTexGenEyeLinear);
+    }
+    slot = PPtr<Material>(material);
+    return material;
+}
+
+ColorRGBA32 ToDrawColor(ColorRGBAf color, bool halveAlpha)
+{
+    if (halveAlpha)
+        color.a *= 0.5f;
+    return color.ToColorRGBA32();
+}
+
+void DrawWhiteRect(const Rectf& rect, const ColorRGBAf& color)
+{
+    Material* material = GetGUIBlendMaterial();
+    Texture2D* white = GetBuiltinWhiteTexture();
+    if (!material || !white)
+        return;
+    DrawGUITexture(rect, white, Rectf(0, 0, 1, 1), 0, 0, 0, 0, color.ToColorRGBA32(), material);
+}
+
+void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf& color)
+{
+    Material* material = GetGUITextMaterial();
+    Font* font = generator.GetFont();
+    if (!material || !font)
+        return;
+    Texture* texture = font->GetTexture();
+    if (!texture)
+        if (Material* fontMaterial = font->GetDefaultMaterial())
+            texture = fontMaterial->GetTexture(GetPropertyID("_MainTex"));
+    material->SetColor(GetPropertyID("_Color"), color);
+    material->SetTexture(GetPropertyID("_MainTex"), texture);
+
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    const Vector2f offset = generator.GetTextOffset(rect);
+    const float k = font->GetPixelScale();
+    Matrix4x4f view;
+    view.SetScale(Vector3f(1.0f / k, 1.0f / k, 1.0f));
+    view.Get(0, 3) = offset.x;
+    view.Get(1, 3) = offset.y;
+    device.SetViewMatrix(view);
+    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+        if (const ChannelAssigns* channels = material->SetPass(pass))
+            generator.Render(*channels);
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+}
+
+} // namespace
 
 GUIDrawingState& GetGUIDrawingState()
 {
@@ -48,6 +195,506 @@ void SetGUIClipRect(const Rectf& rect)
 const Rectf& GetGUIClipRect()
 {
     return GetGUIDrawingState().clipRect;
+}
+
+Texture2D* InitializeGUIClipTexture()
+{
+    GUIResources& resources = Resources();
+    if (Texture2D* texture = resources.clipTexture)
+        return texture;
+    Texture2D* texture =
+        CreateBuiltinTexture2D(kClipTextureSize, kClipTextureSize, kTexFormatAlpha8, &ClipTexel, false);
+    if (!texture)
+        return nullptr;
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->SetWrapMode(kTexWrapClamp);
+    resources.clipTexture = PPtr<Texture2D>(texture);
+    if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
+        ShaderLab::SetSheetTexture(*global, GetPropertyID("_GUIClipTexture"), texture);
+    return texture;
+}
+
+Material* GetGUIBlendMaterial()
+{
+    return MakeClipMaterial(Resources().blend, "Internal-GUITextureClip.shader");
+}
+
+Material* GetGUITextMaterial()
+{
+    return MakeClipMaterial(Resources().text, "Internal-GUITextureClipText.shader");
+}
+
+Material* GetGUIBlitMaterial()
+{
+    return MakeClipMaterial(Resources().blit, "Internal-GUITextureBlit.shader");
+}
+
+void SetGUIDefaultFont(Font* font)
+{
+    if (!font)
+        font = GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
+    GetGUIDrawingState().defaultFont = PPtr<Font>(font);
+}
+
+void ResetGUIStyleResourcesForTests()
+{
+    Resources() = GUIResources();
+    GUIDrawingState& state = GetGUIDrawingState();
+    state = GUIDrawingState();
+}
+
+// --- GUIStyle ---
+
+GUIStyle::GUIStyle()
+{
+    LiveStyleSet& live = LiveStyles();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.styles.insert(this);
+}
+
+GUIStyle::~GUIStyle()
+{
+    LiveStyleSet& live = LiveStyles();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.styles.erase(this);
+}
+
+bool GUIStyle::IsLive(const GUIStyle* style)
+{
+    if (!style)
+        return false;
+    LiveStyleSet& live = LiveStyles();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    return live.styles.count(style) != 0;
+}
+
+Font* GUIStyle::GetCurrentFont() const
+{
+    if (Font* own = font)
+        return own;
+    if (Font* fallback = GetGUIDrawingState().defaultFont)
+        return fallback;
+    PPtr<Font>& builtin = Resources().builtinFont;
+    if (Font* cached = builtin)
+        return cached;
+    Font* found = GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
+    if (!found)
+    {
+        ErrorString("Couldn't load default font or font material!");
+        return nullptr;
+    }
+    builtin = PPtr<Font>(found);
+    return found;
+}
+
+bool GUIStyle::StateCounts(int state) const
+{
+    return static_cast<Texture2D*>(states[state].background) != nullptr;
+}
+
+const GUIStyleState& GUIStyle::ChooseState(bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const
+{
+    const bool enabled = GetGUIDrawingState().enabled;
+    const int base = on ? kOnNormal : kNormal;
+    const int hover = base + kHover, active = base + kActive, focused = base + kFocused;
+    int chosen = -1;
+    if (isHover && StateCounts(hover))
+        chosen = hover;
+    if (hasKeyboardFocus)
+    {
+        if (StateCounts(focused))
+            chosen = focused;
+        else if (StateCounts(hover))
+            chosen = hover;
+    }
+    if (isActive && isHover && StateCounts(active))
+        chosen = active;
+    if (!enabled)
+        chosen = kNormal;
+    if (on && !(chosen >= 0 && StateCounts(chosen) && enabled))
+        chosen = StateCounts(kOnNormal) ? kOnNormal : kNormal;
+    if (chosen < 0 || !StateCounts(chosen))
+        chosen = kNormal;
+    return states[chosen];
+}
+
+TextMeshGenerator2* GUIStyle::GetGenerator(const Rectf& position, const UTF16String& text, Texture* image)
+{
+    Font* current = GetCurrentFont();
+    if (!current)
+        return nullptr;
+    if (!wordWrap)
+        return &TextMeshGenerator2::Get(text, current, alignment, 0.0f, kTabSize, fontSize, fontStyle);
+    if (imagePosition == kImageOnly)
+        return nullptr;
+    const Rectf content = padding.Remove(position);
+    float wrapWidth = content.width;
+    if (imagePosition == kImageLeft && image)
+    {
+        const float iw = float(image->GetDataWidth());
+        const float ih = float(image->GetDataHeight());
+        if (iw > 0.0f && ih > 0.0f)
+        {
+            const float s = Clamp01(std::min(content.width / iw, content.height / ih));
+            wrapWidth -= std::floor(0.5f + s * iw);
+        }
+    }
+    // Nothing fits a box without width: lay the text out unwrapped rather
+    // than breaking before every character.
+    if (wrapWidth <= 0.0f)
+        wrapWidth = 0.0f;
+    const bool ownFont = static_cast<Font*>(font) != nullptr;
+    return &TextMeshGenerator2::Get(text, current, alignment, wrapWidth, kTabSize, ownFont ? fontSize : 0,
+                                    ownFont ? fontStyle : 0);
+}
+
+void GUIStyle::Draw(Rectf position, const UTF16String& text, Texture* image, bool isHover, bool isActive, bool on,
+                    bool hasKeyboardFocus)
+{
+    if (fixedWidth != 0.0f)
+        position.width = fixedWidth;
+    if (fixedHeight != 0.0f)
+        position.height = fixedHeight;
+    const float x = Snap(position.x), y = Snap(position.y);
+    position = Rectf(x, y, Snap(position.x + position.width) - x, Snap(position.y + position.height) - y);
+
+    const GUIStyleState& state = ChooseState(isHover, isActive, on, hasKeyboardFocus);
+    const GUIDrawingState& drawing = GetGUIDrawingState();
+    if (Texture2D* background = state.background)
+        if (Material* material = GetGUIBlendMaterial())
+            DrawGUITexture(overflow.Add(position), background, Rectf(0, 0, 1, 1), border.left, border.right, border.top,
+                           border.bottom, ToDrawColor(drawing.tint * drawing.backgroundTint, !drawing.enabled),
+                           material);
+    DrawContent(position, text, image, state);
+}
+
+void GUIStyle::DrawWithTextSelection(Rectf position, const UTF16String& text, Texture* image, bool isHover,
+                                     bool isActive, bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
+                                     int firstSelected, int lastSelected, const ColorRGBAf& cursorColor,
+                                     const ColorRGBAf& selectionColor)
+{
+    if (fixedWidth != 0.0f)
+        position.width = fixedWidth;
+    if (fixedHeight != 0.0f)
+        position.height = fixedHeight;
+    position = Rectf(Snap(position.x), Snap(position.y), Snap(position.width), Snap(position.height));
+
+    const GUIStyleState& state = ChooseState(isHover, isActive, on, hasKeyboardFocus);
+    const GUIDrawingState& drawing = GetGUIDrawingState();
+    if (Texture2D* background = state.background)
+        if (Material* material = GetGUIBlendMaterial())
+            DrawGUITexture(overflow.Add(position), background, Rectf(0, 0, 1, 1), border.left, border.right, border.top,
+                           border.bottom, ToDrawColor(drawing.tint * drawing.backgroundTint, !drawing.enabled),
+                           material);
+    if (hasKeyboardFocus)
+    {
+        if (drawSelectionAsComposition)
+        {
+            DrawComposition(position, text, image, firstSelected, lastSelected,
+                            state.textColor * drawing.tint * drawing.contentTint);
+            DrawSelection(position, text, image, lastSelected, lastSelected, cursorColor * drawing.tint);
+        }
+        else
+        {
+            const ColorRGBAf& color = firstSelected == lastSelected ? cursorColor : selectionColor;
+            DrawSelection(position, text, image, firstSelected, lastSelected, color * drawing.tint);
+        }
+    }
+    DrawContent(position, text, image, state);
+}
+
+void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* image, const GUIStyleState& state)
+{
+    const GUIDrawingState& drawing = GetGUIDrawingState();
+    const Rectf content = padding.Remove(rect);
+
+    TextMeshGenerator2* generator = nullptr;
+    Vector2f textSize(0.0f, 0.0f);
+    if (imagePosition != kImageOnly && text.length > 0)
+    {
+        generator = GetGenerator(rect, text, image);
+        if (generator)
+            textSize = Vector2f(generator->GetTextRect().width, generator->GetTextRect().height);
+    }
+
+    Vector2f imageSize(0.0f, 0.0f);
+    if (image && imagePosition != kTextOnly)
+    {
+        const float w = float(image->GetDataWidth());
+        const float h = float(image->GetDataHeight());
+        imageSize = Vector2f(w, h);
+        if (w > 0.0f && imagePosition <= kImageOnly)
+        {
+            float s;
+            if (imagePosition == kImageLeft)
+                s = Clamp01(std::min((content.width - textSize.x) / w, content.height / h));
+            else if (imagePosition == kImageAbove)
+                s = Clamp01(std::min(content.width / w, (content.height - textSize.y) / h));
+            else
+                s = std::min(std::min(content.width / w, content.height / h), 1.0f);
+            imageSize = Vector2f(Snap(s * w), Snap(s * h));
+        }
+    }
+
+    Vector2f total;
+    switch (imagePosition)
+    {
+    case kImageLeft:
+        total = Vector2f(imageSize.x + textSize.x, std::max(imageSize.y, textSize.y));
+        break;
+    case kImageAbove:
+        total = Vector2f(std::max(imageSize.x, textSize.x), imageSize.y + textSize.y);
+        break;
+    case kImageOnly:
+        total = imageSize;
+        break;
+    default:
+        total = textSize;
+        break;
+    }
+
+    static const float kFactors[9][2] = {{0, 0},    {0.5f, 0}, {1, 0},    {0, 0.5f}, {0.5f, 0.5f},
+                                         {1, 0.5f}, {0, 1.0f}, {0.5f, 1}, {1, 1}};
+    const float h = alignment >= 0 && alignment < 9 ? kFactors[alignment][0] : 0.0f;
+    const float v = alignment >= 0 && alignment < 9 ? kFactors[alignment][1] : 0.0f;
+    const float x = std::floor(content.x + (content.width - total.x) * h + contentOffset.x + 0.5f);
+    const float y = std::floor(content.y + (content.height - total.y) * v + contentOffset.y + 0.5f);
+
+    ColorRGBAf textColor = state.textColor * drawing.tint * drawing.contentTint;
+    ColorRGBAf imageColor = drawing.tint * drawing.contentTint;
+    if (!drawing.enabled)
+    {
+        textColor.a *= 0.5f;
+        imageColor.a *= 0.5f;
+    }
+
+    Rectf textRect(0, 0, 0, 0), imageRect(0, 0, 0, 0);
+    switch (imagePosition)
+    {
+    case kImageLeft:
+        imageRect = Rectf(x, y + (total.y - imageSize.y) * 0.5f, imageSize.x, imageSize.y);
+        textRect = Rectf(imageSize.x > 0.0f ? x + imageSize.x + 1.0f : x, y + (total.y - textSize.y) * 0.5f, textSize.x,
+                         textSize.y);
+        break;
+    case kImageAbove:
+        imageRect = Rectf(std::floor(x + (total.x - imageSize.x) * 0.5f + 0.5f), y, imageSize.x, imageSize.y);
+        textRect = Rectf(std::floor(x + (total.x - textSize.x) * 0.5f + 0.5f), y + imageSize.y, textSize.x, textSize.y);
+        break;
+    case kImageOnly:
+        imageRect = Rectf(std::floor(x + (total.x - imageSize.x) * 0.5f + 0.5f), y, imageSize.x, imageSize.y);
+        break;
+    default:
+        textRect = Rectf(x, y, textSize.x, textSize.y);
+        break;
+    }
+
+    const bool clip = clipping != 0 && (total.x > content.width || total.y > content.height);
+    const Rectf savedClip = GetGUIClipRect();
+    if (clip)
+        SetGUIClipRect(
+            Intersect(savedClip, Rectf(content.x + contentOffset.x + clipOffset.x,
+                                       content.y + contentOffset.y + clipOffset.y, content.width, content.height)));
+    if (generator && textRect.width > 0.0f)
+        DrawText(*generator, textRect, textColor);
+    if (image && imageRect.width > 0.0f)
+        if (Material* material = GetGUIBlendMaterial())
+            DrawGUITexture(imageRect, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, imageColor.ToColorRGBA32(), material);
+    if (clip)
+        SetGUIClipRect(savedClip);
+}
+
+void GUIStyle::DrawSelection(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,
+                             const ColorRGBAf& color)
+{
+    if (!GetGUIDrawingState().enabled)
+        return;
+    Font* current = GetCurrentFont();
+    const float lineHeight = current ? current->GetLineSpacing(fontSize) : 0.0f;
+    Rectf content = padding.Remove(position);
+    const Rectf savedClip = GetGUIClipRect();
+    if (clipping != 0)
+    {
+        content = Intersect(Rectf(content.x + contentOffset.x + clipOffset.x,
+                                  content.y + contentOffset.y + clipOffset.y, content.width, content.height),
+                            savedClip);
+        SetGUIClipRect(content);
+    }
+    auto pixel = [&](int index)
+    {
+        const Vector2f p = GetCursorPixelPosition(position, text, image, index);
+        return Vector2f(p.x - clipOffset.x, p.y - clipOffset.y);
+    };
+    if (first == last)
+    {
+        Vector2f p = pixel(first);
+        if (first == text.length && p.x >= position.x + position.width)
+            p.x -= 1.0f;
+        DrawWhiteRect(Rectf(p.x, p.y, 1.0f, lineHeight), color);
+    }
+    else
+    {
+        const Vector2f p = pixel(std::min(first, last));
+        const Vector2f q = pixel(std::max(first, last));
+        if (p.y == q.y)
+        {
+            DrawWhiteRect(Rectf(p.x, p.y, q.x - p.x + 1.0f, lineHeight), color);
+        }
+        else
+        {
+            DrawWhiteRect(Rectf(p.x, p.y, content.x + content.width - p.x, lineHeight), color);
+            DrawWhiteRect(Rectf(content.x, p.y + lineHeight, content.width, q.y - p.y - lineHeight), color);
+            if (q.x != content.x)
+                DrawWhiteRect(Rectf(content.x, q.y, q.x - content.x + 1.0f, lineHeight), color);
+        }
+    }
+    if (clipping != 0)
+        SetGUIClipRect(savedClip);
+}
+
+void GUIStyle::DrawComposition(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,
+                               const ColorRGBAf& color)
+{
+    if (!GetGUIDrawingState().enabled)
+        return;
+    Font* current = GetCurrentFont();
+    const float lineHeight = current ? current->GetLineSpacing(fontSize) : 0.0f;
+    Rectf content = padding.Remove(position);
+    const Rectf savedClip = GetGUIClipRect();
+    if (clipping != 0)
+    {
+        content = Intersect(Rectf(content.x + contentOffset.x + clipOffset.x,
+                                  content.y + contentOffset.y + clipOffset.y, content.width, content.height),
+                            savedClip);
+        SetGUIClipRect(content);
+    }
+    const float thickness = std::max(1.0f, 0.03f * lineHeight);
+    const float below = 0.95f * lineHeight - thickness;
+    Vector2f p = GetCursorPixelPosition(position, text, image, std::min(first, last));
+    Vector2f q = GetCursorPixelPosition(position, text, image, std::max(first, last));
+    p = Vector2f(p.x - clipOffset.x, p.y - clipOffset.y);
+    q = Vector2f(q.x - clipOffset.x, q.y - clipOffset.y);
+    float x = p.x, top = p.y;
+    // Bounded by the lines between p and q, also for odd line heights.
+    for (int guard = 0; top < q.y - 0.01f && lineHeight > 0.0f && guard < 100000; ++guard)
+    {
+        DrawWhiteRect(Rectf(x, top + below, content.x + content.width - x + 1.0f, thickness), color);
+        top += std::ceil(lineHeight);
+        x = content.x;
+    }
+    DrawWhiteRect(Rectf(x, top + below, q.x - x + 1.0f, thickness), color);
+    if (clipping != 0)
+        SetGUIClipRect(savedClip);
+}
+
+void GUIStyle::DrawCursor(const Rectf& position, const UTF16String& text, Texture* image, int index,
+                          const ColorRGBAf& cursorColor)
+{
+    if (!GetGUIDrawingState().enabled)
+        return;
+    Font* current = GetCurrentFont();
+    const float lineHeight = current ? current->GetLineSpacing(fontSize) : 0.0f;
+    const Vector2f p = GetCursorPixelPosition(position, text, image, index);
+    DrawWhiteRect(Rectf(p.x - clipOffset.x, p.y - clipOffset.y, 1.0f, lineHeight),
+                  cursorColor * GetGUIDrawingState().tint);
+}
+
+Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, const UTF16String& text, Texture* image, int index)
+{
+    TextMeshGenerator2* generator = GetGenerator(position, text, image);
+    if (!generator)
+        return Vector2f(0.0f, 0.0f);
+    const Vector2f p = generator->GetCursorPosition(padding.Remove(position), index);
+    return Vector2f(p.x + contentOffset.x + clipOffset.x, p.y + contentOffset.y + clipOffset.y);
+}
+
+int GUIStyle::GetCursorStringIndex(const Rectf& position, const UTF16String& text, Texture* image,
+                                   const Vector2f& point)
+{
+    TextMeshGenerator2* generator = GetGenerator(position, text, image);
+    if (!generator)
+        return 0;
+    const Vector2f local(point.x - contentOffset.x - clipOffset.x, point.y - contentOffset.y - clipOffset.y);
+    return generator->GetCursorIndex(padding.Remove(position), local);
+}
+
+Vector2f GUIStyle::CalcSize(const UTF16String& text, Texture* image)
+{
+    if (fixedWidth != 0.0f && fixedHeight != 0.0f)
+        return Vector2f(fixedWidth, fixedHeight);
+    Vector2f textSize(0.0f, 0.0f);
+    if (imagePosition != kImageOnly && text.length > 0)
+        if (TextMeshGenerator2* generator = GetGenerator(Rectf(0, 0, 0, 0), text, image))
+            textSize = Vector2f(generator->GetTextRect().width, generator->GetTextRect().height);
+    Vector2f imageSize(0.0f, 0.0f);
+    if (image)
+        imageSize = Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()));
+    Vector2f total;
+    switch (imagePosition)
+    {
+    case kImageLeft:
+        total = Vector2f(imageSize.x + textSize.x, std::max(imageSize.y, textSize.y));
+        break;
+    case kImageAbove:
+        total = Vector2f(std::max(imageSize.x, textSize.x), imageSize.y + textSize.y);
+        break;
+    case kImageOnly:
+        total = imageSize;
+        break;
+    default:
+        total = textSize;
+        break;
+    }
+    if (!image && text.length == 0 && imagePosition != kImageOnly)
+        total.y = GetLineHeight();
+    return Vector2f(fixedWidth != 0.0f ? fixedWidth : total.x + float(padding.left + padding.right),
+                    fixedHeight != 0.0f ? fixedHeight : total.y + float(padding.top + padding.bottom));
+}
+
+void GUIStyle::CalcMinMaxWidth(const UTF16String& text, Texture* image, float& minWidth, float& maxWidth)
+{
+    if (fixedWidth != 0.0f)
+    {
+        minWidth = maxWidth = fixedWidth;
+        return;
+    }
+    float width = 0.0f;
+    if (text.length > 0)
+        if (Font* current = GetCurrentFont())
+        {
+            const bool ownFont = static_cast<Font*>(font) != nullptr;
+            width = TextMeshGenerator2::Get(text, current, alignment, 0.0f, kTabSize, ownFont ? fontSize : 0,
+                                            ownFont ? fontStyle : 0)
+                        .GetTextRect()
+                        .width;
+        }
+    maxWidth = width;
+    minWidth = wordWrap ? std::min(width, 32.0f) : width;
+    if (image)
+    {
+        const float imageWidth = float(image->GetDataWidth());
+        if (imagePosition == kImageAbove)
+        {
+            minWidth = std::max(minWidth, imageWidth);
+            maxWidth = std::max(maxWidth, imageWidth);
+        }
+        else if (imagePosition == kImageOnly)
+        {
+            minWidth = maxWidth = imageWidth;
+        }
+        else if (imagePosition == kImageLeft)
+        {
+            minWidth += imageWidth;
+            maxWidth += imageWidth;
+        }
+    }
+    minWidth += float(padding.left + padding.right);
+    maxWidth += float(padding.left + padding.right);
+}
+
+float GUIStyle::GetLineHeight()
+{
+    Font* current = GetCurrentFont();
+    return current ? current->GetLineSpacing(fontSize) : 0.0f;
 }
 
 } // namespace Mirel

@@ -1,17 +1,29 @@
 #pragma once
 
-// The immediate-mode GUI's drawing state: the GUI colours and enabled flag
-// that every style drawing reads, and the device clip rectangle. Everything
-// GUI draws is multiplied by a 16 x 16 clip texture whose coordinates come
-// from the built-in matrix "_GUIClipTextureMatrix", so that what lies
-// outside the clip rectangle disappears.
+// The immediate-mode GUI's drawing: the native copy of a managed style that
+// measures and draws boxes with their background, image and text, text
+// cursors, selections and composition underlines; and the drawing state
+// every style reads (the GUI colours, enabled flag, default font and the
+// device clip rectangle). Everything GUI draws is multiplied by a 16 x 16
+// clip texture whose coordinates come from the built-in matrix
+// "_GUIClipTextureMatrix", so that what lies outside the clip rectangle
+// disappears.
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GUI/UTF16String.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Rectf.h"
+#include "Runtime/Math/Vector2f.h"
 
 namespace Mirel
 {
+
+class Font;
+class Material;
+class Texture;
+class Texture2D;
+class TextMeshGenerator2;
 
 struct GUIDrawingState
 {
@@ -20,6 +32,7 @@ struct GUIDrawingState
     ColorRGBAf backgroundTint = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     ColorRGBAf contentTint = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     Rectf clipRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    PPtr<Font> defaultFont;
 };
 GUIDrawingState& GetGUIDrawingState();
 
@@ -31,5 +44,118 @@ void SetGUIClipRect(const Rectf& rect);
 const Rectf& GetGUIClipRect();
 // The matrix SetGUIClipRect gives the clip texture for a rectangle.
 Matrix4x4f CalculateGUIClipMatrix(const Rectf& rect);
+
+// The clip texture, made once: alpha 0 on the outermost texels, 255 inside.
+Texture2D* InitializeGUIClipTexture();
+// The clipping materials, made on first use from the built-in shaders
+// "Internal-GUITextureClip.shader" (images, backgrounds, cursors and
+// selections), "Internal-GUITextureClipText.shader" (text) and
+// "Internal-GUITextureBlit.shader"; null when the shader is missing.
+Material* GetGUIBlendMaterial();
+Material* GetGUITextMaterial();
+Material* GetGUIBlitMaterial();
+// Null selects the built-in font "Arial.ttf".
+void SetGUIDefaultFont(Font* font);
+// Forgets the materials, clip texture and fonts (tests that destroy every
+// object make them again).
+void ResetGUIStyleResourcesForTests();
+
+struct GUIStyleState
+{
+    PPtr<Texture2D> background;
+    ColorRGBAf textColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+};
+
+// Four edge offsets in pixels.
+struct GUIRectOffset
+{
+    int left = 0, right = 0, top = 0, bottom = 0;
+
+    // Grows the rectangle by the offsets.
+    Rectf Add(const Rectf& r) const
+    {
+        return Rectf(r.x - left, r.y - top, r.width + left + right, r.height + top + bottom);
+    }
+    // Shrinks the rectangle by the offsets.
+    Rectf Remove(const Rectf& r) const
+    {
+        return Rectf(r.x + left, r.y + top, r.width - left - right, r.height - top - bottom);
+    }
+};
+
+class GUIStyle
+{
+public:
+    enum State
+    {
+        kNormal,
+        kHover,
+        kActive,
+        kFocused,
+        kOnNormal,
+        kOnHover,
+        kOnActive,
+        kOnFocused,
+        kStateCount
+    };
+    enum ImagePosition
+    {
+        kImageLeft = 0,
+        kImageAbove = 1,
+        kImageOnly = 2,
+        kTextOnly = 3
+    };
+
+    GUIStyle();
+    ~GUIStyle();
+    GUIStyle(const GUIStyle&) = delete;
+    GUIStyle& operator=(const GUIStyle&) = delete;
+
+    // Whether the record is a style that exists (scripts hand in addresses).
+    static bool IsLive(const GUIStyle* style);
+
+    void Draw(Rectf position, const UTF16String& text, Texture* image, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus);
+    void DrawWithTextSelection(Rectf position, const UTF16String& text, Texture* image, bool isHover, bool isActive,
+                               bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition, int firstSelected,
+                               int lastSelected, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
+    void DrawCursor(const Rectf& position, const UTF16String& text, Texture* image, int index,
+                    const ColorRGBAf& cursorColor);
+    Vector2f CalcSize(const UTF16String& text, Texture* image);
+    void CalcMinMaxWidth(const UTF16String& text, Texture* image, float& minWidth, float& maxWidth);
+    Vector2f GetCursorPixelPosition(const Rectf& position, const UTF16String& text, Texture* image, int index);
+    int GetCursorStringIndex(const Rectf& position, const UTF16String& text, Texture* image, const Vector2f& point);
+    float GetLineHeight();
+
+    // The style's font, else the default font, else the built-in one; null
+    // (with an error) when none can be found.
+    Font* GetCurrentFont() const;
+    // The state drawn for these flags.
+    const GUIStyleState& ChooseState(bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
+    // The text's layout for a box at position; null without font or text.
+    TextMeshGenerator2* GetGenerator(const Rectf& position, const UTF16String& text, Texture* image);
+
+    GUIStyleState states[kStateCount];
+    GUIRectOffset border, margin, padding, overflow;
+    PPtr<Font> font;
+    int alignment = 0;
+    bool wordWrap = false;
+    int clipping = 0;
+    int imagePosition = 0;
+    Vector2f contentOffset = Vector2f(0.0f, 0.0f);
+    Vector2f clipOffset = Vector2f(0.0f, 0.0f);
+    float fixedWidth = 0.0f;
+    float fixedHeight = 0.0f;
+    int fontSize = 0;
+    int fontStyle = 0;
+
+private:
+    void DrawContent(const Rectf& rect, const UTF16String& text, Texture* image, const GUIStyleState& state);
+    void DrawSelection(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,
+                       const ColorRGBAf& color);
+    void DrawComposition(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,
+                         const ColorRGBAf& color);
+    bool StateCounts(int state) const;
+};
 
 } // namespace Mirel

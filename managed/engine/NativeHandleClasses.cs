@@ -45,17 +45,13 @@ namespace MirelEngine
         internal IntPtr m_Keyboard;
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public partial class GUIStyle
-    {
-        internal IntPtr m_Ptr;
-    }
-
     // A GUI control-ID list over a native list record.
     [StructLayout(LayoutKind.Sequential)]
     public partial class IDList
     {
         internal IntPtr m_Ptr;
+        // The controls of the last key-down pass that take keyboard focus.
+        internal System.Collections.ArrayList m_Focusable = new System.Collections.ArrayList();
 
         public IDList(IntPtr nativeList)
         {

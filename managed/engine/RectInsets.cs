@@ -13,6 +13,7 @@ namespace MirelEngine
         internal int m_Right;
         internal int m_Top;
         internal int m_Bottom;
+        [NonSerialized]
         internal GUIStyle m_SourceStyle;
 
         public RectInsets()

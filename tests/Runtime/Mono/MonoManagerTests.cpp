@@ -375,7 +375,7 @@ TEST_F(MonoManagerTest, RequiredEngineClassesHaveTheMembersTheEngineUses)
         {"AnimationCurve", {"Init", "Cleanup"}, {"m_Ptr"}, false},
         {"Coroutine", {"ReleaseCoroutine"}, {"m_Ptr"}, false},
         {"AsyncOperation", {"InternalDestroy"}, {"m_Ptr"}, false},
-        {"GUIStyle", {"Apply", "Init", "Cleanup"}, {"m_Ptr"}, true},
+        {"GUIStyle", {"Apply", "Init", "Cleanup"}, {"m_Ptr"}, false},
         {"IDList", {".ctor/1", "Internal_SkipToControlID", "CalculateNextFromHintList", "ResetIdx"}, {"m_Ptr"}, false},
         {"iPhoneKeyboard",
          {"iPhoneKeyboard_InternalConstructorHelper", "get_text", "get_done", "Destroy"},

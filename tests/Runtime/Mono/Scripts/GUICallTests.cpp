@@ -50,6 +50,19 @@ protected:
     }
     static MonoString* S(const char* text) { return CreateManagedString(text); }
 
+    // The script of an engine class made as scripts (a skin), as the
+    // built-in resources hold it.
+    void EngineScript(const char* className)
+    {
+        MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));
+        script->SetName(className);
+        script->SetClassName(className);
+        script->SetNameSpace("MirelEngine");
+        script->SetAssemblyName("MirelEngine.dll");
+        m_Manager->RegisterScript(*script);
+        script->AwakeObject(kDidLoadFromDisk);
+    }
+
     MonoBehaviour* AddProbe(const char* name, const char* className = "GUIDepthProbe")
     {
         return AddScript(*NewGameObject(name), Script(className));
@@ -144,6 +157,122 @@ TEST_F(GUICallTest, ContentHashesCopyBufferAndDetachedLists)
     EXPECT_EQ("System.NullReferenceException: CalculateNextFromHintList accessing GUI state from destroyed "
               "monobehaviour",
               Recorded("DetachedIDList", {}));
+}
+
+TEST_F(GUICallTest, StyleSettingsReachTheNativeRecordAndAFreedRecordIsRefused)
+{
+    EXPECT_EQ("50 20 7 7", Recorded("StyleSettingsReachTheNativeRecord", {}));
+    EXPECT_EQ("System.NullReferenceException: ", Recorded("FreedStyle", {}));
+}
+
+TEST_F(GUICallTest, ButtonsFireOnAReleaseInsideOfAPressInsideAndTogglesChangeThen)
+{
+    AddProbe("probe", "GUIControlProbe");
+    Drain();
+    auto click = [&](float downX, float downY, float upX, float upY)
+    {
+        m_GUI.QueueEvent(Mouse(InputEvent::kMouseDown, downX, downY));
+        m_GUI.QueueEvent(Mouse(InputEvent::kMouseUp, upX, upY));
+        m_GUI.ProcessInputEvents();
+        m_GUI.Repaint();
+        return Drain();
+    };
+    EXPECT_EQ(click(20, 20, 30, 30), (Events{"used, then -1", "button", "repaint hot 0 same ids True"}))
+        << "a used event gives later controls -1";
+    EXPECT_EQ(click(20, 20, 300, 300), (Events{"used, then -1", "repaint hot 0 same ids True"}))
+        << "released outside: no press, the hot control cleared";
+    EXPECT_EQ(click(300, 300, 20, 20), (Events{"repaint hot 0 same ids True"})) << "pressed outside";
+    EXPECT_EQ(click(20, 70, 20, 70),
+              (Events{"used, then -1", "toggle True changed True", "repaint hot 0 same ids True"}));
+
+    // A repeat button held inside fires at each repaint, and on the release.
+    m_GUI.QueueEvent(Mouse(InputEvent::kMouseDown, 20, 120));
+    m_GUI.ProcessInputEvents();
+    m_GUI.Repaint();
+    const Events held = Drain();
+    ASSERT_EQ(3u, held.size());
+    EXPECT_EQ("repeat Repaint", held[1]);
+    m_GUI.QueueEvent(Mouse(InputEvent::kMouseUp, 20, 120));
+    m_GUI.ProcessInputEvents();
+    EXPECT_EQ(Drain(), (Events{"repeat MouseUp"}));
+}
+
+TEST_F(GUICallTest, SkinsFindStylesWithoutRegardToCaseAndCustomStylesWin)
+{
+    EngineScript("GUISkin");
+    ScriptLogCapture log;
+    EXPECT_EQ("True True True True 1 True", Recorded("SkinStyles", {}));
+    // The skin outlives the call: destroyed here, as no scene holds it.
+    std::vector<int> skins;
+    Object::FindAllDerivedObjects(kMonoBehaviourClassID, &skins);
+    for (int id : skins)
+        DestroySingleObject(Object::InstanceIDToObject(id));
+    ASSERT_EQ(1u, log.Entries().size());
+    EXPECT_NE(std::string::npos, log.Entries()[0].message.find("no such style"));
+}
+
+TEST_F(GUICallTest, TabMovesFocusAndWrapsAndShiftTabKeepsItsQuirk)
+{
+    struct Case
+    {
+        const char* probe; // control count, focused index
+        int modifiers;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"3 0", 0, "focused 1 of 3"},
+        {"3 2", 0, "focused 0 of 3"}, // wraps to the first
+        {"3 1", 1, "focused 0 of 3"},
+        {"3 0", 1, "focused 2 of 3"},
+        // Backward from the first with one control after the next: the
+        // search never recorded a last one.
+        {"2 0", 1, "focused -1 of 2 (none)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.probe);
+        GameObject* probe = NewGameObject(c.probe);
+        AddScript(*probe, Script("GUITabProbe"));
+        m_GUI.Repaint();
+        Drain();
+        InputEvent tab;
+        tab.type = InputEvent::kKeyDown;
+        tab.keyCode = 9;
+        tab.modifiers = c.modifiers;
+        m_GUI.QueueEvent(tab);
+        m_GUI.ProcessInputEvents();
+        m_GUI.Repaint();
+        EXPECT_EQ(Drain(), (Events{c.outcome}));
+        DestroyGameObject(probe);
+    }
+}
+
+TEST_F(GUICallTest, RotatingAboutAPivotKeepsThePivotAndACroppedTextureShowsItsMiddle)
+{
+    AddProbe("pivot", "GUIPivotProbe");
+    Drain();
+    m_GUI.Repaint();
+    EXPECT_EQ(Drain(), (Events{"pivot 50 60 other 50 70"}));
+    EXPECT_EQ("0.25 0 0.5 1", Recorded("CropRects", {}));
+}
+
+TEST_F(GUICallTest, TheDisabledGUINeverFiresButStillDraws)
+{
+    AddProbe("disabled", "GUIControlProbe");
+    Drain();
+    m_GUI.QueueEvent(Mouse(InputEvent::kMouseDown, 20, 20));
+    m_GUI.QueueEvent(Mouse(InputEvent::kMouseUp, 20, 20));
+    m_GUI.ProcessInputEvents();
+    m_GUI.Repaint();
+    EXPECT_EQ(Drain(), (Events{"repaint hot 0 same ids True"}));
+}
+
+TEST_F(GUICallTest, KeyboardControlTellsTheOldControlBeforeTheNewAndTheDirectSetterNeither)
+{
+    AddProbe("focus", "GUIFocusProbe");
+    Drain();
+    m_GUI.Repaint();
+    EXPECT_EQ(Drain(), (Events{"focus 9001", "lost 9001", "focus 9002", "direct 9001", "lost 9001"}));
 }
 
 } // namespace

@@ -1,0 +1,246 @@
+// A Repaint of the immediate-mode GUI on the headless Mesa context
+// (480x320): 200 styled boxes, each a bordered background with a one-line
+// label, drawn through the styles (clip stack, clipping materials, text mesh
+// cache), beside a bare OpenGL ES 1.1 program that draws the same nine-cell
+// quads and glyph quads (built once) with the same textures. Both clear,
+// draw and wait for the GPU.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/DrawGUITexture.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/TextureUploadConversions.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Shaders/DevicePassSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "benchmarks/support/BaselineRatio.h"
+#include "tests/support/BuiltinResourcesForTest.h"
+#include "tests/support/BuiltinShadersForTest.h"
+#include "tests/support/ClassRegistration.h"
+#include "tests/support/DrawableTestFont.h"
+#include "tests/support/EngineTestReset.h"
+#include "tests/support/HeadlessGLTarget.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Mirel;
+using namespace MirelTest;
+
+namespace
+{
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+constexpr int kColumns = 10;
+constexpr int kRows = 20;
+constexpr int kBorder = 2;
+
+Rectf BoxRect(int index)
+{
+    const float w = float(kWidth) / kColumns, h = float(kHeight) / kRows;
+    return Rectf(float(index % kColumns) * w, float(index / kColumns) * h, w - 1.0f, h - 1.0f);
+}
+
+std::string LabelText(int index)
+{
+    return "B" + std::to_string(index);
+}
+
+// The same quads in plain GL: each box's nine cells with the background
+// texture, then its glyphs with the font texture, in GUI pixels (y down).
+class BareBoxes
+{
+public:
+    BareBoxes()
+    {
+        std::vector<uint8_t> background(8 * 8 * 4, 200);
+        glGenTextures(2, m_Textures);
+        glBindTexture(GL_TEXTURE_2D, m_Textures[0]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        std::vector<uint8_t> glyphs(128 * 16, 255);
+        glBindTexture(GL_TEXTURE_2D, m_Textures[1]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, glyphs.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        for (int i = 0; i < kColumns * kRows; ++i)
+        {
+            const Rectf r = BoxRect(i);
+            const float border = float(kBorder), uBorder = float(kBorder) / 8.0f;
+            const float columns[4] = {r.x, r.x + border, r.x + r.width - border, r.x + r.width};
+            const float rows[4] = {r.y + r.height, r.y + r.height - border, r.y + border, r.y};
+            const float us[4] = {0, uBorder, 1 - uBorder, 1};
+            const float vs[4] = {0, uBorder, 1 - uBorder, 1};
+            std::vector<GUIVertex> vertices(16);
+            std::vector<uint16_t> indices(54);
+            WriteNineCellGrid(vertices.data(), indices.data(), columns, rows, us, vs, ColorRGBA32(255, 255, 255, 255));
+            m_Boxes.push_back(vertices);
+            m_BoxIndices.push_back(indices);
+            // Glyphs as the test font places them: 1 right of the pen, rows
+            // 2 to 10 of the 12-high line, advance 8; the label centred.
+            const std::string text = LabelText(i);
+            const float width = 8.0f * float(text.size());
+            const float x0 = std::floor(r.x + (r.width - width) * 0.5f + 0.5f);
+            const float y0 = std::floor(r.y + (r.height - 12.0f) * 0.5f + 0.5f);
+            std::vector<GUIVertex> glyphs;
+            std::vector<uint16_t> glyphIndices;
+            for (size_t c = 0; c < text.size(); ++c)
+            {
+                const float x = x0 + 8.0f * float(c) + 1.0f;
+                const float u = float(unsigned(text[c]) - 32) / 128.0f;
+                const uint16_t b = uint16_t(glyphs.size());
+                const ColorRGBA32 white(255, 255, 255, 255);
+                glyphs.push_back({Vector3f(x, y0 + 2, 0), white, u, 1});
+                glyphs.push_back({Vector3f(x + 6, y0 + 2, 0), white, u + 1.0f / 128.0f, 1});
+                glyphs.push_back({Vector3f(x + 6, y0 + 10, 0), white, u + 1.0f / 128.0f, 0});
+                glyphs.push_back({Vector3f(x, y0 + 10, 0), white, u, 0});
+                for (uint16_t k : {1, 2, 0, 2, 3, 0})
+                    glyphIndices.push_back(uint16_t(b + k));
+            }
+            m_Glyphs.push_back(glyphs);
+            m_GlyphIndices.push_back(glyphIndices);
+        }
+    }
+
+    ~BareBoxes() { glDeleteTextures(2, m_Textures); }
+
+    void Frame() const
+    {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0, kWidth, kHeight, 0, -1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        for (size_t i = 0; i < m_Boxes.size(); ++i)
+        {
+            Draw(m_Textures[0], m_Boxes[i], m_BoxIndices[i]);
+            Draw(m_Textures[1], m_Glyphs[i], m_GlyphIndices[i]);
+        }
+        glFinish();
+    }
+
+private:
+    static void Draw(GLuint texture, const std::vector<GUIVertex>& vertices, const std::vector<uint16_t>& indices)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glVertexPointer(3, GL_FLOAT, sizeof(GUIVertex), &vertices[0].position);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GUIVertex), &vertices[0].color);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GUIVertex), &vertices[0].u);
+        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    }
+
+    GLuint m_Textures[2] = {};
+    std::vector<std::vector<GUIVertex>> m_Boxes, m_Glyphs;
+    std::vector<std::vector<uint16_t>> m_BoxIndices, m_GlyphIndices;
+};
+
+void BM_GUIStyleRepaint(benchmark::State& state)
+{
+    HeadlessGLTarget target;
+    if (!target.Create(kWidth, kHeight))
+    {
+        state.SkipWithError("no headless OpenGL ES context");
+        return;
+    }
+    std::unique_ptr<GfxDeviceGLES> device(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
+    device->SetViewport(0, 0, kWidth, kHeight);
+    SetGfxDevice(device.get());
+    InstallTextureConversions();
+    ShaderLab::InstallShaderDeviceSupport();
+    RegisterClassesForTest<Texture2D, Shader, Material, ScriptMapper, Font, Mesh, TimeManager>(200);
+    InitializeBuiltinTextures();
+    InitializeBuiltinResourcesForTest();
+    const struct
+    {
+        int id;
+        const char* label;
+    } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
+    for (const auto& builtin : shaders)
+    {
+        Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.id);
+        shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
+        shader->AwakeObject(kDidLoadFromDisk);
+    }
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
+    SetManagerPtrInContext(kTimeManagerSlot, time);
+    ScreenManager* screen = new ScreenManager();
+    screen->SetSize(kWidth, kHeight);
+    SetScreenManager(screen);
+    SetGUIDefaultFont(MakeDrawableTestFont());
+    {
+        Texture2D* background = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID));
+        background->Reset();
+        background->InitTexture(8, 8, kTexFormatRGBA32, 0, 1);
+        std::memset(background->GetRawImageData(), 200, 8 * 8 * 4);
+        background->UpdateImageDataDontTouchMipmap();
+        background->SetFilterMode(kTexFilterNearest);
+        GUIStyle style;
+        style.states[GUIStyle::kNormal].background = PPtr<Texture2D>(background);
+        style.states[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 1, 1);
+        style.border = {kBorder, kBorder, kBorder, kBorder};
+        style.alignment = 4;
+        std::vector<std::vector<uint16_t>> labels;
+        for (int i = 0; i < kColumns * kRows; ++i)
+        {
+            const std::string text = LabelText(i);
+            labels.emplace_back(text.begin(), text.end());
+        }
+        BareBoxes bare;
+        MirelBench::BaselineRatio ratio;
+        for (auto _ : state)
+        {
+            time->Update();
+            TextMeshGenerator2::CollectUnused();
+            device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            InputEvent repaint;
+            repaint.type = InputEvent::kRepaint;
+            GetGUIClip().Begin(repaint, InputEvent::kRepaint);
+            for (size_t i = 0; i < labels.size(); ++i)
+                style.Draw(BoxRect(int(i)), UTF16String(labels[i].data(), int(labels[i].size())), nullptr, false, false,
+                           false, false);
+            GetGUIClip().End(InputEvent::kRepaint);
+            device->WaitForGPU();
+        }
+        device->InvalidateState();
+        ratio.Report(state, [&] { bare.Frame(); });
+        device->InvalidateState();
+    }
+    TextMeshGenerator2::Flush();
+    ResetGUIStyleResourcesForTests();
+    SetScreenManager(nullptr);
+    SetManagerPtrInContext(kTimeManagerSlot, nullptr);
+    DestroyAllObjectsForTest();
+    ResetBuiltinTexturesForTests();
+    SetGfxDevice(nullptr);
+    device.reset();
+    ResetGraphicsCapsForTests();
+}
+BENCHMARK(BM_GUIStyleRepaint)->Unit(benchmark::kMicrosecond);
+
+} // namespace
