@@ -16,8 +16,10 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLayers/FlareLayer.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
@@ -228,6 +230,9 @@ const ClassRegistration kClassRegistrations[] = {
     {Animation::kClassID, &RegisterAnimation},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
+    // Lens flares: the asset and the camera's flare layer.
+    {Flare::kClassID, &Register<Flare>},
+    {FlareLayer::kClassID, &Register<FlareLayer>},
     {HaloManager::kClassID, &Register<HaloManager>},
     {Font::kClassID, &RegisterFont},
     {NamedObject::kClassID, &Register<NamedObject>},
