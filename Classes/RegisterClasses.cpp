@@ -42,6 +42,7 @@
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -269,6 +270,9 @@ const ClassRegistration kClassRegistrations[] = {
     {HingeJoint::kClassID, &Register<HingeJoint>},
     {Joint::kClassID, &Register<Joint>},
     {NetworkView::kClassID, &Register<NetworkView>},
+    // The legacy particle emitter, abstract: its concrete shapes are not
+    // part of this player.
+    {ParticleEmitter::kClassID, &Register<ParticleEmitter>},
     {SpringJoint::kClassID, &Register<SpringJoint>},
     {NetworkManager::kClassID, &Register<NetworkManager>},
 };
