@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -135,6 +136,8 @@ void EnginePlayerDependencies::CreateEngineSingletons()
     hooks.mergeAdditiveLightmaps = MergeAdditiveLevelLightmaps;
     hooks.refreshRenderTextures = RenderTexture::ReleaseAll;
     hooks.flushTextMeshGenerator = TextMeshGenerator2::Flush;
+    hooks.updateAllParticleSystems = ParticleEmitter::UpdateAllParticleSystems;
+    hooks.reseedRandomGenerators = ReseedParticleRandomGenerators;
     SetLevelLoadHooks(hooks);
 }
 

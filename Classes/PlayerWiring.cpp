@@ -2,6 +2,10 @@
 #include "Classes/MirelViewController.h"
 #include "Runtime/Audio/AudioRigidbodyVelocity.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/GraphicsPhysicsQueries.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/ProjectSettings.h"
@@ -56,6 +60,8 @@ const PlayerSeam kPlayerSeams[] = {
     // phone platform layer
     {"SetScreenWindowRectFunction", "RegisterPlatformGLView", true},
     {"SetTouchScreenQueries", "RegisterPlatformGLView", true},
+    // graphics: lens flares and particles ask the physics scene
+    {"SetGraphicsPhysicsQueries", "InstallShellBridges", true},
     // audio
     {"SetAudioRigidbodyVelocityGetter", "InstallShellBridges", true},
     // animation
@@ -73,6 +79,30 @@ bool RigidbodyVelocity(GameObject& gameObject, Vector3f& velocity)
     if (body == nullptr)
         return false;
     velocity = body->GetVelocity();
+    return true;
+}
+
+bool HasPhysics()
+{
+    return GetPhysicsManagerPtr() != nullptr;
+}
+
+bool PhysicsRaycastAny(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask)
+{
+    PhysicsManager* physics = GetPhysicsManagerPtr();
+    return physics != nullptr && physics->RaycastAny(origin, direction, distance, layerMask);
+}
+
+bool PhysicsRaycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                    GraphicsRaycastHit& hit)
+{
+    PhysicsManager* physics = GetPhysicsManagerPtr();
+    RaycastHit native;
+    if (physics == nullptr || !physics->Raycast(origin, direction, distance, native, layerMask))
+        return false;
+    hit.point = native.point;
+    hit.normal = native.normal;
+    hit.gameObject = native.collider ? native.collider->GetGameObjectPtr() : nullptr;
     return true;
 }
 
@@ -119,6 +149,11 @@ const PlayerSeam* GetPlayerSeams(size_t& count)
 void InstallShellBridges()
 {
     SetAudioRigidbodyVelocityGetter(&RigidbodyVelocity);
+    GraphicsPhysicsQueries physics;
+    physics.hasPhysics = &HasPhysics;
+    physics.raycastAny = &PhysicsRaycastAny;
+    physics.raycast = &PhysicsRaycast;
+    SetGraphicsPhysicsQueries(physics);
     ShellOrientationQueries orientation;
     orientation.getRequestedOrientation = &RequestedOrientation;
     orientation.isOrientationAllowed = &IsOrientationAllowed;

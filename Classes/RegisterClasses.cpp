@@ -16,8 +16,10 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLayers/FlareLayer.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
@@ -40,6 +42,7 @@
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -228,6 +231,9 @@ const ClassRegistration kClassRegistrations[] = {
     {Animation::kClassID, &RegisterAnimation},
     {MonoBehaviour::kClassID, &RegisterMonoBehaviour},
     {MonoScript::kClassID, &Register<MonoScript>},
+    // Lens flares: the asset and the camera's flare layer.
+    {Flare::kClassID, &Register<Flare>},
+    {FlareLayer::kClassID, &Register<FlareLayer>},
     {HaloManager::kClassID, &Register<HaloManager>},
     {Font::kClassID, &RegisterFont},
     {NamedObject::kClassID, &Register<NamedObject>},
@@ -264,6 +270,9 @@ const ClassRegistration kClassRegistrations[] = {
     {HingeJoint::kClassID, &Register<HingeJoint>},
     {Joint::kClassID, &Register<Joint>},
     {NetworkView::kClassID, &Register<NetworkView>},
+    // The legacy particle emitter, abstract: its concrete shapes are not
+    // part of this player.
+    {ParticleEmitter::kClassID, &Register<ParticleEmitter>},
     {SpringJoint::kClassID, &Register<SpringJoint>},
     {NetworkManager::kClassID, &Register<NetworkManager>},
 };

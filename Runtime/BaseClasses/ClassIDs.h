@@ -67,6 +67,8 @@ namespace Mirel
     CLASS(MonoScript, 115)                                                                                             \
     CLASS(MonoManager, 116)                                                                                            \
     CLASS(Texture3D, 117)                                                                                              \
+    CLASS(Flare, 121)                                                                                                  \
+    CLASS(FlareLayer, 124)                                                                                             \
     CLASS(HaloManager, 127)                                                                                            \
     CLASS(Font, 128)                                                                                                   \
     CLASS(PlayerSettings, 129)                                                                                         \

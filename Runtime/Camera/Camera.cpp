@@ -6,7 +6,9 @@
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderLayers/FlareLayer.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -67,6 +69,9 @@ Camera::~Camera()
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
+    // A camera destroyed before its flare layer leaves the fade table too.
+    if (FlareManager* flares = GetFlareManagerIfExists())
+        flares->RemoveCamera(*this);
     ClearIntermediateRenderers(m_IntermediateRenderers);
     if (m_Culler)
         m_Culler->Flush();
@@ -401,7 +406,11 @@ void Camera::Render(int renderFlags)
     // more is drawn for it this frame.
     if (GetEnabled() && manager)
     {
-        // Lens flares draw here once the flare layer exists.
+        if (FlareLayer* flares = QueryComponent<FlareLayer>())
+        {
+            if (flares->GetEnabled())
+                GetFlareManager().RenderFlares();
+        }
         manager->InvokeOnRenderObjectCallbacks();
         GrabScreenForImageEffects(m_ImageFilters.GetSourceTexture());
         m_ImageFilters.DoImageFilters(

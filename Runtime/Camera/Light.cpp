@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -149,6 +151,36 @@ void Light::RefreshDerivedState()
 {
     UpdateSpotCotangent();
     UpdateHalo();
+    UpdateFlare();
+}
+
+void Light::UpdateFlare()
+{
+    Flare* flare = m_Flare;
+    if (flare && GetEnabled() && IsActive())
+    {
+        Vector3f position(0.0f, 0.0f, 0.0f);
+        const bool directional = m_Type == kLightDirectional;
+        if (Transform* transform = QueryComponent<Transform>())
+            position =
+                directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : transform->GetPosition();
+        FlareManager& flares = GetFlareManager();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings ? settings->GetFlareStrength() : 1.0f;
+        GameObject* gameObject = GetGameObjectPtr();
+        const int layer = gameObject ? gameObject->GetLayer() : 0;
+        const uint32_t layers = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+        // Colliders on layers 1 and 2 never hide a light's flare.
+        flares.UpdateFlare(m_FlareHandle, flare, position, directional, strength, m_Color * m_Intensity, layers, 6u);
+    }
+    else if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = GetFlareManagerIfExists())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void Light::UpdateHalo()
@@ -186,6 +218,7 @@ void Light::AddToManager()
     if (LightManager* manager = GetLightManagerPtr())
         m_LightRecordIndex = manager->AddLight(*this);
     UpdateHalo();
+    UpdateFlare();
 }
 
 void Light::RemoveFromManager()
@@ -202,6 +235,12 @@ void Light::RemoveFromManager()
             halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
+    if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = GetFlareManagerIfExists())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void Light::AwakeObject(int mode)
@@ -217,6 +256,7 @@ void Light::AwakeObject(int mode)
             manager->UpdateMainLight(*this);
         }
         UpdateHalo();
+        UpdateFlare();
     }
     m_GfxLightValid = false;
     RefreshDerivedState();

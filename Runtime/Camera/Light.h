@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ShadowSettings.h"
 #include "Runtime/GfxDevice/GfxLighting.h"
 #include "Runtime/Graphics/Texture.h"
@@ -17,15 +18,6 @@
 
 namespace Mirel
 {
-
-// The flare asset class is not registered in this player: a reference to
-// one is kept and never resolves.
-class Flare;
-template <>
-struct PPtrClassName<Flare>
-{
-    static const char* Get() { return "Flare"; }
-};
 
 enum LightType
 {
@@ -106,6 +98,15 @@ class Light : public Behaviour
     void UpdateHalo();
     // 0 while the light has no halo.
     int GetHaloHandle() const { return m_HaloHandle; }
+    // Brings the light's lens flare in line with its state: while its flare
+    // asset exists, it is enabled and its game object active it holds a slot
+    // in the flare manager (position or direction, colour, the render
+    // settings' flare strength); otherwise it gives the slot up.
+    void UpdateFlare();
+    // -1 while the light has no flare.
+    int GetFlareHandle() const { return m_FlareHandle; }
+    PPtr<Flare> GetFlare() const { return m_Flare; }
+    void SetFlare(PPtr<Flare> flare) { m_Flare = flare; }
 
 private:
     void CacheTransform();
@@ -134,6 +135,7 @@ private:
     float m_SpotCotangent;
     int m_LightRecordIndex;
     int m_HaloHandle = 0;
+    int m_FlareHandle = -1;
     GfxLight m_CachedGfxLight;
     bool m_GfxLightValid;
 };

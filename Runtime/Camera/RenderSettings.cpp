@@ -124,13 +124,17 @@ void RenderSettings::AwakeObject(int mode)
     SetupHaloTexture();
     if (GfxDevice* device = GetGfxDevicePtr())
         device->DisableLights(0);
-    // The halo strength may have changed: every light takes it up.
+    // The halo and flare strengths may have changed: every light takes them
+    // up.
     if ((mode & 1) == 0)
     {
         std::vector<Object*> lights;
         Object::FindAllDerivedObjectPointers(Light::kClassID, &lights);
         for (Object* light : lights)
+        {
             static_cast<Light*>(light)->UpdateHalo();
+            static_cast<Light*>(light)->UpdateFlare();
+        }
     }
 }
 

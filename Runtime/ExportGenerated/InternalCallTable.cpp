@@ -132,6 +132,7 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.GameObject::get_constantForce", GameObject_ComponentOfClass<kConstantForceClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_collider", GameObject_ComponentOfClass<kColliderClassID>),
     MIREL_ICALL("MirelEngine.GameObject::get_hingeJoint", GameObject_ComponentOfClass<kHingeJointClassID>),
+    MIREL_ICALL("MirelEngine.GameObject::get_particleEmitter", GameObject_ComponentOfClass<kParticleEmitterClassID>),
     MIREL_ICALL_METHOD("MirelEngine.GameObject::get_layer", GameObject, GetLayer),
     MIREL_ICALL_METHOD("MirelEngine.GameObject::set_layer", GameObject, SetLayer),
     MIREL_ICALL_METHOD("MirelEngine.GameObject::get_active", GameObject, IsActive),

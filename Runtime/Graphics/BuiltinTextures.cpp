@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/PropertySheetTextures.h"
 
 #include <string>
 
@@ -51,11 +52,10 @@ void BindBuiltinName(const char* name, Texture& texture)
     int index = 0;
     if (values == nullptr || !GetBuiltinTexParamIndex(name, &index))
         return;
-    values->texEnvs[index].SetTexture(texture.GetTextureID(), texture.GetDimension(), nullptr);
     int vector = 0;
-    if (GetBuiltinVectorParamIndex((std::string(name) + "_TexelSize").c_str(), &vector))
-        values->vectors[vector] = Vector4f{texture.GetTexelSizeX(), texture.GetTexelSizeY(),
-                                           float(texture.GetDataWidth()), float(texture.GetDataHeight())};
+    const bool hasTexelSize = GetBuiltinVectorParamIndex((std::string(name) + "_TexelSize").c_str(), &vector);
+    ShaderLab::SetTextureAndTexelSize(values->texEnvs[index], &texture,
+                                      hasTexelSize ? &values->vectors[vector] : nullptr);
 }
 
 void FillSlices(Texture2D& texture, int width, int height, int slices, int format, BuiltinTexelFunction function)

@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -138,6 +139,7 @@ void InstallGraphics()
     SetPlayerLoopPhase(kPhaseSceneFrameStart, &SceneFrameStart);
     SetPlayerLoopPhase(kPhaseCollectUnusedRenderTextures, &CollectUnusedRenderTextures);
     SetPlayerLoopPhase(kPhaseCollectUnusedTextMeshes, &CollectUnusedTextMeshes);
+    SetPlayerLoopPhase(kPhaseParticles, &ParticleEmitter::UpdateAllParticleSystems);
     SetPlayerLoopPhase(kPhaseUpdateDirtyRenderers, &UpdateDirtyRenderers);
     SetPlayerLoopPhase(kPhaseSkinVisibleMeshes, &SkinVisibleMeshes);
     SetPlayerLoopPhase(kPhaseRenderCameras, &RenderCameras);

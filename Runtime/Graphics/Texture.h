@@ -61,6 +61,13 @@ public:
     float GetUVScaleY() const { return m_UVScaleY; }
     float GetTexelSizeX() const { return m_TexelSizeX; }
     float GetTexelSizeY() const { return m_TexelSizeY; }
+    // A negative texel height marks a texture whose rows run top-down (a
+    // grab on a device that stores them so): a blit of it flips it.
+    void SetTexelSize(float x, float y)
+    {
+        m_TexelSizeX = x;
+        m_TexelSizeY = y;
+    }
 
     // The texture environments that bind this texture: they take up a later
     // change of its mip bias or UV scale. Freeing the texture or an

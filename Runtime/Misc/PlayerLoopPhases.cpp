@@ -32,7 +32,7 @@ const PlayerLoopPhaseRow kPhaseRows[kPlayerLoopPhaseCount] = {
     {"after behaviour update", "InstallPhysics", true},
     {"network", "InstallNetwork", true},
     {"audio", "InstallAudio", true},
-    {"particles", "empty: no particles yet", false},
+    {"particles", "InstallGraphics", true},
     {"before rendering", "empty: nothing acts just before rendering yet", false},
     {"update dirty renderers", "InstallGraphics", true},
     {"skin visible meshes", "InstallGraphics", true},

@@ -72,6 +72,30 @@ TexEnv* Bind(PropertySheet& sheet, int propertyID, Texture* texture, TextureProp
 
 } // namespace
 
+void SetTextureAndTexelSize(TexEnv& texEnv, Texture* texture, Vector4f* texelSize)
+{
+    if (!texture)
+    {
+        texEnv.SetTexture(0, 0, nullptr);
+        return;
+    }
+    texEnv.SetTexture(texture->GetTextureID(), texture->GetDimension(), nullptr);
+    texEnv.SetTextureObjectValues(texture->GetUVScaleX(), texture->GetUVScaleY(), texture->GetSettings().m_MipBias);
+    texture->AddTexEnvUser(texEnv.GetTextureUserNode());
+    const int declared = texEnv.GetDeclaredDimension();
+    if (declared != 5 && declared != texture->GetDimension())
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Error assigning %s texture to %s texture property: Dimensions must match",
+                      GetTextureDimensionName(texture->GetDimension()), GetTextureDimensionName(declared));
+        ReportLogMessage(message, 0, "External/shaderlab/Library/texenv", 318, kLogModeError, 0, 0);
+    }
+    if (texelSize)
+        *texelSize = Vector4f{texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetDataWidth()),
+                              float(texture->GetDataHeight())};
+}
+
 TexEnv* SetSheetTexture(PropertySheet& sheet, int propertyID, Texture* texture)
 {
     TextureProperty* property = nullptr;

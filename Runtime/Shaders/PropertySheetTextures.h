@@ -8,6 +8,7 @@ namespace Mirel
 {
 
 class Texture;
+struct Vector4f;
 
 namespace ShaderLab
 {
@@ -20,6 +21,12 @@ TexEnv* SetSheetTexture(PropertySheet& sheet, int propertyID, Texture* texture);
 // degrees) before the vectors are filled.
 TexEnv* SetSheetTextureWithPlacement(PropertySheet& sheet, int propertyID, Texture* texture, float scaleX, float scaleY,
                                      float offsetX, float offsetY, float pivotX, float pivotY, float rotation);
+
+// Binds the texture (nothing for null) into the environment, which from then
+// on follows the texture's mip bias and UV scale; a texture whose dimension
+// differs from the declared one (other than "any") is reported and bound
+// anyway. With a vector, writes the texture's texel size and size into it.
+void SetTextureAndTexelSize(TexEnv& texEnv, Texture* texture, Vector4f* texelSize);
 
 } // namespace ShaderLab
 } // namespace Mirel

@@ -207,6 +207,13 @@ namespace MirelEngine
             get;
         }
 
+        // The game object's particle emitter, or null.
+        public extern ParticleEmitter particleEmitter
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         public extern Animation animation
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

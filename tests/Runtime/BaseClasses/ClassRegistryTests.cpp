@@ -81,6 +81,8 @@ const ClassEntry kEngineClasses[] = {
     {115, "MonoScript", 49, false},
     {116, "MonoManager", 6, false},
     {117, "Texture3D", 27, false},
+    {121, "Flare", 130, false},
+    {124, "FlareLayer", 8, false},
     {127, "HaloManager", 3, false},
     {128, "Font", 130, false},
     {129, "PlayerSettings", 6, false},

@@ -308,7 +308,7 @@ public:
     std::vector<std::vector<float>> vertices;
 };
 
-TEST(BlitQuad, CornersAndTextureCoordinatesOfTheFullScreenQuad)
+TEST(BlitQuad, CornersAndTextureCoordinatesOfTheFullScreenQuadWithAndWithoutFlip)
 {
     ImmediateRecordingDevice device;
     SetGfxDevice(&device);
@@ -328,6 +328,15 @@ TEST(BlitQuad, CornersAndTextureCoordinatesOfTheFullScreenQuad)
                       {0, 0, 0.1f, 0, 0}, {0, 1, 0.1f, 0, 1}, {1, 1, 0.1f, 1, 1}, {1, 0, 0.1f, 1, 0}}),
                   device.vertices);
         EXPECT_EQ(source, material->GetTexture(GetPropertyID("_MainTex"))) << "the source is the material's _MainTex";
+
+        // A source whose texel height is negative is drawn upside down: the
+        // texture's bottom row at the top of the target.
+        device.vertices.clear();
+        source->SetTexelSize(source->GetTexelSizeX(), -source->GetTexelSizeY());
+        ImageFilters::Blit(source, nullptr, material, 0);
+        EXPECT_EQ((std::vector<std::vector<float>>{
+                      {0, 0, 0.1f, 0, 1}, {0, 1, 0.1f, 0, 0}, {1, 1, 0.1f, 1, 0}, {1, 0, 0.1f, 1, 1}}),
+                  device.vertices);
         RenderTexture::ResetForTests();
     }
     SetGfxDevice(nullptr);

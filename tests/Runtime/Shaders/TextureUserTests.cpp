@@ -13,10 +13,12 @@
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/EngineTestReset.h"
 #include "tests/support/HeadlessGLTarget.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,50 @@ TEST_F(TextureUserTest, FreeingEitherSideFirstLeavesNoLink)
     EXPECT_TRUE(kept->GetTexEnvUsers().empty());
     kept->GetSettings().m_MipBias = 1.0f;
     kept->ApplySettings();
+}
+
+// The device's built-in textures are bound this way: the texel size and size
+// go to the vector beside the environment.
+TEST_F(TextureUserTest, SetTextureAndTexelSizeBindsFillsTheVectorAndReportsAWrongDimension)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(8, 2, kTexFormatRGBA32, 0, 1));
+    texture->GetSettings().m_MipBias = 0.5f;
+    texture->ApplySettings();
+
+    ShaderLab::TexEnv texEnv;
+    Vector4f texelSize{0, 0, 0, 0};
+    {
+        LogCapture log;
+        ShaderLab::SetTextureAndTexelSize(texEnv, texture, &texelSize);
+        EXPECT_TRUE(log.Messages().empty()) << "a declared dimension of any takes every texture";
+    }
+    EXPECT_EQ(texture->GetTextureID(), texEnv.GetAssignedTextureID());
+    EXPECT_EQ(0.125f, texelSize.x);
+    EXPECT_EQ(0.5f, texelSize.y);
+    EXPECT_EQ(8.0f, texelSize.z);
+    EXPECT_EQ(2.0f, texelSize.w);
+    EXPECT_EQ(0.5f, texEnv.GetMipBias());
+    EXPECT_TRUE(texEnv.IsTextureUser()) << "a later mip bias reaches it";
+
+    ShaderLab::TexEnv cube;
+    cube.SetDeclaredDimension(4);
+    {
+        LogCapture log;
+        ShaderLab::SetTextureAndTexelSize(cube, texture, nullptr);
+        ASSERT_EQ(1u, log.Messages().size());
+        EXPECT_EQ("Error assigning 2D texture to cubemap texture property: Dimensions must match",
+                  log.Messages()[0].message);
+        EXPECT_EQ("External/shaderlab/Library/texenv", log.Messages()[0].file);
+        EXPECT_EQ(318, log.Messages()[0].line);
+    }
+    EXPECT_EQ(texture->GetTextureID(), cube.GetAssignedTextureID()) << "bound anyway";
+
+    ShaderLab::SetTextureAndTexelSize(texEnv, nullptr, &texelSize);
+    EXPECT_EQ(0, texEnv.GetAssignedTextureID());
+    EXPECT_FALSE(texEnv.IsTextureUser());
+    ShaderLab::SetTextureAndTexelSize(cube, nullptr, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // The legacy particle emitter of a game object.
+    public class ParticleEmitter : Component
+    {
+    }
+}
