@@ -109,48 +109,43 @@ void NetworkManager::SetSendRate(float rate)
     m_Sendrate = rate > 0.0f ? rate : 1.0f;
 }
 
+void NetworkManager::NetworkReport(int minimumLevel, LogMode mode, Object* context, const char* format, va_list args)
+{
+    if (m_DebugLevel < minimumLevel)
+        return;
+    MIREL_LOG_REPORT(VFormat(format, args), mode, context ? context->GetInstanceID() : 0);
+}
+
 void NetworkManager::NetworkError(Object* context, const char* format, ...)
 {
-    if (m_DebugLevel < 0)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    NetworkReport(0, kLogModeError, context, format, args);
     va_end(args);
-    ErrorStringObject(text, context);
 }
 
 void NetworkManager::NetworkWarning(Object* context, const char* format, ...)
 {
-    if (m_DebugLevel < 0)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    NetworkReport(0, kLogModeError, context, format, args);
     va_end(args);
-    ErrorStringObject(text, context);
 }
 
 void NetworkManager::NetworkInfo(Object* context, const char* format, ...)
 {
-    if (m_DebugLevel < 1)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    NetworkReport(1, kLogModeInfo, context, format, args);
     va_end(args);
-    MIREL_LOG_REPORT(text, kLogModeInfo, context ? context->GetInstanceID() : 0);
 }
 
 void NetworkManager::NetworkLog(Object* context, const char* format, ...)
 {
-    if (m_DebugLevel < 2)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    NetworkReport(2, kLogModeInfo, context, format, args);
     va_end(args);
-    MIREL_LOG_REPORT(text, kLogModeInfo, context ? context->GetInstanceID() : 0);
 }
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)

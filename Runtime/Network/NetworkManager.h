@@ -26,7 +26,9 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/ListNode.h"
+#include "Runtime/Utilities/LogAssert.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -183,6 +185,10 @@ class NetworkManager : public GlobalGameManager
     void NetworkLog(Object* context, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
+    // The one body of the four logging helpers: reports in the mode when
+    // the debug level reaches the minimum.
+    void NetworkReport(int minimumLevel, LogMode mode, Object* context, const char* format, va_list args)
+        __attribute__((format(printf, 5, 0)));
     void HandleConnectionAccepted();
     void HandleClientInitialization(const SystemAddress& relayedClient);
     void HandleServerInitialization();

@@ -620,6 +620,37 @@ TEST_F(NetworkManagerTest, ServerThroughAFakeProxy)
     EXPECT_EQ(0, manager->GetPlayerCount());
 }
 
+// A client connecting through the proxy sends it 132 once the proxy accepts:
+// the server's address, then bits that leave the byte grid.
+TEST_F(NetworkManagerTest, ClientInitializationThroughTheProxyGolden)
+{
+    struct Case
+    {
+        const char* password;
+        std::vector<uint8_t> afterAddress;
+    };
+    const Case cases[] = {
+        // password bit 0, NAT bit 0, int32 1
+        {"", {0x00, 0x00, 0x00, 0x00, 0x40}},
+        // password bit 1, UInt32 2, "pw", NAT bit 0, int32 1
+        {"pw", {0x80, 0x00, 0x00, 0x01, 0x38, 0x3b, 0x80, 0x00, 0x00, 0x00, 0x40}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.password);
+        server.reset(new RawPeer()); // the proxy
+        ASSERT_TRUE(server->Start(4));
+        manager->SetUseProxy(true, server->Address(), "");
+        ASSERT_EQ(0, manager->ConnectToHost("10.0.0.7", 7777, c.password));
+        ASSERT_TRUE(PumpUntil([&] { return server->First(kNetProxyClientInitialization) != nullptr; }));
+        // 132, int32 1, the complement of 10.0.0.7, port 7777
+        std::vector<uint8_t> expected = {132, 0, 0, 0, 1, 0xf5, 0xff, 0xff, 0xf8, 0x1e, 0x61};
+        expected.insert(expected.end(), c.afterAddress.begin(), c.afterAddress.end());
+        EXPECT_EQ(expected, Bytes(server->First(kNetProxyClientInitialization)));
+        manager->Disconnect(0, false);
+    }
+}
+
 TEST_F(NetworkManagerTest, RelayedMessagesTakeTheirIDAfterTheAddressOrAfterATimestamp)
 {
     server.reset(new RawPeer()); // the proxy
@@ -667,6 +698,46 @@ TEST_F(NetworkManagerTest, AFloodOfUnknownMessagesIsDroppedOneErrorEach)
     ASSERT_TRUE(PumpUntil([&] { return log.Count(unhandled) == 500; }));
     EXPECT_EQ(1, manager->GetPlayerCount());
     EXPECT_EQ(1, manager->GetHighestPlayerID());
+}
+
+} // namespace
+
+namespace
+{
+
+// Each helper reports from its own debug level on, errors and warnings as
+// errors, info and log lines as plain lines, formatted with the context's ID.
+TEST_F(NetworkManagerTest, LoggingHelpersReportByDebugLevel)
+{
+    struct Case
+    {
+        int level;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {-1, {}},
+        {0, {"error 1", "warning 2"}},
+        {1, {"error 1", "warning 2", "info 3"}},
+        {2, {"error 1", "warning 2", "info 3", "log 4"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        manager->SetDebugLevel(c.level);
+        LogCapture log;
+        manager->NetworkError(manager, "error %d", 1);
+        manager->NetworkWarning(nullptr, "warning %d", 2);
+        manager->NetworkInfo(nullptr, "info %d", 3);
+        manager->NetworkLog(nullptr, "log %s", "4");
+        EXPECT_EQ(c.lines, log.All());
+        for (const CapturedLogMessage& message : log.Messages())
+        {
+            const bool error = message.message[0] == 'e' || message.message[0] == 'w';
+            EXPECT_EQ(error ? kLogModeError : kLogModeInfo, message.mode & (kLogModeError | kLogModeInfo))
+                << message.message;
+            EXPECT_EQ(message.message[0] == 'e' ? manager->GetInstanceID() : 0, message.instanceID);
+        }
+    }
 }
 
 } // namespace
