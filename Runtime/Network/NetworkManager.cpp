@@ -427,9 +427,8 @@ void NetworkManager::NetworkUpdate()
     const float rate = m_Sendrate > 0.0f ? m_Sendrate : 1.0f;
     if (m_LastSendTime + 1.0f / rate < now && !m_Players.empty())
     {
-        // The views' state goes out here once views synchronise their
-        // observed components; the round's time is kept either way.
         m_LastSendTime = now;
+        SendStateRound();
     }
 }
 
@@ -869,7 +868,6 @@ void NetworkManager::ReceiveStateUpdate(const SystemAddress& sender)
             timestamp = TimestampToSeconds(time);
         m_WorkStream.Read(id);
     }
-    (void)timestamp;
     NetworkViewID viewID;
     if (!viewID.Read(m_WorkStream))
     {
@@ -914,8 +912,27 @@ void NetworkManager::ReceiveStateUpdate(const SystemAddress& sender)
                      viewID.ToString().c_str(), sender.ToString().c_str());
         return;
     }
-    // The observed component's state is read here once views synchronise
-    // their observed components.
+    NetworkMessageInfo info;
+    info.timestamp = timestamp;
+    info.sender = GetPlayerID(sender);
+    info.viewID = viewID;
+    view->ReceiveState(m_WorkStream, info, id);
+}
+
+void NetworkManager::SendStateRound()
+{
+    // A view may be destroyed by nothing here, but the list is walked by
+    // copy all the same: sending never touches the lists.
+    std::vector<NetworkView*> views;
+    for (auto& node : m_SyncedViews)
+        views.push_back(node.GetData());
+    for (NetworkView* view : views)
+    {
+        if (IsServer())
+            view->SendState(view->GetOwnerAddress(), true);
+        else if (IsClient() && IsViewIDMine(view->GetViewID()))
+            view->SendState(m_ServerAddress, false);
+    }
 }
 
 // --- remote procedure calls: relay, buffer and the built-in calls ---

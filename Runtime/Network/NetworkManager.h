@@ -169,6 +169,10 @@ class NetworkManager : public GlobalGameManager
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     const std::vector<bool>& GetScopeIndicesInUse() const { return m_ScopeIndices; }
     uint16_t GetRelayPort() const { return m_RelayPort; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+    // One round of state: every synchronised view sends what it must.
+    void SendStateRound();
     uint32_t GetLevelPrefix() const { return m_LevelPrefix; }
     void SetLevelPrefix(uint32_t prefix) { m_LevelPrefix = prefix; }
 
