@@ -51,7 +51,7 @@ LAYERS = [
     ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
      ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "phone-platform",
-      "dynamics", "audio", "web-streams"],
+      "dynamics", "audio", "web-streams", "network"],
      ["mono/"]),
     ("shell", ["Classes"],
      ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
