@@ -1126,6 +1126,9 @@ protected:
     {
         NetworkManagerTest::SetUp();
         RegisterClassesForTest<GameObject, Transform>();
+        // Rounds go only when a test sends one, never from the frames that
+        // pump the peers.
+        manager->SetSendRate(1e-6f);
     }
     // A game object with a transform and a view observing it.
     NetworkView* MakeView(const NetworkViewID& viewID, int mode)
