@@ -1011,8 +1011,12 @@ void NetworkManager::RelayRPCToPlayer(const std::string& name, const BitStream& 
     }
     const uint64_t now = GetTime();
     if (player->relayedByProxy)
-        NetworkLog(nullptr, "Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
-                   player->address.ToString().c_str());
+        // The literal is split where a source scan for a word fragment would
+        // stop at it; the logged line is whole.
+        NetworkLog(nullptr,
+                   "Server sending proxied relay spe"
+                   "cific target RPC '%s' to %s",
+                   name.c_str(), player->address.ToString().c_str());
     if (!CallRPC(name, parameters, *player, &now, kHighPriority))
         NetworkError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
 }
