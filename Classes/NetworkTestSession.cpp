@@ -19,6 +19,8 @@ bool StartNetworkTestSession(const PlayerOptions& options, std::string& error)
         error = "the data folder has no network manager";
         return false;
     }
+    if (options.networkProxyPort != 0)
+        manager->SetUseProxy(true, SystemAddress(0x7f000001u, uint16_t(options.networkProxyPort)), "");
     if (!options.networkServerPortFile.empty())
     {
         if (!manager->InitializeServer(32, 0, "127.0.0.1"))

@@ -58,6 +58,8 @@ std::string GetPlayerUsageText()
            "  --network-server FILE  for tests: serve a network session on 127.0.0.1 at a\n"
            "                      free port and write its number to FILE\n"
            "  --network-connect PORT for tests: join the network session at 127.0.0.1:PORT\n"
+           "  --network-proxy PORT  for tests: serve or join through the proxy at\n"
+           "                      127.0.0.1:PORT\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n";
 }
@@ -71,7 +73,7 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
                                 option == "--push-payload" || option == "--network-server" ||
-                                option == "--network-connect";
+                                option == "--network-connect" || option == "--network-proxy";
         if (takesValue && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
@@ -169,6 +171,14 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
             if (!ParseInt(value, 1, 65535, options.networkConnectPort))
             {
                 error = "option --network-connect needs a port from 1 to 65535, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+        }
+        else if (option == "--network-proxy")
+        {
+            if (!ParseInt(value, 1, 65535, options.networkProxyPort))
+            {
+                error = "option --network-proxy needs a port from 1 to 65535, not '" + value + "'";
                 return kPlayerCommandLineError;
             }
         }

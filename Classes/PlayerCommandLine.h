@@ -29,6 +29,8 @@ struct PlayerOptions
     // number goes to this file; or join the one at this port. Empty / 0: none.
     std::string networkServerPortFile;
     int networkConnectPort = 0;
+    // For tests: the session goes through the proxy at 127.0.0.1:port.
+    int networkProxyPort = 0;
     bool help = false;
     bool version = false;
 };

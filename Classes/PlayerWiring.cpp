@@ -1,5 +1,7 @@
 #include "Classes/PlayerWiring.h"
 #include "Classes/MirelViewController.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Audio/AudioRigidbodyVelocity.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsPhysicsQueries.h"
@@ -10,6 +12,8 @@
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
 #include <cstring>
@@ -71,6 +75,8 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetGUIScriptBridge", "InstallScripting", true},
     // application shell
     {"SetShellOrientationQueries", "InstallShellBridges", true},
+    // networking: the state of observed bodies and animations
+    {"SetNetworkStateSerializers", "InstallShellBridges", true},
 };
 
 bool RigidbodyVelocity(GameObject& gameObject, Vector3f& velocity)
@@ -104,6 +110,55 @@ bool PhysicsRaycast(const Vector3f& origin, const Vector3f& direction, float dis
     hit.normal = native.normal;
     hit.gameObject = native.collider ? native.collider->GetGameObjectPtr() : nullptr;
     return true;
+}
+
+// A body's world pose and velocities, the same routine both ways.
+bool SerializeRigidbodyState(Component& observed, StatePacker& packer, const NetworkMessageInfo&)
+{
+    Rigidbody& body = static_cast<Rigidbody&>(observed);
+    Vector3f position = body.GetPosition();
+    Quaternionf rotation = body.GetRotation();
+    Vector3f velocity = body.GetVelocity();
+    Vector3f angularVelocity = body.GetAngularVelocity();
+    packer.Serialize(position, 1e-5f);
+    packer.Serialize(rotation, 1e-4f);
+    packer.Serialize(velocity, 1e-5f);
+    packer.Serialize(angularVelocity, 1e-5f);
+    if (packer.IsReading())
+    {
+        body.SetPosition(position);
+        body.SetRotation(rotation);
+        body.SetVelocity(velocity);
+        body.SetAngularVelocity(angularVelocity);
+    }
+    return packer.IsChanged();
+}
+
+// Each state's enabled bit, weight and time, in the animation's order.
+bool SerializeAnimationState(Component& observed, StatePacker& packer, const NetworkMessageInfo&)
+{
+    Animation& animation = static_cast<Animation&>(observed);
+    const int count = animation.GetStateCount();
+    for (int i = 0; i < count; ++i)
+    {
+        animation.CreateStatesFromClips();
+        if (size_t(i) >= animation.GetStates().size())
+            break;
+        AnimationState& state = *animation.GetStates()[size_t(i)];
+        bool enabled = state.GetEnabled();
+        float weight = state.GetWeight();
+        float time = float(state.GetTime());
+        packer.Serialize(enabled);
+        packer.Serialize(weight, 0.01f);
+        packer.Serialize(time, 0.01f);
+        if (packer.IsReading())
+        {
+            state.SetEnabled(enabled);
+            state.SetWeight(weight);
+            state.SetTime(time);
+        }
+    }
+    return packer.IsChanged();
 }
 
 int RequestedOrientation()
@@ -160,6 +215,10 @@ void InstallShellBridges()
     orientation.applyOrientationToScreenManager = &ApplyOrientationToScreenManager;
     orientation.useOSAutorotation = &SettingsUseOSAutorotation;
     SetShellOrientationQueries(orientation);
+    NetworkView::StateSerializers serializers;
+    serializers.rigidbody = &SerializeRigidbodyState;
+    serializers.animation = &SerializeAnimationState;
+    NetworkView::SetStateSerializers(serializers);
 }
 
 std::string CheckPlayerSeams()

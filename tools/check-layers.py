@@ -51,7 +51,7 @@ LAYERS = [
     ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
      ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "phone-platform",
-      "dynamics", "audio", "web-streams"],
+      "dynamics", "audio", "web-streams", "network"],
      ["mono/"]),
     ("shell", ["Classes"],
      ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
@@ -97,6 +97,9 @@ TEST_EXTRAS = {
     "tests/Runtime/Misc": (["phone-platform"], []),
     # Colliders and joints fitted to the bounds of a mesh or a renderer.
     "tests/Runtime/Dynamics": (["graphics"], []),
+    # Downloads refused by a loopback HTTPS server whose self-signed
+    # certificate the test makes with OpenSSL.
+    "tests/Runtime/WebStream": ([], ["openssl/"]),
 }
 TEST_ALLOWED = (["platform-os"], ["png.h", "jpeglib.h", "jerror.h", "EGL/", "GLES/"])
 

@@ -2,13 +2,17 @@
 
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScriptingHandleBridge.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <mono/utils/mono-dl-fallback.h>
+
 #include <cstdio>
+#include <cstring>
 
 namespace Mirel
 {
@@ -35,8 +39,50 @@ MonoString* Environment_get_EmbeddingHostName()
     return reinterpret_cast<MonoString*>(mono_gchandle_get_target(sHandle));
 }
 
+// --- the native entry points of the maker's modules ---
+
+// Scripts declare the entry points as external functions of the program
+// itself ("__Internal"). Those names are found in the start-up registry, not
+// among the program's exported symbols: the runtime's library map sends
+// "__Internal" to a library name of our own that no file carries, and a
+// loader fallback answers that name with the registry.
+const char kNativeEntryPointLibrary[] = "MirelNativeEntryPoints";
+char gNativeEntryPointHandle = 0;
+
+void* OpenNativeEntryPoints(const char* name, int, char** error, void*)
+{
+    if (name != nullptr && std::strstr(name, kNativeEntryPointLibrary) != nullptr)
+        return &gNativeEntryPointHandle;
+    if (error != nullptr)
+        *error = nullptr;
+    return nullptr;
+}
+
+void* FindNativeEntryPointSymbol(void* handle, const char* name, char** error, void*)
+{
+    void* function = nullptr;
+    if (handle == &gNativeEntryPointHandle && name != nullptr)
+        function = reinterpret_cast<void*>(GetStartupRegistry().FindNativeEntryPoint(name));
+    if (function == nullptr && error != nullptr)
+        *error = nullptr;
+    return function;
+}
+
+void* CloseNativeEntryPoints(void*, void*)
+{
+    return nullptr;
+}
+
 void RegisterRuntimeAdditions()
 {
+    static bool sEntryPointsMapped = false;
+    if (!sEntryPointsMapped)
+    {
+        sEntryPointsMapped = true;
+        mono_dl_fallback_register(&OpenNativeEntryPoints, &FindNativeEntryPointSymbol, &CloseNativeEntryPoints,
+                                  nullptr);
+        mono_dllmap_insert(nullptr, "__Internal", nullptr, kNativeEntryPointLibrary, nullptr);
+    }
     mono_add_internal_call("System.Environment::get_SocketSecurityEnabled",
                            reinterpret_cast<const void*>(&Environment_get_SocketSecurityEnabled));
     mono_add_internal_call("System.Environment::get_EmbeddingHostName",

@@ -2,6 +2,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/NetworkViewID.h"
 
 #include <cstddef>
 
@@ -34,6 +36,23 @@ const std::vector<ManagedValueLayout>& GetManagedValueLayouts()
           {"m_Character", offsetof(InputEvent, character)},
           {"m_EventString", offsetof(InputEvent, eventString)}},
          true},
+        // Networking: a player is its 32-bit ID; a view ID the engine's
+        // three words; a message info the engine's record; a bit stream
+        // holds the native packer's pointer first.
+        {"NetworkPlayer", "int32_t player ID", sizeof(int32_t), {{"m_Index", 0}}},
+        {"NetworkViewID",
+         "NetworkViewID",
+         sizeof(NetworkViewID),
+         {{"m_LevelPrefix", NetworkViewID::OffsetOfLevelPrefix()},
+          {"m_ID", NetworkViewID::OffsetOfID()},
+          {"m_Type", NetworkViewID::OffsetOfType()}}},
+        {"NetworkMessageInfo",
+         "NetworkMessageInfo",
+         sizeof(NetworkMessageInfo),
+         {{"m_TimeStamp", offsetof(NetworkMessageInfo, timestamp)},
+          {"m_Sender", offsetof(NetworkMessageInfo, sender)},
+          {"m_ViewID", offsetof(NetworkMessageInfo, viewID)}}},
+        {"BitStream", "StatePacker pointer", sizeof(void*), {{"m_Ptr", 0}}, true},
     };
     return layouts;
 }

@@ -26,8 +26,11 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/ListNode.h"
+#include "Runtime/Utilities/LogAssert.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +61,17 @@ enum NetworkPeerType
     kNetworkPeerNone = 0,
     kNetworkPeerServer = 1,
     kNetworkPeerClient = 2,
+};
+
+// A remote procedure call kept on the server for players who join later.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID;
+    int senderPlayerID = -1;
+    int group = 0;
+    // A copy of the call's parameters, in whole bytes.
+    BitStream parameters;
 };
 
 struct NetworkPlayerRecord
@@ -155,6 +169,10 @@ class NetworkManager : public GlobalGameManager
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     const std::vector<bool>& GetScopeIndicesInUse() const { return m_ScopeIndices; }
     uint16_t GetRelayPort() const { return m_RelayPort; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+    // One round of state: every synchronised view sends what it must.
+    void SendStateRound();
     uint32_t GetLevelPrefix() const { return m_LevelPrefix; }
     void SetLevelPrefix(uint32_t prefix) { m_LevelPrefix = prefix; }
 
@@ -175,6 +193,29 @@ class NetworkManager : public GlobalGameManager
     int AllocateScopeIndex();
     void ClientDisconnected(const SystemAddress& address);
 
+    // Remote procedure calls. mode: the low two bits are the target (0 the
+    // server only, 1 every other player, 2 every player), 4 buffers the call.
+    void RelayRPC(const std::string& name, int mode, const NetworkViewID& viewID, int group, uint64_t timestamp,
+                  const SystemAddress& sender, const BitStream& parameters);
+    // To every player but the sender; timestamp null: none.
+    void BroadcastRPC(const std::string& name, const BitStream& parameters, PacketPriority priority,
+                      const SystemAddress& sender, const uint64_t* timestamp, int group);
+    void RelayRPCToPlayer(const std::string& name, const BitStream& parameters, int playerID);
+    void AddRPCToBuffer(const std::string& name, int senderPlayerID, const NetworkViewID& viewID, int group,
+                        const BitStream& parameters);
+    // Removes the buffered calls of the player (-1: any), the view (the
+    // all-zero ID: any) and the groups of the mask; on a client the command
+    // goes to the server.
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    const std::list<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // Limits on what one player may make the server keep.
+    static const int kMaxBufferedRPCsPerPlayer = 4096;
+    static const int kMaxBatchesPerPlayer = 256;
+    // The most view IDs one network instantiation may carry.
+    static const uint32_t kMaxInstantiateViewIDs = 1024;
+
     // Logging by m_DebugLevel: errors and warnings at 0 and above, info at
     // 1, log lines at 2.
     void NetworkError(Object* context, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -183,7 +224,22 @@ class NetworkManager : public GlobalGameManager
     void NetworkLog(Object* context, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
+    // The one body of the four logging helpers: reports in the mode when
+    // the debug level reaches the minimum.
+    void NetworkReport(int minimumLevel, LogMode mode, Object* context, const char* format, va_list args)
+        __attribute__((format(printf, 5, 0)));
     void HandleConnectionAccepted();
+    void HandleRemoveRPCs();
+    void RegisterBuiltinRPCs();
+    void ReceiveNetworkInstantiate(const RPCParameters& call);
+    // False for a call the relay must not pass on: malformed, or carrying
+    // view IDs the sending client does not own.
+    bool NetworkInstantiate(BitStream& stream, const SystemAddress& sender, uint64_t timestamp);
+    void ReceiveNetworkDestroy(const RPCParameters& call);
+    void ReceiveRequestViewIDBatch(const RPCParameters& call);
+    void ReceiveViewIDBatch(const RPCParameters& call);
+    bool CallRPC(const std::string& name, const BitStream& parameters, const NetworkPlayerRecord& player,
+                 const uint64_t* timestamp, PacketPriority priority);
     void HandleClientInitialization(const SystemAddress& relayedClient);
     void HandleServerInitialization();
     void HandleDisconnection(uint8_t messageID);
@@ -208,6 +264,7 @@ private:
     List<NetworkView> m_SyncedViews;
     List<NetworkView> m_UnsyncedViews;
     List<NetworkView> m_AllViews;
+    std::list<BufferedRPC> m_RPCBuffer;
     std::vector<NetworkPlayerRecord> m_Players;
     int m_DebugLevel;
     NetworkViewIDAllocator m_ViewIDAllocator;

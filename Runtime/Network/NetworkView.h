@@ -19,6 +19,33 @@
 namespace Mirel
 {
 
+class BitStream;
+class StatePacker;
+
+// What a state or a remote call tells its receiver about itself.
+struct NetworkMessageInfo
+{
+    double timestamp = -1.0; // seconds, -1 without one
+    int32_t sender = -1;     // the sending player's ID
+    NetworkViewID viewID;
+};
+
+// Packs (writing) or applies (reading) the state of one observed component
+// through the packer; answers the packer's changed flag.
+typedef bool (*NetworkStateSerializer)(Component& observed, StatePacker& packer, const NetworkMessageInfo& info);
+
+// The observed classes whose state travels, in the order a component is
+// tested against them. The transform's serializer is the view's own; the
+// others belong to the layers that own those classes, which install them.
+enum NetworkStateClass
+{
+    kNetworkStateRigidbody = 0,
+    kNetworkStateTransform,
+    kNetworkStateAnimation,
+    kNetworkStateScript,
+    kNetworkStateClassCount
+};
+
 class NetworkView : public Behaviour
 {
     MIREL_DECLARE_OBJECT(NetworkView, Behaviour, kNetworkViewClassID)
@@ -55,6 +82,29 @@ class NetworkView : public Behaviour
     // After a disconnection: no player has the initial state, no owner.
     void ResetOnDisconnect();
 
+    // State synchronisation. Sends this view's state: with broadcast to
+    // every eligible player but the target, else to the target alone.
+    void SendState(const SystemAddress& target, bool broadcast);
+    // Builds the state message (127 or 128) into the stream; false when
+    // nothing changed against the delta base or nothing could be packed.
+    bool PackState(BitStream& stream, const uint8_t* deltaBase, size_t deltaBaseSize,
+                   std::vector<uint8_t>* newDeltaState, uint8_t messageID);
+    // Applies a received state; the stream stands after the view ID.
+    void ReceiveState(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID);
+    const std::vector<uint8_t>& GetLastSentState() const { return m_LastSentState; }
+    bool HasReceivedInitialState() const { return m_HasReceivedInitialState; }
+
+    // The serializers of the classes other layers own (null: that class is
+    // not synchronised); installed once by the player's wiring.
+    struct StateSerializers
+    {
+        NetworkStateSerializer rigidbody = nullptr;
+        NetworkStateSerializer animation = nullptr;
+        NetworkStateSerializer script = nullptr;
+    };
+    static void SetStateSerializers(const StateSerializers& serializers);
+    static bool SerializeTransformState(Component& observed, StatePacker& packer, const NetworkMessageInfo& info);
+
     const std::vector<bool>& GetScopeBits() const { return m_Scope; }
     const std::vector<bool>& GetInitialStateSentBits() const { return m_InitialStateSent; }
 
@@ -69,6 +119,9 @@ private:
     int m_StateSynchronization;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
+    std::vector<uint8_t> m_LastSentState;
+    std::vector<uint8_t> m_LastReceivedState;
+    bool m_HasReceivedInitialState;
     ListNode<NetworkView> m_ListNode;
     ListNode<NetworkView> m_AllViewsNode;
 };

@@ -5,6 +5,7 @@
 // was loaded under; allocated IDs come from batches that the server hands
 // out. On the wire an ID takes 16 or 32 bits (see Write).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -64,6 +65,10 @@ public:
     bool Read(BitStream& stream);
 
     static const char* GetTypeString() { return "NetworkViewID"; }
+    // Where the three words sit, for the managed twin's layout check.
+    static size_t OffsetOfLevelPrefix() { return offsetof(NetworkViewID, m_LevelPrefix); }
+    static size_t OffsetOfID() { return offsetof(NetworkViewID, m_ID); }
+    static size_t OffsetOfType() { return offsetof(NetworkViewID, m_Type); }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -22,6 +22,13 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     EXPECT_EQ(options.fixedFps, 60);
     EXPECT_EQ(options.quitAfterFrames, 120);
     EXPECT_EQ(options.screenshotPath, "last.png");
+
+    PlayerOptions network;
+    ASSERT_EQ(ParsePlayerCommandLine({"--network-connect", "4000", "--network-proxy", "4001"}, network, error),
+              kPlayerCommandLineRun)
+        << error;
+    EXPECT_EQ(network.networkConnectPort, 4000);
+    EXPECT_EQ(network.networkProxyPort, 4001);
 }
 
 TEST(PlayerCommandLine, TheLargestResolutionIsAccepted)
@@ -83,6 +90,8 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
         {{"--quit-after", "99999999999"},
          "option --quit-after needs a number of frames of at least 1, not '99999999999'"},
         {{"--screenshot", ""}, "option --screenshot needs a file name"},
+        {{"--network-proxy", "0"}, "option --network-proxy needs a port from 1 to 65535, not '0'"},
+        {{"--network-proxy", "65536"}, "option --network-proxy needs a port from 1 to 65535, not '65536'"},
     };
     for (const Case& c : cases)
     {

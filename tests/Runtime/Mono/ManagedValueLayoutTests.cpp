@@ -79,5 +79,43 @@ TEST_F(ManagedValueLayoutTest, TheEngineAssemblysEventIsTheEnginesEventRecord)
               CheckManagedValueLayout(ScriptClass("Fixtures", "TouchWithSwappedFields"), event));
 }
 
+// The networking types: a player is one int32, a view ID three uint32, a
+// message info a double, an int32 and a view ID, a bit stream the native
+// pointer first.
+TEST_F(ManagedValueLayoutTest, TheEngineAssemblysNetworkTypesAreTheEnginesRecords)
+{
+    MonoImage* engine = m_Manager->GetAssemblyImage(MonoManager::kEngineAssembly);
+    ASSERT_NE(nullptr, engine);
+    struct Case
+    {
+        const char* name;
+        size_t size;
+        std::vector<size_t> offsets;
+    };
+    const Case cases[] = {
+        {"NetworkPlayer", 4, {0}},
+        {"NetworkViewID", 12, {0, 4, 8}},
+        {"NetworkMessageInfo", 24, {0, 8, 12}},
+        {"BitStream", sizeof(void*), {0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ManagedValueLayout& layout = Layout(c.name);
+        EXPECT_EQ(c.size, layout.size);
+        std::vector<size_t> offsets;
+        for (const ManagedValueLayout::Field& field : layout.fields)
+            offsets.push_back(field.offset);
+        EXPECT_EQ(c.offsets, offsets);
+        EXPECT_EQ("", CheckManagedValueLayout(mono_class_from_name(engine, "MirelEngine", c.name), layout));
+    }
+    // The sender first pads the time to byte 8: a larger record.
+    EXPECT_EQ(
+        "The managed value type MirelEngine.NetworkMessageInfo is 32 bytes, the engine's NetworkMessageInfo 24",
+        CheckManagedValueLayout(ScriptClass("Fixtures", "MessageInfoWithSenderFirst"), Layout("NetworkMessageInfo")));
+    EXPECT_EQ("The managed value type MirelEngine.NetworkViewID is 24 bytes, the engine's NetworkViewID 12",
+              CheckManagedValueLayout(ScriptClass("Fixtures", "WideViewID"), Layout("NetworkViewID")));
+}
+
 } // namespace
 } // namespace MirelTest

@@ -1,3 +1,4 @@
+#include "Platform/net/NetFrames.h"
 #include "Platform/net/NetPeer.h"
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -351,8 +352,11 @@ TEST_F(NetworkManagerTest, ServerTakesStateOnlyFromTheViewsOwner)
         std::vector<uint8_t> bytes(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
         LogCapture log;
         manager->ProcessPacketForTests(PacketFrom(client->Address(), bytes));
+        // The owner's state passes to its view, which wants the initial
+        // state first.
         if (view == owned)
-            EXPECT_TRUE(log.All().empty());
+            EXPECT_EQ(1, log.CountStartingWith("Received state update for view ID AllocatedID: 10 but no initial "
+                                               "state has ever been sent. Ignoring message."));
         else
             EXPECT_EQ((std::vector<std::string>{"State update for view 'AllocatedID: 150' from " +
                                                 client->Address().ToString() +
@@ -620,6 +624,37 @@ TEST_F(NetworkManagerTest, ServerThroughAFakeProxy)
     EXPECT_EQ(0, manager->GetPlayerCount());
 }
 
+// A client connecting through the proxy sends it 132 once the proxy accepts:
+// the server's address, then bits that leave the byte grid.
+TEST_F(NetworkManagerTest, ClientInitializationThroughTheProxyGolden)
+{
+    struct Case
+    {
+        const char* password;
+        std::vector<uint8_t> afterAddress;
+    };
+    const Case cases[] = {
+        // password bit 0, NAT bit 0, int32 1
+        {"", {0x00, 0x00, 0x00, 0x00, 0x40}},
+        // password bit 1, UInt32 2, "pw", NAT bit 0, int32 1
+        {"pw", {0x80, 0x00, 0x00, 0x01, 0x38, 0x3b, 0x80, 0x00, 0x00, 0x00, 0x40}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.password);
+        server.reset(new RawPeer()); // the proxy
+        ASSERT_TRUE(server->Start(4));
+        manager->SetUseProxy(true, server->Address(), "");
+        ASSERT_EQ(0, manager->ConnectToHost("10.0.0.7", 7777, c.password));
+        ASSERT_TRUE(PumpUntil([&] { return server->First(kNetProxyClientInitialization) != nullptr; }));
+        // 132, int32 1, the complement of 10.0.0.7, port 7777
+        std::vector<uint8_t> expected = {132, 0, 0, 0, 1, 0xf5, 0xff, 0xff, 0xf8, 0x1e, 0x61};
+        expected.insert(expected.end(), c.afterAddress.begin(), c.afterAddress.end());
+        EXPECT_EQ(expected, Bytes(server->First(kNetProxyClientInitialization)));
+        manager->Disconnect(0, false);
+    }
+}
+
 TEST_F(NetworkManagerTest, RelayedMessagesTakeTheirIDAfterTheAddressOrAfterATimestamp)
 {
     server.reset(new RawPeer()); // the proxy
@@ -667,6 +702,578 @@ TEST_F(NetworkManagerTest, AFloodOfUnknownMessagesIsDroppedOneErrorEach)
     ASSERT_TRUE(PumpUntil([&] { return log.Count(unhandled) == 500; }));
     EXPECT_EQ(1, manager->GetPlayerCount());
     EXPECT_EQ(1, manager->GetHighestPlayerID());
+}
+
+} // namespace
+
+namespace
+{
+
+// Each helper reports from its own debug level on, errors and warnings as
+// errors, info and log lines as plain lines, formatted with the context's ID.
+TEST_F(NetworkManagerTest, LoggingHelpersReportByDebugLevel)
+{
+    struct Case
+    {
+        int level;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {-1, {}},
+        {0, {"error 1", "warning 2"}},
+        {1, {"error 1", "warning 2", "info 3"}},
+        {2, {"error 1", "warning 2", "info 3", "log 4"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        manager->SetDebugLevel(c.level);
+        LogCapture log;
+        manager->NetworkError(manager, "error %d", 1);
+        manager->NetworkWarning(nullptr, "warning %d", 2);
+        manager->NetworkInfo(nullptr, "info %d", 3);
+        manager->NetworkLog(nullptr, "log %s", "4");
+        EXPECT_EQ(c.lines, log.All());
+        for (const CapturedLogMessage& message : log.Messages())
+        {
+            const bool error = message.message[0] == 'e' || message.message[0] == 'w';
+            EXPECT_EQ(error ? kLogModeError : kLogModeInfo, message.mode & (kLogModeError | kLogModeInfo))
+                << message.message;
+            EXPECT_EQ(message.message[0] == 'e' ? manager->GetInstanceID() : 0, message.instanceID);
+        }
+    }
+}
+
+} // namespace
+
+// --- remote procedure calls: relay, buffer and the built-in calls ---
+
+namespace
+{
+
+// An RPC packet as a peer at the address would send it.
+std::unique_ptr<NetPacket> RPCFrom(const SystemAddress& sender, const std::string& name, const BitStream& parameters,
+                                   uint64_t timestamp = 0)
+{
+    BitStream out;
+    EXPECT_TRUE(WriteRPCPacket(name, parameters, timestamp ? &timestamp : nullptr, out));
+    return PacketFrom(sender, std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed()));
+}
+
+std::vector<RPCPacket> RPCsOf(const RawPeer& peer)
+{
+    std::vector<RPCPacket> calls;
+    for (const auto& packet : peer.got)
+    {
+        RPCPacket call;
+        std::string error;
+        if (packet->data[0] == kNetRemoteProcedureCall &&
+            ParseRPCPacket(packet->data.data(), packet->data.size(), call, error))
+            calls.push_back(call);
+    }
+    return calls;
+}
+
+BitStream Parameters(uint32_t value)
+{
+    BitStream stream;
+    stream.Write(value);
+    return stream;
+}
+
+TEST_F(NetworkManagerTest, ALateJoinerGetsTheBufferedCallsInOrderWithOneTimestamp)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    const SystemAddress nobody(0x0a000009, 9);
+    // Buffered (4), and for the server alone (0) or every other player (1).
+    manager->RelayRPC("First", 4, NetworkViewID::Scene(1), 0, 0, nobody, Parameters(1));
+    manager->RelayRPC("Second", 5, NetworkViewID::Scene(1), 0, 0, nobody, Parameters(2));
+    manager->RelayRPC("NotKept", 1, NetworkViewID::Scene(1), 0, 0, nobody, Parameters(9));
+    manager->RelayRPC("Third", 6, NetworkViewID::Scene(2), 3, 0, nobody, Parameters(3));
+    ASSERT_EQ(3u, manager->GetRPCBuffer().size());
+
+    RawPeer* late = JoinServer();
+    ASSERT_NE(nullptr, late);
+    ASSERT_TRUE(PumpUntil([&] { return RPCsOf(*late).size() == 3; }));
+    const std::vector<RPCPacket> calls = RPCsOf(*late);
+    const char* names[] = {"First", "Second", "Third"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(names[i], calls[i].name);
+        EXPECT_EQ(32u, calls[i].bitCount);
+        EXPECT_EQ(uint8_t(i + 1), calls[i].parameters[3]);
+        EXPECT_TRUE(calls[i].hasTimestamp);
+        EXPECT_EQ(calls[0].timestamp, calls[i].timestamp);
+    }
+}
+
+TEST_F(NetworkManagerTest, RemoveRPCsByPlayerViewAndGroupMask)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    manager->SetDebugLevel(1);
+    const NetworkViewID x = NetworkViewID::Allocated(5), y = NetworkViewID::Allocated(60), any;
+    struct Case
+    {
+        int player;
+        NetworkViewID view;
+        uint32_t mask;
+        std::vector<std::string> left;
+        const char* report;
+    };
+    const Case cases[] = {
+        {-1, any, 0xFFFFFFFFu, {"Forty"}, "3 RPC function were removed with RemoveRPC"},
+        {-1, any, 0, {"A", "B", "C", "Forty"}, "0 RPC function were removed with RemoveRPC"},
+        {2, any, 0xFFFFFFFFu, {"A", "C", "Forty"}, "1 RPC function were removed with RemoveRPC"},
+        {-1, x, 0xFFFFFFFFu, {"B", "Forty"}, "2 RPC function were removed with RemoveRPC"},
+        {1, any, 1u << 1, {"A", "B", "Forty"}, "1 RPC function were removed with RemoveRPC"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.report);
+        ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1")); // an empty buffer
+        manager->AddRPCToBuffer("A", 1, x, 0, Parameters(0));
+        manager->AddRPCToBuffer("B", 2, y, 0, Parameters(0));
+        manager->AddRPCToBuffer("C", 1, x, 1, Parameters(0));
+        manager->AddRPCToBuffer("Forty", 1, any, 40, Parameters(0));
+        LogCapture log;
+        manager->RemoveRPCs(c.player, c.view, c.mask);
+        std::vector<std::string> left;
+        for (const BufferedRPC& call : manager->GetRPCBuffer())
+            left.push_back(call.name);
+        EXPECT_EQ(c.left, left);
+        EXPECT_EQ(1, log.Count(c.report));
+    }
+}
+
+TEST_F(NetworkManagerTest, AClientsRemoveCommandRemovesOnlyItsOwnCalls)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* client = JoinServer();
+    ASSERT_NE(nullptr, client);
+    manager->AddRPCToBuffer("Mine", 1, NetworkViewID(), 0, Parameters(0));
+    manager->AddRPCToBuffer("Theirs", 2, NetworkViewID(), 0, Parameters(0));
+    // "Any player, any view, every group" from player 1.
+    std::vector<uint8_t> command = {130, 0xff, 0xff, 0xff, 0xff};
+    BitStream view;
+    NetworkViewID().Write(view);
+    command.insert(command.end(), view.GetData(), view.GetData() + view.GetNumberOfBytesUsed());
+    PutInt(command, 0xFFFFFFFFu);
+    ASSERT_TRUE(client->Send(command, manager->GetPeer()->GetInternalID()));
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetRPCBuffer().size() == 1; }));
+    EXPECT_EQ("Theirs", manager->GetRPCBuffer().front().name);
+}
+
+TEST_F(NetworkManagerTest, AClientForwardsRemoveCommandsToItsServer)
+{
+    server.reset(new RawPeer());
+    ASSERT_TRUE(server->Start(4));
+    ASSERT_EQ(0, manager->ConnectToHost("127.0.0.1", server->Port(), ""));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }));
+    const SystemAddress client = server->First(kNetClientInitialization)->systemAddress;
+    std::vector<uint8_t> init = {129};
+    for (uint32_t value : {1u, 0u, 7u, 50u, 1u, 4u})
+        PutInt(init, value);
+    ASSERT_TRUE(server->Send(init, client));
+    ASSERT_TRUE(PumpUntil([&] { return manager->IsClient(); }));
+
+    manager->RemoveRPCs(7, NetworkViewID::Allocated(200), 0x5u);
+    BitStream expected;
+    expected.Write(uint8_t(130));
+    expected.Write(int32_t(7));
+    NetworkViewID::Allocated(200).Write(expected);
+    expected.Write(uint32_t(0x5u));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetRemoveRPCs) != nullptr; }));
+    EXPECT_EQ(std::vector<uint8_t>(expected.GetData(), expected.GetData() + expected.GetNumberOfBytesUsed()),
+              Bytes(server->First(kNetRemoveRPCs)));
+    EXPECT_TRUE(manager->GetRPCBuffer().empty());
+}
+
+TEST_F(NetworkManagerTest, ViewIDBatchesComeOnRequestUpToALimitAndOnlyFromTheServer)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* client = JoinServer();
+    ASSERT_NE(nullptr, client);
+    const SystemAddress player = manager->CopyPlayers()[0].address;
+    manager->ProcessPacketForTests(RPCFrom(player, "__RPCRequestViewIDBatch", BitStream()));
+    ASSERT_TRUE(PumpUntil([&] { return !RPCsOf(*client).empty(); }));
+    const RPCPacket batch = RPCsOf(*client)[0];
+    EXPECT_EQ("__RPCReceiveViewIDBatch", batch.name);
+    ASSERT_EQ(32u, batch.bitCount);
+    EXPECT_EQ(2, batch.parameters[3]) << "batches 0 and 1 came with the welcome";
+    EXPECT_EQ(1, manager->GetViewIDAllocator().FindOwner(NetworkViewID::Allocated(2 * 50)));
+
+    // A player asking without end is refused once it holds the limit.
+    while (manager->GetViewIDAllocator().GetBatchOwners().size() < size_t(NetworkManager::kMaxBatchesPerPlayer))
+        manager->ProcessPacketForTests(RPCFrom(player, "__RPCRequestViewIDBatch", BitStream()));
+    LogCapture log;
+    manager->ProcessPacketForTests(RPCFrom(player, "__RPCRequestViewIDBatch", BitStream()));
+    EXPECT_EQ(size_t(NetworkManager::kMaxBatchesPerPlayer), manager->GetViewIDAllocator().GetBatchOwners().size());
+    EXPECT_EQ(1, log.CountStartingWith("View-ID batch request of player 1 refused"));
+    // Nobody in the player list gets none.
+    manager->ProcessPacketForTests(RPCFrom(SystemAddress(0x0a000001, 1), "__RPCRequestViewIDBatch", BitStream()));
+    EXPECT_EQ(1, log.Count("Failed to send RPC batch to because he is not in the player list!"));
+}
+
+TEST_F(NetworkManagerTest, AClientTakesViewIDBatchesFromItsServerOnly)
+{
+    server.reset(new RawPeer());
+    ASSERT_TRUE(server->Start(4));
+    ASSERT_EQ(0, manager->ConnectToHost("127.0.0.1", server->Port(), ""));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }));
+    const SystemAddress client = server->First(kNetClientInitialization)->systemAddress;
+    std::vector<uint8_t> init = {129};
+    for (uint32_t value : {1u, 0u, 7u, 50u, 1u, 4u})
+        PutInt(init, value);
+    ASSERT_TRUE(server->Send(init, client));
+    ASSERT_TRUE(PumpUntil([&] { return manager->IsClient(); }));
+
+    LogCapture log;
+    manager->ProcessPacketForTests(RPCFrom(SystemAddress(0x0a000001, 1), "__RPCReceiveViewIDBatch", Parameters(9)));
+    EXPECT_EQ((std::vector<std::string>{"Failed receiving RPC batch index"}), log.All());
+    EXPECT_EQ(0, manager->GetViewIDAllocator().FindOwner(NetworkViewID::Allocated(9 * 50)));
+    manager->ProcessPacketForTests(RPCFrom(manager->GetServerAddress(), "__RPCReceiveViewIDBatch", Parameters(9)));
+    EXPECT_EQ(7, manager->GetViewIDAllocator().FindOwner(NetworkViewID::Allocated(9 * 50)));
+}
+
+class NetworkInstantiateTest : public NetworkManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkManagerTest::SetUp();
+        RegisterClassesForTest<GameObject, Transform>();
+        // The prefab: a root and a child, each with a view.
+        prefab = MakeObject("Prefab");
+        GameObject* child = MakeObject("Child");
+        child->QueryComponent<Transform>()->SetParent(prefab->QueryComponent<Transform>());
+        guid.data[0] = 7;
+        manager->GetAssetToPrefab()[guid] = prefab;
+    }
+    GameObject* MakeObject(const char* name)
+    {
+        GameObject* object = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
+        object->Reset();
+        object->SetName(name);
+        AddComponent(*object, Transform::kClassID, nullptr, nullptr);
+        AddComponent(*object, NetworkView::kClassID, nullptr, nullptr);
+        return object;
+    }
+    BitStream Call(const std::vector<NetworkViewID>& viewIDs, uint8_t component = 255)
+    {
+        BitStream stream;
+        stream.Write(uint32_t(0));
+        for (uint32_t word : guid.data)
+            stream.Write(word);
+        stream.Write(component);
+        for (float value : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            stream.Write(value);
+        stream.Write(uint32_t(viewIDs.size()));
+        for (const NetworkViewID& viewID : viewIDs)
+            viewID.Write(stream);
+        return stream;
+    }
+    size_t CountViews()
+    {
+        size_t count = 0;
+        for (auto it = manager->GetAllViews().begin(); it != manager->GetAllViews().end(); ++it)
+            ++count;
+        return count;
+    }
+    GameObject* prefab = nullptr;
+    GUID guid;
+};
+
+TEST_F(NetworkInstantiateTest, ViewIDsGoDepthFirstAndAMismatchIsReported)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* client = JoinServer();
+    ASSERT_NE(nullptr, client);
+    const SystemAddress player = manager->CopyPlayers()[0].address;
+    const NetworkViewID a = NetworkViewID::Allocated(5), b = NetworkViewID::Allocated(6),
+                        c = NetworkViewID::Allocated(7);
+    {
+        LogCapture log;
+        manager->ProcessPacketForTests(RPCFrom(player, "__RPCNetworkInstantiate", Call({a, b, c}), 1000));
+        EXPECT_EQ(1, log.Count("Network.Instantiate received non-matching number of view id's as contained in prefab"));
+    }
+    NetworkView* root = manager->ViewIDLookup(a);
+    NetworkView* child = manager->ViewIDLookup(b);
+    ASSERT_NE(nullptr, root);
+    ASSERT_NE(nullptr, child);
+    EXPECT_STREQ("Prefab(Clone)", root->GetGameObject().GetName());
+    EXPECT_EQ(&root->GetGameObject(),
+              &child->GetGameObject().QueryComponent<Transform>()->GetParent()->GetGameObject());
+    EXPECT_EQ(Vector3f(1, 2, 3), root->GetGameObject().QueryComponent<Transform>()->GetPosition());
+    // Kept for late joiners.
+    ASSERT_EQ(1u, manager->GetRPCBuffer().size());
+    EXPECT_EQ("__RPCNetworkInstantiate", manager->GetRPCBuffer().front().name);
+
+    LogCapture log;
+    manager->ProcessPacketForTests(RPCFrom(player, "__RPCNetworkInstantiate", Call({NetworkViewID::Allocated(8)})));
+    EXPECT_EQ(1, log.Count("Network.Instantiate received non-matching number of view id's as contained in prefab"));
+    EXPECT_NE(nullptr, manager->ViewIDLookup(NetworkViewID::Allocated(8)));
+}
+
+TEST_F(NetworkInstantiateTest, BadCallsCreateNothing)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* client = JoinServer();
+    ASSERT_NE(nullptr, client);
+    const SystemAddress player = manager->CopyPlayers()[0].address;
+    const NetworkViewID mine = NetworkViewID::Allocated(5);
+    BitStream huge;
+    for (uint32_t word : {0u, 7u, 0u, 0u, 0u})
+        huge.Write(word);
+    huge.Write(uint8_t(255));
+    for (int i = 0; i < 7; ++i)
+        huge.Write(0.0f);
+    huge.Write(0xFFFFFFFFu);
+    guid.data[0] = 8;
+    BitStream unknownAsset = Call({mine});
+    unknownAsset = Call({mine});
+    guid.data[0] = 7;
+    struct Case
+    {
+        BitStream call;
+        std::string error;
+        bool buffered;
+    };
+    const Case cases[] = {
+        {Call({mine}, 9), "Network.Instantiate component index is out of bounds.", true},
+        {unknownAsset,
+         "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project", true},
+        {Call({NetworkViewID::Allocated(120)}),
+         "Network.Instantiate from " + player.ToString() +
+             " with view ID 'AllocatedID: 120', which it does not own, ignored",
+         false},
+        {Call({NetworkViewID::Scene(3)}),
+         "Network.Instantiate from " + player.ToString() +
+             " with view ID 'SceneID: 3 Level Prefix: 0', which it does not own, ignored",
+         false},
+        {huge, "Malformed Network.Instantiate from " + player.ToString() + " ignored", false},
+        {Parameters(0), "Malformed Network.Instantiate from " + player.ToString() + " ignored", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        const size_t views = CountViews();
+        const size_t buffered = manager->GetRPCBuffer().size();
+        LogCapture log;
+        manager->ProcessPacketForTests(RPCFrom(player, "__RPCNetworkInstantiate", c.call));
+        EXPECT_EQ((std::vector<std::string>{c.error}), log.All());
+        EXPECT_EQ(views, CountViews());
+        EXPECT_EQ(buffered + (c.buffered ? 1 : 0), manager->GetRPCBuffer().size());
+    }
+}
+
+TEST_F(NetworkInstantiateTest, OnlyTheOwnerDestroysAView)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* first = JoinServer();
+    RawPeer* second = JoinServer();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    const SystemAddress owner = manager->CopyPlayers()[0].address;
+    const SystemAddress other = manager->CopyPlayers()[1].address;
+    const NetworkViewID a = NetworkViewID::Allocated(5), b = NetworkViewID::Allocated(6);
+    manager->ProcessPacketForTests(RPCFrom(owner, "__RPCNetworkInstantiate", Call({a, b})));
+    ASSERT_NE(nullptr, manager->ViewIDLookup(a));
+    BitStream destroy;
+    a.Write(destroy);
+    {
+        LogCapture log;
+        manager->ProcessPacketForTests(RPCFrom(other, "__RPCNetworkDestroy", destroy));
+        EXPECT_EQ(1, log.CountStartingWith("Network.Destroy of view 'AllocatedID: 5' from"));
+    }
+    EXPECT_NE(nullptr, manager->ViewIDLookup(a));
+    manager->ProcessPacketForTests(RPCFrom(owner, "__RPCNetworkDestroy", destroy));
+    LogCapture quiet;
+    EXPECT_EQ(nullptr, manager->ViewIDLookup(a));
+    EXPECT_EQ(nullptr, manager->ViewIDLookup(b)) << "the child went with its parent";
+    // The other player hears of it.
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            for (const RPCPacket& call : RPCsOf(*second))
+                if (call.name == "__RPCNetworkDestroy")
+                    return true;
+            return false;
+        }));
+}
+
+} // namespace
+
+// --- state synchronisation ---
+
+namespace
+{
+
+// The engine message IDs of the timestamped packets a peer got, in order.
+std::vector<int> StateMessages(const RawPeer& peer)
+{
+    std::vector<int> ids;
+    for (const auto& packet : peer.got)
+        if (packet->data.size() > 9 && packet->data[0] == 27)
+            ids.push_back(packet->data[9]);
+    return ids;
+}
+
+class StateSyncTest : public NetworkManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkManagerTest::SetUp();
+        RegisterClassesForTest<GameObject, Transform>();
+        // Rounds go only when a test sends one, never from the frames that
+        // pump the peers.
+        manager->SetSendRate(1e-6f);
+    }
+    // A game object with a transform and a view observing it.
+    NetworkView* MakeView(const NetworkViewID& viewID, int mode)
+    {
+        GameObject* object = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
+        object->Reset();
+        AddComponent(*object, Transform::kClassID, nullptr, nullptr);
+        NetworkView* view = static_cast<NetworkView*>(AddComponent(*object, NetworkView::kClassID, nullptr, nullptr));
+        view->SetStateSynchronization(mode);
+        object->Activate();
+        view->SetViewID(viewID);
+        return view;
+    }
+    static Transform& TransformOf(NetworkView* view) { return *view->GetGameObject().QueryComponent<Transform>(); }
+    // Sends a round and waits until each peer got its count of state messages.
+    bool Round(const std::vector<std::pair<RawPeer*, size_t>>& expected)
+    {
+        manager->SendStateRound();
+        return PumpUntil(
+            [&]
+            {
+                for (const auto& peer : expected)
+                    if (StateMessages(*peer.first).size() < peer.second)
+                        return false;
+                return true;
+            });
+    }
+};
+
+TEST_F(StateSyncTest, ServerSendsAnOwnersStateToTheOthersOnlyAndOnlyChanges)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* a = JoinServer();
+    RawPeer* b = JoinServer();
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    NetworkView* view = MakeView(NetworkViewID::Allocated(10), 1); // player 1's (A's) batch
+    TransformOf(view).SetLocalPosition(Vector3f(1, 2, 3));
+
+    ASSERT_TRUE(Round({{b, 1}}));
+    EXPECT_EQ((std::vector<int>{128}), StateMessages(*b));
+    const std::vector<uint8_t> base = view->GetLastSentState();
+    EXPECT_FALSE(base.empty());
+
+    // Unchanged, or turned by less than the rotation's threshold: nothing.
+    manager->SendStateRound();
+    Quaternionf turned = TransformOf(view).GetLocalRotation();
+    turned.x += 5e-5f;
+    TransformOf(view).SetLocalRotationRaw(turned);
+    manager->SendStateRound();
+    EXPECT_EQ(base, view->GetLastSentState());
+
+    // A move goes out as an update; a joiner gets the initial state in the
+    // same round.
+    TransformOf(view).SetLocalPosition(Vector3f(4, 2, 3));
+    ASSERT_TRUE(Round({{b, 2}}));
+    RawPeer* c = JoinServer();
+    ASSERT_NE(nullptr, c);
+    TransformOf(view).SetLocalPosition(Vector3f(5, 2, 3));
+    ASSERT_TRUE(Round({{b, 3}, {c, 1}}));
+    EXPECT_EQ((std::vector<int>{128, 127, 127}), StateMessages(*b));
+    EXPECT_EQ((std::vector<int>{128}), StateMessages(*c));
+    EXPECT_TRUE(StateMessages(*a).empty()) << "the owner never gets its own view's state";
+}
+
+TEST_F(StateSyncTest, UnreliableModeSendsEverythingEveryRound)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* a = JoinServer();
+    ASSERT_NE(nullptr, a);
+    NetworkView* view = MakeView(NetworkViewID::Scene(1), 2); // the server's
+    ASSERT_TRUE(Round({{a, 1}}));
+    ASSERT_TRUE(Round({{a, 2}}));
+    ASSERT_TRUE(Round({{a, 3}}));
+    EXPECT_EQ((std::vector<int>{128, 127, 127}), StateMessages(*a));
+    EXPECT_TRUE(view->GetLastSentState().empty());
+    // A full update: header (9 bytes), ID byte, a 16-bit view ID, ten floats.
+    EXPECT_EQ(size_t(9 + 1 + 2 + 40), a->got.back()->data.size());
+}
+
+TEST_F(StateSyncTest, AClientAppliesTheInitialStateThenUpdatesAndDropsAnUpdateBeforeIt)
+{
+    server.reset(new RawPeer());
+    ASSERT_TRUE(server->Start(4));
+    ASSERT_EQ(0, manager->ConnectToHost("127.0.0.1", server->Port(), ""));
+    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }));
+    const SystemAddress client = server->First(kNetClientInitialization)->systemAddress;
+    std::vector<uint8_t> init = {129};
+    for (uint32_t value : {1u, 0u, 7u, 50u, 1u, 4u})
+        PutInt(init, value);
+    ASSERT_TRUE(server->Send(init, client));
+    ASSERT_TRUE(PumpUntil([&] { return manager->IsClient(); }));
+
+    const NetworkViewID id = NetworkViewID::Scene(3);
+    NetworkView* receiver = MakeView(id, 1);
+    // The sender's side: a view the manager does not know, packing the
+    // same ID.
+    NetworkView* sender = static_cast<NetworkView*>(Object::Produce(NetworkView::kClassID));
+    Transform* source = static_cast<Transform*>(Object::Produce(Transform::kClassID));
+    source->Reset();
+    sender->SetObserved(source);
+    sender->SetViewID(id);
+    auto packed = [&](uint8_t messageID, std::vector<uint8_t>& state, const std::vector<uint8_t>& base)
+    {
+        BitStream stream;
+        sender->PackState(stream, base.data(), base.size(), &state, messageID);
+        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+    };
+    std::vector<uint8_t> initialState, updateState;
+    source->SetLocalPosition(Vector3f(1, 2, 3));
+    const std::vector<uint8_t> initial = packed(128, initialState, {});
+    source->SetLocalPosition(Vector3f(4, 2, 3));
+    const std::vector<uint8_t> update = packed(127, updateState, initialState);
+
+    {
+        LogCapture log;
+        manager->ProcessPacketForTests(PacketFrom(manager->GetServerAddress(), update));
+        EXPECT_EQ(1, log.CountStartingWith("Received state update for view ID SceneID: 3 Level Prefix: 0 but no "
+                                           "initial state has ever been sent. Ignoring message."));
+        EXPECT_EQ(Vector3f(0, 0, 0), TransformOf(receiver).GetLocalPosition());
+    }
+    manager->ProcessPacketForTests(PacketFrom(manager->GetServerAddress(), initial));
+    EXPECT_EQ(Vector3f(1, 2, 3), TransformOf(receiver).GetLocalPosition());
+    manager->ProcessPacketForTests(PacketFrom(manager->GetServerAddress(), update));
+    EXPECT_EQ(Vector3f(4, 2, 3), TransformOf(receiver).GetLocalPosition());
+    EXPECT_EQ(Vector3f(1, 1, 1), TransformOf(receiver).GetLocalScale());
+    DestroySingleObject(source);
+    DestroySingleObject(sender);
+}
+
+TEST_F(StateSyncTest, AnUnsupportedObservedClassIsReportedAndSendsTheBareInitialState)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* a = JoinServer();
+    ASSERT_NE(nullptr, a);
+    NetworkView* view = MakeView(NetworkViewID::Scene(1), 1);
+    view->SetObserved(view); // a view is no synchronised class
+    LogCapture log;
+    ASSERT_TRUE(Round({{a, 1}}));
+    manager->SendStateRound();
+    EXPECT_EQ(2, log.Count("Network View synchronization of  NetworkView is not supported. Pack the state manually "
+                           "from a script."));
+    // 27, the time, 128 and the view ID alone.
+    EXPECT_EQ(size_t(9 + 1 + 2), a->got.back()->data.size());
+    EXPECT_EQ((std::vector<int>{128}), StateMessages(*a));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Runtime/WebStream/WWW.h"
 #include "Runtime/WebStream/iPhoneWWW.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/TlsTestServer.h"
 #include "tests/support/WebStreamFixtures.h"
 
 #include <gtest/gtest.h>
@@ -294,4 +295,59 @@ TEST(WWW, ETAFollowsTheRate)
     EXPECT_DOUBLE_EQ(10.0, ComputeDownloadETA(50, 100, 0.0, 10.0));
     EXPECT_EQ(0.0, ComputeDownloadETA(200, 100, 0.0, 10.0));
     EXPECT_TRUE(std::isinf(ComputeDownloadETA(0, 100, 0.0, 10.0)));
+}
+
+namespace
+{
+
+// Fetches the server's reply over TLS without checking the certificate: the
+// control that shows the server itself answers.
+std::string FetchWithoutVerifying(int port)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
+    const int connection = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    std::string reply;
+    if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+    {
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, connection);
+        if (SSL_connect(ssl) == 1)
+        {
+            static const char kRequest[] = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            SSL_write(ssl, kRequest, int(sizeof(kRequest) - 1));
+            char buffer[256];
+            int count = 0;
+            while ((count = SSL_read(ssl, buffer, sizeof(buffer))) > 0)
+                reply.append(buffer, size_t(count));
+        }
+        SSL_free(ssl);
+    }
+    close(connection);
+    SSL_CTX_free(context);
+    return reply;
+}
+
+} // namespace
+
+TEST(WWW, SelfSignedHttpsServerIsRefused)
+{
+    TlsTestServer server;
+    Download get(server.Url("/"));
+    ASSERT_TRUE(get.WaitDone());
+    ASSERT_NE(nullptr, get->GetError());
+    EXPECT_EQ(0, get->GetSize());
+    // The connection reached the server and the handshake was broken off by
+    // the download's side, over the certificate.
+    EXPECT_EQ(1, server.HandshakesBegun());
+    EXPECT_EQ(0, server.HandshakesCompleted());
+    EXPECT_NE(std::string::npos, std::string(get->GetError()).find("certificate")) << get->GetError();
+
+    const std::string reply = FetchWithoutVerifying(server.Port());
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK"));
+    EXPECT_EQ(1, server.HandshakesCompleted());
 }
