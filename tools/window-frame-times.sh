@@ -8,55 +8,78 @@
 # core as soon as a frame is handed over, and its copy of the frame into the
 # screen counts as the player's). Prints both frame times (the player's
 # frame-statistics line) and window / headless.
-# On a busy machine the figures wander: REPEAT=N runs each pair N times and
-# keeps the smallest of each figure.
-# Usage: [REPEAT=N] tools/window-frame-times.sh [BUILD_DIR] [CORE]
+#
+# A window keeps the display's pace (a frame every 1/60 s, the threads idle
+# in between), while a headless run with a fixed frame rate runs its frames
+# back to back; on all cores the script also times headless frames at the
+# display's pace (without --fixed-fps: the tower stands still, so the frames
+# draw the same scene), which compares the present alone.
+#
+# On a busy machine the figures wander: REPEAT=N runs each set N times, one
+# run after the other, and prints the median of each figure and of the
+# ratios of the runs, with the smallest and largest ratio (the spread).
+# CORES=LIST (taskset's list, default every core) are the cores the runs may
+# use; CORE (default the first of them) is the one core.
+# Usage: [REPEAT=N] [CORES=LIST] tools/window-frame-times.sh [BUILD_DIR] [CORE]
 set -euo pipefail
 build="${1:-build}"
-core="${2:-0}"
+cores="${CORES:-0-$(($(nproc --all) - 1))}"
+core="${2:-${cores%%[-,]*}}"
 repeat="${REPEAT:-1}"
 vexil="$build/vexil"
 data="$build/Data"
 [ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is not installed" >&2; exit 1; }
 
-run=(--data "$data" --fixed-fps 60 --quit-after 301 --resolution 640x960)
+timed=(--data "$data" --quit-after 301 --resolution 640x960)
+fixed=("${timed[@]}" --fixed-fps 60)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 # "Frame time over N frames after the first: mean M ms, median D ms, ..."
 field() { sed -nE "s/^Frame time over [0-9]+ frames after the first: .*$1 ([0-9.]+) ms.*/\\1/p" "$2"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# measure LABEL SERVER_PREFIX HEADLESS_ARGS_NAME PLAYER_PREFIX...
 measure() {
-    local label="$1"
-    local server="$2"
-    shift 2
-    local hm="" hd="" wm="" wd="" i
-    min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+    local label="$1" server="$2" headless="$3"
+    shift 3
+    local i hm hd wm wd
+    local -n args="$headless"
+    : >"$out/figures"
     for ((i = 0; i < repeat; ++i)); do
-        "$@" "$vexil" "${run[@]}" --headless >"$out/headless" 2>&1 </dev/null
-        $server xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@" "$vexil" "${run[@]}" \
+        "$@" "$vexil" "${args[@]}" --headless >"$out/headless" 2>&1 </dev/null
+        $server xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@" "$vexil" "${fixed[@]}" \
             >"$out/window" 2>&1 </dev/null
-        if [ -z "$(field mean "$out/headless")" ] || [ -z "$(field mean "$out/window")" ]; then
+        hm=$(field mean "$out/headless")
+        hd=$(field median "$out/headless")
+        wm=$(field mean "$out/window")
+        wd=$(field median "$out/window")
+        if [ -z "$hm" ] || [ -z "$wm" ]; then
             echo "$label: no frame-time line" >&2
             tail -5 "$out/headless" "$out/window" >&2
             return 1
         fi
-        hm=$(min "$hm" "$(field mean "$out/headless")")
-        hd=$(min "$hd" "$(field median "$out/headless")")
-        wm=$(min "$wm" "$(field mean "$out/window")")
-        wd=$(min "$wd" "$(field median "$out/window")")
+        echo "$hm $hd $wm $wd" >>"$out/figures"
     done
-    awk -v l="$label" -v hm="$hm" -v hd="$hd" -v wm="$wm" -v wd="$wd" 'BEGIN {
-        printf "%-10s headless mean %7.3f ms median %7.3f ms | window mean %7.3f ms median %7.3f ms | ratio mean %.2f median %.2f\n",
-            l, hm, hd, wm, wd, wm / hm, wd / hd }'
+    column() { awk -v c="$1" '{ print $c }' "$out/figures" | median; }
+    ratios() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$out/figures" | sort -g; }
+    awk -v l="$label" -v n="$repeat" -v hm="$(column 1)" -v hd="$(column 2)" -v wm="$(column 3)" -v wd="$(column 4)" \
+        -v rm="$(ratios 3 1 | median)" -v rd="$(ratios 4 2 | median)" \
+        -v lo="$(ratios 4 2 | head -1)" -v hi="$(ratios 4 2 | tail -1)" 'BEGIN {
+        printf "%-20s headless mean %7.3f median %7.3f ms | window mean %7.3f median %7.3f ms | ratio mean %.2f median %.2f (median ratio from %.2f to %.2f over %d runs)\n",
+            l, hm, hd, wm, wd, rm, rd, lo, hi, n }'
 }
 
-echo "300 frames at 640x960, best of $repeat; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-others=$(awk -v c="$core" -v n="$(nproc)" 'BEGIN { s = ""; for (i = 0; i < n; ++i) if (i != c) s = s (s == "" ? "" : ",") i; print s }')
+echo "300 frames at 640x960 on cores $cores, median of $repeat; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+# The cores of the set other than the one core, as a list for taskset.
+others=$(taskset -c "$cores" python3 -c '
+import os, sys
+print(",".join(str(c) for c in sorted(os.sched_getaffinity(0)) if c != int(sys.argv[1])))' "$core")
 if [ -n "$others" ]; then
-    measure "one core" "taskset -c $others" env LP_NUM_THREADS=0 taskset -c "$core"
+    measure "one core" "taskset -c $others" fixed env LP_NUM_THREADS=0 taskset -c "$core"
 else
-    measure "one core" "" env LP_NUM_THREADS=0 taskset -c "$core"
+    measure "one core" "" fixed env LP_NUM_THREADS=0 taskset -c "$core"
 fi
-measure "all cores" "" env
+measure "all cores" "taskset -c $cores" fixed taskset -c "$cores"
+measure "all cores, paced" "taskset -c $cores" timed taskset -c "$cores"
