@@ -282,8 +282,8 @@ namespace VexilTests
             reader.CaptureReference();
             reader.Update();
             float yaw = orbit.targetYaw, notPushing = orbit.targetPitch;
-            int state = reader.gameplay.state;
-            reader.gameplay.state = DeviceAttitudeReader.kPushingState;
+            int state = GameplayController.State;
+            GameplayController.State = DeviceAttitudeReader.kPushingState;
             float[] pitches = new float[4];
             float[] tilts = { 1f, 0f, 0.5f, 0.5f };
             for (int i = 0; i < 4; ++i)
@@ -299,7 +299,7 @@ namespace VexilTests
             }
             reader.picker.selected = null;
             reader.picker.selectedIndex = BlockPicker.kNothingHeld;
-            reader.gameplay.state = state;
+            GameplayController.State = state;
             MotionLibPlugin.available = false;
             Log(new Json("attitude").Add("noDataUnchanged", unchanged).Add("targetYaw", yaw)
                     .Add("pitchNotPushing", notPushing).Add("pitches", pitches));
@@ -449,6 +449,13 @@ namespace VexilTests
             DraggedBlockWatcher.Placer = placer;
             w.record = block;
             int top = builder.layerCount;
+            // The placer puts block 0 on top whenever the watcher places it
+            // again; the pose goes back afterwards.
+            Transform t = block.gameObject.transform;
+            Rigidbody body = block.gameObject.rigidbody;
+            Vector3 savedPosition = t.position;
+            Quaternion savedRotation = t.rotation;
+            placer.placedBlock = block;
 
             // Each case: the height, whether a block is dragged; then the
             // cancel request, the shared flag and the placements begun.
@@ -461,7 +468,7 @@ namespace VexilTests
             {
                 dragger.cancelRequested = false;
                 DraggedBlockWatcher.dragCancelled = false;
-                placer.placeStarts = 0;
+                placer.previousState = 0;
                 BlockDragger.Dragged = dragging[i] ? block : null;
                 w.StepHeight(heights[i]);
                 cancels[i] = dragger.cancelRequested;
@@ -469,17 +476,17 @@ namespace VexilTests
                 // The drag ends: the next frame places the block again.
                 BlockDragger.Dragged = null;
                 w.StepHeight(12f);
-                placements[i] = placer.placeStarts;
+                placements[i] = placer.previousState == BlockPlacer.kFreshPlacement ? 1 : 0;
             }
             dragger.cancelRequested = false;
             // Above the band with nothing dragged: flagged now, placed again
             // on the next frame.
-            placer.placeStarts = 0;
+            placer.previousState = 0;
             w.StepHeight(15.45f);
             bool flaggedIdle = DraggedBlockWatcher.dragCancelled;
             w.StepHeight(12f);
             w.StepHeight(12f);
-            int idlePlacements = placer.placeStarts;
+            int idlePlacements = placer.previousState == BlockPlacer.kFreshPlacement ? 1 : 0;
 
             float[] speeds = { 0f, 0.5f, 2.75f, 5f, 9f };
             float[] volumes = new float[speeds.Length];
@@ -489,7 +496,14 @@ namespace VexilTests
                     .Add("placements", placements).Add("flaggedIdle", flaggedIdle).Add("idlePlacements", idlePlacements)
                     .Add("knock", volumes));
             DraggedBlockWatcher.dragCancelled = false;
-            placer.placeStarts = 0;
+            placer.placedBlock = null;
+            placer.previousState = 0;
+            placer.state = 0;
+            t.position = savedPosition;
+            t.rotation = savedRotation;
+            body.position = savedPosition;
+            body.rotation = savedRotation;
+            body.useGravity = true;
             Object.Destroy(w);
         }
     
@@ -501,7 +515,6 @@ namespace VexilTests
             BlockReturner returner = (BlockReturner)playField.GetComponent(typeof(BlockReturner));
             BlockPicker picker = (BlockPicker)playField.GetComponent(typeof(BlockPicker));
             BlockPlacer placer = (BlockPlacer)playField.GetComponent(typeof(BlockPlacer));
-            GameplayController gameplay = (GameplayController)playField.GetComponent(typeof(GameplayController));
             BlockRecord block = builder.GetBlock(0);
             Transform t = block.gameObject.transform;
             Rigidbody body = block.gameObject.rigidbody;
@@ -519,10 +532,13 @@ namespace VexilTests
             bool gravityOff = !body.useGravity;
             int recorded = GameSnapshot.Record.BlockIndex;
 
-            gameplay.placingEntered = 0;
+            // The hand-over enters the placing state, whose placer puts the
+            // block on top; the registry entries it needs are given here.
+            GameplayController.Placer = placer;
+            GameplayController.State = 0;
             placer.placedBlock = null;
             int handedAt = 0;
-            float covered10 = 0f, y10 = 0f, y26 = 0f;
+            float covered10 = 0f, y10 = 0f, y25 = 0f;
             for (int frame = 1; frame <= 26; ++frame)
             {
                 returner.Step();
@@ -533,19 +549,26 @@ namespace VexilTests
                     covered10 = 1f - left.length / new Vector3(2f, 0f, -3f).length;
                     y10 = p.y;
                 }
-                if (handedAt == 0 && gameplay.placingEntered > 0)
+                if (handedAt == 0 && GameplayController.State == GameplayController.kPlacing)
                     handedAt = frame;
-                y26 = p.y;
+                if (frame == 25)
+                    y25 = p.y;
             }
             bool handedBlock = placer.placedBlock == block;
             Log(new Json("carry").Add("nearSide", nearSide).Add("tieSide", tieSide).Add("gravityOff", gravityOff)
                     .Add("recorded", recorded == block.index).Add("covered10", covered10).Add("y10", y10)
-                    .Add("y26", y26).Add("handedAt", handedAt).Add("handedBlock", handedBlock)
+                    .Add("y25", y25).Add("handedAt", handedAt).Add("handedBlock", handedBlock)
                     .Add("layerCount", builder.layerCount));
 
             picker.Deselect();
             placer.placedBlock = null;
-            gameplay.placingEntered = 0;
+            placer.state = 0;
+            GameplayController.State = 0;
+            GameplayController.PreviousState = 0;
+            GameplayController.Placer = null;
+            Object watcher = block.gameObject.GetComponent(typeof(DraggedBlockWatcher));
+            if (watcher != null)
+                Object.Destroy(watcher);
             t.position = savedPosition;
             t.rotation = savedRotation;
             body.position = savedPosition;
