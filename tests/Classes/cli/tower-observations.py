@@ -254,6 +254,9 @@ def check_play(observations):
            "after 10 frames %s" % carry)
     expect(near(carry.get("y25"), 1 + 9.8 * (1 - (7 / 8) ** 15), 1e-3), "height after 25 frames %s" % carry.get("y25"))
     expect(carry.get("handedAt") == 26 and carry.get("handedBlock") is True, "hand-over %s" % carry)
+    probe = one(observations, "probe")
+    expect(probe.get("threw") is False and probe.get("offFirstSide", 9) < 0.01 and near(probe.get("height"), 0, 1e-3),
+           "an untagged collider under the probe counts as a miss: %s" % probe)
 
 
 def check_low_end(observations):

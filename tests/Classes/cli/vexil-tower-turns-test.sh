@@ -13,7 +13,7 @@
 # replay: time scaled below 0.1 runs no phase while the pointers refresh,
 # and the unused states do nothing; a placed block moved outside the play
 # area is put back; bad touches (three fingers, a swipe off the screen, a
-# tap during the banner) select nothing.
+# tap during the banner) select nothing; the controller's cases in play.
 # Usage: vexil-tower-turns-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$1"
@@ -187,5 +187,34 @@ if not ok:
 sys.exit(0 if ok else 1)
 PY
 check bad-touches $? "see above"
+
+# The controller's cases in play (no touches): panels stop time and the
+# clock and give them back, and open not while the tower falls; the push
+# controller's drag set-up; grab sides without depth only at the ends; the
+# cyclic index; the collapse wait's head start with a shield; the target
+# game's saved towers in turn; and the forced collapse's gravity held at a
+# magnitude of 100 (unbounded it would be 24.5 x 1.5^30 after 30 frames).
+: >"$work/cases.replay"
+run cases 80 VEXIL_PLAY_CASES=1 VEXIL_PLAY_AIM=0
+python3 - "$work/cases" <<'PY'
+import json, sys
+rows = {}
+for line in open(sys.argv[1], errors="replace"):
+    if line.startswith('{"observation"'):
+        r = json.loads(line)
+        rows[r["observation"]] = r
+c, f = rows.get("gameplayCases", {}), rows.get("forcedCollapse", {})
+want = {"panelStops": True, "panelResumes": True, "refusedWhileFalling": [True, True], "shareKeepsStopped": True,
+        "configured": True, "sidesWithoutDepth": [True, False, True, False], "indexAfterTwoAdvances": [0, 0, 2],
+        "collapseStarts": [3, 0], "targetSlots": [1, 0], "state": 5}
+bad = {k: c.get(k) for k, v in want.items() if c.get(k) != v}
+if bad:
+    print("FAILED: controller cases %s (expected %s)" % (bad, {k: want[k] for k in bad}))
+if not (f.get("state") == 1 and f.get("gravity") == [0, -100, 0]):
+    print("FAILED: forced collapse gravity %s" % f)
+    bad["forced"] = f
+sys.exit(1 if bad else 0)
+PY
+check controller-cases $? "see above"
 
 finish vexil-tower-turns

@@ -27,6 +27,68 @@ namespace VexilTests
             Clock(host);
             Watcher(builder);
             Carry(builder);
+            Probe(builder);
+        }
+
+        // ---- the placer's probe ----
+
+        // With two blocks on the layer being filled (two of layer 17's,
+        // lent for the case), the placer probes under the first spot beside
+        // the block nearest the centre. An untagged collider in the probe
+        // layer there counts as a miss: the block stays on the first side.
+        private static void Probe(TowerBuilder builder)
+        {
+            GameObject playField = GameObject.Find(BlockPicker.kPlayFieldObject);
+            BlockPlacer placer = (BlockPlacer)playField.GetComponent(typeof(BlockPlacer));
+            LayerRecord top = builder.layers[17];
+            LayerRecord building = builder.buildingLayer;
+            building.blocks[0] = top.blocks[0];
+            building.blocks[1] = top.blocks[2];
+            building.blockCount = 2;
+            BlockRecord reference = builder.BlockNearestLayerCentre(building, top);
+            Transform r = reference.gameObject.transform;
+            Matrix4x4 m = r.localToWorldMatrix;
+            Vector3 forward = new Vector3(m[0, 2], m[1, 2], m[2, 2]);
+            Vector3 firstSide = new Vector3(r.position.x, 0f, r.position.z) - forward * 1.1f;
+            float y = builder.CentreBlock(top).gameObject.transform.TransformPoint(new Vector3(0f, 2.5f, 0f)).y;
+
+            GameObject untagged = new GameObject("UntaggedProbeTarget");
+            untagged.layer = 8;
+            BoxCollider box = (BoxCollider)untagged.AddComponent(typeof(BoxCollider));
+            box.size = new Vector3(0.4f, 0.4f, 0.4f);
+            untagged.transform.position = new Vector3(firstSide.x, y - 1f, firstSide.z);
+
+            BlockRecord block = builder.layers[5].blocks[1];
+            Transform t = block.gameObject.transform;
+            Rigidbody body = block.gameObject.rigidbody;
+            Vector3 savedPosition = t.position;
+            Quaternion savedRotation = t.rotation;
+            placer.placedBlock = block;
+            bool threw = false;
+            try
+            {
+                placer.PlaceOnTop();
+            }
+            catch (System.Exception)
+            {
+                threw = true;
+            }
+            Vector3 p = t.position;
+            float off = new Vector3(p.x - firstSide.x, 0f, p.z - firstSide.z).length;
+            Log(new Json("probe").Add("threw", threw).Add("offFirstSide", off).Add("height", p.y - y));
+
+            Object.Destroy(untagged);
+            building.blocks[0] = null;
+            building.blocks[1] = null;
+            building.blockCount = 0;
+            placer.placedBlock = null;
+            placer.state = 0;
+            placer.previousState = 0;
+            t.position = savedPosition;
+            t.rotation = savedRotation;
+            body.position = savedPosition;
+            body.rotation = savedRotation;
+            body.useGravity = true;
         }
 
         // ---- pointer table ----

@@ -28,6 +28,10 @@ namespace VexilTests
     //                the blocks on the layer being filled
     // VEXIL_TIME_SCALE_FRAME F sets the time scale to 0.05 from frame F to
     // F + 20, with SetState(13), (14) and (99) at F + 5: nothing may run.
+    // VEXIL_PLAY_CASES 1 runs the gameplay controller's cases at frame 40
+    // (GameplayCases).
+    // VEXIL_PLAY_AIM 0 leaves the aim lines out (a windowed run that waits
+    // on the others).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -46,6 +50,9 @@ namespace VexilTests
         private readonly int m_PauseFrame = -1;
         private int m_PausePointers = -1;
         private readonly bool m_FarDrop;
+        private readonly bool m_Aim;
+        private readonly bool m_Cases;
+        public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
         public PlayLog(GameObject gameplay, TowerBuilder builder)
@@ -60,6 +67,8 @@ namespace VexilTests
             if (!string.IsNullOrEmpty(pause))
                 m_PauseFrame = int.Parse(pause, CultureInfo.InvariantCulture);
             m_FarDrop = Environment.GetEnvironmentVariable("VEXIL_FAR_DROP") == "1";
+            m_Aim = Environment.GetEnvironmentVariable("VEXIL_PLAY_AIM") != "0";
+            m_Cases = Environment.GetEnvironmentVariable("VEXIL_PLAY_CASES") == "1";
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -71,10 +80,15 @@ namespace VexilTests
                 m_Gameplay.BeginFromSplash();
             Pause(frame);
             FarDrop(frame);
+            if (m_Cases && frame == kCasesFrame)
+                GameplayCases.Run(frame, m_Gameplay, m_Builder);
+            GameplayCases.Frame(frame);
             LogChanges(frame);
-            if (GameplayController.State == GameplayController.kPushing
-                || GameplayController.State == GameplayController.kPlacing)
+            if (m_Aim && (GameplayController.State == GameplayController.kPushing
+                          || GameplayController.State == GameplayController.kPlacing))
                 LogAim(frame);
+            else if (frame % 10 == 0)
+                TowerObserver.Log(new Json("tick").Add("frame", frame));
         }
 
         // Time nearly stopped, as a panel stops it: the pointer table still
