@@ -30,6 +30,8 @@ namespace VexilTests
     // F + 20, with SetState(13), (14) and (99) at F + 5: nothing may run.
     // VEXIL_PLAY_CASES 1 runs the gameplay controller's cases at frame 40
     // (GameplayCases).
+    // VEXIL_SCRIPTED_TURNS N: a scripted player takes N turns (ScriptedTurns)
+    // and the player quits after them; no aim lines.
     // VEXIL_PLAY_AIM 0 leaves the aim lines out (a windowed run that waits
     // on the others).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
@@ -46,12 +48,14 @@ namespace VexilTests
         private int m_State = -1, m_PushState = -1, m_PlacerState = -1;
         private int m_HudCalls, m_Events;
         private int m_Booked;
+        private int m_BookState = -1;
         private int m_Frame;
         private readonly int m_PauseFrame = -1;
         private int m_PausePointers = -1;
         private readonly bool m_FarDrop;
         private readonly bool m_Aim;
         private readonly bool m_Cases;
+        private readonly ScriptedTurns m_Scripted;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -69,6 +73,14 @@ namespace VexilTests
             m_FarDrop = Environment.GetEnvironmentVariable("VEXIL_FAR_DROP") == "1";
             m_Aim = Environment.GetEnvironmentVariable("VEXIL_PLAY_AIM") != "0";
             m_Cases = Environment.GetEnvironmentVariable("VEXIL_PLAY_CASES") == "1";
+            string scripted = Environment.GetEnvironmentVariable("VEXIL_SCRIPTED_TURNS");
+            if (!string.IsNullOrEmpty(scripted))
+            {
+                string seed = Environment.GetEnvironmentVariable("VEXIL_TOWER_SEED");
+                m_Scripted = new ScriptedTurns(gameplay, builder, int.Parse(scripted, CultureInfo.InvariantCulture),
+                                               string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
+                m_Aim = false;
+            }
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -83,6 +95,8 @@ namespace VexilTests
             if (m_Cases && frame == kCasesFrame)
                 GameplayCases.Run(frame, m_Gameplay, m_Builder);
             GameplayCases.Frame(frame);
+            if (m_Scripted != null)
+                m_Scripted.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))
@@ -180,16 +194,14 @@ namespace VexilTests
             LogBooked(frame);
         }
 
-        // A placement is booked when the placed block joins the layer records.
+        // A placement is booked when placing gives way to the next state.
         private void LogBooked(int frame)
         {
-            int placed = 0;
-            foreach (BlockRecord b in m_Builder.blockRecords)
-                if (b.placeFlag == 1)
-                    ++placed;
-            if (placed == m_Booked)
+            int last = m_BookState;
+            m_BookState = GameplayController.State;
+            if (last != GameplayController.kPlacing || m_BookState == GameplayController.kPlacing)
                 return;
-            m_Booked = placed;
+            int placed = ++m_Booked;
             BlockRecord block = m_Placer.placedBlock;
             Transform t = block.gameObject.transform;
             LayerRecord below = m_Builder.layers[block.layerIndex - 1];
