@@ -87,10 +87,20 @@ check selected $? "no block selected: $(grep '"observation": "push"' "$work/wind
 
 settle
 read -r x y <<<"${taps[1]}"
-# A short press (within 8 frames at 60 a second) pushes.
-xdotool mousemove --window "$window" -- "$x" "$y" mousedown 1 sleep 0.08 mouseup 1
-wait_until 30 '"observation": "push", "frame": [0-9]+, "state": 6, "previous": 5'
-check pushed $? "the tap on the block's end did not push: $(grep '"observation": "push"' "$work/window" | tail -3)"
+# A short press (within 8 frames at 60 a second) pushes. A loaded machine
+# may draw the press and the release in one frame (no touch) or the press
+# over more than 8 (a drag that leaves the block in): the block stays
+# selected, and the tap is given again.
+pushed=1
+for attempt in 1 2 3; do
+    xdotool mousemove --window "$window" -- "$x" "$y" mousedown 1 sleep 0.08 mouseup 1
+    if wait_until 10 '"observation": "push", "frame": [0-9]+, "state": 6, "previous": 5'; then
+        pushed=0
+        break
+    fi
+    settle
+done
+check pushed "$pushed" "the tap on the block's end did not push: $(grep '"observation": "push"' "$work/window" | tail -3)"
 wait_until 60 '"observation": "placer", "frame": [0-9]+, "state": 0, "previous": 3'
 check placing $? "the block did not reach the placer: $(grep '"observation": "state"' "$work/window" | tail -4)"
 
