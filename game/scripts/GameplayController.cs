@@ -624,7 +624,10 @@ namespace Vexil
             }
             else
                 SaveState.RestoreState(0);
-            Builder.ResetLayers();
+            // The restored layers keep their blocks; only their bodies'
+            // state (layer bodies, fused runs) starts afresh.
+            for (int j = 0; j < Builder.layers.Length; ++j)
+                Builder.ClearLayer(j);
             Block.FuseLayers(0, Builder.layerCount, Builder.layerCount);
             Builder.UpdateTopLayer();
             Builder.ReapplyAllLayerFriction();

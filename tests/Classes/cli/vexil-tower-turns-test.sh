@@ -192,7 +192,7 @@ check bad-touches $? "see above"
 # clock and give them back, and open not while the tower falls; the push
 # controller's drag set-up; grab sides without depth only at the ends; the
 # cyclic index; the collapse wait's head start with a shield; the target
-# game's saved towers in turn; and the forced collapse's gravity held at a
+# game's saved towers in turn and a forgiven collapse putting one back; and the forced collapse's gravity held at a
 # magnitude of 100 (unbounded it would be 24.5 x 1.5^30 after 30 frames).
 : >"$work/cases.replay"
 run cases 80 VEXIL_PLAY_CASES=1 VEXIL_PLAY_AIM=0
@@ -206,7 +206,7 @@ for line in open(sys.argv[1], errors="replace"):
 c, f = rows.get("gameplayCases", {}), rows.get("forcedCollapse", {})
 want = {"panelStops": True, "panelResumes": True, "refusedWhileFalling": [True, True], "shareKeepsStopped": True,
         "configured": True, "sidesWithoutDepth": [True, False, True, False], "indexAfterTwoAdvances": [0, 0, 2],
-        "collapseStarts": [3, 0], "targetSlots": [1, 0], "state": 5}
+        "collapseStarts": [3, 0], "targetSlots": [1, 0], "restored": True, "state": 5}
 bad = {k: c.get(k) for k, v in want.items() if c.get(k) != v}
 if bad:
     print("FAILED: controller cases %s (expected %s)" % (bad, {k: want[k] for k in bad}))

@@ -99,6 +99,19 @@ namespace VexilTests
                 gameplay.EndTurn();
                 slots[i] = gameplay.targetSaveSlot;
             }
+            // A forgiven collapse puts back the tower stored first (slot 0):
+            // normal gravity, 18 complete layers of three, the records of
+            // the layers kept.
+            Physics.gravity = new Vector3(0.5f, -20f, 0.5f);
+            gameplay.targetSaveSlot = 0;
+            gameplay.RestoreTower();
+            Vector3 g = Physics.gravity;
+            int full = 0;
+            for (int j = 0; j < builder.layerCount; ++j)
+                if (builder.layers[j].blockCount == 3)
+                    ++full;
+            bool restored = g.x == 0f && g.y == -9.81f && g.z == 0f && builder.layerCount == 18 && full == 18
+                            && builder.buildingLayer.blockCount == 0;
             app.gameType = gameType;
             if (running)
                 GameplayController.Clock.Resume();
@@ -108,7 +121,8 @@ namespace VexilTests
                                   .Add("shareKeepsStopped", shareKeepsStopped).Add("configured", configured)
                                   .Add("sidesWithoutDepth", withoutDepth).Add("sidesWithDepth", withDepth)
                                   .Add("indexAfterTwoAdvances", afterAdvances).Add("collapseStarts", collapseStarts)
-                                  .Add("targetSlots", slots).Add("state", GameplayController.State));
+                                  .Add("targetSlots", slots).Add("restored", restored)
+                                  .Add("state", GameplayController.State));
 
             // The forced collapse, last: the tower falls.
             Physics.gravity = new Vector3(0f, -9.81f, 0f);
