@@ -6,7 +6,7 @@ collider, the layers turned by a quarter turn in turn, on a static ground;
 and the pose probe that logs the blocks' pose hash when the player quits.
 What draws it: a camera tagged "MainCamera" that clears to a sky colour and
 sees the whole tower from a corner, one directional light from the tower's
--x side (so that of the two sides the camera sees, one is lit and the other
++x side (so that of the two sides the camera sees, one is lit and the other
 shaded), the level's render and lightmap settings, and the blocks and a
 plinth under them drawn with one vertex-lit wood material: every block with
 the one shared block mesh. The drawing objects come after the physical ones,
@@ -51,14 +51,17 @@ AMBIENT = {"r": 0.5, "g": 0.5, "b": 0.5, "a": 1.0}
 # The drawn plinth under the tower (the physical ground is larger); small
 # enough that the frame's corners show the sky.
 PLINTH = (6.0, 1.0, 6.0)
-# Looking at the tower's middle from the -x, -z corner, a little from above.
+# Looking at the tower's middle from the +x, +z corner, a little from above:
+# the side from which play starts (the orbit camera's start view).
 CAMERA_TARGET = (0.0, 5.0, 0.0)
 CAMERA_DISTANCE = 13.5
-CAMERA_YAW = 45.0
+CAMERA_YAW = 225.0
 CAMERA_PITCH = 12.0
-# The light travels along +x and a little downwards.
-LIGHT_YAW = 90.0
+# The light travels along -x and a little downwards: the start view sees
+# the lit side on its left.
+LIGHT_YAW = 270.0
 LIGHT_PITCH = 30.0
+LIGHT_POSITION = (10, 10, 0)
 
 WOOD_SHADER = """Shader "Vexil/Wood" {
   Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) _MainTex ("Base", 2D) = "white" {} }
@@ -175,7 +178,8 @@ OVERLAY = {"r": 1.0, "g": 1.0, "b": 1.0, "a": 1.0}
 GAME_SCRIPTS = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
                 "TiltGravity", "RandomTargetMode", "ApplicationController", "SelfDisabler", "PointerInput",
                 "BlockDragger", "BlockTag", "GameAudio", "CameraOrbit", "DragViewAssist", "DeviceAttitudeReader",
-                "KeyboardCameraInput", "TowerSaveState", "GameClock", "BlockPlacer", "BlockReturner"]
+                "KeyboardCameraInput", "TowerSaveState", "GameClock", "BlockPlacer", "BlockReturner",
+                "BlockPushController", "AsyncPlayClient", "TurnState"]
 # The highlight on the selected block: a thin lid over its top face, drawn
 # at the picker's scale of 0.012 (so its mesh is in units of 1/0.012).
 HIGHLIGHT_SCALE = 0.012
@@ -238,7 +242,7 @@ class Level:
                                                                          "second": colour}]}})
 
 
-def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=None, application_fields=None,
+def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=None, application_fields=None,
                   observer=None):
     """The tower level: the ground, the prefabs that the tower builder and
     the scene lighting instantiate (inactive until they do), the gameplay
@@ -313,7 +317,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
                         ("Scene/LowModel", "LowSceneModel"), ("Scene/LowModelVariant", "LowSceneModel"),
                         ("Scene/Overlay", "Overlay"), ("Scene/OverlayVariant", "Overlay"),
                         ("Scene/LowOverlay", "Overlay"), ("Scene/LowOverlayVariant", "Overlay"),
-                        ("Materials/BlockStandard", "BlockStandardMaterial")]
+                        ("Materials/BlockStandard", "BlockStandardMaterial"), ("Hud/StartBanner", "WoodTexture")]
     # What the low-end scene switches off.
     level.game_object("SceneExtras", [(4, "SceneExtrasTransform"), (114, "SceneExtrasSelfDisabler")])
     level.transform("SceneExtras")
@@ -321,7 +325,8 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
     for cls in GAME_SCRIPTS + [probe]:
         level.script(cls)
     gameplay = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
-                "TiltGravity", "RandomTargetMode", "PointerInput", "BlockDragger", "TowerSaveState", "GameClock", "BlockPlacer", "BlockReturner"]
+                "TiltGravity", "RandomTargetMode", "PointerInput", "BlockDragger", "TowerSaveState", "GameClock",
+                "BlockPlacer", "BlockReturner", "BlockPushController", "TurnState"]
     level.game_object("Gameplay", [(4, "GameplayTransform")] + [(114, "Gameplay" + cls) for cls in gameplay])
     # The builder's layer box, which the picker also uses as its grab box,
     # sits on this object: out of the way of the dragger's path test.
@@ -332,8 +337,8 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
         "blockPrefabs": [None] * 4 + [{"ref": "Visual%d" % v} for v in range(4, 8)],
         "indicatorPrefab": {"ref": "Indicator"}, "highlight": {"ref": "Highlight"}, "layersToBuild": LAYERS, "blockWidth": BLOCK_WIDTH,
         "blockGrades": GRADES, "staticFrictions": STATIC_FRICTIONS, "dynamicFrictions": DYNAMIC_FRICTIONS})
-    level.behaviour("Gameplay", "TowerBlock", {"proxyPrefab": {"ref": "Proxy"}})
-    level.behaviour("Gameplay", "GameplayController", gameplay_fields)
+    level.behaviour("Gameplay", "TowerBlock", dict({"proxyPrefab": {"ref": "Proxy"}}, **(tower_block_fields or {})))
+    level.behaviour("Gameplay", "GameplayController")
     for cls in gameplay[3:]:
         if cls == "BlockPicker":
             level.behaviour("Gameplay", cls, {"proxyPrefab": {"ref": "PickProxy"}})
@@ -342,10 +347,14 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
         else:
             level.behaviour("Gameplay", cls)
     level.game_object("Application", [(4, "ApplicationTransform"), (114, "ApplicationApplicationController"),
-                                      (114, "ApplicationGameAudio")])
+                                      (114, "ApplicationGameAudio"), (114, "ApplicationAsyncPlayClient")])
     level.transform("Application")
     level.behaviour("Application", "ApplicationController", dict({"platformCode": 8}, **(application_fields or {})))
     level.behaviour("Application", "GameAudio")
+    level.behaviour("Application", "AsyncPlayClient")
+    # The heads-up object: the start hint goes on it.
+    level.game_object("Hud", [(4, "HudTransform")])
+    level.transform("Hud")
     level.behaviour("SceneExtras", "SelfDisabler")
 
     level.game_object("PoseProbe", [(4, "PoseProbeTransform"), (114, "PoseProbe" + probe)])
@@ -391,7 +400,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, gameplay_fields=Non
     level.add("MainCameraCamera", "Camera", {"m_GameObject": {"ref": "MainCamera"}, "m_Enabled": 1,
                                              "m_ClearFlags": 2, "m_BackGroundColor": SKY})
     level.game_object("Sun", [(4, "SunTransform"), (108, "SunLight")])
-    level.transform("Sun", vector(-10, 10, 0), turn(LIGHT_YAW, LIGHT_PITCH))
+    level.transform("Sun", vector(*LIGHT_POSITION), turn(LIGHT_YAW, LIGHT_PITCH))
     level.add("SunLight", "Light", {"m_GameObject": {"ref": "Sun"}, "m_Enabled": 1, "m_Type": 1,
                                     "m_Color": {"r": 1.0, "g": 0.97, "b": 0.9, "a": 1.0}, "m_Intensity": 1.0})
     return level
@@ -412,10 +421,12 @@ def main():
         sys.exit("make-tower-level.py: --drag and --observe write different levels")
     if args.drag:
         # The drag probe picks a block of the separate-body tower.
-        level = tower_objects("TowerDragProbe", gameplay_fields={"fuseLayers": 0}, application_fields=application)
+        level = tower_objects("TowerDragProbe", tower_block_fields={"fuseRuns": 0}, application_fields=application)
         path = args.drag
     elif args.observe:
         # The observer seeds the random numbers; the pose probe leaves them.
+        # The observer starts play itself when its run wants play.
+        application["startFromSplash"] = 0
         level = tower_objects(probe_fields={"seed": 0}, application_fields=application, observer="TowerObserver")
         path = args.observe
     else:

@@ -56,7 +56,7 @@ namespace Vexil
             if (dragCancelled && !dragging)
             {
                 dragCancelled = false;
-                Placer.BeginPlace();
+                Placer.PlaceOnTop();
                 return;
             }
             int top = Builder.layerCount;

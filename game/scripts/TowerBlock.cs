@@ -12,6 +12,9 @@ namespace Vexil
     public class TowerBlock : MonoBehaviour
     {
         public GameObject proxyPrefab;
+        // Scene setting: off, no layers are fused into runs (a level whose
+        // blocks must stay separate bodies).
+        public bool fuseRuns = true;
         public Vector3[] layerCorners = new Vector3[4];
         public Vector3[] blockCorners = new Vector3[8];
 
@@ -396,6 +399,8 @@ namespace Vexil
 
         private void Fuse(int from, int to, int maxSteps, bool settledOnly)
         {
+            if (!fuseRuns)
+                return;
             int i = from;
             while (i < to)
             {

@@ -74,6 +74,9 @@ namespace Vexil
         public int layerCount;
         public float nextRowOffset;
         public float wobble;
+        // How much the tower moves: the stability watch measures it; the
+        // gameplay controller presets it after a move.
+        public float motion;
         public bool wobbleRising;
         public float balanceWeight;
         public Vector3 balanceCentre;
@@ -310,14 +313,14 @@ namespace Vexil
         public void ResetTower()
         {
             Physics.gravity = new Vector3(0f, -9.81f, 0f);
-            if (gameplay != null)
-            {
-                Behaviour[] play = { gameplay.pushController, gameplay.placer, gameplay.returner,
-                                     gameplay.tiltGravity, gameplay.turnState, gameplay.targetMode };
-                foreach (Behaviour behaviour in play)
-                    if (behaviour != null)
-                        behaviour.enabled = false;
-            }
+            Behaviour[] play = { (Behaviour)GetComponent(typeof(BlockPushController)),
+                                 (Behaviour)GetComponent(typeof(BlockPlacer)),
+                                 (Behaviour)GetComponent(typeof(BlockReturner)),
+                                 (Behaviour)GetComponent(typeof(TiltGravity)), (Behaviour)GetComponent(typeof(TurnState)),
+                                 (Behaviour)GetComponent(typeof(RandomTargetMode)) };
+            foreach (Behaviour behaviour in play)
+                if (behaviour != null)
+                    behaviour.enabled = false;
             picker.Deselect();
             buildingLayer = layers[0];
             // Fused runs and layer bodies give their blocks back first.
@@ -438,12 +441,17 @@ namespace Vexil
             buildingLayer = layers[layerCount];
         }
 
-        // The top layer index from the layer records: the first layer that is
-        // not full; it becomes the layer being filled.
+        // The top layer index from the layer records: the highest layer that
+        // holds blocks when it is not full, else the one above it; it becomes
+        // the layer being filled. Layers below keep their index however many
+        // blocks were pushed out of them.
         public void UpdateTopLayer()
         {
-            int top = 0;
-            while (top < layers.Length - 1 && layers[top].blockCount == blocksPerLayer)
+            int highest = layers.Length - 1;
+            while (highest >= 0 && layers[highest].blockCount == 0)
+                --highest;
+            int top = highest < 0 ? 0 : highest;
+            if (highest >= 0 && layers[highest].blockCount == blocksPerLayer && top < layers.Length - 1)
                 ++top;
             layerCount = top;
             buildingLayer = layers[top];

@@ -4,7 +4,10 @@ namespace Vexil
 {
     // Placeholder of the application controller: answers as a fresh
     // offline one-player tower game (type 31) on the default profile, with
-    // the device code taken from a scene setting.
+    // the device code taken from a scene setting. It keeps the frame's real
+    // time, the results that the play scene hands over, and stands in for
+    // the start-up splash: unless told otherwise it starts play on its
+    // first frame, as the splash does once it has gone.
     public class ApplicationController : MonoBehaviour
     {
         public int gameType = 31;
@@ -14,15 +17,114 @@ namespace Vexil
         public int[] blockStyles = { 0, 1 };
         // The screen's size against the phone's screen the gestures were tuned on.
         public float screenScaleX = 1f, screenScaleY = 1f;
+        // The resolution mode (40, 41, 42 or 44 by screen width; 43 holds
+        // the push controller's grab box back).
+        public int screenMode = 40;
+        // Whether the splash's stand-in starts play (a test that drives play
+        // itself switches it off in its copy of the level).
+        public bool startFromSplash = true;
+        public string[] playerNames = { "Player 1", "Player 2" };
+
+        // 320 / screen width and 480 / screen height: screen pixels to the
+        // 320 x 480 reference frame.
+        public static Vector2 ReferenceRatio = new Vector2(1f, 1f);
+
+        // The results of a game and of a turn.
+        public int finalTopLayer, turnTopLayer, finalScore;
+        public float finalTime, turnTime, finalTargetTime;
+
+        private float m_RealDelta;
+        private float m_LastRealTime = -1f;
+        private bool m_SplashDone;
 
         void Awake()
         {
             SysInfoLibPlugin.platform = platformCode;
+            int width = Screen.width, height = Screen.height;
+            if (width > 0 && height > 0)
+                ReferenceRatio = new Vector2(320f / width, 480f / height);
+        }
+
+        void Update()
+        {
+            float now = Time.realtimeSinceStartup;
+            m_RealDelta = m_LastRealTime < 0f ? 0f : now - m_LastRealTime;
+            m_LastRealTime = now;
+            if (startFromSplash && !m_SplashDone)
+            {
+                m_SplashDone = true;
+                GameObject field = GameObject.Find(BlockPicker.kPlayFieldObject);
+                GameplayController gameplay =
+                    field != null ? (GameplayController)field.GetComponent(typeof(GameplayController)) : null;
+                if (gameplay != null)
+                    gameplay.BeginFromSplash();
+            }
+        }
+
+        // The real (unscaled) seconds of the last frame.
+        public float GetRealDeltaTime()
+        {
+            return m_RealDelta;
         }
 
         public bool IsTargetGame()
         {
             return gameType == 30;
+        }
+
+        public bool IsClassicGame()
+        {
+            return gameType == 31;
+        }
+
+        public bool IsLocalMultiplayerGame()
+        {
+            return gameType == 32;
+        }
+
+        public bool IsOnlineGame()
+        {
+            return gameType == 33;
+        }
+
+        public int GetPlayerCount()
+        {
+            return playerNames.Length;
+        }
+
+        public string GetPlayerName(int index)
+        {
+            return index >= 0 && index < playerNames.Length ? playerNames[index] : null;
+        }
+
+        public void SetFinalTopLayer(int top)
+        {
+            finalTopLayer = top;
+        }
+
+        public void SetTurnTopLayer(int top)
+        {
+            turnTopLayer = top;
+        }
+
+        public void SetFinalTime(float minutes)
+        {
+            finalTime = minutes;
+        }
+
+        public void SetTurnTime(float minutes)
+        {
+            turnTime = minutes;
+        }
+
+        public void SetFinalScore(int score)
+        {
+            finalScore = score;
+        }
+
+        public void SetFinalTargetTime(float minutes)
+        {
+            finalTargetTime = minutes;
         }
 
         public int[] GetBlockStyles()

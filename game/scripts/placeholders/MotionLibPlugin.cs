@@ -5,6 +5,8 @@ namespace Vexil
     public static class MotionLibPlugin
     {
         public static bool available;
+        public static bool fullMotionSupported;
+        public static bool running;
         public static float[] rotation = { 1f, 0f, 0f, 0f, 0f, 1f, 0f, 0f, 0f, 0f, 1f, 0f, 0f, 0f, 0f, 1f };
 
         public static bool MotLib_DataAvailable()
@@ -15,6 +17,21 @@ namespace Vexil
         public static float[] MotLib_GetRotation(int which)
         {
             return rotation;
+        }
+
+        public static bool MotLib_IsFullMotionSupported()
+        {
+            return fullMotionSupported;
+        }
+
+        public static void MotLib_StartFullMotion(float rate)
+        {
+            running = true;
+        }
+
+        public static void MotLib_Stop()
+        {
+            running = false;
         }
     }
 }

@@ -2,11 +2,15 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // Placeholder of the player's profile: the motion-camera setting and the
-    // common save folder.
+    // Placeholder of the player's profile: the motion-camera setting, the
+    // start hint's flag, the change counter and the common save folder.
     public static class ProfileManager
     {
         public static bool motionCamera;
+        // Set once the start hint has been seen: it is not shown again.
+        public static bool HintFlag;
+        // Incremented whenever a profile value changes.
+        public static int changeCounter;
 
         // The folder every save file lies in; the documents folder of the
         // player unless set (tests set a scratch folder of their own).

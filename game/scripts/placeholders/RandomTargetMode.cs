@@ -2,9 +2,16 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // Placeholder of the target game's rules: no targets, standard visuals.
+    // Placeholder of the target game's rules: no targets, standard visuals;
+    // the calls of the play scene are counted.
     public class RandomTargetMode : MonoBehaviour
     {
+        // A collapse is forgiven while a shield is pending.
+        public bool shieldPending;
+        public int totalScore;
+        public int historyCount;
+        public int touched, pushesScored, modeStarts, modeEnds, popupEnds, shieldsUsed;
+
         public void SetUp()
         {
         }
@@ -14,12 +21,43 @@ namespace Vexil
             return block >= 0 && block < TowerBuilder.kTowerBlocks ? 0 : -1;
         }
 
-        // The blocks touched while the target game runs; no target game yet.
-        public int touched;
-
         public void TargetTouched(BlockRecord block)
         {
             ++touched;
+        }
+
+        public void ScorePush()
+        {
+            ++pushesScored;
+        }
+
+        public void BeginMode()
+        {
+            ++modeStarts;
+        }
+
+        public void EndMode()
+        {
+            ++modeEnds;
+        }
+
+        public void EndPopup()
+        {
+            ++popupEnds;
+        }
+
+        public void ConsumeShield()
+        {
+            ++shieldsUsed;
+            shieldPending = false;
+        }
+
+        public void RecordPlacement()
+        {
+        }
+
+        public void ScoreCompletedLayer()
+        {
         }
 
         public int MarkerFor(int block)

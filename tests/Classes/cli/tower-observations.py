@@ -246,14 +246,17 @@ def check_play(observations):
     expect(near(watcher.get("knock"), [0, 0, 0.325, 0.65, 0.65], 1e-5), "knock volumes %s" % watcher.get("knock"))
     carry = one(observations, "carry")
     # From (2, 1, 2) towards the exit point (0, 1, 5), 18 layers: the block
-    # rises towards 10.8 over frames 11-26 only.
+    # rises towards 10.8 from frame 11 on; frame 26 hands it to the placer.
     expect(carry.get("nearSide") == 2 and carry.get("tieSide") == 1,
            "exit sides %s and %s, expected 2 and 1" % (carry.get("nearSide"), carry.get("tieSide")))
     expect(carry.get("gravityOff") is True and carry.get("recorded") is True, "carried block %s" % carry)
     expect(near(carry.get("covered10"), 1 - (7 / 8) ** 10, 1e-4) and near(carry.get("y10"), 1),
            "after 10 frames %s" % carry)
-    expect(near(carry.get("y26"), 1 + 9.8 * (1 - (7 / 8) ** 16), 1e-3), "height after 26 frames %s" % carry.get("y26"))
+    expect(near(carry.get("y25"), 1 + 9.8 * (1 - (7 / 8) ** 15), 1e-3), "height after 25 frames %s" % carry.get("y25"))
     expect(carry.get("handedAt") == 26 and carry.get("handedBlock") is True, "hand-over %s" % carry)
+    probe = one(observations, "probe")
+    expect(probe.get("threw") is False and probe.get("offFirstSide", 9) < 0.01 and near(probe.get("height"), 0, 1e-3),
+           "an untagged collider under the probe counts as a miss: %s" % probe)
 
 
 def check_low_end(observations):

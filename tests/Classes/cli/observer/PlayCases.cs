@@ -27,6 +27,68 @@ namespace VexilTests
             Clock(host);
             Watcher(builder);
             Carry(builder);
+            Probe(builder);
+        }
+
+        // ---- the placer's probe ----
+
+        // With two blocks on the layer being filled (two of layer 17's,
+        // lent for the case), the placer probes under the first spot beside
+        // the block nearest the centre. An untagged collider in the probe
+        // layer there counts as a miss: the block stays on the first side.
+        private static void Probe(TowerBuilder builder)
+        {
+            GameObject playField = GameObject.Find(BlockPicker.kPlayFieldObject);
+            BlockPlacer placer = (BlockPlacer)playField.GetComponent(typeof(BlockPlacer));
+            LayerRecord top = builder.layers[17];
+            LayerRecord building = builder.buildingLayer;
+            building.blocks[0] = top.blocks[0];
+            building.blocks[1] = top.blocks[2];
+            building.blockCount = 2;
+            BlockRecord reference = builder.BlockNearestLayerCentre(building, top);
+            Transform r = reference.gameObject.transform;
+            Matrix4x4 m = r.localToWorldMatrix;
+            Vector3 forward = new Vector3(m[0, 2], m[1, 2], m[2, 2]);
+            Vector3 firstSide = new Vector3(r.position.x, 0f, r.position.z) - forward * 1.1f;
+            float y = builder.CentreBlock(top).gameObject.transform.TransformPoint(new Vector3(0f, 2.5f, 0f)).y;
+
+            GameObject untagged = new GameObject("UntaggedProbeTarget");
+            untagged.layer = 8;
+            BoxCollider box = (BoxCollider)untagged.AddComponent(typeof(BoxCollider));
+            box.size = new Vector3(0.4f, 0.4f, 0.4f);
+            untagged.transform.position = new Vector3(firstSide.x, y - 1f, firstSide.z);
+
+            BlockRecord block = builder.layers[5].blocks[1];
+            Transform t = block.gameObject.transform;
+            Rigidbody body = block.gameObject.rigidbody;
+            Vector3 savedPosition = t.position;
+            Quaternion savedRotation = t.rotation;
+            placer.placedBlock = block;
+            bool threw = false;
+            try
+            {
+                placer.PlaceOnTop();
+            }
+            catch (System.Exception)
+            {
+                threw = true;
+            }
+            Vector3 p = t.position;
+            float off = new Vector3(p.x - firstSide.x, 0f, p.z - firstSide.z).length;
+            Log(new Json("probe").Add("threw", threw).Add("offFirstSide", off).Add("height", p.y - y));
+
+            Object.Destroy(untagged);
+            building.blocks[0] = null;
+            building.blocks[1] = null;
+            building.blockCount = 0;
+            placer.placedBlock = null;
+            placer.state = 0;
+            placer.previousState = 0;
+            t.position = savedPosition;
+            t.rotation = savedRotation;
+            body.position = savedPosition;
+            body.rotation = savedRotation;
+            body.useGravity = true;
         }
 
         // ---- pointer table ----
@@ -282,8 +344,8 @@ namespace VexilTests
             reader.CaptureReference();
             reader.Update();
             float yaw = orbit.targetYaw, notPushing = orbit.targetPitch;
-            int state = reader.gameplay.state;
-            reader.gameplay.state = DeviceAttitudeReader.kPushingState;
+            int state = GameplayController.State;
+            GameplayController.State = DeviceAttitudeReader.kPushingState;
             float[] pitches = new float[4];
             float[] tilts = { 1f, 0f, 0.5f, 0.5f };
             for (int i = 0; i < 4; ++i)
@@ -299,7 +361,7 @@ namespace VexilTests
             }
             reader.picker.selected = null;
             reader.picker.selectedIndex = BlockPicker.kNothingHeld;
-            reader.gameplay.state = state;
+            GameplayController.State = state;
             MotionLibPlugin.available = false;
             Log(new Json("attitude").Add("noDataUnchanged", unchanged).Add("targetYaw", yaw)
                     .Add("pitchNotPushing", notPushing).Add("pitches", pitches));
@@ -449,6 +511,13 @@ namespace VexilTests
             DraggedBlockWatcher.Placer = placer;
             w.record = block;
             int top = builder.layerCount;
+            // The placer puts block 0 on top whenever the watcher places it
+            // again; the pose goes back afterwards.
+            Transform t = block.gameObject.transform;
+            Rigidbody body = block.gameObject.rigidbody;
+            Vector3 savedPosition = t.position;
+            Quaternion savedRotation = t.rotation;
+            placer.placedBlock = block;
 
             // Each case: the height, whether a block is dragged; then the
             // cancel request, the shared flag and the placements begun.
@@ -461,7 +530,7 @@ namespace VexilTests
             {
                 dragger.cancelRequested = false;
                 DraggedBlockWatcher.dragCancelled = false;
-                placer.placeStarts = 0;
+                placer.previousState = 0;
                 BlockDragger.Dragged = dragging[i] ? block : null;
                 w.StepHeight(heights[i]);
                 cancels[i] = dragger.cancelRequested;
@@ -469,17 +538,17 @@ namespace VexilTests
                 // The drag ends: the next frame places the block again.
                 BlockDragger.Dragged = null;
                 w.StepHeight(12f);
-                placements[i] = placer.placeStarts;
+                placements[i] = placer.previousState == BlockPlacer.kFreshPlacement ? 1 : 0;
             }
             dragger.cancelRequested = false;
             // Above the band with nothing dragged: flagged now, placed again
             // on the next frame.
-            placer.placeStarts = 0;
+            placer.previousState = 0;
             w.StepHeight(15.45f);
             bool flaggedIdle = DraggedBlockWatcher.dragCancelled;
             w.StepHeight(12f);
             w.StepHeight(12f);
-            int idlePlacements = placer.placeStarts;
+            int idlePlacements = placer.previousState == BlockPlacer.kFreshPlacement ? 1 : 0;
 
             float[] speeds = { 0f, 0.5f, 2.75f, 5f, 9f };
             float[] volumes = new float[speeds.Length];
@@ -489,7 +558,14 @@ namespace VexilTests
                     .Add("placements", placements).Add("flaggedIdle", flaggedIdle).Add("idlePlacements", idlePlacements)
                     .Add("knock", volumes));
             DraggedBlockWatcher.dragCancelled = false;
-            placer.placeStarts = 0;
+            placer.placedBlock = null;
+            placer.previousState = 0;
+            placer.state = 0;
+            t.position = savedPosition;
+            t.rotation = savedRotation;
+            body.position = savedPosition;
+            body.rotation = savedRotation;
+            body.useGravity = true;
             Object.Destroy(w);
         }
     
@@ -501,7 +577,6 @@ namespace VexilTests
             BlockReturner returner = (BlockReturner)playField.GetComponent(typeof(BlockReturner));
             BlockPicker picker = (BlockPicker)playField.GetComponent(typeof(BlockPicker));
             BlockPlacer placer = (BlockPlacer)playField.GetComponent(typeof(BlockPlacer));
-            GameplayController gameplay = (GameplayController)playField.GetComponent(typeof(GameplayController));
             BlockRecord block = builder.GetBlock(0);
             Transform t = block.gameObject.transform;
             Rigidbody body = block.gameObject.rigidbody;
@@ -519,10 +594,13 @@ namespace VexilTests
             bool gravityOff = !body.useGravity;
             int recorded = GameSnapshot.Record.BlockIndex;
 
-            gameplay.placingEntered = 0;
+            // The hand-over enters the placing state, whose placer puts the
+            // block on top; the registry entries it needs are given here.
+            GameplayController.Placer = placer;
+            GameplayController.State = 0;
             placer.placedBlock = null;
             int handedAt = 0;
-            float covered10 = 0f, y10 = 0f, y26 = 0f;
+            float covered10 = 0f, y10 = 0f, y25 = 0f;
             for (int frame = 1; frame <= 26; ++frame)
             {
                 returner.Step();
@@ -533,19 +611,26 @@ namespace VexilTests
                     covered10 = 1f - left.length / new Vector3(2f, 0f, -3f).length;
                     y10 = p.y;
                 }
-                if (handedAt == 0 && gameplay.placingEntered > 0)
+                if (handedAt == 0 && GameplayController.State == GameplayController.kPlacing)
                     handedAt = frame;
-                y26 = p.y;
+                if (frame == 25)
+                    y25 = p.y;
             }
             bool handedBlock = placer.placedBlock == block;
             Log(new Json("carry").Add("nearSide", nearSide).Add("tieSide", tieSide).Add("gravityOff", gravityOff)
                     .Add("recorded", recorded == block.index).Add("covered10", covered10).Add("y10", y10)
-                    .Add("y26", y26).Add("handedAt", handedAt).Add("handedBlock", handedBlock)
+                    .Add("y25", y25).Add("handedAt", handedAt).Add("handedBlock", handedBlock)
                     .Add("layerCount", builder.layerCount));
 
             picker.Deselect();
             placer.placedBlock = null;
-            gameplay.placingEntered = 0;
+            placer.state = 0;
+            GameplayController.State = 0;
+            GameplayController.PreviousState = 0;
+            GameplayController.Placer = null;
+            Object watcher = block.gameObject.GetComponent(typeof(DraggedBlockWatcher));
+            if (watcher != null)
+                Object.Destroy(watcher);
             t.position = savedPosition;
             t.rotation = savedRotation;
             body.position = savedPosition;

@@ -13,7 +13,7 @@ namespace VexilTests
     // player tests read those lines. What it does comes from the
     // environment, so that one data folder serves every run:
     //   VEXIL_TOWER_SEED      seed of the scripts' random numbers (default 1)
-    //   VEXIL_TOWER_FUSING    0: the gameplay controller fuses no layers
+    //   VEXIL_TOWER_FUSING    0: no layers are fused once the tower settled
     //   VEXIL_PLATFORM        device code given to the application controller
     //   VEXIL_AMBIENT         grey level of the ambient light before the scene set-up
     //   VEXIL_OBSERVE         "cases": also run the friction, layer-body,
@@ -31,6 +31,12 @@ namespace VexilTests
     //   VEXIL_OBSERVE         "replay": a move's state file made, loaded and
     //                         replayed by the sequencer (ReplayRound), with
     //                         the phase VEXIL_REPLAY, in VEXIL_SAVE_FOLDER
+    //   VEXIL_OBSERVE         "play": the game is played as the player plays
+    //                         it: the observer starts play in place of the
+    //                         splash and logs the game's course (PlayLog)
+    // Every other run holds the gameplay controller back and sets up the
+    // tower itself: built at the start, its quiet layers fused 60 frames
+    // later, the camera in the level's pose.
     // Always: "build" after the first frame, "markers" after the second,
     // "lighting" after the first, and "stands" when the player quits.
     public class TowerObserver : MonoBehaviour
@@ -49,6 +55,11 @@ namespace VexilTests
         private FingerPlay m_Play;
         private SaveRound m_Saves;
         private ReplayRound m_Replay;
+        private bool m_PlayMode;
+        private PlayLog m_PlayLog;
+        private bool m_SetUp;
+        // Frames between the build and the fusing.
+        private const int kFuseFrame = 60;
 
         void Awake()
         {
@@ -61,8 +72,11 @@ namespace VexilTests
             m_Touch = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "touch";
             m_FeelFinger = Environment.GetEnvironmentVariable("VEXIL_FEEL");
 
+            m_PlayMode = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "play";
             GameObject gameplay = GameObject.Find("Gameplay");
-            ((GameplayController)gameplay.GetComponent(typeof(GameplayController))).fuseLayers = m_Fusing;
+            GameplayController controller = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
+            if (!m_PlayMode)
+                controller.enabled = false;
             string platform = Environment.GetEnvironmentVariable("VEXIL_PLATFORM");
             if (!string.IsNullOrEmpty(platform))
             {
@@ -79,7 +93,7 @@ namespace VexilTests
                 // Destruction takes effect at the end of the frame: the
                 // gameplay controller starts (and sets up the tower) a frame later.
                 Destroy(Resources.Load(missing, typeof(GameObject)));
-                m_HeldController = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
+                m_HeldController = controller;
                 m_HeldController.enabled = false;
             }
             string layers = Environment.GetEnvironmentVariable("VEXIL_LAYERS");
@@ -94,20 +108,50 @@ namespace VexilTests
             }
         }
 
+        void Start()
+        {
+            if (m_HeldController == null)
+                SetUp();
+        }
+
+        // The set-up that the gameplay controller and the splash do in the
+        // game: in play runs the splash's call, in the others the tower
+        // built without play.
+        private void SetUp()
+        {
+            m_SetUp = true;
+            GameObject gameplay = GameObject.Find("Gameplay");
+            m_Builder = (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder));
+            m_TowerBlock = (TowerBlock)gameplay.GetComponent(typeof(TowerBlock));
+            if (m_PlayMode)
+            {
+                m_PlayLog = new PlayLog(gameplay, m_Builder);
+                return;
+            }
+            m_Builder.Initialise();
+            m_Builder.ResetTower();
+            while (m_Builder.GetPlacedCount() < m_Builder.totalBlocks)
+                m_Builder.PlaceNextBlock();
+        }
+
         void Update()
         {
             ++m_Frame;
             if (m_HeldController != null)
             {
-                m_HeldController.enabled = true;
+                // Destruction took effect at the end of the last frame.
                 m_HeldController = null;
+                SetUp();
                 return;
             }
-            if (m_Builder == null)
+            if (!m_SetUp)
+                return;
+            if (m_PlayLog != null)
+                m_PlayLog.Frame(m_Frame);
+            if (!m_PlayMode && m_Fusing && m_Frame == kFuseFrame && m_Builder.layers != null)
             {
-                GameObject gameplay = GameObject.Find("Gameplay");
-                m_Builder = (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder));
-                m_TowerBlock = (TowerBlock)gameplay.GetComponent(typeof(TowerBlock));
+                m_TowerBlock.ReleaseAll();
+                m_TowerBlock.FuseSettledLayers(0, m_Builder.layerCount - 2, 6);
             }
             if (m_Play == null && m_Builder.layers != null && (m_Touch || !string.IsNullOrEmpty(m_FeelFinger)))
                 m_Play = new FingerPlay(m_Builder, m_Seed, m_FeelFinger);
@@ -163,6 +207,8 @@ namespace VexilTests
                 m_Play.LogResult();
             if (m_Replay != null)
                 m_Replay.LogQuit();
+            if (m_PlayLog != null)
+                m_PlayLog.LogResult();
             uint hash = TowerBlocks.kHashStart;
             float furthest = 0f;
             int fused = 0;

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Plays turns of a classic game in the headless player through a touch
+replay, the way a person aims: each run of the observer copy (VEXIL_OBSERVE
+play) logs where on the screen the blocks lie at every frame of the pushing
+and placing states; the next touch is aimed from that log and appended to
+the replay, and the player runs again from the start (the runs are
+repeatable, so the course up to the new touch is the same). A turn takes
+three touches: a tap on a middle block's end selects it, a tap on the end
+of the selected block pushes it out, a tap on the block hovering over the
+tower drops it on top. A turn given in --hold holds its push finger for 12
+frames first (the 9th held frame starts a drag; the block stays in) and
+then pushes.
+
+Usage: tower-turns.py VEXIL DATA WORK [--turns N] [--layers L,L,...]
+           [--hold T,...] [--seed S] [--screenshot FILE]
+Writes WORK/replay.txt and WORK/final (the last run's output) and prints
+one JSON summary line; exit status 1 when a turn cannot be played (the
+game stuck in a state), with the reason.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+HEIGHT = 480        # the headless screen; replays are in points from the top left
+HORIZON = 420       # frames a run goes on past its last touch
+# A touch goes down a few frames after the frame it was aimed from: the
+# state that takes it must hold in the frame before the touch arrives.
+LEAD = 3
+PUSHING, RETURNING, PLACING = 5, 6, 7
+
+
+def run(args, replay, quit_after, name, extra_env=None, screenshot=None):
+    path = os.path.join(args.work, "replay.txt")
+    with open(path, "w") as f:
+        f.write("\n".join(replay) + ("\n" if replay else ""))
+    env = dict(os.environ, VEXIL_OBSERVE="play", VEXIL_TOWER_SEED=str(args.seed))
+    env.update(extra_env or {})
+    command = [args.vexil, "--data", args.data, "--headless", "--fixed-fps", "60", "--quit-after", str(quit_after)]
+    if replay:
+        command += ["--input-replay", path]
+    if screenshot:
+        command += ["--screenshot", screenshot]
+    out = os.path.join(args.work, name)
+    with open(out, "w") as f:
+        status = subprocess.call(command, stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env)
+    rows = []
+    for line in open(out, errors="replace"):
+        if line.startswith('{"observation"'):
+            try:
+                rows.append(json.loads(line))
+            except ValueError:
+                pass
+    if status != 0:
+        fail("the player exited with %d in run %s" % (status, name))
+    if any("Exception" in line for line in open(out, errors="replace")):
+        fail("an exception in run %s: %s" % (name, [l for l in open(out, errors="replace") if "Exception" in l][:3]))
+    return rows
+
+
+def fail(reason):
+    print(json.dumps({"summary": "stuck", "reason": reason}))
+    sys.exit(1)
+
+
+def point(x, y):
+    return "%.2f %.2f" % (x, HEIGHT - y)
+
+
+def tap(replay, frame, finger, x, y, hold=1):
+    replay.append("%d touch down %d %s" % (frame, finger, point(x, y)))
+    replay.append("%d touch up %d %s" % (frame + hold, finger, point(x, y)))
+
+
+def visible_end(aim, key):
+    ends = aim.get(key)
+    if not ends:
+        return None
+    for k in range(2):
+        x, y, seen = ends[3 * k:3 * k + 3]
+        if seen and 0 < x < 320 and 0 < y < HEIGHT:
+            return x, y
+    return None
+
+
+def first(rows, kind, after, test):
+    for r in rows:
+        if r["observation"] == kind and r.get("frame", 0) > after and test(r):
+            return r
+    return None
+
+
+def steady(rows, after, test, where):
+    """The first aim line after the frame that passes the test and whose
+    aimed point has moved less than half a pixel since the frame before:
+    the camera has come to rest."""
+    previous = None
+    for r in rows:
+        if r["observation"] != "aim" or r["frame"] <= after:
+            continue
+        p = test(r) and where(r)
+        if p and previous and previous[0] == r["frame"] - 1 and abs(p[0] - previous[1][0]) < 0.5 \
+                and abs(p[1] - previous[1][1]) < 0.5:
+            return r, p
+        previous = (r["frame"], p) if p else None
+    return None, None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("vexil")
+    parser.add_argument("data")
+    parser.add_argument("work")
+    parser.add_argument("--turns", type=int, default=3)
+    parser.add_argument("--layers", default="6,10,14")
+    parser.add_argument("--hold", default="")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+    layers = [int(l) for l in args.layers.split(",")]
+    holds = {int(t) for t in args.hold.split(",") if t}
+    replay = []
+    last = 0
+    finger = 1
+    runs = 0
+    rows = run(args, replay, 100, "run0")
+    for turn in range(1, args.turns + 1):
+        wanted = layers[(turn - 1) % len(layers)]
+        # Select: the middle block of the wanted layer (or the nearest
+        # layer whose middle block shows an end) once the camera stands.
+        aim = None
+        for layer in [wanted] + [wanted + d for d in (1, -1, 2, -2, 3, -3)]:
+            r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
+                          and 1 <= layer <= min(15, a["top"] - 2), lambda a: visible_end(a, "ends%d" % layer))
+            if r:
+                aim = (r, layer, p)
+                break
+        if not aim:
+            fail("turn %d: no steady frame of the browsing state shows a middle block's end" % turn)
+        r, layer, (x, y) = aim
+        block = r["middles"][layer]
+        tap(replay, r["frame"] + LEAD, finger, x, y)
+        finger += 1
+        last = r["frame"] + LEAD + 1
+        rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
+        pushes = [p for p in (turn in holds and [True, False] or [False])]
+        for held in pushes:
+            r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 1
+                          and a["selected"] == block, lambda a: visible_end(a, "selectedEnds"))
+            if not r:
+                fail("turn %d: block %d was not selected with an end in view" % (turn, block))
+            x, y = p
+            tap(replay, r["frame"] + LEAD, finger, x, y, hold=12 if held else 2)
+            finger += 1
+            last = r["frame"] + LEAD + (12 if held else 2)
+            rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
+        # Place: once the block hovers over the tower and the camera stands.
+        r, p = steady(rows, last + 2, lambda a: a["state"] == PLACING and a["placer"] == 0 and "placed" in a,
+                      lambda a: a["placed"][:2])
+        if not r:
+            states = [(s["frame"], s["state"]) for s in rows if s["observation"] == "state" and s["frame"] > last - 2]
+            fail("turn %d: block %d did not reach the placing state (states after the push %s)"
+                 % (turn, block, states))
+        x, y = p
+        tap(replay, r["frame"] + LEAD, finger, x, y)
+        finger += 1
+        last = r["frame"] + LEAD + 1
+        rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
+        booked = first(rows, "turn", last, lambda t: t["turn"] == turn)
+        if not booked:
+            fail("turn %d: the placement of block %d was not booked" % (turn, block))
+        back = first(rows, "state", booked["frame"] - 1, lambda s: s["state"] == PUSHING)
+        if not back:
+            fail("turn %d: the game did not return to pushing after the placement" % turn)
+        last = back["frame"]
+    rows = run(args, replay, last + 120, "final", screenshot=args.screenshot)
+    print(json.dumps({"summary": "played", "turns": args.turns, "runs": runs + 2, "lastFrame": last + 120}))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The feel of whole games: for each seed a scripted player takes 20 turns of
+# a classic game through the game's own scripts in the headless player
+# (selects the middle block of a full layer below the top two, pushes it
+# out along its length, lets the carried block drop on top). No turn may
+# leave the game stuck in a state, and the tower must stand through every
+# turn: each fall is listed with its seed and turn.
+# Usage: vexil-tower-play-feel-test.sh VEXIL DATA_FOLDER [FIRST-LAST seeds] [JOBS]
+set -u
+vexil="$1"
+data="$2"
+seeds="${3:-1-30}"
+jobs="${4:-3}"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+seq "${seeds%-*}" "${seeds#*-}" | xargs -P "$jobs" -I{} sh -c \
+    'VEXIL_OBSERVE=play VEXIL_SCRIPTED_TURNS=20 VEXIL_TOWER_SEED={} "$1" --data "$2" --headless --fixed-fps 60 \
+        --quit-after 30000 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' _ "$vexil" "$data" "$work"
+
+python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'
+import json, os, sys
+work, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+failures = []
+turns = 0
+for seed in range(first, last + 1):
+    out = os.path.join(work, "seed-%d" % seed)
+    status = open(out + ".status").read().strip()
+    lines = open(out, errors="replace").read().splitlines()
+    if status != "0" or any("Exception" in l for l in lines):
+        failures.append("seed %d: exit %s %s" % (seed, status, [l for l in lines if "Exception" in l][:2]))
+        continue
+    feel = [json.loads(l) for l in lines if l.startswith('{"observation": "feel"')]
+    if not feel:
+        failures.append("seed %d: no result line" % seed)
+        continue
+    f = feel[0]
+    turns += f["turns"]
+    if f["stuck"]:
+        failures.append("seed %d: stuck in turn %d in state %d (push state %d, placer state %d)"
+                        % (seed, f["turns"] + 1, f["stuckState"], f["stuckPush"], f["stuckPlacer"]))
+    elif f["turns"] != 20:
+        failures.append("seed %d: %d turns" % (seed, f["turns"]))
+    if f["fellAfterTurn"] != -1:
+        failures.append("seed %d: the tower fell in turn %d" % (seed, f["fellAfterTurn"]))
+print("%d seeds, %d turns played" % (last - first + 1, turns))
+for f in failures:
+    print("FAILED:", f)
+sys.exit(1 if failures else 0)
+PY
+check play-feel $? "see above"
+
+finish vexil-tower-play-feel
