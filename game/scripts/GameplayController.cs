@@ -335,13 +335,22 @@ namespace Vexil
         // start (with the layers released before its camera starts) and its
         // per-frame step, which ends by entering ForcedCollapse or calling
         // NextTurn.
+        // The received move is replayed before the turn is played; the
+        // sequencer releases the layer groups itself.
         private void BeginMoveReplay()
         {
-            Block.ReleaseAll();
+            CameraSequencer.CacheComponents();
+            CameraSequencer.Begin();
         }
 
         private void UpdateMoveReplay()
         {
+            if (!CameraSequencer.UpdateSequence())
+                return;
+            if (CameraSequencer.EndsInCollapse)
+                SetState(kForcedCollapse);
+            else
+                NextTurn();
         }
 
         public void EnterReady()
