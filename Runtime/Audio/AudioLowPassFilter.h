@@ -12,7 +12,7 @@ namespace Mirel
 
 class AudioLowPassFilter : public AudioFilter
 {
-    MIREL_DECLARE_OBJECT(AudioLowPassFilter, AudioFilter, 169)
+    MIREL_DECLARE_OBJECT(AudioLowPassFilter, AudioFilter, kAudioLowPassFilterClassID)
 
     AudioLowPassFilter(BaseAllocator* allocator, ObjectCreationMode mode);
 
