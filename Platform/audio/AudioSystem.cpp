@@ -389,6 +389,13 @@ AudioResult AudioSystem::Close()
         delete dsp;
     }
     m_DSPs.clear();
+    for (AudioReverb* reverb : m_Reverbs)
+    {
+        alDeleteAuxiliaryEffectSlots(1, &reverb->m_EffectSlot);
+        alDeleteEffects(1, &reverb->m_Effect);
+        delete reverb;
+    }
+    m_Reverbs.clear();
     for (AudioChannelGroup* group : m_Groups)
         delete group;
     m_Groups.clear();
@@ -1221,10 +1228,18 @@ void AudioSystem::ApplyEffects(Slot& slot)
     }
     else
         alSourcei(slot.source, AL_DIRECT_FILTER, AL_FILTER_NULL);
+    // Every channel feeds the active reverbs; how much of each is heard is
+    // its slot's gain.
+    std::vector<ALuint> sendSlots;
+    for (AudioDSP* dsp : sends)
+        sendSlots.push_back(dsp->m_EffectSlot);
+    for (AudioReverb* reverb : m_Reverbs)
+        if (reverb->m_Active)
+            sendSlots.push_back(reverb->m_EffectSlot);
     // Units beyond the sends OpenAL gives are not heard.
     for (int i = 0; i < m_MaxSends; ++i)
     {
-        const ALint effectSlot = size_t(i) < sends.size() ? ALint(sends[size_t(i)]->m_EffectSlot) : AL_EFFECTSLOT_NULL;
+        const ALint effectSlot = size_t(i) < sendSlots.size() ? ALint(sendSlots[size_t(i)]) : AL_EFFECTSLOT_NULL;
         alSource3i(slot.source, AL_AUXILIARY_SEND_FILTER, effectSlot, i, AL_FILTER_NULL);
     }
 }
@@ -1244,6 +1259,60 @@ void AudioSystem::ReleaseDSP(AudioDSP* dsp)
     alDeleteEffects(1, &dsp->m_Effect);
     m_DSPs.erase(std::remove(m_DSPs.begin(), m_DSPs.end(), dsp), m_DSPs.end());
     delete dsp;
+}
+
+AudioResult AudioSystem::CreateReverb(AudioReverb** reverb)
+{
+    if (reverb == nullptr)
+        return kAudioErrInvalidParam;
+    *reverb = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (m_MaxSends < 1)
+        return kAudioErrMemory;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    AudioReverb* created = new AudioReverb();
+    created->m_System = this;
+    alGetError();
+    alGenAuxiliaryEffectSlots(1, &created->m_EffectSlot);
+    alGenEffects(1, &created->m_Effect);
+    if (alGetError() != AL_NO_ERROR)
+    {
+        alDeleteAuxiliaryEffectSlots(1, &created->m_EffectSlot);
+        alDeleteEffects(1, &created->m_Effect);
+        delete created;
+        return kAudioErrMemory;
+    }
+    alEffecti(created->m_Effect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+    m_Reverbs.push_back(created);
+    created->SetProperties(GetAudioReverbPreset(0));
+    *reverb = created;
+    return kAudioOK;
+}
+
+void AudioSystem::ReleaseReverb(AudioReverb* reverb)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    const bool wasActive = reverb->m_Active;
+    m_Reverbs.erase(std::remove(m_Reverbs.begin(), m_Reverbs.end(), reverb), m_Reverbs.end());
+    if (wasActive)
+        ApplyAllEffects();
+    alDeleteAuxiliaryEffectSlots(1, &reverb->m_EffectSlot);
+    alDeleteEffects(1, &reverb->m_Effect);
+    delete reverb;
+}
+
+void AudioSystem::ApplyReverb(AudioReverb& reverb, bool sendsChanged)
+{
+    alAuxiliaryEffectSlotf(reverb.m_EffectSlot, AL_EFFECTSLOT_GAIN, reverb.GetListenerWeight());
+    if (sendsChanged)
+        ApplyAllEffects();
+}
+
+void AudioSystem::ApplyReverbGains()
+{
+    for (AudioReverb* reverb : m_Reverbs)
+        alAuxiliaryEffectSlotf(reverb->m_EffectSlot, AL_EFFECTSLOT_GAIN, reverb->GetListenerWeight());
 }
 
 AudioResult AudioDSP::SetParameter(int index, float value)
@@ -1347,6 +1416,7 @@ AudioResult AudioSystem::Set3DListenerAttributes(int listener, const AudioVector
         (forward.x == 0 && forward.y == 0 && forward.z == 0) || (up.x == 0 && up.y == 0 && up.z == 0);
     if (!degenerate)
         alListenerfv(AL_ORIENTATION, orientation);
+    ApplyReverbGains();
     return kAudioOK;
 }
 

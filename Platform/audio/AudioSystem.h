@@ -20,6 +20,7 @@
 #include "Platform/audio/AudioDSP.h"
 #include "Platform/audio/AudioKitTypes.h"
 #include "Platform/audio/AudioResult.h"
+#include "Platform/audio/AudioReverb.h"
 #include "Platform/audio/AudioSound.h"
 
 #include <cstddef>
@@ -142,6 +143,8 @@ public:
 
     // A unit of the type with its default parameters, in no group.
     AudioResult CreateDSPByType(AudioDSPType type, AudioDSP** dsp);
+    // A 3D reverb, inactive, with the off row's properties.
+    AudioResult CreateReverb(AudioReverb** reverb);
 
     AudioResult Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     AudioResult Set3DListenerAttributes(int listener, const AudioVector& position, const AudioVector& velocity,
@@ -179,6 +182,7 @@ private:
     friend class AudioChannelGroup;
     friend class AudioSound;
     friend class AudioDSP;
+    friend class AudioReverb;
     struct Slot;
 
     AudioSystem();
@@ -193,6 +197,11 @@ private:
     void ReleaseGroup(AudioChannelGroup* group);
     void ReleaseSound(AudioSound* sound);
     void ReleaseDSP(AudioDSP* dsp);
+    void ReleaseReverb(AudioReverb* reverb);
+    // A reverb's slot gain from the listener's place; its sends when it was
+    // switched on or off.
+    void ApplyReverb(AudioReverb& reverb, bool sendsChanged);
+    void ApplyReverbGains();
     void ApplyDSPSettings(AudioDSP& dsp);
     // The filters and sends of a channel from the units of its groups.
     void ApplyEffects(Slot& slot);
@@ -220,6 +229,7 @@ private:
     std::vector<AudioSound*> m_Sounds;
     std::vector<AudioChannelGroup*> m_Groups;
     std::vector<AudioDSP*> m_DSPs;
+    std::vector<AudioReverb*> m_Reverbs;
     int m_MaxSends = 0;
     AudioChannelGroup* m_Master = nullptr;
     RolloffCallback m_Rolloff = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -116,6 +117,7 @@ AudioManager::~AudioManager()
     m_PausedSources.ClearList();
     m_Listeners.ClearList();
     m_ScheduledSources.ClearList();
+    m_ReverbZones.ClearList();
 }
 
 bool AudioManager::CheckResult(AudioResult result)
@@ -265,6 +267,12 @@ void AudioManager::ReloadAudio()
         ++it;
         listener->AttachFilters();
     }
+    for (List<AudioReverbZone>::iterator it = m_ReverbZones.begin(); it != m_ReverbZones.end();)
+    {
+        AudioReverbZone* zone = it->GetData();
+        ++it;
+        zone->Activate();
+    }
 }
 
 void AudioManager::ShutdownAudio()
@@ -279,6 +287,10 @@ void AudioManager::ShutdownAudio()
     Object::FindAllDerivedObjectPointers(kAudioListenerClassID, &objects);
     for (Object* listener : objects)
         static_cast<AudioListener*>(listener)->ReleaseFilters();
+    objects.clear();
+    Object::FindAllDerivedObjectPointers(kAudioReverbZoneClassID, &objects);
+    for (Object* zone : objects)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     if (m_IgnoreVolumeGroup != nullptr)
         m_IgnoreVolumeGroup->Release();
     if (m_MasterGroup != nullptr)
@@ -326,6 +338,12 @@ void AudioManager::Update()
         AudioSource* source = it->GetData();
         ++it;
         source->Update();
+    }
+    for (List<AudioReverbZone>::iterator it = m_ReverbZones.begin(); it != m_ReverbZones.end();)
+    {
+        AudioReverbZone* zone = it->GetData();
+        ++it;
+        zone->Update();
     }
     m_System->Update();
 
@@ -424,6 +442,17 @@ void AudioManager::AddAudioListener(ListNode<AudioListener>& node)
 void AudioManager::RemoveAudioListener(ListNode<AudioListener>& node)
 {
     node.RemoveFromList();
+}
+
+void AudioManager::AddReverbZone(ListNode<AudioReverbZone>& node)
+{
+    node.RemoveFromList();
+    m_ReverbZones.PushBack(node);
+}
+
+size_t AudioManager::GetReverbZoneCount() const
+{
+    return m_ReverbZones.Count();
 }
 
 AudioListener* AudioManager::GetFirstListener()
