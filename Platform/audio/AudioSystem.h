@@ -132,6 +132,13 @@ public:
     // A stream of 16-bit samples that the info's callback gives while it
     // plays; it has no length and never ends by itself.
     AudioResult CreateStreamSound(const AudioStreamInfo& info, uint32_t mode, AudioSound** sound);
+    // A stream of a WAV file read through the info's callbacks: the header
+    // is read at once (kAudioErrNotReady while it has not all arrived, a
+    // format failure when it cannot be read), the samples as the sound
+    // plays; a stretch not yet there plays as silence. One channel at a
+    // time plays it; playing it again seeks back to its first sample.
+    AudioResult CreateFileStreamSound(const void* name, const AudioFileStreamInfo& info, uint32_t mode,
+                                      AudioSound** sound);
     // A free channel (or the lowest-priority one that is not busy) playing
     // the sound from its start; paused when asked.
     AudioResult PlaySound(AudioSound* sound, bool paused, AudioChannel* channel);
@@ -211,6 +218,9 @@ private:
     // ran dry.
     void ServiceStream(Slot& slot);
     void ServiceStreams();
+    // The next buffer of a file stream, as 16-bit samples; its byte count.
+    size_t FillFileStream(AudioSound& sound, std::vector<uint8_t>& out);
+    void CloseFileStream(AudioSound& sound);
     AudioResult CreateSoundFromBytes(const void* data, size_t size, uint32_t mode, AudioSound** sound);
 
     std::recursive_mutex m_DSPLock;

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/DownloadReadState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -24,6 +25,8 @@ const char kManagerFile[] = "Runtime/Audio/AudioManager";
 const char kCallbacksFile[] = "Runtime/Audio/AudioManager.Callbacks";
 const int kMaxChannels = 100;
 const int kSpeakerModeProLogic = 7;
+// The kit's sound type of headerless samples.
+const int kSoundTypeRaw = 16;
 
 bool g_OutputNoSound = false;
 bool g_LoopbackFollowsFrames = true;
@@ -544,6 +547,33 @@ AudioSound* AudioManager::CreatePCMStreamSound(AudioClip& clip, bool is3D)
                           kAudioModeLoopNormal;
     AudioSound* sound = nullptr;
     if (!CheckResult(m_System->CreateStreamSound(info, mode, &sound)))
+        return nullptr;
+    sound->SetMode(kAudioModeLoopOff);
+    return sound;
+}
+
+AudioSound* AudioManager::CreateDownloadStreamSound(AudioClip& clip, bool is3D, int type, int, int, int)
+{
+    if (m_System == nullptr)
+        return nullptr;
+    // The kit reads the format, frequency and channels from the file's own
+    // header.
+    AudioFileStreamInfo info;
+    info.open = &DownloadFileOpen;
+    info.close = &DownloadFileClose;
+    info.read = &DownloadFileRead;
+    info.seek = &DownloadFileSeek;
+    info.decodeBufferSize = 16384;
+    uint32_t mode = kAudioModeCreateStream | kAudioModeSoftware | kAudioModeLoopNormal | kAudioMode3DCustomRolloff |
+                    (is3D ? kAudioMode3D : kAudioMode2D);
+    if (type == AudioClip::kTypeMPEG)
+        mode |= kAudioModeMPEGSearch;
+    else if (type == kSoundTypeRaw)
+        mode |= kAudioModeIgnoreTags | kAudioModeOpenRaw;
+    else
+        mode |= kAudioModeIgnoreTags;
+    AudioSound* sound = nullptr;
+    if (!CheckResult(m_System->CreateFileStreamSound(&clip, info, mode, &sound)))
         return nullptr;
     sound->SetMode(kAudioModeLoopOff);
     return sound;

@@ -84,6 +84,10 @@ class AudioManager : public GlobalGameManager
                             bool fromFile);
     // The kit stream of a clip fed with samples at run time.
     AudioSound* CreatePCMStreamSound(AudioClip& clip, bool is3D);
+    // The kit stream of a download clip, over the bytes its download has
+    // received (the kit decodes WAV).
+    AudioSound* CreateDownloadStreamSound(AudioClip& clip, bool is3D, int type, int format, int frequency,
+                                          int channels);
     // A paused (or running) channel of the sound; a null handle on failure.
     AudioChannel PlaySound(AudioSound* sound, bool paused);
 
