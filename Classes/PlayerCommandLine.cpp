@@ -58,6 +58,8 @@ std::string GetPlayerUsageText()
            "  --network-server FILE  for tests: serve a network session on 127.0.0.1 at a\n"
            "                      free port and write its number to FILE\n"
            "  --network-connect PORT for tests: join the network session at 127.0.0.1:PORT\n"
+           "  --audio-mix FILE    for tests: write what the headless player mixed to FILE\n"
+           "                      as a WAV file\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n";
 }
@@ -71,7 +73,7 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
                                 option == "--push-payload" || option == "--network-server" ||
-                                option == "--network-connect";
+                                option == "--network-connect" || option == "--audio-mix";
         if (takesValue && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
@@ -163,6 +165,15 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.networkServerPortFile = value;
+        }
+        else if (option == "--audio-mix")
+        {
+            if (value.empty())
+            {
+                error = "option --audio-mix needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.audioMixPath = value;
         }
         else if (option == "--network-connect")
         {

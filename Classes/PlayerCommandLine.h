@@ -29,6 +29,9 @@ struct PlayerOptions
     // number goes to this file; or join the one at this port. Empty / 0: none.
     std::string networkServerPortFile;
     int networkConnectPort = 0;
+    // For tests: the headless mix is written to this WAV file at the end;
+    // empty: not kept.
+    std::string audioMixPath;
     bool help = false;
     bool version = false;
 };

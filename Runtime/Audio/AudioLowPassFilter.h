@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 namespace Mirel
 {
@@ -13,6 +14,7 @@ namespace Mirel
 class AudioLowPassFilter : public AudioFilter
 {
     MIREL_DECLARE_OBJECT(AudioLowPassFilter, AudioFilter, kAudioLowPassFilterClassID)
+    MIREL_DECLARE_TRANSFER()
 
     AudioLowPassFilter(BaseAllocator* allocator, ObjectCreationMode mode);
 

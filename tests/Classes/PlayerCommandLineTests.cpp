@@ -10,10 +10,11 @@ TEST(PlayerCommandLine, ReadsEveryOption)
 {
     PlayerOptions options;
     std::string error;
-    ASSERT_EQ(ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960",
-                                      "--fixed-fps", "60", "--quit-after", "120", "--screenshot", "last.png"},
-                                     options, error),
-              kPlayerCommandLineRun)
+    ASSERT_EQ(
+        ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960", "--fixed-fps",
+                                "60", "--quit-after", "120", "--screenshot", "last.png", "--audio-mix", "mix.wav"},
+                               options, error),
+        kPlayerCommandLineRun)
         << error;
     EXPECT_EQ(options.dataFolder, "/games/vexil/Data");
     EXPECT_TRUE(options.headless);
@@ -22,6 +23,7 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     EXPECT_EQ(options.fixedFps, 60);
     EXPECT_EQ(options.quitAfterFrames, 120);
     EXPECT_EQ(options.screenshotPath, "last.png");
+    EXPECT_EQ(options.audioMixPath, "mix.wav");
 }
 
 TEST(PlayerCommandLine, TheLargestResolutionIsAccepted)
@@ -83,6 +85,7 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
         {{"--quit-after", "99999999999"},
          "option --quit-after needs a number of frames of at least 1, not '99999999999'"},
         {{"--screenshot", ""}, "option --screenshot needs a file name"},
+        {{"--audio-mix", ""}, "option --audio-mix needs a file name"},
     };
     for (const Case& c : cases)
     {
