@@ -60,6 +60,8 @@ std::string GetPlayerUsageText()
            "  --network-connect PORT for tests: join the network session at 127.0.0.1:PORT\n"
            "  --network-proxy PORT  for tests: serve or join through the proxy at\n"
            "                      127.0.0.1:PORT\n"
+           "  --audio-mix FILE    for tests: write what the headless player mixed to FILE\n"
+           "                      as a WAV file\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n";
 }
@@ -73,7 +75,8 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
                                 option == "--push-payload" || option == "--network-server" ||
-                                option == "--network-connect" || option == "--network-proxy";
+                                option == "--network-connect" || option == "--network-proxy" ||
+                                option == "--audio-mix";
         if (takesValue && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
@@ -165,6 +168,15 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.networkServerPortFile = value;
+        }
+        else if (option == "--audio-mix")
+        {
+            if (value.empty())
+            {
+                error = "option --audio-mix needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.audioMixPath = value;
         }
         else if (option == "--network-connect")
         {

@@ -31,6 +31,9 @@ struct PlayerOptions
     int networkConnectPort = 0;
     // For tests: the session goes through the proxy at 127.0.0.1:port.
     int networkProxyPort = 0;
+    // For tests: the headless mix is written to this WAV file at the end;
+    // empty: not kept.
+    std::string audioMixPath;
     bool help = false;
     bool version = false;
 };

@@ -4,8 +4,11 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -275,6 +278,10 @@ const ClassRegistration kClassRegistrations[] = {
     {ParticleEmitter::kClassID, &Register<ParticleEmitter>},
     {SpringJoint::kClassID, &Register<SpringJoint>},
     {NetworkManager::kClassID, &Register<NetworkManager>},
+    // Audio filters and reverb zones.
+    {AudioFilter::kClassID, &Register<AudioFilter>},
+    {AudioLowPassFilter::kClassID, &Register<AudioLowPassFilter>},
+    {AudioReverbZone::kClassID, &Register<AudioReverbZone>},
 };
 
 } // namespace

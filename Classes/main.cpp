@@ -34,6 +34,7 @@
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/PlayerWiring.h"
 #include "Classes/RegisterMonoModules.h"
+#include "Platform/audio/WavWriter.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSInputReplay.h"
 #include "Platform/os/OSPNG.h"
@@ -57,7 +58,9 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/WebStream/WebStreamInstallation.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -207,6 +210,22 @@ std::string ProgramFolder()
     return error ? std::string(".") : self.parent_path().string();
 }
 
+// Writes the recorded mix as 16-bit stereo at the loopback device's rate.
+void WriteAudioMix(const std::string& path, const std::vector<float>& mix)
+{
+    std::vector<int16_t> samples(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i)
+    {
+        const float value = mix[i] == mix[i] ? std::max(-1.0f, std::min(1.0f, mix[i])) : 0.0f;
+        samples[i] = int16_t(std::lrint(value * 32767.0f));
+    }
+    const std::vector<uint8_t> wav = WriteWav(samples, 2, 44100);
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    if (!file)
+        std::fprintf(stderr, "vexil: could not write the audio mix %s\n", path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -275,6 +294,11 @@ int main(int argc, char** argv)
     // Headless, the audio kit mixes on its loopback device, in step with the
     // frames.
     SetAudioOutputNoSound(glConfig.headless);
+    // For tests: the headless mix (stereo at 44100 Hz), kept for the file.
+    std::vector<float> audioMix;
+    if (!options.audioMixPath.empty())
+        SetAudioMixRecorder([&audioMix](const float* samples, size_t frames)
+                            { audioMix.insert(audioMix.end(), samples, samples + frames * 2); });
 
     CommandLineDependencies dependencies;
     PlayerDependencies* previousDependencies = SetPlayerDependencies(&dependencies);
@@ -341,11 +365,15 @@ int main(int argc, char** argv)
                 std::printf("%s\n", player.GetFrameTimes().FormatLine().c_str());
         }
 
+        if (!options.audioMixPath.empty())
+            WriteAudioMix(options.audioMixPath, audioMix);
+
         // 5. cleanup
         player.m_App = nullptr;
         dependencies.m_App = nullptr;
     }
     SetPlayerEntryPoints(nullptr);
+    SetAudioMixRecorder(AudioSystem::MixRecorder());
     if (frameClock)
         SetMonotonicClock(nullptr);
     SetPlayerDependencies(previousDependencies);

@@ -48,7 +48,7 @@ LAYERS = [
      ["core", "gfx-device", "player", "platform-os"], []),
     ("network", ["Runtime/Network"], ["core", "net-kit", "gfx-device", "player"], []),
     ("dynamics", ["Runtime/Dynamics"], ["core", "platform-physics", "gfx-device", "player"], []),
-    ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player"], []),
+    ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player", "web-streams"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
      ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "phone-platform",
       "dynamics", "audio", "web-streams", "network"],

@@ -19,6 +19,7 @@ enum AudioMode : uint32_t
     kAudioModeCreateCompressedSample = 0x200,
     kAudioModeOpenUser = 0x400,
     kAudioModeOpenMemory = 0x800,
+    kAudioModeOpenRaw = 0x1000,
     kAudioModeMPEGSearch = 0x8000,
     kAudioModeIgnoreTags = 0x02000000,
     kAudioMode3DCustomRolloff = 0x04000000,

@@ -29,11 +29,36 @@ struct AudioStreamInfo
     void* userData = nullptr;
 };
 
+// A stream over a file that the engine reads for the kit: the kit opens it
+// by name (any pointer the engine understands), reads it in pieces as it
+// plays and seeks in it to play it again. Reads may come back short: with
+// kAudioErrFileEOF and the bytes there were, or kAudioErrNotReady with none.
+typedef AudioResult (*AudioFileOpenCallback)(const void* name, uint32_t* fileSize, void** handle, void** userData);
+typedef AudioResult (*AudioFileCloseCallback)(void* handle, void* userData);
+typedef AudioResult (*AudioFileReadCallback)(void* handle, void* buffer, uint32_t bytes, uint32_t* bytesRead,
+                                             void* userData);
+typedef AudioResult (*AudioFileSeekCallback)(void* handle, uint32_t position, void* userData);
+
+struct AudioFileStreamInfo
+{
+    AudioFileOpenCallback open = nullptr;
+    AudioFileCloseCallback close = nullptr;
+    AudioFileReadCallback read = nullptr;
+    AudioFileSeekCallback seek = nullptr;
+    // Bytes of 16-bit samples decoded at a time.
+    unsigned decodeBufferSize = 16384;
+};
+
 class AudioSound
 {
 public:
     void* GetUserData() const { return m_UserData; }
-    bool IsUserStream() const { return m_Read != nullptr; }
+    // A sound whose samples the kit fetches while it plays: a PCM stream or
+    // a file stream.
+    bool IsUserStream() const { return m_Read != nullptr || m_File != nullptr; }
+    bool IsFileStream() const { return m_File != nullptr; }
+    // A file stream that has given all its samples.
+    bool HasStreamEnded() const;
     AudioResult GetFormat(int* channels, int* bitsPerSample) const;
     AudioResult GetDefaults(float* frequency) const;
     // Length in samples of one channel (kAudioTimeUnitPCM) or milliseconds.
@@ -46,6 +71,7 @@ public:
 private:
     friend class AudioSystem;
     friend class AudioChannel;
+    struct FileStream;
     AudioSound() {}
     ~AudioSound() {}
 
@@ -59,6 +85,7 @@ private:
     AudioPCMReadCallback m_Read = nullptr;
     void* m_UserData = nullptr;
     unsigned m_DecodeBufferSize = 0;
+    FileStream* m_File = nullptr;
 };
 
 } // namespace Mirel

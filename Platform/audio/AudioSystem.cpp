@@ -53,8 +53,32 @@ struct AudioSystem::Slot
     ALuint directFilter = 0;
 };
 
+struct AudioSound::FileStream
+{
+    AudioFileStreamInfo info;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    WavStreamFormat format;
+    // The file's end as announced at opening, and the samples' end.
+    size_t fileSize = 0;
+    size_t dataEnd = 0;
+    // Where the next read begins in the file.
+    size_t position = 0;
+    // Bytes read but not yet decoded (part of a frame among them).
+    std::vector<uint8_t> pending;
+    // Nothing has been decoded since opening or the last seek.
+    bool fresh = true;
+    bool ended = false;
+};
+
 namespace
 {
+
+// A file stream's header is read in pieces of this size, up to the limit.
+const size_t kFileHeaderPiece = 4096;
+const size_t kMaxFileHeader = size_t(1) << 20;
+// Frames of silence queued while a file stream's samples have not arrived.
+const size_t kStreamSilenceFrames = 256;
 
 ALCdevice* Device(void* device)
 {
@@ -378,6 +402,7 @@ AudioResult AudioSystem::Close()
     m_Slots.clear();
     for (AudioSound* sound : m_Sounds)
     {
+        CloseFileStream(*sound);
         alDeleteBuffers(1, &sound->m_Buffer);
         delete sound;
     }
@@ -389,6 +414,13 @@ AudioResult AudioSystem::Close()
         delete dsp;
     }
     m_DSPs.clear();
+    for (AudioReverb* reverb : m_Reverbs)
+    {
+        alDeleteAuxiliaryEffectSlots(1, &reverb->m_EffectSlot);
+        alDeleteEffects(1, &reverb->m_Effect);
+        delete reverb;
+    }
+    m_Reverbs.clear();
     for (AudioChannelGroup* group : m_Groups)
         delete group;
     m_Groups.clear();
@@ -553,6 +585,126 @@ AudioResult AudioSystem::CreateStreamSound(const AudioStreamInfo& info, uint32_t
     return kAudioOK;
 }
 
+AudioResult AudioSystem::CreateFileStreamSound(const void* name, const AudioFileStreamInfo& info, uint32_t mode,
+                                               AudioSound** sound)
+{
+    if (sound == nullptr)
+        return kAudioErrInvalidParam;
+    *sound = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (name == nullptr || info.open == nullptr || info.close == nullptr || info.read == nullptr ||
+        info.decodeBufferSize < 4 || info.decodeBufferSize > (1u << 20))
+        return kAudioErrInvalidParam;
+    uint32_t fileSize = 0;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    AudioResult result = info.open(name, &fileSize, &handle, &userData);
+    if (result != kAudioOK)
+        return result;
+    // The header is read until it is whole; a piece that comes back short
+    // means the rest has not arrived, or, at the file's end, never will.
+    std::vector<uint8_t> head;
+    WavStreamFormat format;
+    while ((result = ReadWavStreamHeader(head.data(), head.size(), fileSize, format)) == kAudioErrNotReady)
+    {
+        const size_t want = std::min(kFileHeaderPiece, size_t(fileSize) - head.size());
+        if (head.size() >= kMaxFileHeader || want == 0)
+        {
+            result = kAudioErrFormat;
+            break;
+        }
+        const size_t before = head.size();
+        head.resize(before + want);
+        uint32_t got = 0;
+        info.read(handle, head.data() + before, uint32_t(want), &got, userData);
+        head.resize(before + std::min<size_t>(got, want));
+        if (got < want)
+        {
+            result = ReadWavStreamHeader(head.data(), head.size(), fileSize, format);
+            if (result == kAudioErrNotReady && head.size() >= fileSize)
+                result = kAudioErrFormat;
+            break;
+        }
+    }
+    if (result != kAudioOK)
+    {
+        info.close(handle, userData);
+        return result;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    AudioSound* created = new AudioSound();
+    created->m_System = this;
+    created->m_Channels = format.channels;
+    created->m_Bits = format.bitsPerSample;
+    created->m_Frequency = format.frequency;
+    created->m_Frames = format.dataSize / size_t(format.blockAlign);
+    created->m_Mode = mode;
+    const unsigned frameBytes = unsigned(format.channels) * 2;
+    created->m_DecodeBufferSize = std::max(frameBytes, info.decodeBufferSize / frameBytes * frameBytes);
+    AudioSound::FileStream* file = new AudioSound::FileStream();
+    file->info = info;
+    file->handle = handle;
+    file->userData = userData;
+    file->format = format;
+    file->fileSize = fileSize;
+    file->dataEnd = format.dataOffset + format.dataSize;
+    file->position = head.size();
+    // Samples that came with the header's last piece.
+    if (head.size() > format.dataOffset)
+        file->pending.assign(head.begin() + std::ptrdiff_t(format.dataOffset),
+                             head.begin() + std::ptrdiff_t(std::min(head.size(), file->dataEnd)));
+    created->m_File = file;
+    m_Sounds.push_back(created);
+    *sound = created;
+    return kAudioOK;
+}
+
+bool AudioSound::HasStreamEnded() const
+{
+    return m_File != nullptr && m_File->ended;
+}
+
+size_t AudioSystem::FillFileStream(AudioSound& sound, std::vector<uint8_t>& out)
+{
+    AudioSound::FileStream& file = *sound.m_File;
+    const size_t block = size_t(file.format.blockAlign);
+    const size_t frameBytes = size_t(file.format.channels) * 2;
+    const size_t frames = out.size() / frameBytes;
+    const size_t needed = frames * block;
+    if (!file.ended && file.pending.size() < needed && file.position < file.dataEnd)
+    {
+        const size_t want = std::min(needed - file.pending.size(), file.dataEnd - file.position);
+        const size_t before = file.pending.size();
+        file.pending.resize(before + want);
+        uint32_t got = 0;
+        file.info.read(file.handle, file.pending.data() + before, uint32_t(want), &got, file.userData);
+        const size_t taken = std::min<size_t>(got, want);
+        file.pending.resize(before + taken);
+        file.position += taken;
+        // A short read at the file's end: the samples stop there.
+        if (taken < want && file.position >= file.fileSize)
+            file.dataEnd = file.position;
+    }
+    const size_t ready = std::min(frames, file.pending.size() / block);
+    ConvertWavFrames(file.pending.data(), ready, file.format, reinterpret_cast<int16_t*>(out.data()));
+    file.pending.erase(file.pending.begin(), file.pending.begin() + std::ptrdiff_t(ready * block));
+    if (ready > 0)
+        file.fresh = false;
+    if (file.position >= file.dataEnd && file.pending.size() < block)
+        file.ended = true;
+    return ready * frameBytes;
+}
+
+void AudioSystem::CloseFileStream(AudioSound& sound)
+{
+    if (sound.m_File == nullptr)
+        return;
+    sound.m_File->info.close(sound.m_File->handle, sound.m_File->userData);
+    delete sound.m_File;
+    sound.m_File = nullptr;
+}
+
 void AudioSystem::ServiceStream(Slot& slot)
 {
     AudioSound* sound = slot.sound;
@@ -577,18 +729,32 @@ void AudioSystem::ServiceStream(Slot& slot)
             alSourceUnqueueBuffers(slot.source, ALsizei(refill.size()), refill.data());
     }
     std::vector<uint8_t> bytes(sound->m_DecodeBufferSize);
+    const ALenum format = sound->m_Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    bool queued = false;
     for (ALuint buffer : refill)
     {
         std::fill(bytes.begin(), bytes.end(), 0);
-        if (sound->m_Read(sound, bytes.data(), unsigned(bytes.size())) != kAudioOK)
+        size_t length = bytes.size();
+        if (sound->m_File != nullptr)
+        {
+            if (sound->m_File->ended)
+                break;
+            length = FillFileStream(*sound, bytes);
+            // Samples that have not arrived yet play as a short silence.
+            if (length == 0 && !sound->m_File->ended)
+                length = std::min(bytes.size(), kStreamSilenceFrames * size_t(sound->m_Channels) * 2);
+            if (length == 0)
+                break;
+        }
+        else if (sound->m_Read(sound, bytes.data(), unsigned(bytes.size())) != kAudioOK)
             std::fill(bytes.begin(), bytes.end(), 0);
-        alBufferData(buffer, sound->m_Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, bytes.data(),
-                     ALsizei(bytes.size()), sound->m_Frequency);
+        alBufferData(buffer, format, bytes.data(), ALsizei(length), sound->m_Frequency);
         alSourceQueueBuffers(slot.source, 1, &buffer);
+        queued = true;
     }
     // A stream that played every queued buffer before this refill stopped:
     // it goes on with the new ones.
-    if (slot.started && !slot.paused)
+    if (queued && slot.started && !slot.paused)
     {
         ALint state = AL_PLAYING;
         alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
@@ -610,6 +776,7 @@ void AudioSystem::ReleaseSound(AudioSound* sound)
     for (Slot& slot : m_Slots)
         if (slot.inUse && slot.sound == sound)
             FreeSlot(slot);
+    CloseFileStream(*sound);
     alDeleteBuffers(1, &sound->m_Buffer);
     m_Sounds.erase(std::remove(m_Sounds.begin(), m_Sounds.end(), sound), m_Sounds.end());
     delete sound;
@@ -675,6 +842,27 @@ AudioResult AudioSystem::PlaySound(AudioSound* sound, bool paused, AudioChannel*
     if (sound == nullptr)
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    if (sound->m_File != nullptr)
+    {
+        // A file stream plays on one channel at a time, from its start.
+        for (Slot& slot : m_Slots)
+            if (slot.inUse && slot.sound == sound)
+                FreeSlot(slot);
+        AudioSound::FileStream& file = *sound->m_File;
+        if (!file.fresh || file.ended)
+        {
+            const AudioResult seeked =
+                file.info.seek != nullptr ? file.info.seek(file.handle, uint32_t(file.format.dataOffset), file.userData)
+                                          : kAudioErrFileCouldNotSeek;
+            if (seeked != kAudioOK)
+                return seeked;
+            file.pending.clear();
+            file.position = file.format.dataOffset;
+            file.dataEnd = file.format.dataOffset + file.format.dataSize;
+            file.fresh = true;
+            file.ended = false;
+        }
+    }
     CollectEnded();
     Slot* free = nullptr;
     int index = 0;
@@ -731,8 +919,9 @@ AudioSystem::Slot* AudioSystem::Lookup(const AudioChannel& channel)
     Slot& slot = m_Slots[size_t(channel.m_Index)];
     if (!slot.inUse || slot.generation != channel.m_Generation)
         return nullptr;
-    // A user stream has no end: it stops only when asked.
-    if (slot.started && !slot.paused && !slot.sound->IsUserStream())
+    // A PCM stream has no end: it stops only when asked. A file stream ends
+    // once its last samples have played.
+    if (slot.started && !slot.paused && (!slot.sound->IsUserStream() || slot.sound->HasStreamEnded()))
     {
         ALint state = AL_INITIAL;
         alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
@@ -1221,10 +1410,18 @@ void AudioSystem::ApplyEffects(Slot& slot)
     }
     else
         alSourcei(slot.source, AL_DIRECT_FILTER, AL_FILTER_NULL);
+    // Every channel feeds the active reverbs; how much of each is heard is
+    // its slot's gain.
+    std::vector<ALuint> sendSlots;
+    for (AudioDSP* dsp : sends)
+        sendSlots.push_back(dsp->m_EffectSlot);
+    for (AudioReverb* reverb : m_Reverbs)
+        if (reverb->m_Active)
+            sendSlots.push_back(reverb->m_EffectSlot);
     // Units beyond the sends OpenAL gives are not heard.
     for (int i = 0; i < m_MaxSends; ++i)
     {
-        const ALint effectSlot = size_t(i) < sends.size() ? ALint(sends[size_t(i)]->m_EffectSlot) : AL_EFFECTSLOT_NULL;
+        const ALint effectSlot = size_t(i) < sendSlots.size() ? ALint(sendSlots[size_t(i)]) : AL_EFFECTSLOT_NULL;
         alSource3i(slot.source, AL_AUXILIARY_SEND_FILTER, effectSlot, i, AL_FILTER_NULL);
     }
 }
@@ -1244,6 +1441,60 @@ void AudioSystem::ReleaseDSP(AudioDSP* dsp)
     alDeleteEffects(1, &dsp->m_Effect);
     m_DSPs.erase(std::remove(m_DSPs.begin(), m_DSPs.end(), dsp), m_DSPs.end());
     delete dsp;
+}
+
+AudioResult AudioSystem::CreateReverb(AudioReverb** reverb)
+{
+    if (reverb == nullptr)
+        return kAudioErrInvalidParam;
+    *reverb = nullptr;
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (m_MaxSends < 1)
+        return kAudioErrMemory;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    AudioReverb* created = new AudioReverb();
+    created->m_System = this;
+    alGetError();
+    alGenAuxiliaryEffectSlots(1, &created->m_EffectSlot);
+    alGenEffects(1, &created->m_Effect);
+    if (alGetError() != AL_NO_ERROR)
+    {
+        alDeleteAuxiliaryEffectSlots(1, &created->m_EffectSlot);
+        alDeleteEffects(1, &created->m_Effect);
+        delete created;
+        return kAudioErrMemory;
+    }
+    alEffecti(created->m_Effect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+    m_Reverbs.push_back(created);
+    created->SetProperties(GetAudioReverbPreset(0));
+    *reverb = created;
+    return kAudioOK;
+}
+
+void AudioSystem::ReleaseReverb(AudioReverb* reverb)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    const bool wasActive = reverb->m_Active;
+    m_Reverbs.erase(std::remove(m_Reverbs.begin(), m_Reverbs.end(), reverb), m_Reverbs.end());
+    if (wasActive)
+        ApplyAllEffects();
+    alDeleteAuxiliaryEffectSlots(1, &reverb->m_EffectSlot);
+    alDeleteEffects(1, &reverb->m_Effect);
+    delete reverb;
+}
+
+void AudioSystem::ApplyReverb(AudioReverb& reverb, bool sendsChanged)
+{
+    alAuxiliaryEffectSlotf(reverb.m_EffectSlot, AL_EFFECTSLOT_GAIN, reverb.GetListenerWeight());
+    if (sendsChanged)
+        ApplyAllEffects();
+}
+
+void AudioSystem::ApplyReverbGains()
+{
+    for (AudioReverb* reverb : m_Reverbs)
+        alAuxiliaryEffectSlotf(reverb->m_EffectSlot, AL_EFFECTSLOT_GAIN, reverb->GetListenerWeight());
 }
 
 AudioResult AudioDSP::SetParameter(int index, float value)
@@ -1347,6 +1598,7 @@ AudioResult AudioSystem::Set3DListenerAttributes(int listener, const AudioVector
         (forward.x == 0 && forward.y == 0 && forward.z == 0) || (up.x == 0 && up.y == 0 && up.z == 0);
     if (!degenerate)
         alListenerfv(AL_ORIENTATION, orientation);
+    ApplyReverbGains();
     return kAudioOK;
 }
 

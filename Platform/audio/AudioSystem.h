@@ -20,6 +20,7 @@
 #include "Platform/audio/AudioDSP.h"
 #include "Platform/audio/AudioKitTypes.h"
 #include "Platform/audio/AudioResult.h"
+#include "Platform/audio/AudioReverb.h"
 #include "Platform/audio/AudioSound.h"
 
 #include <cstddef>
@@ -131,6 +132,13 @@ public:
     // A stream of 16-bit samples that the info's callback gives while it
     // plays; it has no length and never ends by itself.
     AudioResult CreateStreamSound(const AudioStreamInfo& info, uint32_t mode, AudioSound** sound);
+    // A stream of a WAV file read through the info's callbacks: the header
+    // is read at once (kAudioErrNotReady while it has not all arrived, a
+    // format failure when it cannot be read), the samples as the sound
+    // plays; a stretch not yet there plays as silence. One channel at a
+    // time plays it; playing it again seeks back to its first sample.
+    AudioResult CreateFileStreamSound(const void* name, const AudioFileStreamInfo& info, uint32_t mode,
+                                      AudioSound** sound);
     // A free channel (or the lowest-priority one that is not busy) playing
     // the sound from its start; paused when asked.
     AudioResult PlaySound(AudioSound* sound, bool paused, AudioChannel* channel);
@@ -142,6 +150,8 @@ public:
 
     // A unit of the type with its default parameters, in no group.
     AudioResult CreateDSPByType(AudioDSPType type, AudioDSP** dsp);
+    // A 3D reverb, inactive, with the off row's properties.
+    AudioResult CreateReverb(AudioReverb** reverb);
 
     AudioResult Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     AudioResult Set3DListenerAttributes(int listener, const AudioVector& position, const AudioVector& velocity,
@@ -179,6 +189,7 @@ private:
     friend class AudioChannelGroup;
     friend class AudioSound;
     friend class AudioDSP;
+    friend class AudioReverb;
     struct Slot;
 
     AudioSystem();
@@ -193,6 +204,11 @@ private:
     void ReleaseGroup(AudioChannelGroup* group);
     void ReleaseSound(AudioSound* sound);
     void ReleaseDSP(AudioDSP* dsp);
+    void ReleaseReverb(AudioReverb* reverb);
+    // A reverb's slot gain from the listener's place; its sends when it was
+    // switched on or off.
+    void ApplyReverb(AudioReverb& reverb, bool sendsChanged);
+    void ApplyReverbGains();
     void ApplyDSPSettings(AudioDSP& dsp);
     // The filters and sends of a channel from the units of its groups.
     void ApplyEffects(Slot& slot);
@@ -202,6 +218,9 @@ private:
     // ran dry.
     void ServiceStream(Slot& slot);
     void ServiceStreams();
+    // The next buffer of a file stream, as 16-bit samples; its byte count.
+    size_t FillFileStream(AudioSound& sound, std::vector<uint8_t>& out);
+    void CloseFileStream(AudioSound& sound);
     AudioResult CreateSoundFromBytes(const void* data, size_t size, uint32_t mode, AudioSound** sound);
 
     std::recursive_mutex m_DSPLock;
@@ -220,6 +239,7 @@ private:
     std::vector<AudioSound*> m_Sounds;
     std::vector<AudioChannelGroup*> m_Groups;
     std::vector<AudioDSP*> m_DSPs;
+    std::vector<AudioReverb*> m_Reverbs;
     int m_MaxSends = 0;
     AudioChannelGroup* m_Master = nullptr;
     RolloffCallback m_Rolloff = nullptr;

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/WebStream/WWW.h"
 
 #include <algorithm>
 
@@ -80,15 +81,31 @@ AudioClip::AudioClip(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_BitsPerSample(0)
     , m_LengthSamples(0)
     , m_Sound(nullptr)
+    , m_Download(nullptr)
     , m_MadeAtRuntime(false)
     , m_PCMSource(0)
     , m_LoadState(3)
+    , m_StreamWhileDownloading(false)
 {
 }
 
 AudioClip::~AudioClip()
 {
     ReleaseSound();
+    if (m_Download != nullptr)
+        m_Download->Release();
+    m_Download = nullptr;
+}
+
+void AudioClip::SetDownload(WWW* download, bool streamWhileDownloading)
+{
+    if (download != nullptr)
+        download->Retain();
+    if (m_Download != nullptr)
+        m_Download->Release();
+    m_Download = download;
+    m_MadeAtRuntime = true;
+    m_StreamWhileDownloading = streamWhileDownloading;
 }
 
 void AudioClip::AwakeObject(int mode)
@@ -144,6 +161,20 @@ AudioSound* AudioClip::CreateSound()
         return nullptr;
     if (m_MadeAtRuntime)
     {
+        if (m_Download != nullptr)
+        {
+            if (!m_StreamWhileDownloading && m_Download->GetProgress() != 1.0f)
+                return nullptr;
+            AudioSound* sound =
+                manager->CreateDownloadStreamSound(*this, m_3D, m_Type, m_Format, m_Frequency, m_Channels);
+            // Bytes that will never make a sound say so; bytes still on
+            // their way are asked again at the next play.
+            if (sound == nullptr && manager->GetLastError() == kAudioErrFormat)
+                MIREL_LOG_REPORT("The audio clip '" + std::string(GetName()) +
+                                     "' could not be made into a sound: " + manager->GetLastErrorString(),
+                                 kLogModeError, GetInstanceID());
+            return sound;
+        }
         if (m_PCMSource == 0)
             return m_Sound;
         m_Frequency = 22050;
@@ -183,7 +214,8 @@ bool AudioClip::LoadSound()
         return false;
     m_LoadState = 0;
     const bool stream = (GetMode() & kAudioModeCreateStream) != 0;
-    if (stream && !m_UseHardware)
+    // A clip streaming while downloading makes a stream for each play.
+    if (stream && !m_UseHardware && !(m_Download != nullptr && m_StreamWhileDownloading))
         m_StreamPool.push_back(std::make_pair(m_Sound, AudioChannel()));
     m_Sound->GetFormat(&m_Channels, &m_BitsPerSample);
     float frequency = 0.0f;
@@ -229,7 +261,7 @@ void AudioClip::ReloadSound()
 
 bool AudioClip::PrepareForPlay()
 {
-    if (m_PCMSource == 0 || m_LoadState == 0)
+    if ((m_Download == nullptr && m_PCMSource == 0) || m_LoadState == 0)
         return true;
     LoadSound();
     if (m_Sound == nullptr)
@@ -290,7 +322,16 @@ AudioChannel AudioClip::CreateChannel()
         return AudioChannel();
     const uint32_t mode = GetMode();
     AudioChannel channel;
-    if (!(mode & kAudioModeCreateStream))
+    if (m_Download != nullptr && m_StreamWhileDownloading)
+    {
+        // Every play opens its own stream from the start of the download;
+        // the previous play's stream ends.
+        if (m_Sound != nullptr)
+            m_Sound->Release();
+        m_Sound = CreateSound();
+        channel = manager->PlaySound(m_Sound, true);
+    }
+    else if (!(mode & kAudioModeCreateStream))
         channel = manager->PlaySound(m_Sound, true);
     else if (!m_UseHardware)
     {

@@ -17,6 +17,8 @@
 namespace Mirel
 {
 
+class WWW;
+
 class AudioClip : public NamedObject
 {
     MIREL_DECLARE_OBJECT(AudioClip, NamedObject, kAudioClipClassID)
@@ -63,6 +65,14 @@ class AudioClip : public NamedObject
     size_t GetQueuedPCMSize();
     static AudioResult PCMReadCallback(AudioSound* sound, void* buffer, unsigned bytes);
 
+    // A clip that plays a WWW download: the kit streams the bytes received,
+    // once the download is complete or, streaming while downloading, as they
+    // arrive (each play then opens a fresh stream from the start and seeking
+    // is refused). The clip holds a reference to the download.
+    void SetDownload(WWW* download, bool streamWhileDownloading);
+    WWW* GetDownload() const { return m_Download; }
+    bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading; }
+
     int GetFrequency() const { return m_Frequency; }
     int GetChannelCount() const { return m_Channels; }
     int GetBitsPerSample() const { return m_BitsPerSample; }
@@ -93,10 +103,12 @@ private:
     std::vector<std::pair<AudioSound*, AudioChannel>> m_StreamPool;
     std::vector<uint8_t> m_PCMQueue;
     Mutex m_QueueLock;
+    WWW* m_Download;
     bool m_MadeAtRuntime;
     uint32_t m_PCMSource;
     // 3 until the clip's sound has been made once, then 0.
     int m_LoadState;
+    bool m_StreamWhileDownloading;
 };
 
 } // namespace Mirel

@@ -16,7 +16,7 @@ class Component;
 
 class AudioFilter : public Behaviour
 {
-    MIREL_DECLARE_ABSTRACT_OBJECT(AudioFilter, Behaviour, 181)
+    MIREL_DECLARE_ABSTRACT_OBJECT(AudioFilter, Behaviour, kAudioFilterClassID)
 
     AudioFilter(BaseAllocator* allocator, ObjectCreationMode mode);
     ~AudioFilter() override;

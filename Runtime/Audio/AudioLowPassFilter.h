@@ -6,13 +6,15 @@
 
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 namespace Mirel
 {
 
 class AudioLowPassFilter : public AudioFilter
 {
-    MIREL_DECLARE_OBJECT(AudioLowPassFilter, AudioFilter, 169)
+    MIREL_DECLARE_OBJECT(AudioLowPassFilter, AudioFilter, kAudioLowPassFilterClassID)
+    MIREL_DECLARE_TRANSFER()
 
     AudioLowPassFilter(BaseAllocator* allocator, ObjectCreationMode mode);
 

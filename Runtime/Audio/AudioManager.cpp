@@ -2,7 +2,9 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/DownloadReadState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -23,6 +25,8 @@ const char kManagerFile[] = "Runtime/Audio/AudioManager";
 const char kCallbacksFile[] = "Runtime/Audio/AudioManager.Callbacks";
 const int kMaxChannels = 100;
 const int kSpeakerModeProLogic = 7;
+// The kit's sound type of headerless samples.
+const int kSoundTypeRaw = 16;
 
 bool g_OutputNoSound = false;
 bool g_LoopbackFollowsFrames = true;
@@ -116,6 +120,7 @@ AudioManager::~AudioManager()
     m_PausedSources.ClearList();
     m_Listeners.ClearList();
     m_ScheduledSources.ClearList();
+    m_ReverbZones.ClearList();
 }
 
 bool AudioManager::CheckResult(AudioResult result)
@@ -265,6 +270,12 @@ void AudioManager::ReloadAudio()
         ++it;
         listener->AttachFilters();
     }
+    for (List<AudioReverbZone>::iterator it = m_ReverbZones.begin(); it != m_ReverbZones.end();)
+    {
+        AudioReverbZone* zone = it->GetData();
+        ++it;
+        zone->Activate();
+    }
 }
 
 void AudioManager::ShutdownAudio()
@@ -279,6 +290,10 @@ void AudioManager::ShutdownAudio()
     Object::FindAllDerivedObjectPointers(kAudioListenerClassID, &objects);
     for (Object* listener : objects)
         static_cast<AudioListener*>(listener)->ReleaseFilters();
+    objects.clear();
+    Object::FindAllDerivedObjectPointers(kAudioReverbZoneClassID, &objects);
+    for (Object* zone : objects)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     if (m_IgnoreVolumeGroup != nullptr)
         m_IgnoreVolumeGroup->Release();
     if (m_MasterGroup != nullptr)
@@ -326,6 +341,12 @@ void AudioManager::Update()
         AudioSource* source = it->GetData();
         ++it;
         source->Update();
+    }
+    for (List<AudioReverbZone>::iterator it = m_ReverbZones.begin(); it != m_ReverbZones.end();)
+    {
+        AudioReverbZone* zone = it->GetData();
+        ++it;
+        zone->Update();
     }
     m_System->Update();
 
@@ -426,6 +447,17 @@ void AudioManager::RemoveAudioListener(ListNode<AudioListener>& node)
     node.RemoveFromList();
 }
 
+void AudioManager::AddReverbZone(ListNode<AudioReverbZone>& node)
+{
+    node.RemoveFromList();
+    m_ReverbZones.PushBack(node);
+}
+
+size_t AudioManager::GetReverbZoneCount() const
+{
+    return m_ReverbZones.Count();
+}
+
 AudioListener* AudioManager::GetFirstListener()
 {
     return m_Listeners.empty() ? nullptr : m_Listeners.begin()->GetData();
@@ -515,6 +547,33 @@ AudioSound* AudioManager::CreatePCMStreamSound(AudioClip& clip, bool is3D)
                           kAudioModeLoopNormal;
     AudioSound* sound = nullptr;
     if (!CheckResult(m_System->CreateStreamSound(info, mode, &sound)))
+        return nullptr;
+    sound->SetMode(kAudioModeLoopOff);
+    return sound;
+}
+
+AudioSound* AudioManager::CreateDownloadStreamSound(AudioClip& clip, bool is3D, int type, int, int, int)
+{
+    if (m_System == nullptr)
+        return nullptr;
+    // The kit reads the format, frequency and channels from the file's own
+    // header.
+    AudioFileStreamInfo info;
+    info.open = &DownloadFileOpen;
+    info.close = &DownloadFileClose;
+    info.read = &DownloadFileRead;
+    info.seek = &DownloadFileSeek;
+    info.decodeBufferSize = 16384;
+    uint32_t mode = kAudioModeCreateStream | kAudioModeSoftware | kAudioModeLoopNormal | kAudioMode3DCustomRolloff |
+                    (is3D ? kAudioMode3D : kAudioMode2D);
+    if (type == AudioClip::kTypeMPEG)
+        mode |= kAudioModeMPEGSearch;
+    else if (type == kSoundTypeRaw)
+        mode |= kAudioModeIgnoreTags | kAudioModeOpenRaw;
+    else
+        mode |= kAudioModeIgnoreTags;
+    AudioSound* sound = nullptr;
+    if (!CheckResult(m_System->CreateFileStreamSound(&clip, info, mode, &sound)))
         return nullptr;
     sound->SetMode(kAudioModeLoopOff);
     return sound;

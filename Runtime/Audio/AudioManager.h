@@ -26,6 +26,7 @@ namespace Mirel
 
 class AudioClip;
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 class GameObject;
 
@@ -64,6 +65,10 @@ class AudioManager : public GlobalGameManager
     void AddAudioListener(ListNode<AudioListener>& node);
     void RemoveAudioListener(ListNode<AudioListener>& node);
     AudioListener* GetFirstListener();
+    // The zones that are enabled and active; each frame's Update follows
+    // them.
+    void AddReverbZone(ListNode<AudioReverbZone>& node);
+    size_t GetReverbZoneCount() const;
     void AddPlayingSource(AudioSource& source);
     void ScheduleSource(AudioSource& source, uint64_t delay);
     // A script's start delay, counted in samples at 44100 per second, in
@@ -79,6 +84,10 @@ class AudioManager : public GlobalGameManager
                             bool fromFile);
     // The kit stream of a clip fed with samples at run time.
     AudioSound* CreatePCMStreamSound(AudioClip& clip, bool is3D);
+    // The kit stream of a download clip, over the bytes its download has
+    // received (the kit decodes WAV).
+    AudioSound* CreateDownloadStreamSound(AudioClip& clip, bool is3D, int type, int format, int frequency,
+                                          int channels);
     // A paused (or running) channel of the sound; a null handle on failure.
     AudioChannel PlaySound(AudioSound* sound, bool paused);
 
@@ -121,6 +130,7 @@ private:
     List<AudioSource> m_PausedSources;
     List<AudioListener> m_Listeners;
     List<AudioSource> m_ScheduledSources;
+    List<AudioReverbZone> m_ReverbZones;
     AudioSystem* m_System;
     AudioChannelGroup* m_MasterGroup;
     AudioChannelGroup* m_IgnoreVolumeGroup;

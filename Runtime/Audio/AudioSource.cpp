@@ -293,6 +293,37 @@ void AudioSource::Play(uint64_t delay)
     m_Paused = false;
 }
 
+void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale)
+{
+    AudioManager* manager = Manager();
+    if (clip == nullptr || manager == nullptr || !clip->PrepareForPlay())
+        return;
+    AudioChannel channel = clip->CreateChannel();
+    if (channel.IsNull())
+        return;
+    OneShotChannel* record = new OneShotChannel();
+    record->channel = channel;
+    record->clip = clip;
+    record->volumeScale = volumeScale;
+    record->source = this;
+    channel.SetUserData(OneShotUserData(record));
+    if (!AssignChannelGroups(channel))
+    {
+        channel.SetUserData(nullptr);
+        channel.Stop();
+        delete record;
+        return;
+    }
+    m_OneShots.push_back(record);
+    // The source's values, the record's scale and no loop reach it as they
+    // reach every one-shot.
+    ApplyProperties();
+    UpdateChannel3D(channel);
+    channel.SetPaused(false);
+    // Ended one-shots are collected by the playing sources' updates.
+    manager->AddPlayingSource(*this);
+}
+
 void AudioSource::Pause()
 {
     m_Paused = true;

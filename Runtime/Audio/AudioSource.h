@@ -68,6 +68,10 @@ class AudioSource : public AudioBehaviour
     void RemoveFromManager() override;
 
     void Play(uint64_t delay = 0);
+    // Plays the clip once more on a channel of its own beside the main one,
+    // at the source's volume times the scale; it never loops and goes when
+    // it has ended.
+    void PlayOneShot(AudioClip* clip, float volumeScale);
     void Pause();
     void Stop();
     bool IsPlaying();

@@ -88,7 +88,10 @@ namespace Mirel
     CLASS(PreloadData, 150)                                                                                            \
     CLASS(MasterServerInterface, 155)                                                                                  \
     CLASS(LightmapSettings, 157)                                                                                       \
-    CLASS(AudioBehaviour, 180)
+    CLASS(AudioReverbZone, 167)                                                                                        \
+    CLASS(AudioLowPassFilter, 169)                                                                                     \
+    CLASS(AudioBehaviour, 180)                                                                                         \
+    CLASS(AudioFilter, 181)
 
 #define MIREL_CLASS_ID_CONSTANT(Name, ID) constexpr int k##Name##ClassID = ID;
 MIREL_ENGINE_CLASS_IDS(MIREL_CLASS_ID_CONSTANT)

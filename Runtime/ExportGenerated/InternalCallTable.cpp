@@ -570,6 +570,9 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.IDList::ResetIdx", IDList_CUSTOM_ResetIdx),
     MIREL_ICALL("MirelEngine.IDList::CalculateNextFromHintList", IDList_CUSTOM_CalculateNextFromHintList),
     MIREL_ICALL("MirelEngine.IDList::Internal_SkipToControlID", IDList_CUSTOM_Internal_SkipToControlID),
+
+    // One-shots of audio sources.
+    MIREL_ICALL_METHOD("MirelEngine.AudioSource::PlayOneShot", AudioSource, PlayOneShot),
 };
 
 #undef MIREL_ICALL

@@ -61,6 +61,16 @@ namespace MirelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Play(ulong delay);
 
+        // Plays the clip once beside what the source plays, at the source's
+        // volume times the scale.
+        public void PlayOneShot(AudioClip clip)
+        {
+            PlayOneShot(clip, 1.0f);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void PlayOneShot(AudioClip clip, float volumeScale);
+
         public void Stop()
         {
             INTERNAL_CALL_Stop(this);

@@ -10,10 +10,11 @@ TEST(PlayerCommandLine, ReadsEveryOption)
 {
     PlayerOptions options;
     std::string error;
-    ASSERT_EQ(ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960",
-                                      "--fixed-fps", "60", "--quit-after", "120", "--screenshot", "last.png"},
-                                     options, error),
-              kPlayerCommandLineRun)
+    ASSERT_EQ(
+        ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960", "--fixed-fps",
+                                "60", "--quit-after", "120", "--screenshot", "last.png", "--audio-mix", "mix.wav"},
+                               options, error),
+        kPlayerCommandLineRun)
         << error;
     EXPECT_EQ(options.dataFolder, "/games/vexil/Data");
     EXPECT_TRUE(options.headless);
@@ -29,6 +30,7 @@ TEST(PlayerCommandLine, ReadsEveryOption)
         << error;
     EXPECT_EQ(network.networkConnectPort, 4000);
     EXPECT_EQ(network.networkProxyPort, 4001);
+    EXPECT_EQ(options.audioMixPath, "mix.wav");
 }
 
 TEST(PlayerCommandLine, TheLargestResolutionIsAccepted)
@@ -92,6 +94,7 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
         {{"--screenshot", ""}, "option --screenshot needs a file name"},
         {{"--network-proxy", "0"}, "option --network-proxy needs a port from 1 to 65535, not '0'"},
         {{"--network-proxy", "65536"}, "option --network-proxy needs a port from 1 to 65535, not '65536'"},
+        {{"--audio-mix", ""}, "option --audio-mix needs a file name"},
     };
     for (const Case& c : cases)
     {

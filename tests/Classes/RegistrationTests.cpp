@@ -18,8 +18,10 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     const int fullOrder[] = {1,   2,   3,   4,   8,   9,  18,  20,  21,  23,  25,  27,  28,  29,  33,  43,  48,  49,
                              54,  56,  65,  81,  83,  92, 104, 108, 111, 114, 115, 121, 124, 127, 128, 130, 131, 132,
                              133, 134, 157, 180, 150, 89, 55,  84,  5,   11,  13,  30,  47,  52,  71,  78,  94,  98,
-                             116, 129, 141, 147, 155, 74, 142, 82,  143, 75,  138, 59,  57,  148, 88,  145, 149};
-    ASSERT_EQ(sizeof(fullOrder) / sizeof(fullOrder[0]), 71u);
+                             116, 129, 141, 147, 155, 74, 142, 82,  143, 75,  138, 59,  57,  148, 88,  145, 149,
+                             // Audio filters and reverb zones.
+                             181, 169, 167};
+    ASSERT_EQ(sizeof(fullOrder) / sizeof(fullOrder[0]), 74u);
 
     size_t count = 0;
     const ClassRegistration* registrations = GetClassRegistrations(count);
@@ -32,7 +34,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     for (size_t i = 0; i < count; ++i)
         actual.push_back(registrations[i].classID);
     EXPECT_EQ(actual, expected) << "every registered class is one of the engine's, in the engine's order";
-    EXPECT_EQ(count, 70u) << "the classes built so far";
+    EXPECT_EQ(count, 73u) << "the classes built so far";
 
     RegisterAllClasses();
     EXPECT_EQ(Object::GetMaxClassID(), 200u);

@@ -1,5 +1,7 @@
 // Reads the input as a WAVE file. A file that reads must describe exactly
-// the samples given back, and those must lie inside the input.
+// the samples given back, and those must lie inside the input. The header
+// reader of streams reads the same input as a whole file and as the first
+// bytes of a longer one: what it finds must lie inside the file.
 //
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a few WAVE
 // files of each supported layout into that folder (tools/fuzz.sh seeds with
@@ -55,6 +57,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
+    WavStreamFormat format;
+    AudioResult header = ReadWavStreamHeader(data, size, size, format);
+    if (header != kAudioOK && header != kAudioErrFormat)
+        Fail("the whole file given, a stream header is either read or refused");
+    if (header == kAudioOK && (format.blockAlign <= 0 || format.dataOffset + format.dataSize > size ||
+                               format.dataSize < size_t(format.blockAlign)))
+        Fail("a stream header whose samples leave the file");
+    header = ReadWavStreamHeader(data, size, SIZE_MAX, format);
+    if (header != kAudioOK && header != kAudioErrFormat && header != kAudioErrNotReady)
+        Fail("a stream header answer that is none of ready, not ready or format");
+    if (header == kAudioOK && format.dataOffset > size)
+        Fail("a stream header found beyond the bytes given");
     WavData wav;
     const AudioResult result = ReadWav(data, size, wav);
     if (result != kAudioOK)

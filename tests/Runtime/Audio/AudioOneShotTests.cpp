@@ -126,6 +126,40 @@ TEST_F(AudioOneShotTest, OneShotThatCannotJoinItsGroupIsEnded)
     EXPECT_TRUE(source->IsPlaying());
 }
 
+TEST_F(AudioOneShotTest, PlayOneShotPlaysBesideTheMainChannelAndGoesWhenItEnds)
+{
+    AudioSource* source = MakeSource(MakeClip(MakeSineWav(440, kRate, kRate)));
+    source->SetVolume(0.8f);
+    source->SetLoop(true);
+    AudioClip* shotClip = MakeClip(MakeSineWav(1000, kRate, 2000));
+    source->PlayOneShot(shotClip, 0.5f);
+    ASSERT_EQ(1u, source->GetOneShots().size());
+    OneShotChannel* shot = source->GetOneShots()[0];
+    EXPECT_EQ(shotClip, shot->clip);
+    EXPECT_EQ(source, shot->source);
+    EXPECT_EQ(source, GetChannelSource(shot->channel));
+    EXPECT_FALSE(source->IsPlaying()) << "only the main channel counts";
+    float volume = 0;
+    shot->channel.GetVolume(&volume);
+    EXPECT_FLOAT_EQ(0.4f, volume);
+    uint32_t mode = 0;
+    shot->channel.GetMode(&mode);
+    EXPECT_TRUE(mode & kAudioModeLoopOff) << "a looping source's one-shot does not loop";
+    AudioChannelGroup* group = nullptr;
+    shot->channel.GetChannelGroup(&group);
+    ASSERT_NE(nullptr, group);
+    EXPECT_EQ("Wet Group", group->GetName());
+    EXPECT_GT(MixRms(Render(1024), 0), 0.05) << "it sounds without a main channel";
+
+    // Ended, it goes at the manager's next pass over the playing sources.
+    Render(2048);
+    manager->Update();
+    EXPECT_TRUE(source->GetOneShots().empty());
+
+    source->PlayOneShot(nullptr, 1.0f);
+    EXPECT_TRUE(source->GetOneShots().empty());
+}
+
 } // namespace
 
 } // namespace Mirel

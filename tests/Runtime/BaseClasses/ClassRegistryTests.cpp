@@ -102,7 +102,10 @@ const ClassEntry kEngineClasses[] = {
     {150, "PreloadData", 130, false},
     {155, "MasterServerInterface", 6, false},
     {157, "LightmapSettings", 3, false},
+    {167, "AudioReverbZone", 8, false},
+    {169, "AudioLowPassFilter", 181, false},
     {180, "AudioBehaviour", 8, true},
+    {181, "AudioFilter", 8, true},
 };
 constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
 
@@ -256,7 +259,7 @@ TEST_F(ClassRegistry, FirstRegistrationWins)
 TEST_F(ClassRegistry, UnsetBoundBecomesHighestIDPlusOne)
 {
     RegisterEngineClassTable(0);
-    EXPECT_EQ(Object::GetMaxClassID(), 181u);
+    EXPECT_EQ(Object::GetMaxClassID(), 182u);
 }
 
 TEST_F(ClassRegistry, TooSmallBoundIsReportedAndNeverOverrun)
@@ -266,7 +269,7 @@ TEST_F(ClassRegistry, TooSmallBoundIsReportedAndNeverOverrun)
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].message, "ms_MaxClassID < (--gRTTI.end ())->first + 1");
     EXPECT_EQ(log.Messages()[0].logType, kLogTypeError);
-    EXPECT_GE(Object::GetMaxClassID(), 181u) << "the matrix must cover every registered class";
+    EXPECT_GE(Object::GetMaxClassID(), 182u) << "the matrix must cover every registered class";
     EXPECT_TRUE(Object::IsClassIDDerivedFrom(180, 8));
 }
 
