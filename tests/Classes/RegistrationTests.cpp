@@ -15,10 +15,10 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     // The full order of the engine's classes; those built so far must keep it.
     // The flare asset (121) and the flare layer (124) take their places
     // after the script classes.
-    const int fullOrder[] = {1,   2,   3,   4,   8,   9,  18,  20,  21,  23,  25,  27,  28,  29,  33,  43,  48,  49,
-                             54,  56,  65,  81,  83,  92, 104, 108, 111, 114, 115, 121, 124, 127, 128, 130, 131, 132,
-                             133, 134, 157, 180, 150, 89, 55,  84,  5,   11,  13,  30,  47,  52,  71,  78,  94,  98,
-                             116, 129, 141, 147, 155, 74, 142, 82,  143, 75,  138, 59,  57,  148, 88,  145, 149,
+    const int fullOrder[] = {1, 2, 3, 4, 8, 9, 18, 20, 21, 23, 25, 27, 28, 29, 33, 43, 48, 49, 54, 56, 65, 81, 83, 92,
+                             104, 108, 111, 114, 115, 121, 124, 127, 128, 130, 131, 132, 133, 134, 157, 180, 150, 89,
+                             55, 84, 5, 11, 13, 30, 47, 52, 71, 78, 94, 98, 116, 129, 141, 147, 155, 74, 142, 82, 143,
+                             75, 138, 59, 57, 148, 88, 145, 149,
                              // Audio filters and reverb zones.
                              181, 169, 167};
     ASSERT_EQ(sizeof(fullOrder) / sizeof(fullOrder[0]), 74u);
