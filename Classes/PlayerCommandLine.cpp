@@ -75,8 +75,7 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
                                 option == "--push-payload" || option == "--network-server" ||
-                                option == "--network-connect" || option == "--network-proxy" ||
-                                option == "--audio-mix";
+                                option == "--network-connect" || option == "--network-proxy" || option == "--audio-mix";
         if (takesValue && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
