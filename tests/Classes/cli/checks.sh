@@ -33,3 +33,40 @@ build_and_screenshot() { # vexil databuilder description-files...
     local status=$?
     check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
 }
+
+# Builds a data folder from every description of a folder into $work/Data
+# and gives it the engine's, the language's and the test behaviours'
+# assemblies. Counted as one check.
+build_data_with_scripts() { # databuilder descriptions-folder managed-folder
+    "$1" "$work/Data" "$2"/*.json >"$work/build-out" 2>&1
+    check build-data $? "$(cat "$work/build-out")"
+    mkdir -p "$work/Data/Managed"
+    cp "$3/MirelEngine.dll" "$3/MirelScript.Lang.dll" "$3/MirelTestBehaviours.dll" "$work/Data/Managed/"
+}
+
+# Two headless players of one network session on 127.0.0.1: a server at a
+# free port, then a client that joins it; both must end by themselves with
+# status 0 (generous bounds: on a loaded machine start-up alone takes
+# seconds). Output in $work/server-out, server-err, client-out, client-err.
+# Counted as three checks.
+serve_and_join() { # vexil
+    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" \
+        >"$work/server-out" 2>"$work/server-err" </dev/null &
+    local server=$!
+    for _ in $(seq 1200); do
+        [ -s "$work/port" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$work/port" ]
+    check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
+    local port status
+    port="$(cat "$work/port" 2>/dev/null)"
+    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-connect "${port:-1}" \
+        >"$work/client-out" 2>"$work/client-err" </dev/null
+    status=$?
+    check client-status "$status" "client exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
+    wait "$server"
+    status=$?
+    check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
+}

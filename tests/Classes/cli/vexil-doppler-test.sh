@@ -15,10 +15,7 @@ descriptions="$3"
 managed="$4"
 . "$(dirname "$0")/checks.sh"
 
-"$databuilder" "$work/Data" "$descriptions"/*.json >"$work/build-out" 2>&1
-check build-data $? "$(cat "$work/build-out")"
-mkdir -p "$work/Data/Managed"
-cp "$managed/MirelEngine.dll" "$managed/MirelScript.Lang.dll" "$managed/MirelTestBehaviours.dll" "$work/Data/Managed/"
+build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 
 XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 60 --quit-after 100 \
     >"$work/out" 2>"$work/err" </dev/null

@@ -12,31 +12,9 @@ descriptions="$3"
 managed="$4"
 . "$(dirname "$0")/checks.sh"
 
-"$databuilder" "$work/Data" "$descriptions"/*.json >"$work/build-out" 2>&1
-check build-data $? "$(cat "$work/build-out")"
-mkdir -p "$work/Data/Managed"
-cp "$managed/MirelEngine.dll" "$managed/MirelScript.Lang.dll" "$managed/MirelTestBehaviours.dll" "$work/Data/Managed/"
+build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 
-# Generous bounds: under a loaded CI machine start-up alone takes seconds.
-timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" \
-    >"$work/server-out" 2>"$work/server-err" </dev/null &
-server=$!
-for _ in $(seq 1200); do
-    [ -s "$work/port" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$work/port" ]
-check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
-port="$(cat "$work/port" 2>/dev/null)"
-
-timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-connect "${port:-1}" \
-    >"$work/client-out" 2>"$work/client-err" </dev/null
-status=$?
-check client-status "$status" "client exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
-wait "$server"
-status=$?
-check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
+serve_and_join "$vexil"
 
 grep '^network ' "$work/server-out" >"$work/server-lines"
 printf '%s\n' "network view NetworkView on Peer" "network view without one null" \

@@ -12,10 +12,7 @@ descriptions="$4"
 managed="$5"
 . "$(dirname "$0")/checks.sh"
 
-"$databuilder" "$work/Data" "$descriptions"/*.json >"$work/build-out" 2>&1
-check build-data $? "$(cat "$work/build-out")"
-mkdir -p "$work/Data/Managed"
-cp "$managed/MirelEngine.dll" "$managed/MirelScript.Lang.dll" "$managed/MirelTestBehaviours.dll" "$work/Data/Managed/"
+build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 
 # The server lives while its input is open (a pipe this script holds) and
 # tells its port on its first output line.
