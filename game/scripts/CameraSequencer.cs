@@ -363,7 +363,13 @@ namespace Vexil
         public static bool StepSettleOthers()
         {
             if (movedBlock >= 0)
+            {
+                // The side the block is grabbed from follows the camera, as in
+                // play; without the push controller the side stays as set.
+                if (GameplayController.Pusher != null)
+                    GameplayController.Pusher.ChooseGrabSide(tower.blockRecords[movedBlock], false);
                 picker.FrameSelected();
+            }
             ApproachOthers();
             return CountStep(ReplayStep.SettleOthers, ref frameCounter);
         }
