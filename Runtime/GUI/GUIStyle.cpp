@@ -503,22 +503,28 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
         SetGUIClipRect(savedClip);
 }
 
+// The content rectangle a selection or an underline is laid over; a clipping
+// style clips to it (the caller puts `savedClip` back).
+Rectf GUIStyle::BeginContentClip(const Rectf& position, const Rectf& savedClip) const
+{
+    Rectf content = padding.Remove(position);
+    if (clipping == 0)
+        return content;
+    content = Intersect(Rectf(content.x + contentOffset.x + clipOffset.x, content.y + contentOffset.y + clipOffset.y,
+                              content.width, content.height),
+                        savedClip);
+    SetGUIClipRect(content);
+    return content;
+}
+
 void GUIStyle::DrawSelection(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,
                              const ColorRGBAf& color)
 {
     if (!GetGUIDrawingState().enabled)
         return;
-    Font* current = GetCurrentFont();
-    const float lineHeight = current ? current->GetLineSpacing(fontSize) : 0.0f;
-    Rectf content = padding.Remove(position);
+    const float lineHeight = GetLineHeight();
     const Rectf savedClip = GetGUIClipRect();
-    if (clipping != 0)
-    {
-        content = Intersect(Rectf(content.x + contentOffset.x + clipOffset.x,
-                                  content.y + contentOffset.y + clipOffset.y, content.width, content.height),
-                            savedClip);
-        SetGUIClipRect(content);
-    }
+    const Rectf content = BeginContentClip(position, savedClip);
     auto pixel = [&](int index)
     {
         const Vector2f p = GetCursorPixelPosition(position, text, image, index);
@@ -556,17 +562,9 @@ void GUIStyle::DrawComposition(const Rectf& position, const UTF16String& text, T
 {
     if (!GetGUIDrawingState().enabled)
         return;
-    Font* current = GetCurrentFont();
-    const float lineHeight = current ? current->GetLineSpacing(fontSize) : 0.0f;
-    Rectf content = padding.Remove(position);
+    const float lineHeight = GetLineHeight();
     const Rectf savedClip = GetGUIClipRect();
-    if (clipping != 0)
-    {
-        content = Intersect(Rectf(content.x + contentOffset.x + clipOffset.x,
-                                  content.y + contentOffset.y + clipOffset.y, content.width, content.height),
-                            savedClip);
-        SetGUIClipRect(content);
-    }
+    const Rectf content = BeginContentClip(position, savedClip);
     const float thickness = std::max(1.0f, 0.03f * lineHeight);
     const float below = 0.95f * lineHeight - thickness;
     Vector2f p = GetCursorPixelPosition(position, text, image, std::min(first, last));
@@ -591,8 +589,7 @@ void GUIStyle::DrawCursor(const Rectf& position, const UTF16String& text, Textur
 {
     if (!GetGUIDrawingState().enabled)
         return;
-    Font* current = GetCurrentFont();
-    const float lineHeight = current ? current->GetLineSpacing(fontSize) : 0.0f;
+    const float lineHeight = GetLineHeight();
     const Vector2f p = GetCursorPixelPosition(position, text, image, index);
     DrawWhiteRect(Rectf(p.x - clipOffset.x, p.y - clipOffset.y, 1.0f, lineHeight),
                   cursorColor * GetGUIDrawingState().tint);

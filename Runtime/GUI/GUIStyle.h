@@ -151,6 +151,7 @@ public:
 
 private:
     void DrawContent(const Rectf& rect, const UTF16String& text, Texture* image, const GUIStyleState& state);
+    Rectf BeginContentClip(const Rectf& position, const Rectf& savedClip) const;
     void DrawSelection(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,
                        const ColorRGBAf& color);
     void DrawComposition(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,
