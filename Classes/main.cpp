@@ -333,7 +333,9 @@ int main(int argc, char** argv)
         dependencies.m_App = &app;
         app.DidFinishLaunching();
         // Every seam is installed once start-up is done, each by one layer.
-        const std::string seamFault = CheckPlayerSeams();
+        // A game that quit while launching has already taken its layers
+        // down again: there is nothing left to check.
+        const std::string seamFault = app.IsTerminated() ? std::string() : CheckPlayerSeams();
         if (!seamFault.empty())
         {
             FlushPendingConsoleOutput();

@@ -32,4 +32,21 @@ shot="$work/xdg/vexil/Documents/last-frame.png"
 [ "$(head -c 8 "$shot" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]
 check screenshot $? "no PNG at $shot: $(cat "$work/out" "$work/err")"
 
+# A game that quits from its very first script, while the player is still
+# launching: the player shuts down cleanly, no start-up check complains about
+# what the shutdown already took down.
+mkdir -p "$work/early"
+sed 's/"StartsLevel"/"QuitsInAwake"/g' "$descriptions/mainData.json" >"$work/early/mainData.json"
+cp "$descriptions/level1.json" "$work/early/"
+rm -rf "$work/Data"
+build_data_with_scripts "$databuilder" "$work/early" "$managed"
+XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 200 \
+    >"$work/out" 2>"$work/err" </dev/null
+status=$?
+check early-quit-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
+grep -qFx "quitting in Awake" "$work/out"
+check early-quit-script $? "standard output: $(cat "$work/out")"
+[ ! -s "$work/err" ]
+check early-quit-quiet $? "standard error: $(cat "$work/err")"
+
 finish vexil-quit
