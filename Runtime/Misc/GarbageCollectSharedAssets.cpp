@@ -265,13 +265,18 @@ void GarbageCollectSharedAssets()
         if (object && (!hooks.callDisableBeforeUnload || hooks.callDisableBeforeUnload(*object)))
             Object::DeleteWithAllocator(object);
     }
+    // Behaviours that lost their wrapper and still sit on a game object are
+    // read again from disk, but only once the object map is unlocked: the
+    // loading thread takes the persistent manager's lock before the map's,
+    // so taking them the other way round here could deadlock with it.
+    std::vector<int> reloads;
     for (int instanceID : lostWrappers)
     {
         Object* object = Object::LookupInstanceIDNoLock(instanceID);
         if (!object)
             continue;
         if (static_cast<Component*>(object)->GetGameObjectPtr())
-            GetPersistentManager().ReloadFromDisk(object);
+            reloads.push_back(instanceID);
         else
             Object::DeleteWithAllocator(object);
     }
@@ -285,10 +290,13 @@ void GarbageCollectSharedAssets()
     const int countNow = LoadedObjectCount();
     PrintConsoleLevel5("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n",
                        countBefore - countNow, countNow);
+    Object::UnlockObjectMap();
+
+    for (int instanceID : reloads)
+        if (Object* object = Object::LookupInstanceIDNoLock(instanceID))
+            GetPersistentManager().ReloadFromDisk(object);
     if (PersistentManager* persistent = GetPersistentManagerPtr())
         persistent->UnloadUnusedStreams();
-
-    Object::UnlockObjectMap();
 }
 
 } // namespace Mirel
