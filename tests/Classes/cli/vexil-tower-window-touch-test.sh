@@ -12,25 +12,9 @@ vexil="$1"
 data="$2"
 here="$(dirname "$0")"
 
-if [ -z "${VEXIL_WINDOW_TOUCH_INNER:-}" ]; then
-    for tool in xvfb-run xdotool; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "$tool is not installed: windowed touch test skipped"
-            exit 77
-        fi
-    done
-    # A display of its own from a random start: windowed tests run side by side.
-    VEXIL_WINDOW_TOUCH_INNER=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24" \
-        bash "$0" "$@"
-fi
-
+. "$here/virtual-display.sh" "$0" "$@"
 . "$here/checks.sh"
-player=""
-cleanup() {
-    [ -n "$player" ] && kill "$player" 2>/dev/null && wait "$player" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_player; rm -rf "$work"' EXIT
 
 # Where the blocks appear, from a headless run of the same level.
 VEXIL_OBSERVE=touch "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 75 >"$work/projections" 2>&1 </dev/null

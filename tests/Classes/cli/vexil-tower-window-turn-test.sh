@@ -12,25 +12,9 @@ vexil="$1"
 data="$2"
 here="$(dirname "$0")"
 
-if [ -z "${VEXIL_WINDOW_TURN_INNER:-}" ]; then
-    for tool in xvfb-run xdotool; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "$tool is not installed: windowed turn test skipped"
-            exit 77
-        fi
-    done
-    # A display of its own from a random start: windowed tests run side by side.
-    VEXIL_WINDOW_TURN_INNER=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24" \
-        bash "$0" "$@"
-fi
-
+. "$here/virtual-display.sh" "$0" "$@"
 . "$here/checks.sh"
-player=""
-cleanup() {
-    [ -n "$player" ] && kill "$player" 2>/dev/null && wait "$player" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_player; rm -rf "$work"' EXIT
 
 # Where the taps go, from a headless turn.
 python3 "$here/tower-turns.py" "$vexil" "$data" "$work" --turns 1 >"$work/summary" 2>&1
