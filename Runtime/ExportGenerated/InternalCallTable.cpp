@@ -376,6 +376,8 @@ const InternalCallEntry kInternalCalls[] = {
                 iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeLeft),
     MIREL_ICALL("MirelEngine.iPhoneKeyboard::set_autorotateToLandscapeRight",
                 iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeRight),
+    // Text fields tell a keyboard closed without done from an open one.
+    MIREL_ICALL("MirelEngine.iPhoneKeyboard::get_active", iPhoneKeyboard_Get_Custom_PropActive),
     MIREL_ICALL("MirelEngine.TextAsset::get_text", TextAsset_Get_Custom_PropText),
     MIREL_ICALL("MirelEngine.TextAsset::get_bytes", TextAsset_Get_Custom_PropBytes),
     // Meshes, mesh filters, renderers, materials, property blocks, shaders and
