@@ -760,7 +760,9 @@ namespace MirelEngine
                     if (p >= n)
                         p = n - 1;
                     cursor = FindClassRunEnd(p, 1);
-                    anchor = FindClassRunEnd(m_DoubleClickPosition - 1, -1);
+                    // A double-click at the text's start has no character
+                    // before it: the anchor stays at the start.
+                    anchor = Math.Max(0, FindClassRunEnd(m_DoubleClickPosition - 1, -1));
                 }
                 return;
             }

@@ -160,5 +160,64 @@ TEST_F(TextEditorDrawingTest, AWideTextScrollsItsCursorToTheRightEdgeAndANarrowO
     EXPECT_TRUE(ColorNear(At(55, 15), kBlack, 8)) << "nothing drawn past the field";
 }
 
+TEST_F(TextEditorDrawingTest, LineAndVisualMovesFindTheirIndicesThroughTheStyle)
+{
+    // "ab", line feed, "cd": lines 12 pixels high, glyphs 8 apart.
+    const struct
+    {
+        int cursor, anchor;
+        const char* operation;
+        const char* expected;
+    } cases[] = {
+        {4, 4, "MoveUp", "1 1"},
+        {1, 1, "MoveDown", "4 4"},
+        {0, 0, "MoveToVisualLineEnd", "2 2"},
+        {4, 4, "MoveToVisualLineStart", "3 3"},
+        {1, 1, "SelectDown", "4 1"},
+        {4, 1, "ExtendToVisualLineEnd", "5 1"},
+        {1, 4, "ExtendToVisualLineEnd", "5 1"},
+    };
+    for (const auto& c : cases)
+    {
+        int cursor = c.cursor, anchor = c.anchor;
+        MonoObject* outcome =
+            CallIn("TextEditorDrawing", "Operate",
+                   {CreateManagedString("ab\ncd"), &cursor, &anchor, CreateManagedString(c.operation)});
+        EXPECT_EQ(c.expected, outcome ? ConvertManagedString(reinterpret_cast<MonoString*>(outcome)) : m_Thrown)
+            << c.operation << " from " << c.cursor << " " << c.anchor;
+    }
+}
+
+TEST_F(TextEditorDrawingTest, LineSnappingDragsStayInsideTheTextAtItsEdges)
+{
+    // The searches for line feeds clamp to the text: one that would start
+    // before it finds nothing, one past it starts at the last character.
+    const struct
+    {
+        const char* text;
+        int doubleClick, snap;
+        float x, y;
+        const char* expected;
+        const char* why;
+    } cases[] = {
+        {"ab\ncd", 1, 1, 0, 2, "0 0", "a double-click below 2, dragged back to the start"},
+        {"ab\ncd", 1, 1, 8, 2, "3 0", "a double-click below 2, dragged onto itself: the first line"},
+        {"ab\ncd", 3, 1, 8, 2, "0 2", "dragged back to index 1: from the text's start to the line feed"},
+        {"ab\ncd", 5, 1, 8, 14, "3 2", "a double-click at the text's end, dragged back into the last line"},
+        {"ab\ncd", 0, 1, 90, 14, "5 0", "dragged past the end: the whole text"},
+        {"foo bar", 5, 0, 8, 2, "0 7", "words: back from the second word to the first"},
+        {"foo bar", 0, 0, 90, 2, "7 0", "words: past the end"},
+    };
+    for (const auto& c : cases)
+    {
+        int doubleClick = c.doubleClick, snap = c.snap;
+        float x = c.x, y = c.y;
+        MonoObject* outcome =
+            CallIn("TextEditorDrawing", "DragTo", {CreateManagedString(c.text), &doubleClick, &snap, &x, &y});
+        EXPECT_EQ(c.expected, outcome ? ConvertManagedString(reinterpret_cast<MonoString*>(outcome)) : m_Thrown)
+            << c.why;
+    }
+}
+
 } // namespace
 } // namespace MirelTest
