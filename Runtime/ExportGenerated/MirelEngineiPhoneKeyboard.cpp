@@ -59,6 +59,11 @@ MonoBoolean iPhoneKeyboard_Get_Custom_PropDone(MonoObject* self)
     return RecordOf(self) != nullptr && IsKeyboardDone();
 }
 
+MonoBoolean iPhoneKeyboard_Get_Custom_PropActive(MonoObject* self)
+{
+    return RecordOf(self) != nullptr && IsKeyboardActive();
+}
+
 void iPhoneKeyboard_CUSTOM_Destroy(MonoObject* self)
 {
     MonoClass* klass = DeclaringClass(self);

@@ -29,6 +29,8 @@ void iPhoneKeyboard_CUSTOM_iPhoneKeyboard_InternalConstructorHelper(MonoObject* 
 // nothing.
 MonoString* iPhoneKeyboard_Get_Custom_PropText(MonoObject* self);
 MonoBoolean iPhoneKeyboard_Get_Custom_PropDone(MonoObject* self);
+// Open or on screen: false once it closed, with done or without.
+MonoBoolean iPhoneKeyboard_Get_Custom_PropActive(MonoObject* self);
 // Safe on the managed finalizer's thread: the record is then freed on the
 // main thread.
 void iPhoneKeyboard_CUSTOM_Destroy(MonoObject* self);

@@ -82,6 +82,13 @@ namespace MirelEngine
             get;
         }
 
+        // Open or on screen; false once closed, by done or by the system.
+        public extern bool active
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         public static extern bool autorotateToPortrait
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

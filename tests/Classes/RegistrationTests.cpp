@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,4 +147,23 @@ TEST(StartupRegistration, ThePlayerRegistersEveryEntryPointOfEachBuiltModule)
         }
     }
     GetStartupRegistry().Clear();
+}
+
+// The GUI area's classes: the GUI layer, fonts and the GUI elements, each
+// entered once, in the engine's order among themselves.
+TEST(StartupRegistration, TheGUIClassesAreEnteredInTheEnginesOrder)
+{
+    const std::pair<int, const char*> gui[] = {
+        {92, "GUILayer"}, {128, "Font"}, {131, "GUITexture"}, {132, "GUIText"}, {133, "GUIElement"},
+    };
+    size_t count = 0;
+    const ClassRegistration* registrations = GetClassRegistrations(count);
+    std::vector<int> entered;
+    for (size_t i = 0; i < count; ++i)
+        for (auto [classID, name] : gui)
+            if (registrations[i].classID == classID)
+                entered.push_back(classID);
+    for (auto [classID, name] : gui)
+        EXPECT_EQ(1, std::count(entered.begin(), entered.end(), classID)) << name << " is entered once";
+    EXPECT_EQ(entered, (std::vector<int>{92, 128, 131, 132, 133})) << "GUILayer, Font, GUITexture, GUIText, GUIElement";
 }

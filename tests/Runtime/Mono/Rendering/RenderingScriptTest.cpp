@@ -17,6 +17,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -60,6 +61,8 @@ void SetUpRenderingScriptTestEngine()
     RegisterClassStartup<GUIText>();
     RegisterClassStartup<GUITexture>();
     RegisterClassStartup<Font>();
+    // The input method's composition text, read by text editors.
+    RegisterClassStartup<InputManager>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
