@@ -179,7 +179,7 @@ GAME_SCRIPTS = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerS
                 "TiltGravity", "RandomTargetMode", "ApplicationController", "SelfDisabler", "PointerInput",
                 "BlockDragger", "BlockTag", "GameAudio", "CameraOrbit", "DragViewAssist", "DeviceAttitudeReader",
                 "KeyboardCameraInput", "TowerSaveState", "GameClock", "BlockPlacer", "BlockReturner",
-                "BlockPushController", "AsyncPlayClient", "TurnState"]
+                "BlockPushController", "AsyncPlayClient", "TurnState", "BlockImpactSound"]
 # The highlight on the selected block: a thin lid over its top face, drawn
 # at the picker's scale of 0.012 (so its mesh is in units of 1/0.012).
 HIGHLIGHT_SCALE = 0.012
@@ -252,9 +252,12 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     height = 0.6 * BLOCK_WIDTH
     length = 3 * BLOCK_WIDTH
 
-    level.game_object("Ground", [(4, "GroundTransform"), (65, "GroundBox")])
+    # The ground knocks when blocks land on it and tells the game that the
+    # tower falls.
+    level.game_object("Ground", [(4, "GroundTransform"), (65, "GroundBox"), (114, "GroundBlockImpactSound")])
     level.transform("Ground", vector(0, -0.5, 0))
     level.add("GroundBox", "BoxCollider", {"m_GameObject": {"ref": "Ground"}, "m_Size": vector(40, 1, 40)})
+    level.behaviour("Ground", "BlockImpactSound")
 
     # The block body: rigid body and a collision box of the block height
     # less 0.01 (the layer pitch), so that layers rest exactly on each other.
