@@ -40,7 +40,10 @@ namespace Vexil
         public static KeyboardCameraInput keyboardCameraInput;
         private TowerBuilder m_Builder;
 
-        void Start()
+        // The gameplay controller disables this component at its own start,
+        // which may come first: a disabled behaviour is never started, so
+        // the look-ups are made on waking.
+        void Awake()
         {
             blockDragger = (BlockDragger)GetComponent(typeof(BlockDragger));
             m_Builder = (TowerBuilder)GetComponent(typeof(TowerBuilder));

@@ -48,7 +48,9 @@ namespace Vexil
                 if (held != null && !IsMoving(held.gameObject.rigidbody))
                     held = null;
             }
-            for (int s = 0; s < kSweepStepsPerFrame; ++s)
+            // A step that declares the collapse ends the frame's sweep: the
+            // steps below it would aim the collapse anew.
+            for (int s = 0; s < kSweepStepsPerFrame && SweepRuns(GameplayController.State); ++s)
                 BalanceStep(held);
         }
 

@@ -34,6 +34,7 @@ namespace VexilTests
     // and the player quits after them; no aim lines.
     // VEXIL_PLAY_AIM 0 leaves the aim lines out (a windowed run that waits
     // on the others).
+    // VEXIL_COLLAPSE SCENE knocks the tower over (CollapseCases).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -56,6 +57,7 @@ namespace VexilTests
         private readonly bool m_Aim;
         private readonly bool m_Cases;
         private readonly ScriptedTurns m_Scripted;
+        private readonly CollapseCases m_Collapse;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -81,6 +83,9 @@ namespace VexilTests
                                                string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
                 m_Aim = false;
             }
+            string collapse = Environment.GetEnvironmentVariable("VEXIL_COLLAPSE");
+            if (!string.IsNullOrEmpty(collapse))
+                m_Collapse = new CollapseCases(gameplay, builder, collapse);
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -97,6 +102,8 @@ namespace VexilTests
             GameplayCases.Frame(frame);
             if (m_Scripted != null)
                 m_Scripted.Frame(frame);
+            if (m_Collapse != null)
+                m_Collapse.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))
