@@ -114,8 +114,8 @@ namespace Vexil
 
             QuadBuilder.textQuadPrefab = TextQuadPrefab;
             HudSetup.Setup();
-            // The tower height marker of the classic, local and online games
-            // joins here once it exists.
+            if (HasApp && (IsClassicGame() || IsLocalGame() || IsOnlineGame()))
+                gameObject.AddComponent(typeof(TowerHeightMarker));
             Orbit.SetMode(1);
             State = kIdle;
             ResumeState = kIdle;

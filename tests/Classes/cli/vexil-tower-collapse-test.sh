@@ -11,7 +11,13 @@
 # 10. The tilt's numbers: gravity eased and pushed, the stored direction
 # and the camera's pivot, heading and yaw candidates, a zero turn's yaw
 # step, an unaimed collapse, elapsed time exactly 8 still tilting; a
-# sleeping tower moves under the collapse's gravity. End to end: one turn
+# sleeping tower moves under the collapse's gravity. Blocks dropped on the
+# ground: one of the bottom layer is silent, one of layer 1 while pushing
+# collapses the game and knocks, one during Results only knocks; the
+# contact lines start at the contact points, three a point. The height
+# marker: its start leaves the camera alone; Show(18) then Hide gives the
+# camera back its four targets and leaves the yaw at 225; shown, its label
+# counts 2, 4, ... up to 18 and its bar is drawn beside the tower. End to end: one turn
 # played by touches, then the upper layers thrown off: Tilting,
 # Collapsing, GameOver with the top layer recorded, Results; 3 s into the
 # fall the screenshot shows blocks lying beyond the plinth.
@@ -23,7 +29,10 @@ frame_check="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-scenes="top held upper tilt sleep"
+scenes="top held upper tilt sleep impact"
+VEXIL_OBSERVE=play VEXIL_MARKER=1 "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 700 \
+    --screenshot "$work/marker.png" >"$work/marker" 2>&1 </dev/null &
+marker=$!
 printf '%s\n' $scenes | xargs -P 3 -I{} sh -c \
     'VEXIL_OBSERVE=play VEXIL_COLLAPSE={} "$1" --data "$2" --headless --fixed-fps 60 --quit-after 700 \
         >"$3/{}" 2>&1 </dev/null; echo $? >"$3/{}.status"' _ "$vexil" "$data" "$work"
@@ -31,6 +40,10 @@ for s in $scenes; do
     test "$(cat "$work/$s.status")" = 0 && ! grep -q Exception "$work/$s"
     check "$s-run" $? "exit $(cat "$work/$s.status"): $(grep -A3 Exception "$work/$s" | head -8)"
 done
+
+wait "$marker"
+test $? = 0 && ! grep -q Exception "$work/marker"
+check marker-run $? "$(grep -A3 Exception "$work/marker" | head -8; tail -5 "$work/marker")"
 
 python3 - "$work" <<'PY'
 import json, math, sys
@@ -102,11 +115,53 @@ expect(el.get(1, {}).get("elapsed") == 8 and el.get(1, {}).get("state") == 8 and
 asleep, woken = of("sleep", "asleep"), of("sleep", "woken")
 expect(asleep and asleep[0]["count"] == 54 and woken and woken[0]["moved"] >= 40 and woken[0]["finite"],
        "sleep: the sleeping tower moves under the tilt's gravity: %s %s" % (asleep, woken))
+# Blocks dropped on the ground.
+imp = {r["frame"]: r for r in of("impact", "impact")}
+i0, i40, i80 = imp.get(0, {}), imp.get(40, {}), imp.get(80, {})
+res = sorted([r for r in of("impact", "impact") if r["frame"] > 80], key=lambda r: r["frame"])
+expect(i40.get("state") == 5 and i40.get("plays") == i0.get("plays") and i40.get("soundPlays") == i0.get("soundPlays"),
+       "impact: a bottom-layer block lands silently and play goes on: %s %s" % (i0, i40))
+expect(i80.get("state") == 10 and i80.get("plays", 0) > i40.get("plays", 0) and 8 not in states("impact")[:3],
+       "impact: a layer-1 block landing while pushing collapses the game, with a knock: %s %s" % (i80, states("impact")))
+expect(len(res) == 2 and all(r["state"] == 12 for r in res) and res[1]["plays"] > res[0]["plays"],
+       "impact: during Results a landing only knocks: %s" % res)
+for r in [i40, i80] + res:
+    p, n = r.get("lastPoint", [0, 9, 0]), r.get("lastNormalEnd", [0, 0, 0])
+    expect(r.get("lastLines") == 3 * r.get("lastContacts", -1) and abs(p[1]) < 0.02
+           and near([n[k] - p[k] for k in range(3)], [0, -0.1, 0], 1e-3),
+           "contact lines: three a point, from the contact point on the ground: %s" % r)
+expect(res and res[-1].get("lines", 0) > 0, "contact lines drawn: %s" % res)
+
+# The height marker.
+start = (of("marker", "markerStart") or [{}])[0]
+expect(start.get("present") is True and start.get("enabled") is False and start.get("targetDistance", 0) > 0,
+       "marker: added to the classic game, hidden, the camera's distance left alone: %s" % start)
+t = (of("marker", "markerTargets") or [{}])[0]
+b, sh, af = t.get("before", []), t.get("shown", []), t.get("after", [])
+expect(len(sh) == 9 and near(sh[0], 0) and near(sh[2], 0) and near(sh[4], 8.12) and near(sh[6:], [30, 14, 225]),
+       "marker: the overview while shown: %s" % sh)
+expect(len(af) == 9 and near(af[:8], b[:8]) and near(af[8], 225) and t.get("enabled") is False,
+       "marker: hidden, the four targets come back and the yaw stays 225: %s %s" % (b, af))
+shown = sorted(of("marker", "marker"), key=lambda r: r["frame"])
+texts = [r["text"] for r in shown if r["text"]]
+numbers = [int(x.split(": ")[1]) for x in texts]
+expect(texts[:2] == ["Best: 2", "Best: 4"] and numbers == sorted(numbers) and numbers[-1] == 18
+       and all(r["anchor"] == 8 for r in shown), "marker: the label counts 2, 4, ... 18: %s" % texts)
+if shown:
+    first18 = [r["shown"] for r in shown if r["text"].endswith(": 18")][:1]
+    expect(first18 and first18[0] + 0.2 >= 18 and all(r["shown"] + 0.2 < 18 for r in shown if r["text"] and not r["text"].endswith(": 18")),
+           "marker: 18 from the first frame in which the bar reaches it: %s" % first18)
+    last = shown[-1]
+    with open(work + "/marker.region", "w") as f:
+        f.write("%d,%d,4,4" % (last["barMiddle"][0] - 2, 480 - last["barMiddle"][1] - 2))
 for f in failures:
     print("FAILED:", f)
 sys.exit(1 if failures else 0)
 PY
 check scenes $? "see above"
+# The bar, in the marker's own colour (unlit), where its middle shows.
+"$frame_check" region "$work/marker.png" 12 "$(cat "$work/marker.region" 2>/dev/null || echo 0,0,1,1)=217,38,26"
+check marker-bar-drawn $? "the bar's middle $(cat "$work/marker.region" 2>/dev/null)"
 
 # End to end: one turn by touches, then the upper layers thrown off.
 python3 "$here/tower-turns.py" "$vexil" "$data" "$work" --turns 1 >"$work/summary" 2>&1

@@ -19,6 +19,12 @@ namespace VexilTests
     //   "upper"  layers 10 to 17 moved 2 units sideways off layer 9
     //   "knock"  after the first booked turn, layers 10 to 17 are thrown
     //            sideways (the end-to-end run)
+    //   "impact" blocks dropped onto the ground: one of the bottom layer,
+    //            one of layer 1 while pushing, one more during Results
+    //            ("impact": the knocks played, the contact lines drawn)
+    //   "fall"   a top block knocked off; the player quits with Results
+    //   "quiet"  nothing is touched; the player quits after
+    //            VEXIL_FEEL_SECONDS of play ("quiet": the seconds, the state)
     // Every frame in which the game enters Tilting it logs "tilt" (the aim,
     // the knocked block's position); it logs "gravity" on the first frames
     // of the tilt, "gameOver" with the results the game recorded, and
@@ -43,6 +49,10 @@ namespace VexilTests
         private int m_ElapsedFrame = -1;
         private int m_SleepFrame = -1;
         private Vector3[] m_SleepPoses;
+        private int m_ImpactFrame = -1;
+        private int m_ResultsFrame = -1;
+        private float m_PlaySeconds;
+        private readonly float m_QuietSeconds = 120f;
 
         public const int kKnockFrame = 60;
 
@@ -53,6 +63,9 @@ namespace VexilTests
             m_Gameplay = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
             m_TowerBlock = (TowerBlock)gameplay.GetComponent(typeof(TowerBlock));
             m_Tilt = (TiltGravity)gameplay.GetComponent(typeof(TiltGravity));
+            string seconds = Environment.GetEnvironmentVariable("VEXIL_FEEL_SECONDS");
+            if (!string.IsNullOrEmpty(seconds))
+                m_QuietSeconds = float.Parse(seconds, CultureInfo.InvariantCulture);
             string quit = Environment.GetEnvironmentVariable("VEXIL_QUIT_INTO_COLLAPSE");
             if (!string.IsNullOrEmpty(quit))
                 m_QuitAfter = float.Parse(quit, CultureInfo.InvariantCulture);
@@ -67,7 +80,7 @@ namespace VexilTests
                 ++m_Booked;
             if (state == GameplayController.kPushing)
                 ++m_PushingFrames;
-            if (!m_Knocked && m_PushingFrames == kKnockFrame && (m_Scene != "knock" || m_Booked > 0))
+            if (!m_Knocked && m_Scene != "quiet" && m_PushingFrames == kKnockFrame && (m_Scene != "knock" || m_Booked > 0))
                 Knock(frame);
             if (state == GameplayController.kTilting && last != GameplayController.kTilting)
                 Tilted(frame);
@@ -84,6 +97,20 @@ namespace VexilTests
             if (m_ElapsedFrame >= 0 && frame - m_ElapsedFrame <= 2)
                 TowerObserver.Log(new Json("elapsed").Add("frame", frame - m_ElapsedFrame).Add("state", state)
                                       .Add("elapsed", m_Tilt.elapsed));
+            if (m_ImpactFrame >= 0)
+                Impacts(frame, state, last);
+            if (m_Scene == "fall" && state == GameplayController.kResults)
+                Application.Quit();
+            if (m_Scene == "quiet" && m_PushingFrames > 0)
+            {
+                m_PlaySeconds += Time.deltaTime;
+                if (m_PlaySeconds >= m_QuietSeconds)
+                {
+                    TowerObserver.Log(new Json("quiet").Add("frame", frame).Add("seconds", m_PlaySeconds)
+                                          .Add("state", state));
+                    Application.Quit();
+                }
+            }
             if (m_SleepFrame >= 0 && frame - m_SleepFrame == 30)
                 LogWoken(frame);
             if (state == GameplayController.kResults && last != GameplayController.kResults)
@@ -113,6 +140,11 @@ namespace VexilTests
                 m_First = top.blocks[0];
                 Throw(m_First, 1f);
             }
+            else if (m_Scene == "fall")
+            {
+                m_First = top.blocks[0];
+                Throw(m_First, 1f);
+            }
             else if (m_Scene == "held")
             {
                 m_First = top.blocks[0];
@@ -135,6 +167,8 @@ namespace VexilTests
                 TiltCases(frame);
             else if (m_Scene == "sleep")
                 Sleep(frame);
+            else if (m_Scene == "impact")
+                m_ImpactFrame = frame;
             else if (m_Scene == "knock")
             {
                 for (int j = 10; j <= 17; ++j)
@@ -230,6 +264,54 @@ namespace VexilTests
         private static float[] Of(Vector3 v)
         {
             return new float[] { v.x, v.y, v.z };
+        }
+
+        // Blocks dropped onto the ground beside the tower (from low enough
+        // not to count as falling): one of the bottom
+        // layer (silent, play goes on), one of layer 1 while pushing (the
+        // game collapses), and one more of layer 1 during Results (a sound only).
+        private void Impacts(int frame, int state, int last)
+        {
+            GameAudio audio =
+                (GameAudio)GameObject.Find(TowerBuilder.kApplicationObject).GetComponent(typeof(GameAudio));
+            int since = frame - m_ImpactFrame;
+            if (since == 0)
+                Drop(m_Builder.layers[0].blocks[0], new Vector3(6f, 0.5f, -6f));
+            if (since == 0 || since == 40)
+                LogImpact("impact", frame, state, audio);
+            if (since == 40)
+                Drop(m_Builder.layers[1].blocks[0], new Vector3(-6f, 0.5f, 6f));
+            if (since == 80)
+                LogImpact("impact", frame, state, audio);
+            if (state == GameplayController.kResults && last != GameplayController.kResults)
+            {
+                m_ResultsFrame = frame;
+                LogImpact("impact", frame, state, audio);
+                Drop(m_Builder.layers[1].blocks[1], new Vector3(6f, 0.5f, 6f));
+            }
+            if (m_ResultsFrame >= 0 && frame - m_ResultsFrame == 40)
+                LogImpact("impact", frame, state, audio);
+        }
+
+        private static void Drop(BlockRecord block, Vector3 at)
+        {
+            Rigidbody body = block.gameObject.rigidbody;
+            body.position = at;
+            body.transform.position = at;
+            body.velocity = Vector3.zero;
+            body.WakeUp();
+        }
+
+        private void LogImpact(string kind, int frame, int state, GameAudio audio)
+        {
+            ContactDebugDrawer drawer =
+                (ContactDebugDrawer)GameObject.Find("Ground").GetComponent(typeof(ContactDebugDrawer));
+            Vector3 p = drawer.lastPoint, n = drawer.lastNormalEnd;
+            TowerObserver.Log(new Json(kind).Add("frame", frame - m_ImpactFrame).Add("state", state)
+                                  .Add("plays", audio.freeChannelPlays).Add("soundPlays", audio.plays)
+                                  .Add("clip", audio.lastFreeClip).Add("volume", audio.lastFreeVolume)
+                                  .Add("lines", ContactDebugDrawer.linesDrawn).Add("lastContacts", drawer.lastContacts)
+                                  .Add("lastLines", drawer.lastLines).Add("lastPoint", Of(p)).Add("lastNormalEnd", Of(n)));
         }
 
         // The tilt's numbers, each from normal gravity and the camera as play left it.
