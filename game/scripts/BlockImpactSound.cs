@@ -60,7 +60,7 @@ namespace Vexil
             BlockRecord entry = builder.FindBlock(collision.gameObject);
             if (entry == null)
                 return;
-            int layer = entry.layerIndex;
+            int layer = builder.LayerIndexOf(entry);
             float speed = entry.gameObject.rigidbody.velocity.length;
             if (layer < 1)
             {
@@ -94,7 +94,8 @@ namespace Vexil
             }
             if (record.merged)
             {
-                // The layer body comes apart as it lands.
+                // The layer body comes apart as it lands (forgetting its body state
+        // alone would leave its blocks frozen on the root).
                 towerBlock.ReleaseLayer(record);
                 if (level > kQuietLevel)
                     Play(layerSound, pitch, speed * 0.125f);

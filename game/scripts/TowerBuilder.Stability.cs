@@ -194,11 +194,25 @@ namespace Vexil
             return sum / (layer.blockCount - 1);
         }
 
+        // The layer that holds the block, or -1: a block pushed out of its
+        // layer keeps its old layer index until it is placed again.
+        public int LayerIndexOf(BlockRecord block)
+        {
+            int j = block.layerIndex;
+            if (j < 0 || j >= layers.Length)
+                return -1;
+            LayerRecord layer = layers[j];
+            for (int k = 0; k < layer.blockCount; ++k)
+                if (layer.blocks[k] == block)
+                    return j;
+            return -1;
+        }
+
         public void AddLayerToBalance(LayerRecord layer, BlockRecord held)
         {
             float w = layer.blockCount * kBlockMass;
             Vector3 c;
-            if (held != null && held.layerIndex == layer.index && layer.blockCount > 1)
+            if (held != null && LayerIndexOf(held) == layer.index && layer.blockCount > 1)
             {
                 w -= kBlockMass;
                 c = LayerCentreWithout(layer, held);
