@@ -75,6 +75,21 @@ WOOD_SHADER = """Shader "Vexil/Wood" {
 }
 """
 
+# The height marker's bar and pointer: unlit, both faces drawn (the mesh
+# turns with the camera's yaw).
+MARKER_SHADER = """Shader "Vexil/Marker" {
+  Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Pass {
+      Cull Off
+      Lighting Off
+      Color [_Color]
+    }
+  }
+}
+"""
+MARKER = {"r": 0.85, "g": 0.15, "b": 0.1, "a": 1.0}
+
 # The blocks' wood texture, mapped whole onto every face of a block (u along
 # a long face's length, v up it): a grain of light and dark stripes along u
 # that waver, and darker edges all round, so that the seams between layers
@@ -179,7 +194,8 @@ GAME_SCRIPTS = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerS
                 "TiltGravity", "RandomTargetMode", "ApplicationController", "SelfDisabler", "PointerInput",
                 "BlockDragger", "BlockTag", "GameAudio", "CameraOrbit", "DragViewAssist", "DeviceAttitudeReader",
                 "KeyboardCameraInput", "TowerSaveState", "GameClock", "BlockPlacer", "BlockReturner",
-                "BlockPushController", "AsyncPlayClient", "TurnState"]
+                "BlockPushController", "AsyncPlayClient", "TurnState", "BlockImpactSound",
+                "ContactDebugDrawer"]
 # The highlight on the selected block: a thin lid over its top face, drawn
 # at the picker's scale of 0.012 (so its mesh is in units of 1/0.012).
 HIGHLIGHT_SCALE = 0.012
@@ -252,9 +268,14 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     height = 0.6 * BLOCK_WIDTH
     length = 3 * BLOCK_WIDTH
 
-    level.game_object("Ground", [(4, "GroundTransform"), (65, "GroundBox")])
+    # The ground knocks when blocks land on it and tells the game that the
+    # tower falls; its contacts are marked for development views.
+    level.game_object("Ground", [(4, "GroundTransform"), (65, "GroundBox"), (114, "GroundBlockImpactSound"),
+                                 (114, "GroundContactDebugDrawer")])
     level.transform("Ground", vector(0, -0.5, 0))
     level.add("GroundBox", "BoxCollider", {"m_GameObject": {"ref": "Ground"}, "m_Size": vector(40, 1, 40)})
+    level.behaviour("Ground", "BlockImpactSound")
+    level.behaviour("Ground", "ContactDebugDrawer")
 
     # The block body: rigid body and a collision box of the block height
     # less 0.01 (the layer pitch), so that layers rest exactly on each other.
@@ -317,7 +338,8 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
                         ("Scene/LowModel", "LowSceneModel"), ("Scene/LowModelVariant", "LowSceneModel"),
                         ("Scene/Overlay", "Overlay"), ("Scene/OverlayVariant", "Overlay"),
                         ("Scene/LowOverlay", "Overlay"), ("Scene/LowOverlayVariant", "Overlay"),
-                        ("Materials/BlockStandard", "BlockStandardMaterial"), ("Hud/StartBanner", "WoodTexture")]
+                        ("Materials/BlockStandard", "BlockStandardMaterial"),
+                        ("Materials/HeightMarker", "HeightMarkerMaterial"), ("Hud/StartBanner", "WoodTexture")]
     # What the low-end scene switches off.
     level.game_object("SceneExtras", [(4, "SceneExtrasTransform"), (114, "SceneExtrasSelfDisabler")])
     level.transform("SceneExtras")
@@ -381,6 +403,9 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.material("BlockStandardMaterial", "BlockStandard", WOOD, "WoodTexture")
     level.material("DarkWoodMaterial", "DarkWood", DARK_WOOD, "WoodTexture")
     level.material("PlinthMaterial", "Plinth", WOOD)
+    level.add("MarkerShader", "Shader", {"m_Name": "Vexil/Marker", "m_Script": MARKER_SHADER})
+    level.material("HeightMarkerMaterial", "HeightMarker", MARKER)
+    level.objects[-1]["fields"]["m_Shader"] = {"ref": "MarkerShader"}
     level.material("OverlayMaterial", "Overlay", OVERLAY)
     level.material("HighlightMaterial", "Highlight", OVERLAY, "WoodTexture")
     lid = [v / HIGHLIGHT_SCALE for v in (length * 1.02, HIGHLIGHT_LID, BLOCK_WIDTH * 1.02)]

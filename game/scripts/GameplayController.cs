@@ -86,7 +86,7 @@ namespace Vexil
             Returner = (BlockReturner)GetComponent(typeof(BlockReturner));
             Placer = (BlockPlacer)GetComponent(typeof(BlockPlacer));
             Tilt = (TiltGravity)GetComponent(typeof(TiltGravity));
-            Tilt.baseGravity = kGravity;
+            Tilt.targetGravityY = kGravity;
             Pointer = (PointerInput)GetComponent(typeof(PointerInput));
             TargetMode = (RandomTargetMode)GetComponent(typeof(RandomTargetMode));
             Hint = null;
@@ -114,8 +114,8 @@ namespace Vexil
 
             QuadBuilder.textQuadPrefab = TextQuadPrefab;
             HudSetup.Setup();
-            // The tower height marker of the classic, local and online games
-            // joins here once it exists.
+            if (HasApp && (IsClassicGame() || IsLocalGame() || IsOnlineGame()))
+                gameObject.AddComponent(typeof(TowerHeightMarker));
             Orbit.SetMode(1);
             State = kIdle;
             ResumeState = kIdle;
@@ -170,8 +170,7 @@ namespace Vexil
             Pointer.UpdatePointers();
             if (Time.timeScale < kStoppedTimeScale)
                 return;
-            // The tower builder's per-frame stability watch is called here
-            // once it exists.
+            Builder.UpdateTower();
             switch (State)
             {
             case kReady:
@@ -391,7 +390,7 @@ namespace Vexil
             Vector3 g = Physics.gravity;
             g.y = kGravity;
             Physics.gravity = g;
-            Tilt.baseGravity = kGravity;
+            Tilt.targetGravityY = kGravity;
         }
 
         public void UpdateCollapsing()

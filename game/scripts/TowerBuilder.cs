@@ -11,7 +11,7 @@ namespace Vexil
     // (three a layer, alternate layers turned by a quarter turn, small random
     // gaps and offsets) and gives every block of a completed layer the
     // friction of its place in the layer.
-    public class TowerBuilder : MonoBehaviour
+    public partial class TowerBuilder : MonoBehaviour
     {
         // The game's resource paths and names.
         public const string kApplicationObject = "Application";
@@ -780,26 +780,34 @@ namespace Vexil
         {
             if (layer.blockCount == 0)
                 return false;
-            if (!layer.merged || layer.root == null)
-            {
-                BlockRecord root = towerBlock.FitLayerBox(layer, layerBox);
-                transform.position = root.gameObject.transform.position;
-                transform.rotation = root.gameObject.transform.rotation;
-            }
-            else
-            {
-                GameObject root = layer.root.gameObject;
-                BoxCollider box = (BoxCollider)root.collider;
-                transform.position = root.transform.position;
-                transform.rotation = root.transform.rotation;
-                layerBox.center = box.center;
-                Vector3 size = box.size;
-                size.y = blockHeight;
-                layerBox.size = size;
-            }
+            FitBoxToLayer(layer);
             RaycastHit hit;
             Vector3 origin = block.gameObject.transform.position + new Vector3(0f, 100f, 0f);
             return layerBox.Raycast(new Ray(origin, new Vector3(0f, -1f, 0f)), out hit, 200f);
+        }
+
+        // Shapes the layer box like the layer (which must hold blocks) and
+        // moves this object onto the block it is measured from: separate
+        // blocks are fitted around their centre block, a layer body lends
+        // its own box at one block's height. Answers that block.
+        public BlockRecord FitBoxToLayer(LayerRecord layer)
+        {
+            if (!layer.merged || layer.root == null)
+            {
+                BlockRecord centre = towerBlock.FitLayerBox(layer, layerBox);
+                transform.position = centre.gameObject.transform.position;
+                transform.rotation = centre.gameObject.transform.rotation;
+                return centre;
+            }
+            GameObject root = layer.root.gameObject;
+            BoxCollider box = (BoxCollider)root.collider;
+            transform.position = root.transform.position;
+            transform.rotation = root.transform.rotation;
+            layerBox.center = box.center;
+            Vector3 size = box.size;
+            size.y = blockHeight;
+            layerBox.size = size;
+            return layer.root;
         }
 
         // ---- queries of the layer bodies ----

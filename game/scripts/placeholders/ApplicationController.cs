@@ -132,6 +132,13 @@ namespace Vexil
             return blockStyles;
         }
 
+        // The scene variant that the session's selected variant gives; the
+        // session does not exist yet: variant 0.
+        public int GetSceneVariant()
+        {
+            return 0;
+        }
+
         public bool UseSceneVariant()
         {
             return sceneVariant;

@@ -20,6 +20,19 @@ namespace Vexil
             volumes[clip] = volume;
         }
 
+        // A one-off effect on a free channel (knocks), kept as the last one
+        // played.
+        public int freeChannelPlays, lastFreeClip = -1;
+        public float lastFreePitch, lastFreeVolume;
+
+        public void PlayOnFreeChannel(int kind, int clip, float pitch, float volume)
+        {
+            ++freeChannelPlays;
+            lastFreeClip = clip;
+            lastFreePitch = pitch;
+            lastFreeVolume = volume;
+        }
+
         public void SetSoundVolume(int kind, int clip, float volume)
         {
             ++volumeSets;

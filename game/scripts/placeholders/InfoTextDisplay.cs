@@ -30,6 +30,12 @@ namespace Vexil
             HudCalls.Record("DrawTouchSprite:" + sprite);
         }
 
+        // The display's font and material for a text quad.
+        public static void ApplyTextStyle(TextQuad quad)
+        {
+            HudCalls.Record("ApplyTextStyle:" + quad.gameObject.name);
+        }
+
         // The x that centres a width on the 320-unit reference screen.
         public static int CenteredX(int width)
         {

@@ -17,6 +17,15 @@ namespace Vexil
             return quad;
         }
 
+        public static TextQuad CreateTextQuad(string name, int layer)
+        {
+            TextQuad quad = new TextQuad();
+            quad.gameObject = new GameObject(name);
+            quad.gameObject.layer = layer;
+            HudCalls.Record("CreateTextQuad:" + name);
+            return quad;
+        }
+
         public static Vector3 ToScreenFraction(Vector3 p)
         {
             return new Vector3(p.x / 320f, p.y / 480f, p.z);

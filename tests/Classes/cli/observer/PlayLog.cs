@@ -34,6 +34,8 @@ namespace VexilTests
     // and the player quits after them; no aim lines.
     // VEXIL_PLAY_AIM 0 leaves the aim lines out (a windowed run that waits
     // on the others).
+    // VEXIL_COLLAPSE SCENE knocks the tower over (CollapseCases).
+    // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -56,6 +58,8 @@ namespace VexilTests
         private readonly bool m_Aim;
         private readonly bool m_Cases;
         private readonly ScriptedTurns m_Scripted;
+        private readonly CollapseCases m_Collapse;
+        private readonly MarkerCases m_Marker;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -81,6 +85,11 @@ namespace VexilTests
                                                string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
                 m_Aim = false;
             }
+            string collapse = Environment.GetEnvironmentVariable("VEXIL_COLLAPSE");
+            if (!string.IsNullOrEmpty(collapse))
+                m_Collapse = new CollapseCases(gameplay, builder, collapse);
+            if (Environment.GetEnvironmentVariable("VEXIL_MARKER") == "1")
+                m_Marker = new MarkerCases(gameplay);
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -97,6 +106,10 @@ namespace VexilTests
             GameplayCases.Frame(frame);
             if (m_Scripted != null)
                 m_Scripted.Frame(frame);
+            if (m_Collapse != null)
+                m_Collapse.Frame(frame);
+            if (m_Marker != null)
+                m_Marker.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))
