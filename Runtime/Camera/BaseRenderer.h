@@ -22,6 +22,7 @@ class ChannelAssigns;
 enum RendererType
 {
     kRendererMesh = 1,
+    kRendererParticle = 2,
     kRendererIntermediate = 7,
 };
 

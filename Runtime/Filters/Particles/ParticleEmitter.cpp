@@ -1,6 +1,9 @@
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -65,7 +68,6 @@ ParticleEmitter::ParticleEmitter(BaseAllocator* allocator, ObjectCreationMode mo
     , m_Emit(true)
     , m_OneShot(false)
     , m_FirstFrame(true)
-    , m_EmittedWhileEmitting(false)
 {
     Emitters().push_back(this);
 }
@@ -125,11 +127,29 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
 {
     if (!m_Enabled || !IsActive())
         return;
+    m_State.minSize = m_MinSize;
+    m_State.maxSize = m_MaxSize;
+    m_State.maxEnergy = std::min(std::max(m_MaxEnergy, 0.0f), 1e20f);
+    m_State.worldSpace = m_UseWorldSpace;
+    m_State.emit = m_Emit;
     if (m_Emit)
-    {
-        m_EmittedWhileEmitting = true;
+        m_State.emittedWhileEmitting = true;
+
+    ParticleAnimator* animator = QueryComponent<ParticleAnimator>();
+    // A spent one-shot burst whose animator is about to destroy the object
+    // does not start again.
+    if (m_Emit && !(animator && m_OneShot && m_Particles.empty() && animator->WillAutodestruct(m_State)))
         EmitUpdate(deltaTime);
-    }
+    if (animator)
+        animator->Update(m_Particles, m_State, deltaTime);
+    std::vector<ParticleCollision> collisions;
+    if (WorldParticleCollider* collider = QueryComponent<WorldParticleCollider>())
+        collider->UpdateParticles(m_Particles, m_State, deltaTime, collisions);
+    if (ParticleRenderer* renderer = QueryComponent<ParticleRenderer>())
+        renderer->SetPending(true);
+    // Last: a receiver may destroy the emitter.
+    if (!collisions.empty())
+        WorldParticleCollider::SendCollisionMessages(collisions);
 }
 
 int ParticleEmitter::GetCapacity() const

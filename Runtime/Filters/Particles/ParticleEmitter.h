@@ -3,11 +3,14 @@
 // The legacy particle emitter: the abstract base of components that emit
 // particles (their shapes say where new particles start). Every live emitter
 // is in one list, which the player loop steps once a frame: emission by rate
-// through an accumulator, capped at 16,250 particles. Four random generators
-// serve the particle code; every level load seeds them again, so particle
-// randomness repeats per level.
+// through an accumulator, capped at 16,250 particles, then the particle
+// animator, the world collider and the particle renderer of the same game
+// object, when it has them. Four random generators serve the particle code;
+// every level load seeds them again, so particle randomness repeats per
+// level.
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Math/AABBMinMax.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3f.h"
@@ -37,6 +40,23 @@ static_assert(sizeof(Particle) == 48, "scripts read particles as 48-byte records
 
 typedef std::vector<Particle> ParticleArray;
 
+// What the emitter hands to its animator, collider and renderer each frame.
+struct ParticleSystemState
+{
+    // Where the particles are (in the emitter's space), as the animator and
+    // the collider last moved them.
+    AABBMinMax bounds;
+    float minSize = 0.0f;
+    // The largest size a particle can grow to.
+    float maxSize = 0.0f;
+    // In [0, 1e20].
+    float maxEnergy = 0.0f;
+    bool worldSpace = true;
+    bool emit = false;
+    // The emitter has emitted at least once while emitting.
+    bool emittedWhileEmitting = false;
+};
+
 class ParticleEmitter : public Component
 {
     MIREL_DECLARE_ABSTRACT_OBJECT(ParticleEmitter, Component, kParticleEmitterClassID)
@@ -52,8 +72,10 @@ class ParticleEmitter : public Component
     // The emitters of the list, in the order they were made.
     static const std::vector<ParticleEmitter*>& GetEmitters();
 
-    // Emits for the step when emitting; only while the game object is
-    // active and the emitter enabled.
+    // Emits for the step when emitting, then runs the game object's
+    // animator and collider and asks its particle renderer to take up the
+    // new bounds; only while the game object is active and the emitter
+    // enabled.
     void UpdateParticleSystem(float deltaTime);
     // The particles the step's rate gives, within the capacity.
     void EmitUpdate(float deltaTime);
@@ -85,7 +107,8 @@ class ParticleEmitter : public Component
     float GetMaxEnergy() const { return m_MaxEnergy; }
     float GetMinSize() const { return m_MinSize; }
     float GetMaxSize() const { return m_MaxSize; }
-    bool HasEmittedWhileEmitting() const { return m_EmittedWhileEmitting; }
+    bool HasEmittedWhileEmitting() const { return m_State.emittedWhileEmitting; }
+    const ParticleSystemState& GetState() const { return m_State; }
 
 protected:
     // Places the particles [from, end) of the list: position, size, energy
@@ -110,7 +133,7 @@ private:
     bool m_Emit;
     bool m_OneShot;
     bool m_FirstFrame;
-    bool m_EmittedWhileEmitting;
+    ParticleSystemState m_State;
 };
 
 // The generators of the particle code: the animator's random force (seed 2)

@@ -12,34 +12,12 @@
 #include "tests/support/EngineTestReset.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManagerFixture.h"
+#include "tests/support/TestParticleEmitter.h"
 
 #include <gtest/gtest.h>
 
 namespace Mirel
 {
-
-// Particles start at the emitter with the emission velocity and a full life.
-class TestParticleEmitter : public ParticleEmitter
-{
-    MIREL_DECLARE_OBJECT(TestParticleEmitter, ParticleEmitter, 15)
-    TestParticleEmitter(BaseAllocator* allocator, ObjectCreationMode mode)
-        : ParticleEmitter(allocator, mode)
-    {
-    }
-
-protected:
-    void InitParticles(ParticleArray& particles, size_t from, const Vector3f& velocity, const Matrix4x4f&) override
-    {
-        for (size_t i = from; i < particles.size(); ++i)
-        {
-            Particle& particle = particles[i];
-            particle = Particle();
-            particle.velocity = velocity;
-            particle.size = GetMinSize();
-            particle.energy = particle.startEnergy = GetMaxEnergy();
-        }
-    }
-};
 
 namespace
 {

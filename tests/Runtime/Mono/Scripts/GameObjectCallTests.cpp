@@ -4,6 +4,7 @@
 
 #include "ScriptTestSupport.h"
 
+#include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "support/FixtureCall.h"
+#include "support/TestParticleEmitter.h"
 
 namespace MirelTest
 {
@@ -210,6 +212,17 @@ TEST_F(GameObjectCallTest, ComponentsAreFoundByTypeAndByName)
     EXPECT_EQ("Receiver:P (Behaviours.Receiver),P (Behaviours.Receiver)", Recorded("ReceiversOf", {W(target)}))
         << "the typed form gives an array of the type";
     EXPECT_EQ("Component:", Recorded("ComponentsOfType", {W(target), ManagedType("LifeCycle")}));
+}
+
+TEST_F(GameObjectCallTest, TheParticleEmitterShortcutFindsAnyConcreteEmitter)
+{
+    GameObject* plain = NewGameObject("Plain");
+    EXPECT_EQ("null", Recorded("ParticleEmitterOf", {W(plain)}));
+    GameObject* sparks = NewGameObject("Sparks");
+    std::string error;
+    ASSERT_NE(nullptr, AddComponent(*sparks, TestParticleEmitter::kClassID, nullptr, &error)) << error;
+    EXPECT_EQ("Sparks (MirelEngine.TestParticleEmitter) ParticleEmitter", Recorded("ParticleEmitterOf", {W(sparks)}))
+        << "an emitter of a class the scripts do not know shows as the engine's emitter";
 }
 
 TEST_F(GameObjectCallTest, HierarchySearchesSkipInactiveObjectsButVisitTheirChildren)

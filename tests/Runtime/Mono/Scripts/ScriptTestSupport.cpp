@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "support/TestParticleEmitter.h"
 
 #include <algorithm>
 
@@ -70,6 +71,8 @@ void SetUpScriptTestEngine()
     RegisterClassStartup<Shader>(nullptr, Shader::CleanupShared);
     RegisterClassStartup<Texture2D>();
     RegisterClassStartup<AssetBundle>();
+    RegisterClassStartup<ParticleEmitter>();
+    RegisterClassStartup<TestParticleEmitter>();
     Object::InitializeAllClasses();
     GetManagerContext().InitializeClassIDs();
     GameObject::InitializeMessageIdentifiers();
