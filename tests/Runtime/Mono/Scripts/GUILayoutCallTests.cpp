@@ -131,6 +131,14 @@ TEST_F(GUILayoutTest, TheEngineKeepsScriptsAndWindowsApartAndSpacesNarrow)
     EXPECT_EQ("False", Recorded("SpaceStyleStaysNarrow"));
 }
 
+TEST_F(GUILayoutTest, OutsideAGUIPassTheControlsRefuseToRun)
+{
+    for (bool withStyle : {false, true})
+        EXPECT_EQ("System.ArgumentException: You can only call GUI functions from inside OnGUI.",
+                  Recorded("OutsideAPass", {&withStyle}))
+            << withStyle;
+}
+
 TEST_F(GUILayoutTest, RepaintReusesTheLayoutRootWithinTheScreenAndTapsReachTheLaidOutButton)
 {
     AddScript(*NewGameObject("layout"), Script("GUILayoutProbe"));
