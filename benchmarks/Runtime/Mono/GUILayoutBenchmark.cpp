@@ -1,0 +1,263 @@
+// A frame of a script's OnGUI under automatic layout on the headless Mesa
+// context (480x320): 200 laid-out labels, buttons and toggles (20 rows of
+// 10, each 47 x 15 with a bordered background and a centred label), run by
+// the GUI manager as a layout event and a repaint, beside a bare OpenGL ES
+// 1.1 program that draws the same nine-cell quads and glyph quads (built
+// once). A second benchmark runs the layout event with an event no control
+// answers in place of the repaint: its time over the first frame's bounds
+// the share of layout.
+
+#include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/DrawGUITexture.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/TextureUploadConversions.h"
+#include "Runtime/Input/GUIManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/MonoGUIScriptBridge.h"
+#include "Runtime/Shaders/DevicePassSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "benchmarks/support/BaselineRatio.h"
+#include "benchmarks/support/ScriptBenchmarkEngine.h"
+#include "tests/support/BuiltinResourcesForTest.h"
+#include "tests/support/BuiltinShadersForTest.h"
+#include "tests/support/ClassRegistration.h"
+#include "tests/support/DrawableTestFont.h"
+#include "tests/support/HeadlessGLTarget.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Mirel;
+using namespace MirelTest;
+
+namespace
+{
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+constexpr int kColumns = 10;
+constexpr int kRows = 20;
+constexpr int kBorder = 2;
+
+Rectf ControlRect(int index)
+{
+    return Rectf(float(index % kColumns) * 47.0f, float(index / kColumns) * 15.0f, 47.0f, 15.0f);
+}
+
+// The same quads in plain GL: each control's nine cells with the background
+// texture, then its glyphs with the font texture, in GUI pixels (y down).
+class BareControls
+{
+public:
+    BareControls()
+    {
+        std::vector<uint8_t> background(8 * 8 * 4, 200);
+        glGenTextures(2, m_Textures);
+        glBindTexture(GL_TEXTURE_2D, m_Textures[0]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        std::vector<uint8_t> glyphs(128 * 16, 255);
+        glBindTexture(GL_TEXTURE_2D, m_Textures[1]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, glyphs.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        for (int i = 0; i < kColumns * kRows; ++i)
+        {
+            const Rectf r = ControlRect(i);
+            const float border = float(kBorder), uBorder = float(kBorder) / 8.0f;
+            const float columns[4] = {r.x, r.x + border, r.x + r.width - border, r.x + r.width};
+            const float rows[4] = {r.y + r.height, r.y + r.height - border, r.y + border, r.y};
+            const float us[4] = {0, uBorder, 1 - uBorder, 1};
+            const float vs[4] = {0, uBorder, 1 - uBorder, 1};
+            std::vector<GUIVertex> vertices(16);
+            std::vector<uint16_t> indices(54);
+            WriteNineCellGrid(vertices.data(), indices.data(), columns, rows, us, vs, ColorRGBA32(255, 255, 255, 255));
+            m_Quads.push_back(vertices);
+            m_QuadIndices.push_back(indices);
+            const std::string text = "B" + std::to_string(i);
+            const float width = 8.0f * float(text.size());
+            const float x0 = std::floor(r.x + (r.width - width) * 0.5f + 0.5f);
+            const float y0 = std::floor(r.y + (r.height - 12.0f) * 0.5f + 0.5f);
+            std::vector<GUIVertex> glyphQuads;
+            std::vector<uint16_t> glyphIndices;
+            for (size_t c = 0; c < text.size(); ++c)
+            {
+                const float x = x0 + 8.0f * float(c) + 1.0f;
+                const float u = float(unsigned(text[c]) - 32) / 128.0f;
+                const uint16_t b = uint16_t(glyphQuads.size());
+                const ColorRGBA32 white(255, 255, 255, 255);
+                glyphQuads.push_back({Vector3f(x, y0 + 2, 0), white, u, 1});
+                glyphQuads.push_back({Vector3f(x + 6, y0 + 2, 0), white, u + 1.0f / 128.0f, 1});
+                glyphQuads.push_back({Vector3f(x + 6, y0 + 10, 0), white, u + 1.0f / 128.0f, 0});
+                glyphQuads.push_back({Vector3f(x, y0 + 10, 0), white, u, 0});
+                for (uint16_t k : {1, 2, 0, 2, 3, 0})
+                    glyphIndices.push_back(uint16_t(b + k));
+            }
+            m_Glyphs.push_back(glyphQuads);
+            m_GlyphIndices.push_back(glyphIndices);
+        }
+    }
+
+    ~BareControls() { glDeleteTextures(2, m_Textures); }
+
+    void Frame() const
+    {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0, kWidth, kHeight, 0, -1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        for (size_t i = 0; i < m_Quads.size(); ++i)
+        {
+            Draw(m_Textures[0], m_Quads[i], m_QuadIndices[i]);
+            Draw(m_Textures[1], m_Glyphs[i], m_GlyphIndices[i]);
+        }
+        glFinish();
+    }
+
+private:
+    static void Draw(GLuint texture, const std::vector<GUIVertex>& vertices, const std::vector<uint16_t>& indices)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glVertexPointer(3, GL_FLOAT, sizeof(GUIVertex), &vertices[0].position);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GUIVertex), &vertices[0].color);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GUIVertex), &vertices[0].u);
+        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    }
+
+    GLuint m_Textures[2] = {};
+    std::vector<std::vector<GUIVertex>> m_Quads, m_Glyphs;
+    std::vector<std::vector<uint16_t>> m_QuadIndices, m_GlyphIndices;
+};
+
+HeadlessGLTarget* gTarget = nullptr;
+GfxDeviceGLES* gDevice = nullptr;
+TimeManager* gTime = nullptr;
+GUIManager* gGUI = nullptr;
+
+bool SetUpScene(const std::string& managedFolder)
+{
+    MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, true);
+    if (!manager)
+        return false;
+    gTarget = new HeadlessGLTarget();
+    if (!gTarget->Create(kWidth, kHeight))
+        return false;
+    gDevice = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES());
+    gDevice->SetViewport(0, 0, kWidth, kHeight);
+    SetGfxDevice(gDevice);
+    InstallTextureConversions();
+    ShaderLab::InstallShaderDeviceSupport();
+    RegisterClassesForTest<Texture2D, Shader, Material, ScriptMapper, Font, Mesh, TimeManager>(200);
+    InitializeBuiltinTextures();
+    InitializeBuiltinResourcesForTest();
+    const struct
+    {
+        int id;
+        const char* label;
+    } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
+    for (const auto& builtin : shaders)
+    {
+        Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.id);
+        shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
+        shader->AwakeObject(kDidLoadFromDisk);
+    }
+    gTime = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
+    SetManagerPtrInContext(kTimeManagerSlot, gTime);
+    ScreenManager* screen = new ScreenManager();
+    screen->SetSize(kWidth, kHeight);
+    SetScreenManager(screen);
+    SetGUIDefaultFont(MakeDrawableTestFont());
+    gGUI = new GUIManager();
+    SetGUIManager(gGUI);
+    InstallGUIScriptBridge();
+
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));
+    script->SetClassName("GUILayoutFrame");
+    script->SetNameSpace("Bench");
+    script->SetAssemblyName("MirelBenchScripts.dll");
+    manager->RegisterScript(*script);
+    script->AwakeObject(kDidLoadFromDisk);
+    GameObject* gameObject = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
+    gameObject->Reset();
+    gameObject->AddComponentInternal(static_cast<Component*>(Object::Produce(Transform::kClassID)));
+    gameObject->Activate();
+    std::string error;
+    if (!AddComponent(*gameObject, MonoBehaviour::kClassID, script, &error))
+        return false;
+    // The first frame makes the style and its texture.
+    gGUI->Repaint();
+    return true;
+}
+
+template <class Pass>
+void RunFrames(benchmark::State& state, Pass pass)
+{
+    BareControls bare;
+    MirelBench::BaselineRatio ratio;
+    for (auto _ : state)
+    {
+        gTime->Update();
+        TextMeshGenerator2::CollectUnused();
+        gDevice->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        pass();
+        gDevice->WaitForGPU();
+    }
+    gDevice->InvalidateState();
+    ratio.Report(state, [&] { bare.Frame(); });
+    gDevice->InvalidateState();
+}
+
+void BM_GUILayoutFrame(benchmark::State& state)
+{
+    RunFrames(state, [] { gGUI->Repaint(); });
+}
+BENCHMARK(BM_GUILayoutFrame)->Unit(benchmark::kMicrosecond);
+
+// The layout event, then an event that no control answers (a mouse move):
+// the layout pass and the controls' hand-out of their rectangles.
+void BM_GUILayoutPassOnly(benchmark::State& state)
+{
+    RunFrames(state,
+              []
+              {
+                  InputEvent move;
+                  move.type = InputEvent::kMouseMove;
+                  gGUI->DoGUIEvent(move, true);
+              });
+}
+BENCHMARK(BM_GUILayoutPassOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return MirelBench::RunScriptBenchmarks(argc, argv, MIREL_BENCH_MANAGED_DIR, SetUpScene);
+}
