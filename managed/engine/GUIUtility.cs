@@ -368,6 +368,7 @@ namespace MirelEngine
         internal static void SwitchIDList(IDList list, int id, bool isWindow, bool isLayout, bool reset)
         {
             s_CurrentIDList = list;
+            GUILayoutEngine.SelectIDList(id, isWindow);
             if (reset && list != null)
                 IDList.Reset(list, isLayout);
         }
@@ -385,6 +386,8 @@ namespace MirelEngine
             GUI.ResetGUIState();
             GUIClip.Begin(evt, evt.type);
             SwitchIDList(idList, instanceID, false, evt.type == EventType.Layout, true);
+            if (useLayout)
+                GUILayoutEngine.Begin(instanceID);
             GUI.changed = false;
         }
 
@@ -393,6 +396,8 @@ namespace MirelEngine
             s_CurrentIDList = idList;
             try
             {
+                if (layout && Event.current.type == EventType.Layout)
+                    GUILayoutEngine.Layout();
                 if (windows)
                     GUI.EndWindows(GetInGameWindowsIDList());
                 SwitchIDList(idList, s_OriginalID, false, false, true);
