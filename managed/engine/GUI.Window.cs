@@ -317,6 +317,7 @@ namespace MirelEngine
                 }
             }
             GUIWindowList.current = list;
+            GUILayoutCache savedLayout = SaveLayoutCache();
             Matrix4x4 savedMatrix = matrix;
             EventType type = Event.current.type;
             GUIWindow target = null;
@@ -381,6 +382,25 @@ namespace MirelEngine
                 GUIUtility.SetDidGUIWindowsEatLastEvent(true);
             }
             matrix = savedMatrix;
+            RestoreLayoutCache(savedLayout);
+        }
+
+        // The layout engine's working references, kept around the windows
+        // so that the script's own tree is current again after them.
+        private static GUILayoutCache SaveLayoutCache()
+        {
+            GUILayoutCache saved = new GUILayoutCache();
+            saved.topLevel = GUILayoutEngine.current.topLevel;
+            saved.layoutGroups = GUILayoutEngine.current.layoutGroups;
+            saved.windows = GUILayoutEngine.current.windows;
+            return saved;
+        }
+
+        private static void RestoreLayoutCache(GUILayoutCache saved)
+        {
+            GUILayoutEngine.current.topLevel = saved.topLevel;
+            GUILayoutEngine.current.layoutGroups = saved.layoutGroups;
+            GUILayoutEngine.current.windows = saved.windows;
         }
 
         // The third drag event kind: a drag that left the GUI.
@@ -390,6 +410,19 @@ namespace MirelEngine
         // undeclared ones are dropped; on repaint the windows are drawn back
         // to front over that GUI, each frame and then its function.
         internal static void EndWindows(IDList idList)
+        {
+            GUILayoutCache savedLayout = SaveLayoutCache();
+            try
+            {
+                DoEndWindows(idList);
+            }
+            finally
+            {
+                RestoreLayoutCache(savedLayout);
+            }
+        }
+
+        private static void DoEndWindows(IDList idList)
         {
             ResetGUIState();
             GUIWindowList list = GUIWindowList.current;
@@ -405,9 +438,17 @@ namespace MirelEngine
                     {
                         if (!win.used)
                             continue;
+                        // A window declared with its size keeps exactly that
+                        // size in its layout.
+                        GUILayoutConstraint[] size = null;
+                        if (win.forceRect)
+                            size = new GUILayoutConstraint[] { GUILayout.Width(win.rect.width),
+                                                               GUILayout.Height(win.rect.height) };
+                        GUILayoutEngine.BeginWindow(win.id, win.style, size);
                         win.LoadGUIState();
                         GUIUtility.SwitchIDList(idList, win.id, true, true, true);
                         win.Do();
+                        GUILayoutEngine.LayoutAll();
                         declared[win.id] = win;
                     }
                 }

@@ -174,6 +174,15 @@ TEST_F(GUIContainerTest, DraggingFollowsTheMouseExactlyAndOverridesTheNextDeclar
         << "the old place is no handle any more";
 }
 
+TEST_F(GUIContainerTest, AWindowsControlsAreLaidOutInTheWindow)
+{
+    Probe("GUIWindowProbe", "layout");
+    Repaint();
+    EXPECT_EQ(Click(150, 30, 150, 30), (Events{"w1 button"})) << "the button spans the window's top 30 pixels";
+    EXPECT_EQ(Click(150, 50, 150, 50), (Events{}));
+    EXPECT_EQ(Click(250, 30, 250, 30), (Events{}));
+}
+
 TEST_F(GUIContainerTest, AWindowWithTheEmptyStyleStillRunsItsFunction)
 {
     Probe("GUIWindowProbe", "no frame");
