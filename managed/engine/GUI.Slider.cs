@@ -91,9 +91,9 @@ namespace MirelEngine
                                                 float rightValue, GUIStyle style)
         {
             return Scroller(position, value, size, leftValue, rightValue, style,
-                            s_Skin.GetStyle(style.name + GUIStyleSuffixes.ScrollbarThumb),
-                            s_Skin.GetStyle(style.name + GUIStyleSuffixes.ScrollbarLeftButton),
-                            s_Skin.GetStyle(style.name + GUIStyleSuffixes.ScrollbarRightButton), true);
+                            s_Skin.GetStyle(style.name + GUISkinNames.ThumbSuffix),
+                            s_Skin.GetStyle(style.name + GUISkinNames.LeftButtonSuffix),
+                            s_Skin.GetStyle(style.name + GUISkinNames.RightButtonSuffix), true);
         }
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue,
@@ -108,9 +108,9 @@ namespace MirelEngine
                                               float bottomValue, GUIStyle style)
         {
             return Scroller(position, value, size, topValue, bottomValue, style,
-                            s_Skin.GetStyle(style.name + GUIStyleSuffixes.ScrollbarThumb),
-                            s_Skin.GetStyle(style.name + GUIStyleSuffixes.ScrollbarUpButton),
-                            s_Skin.GetStyle(style.name + GUIStyleSuffixes.ScrollbarDownButton), false);
+                            s_Skin.GetStyle(style.name + GUISkinNames.ThumbSuffix),
+                            s_Skin.GetStyle(style.name + GUISkinNames.UpButtonSuffix),
+                            s_Skin.GetStyle(style.name + GUISkinNames.DownButtonSuffix), false);
         }
 
         internal static float Scroller(Rect position, float value, float size, float leftValue, float rightValue,

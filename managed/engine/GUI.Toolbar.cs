@@ -39,8 +39,8 @@ namespace MirelEngine
         public static int Toolbar(Rect position, int selected, ControlContent[] contents, GUIStyle style)
         {
             GUIStyle first, middle, last;
-            FindStyles(ref style, out first, out middle, out last, GUIStyleSuffixes.ToolbarFirst,
-                       GUIStyleSuffixes.ToolbarMiddle, GUIStyleSuffixes.ToolbarLast);
+            FindStyles(ref style, out first, out middle, out last, GUISkinNames.FirstCellSuffix,
+                       GUISkinNames.MiddleCellSuffix, GUISkinNames.LastCellSuffix);
             return DoButtonGrid(position, selected, contents, contents.Length, style, first, middle, last);
         }
 

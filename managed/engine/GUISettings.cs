@@ -1,9 +1,12 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace MirelEngine
 {
     // Text-editing settings of a skin: click selection, cursor and selection
     // colours and the cursor's flash speed.
+    [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUISettings
     {
         internal bool m_DoubleClickSelectsWord = true;

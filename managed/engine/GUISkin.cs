@@ -9,6 +9,7 @@ namespace MirelEngine
     // text-editing settings; finds styles by name without regard to case.
     // The current skin is the one the GUI draws with.
     [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUISkin : ScriptableObject
     {
         internal Font m_Font;
@@ -185,8 +186,9 @@ namespace MirelEngine
             m_Styles = new Dictionary<string, GUIStyle>(StringComparer.OrdinalIgnoreCase);
             for (int i = 0; i < slots.Length; ++i)
             {
-                slots[i].name = GUISkinNames.BuiltinStyles[i];
-                m_Styles[GUISkinNames.BuiltinStyles[i]] = slots[i];
+                string name = GUISkinNames.Slots[i, 1];
+                slots[i].name = name;
+                m_Styles[name] = slots[i];
             }
             if (m_CustomStyles != null)
                 foreach (GUIStyle style in m_CustomStyles)
@@ -226,18 +228,5 @@ namespace MirelEngine
             if (m_SkinChanged != null)
                 m_SkinChanged();
         }
-    }
-
-    // The names under which a skin holds its built-in styles, in the order
-    // the style cache enters them.
-    internal static class GUISkinNames
-    {
-        internal static readonly string[] BuiltinStyles = {
-            "box", "button", "toggle", "label", "window", "textfield", "textarea",
-            "horizontalslider", "horizontalsliderthumb", "verticalslider", "verticalsliderthumb",
-            "horizontalscrollbar", "horizontalscrollbarthumb", "horizontalscrollbarleftbutton",
-            "horizontalscrollbarrightbutton", "verticalscrollbar", "verticalscrollbarthumb",
-            "verticalscrollbarupbutton", "verticalscrollbardownbutton", "scrollview",
-        };
     }
 }

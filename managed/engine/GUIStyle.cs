@@ -7,6 +7,8 @@ namespace MirelEngine
     // One interaction state of a style: its background and text colour. A
     // change re-applies the owning style, so that its native copy follows.
     [StructLayout(LayoutKind.Sequential)]
+    [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUIStyleLook
     {
         internal Texture2D m_Background;
@@ -50,6 +52,8 @@ namespace MirelEngine
     // copy; its native record (first field) holds what drawing and measuring
     // read, refreshed by Apply after every change.
     [StructLayout(LayoutKind.Sequential)]
+    [Serializable]
+    [SerializePrivateVariables]
     public partial class GUIStyle
     {
         internal IntPtr m_Ptr;

@@ -7,6 +7,8 @@ namespace MirelEngine
     // padding, margin or overflow). An insets object owned by a style tells
     // the style about every change so that its native copy follows.
     [StructLayout(LayoutKind.Sequential)]
+    [Serializable]
+    [SerializePrivateVariables]
     public partial class RectInsets
     {
         internal int m_Left;

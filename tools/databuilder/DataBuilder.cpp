@@ -16,6 +16,7 @@
 #include "tools/databuilder/DescribedFile.h"
 #include "tools/databuilder/DescriptionParser.h"
 #include "tools/databuilder/FontBaker.h"
+#include "tools/databuilder/GameSkin.h"
 #include "tools/databuilder/GraphCheck.h"
 #include "tools/databuilder/ObjectEncoder.h"
 #include "tools/databuilder/TextureImageSource.h"
@@ -227,11 +228,30 @@ void Prepare(std::vector<DescribedFile>& files, BuilderPersistence& persistence)
 }
 
 void Build(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
-           std::vector<DescribedFile>& files)
+           std::vector<DescribedFile>& files, bool gameSkin)
 {
     files.resize(descriptionPaths.size());
+    bool skinAdded = false;
     for (size_t f = 0; f < files.size(); ++f)
-        ParseFile(descriptionPaths[f], ReadDescription(descriptionPaths[f]), files[f]);
+    {
+        std::string text = ReadDescription(descriptionPaths[f]);
+        if (gameSkin)
+        {
+            // The skin's objects join the built-in resources as if
+            // described there.
+            json document = json::parse(text, nullptr, false);
+            if (document.is_object() && document.value("file", json()) == kBuiltinResourcesFileName &&
+                document.value("objects", json()).is_array())
+            {
+                AddGameSkin(document);
+                text = document.dump();
+                skinAdded = true;
+            }
+        }
+        ParseFile(descriptionPaths[f], text, files[f]);
+    }
+    if (gameSkin && !skinAdded)
+        throw BuildError(std::string("the built-in skin needs a description of \"") + kBuiltinResourcesFileName + "\"");
     BuilderPersistence persistence;
     Prepare(files, persistence);
 
@@ -349,10 +369,10 @@ bool CheckDescription(const std::string& source, const std::string& text, std::s
 }
 
 bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
-                     std::string& error)
+                     std::string& error, bool gameSkin)
 {
     std::vector<DescribedFile> files;
-    return RunBuildSteps(files, error, [&] { Build(descriptionPaths, outputFolder, files); });
+    return RunBuildSteps(files, error, [&] { Build(descriptionPaths, outputFolder, files, gameSkin); });
 }
 
 } // namespace Mirel

@@ -33,8 +33,10 @@ void SetDataBuilderScriptHooks(const DataBuilderScriptHooks& hooks);
 // the output folder and moves them into it: a refused build leaves the output
 // untouched, and files of the output folder that the build does not write
 // stay. False with the reason in error (file and place in it).
+// With gameSkin, the built-in GUI skin joins the description of the
+// built-in resources file, which one of the descriptions must be.
 bool BuildDataFolder(const std::vector<std::string>& descriptionPaths, const std::string& outputFolder,
-                     std::string& error);
+                     std::string& error, bool gameSkin = false);
 
 // Checks one description given as text, as a build would, and writes
 // nothing. source names it in the error.

@@ -7,21 +7,29 @@
 #include <cstdio>
 #include <cstring>
 
-// databuilder [--managed <folder>] <output folder> <description.json>...
+// databuilder [--managed <folder> [--game-skin]] <output folder> <description.json>...
 // With --managed, script components' fields are checked against the classes
-// of the assemblies in that folder.
+// of the assemblies in that folder; with --game-skin the built-in resources
+// gain the built-in GUI skin (a script object, so it needs the assemblies).
 int main(int argc, char** argv)
 {
     int first = 1;
     std::string managed;
+    bool gameSkin = false;
     if (argc > 2 && std::strcmp(argv[1], "--managed") == 0)
     {
         managed = argv[2];
         first = 3;
+        if (argc > 3 && std::strcmp(argv[3], "--game-skin") == 0)
+        {
+            gameSkin = true;
+            first = 4;
+        }
     }
     if (argc - first < 2)
     {
-        std::fprintf(stderr, "usage: %s [--managed <folder>] <output folder> <description.json>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--managed <folder> [--game-skin]] <output folder> <description.json>...\n",
+                     argv[0]);
         return 2;
     }
     Mirel::RegisterAllClasses();
@@ -36,7 +44,7 @@ int main(int argc, char** argv)
     // manager written without the kit would write zeros for them.
     Mirel::PhysicsManager::InitializePhysics();
     std::vector<std::string> descriptions(argv + first + 1, argv + argc);
-    const bool built = Mirel::BuildDataFolder(descriptions, argv[first], error);
+    const bool built = Mirel::BuildDataFolder(descriptions, argv[first], error, gameSkin);
     Mirel::PhysicsManager::CleanupPhysics();
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();

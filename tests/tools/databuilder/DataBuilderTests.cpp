@@ -296,6 +296,15 @@ TEST_F(DataBuilderTest, DescriptionsThatAreNotRegularFilesAreRefused)
     EXPECT_FALSE(IsFileCreated(m_Folder + "/out"));
 }
 
+TEST_F(DataBuilderTest, TheBuiltInSkinNeedsTheBuiltInResourcesFile)
+{
+    const std::string other = WriteDescription("other.json", R"({"file": "g", "objects": []})");
+    std::string error;
+    EXPECT_FALSE(BuildDataFolder({other}, m_Folder + "/out", error, true));
+    EXPECT_EQ("the built-in skin needs a description of \"mirel default resources\"", error);
+    EXPECT_FALSE(IsFileCreated(m_Folder + "/out"));
+}
+
 TEST_F(DataBuilderTest, BadNumbersAndNamesAreRefusedWithTheirPlace)
 {
     struct Case
