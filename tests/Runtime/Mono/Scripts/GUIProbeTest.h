@@ -37,6 +37,9 @@ protected:
     }
     void TearDown() override
     {
+        // A test may end with a control holding the mouse: the next test,
+        // of any fixture, starts with none.
+        CallFixture(ScriptMethod("Behaviours", "ProbeStyles", "Reset", 0), "ProbeStyles.Reset", {});
         // The skin made by a probe belongs to no game object.
         for (GameObject* gameObject : std::vector<GameObject*>(m_GameObjects))
             DestroyGameObject(gameObject);
