@@ -558,15 +558,5 @@ namespace MirelEngine
             return value;
         }
 
-        // The in-game windows take part in every GUI event at their place
-        // in the depth order; there are none to draw yet.
-        internal static void BeginWindows(Event evt, int skinMode, IDList idList, int instanceID)
-        {
-        }
-
-        internal static void EndWindows(IDList idList)
-        {
-        }
-
     }
 }

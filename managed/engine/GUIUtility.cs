@@ -43,10 +43,10 @@ namespace MirelEngine
             scriptInstanceID = GUIUtility.s_OriginalID;
         }
 
-        // No window function runs until windows exist.
+        // The window whose function runs, -1 outside windows.
         private static int GUIWindowCurrentID()
         {
-            return -1;
+            return GUIWindow.current != null ? GUIWindow.current.id : -1;
         }
 
         internal void Focus()

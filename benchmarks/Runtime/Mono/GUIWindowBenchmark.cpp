@@ -1,0 +1,274 @@
+// One GUI frame of a script on the headless Mesa context (480 x 320): the
+// GUI manager's repaint runs the layout event and the repaint event through
+// the script's OnGUI, a window over a scroll view of 100 rows (a label, a
+// button and a toggle each; Bench.GUIWindowBench), beside a bare OpenGL ES
+// 1.1 program that draws the quads and glyphs that show (the eleven rows in
+// view, the scrollbar, the window and its controls), built once. Both clear,
+// draw and wait for the GPU. "ratio" is the GUI frame's time over the bare
+// draw's.
+
+#include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/Camera/DrawGUITexture.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureUploadConversions.h"
+#include "Runtime/Input/GUIManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/MonoGUIScriptBridge.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/DevicePassSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "benchmarks/support/BaselineRatio.h"
+#include "benchmarks/support/ScriptBenchmarkEngine.h"
+#include "tests/support/BuiltinResourcesForTest.h"
+#include "tests/support/BuiltinShadersForTest.h"
+#include "tests/support/DrawableTestFont.h"
+#include "tests/support/HeadlessGLTarget.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Mirel;
+using namespace MirelTest;
+
+namespace
+{
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+constexpr int kVisibleRows = 11;
+constexpr float kRowHeight = 30;
+
+HeadlessGLTarget gTarget;
+std::unique_ptr<GfxDeviceGLES> gDevice;
+GUIManager gGUI;
+TimeManager* gTime = nullptr;
+
+MonoScript* MakeScript(MonoManager& manager, const char* nameSpace, const char* className, const char* assembly)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));
+    script->SetName(className);
+    script->SetClassName(className);
+    script->SetNameSpace(nameSpace);
+    script->SetAssemblyName(assembly);
+    manager.RegisterScript(*script);
+    script->AwakeObject(kDidLoadFromDisk);
+    return script;
+}
+
+bool SetUpScene(const std::string& managedFolder)
+{
+    if (!gTarget.Create(kWidth, kHeight))
+        return false;
+    gDevice.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
+    gDevice->SetViewport(0, 0, kWidth, kHeight);
+    SetGfxDevice(gDevice.get());
+    InstallTextureConversions();
+    ShaderLab::InstallShaderDeviceSupport();
+    RegisterClassStartup<NamedObject>();
+    RegisterClassStartup<Texture>();
+    RegisterClassStartup<Texture2D>();
+    RegisterClassStartup<Shader>();
+    RegisterClassStartup<Material>();
+    RegisterClassStartup<ScriptMapper>();
+    RegisterClassStartup<Font>();
+    RegisterClassStartup<Mesh>();
+    RegisterClassStartup<TimeManager>();
+    MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, true);
+    if (!manager)
+        return false;
+    InitializeBuiltinTextures();
+    InitializeBuiltinResourcesForTest();
+    const struct
+    {
+        int id;
+        const char* label;
+    } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
+    for (const auto& builtin : shaders)
+    {
+        Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.id);
+        shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
+        shader->AwakeObject(kDidLoadFromDisk);
+    }
+    gTime = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
+    SetManagerPtrInContext(kTimeManagerSlot, gTime);
+    gTime->AwakeObject(0);
+    ScreenManager* screen = new ScreenManager();
+    screen->SetSize(kWidth, kHeight);
+    SetScreenManager(screen);
+    Font* font = MakeDrawableTestFont();
+    SetGUIDefaultFont(font);
+    SetGUIManager(&gGUI);
+    InstallGUIScriptBridge();
+
+    MakeScript(*manager, "MirelEngine", "GUISkin", "MirelEngine.dll");
+    MonoScript* bench = MakeScript(*manager, "Bench", "GUIWindowBench", "MirelBenchScripts.dll");
+    // The skin the script makes draws in the test font.
+    MonoClass* benchClass = bench->GetClass();
+    MonoClassField* fontField = benchClass ? mono_class_get_field_from_name(benchClass, "font") : nullptr;
+    if (!fontField)
+        return false;
+    mono_field_static_set_value(mono_class_vtable(mono_domain_get(), benchClass), fontField, GetManagedWrapper(font));
+    GameObject* gameObject = static_cast<GameObject*>(Object::Produce(GameObject::kClassID));
+    gameObject->Reset();
+    gameObject->AddComponentInternal(static_cast<Component*>(Object::Produce(Transform::kClassID)));
+    gameObject->Activate();
+    std::string error;
+    return AddComponent(*gameObject, MonoBehaviour::kClassID, bench, &error) != nullptr;
+}
+
+// The quads and glyphs that show, in plain GL: one draw per background and
+// one per text, as the styles draw them.
+class BareFrame
+{
+public:
+    BareFrame()
+    {
+        std::vector<uint8_t> background(8 * 8 * 4, 200);
+        glGenTextures(2, m_Textures);
+        glBindTexture(GL_TEXTURE_2D, m_Textures[0]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        std::vector<uint8_t> glyphs(128 * 16, 255);
+        glBindTexture(GL_TEXTURE_2D, m_Textures[1]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, glyphs.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        for (int row = 0; row < kVisibleRows; ++row)
+        {
+            const float y = float(row) * kRowHeight;
+            Text(Rectf(10, y, 140, 28), "Row " + std::to_string(row));
+            Box(Rectf(160, y, 140, 28), "Go");
+            Box(Rectf(310, y, 140, 28), "On");
+        }
+        Box(Rectf(464, 0, 16, 320), "");
+        Box(Rectf(464, 0, 16, 34), "");
+        Box(Rectf(120, 80, 240, 160), "Window");
+        Text(Rectf(130, 110, 220, 30), "A window");
+        Box(Rectf(130, 150, 220, 30), "Close");
+    }
+
+    ~BareFrame() { glDeleteTextures(2, m_Textures); }
+
+    void Frame() const
+    {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0, kWidth, kHeight, 0, -1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        for (const Run& run : m_Runs)
+        {
+            glBindTexture(GL_TEXTURE_2D, m_Textures[run.texture]);
+            glVertexPointer(3, GL_FLOAT, sizeof(GUIVertex), &run.vertices[0].position);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GUIVertex), &run.vertices[0].color);
+            glTexCoordPointer(2, GL_FLOAT, sizeof(GUIVertex), &run.vertices[0].u);
+            glDrawElements(GL_TRIANGLES, GLsizei(run.indices.size()), GL_UNSIGNED_SHORT, run.indices.data());
+        }
+        glFinish();
+    }
+
+private:
+    struct Run
+    {
+        int texture;
+        std::vector<GUIVertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+
+    static void Quad(Run& run, float x0, float y0, float x1, float y1, float u0, float u1)
+    {
+        const uint16_t b = uint16_t(run.vertices.size());
+        const ColorRGBA32 white(255, 255, 255, 255);
+        run.vertices.push_back({Vector3f(x0, y0, 0), white, u0, 1});
+        run.vertices.push_back({Vector3f(x1, y0, 0), white, u1, 1});
+        run.vertices.push_back({Vector3f(x1, y1, 0), white, u1, 0});
+        run.vertices.push_back({Vector3f(x0, y1, 0), white, u0, 0});
+        for (uint16_t k : {1, 2, 0, 2, 3, 0})
+            run.indices.push_back(uint16_t(b + k));
+    }
+
+    void Box(const Rectf& r, const std::string& text)
+    {
+        Run run{0, {}, {}};
+        Quad(run, r.x, r.y, r.x + r.width, r.y + r.height, 0, 1);
+        m_Runs.push_back(run);
+        if (!text.empty())
+            Text(r, text);
+    }
+
+    // Glyphs as the test font places them: advance 8, 6 wide, rows 2 to 10
+    // of the 12-high line, centred.
+    void Text(const Rectf& r, const std::string& text)
+    {
+        Run run{1, {}, {}};
+        const float x0 = std::floor(r.x + (r.width - 8.0f * float(text.size())) * 0.5f + 0.5f);
+        const float y0 = std::floor(r.y + (r.height - 12.0f) * 0.5f + 0.5f);
+        for (size_t c = 0; c < text.size(); ++c)
+        {
+            const float x = x0 + 8.0f * float(c) + 1.0f;
+            const float u = float(unsigned(text[c]) - 32) / 128.0f;
+            Quad(run, x, y0 + 2, x + 6, y0 + 10, u, u + 1.0f / 128.0f);
+        }
+        m_Runs.push_back(run);
+    }
+
+    GLuint m_Textures[2] = {};
+    std::vector<Run> m_Runs;
+};
+
+void BM_GUIWindowOverScrollViewFrame(benchmark::State& state)
+{
+    BareFrame bare;
+    // The first frame makes the styles, textures and text meshes.
+    gGUI.Repaint();
+    MirelBench::BaselineRatio ratio;
+    for (auto _ : state)
+    {
+        gTime->Update();
+        TextMeshGenerator2::CollectUnused();
+        gDevice->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        gGUI.Repaint();
+        gDevice->WaitForGPU();
+    }
+    gDevice->InvalidateState();
+    ratio.Report(state, [&] { bare.Frame(); });
+    gDevice->InvalidateState();
+}
+BENCHMARK(BM_GUIWindowOverScrollViewFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return MirelBench::RunScriptBenchmarks(argc, argv, MIREL_BENCH_MANAGED_DIR, SetUpScene);
+}
