@@ -12,6 +12,7 @@
 #include "support/ClassRegistration.h"
 #include "support/EngineTestReset.h"
 #include "support/FakeClock.h"
+#include "support/FakeNetworkProxy.h"
 #include "support/LogCapture.h"
 #include "support/ManagerFixture.h"
 #include "support/TransferRoundTrip.h"
@@ -1464,6 +1465,75 @@ TEST_F(ScriptRPCTest, ScriptNamesRegisterWithEveryManagerButNeverTakeABuiltInNam
     manager->ProcessPacketForTests(RPCFrom(manager->CopyPlayers()[0].address, "__RPCNetworkDestroy", destroy));
     EXPECT_TRUE(gInvocations.empty()) << "the built-in handler ran, not the scripts'";
     EXPECT_EQ(1, log.CountStartingWith("Network.Destroy of view 'SceneID: 1 Level Prefix: 0' from"));
+}
+
+} // namespace
+
+// --- the fake proxy program's relaying of state ---
+
+namespace
+{
+
+// A server behind the fake proxy with one relayed raw client: the server's
+// state reaches the client as the proxy's copy of the raw relay block, the
+// client's state (133 first) reaches the server as a relayed message.
+TEST_F(StateSyncTest, TheFakeProxyPassesStateBothWays)
+{
+    FakeNetworkProxy proxy;
+    ASSERT_TRUE(proxy.Start());
+    manager->SetUseProxy(true, proxy.Address(), "");
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    clients.emplace_back(new RawPeer());
+    RawPeer* client = clients.back().get();
+    ASSERT_TRUE(client->Start(0));
+    ASSERT_TRUE(client->peer.Connect("127.0.0.1", proxy.Port(), ""));
+    auto pump = [&](const std::function<bool()>& done)
+    {
+        return PumpUntil(
+            [&]
+            {
+                proxy.Pump(1);
+                return done();
+            });
+    };
+    ASSERT_TRUE(pump([&] { return proxy.HasServer() && client->First(kNetConnectionRequestAccepted) != nullptr; }));
+    BitStream hello;
+    hello.Write(uint8_t(132));
+    hello.Write(int32_t(1));
+    WriteSystemAddress(manager->GetLocalAddress(), hello);
+    hello.Write(false); // no password
+    hello.Write(false); // no NAT
+    hello.Write(int32_t(1));
+    ASSERT_TRUE(client->peer.Send(hello, kHighPriority, kReliableOrdered, 0, proxy.Address(), false));
+    ASSERT_TRUE(pump([&] { return client->First(kNetServerInitialization) != nullptr; }));
+    ASSERT_EQ(1, manager->GetPlayerCount());
+    ASSERT_TRUE(manager->CopyPlayers()[0].relayedByProxy);
+
+    NetworkView* serverView = MakeView(NetworkViewID::Scene(1), 1);
+    TransformOf(serverView).SetLocalPosition(Vector3f(1, 2, 3));
+    NetworkView* clientsView = MakeView(NetworkViewID::Allocated(10), 1); // in player 1's batch
+    ASSERT_TRUE(Round({}));
+    ASSERT_TRUE(pump([&] { return !StateMessages(*client).empty(); }));
+    EXPECT_EQ((std::vector<int>{128}), StateMessages(*client));
+    EXPECT_EQ(1, proxy.StatesToClients());
+
+    // The client's own view: 133, then its state message.
+    NetworkView* packer = static_cast<NetworkView*>(Object::Produce(NetworkView::kClassID));
+    Transform* source = static_cast<Transform*>(Object::Produce(Transform::kClassID));
+    source->Reset();
+    source->SetLocalPosition(Vector3f(7, 8, 9));
+    packer->SetObserved(source);
+    packer->SetViewID(NetworkViewID::Allocated(10));
+    std::vector<uint8_t> state;
+    BitStream message;
+    packer->PackState(message, nullptr, 0, &state, 128);
+    std::vector<uint8_t> prefixed = {133};
+    prefixed.insert(prefixed.end(), message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+    ASSERT_TRUE(client->Send(prefixed, proxy.Address()));
+    ASSERT_TRUE(pump([&] { return TransformOf(clientsView).GetLocalPosition() == Vector3f(7, 8, 9); }));
+    EXPECT_EQ(1, proxy.StatesToServer());
+    DestroySingleObject(source);
+    DestroySingleObject(packer);
 }
 
 } // namespace
