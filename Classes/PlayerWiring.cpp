@@ -12,6 +12,7 @@
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/MonoNetworkScriptBridge.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/SeamRegistry.h"
@@ -77,6 +78,8 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetShellOrientationQueries", "InstallShellBridges", true},
     // networking: the state of observed bodies and animations
     {"SetNetworkStateSerializers", "InstallShellBridges", true},
+    // networking: scripts' remote procedure calls and OnNetworkInstantiate
+    {"SetNetworkScriptCalls", "InstallScripting", true},
 };
 
 bool RigidbodyVelocity(GameObject& gameObject, Vector3f& velocity)
@@ -218,6 +221,7 @@ void InstallShellBridges()
     NetworkView::StateSerializers serializers;
     serializers.rigidbody = &SerializeRigidbodyState;
     serializers.animation = &SerializeAnimationState;
+    serializers.script = &SerializeScriptState;
     NetworkView::SetStateSerializers(serializers);
 }
 

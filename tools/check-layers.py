@@ -51,7 +51,7 @@ LAYERS = [
     ("audio", ["Runtime/Audio"], ["core", "animation", "audio-kit", "player", "web-streams"], []),
     ("scripting", ["Runtime/Mono", "Runtime/Scripting", "Runtime/Export", "Runtime/ExportGenerated"],
      ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "phone-platform",
-      "dynamics", "audio", "web-streams", "network"],
+      "dynamics", "audio", "web-streams", "net-kit", "network"],
      ["mono/"]),
     ("shell", ["Classes"],
      ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
@@ -92,6 +92,8 @@ TEST_EXTRAS = {
     "tests/External/shaderlab": (["graphics"], []),
     # Script calls that reach into the physics scene and the touch records.
     "tests/Runtime/Mono/Scripts": (["platform-physics"], []),
+    # The kit-only network client of the player's session tests.
+    "tests/tools/client": (["net-kit", "network"], []),
     # The player loop fed touches through the phone layer's input, whose GUI
     # events the loop must take each frame.
     "tests/Runtime/Misc": (["phone-platform"], []),

@@ -22,7 +22,8 @@ jobs="${MIREL_JOBS:-$(nproc)}"
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage fuzz_AnimationCurve
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
-    fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager)
+    fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager
+    fuzz_NetworkRPC)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -74,11 +75,12 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/textures" "$build/tests/fuzz/fuzz_TextureData" -
 mkdir "$corpus/sounds"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/sounds" "$build/tests/fuzz/fuzz_WavReader" -runs=0 "$corpus/sounds" >/dev/null 2>&1
 # Network packets and view-ID streams, written by their targets.
-mkdir "$corpus/packets" "$corpus/viewids" "$corpus/managerpackets"
+mkdir "$corpus/packets" "$corpus/viewids" "$corpus/managerpackets" "$corpus/rpcs"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/packets" "$build/tests/fuzz/fuzz_NetPackets" -runs=0 "$corpus/packets" >/dev/null 2>&1
 MIREL_FUZZ_WRITE_SEEDS="$corpus/viewids" "$build/tests/fuzz/fuzz_NetworkViewID" -runs=0 "$corpus/viewids" >/dev/null 2>&1
 MIREL_FUZZ_WRITE_SEEDS="$corpus/managerpackets" "$build/tests/fuzz/fuzz_NetworkManager" -runs=0 \
     "$corpus/managerpackets" >/dev/null 2>&1
+MIREL_FUZZ_WRITE_SEEDS="$corpus/rpcs" "$build/tests/fuzz/fuzz_NetworkRPC" -runs=0 "$corpus/rpcs" >/dev/null 2>&1
 # A raw and a compressed mesh with every channel, written by its target.
 mkdir "$corpus/meshes"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$corpus/meshes" >/dev/null 2>&1
@@ -133,6 +135,7 @@ seeds_of() {
         fuzz_WebStream) echo "$corpus/webstreams" ;;
         fuzz_AssetBundle) echo "$corpus/bundles" ;;
         fuzz_NetworkManager) echo "$corpus/managerpackets" ;;
+        fuzz_NetworkRPC) echo "$corpus/rpcs" ;;
         *) echo "$corpus/text" ;;
     esac
 }

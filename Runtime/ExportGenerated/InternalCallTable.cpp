@@ -33,6 +33,7 @@
 #include "Runtime/ExportGenerated/MirelEngineAssetBundleCreateRequest.h"
 #include "Runtime/ExportGenerated/MirelEngineAsyncOperation.h"
 #include "Runtime/ExportGenerated/MirelEngineAudioSource.h"
+#include "Runtime/ExportGenerated/MirelEngineBitStream.h"
 #include "Runtime/ExportGenerated/MirelEngineCamera.h"
 #include "Runtime/ExportGenerated/MirelEngineCollider.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
@@ -575,6 +576,17 @@ const InternalCallEntry kInternalCalls[] = {
 
     // One-shots of audio sources.
     MIREL_ICALL_METHOD("MirelEngine.AudioSource::PlayOneShot", AudioSource, PlayOneShot),
+
+    // Project additions: a script's own network state, packed or applied in
+    // its OnSerializeNetworkView through MirelEngine.BitStream.
+    MIREL_ICALL("MirelEngine.BitStream::get_isReading", BitStream_Get_Custom_PropIsReading),
+    MIREL_ICALL("MirelEngine.BitStream::get_isWriting", BitStream_Get_Custom_PropIsWriting),
+    MIREL_ICALL("MirelEngine.BitStream::Serializeb", BitStream_CUSTOM_Serializeb),
+    MIREL_ICALL("MirelEngine.BitStream::Serializei", BitStream_CUSTOM_Serializei),
+    MIREL_ICALL("MirelEngine.BitStream::Serializef", BitStream_CUSTOM_Serializef),
+    MIREL_ICALL("MirelEngine.BitStream::Serializev", BitStream_CUSTOM_Serializev),
+    MIREL_ICALL("MirelEngine.BitStream::Serializeq", BitStream_CUSTOM_Serializeq),
+    MIREL_ICALL("MirelEngine.BitStream::Serializen", BitStream_CUSTOM_Serializen),
 };
 
 #undef MIREL_ICALL

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -276,6 +277,8 @@ void MonoScript::RebuildFromClass(MonoClass* klass)
         }
     }
 
+    RegisterRPCMethods();
+
     const int messageCount = GetMessageHandler().GetMessageCount();
     m_MethodCache.assign(size_t(kFirstMessageSlot + messageCount), nullptr);
     m_CodeAddresses.assign(m_MethodCache.size(), nullptr);
@@ -479,5 +482,24 @@ void MonoScript::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kMarkedFieldFlag);
 }
 MIREL_IMPLEMENT_TRANSFER(MonoScript)
+
+void MonoScript::RegisterRPCMethods() const
+{
+    MonoManager* manager = GetMonoManagerIfExists();
+    MonoClass* rpc = manager != nullptr ? manager->GetCommonClasses().rpc : nullptr;
+    if (rpc == nullptr)
+        return;
+    for (const auto& entry : m_MethodMap)
+    {
+        MonoCustomAttrInfo* attributes = mono_custom_attrs_from_method(entry.second);
+        if (attributes == nullptr)
+            continue;
+        const bool marked = mono_custom_attrs_has_attr(attributes, rpc) != 0;
+        if (!attributes->cached)
+            mono_custom_attrs_free(attributes);
+        if (marked)
+            NetworkView::RegisterScriptRPC(entry.first);
+    }
+}
 
 } // namespace Mirel

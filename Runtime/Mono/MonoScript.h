@@ -112,6 +112,9 @@ private:
     void ReportScriptError(const std::string& message) const;
     void CheckFixedSlot(int slot, _MonoMethod* method);
     bool CheckMessageParameter(int messageID, _MonoMethod* method) const;
+    // Registers every method carrying the RPC attribute as a remote
+    // procedure (the networking's RPC-name hook).
+    void RegisterRPCMethods() const;
 
     int m_ExecutionOrder;
     uint32_t m_PropertiesHash;

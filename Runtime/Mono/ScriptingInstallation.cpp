@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoGUIScriptBridge.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoNetworkScriptBridge.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScriptComponentBridge.h"
 
@@ -101,10 +102,12 @@ void InstallScripting()
     SetGarbageCollectionScriptHooks(collection);
     RenderManager::SetRenderObjectCallback(&RenderObject);
     InstallGUIScriptBridge();
+    InstallNetworkScriptBridge();
 }
 
 void UninstallScripting()
 {
+    UninstallNetworkScriptBridge();
     UninstallGUIScriptBridge();
     RenderManager::SetRenderObjectCallback(nullptr);
     SetMonoManagerHooks(MonoManagerHooks());

@@ -959,6 +959,10 @@ void NetworkManager::RegisterBuiltinRPCs()
     m_Peer->RegisterRPC(kRPCReceiveViewIDBatch, [this](const RPCParameters& call) { ReceiveViewIDBatch(call); });
     m_Peer->RegisterRPC(kRPCRequestViewIDBatch, [this](const RPCParameters& call) { ReceiveRequestViewIDBatch(call); });
     m_Peer->RegisterRPC(kRPCNetworkDestroy, [this](const RPCParameters& call) { ReceiveNetworkDestroy(call); });
+    // The scripts' calls known so far; later ones register themselves.
+    for (const std::string& name : NetworkView::GetScriptRPCNames())
+        if (!m_Peer->IsRPCRegistered(name))
+            m_Peer->RegisterRPC(name, &NetworkView::ReceiveRPC);
 }
 
 bool NetworkManager::CallRPC(const std::string& name, const BitStream& parameters, const NetworkPlayerRecord& player,
@@ -1136,7 +1140,7 @@ void NetworkManager::ReceiveNetworkInstantiate(const RPCParameters& call)
     RelayRPC(call.functionName, 6, NetworkViewID(), int(group), call.remoteTimestamp, call.sender, input);
 }
 
-bool NetworkManager::NetworkInstantiate(BitStream& stream, const SystemAddress& sender, uint64_t)
+bool NetworkManager::NetworkInstantiate(BitStream& stream, const SystemAddress& sender, uint64_t timestamp)
 {
     StatePacker packer(stream, true);
     uint32_t group = 0;
@@ -1248,6 +1252,35 @@ bool NetworkManager::NetworkInstantiate(BitStream& stream, const SystemAddress& 
     if (size_t(views) != viewIDs.size())
         NetworkError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
     AwakeClonedObjects(remapped);
+
+    // OnNetworkInstantiate on the clone's scripts, in the same order.
+    const NetworkScriptCalls& scripts = NetworkView::GetScriptCalls();
+    if (root != nullptr && scripts.networkInstantiated != nullptr)
+    {
+        NetworkMessageInfo info;
+        info.timestamp = TimestampToSeconds(timestamp);
+        info.sender = GetPlayerID(sender);
+        std::vector<PPtr<Transform>> walk(1, PPtr<Transform>(root));
+        while (!walk.empty())
+        {
+            Transform* transform = walk.back();
+            walk.pop_back();
+            if (transform == nullptr)
+                continue;
+            GameObject& gameObject = transform->GetGameObject();
+            std::vector<PPtr<Component>> scriptsOfObject;
+            for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+                if (gameObject.GetComponentClassIDAtIndex(i) == kMonoBehaviourClassID)
+                    scriptsOfObject.push_back(PPtr<Component>(gameObject.GetComponentPtrAtIndex(i)));
+            for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+                walk.push_back(PPtr<Transform>(transform->GetChild(i)));
+            // A script may destroy what the walk holds: each is looked up
+            // again.
+            for (const PPtr<Component>& script : scriptsOfObject)
+                if (Component* component = script)
+                    scripts.networkInstantiated(*component, info);
+        }
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkView.h"
 
+#include "Platform/net/NetPeer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -354,6 +355,122 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
     if (manager != nullptr)
         manager->NetworkLog(nullptr, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastReceivedState.swap(newState);
+}
+
+// --- script remote procedure calls ---
+
+namespace
+{
+std::set<std::string>& ScriptRPCNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+NetworkScriptCalls gScriptCalls;
+
+// Streams below this size are forwarded through a buffer on the stack.
+constexpr size_t kStackForwardBytes = 2000;
+} // namespace
+
+void NetworkView::RegisterScriptRPC(const std::string& name)
+{
+    if (name.empty() || !ScriptRPCNames().insert(name).second)
+        return;
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager != nullptr && !manager->GetPeer()->IsRPCRegistered(name))
+        manager->GetPeer()->RegisterRPC(name, &NetworkView::ReceiveRPC);
+}
+
+const std::set<std::string>& NetworkView::GetScriptRPCNames()
+{
+    return ScriptRPCNames();
+}
+
+void NetworkView::SetScriptCalls(const NetworkScriptCalls& calls)
+{
+    gScriptCalls = calls;
+    SeamRegistry::Note("SetNetworkScriptCalls", calls);
+}
+
+const NetworkScriptCalls& NetworkView::GetScriptCalls()
+{
+    return gScriptCalls;
+}
+
+void NetworkView::ReceiveRPC(const RPCParameters& call)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    const std::string name = call.functionName;
+    // Exactly the call's bits: the last byte's unused bits are no argument.
+    BitStream stream;
+    stream.WriteBits(call.input, call.numberOfBitsOfData, false);
+    NetworkViewID viewID;
+    viewID.Read(stream);
+    uint8_t mode = 0;
+    stream.ReadBits(&mode, 3, true);
+    manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name.c_str(), mode & 3,
+                        call.sender.ToString().c_str());
+
+    if ((mode & 3) == 3)
+    {
+        bool hasTarget = false;
+        stream.ReadBit(hasTarget);
+        if (hasTarget)
+        {
+            int32_t target = 0;
+            stream.Read(target);
+            manager->NetworkLog(nullptr, "RPC '%s' is for player %d alone: forwarding it", name.c_str(), int(target));
+            // The same call without its target: view ID, mode, a clear
+            // target bit, then the arguments as they came.
+            BitStream forwarded;
+            viewID.Write(forwarded);
+            const uint8_t lowBits = uint8_t(mode & 7);
+            forwarded.WriteBits(&lowBits, 3, true);
+            forwarded.Write0();
+            const size_t bits = stream.GetNumberOfUnreadBits();
+            const size_t bytes = (bits + 7) / 8;
+            uint8_t onStack[kStackForwardBytes];
+            std::vector<uint8_t> onHeap;
+            uint8_t* buffer = onStack;
+            if (bytes >= kStackForwardBytes)
+            {
+                onHeap.resize(bytes);
+                buffer = onHeap.data();
+            }
+            if (bits > 0 && stream.ReadBits(buffer, bits, false))
+                forwarded.WriteBits(buffer, bits, false);
+            manager->RelayRPCToPlayer(name, forwarded, int(target));
+            return;
+        }
+    }
+
+    NetworkView* view = manager->ViewIDLookup(viewID);
+    if (view == nullptr)
+    {
+        manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                                name.c_str(), viewID.ToString().c_str());
+        return;
+    }
+    if (!manager->IsReceivingEnabled(call.sender, view->GetGroup()))
+    {
+        manager->NetworkInfo(nullptr, "RPC %s is ignored since the group of the network view is disabled.",
+                             name.c_str());
+        return;
+    }
+    const size_t argumentsAt = stream.GetReadOffset();
+    stream.ResetReadPointer();
+    manager->RelayRPC(name, mode, viewID, view->GetGroup(), call.remoteTimestamp, call.sender, stream);
+    stream.SetReadOffset(argumentsAt);
+
+    NetworkMessageInfo info;
+    info.timestamp = NetworkManager::TimestampToSeconds(call.remoteTimestamp);
+    info.sender = manager->GetPlayerID(call.sender);
+    info.viewID = viewID;
+    if (gScriptCalls.invokeRPC != nullptr && view->GetGameObjectPtr() != nullptr)
+        gScriptCalls.invokeRPC(view->GetGameObject(), name, stream, info, view);
 }
 
 } // namespace Mirel

@@ -14,13 +14,18 @@
 #include "Runtime/Utilities/ListNode.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace Mirel
 {
 
 class BitStream;
+class GameObject;
+class NetworkView;
 class StatePacker;
+struct RPCParameters;
 
 // What a state or a remote call tells its receiver about itself.
 struct NetworkMessageInfo
@@ -44,6 +49,19 @@ enum NetworkStateClass
     kNetworkStateAnimation,
     kNetworkStateScript,
     kNetworkStateClassCount
+};
+
+// What the scripting bridge does for the views (the networking layer cannot
+// see scripts); installed once by the scripting bridge's installation.
+struct NetworkScriptCalls
+{
+    // Invokes the named RPC on the first script of the game object that has
+    // it; the stream stands at the call's first argument.
+    void (*invokeRPC)(GameObject& gameObject, const std::string& name, BitStream& parameters,
+                      const NetworkMessageInfo& info, NetworkView* view) = nullptr;
+    // OnNetworkInstantiate on one script component of a network-instantiated
+    // object, when its script has it.
+    void (*networkInstantiated)(Component& script, const NetworkMessageInfo& info) = nullptr;
 };
 
 class NetworkView : public Behaviour
@@ -104,6 +122,18 @@ class NetworkView : public Behaviour
     };
     static void SetStateSerializers(const StateSerializers& serializers);
     static bool SerializeTransformState(Component& observed, StatePacker& packer, const NetworkMessageInfo& info);
+
+    // Script remote procedure calls. Every script method carrying the RPC
+    // attribute is registered by name with the manager's peer, now and with
+    // every manager made later (the names of the built-in calls are never
+    // taken).
+    static void RegisterScriptRPC(const std::string& name);
+    static const std::set<std::string>& GetScriptRPCNames();
+    // The handler of every script RPC: finds the view, forwards a call with
+    // a target player, lets the server relay and buffer it, then invokes it.
+    static void ReceiveRPC(const RPCParameters& call);
+    static void SetScriptCalls(const NetworkScriptCalls& calls);
+    static const NetworkScriptCalls& GetScriptCalls();
 
     const std::vector<bool>& GetScopeBits() const { return m_Scope; }
     const std::vector<bool>& GetInitialStateSentBits() const { return m_InitialStateSent; }

@@ -11,6 +11,11 @@ namespace MirelEngine
             m_Index = index;
         }
 
+        internal int index
+        {
+            get { return m_Index; }
+        }
+
         public override string ToString()
         {
             return m_Index.ToString();

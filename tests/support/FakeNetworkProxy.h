@@ -12,7 +12,10 @@
 //     server as 135, the client's address, the message; its leaving as 135,
 //     the address, 19;
 //   - a server's 134 (client address, message) reaches that client as the
-//     bare message.
+//     bare message, whether the address is in the bit-stream coding or, as
+//     in a relayed state message, the raw address word and port;
+//   - a relayed client's state message (133, then the message) reaches the
+//     server as 135, the client's address, the message without its 133.
 // Everything runs on the caller's thread in Pump.
 
 #include "Platform/net/BitStream.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,10 @@ public:
     int ClientsRegistered() const { return m_ClientsRegistered; }
     int MessagesToServer() const { return m_MessagesToServer; }
     int MessagesToClients() const { return m_MessagesToClients; }
+    // Relayed state messages: a server's raw ones to clients, clients' ones
+    // (133) to the server.
+    int StatesToClients() const { return m_StatesToClients; }
+    int StatesToServer() const { return m_StatesToServer; }
 
 private:
     bool IsClient(const SystemAddress& address) const
@@ -115,12 +123,23 @@ private:
         }
         if (id == 134 && m_HasServer && sender == m_Server)
         {
+            const size_t headerBytes = 7;
+            if (packet.data.size() < headerBytes)
+                return;
+            // The client's address in the bit-stream coding (engine messages
+            // and RPCs), or as the raw bytes of a relayed state message: the
+            // address word and the port as this machine holds them.
             BitStream in(packet.data.data(), packet.data.size());
             in.IgnoreBits(8);
             SystemAddress client;
             if (!ReadSystemAddress(in, client) || !IsClient(client))
-                return;
-            const size_t headerBytes = 7;
+            {
+                std::memcpy(&client.binaryAddress, &packet.data[1], 4);
+                std::memcpy(&client.port, &packet.data[5], 2);
+                if (!IsClient(client))
+                    return;
+                ++m_StatesToClients;
+            }
             if (m_Peer.Send(packet.data.data() + headerBytes, packet.data.size() - headerBytes, kHighPriority,
                             kReliableOrdered, 0, client, false))
                 ++m_MessagesToClients;
@@ -133,6 +152,13 @@ private:
             m_Clients.erase(std::find(m_Clients.begin(), m_Clients.end(), sender));
             const uint8_t leaves[] = {uint8_t(kNetDisconnectionNotification)};
             SendToServer(sender, leaves, sizeof(leaves));
+            return;
+        }
+        // A client's state goes to the server without its 133 prefix.
+        if (id == 133 && packet.data.size() > 1)
+        {
+            if (SendToServer(sender, packet.data.data() + 1, packet.data.size() - 1))
+                ++m_StatesToServer;
             return;
         }
         if (id == kNetRemoteProcedureCall || id >= 127)
@@ -148,6 +174,8 @@ private:
     int m_ClientsRegistered = 0;
     int m_MessagesToServer = 0;
     int m_MessagesToClients = 0;
+    int m_StatesToClients = 0;
+    int m_StatesToServer = 0;
 };
 
 } // namespace Mirel

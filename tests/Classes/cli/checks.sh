@@ -70,3 +70,45 @@ serve_and_join() { # vexil
     status=$?
     check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
 }
+
+# The same session through the fake proxy program, all on 127.0.0.1 at free
+# ports: the proxy lives while its input is open (a pipe held here) and
+# tells its port on its first output line, its summary on its last. Sets
+# $port (the server's) and $summary (the proxy's). Counted as five checks.
+serve_and_join_through_proxy() { # vexil proxy
+    mkfifo "$work/proxy-in" "$work/proxy-out"
+    "$2" <"$work/proxy-in" >"$work/proxy-out" 2>&1 &
+    local proxy_pid=$!
+    exec 3>"$work/proxy-in" 4<"$work/proxy-out"
+    local line="" proxy_port status
+    read -r -t 60 line <&4
+    proxy_port="${line#port }"
+    [ -n "$proxy_port" ] && [ "$proxy_port" != "$line" ]
+    check proxy-port $? "no port from the proxy: $line"
+
+    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" \
+        --network-proxy "${proxy_port:-1}" >"$work/server-out" 2>"$work/server-err" </dev/null &
+    local server=$!
+    for _ in $(seq 1200); do
+        [ -s "$work/port" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$work/port" ]
+    check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
+    port="$(cat "$work/port" 2>/dev/null)"
+
+    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-connect "${port:-1}" \
+        --network-proxy "${proxy_port:-1}" >"$work/client-out" 2>"$work/client-err" </dev/null
+    status=$?
+    check client-status "$status" "client exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
+    wait "$server"
+    status=$?
+    check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
+    exec 3>&-
+    summary=""
+    read -r -t 60 summary <&4
+    exec 4<&-
+    wait "$proxy_pid"
+    check proxy-status $? "the proxy failed: $summary"
+}

@@ -3,18 +3,29 @@
 # script moves the game object of a scene view (the server's, reliable
 # delta-compressed, observing its Transform); the client's copy follows by
 # the view's state messages, and its script logs the position that arrived
-# and quits; the server quits when its player has left.
-# Usage: vexil-network-sync-test.sh VEXIL DATABUILDER DESCRIPTIONS_FOLDER MANAGED_FOLDER
+# and quits; the server quits when its player has left. With the fake proxy
+# program the client joins through it and the states reach it as the
+# proxy's relayed state messages.
+# Usage: vexil-network-sync-test.sh VEXIL DATABUILDER DESCRIPTIONS_FOLDER MANAGED_FOLDER [PROXY]
 set -u
 vexil="$1"
 databuilder="$2"
 descriptions="$3"
 managed="$4"
+proxy="${5:-}"
 . "$(dirname "$0")/checks.sh"
 
 build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 
-serve_and_join "$vexil"
+if [ -n "$proxy" ]; then
+    serve_and_join_through_proxy "$vexil" "$proxy"
+    states="${summary##*states-to-clients }"
+    states="${states%% *}"
+    [ "${states:-0}" -gt 0 ] 2>/dev/null
+    check proxy-relayed-states $? "the proxy relayed no state: $summary"
+else
+    serve_and_join "$vexil"
+fi
 
 grep '^sync ' "$work/client-out" >"$work/client-lines"
 printf '%s\n' "sync connected at x 0" "sync arrived 10 1 2" >"$work/client-expected"
