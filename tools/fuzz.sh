@@ -22,7 +22,8 @@ jobs="${MIREL_JOBS:-$(nproc)}"
 targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_ResourceImage fuzz_AnimationCurve
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
-    fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager)
+    fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager
+    fuzz_HostListReply fuzz_MasterServerRequests)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -79,6 +80,12 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/packets" "$build/tests/fuzz/fuzz_NetPackets" -ru
 MIREL_FUZZ_WRITE_SEEDS="$corpus/viewids" "$build/tests/fuzz/fuzz_NetworkViewID" -runs=0 "$corpus/viewids" >/dev/null 2>&1
 MIREL_FUZZ_WRITE_SEEDS="$corpus/managerpackets" "$build/tests/fuzz/fuzz_NetworkManager" -runs=0 \
     "$corpus/managerpackets" >/dev/null 2>&1
+# A host-list reply and master-server requests, written by their targets.
+mkdir "$corpus/hostlists" "$corpus/masterrequests"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/hostlists" "$build/tests/fuzz/fuzz_HostListReply" -runs=0 "$corpus/hostlists" \
+    >/dev/null 2>&1
+MIREL_FUZZ_WRITE_SEEDS="$corpus/masterrequests" "$build/tests/fuzz/fuzz_MasterServerRequests" -runs=0 \
+    "$corpus/masterrequests" >/dev/null 2>&1
 # A raw and a compressed mesh with every channel, written by its target.
 mkdir "$corpus/meshes"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$corpus/meshes" >/dev/null 2>&1
@@ -133,6 +140,8 @@ seeds_of() {
         fuzz_WebStream) echo "$corpus/webstreams" ;;
         fuzz_AssetBundle) echo "$corpus/bundles" ;;
         fuzz_NetworkManager) echo "$corpus/managerpackets" ;;
+        fuzz_HostListReply) echo "$corpus/hostlists" ;;
+        fuzz_MasterServerRequests) echo "$corpus/masterrequests" ;;
         *) echo "$corpus/text" ;;
     esac
 }

@@ -37,7 +37,7 @@ enum ConnectionTestMode
 class ConnectionTester
 {
 public:
-    static const int kTimeoutSeconds = 10;
+    static constexpr int kTimeoutSeconds = 10;
 
     explicit ConnectionTester(NetworkManager& manager);
     ~ConnectionTester();

@@ -68,11 +68,11 @@ class MasterServerInterface : public GlobalGameManager
     MIREL_DECLARE_TRANSFER()
 
 public:
-    static const uint16_t kDefaultPort = 23466;
-    static const int kHostCellCount = 8;
+    static constexpr uint16_t kDefaultPort = 23466;
+    static constexpr int kHostCellCount = 8;
     // The reply's columns: the master server's own 0 to 3, the host's eight,
     // then the master server's text.
-    static const int kServerTextColumn = 12;
+    static constexpr int kServerTextColumn = 12;
 
     MasterServerInterface(BaseAllocator* allocator, ObjectCreationMode mode);
     ~MasterServerInterface() override;

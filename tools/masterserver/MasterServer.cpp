@@ -191,7 +191,9 @@ void MasterServer::HandleUpdate(const SystemAddress& sender, const DatabaseReque
         ++m_Counts.registrations;
     else
         ++m_Counts.updates;
-    // The host learns (again) which row is its own.
+    // A host that named its row knows it; any other learns which is its own.
+    if (request.hasRowID && !added)
+        return;
     BitStream out;
     out.Write(kIdentifierMessage);
     out.Write(row->rowID);

@@ -2,7 +2,8 @@
 
 // Our master server: the kit's table database (Platform/net/DatabaseTable.h)
 // with one table per game type, plus the master server's own messages:
-//   200 UInt32 the row identifier given to a host that registered
+//   200 UInt32 the row identifier of a host's row, when a row update did not
+//       name it
 //   202 int32 length and a text, told to a host whose request was refused
 // A reply table has the master server's columns 0 to 3 ("Row ID", "Owner
 // address", "Owner port", "Last update"), the host's eight columns as the
@@ -28,11 +29,11 @@ namespace Mirel
 class MasterServer
 {
 public:
-    static const size_t kHostColumnCount = 8;
-    static const size_t kMaxRowsPerAddress = 4;
-    static const size_t kMaxRequestBytes = 4096;
-    static const size_t kMaxTableNameBytes = 64;
-    static const size_t kMaxRows = 4096;
+    static constexpr size_t kHostColumnCount = 8;
+    static constexpr size_t kMaxRowsPerAddress = 4;
+    static constexpr size_t kMaxRequestBytes = 4096;
+    static constexpr size_t kMaxTableNameBytes = 64;
+    static constexpr size_t kMaxRows = 4096;
 
     struct Row
     {

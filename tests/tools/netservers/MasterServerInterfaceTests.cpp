@@ -20,7 +20,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Mirel;
@@ -214,6 +213,31 @@ TEST_F(MasterServerInterfaceTest, TheRegistrationRowUpdateCarriesTheEightCellsIn
     EXPECT_EQ(update, golden.bytes);
 }
 
+TEST(MasterServerMessages, TheTableQueryRowRemovalAndReplyTableHaveTheirLayouts)
+{
+    const uint8_t version[3] = {2, 0, 0};
+    BitStream query;
+    WriteDatabaseQuery(query, version, "vexil-test", "");
+    EXPECT_EQ(std::vector<uint8_t>(query.GetData(), query.GetData() + query.GetNumberOfBytesUsed()),
+              Golden().U8(75).U8(2).U8(0).U8(0).U16(10).Raw("vexil-test").U16(0).bytes);
+    BitStream removal;
+    WriteDatabaseRowRemoval(removal, "vexil-test", "", 0x01020304u);
+    EXPECT_EQ(std::vector<uint8_t>(removal.GetData(), removal.GetData() + removal.GetNumberOfBytesUsed()),
+              Golden().U8(77).U16(10).Raw("vexil-test").U16(0).U32(0x01020304u).bytes);
+
+    DatabaseTable table;
+    table.columns = {{"n", kDatabaseNumeric}, {"s", kDatabaseString}};
+    DatabaseRow row;
+    row.rowID = 9;
+    row.cells.resize(2);
+    row.cells[0].SetNumber(2.5);
+    table.rows = {row};
+    BitStream reply;
+    table.Write(reply);
+    EXPECT_EQ(std::vector<uint8_t>(reply.GetData(), reply.GetData() + reply.GetNumberOfBytesUsed()),
+              Golden().U16(2).Name("n").U8(0).Name("s").U8(1).U32(1).U32(9).U8(1).F64(2.5).U8(0).bytes);
+}
+
 TEST_F(MasterServerInterfaceTest, TheDevicesOwnAddressesFillTheAddressCellWithoutLoopback)
 {
     msi->SetLocalAddressSource(nullptr);
@@ -306,17 +330,10 @@ TEST_F(MasterServerInterfaceTest, DisconnectUnregistersAndQuittingClearsTheState
 {
     Serve();
     ASSERT_TRUE(RegisterAndWait("Tower night"));
-    // The master server runs beside the host while it shuts down, as it
-    // would in a process of its own.
-    std::thread beside(
-        [this]
-        {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (master.GetCounts().removals == 0 && std::chrono::steady_clock::now() < deadline)
-                master.Pump(1);
-        });
-    manager->Disconnect(100, true);
-    beside.join();
+    // Without a notice the peer goes at once; the removal sent before it
+    // still reaches the master server.
+    manager->Disconnect(0, true);
+    ASSERT_TRUE(PumpUntil([&] { return master.GetCounts().removals == 1; }));
     EXPECT_EQ(master.GetCounts().removals, 1);
     EXPECT_EQ(master.RowCount(), 0u);
     EXPECT_EQ(msi->GetHostIdentifier(), -1);
