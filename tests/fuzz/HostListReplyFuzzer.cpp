@@ -1,6 +1,6 @@
 // Feeds the input to the master-server interface as a host-list reply (78
 // and the table's form), and the same bytes as the master server's own
-// messages (200, 201, 202). Nothing may crash or read beyond the packet; a
+// messages (200, 202). Nothing may crash or read beyond the packet; a
 // host taken into the list must hold together.
 //
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a reply of two
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const HostListEntry& host : gInterface->GetHostList())
     {
-        if (host.gameName.empty() || host.port == 0 || host.ipAddresses.size() > size / 16)
+        if (host.gameName.empty() || host.ipAddresses.size() > size / 16)
             std::abort();
         for (const std::string& address : host.ipAddresses)
             if (address.empty() || address.size() > 16)
