@@ -592,7 +592,12 @@ void MasterServerInterface::NetworkUpdate()
     if (!m_QueryPeer->IsActive())
         return;
     if (!m_Registered && !m_RegisterPending && now - m_LastQueryTime > kQueryConnectionIdle)
+    {
         m_QueryPeer->Shutdown(50);
+        // A query still waiting for this connection would otherwise hold
+        // every later query back.
+        m_QueryPending = false;
+    }
     while (std::unique_ptr<NetPacket> packet = m_QueryPeer->Receive())
     {
         // Only the master server speaks on this peer.

@@ -48,7 +48,8 @@ build_data_with_scripts() { # databuilder descriptions-folder managed-folder
 # free port, then a client that joins it; both must end by themselves with
 # status 0 (generous bounds: on a loaded machine start-up alone takes
 # seconds). Options after the player go to the server; the client joins the
-# server's port unless the array join_options says how it joins. Output in
+# server's port unless the array join_options says how it joins, and once
+# the server has printed the line join_after when that is set. Output in
 # $work/server-out, server-err, client-out, client-err.
 # Counted as three checks.
 serve_and_join() { # vexil [server options...]
@@ -64,6 +65,13 @@ serve_and_join() { # vexil [server options...]
     done
     [ -s "$work/port" ]
     check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
+    if [ -n "${join_after:-}" ]; then
+        for _ in $(seq 1200); do
+            grep -qFx "$join_after" "$work/server-out" && break
+            kill -0 "$server" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
     local port status
     port="$(cat "$work/port" 2>/dev/null)"
     local join=(--network-connect "${port:-1}")

@@ -23,8 +23,15 @@ build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 start_service master "$master_server"
 start_service tester "$test_server"
 
-join_options=(--master-server "${master_port:-1}")
-serve_and_join "$vexil" --master-server "${master_port:-1}" --connection-tester "${tester_port:-1}"
+# The tester's 10 s and the query connection's 20 s are engine time, which a
+# fixed frame rate moves by a frame's length each frame: both players run at
+# 1000 frames a second of engine time, so that a loaded machine is not taken
+# for an unreachable one.
+join_options=(--fixed-fps 1000 --master-server "${master_port:-1}")
+# The server quits when its player leaves: the player comes once the test
+# has its result.
+join_after="connection test status 2"
+serve_and_join "$vexil" --fixed-fps 1000 --master-server "${master_port:-1}" --connection-tester "${tester_port:-1}"
 stop_service tester
 stop_service master
 

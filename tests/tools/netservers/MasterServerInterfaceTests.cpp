@@ -462,6 +462,18 @@ TEST_F(MasterServerInterfaceTest, TheQueryConnectionClosesTwentySecondsAfterTheL
     clock.Advance(2.0);
     PumpFor(1);
     EXPECT_FALSE(msi->GetQueryPeer().IsActive());
+
+    // A query that was still waiting for its connection does not hold the
+    // next one back.
+    msi->SetMasterServerAddress(SystemAddress(0x7f000001u, 9));
+    msi->QueryHostList("vexil-test");
+    EXPECT_TRUE(msi->IsQueryPending());
+    clock.Advance(21.0);
+    PumpFor(1);
+    EXPECT_FALSE(msi->IsQueryPending());
+    msi->SetMasterServerAddress(master.Address());
+    msi->QueryHostList("vexil-test");
+    ASSERT_TRUE(PumpUntil([&] { return master.GetCounts().queries == 2; }));
 }
 
 TEST_F(MasterServerInterfaceTest, HostListRowsAreCheckedOneByOne)
