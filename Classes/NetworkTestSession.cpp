@@ -1,6 +1,8 @@
 #include "Classes/NetworkTestSession.h"
 
 #include "Classes/PlayerCommandLine.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 
 #include <cstdio>
@@ -9,9 +11,61 @@
 namespace Mirel
 {
 
+namespace
+{
+constexpr uint32_t kLoopback = 0x7f000001u;
+
+// What the frames still have to do.
+bool gJoinListedHost = false;
+bool gTestingConnection = false;
+int gLastTesterStatus = -1;
+
+// The outside services of our own; false, with the reason, when the data
+// folder has no master-server interface for a master server.
+bool UseOutsideServices(const PlayerOptions& options, NetworkManager& manager, std::string& error)
+{
+    if (options.connectionTesterPort != 0)
+        manager.SetTesterAddress(SystemAddress(kLoopback, uint16_t(options.connectionTesterPort)));
+    if (options.masterServerPort == 0)
+        return true;
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer == nullptr)
+    {
+        error = "the data folder has no master-server interface";
+        return false;
+    }
+    masterServer->SetMasterServerAddress(SystemAddress(kLoopback, uint16_t(options.masterServerPort)));
+    return true;
+}
+} // namespace
+
+void StepNetworkTestSession()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (gJoinListedHost && masterServer && !masterServer->GetHostList().empty())
+    {
+        gJoinListedHost = false;
+        // Our master server lists the host's interface addresses, which on
+        // a test machine need not lead back to it: the host is on 127.0.0.1.
+        const HostListEntry& host = masterServer->GetHostList().front();
+        std::printf("joining listed host \"%s\" at port %d\n", host.gameName.c_str(), host.port);
+        std::fflush(stdout);
+        manager->ConnectToHost("127.0.0.1", uint16_t(host.port), "");
+    }
+    if (gTestingConnection && manager->GetTesterStatus() != gLastTesterStatus)
+    {
+        gLastTesterStatus = manager->GetTesterStatus();
+        std::printf("connection test status %d\n", gLastTesterStatus);
+        std::fflush(stdout);
+    }
+}
+
 bool StartNetworkTestSession(const PlayerOptions& options, std::string& error)
 {
-    if (options.networkServerPortFile.empty() && options.networkConnectPort == 0)
+    if (options.networkServerPortFile.empty() && options.networkConnectPort == 0 && options.masterServerPort == 0)
         return true;
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -19,6 +73,8 @@ bool StartNetworkTestSession(const PlayerOptions& options, std::string& error)
         error = "the data folder has no network manager";
         return false;
     }
+    if (!UseOutsideServices(options, *manager, error))
+        return false;
     if (options.networkProxyPort != 0)
         manager->SetUseProxy(true, SystemAddress(0x7f000001u, uint16_t(options.networkProxyPort)), "");
     if (!options.networkServerPortFile.empty())
@@ -45,6 +101,21 @@ bool StartNetworkTestSession(const PlayerOptions& options, std::string& error)
             error = "cannot write " + options.networkServerPortFile;
             return false;
         }
+        if (options.masterServerPort != 0)
+            GetMasterServerInterfacePtr()->RegisterHost(kNetworkTestGameType, "Vexil test server", "a test session");
+        if (options.connectionTesterPort != 0)
+        {
+            gTestingConnection = true;
+            gLastTesterStatus = manager->StartConnectionTest(kConnectionTestPublicAddress);
+        }
+        return true;
+    }
+    if (options.networkConnectPort == 0)
+    {
+        // Without a session of its own: the host comes from the master
+        // server's list.
+        gJoinListedHost = true;
+        GetMasterServerInterfacePtr()->QueryHostList(kNetworkTestGameType);
         return true;
     }
     if (manager->ConnectToHost("127.0.0.1", uint16_t(options.networkConnectPort), "") != 0)

@@ -60,6 +60,10 @@ std::string GetPlayerUsageText()
            "  --network-connect PORT for tests: join the network session at 127.0.0.1:PORT\n"
            "  --network-proxy PORT  for tests: serve or join through the proxy at\n"
            "                      127.0.0.1:PORT\n"
+           "  --master-server PORT  for tests: register the served session with the master\n"
+           "                      server at 127.0.0.1:PORT, or join the first host it lists\n"
+           "  --connection-tester PORT  for tests: test the served session's reachability\n"
+           "                      with the test server at 127.0.0.1:PORT\n"
            "  --audio-mix FILE    for tests: write what the headless player mixed to FILE\n"
            "                      as a WAV file\n"
            "  --help              show this text and exit\n"
@@ -76,12 +80,14 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                                 option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
                                 option == "--push-payload" || option == "--network-server" ||
                                 option == "--network-connect" || option == "--network-proxy" || option == "--audio-mix";
-        if (takesValue && i + 1 >= arguments.size())
+        // The outside services of engine networking, for tests.
+        const bool takesServicePort = option == "--master-server" || option == "--connection-tester";
+        if ((takesValue || takesServicePort) && i + 1 >= arguments.size())
         {
             error = "option " + option + " needs a value";
             return kPlayerCommandLineError;
         }
-        const std::string value = takesValue ? arguments[++i] : std::string();
+        const std::string value = (takesValue || takesServicePort) ? arguments[++i] : std::string();
 
         if (option == "--help")
             options.help = true;
@@ -190,6 +196,15 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
             if (!ParseInt(value, 1, 65535, options.networkProxyPort))
             {
                 error = "option --network-proxy needs a port from 1 to 65535, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+        }
+        else if (option == "--master-server" || option == "--connection-tester")
+        {
+            int& port = option == "--master-server" ? options.masterServerPort : options.connectionTesterPort;
+            if (!ParseInt(value, 1, 65535, port))
+            {
+                error = "option " + option + " needs a port from 1 to 65535, not '" + value + "'";
                 return kPlayerCommandLineError;
             }
         }

@@ -31,6 +31,13 @@ struct PlayerOptions
     int networkConnectPort = 0;
     // For tests: the session goes through the proxy at 127.0.0.1:port.
     int networkProxyPort = 0;
+    // For tests: the master server and the connection-test server at
+    // 127.0.0.1:port. With a master server a served session registers
+    // there, and without a session of its own the player joins the first
+    // host the master server lists. With a test server a served session
+    // tests its reachability. 0: none.
+    int masterServerPort = 0;
+    int connectionTesterPort = 0;
     // For tests: the headless mix is written to this WAV file at the end;
     // empty: not kept.
     std::string audioMixPath;

@@ -69,6 +69,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Shaders/Material.h"
@@ -264,6 +265,7 @@ const ClassRegistration kClassRegistrations[] = {
     {PlayerSettings::kClassID, &Register<PlayerSettings>},
     {BuildSettings::kClassID, &Register<BuildSettings>},
     {ResourceManager::kClassID, &Register<ResourceManager>},
+    {MasterServerInterface::kClassID, &Register<MasterServerInterface>},
     {AnimationClip::kClassID, &Register<AnimationClip>},
     {AssetBundle::kClassID, &Register<AssetBundle>},
     {AudioSource::kClassID, &RegisterAudioSource},

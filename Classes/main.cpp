@@ -157,6 +157,7 @@ public:
             m_Clock->StepFrame();
         const RealClock::time_point begin = RealClock::now();
         m_Engine.PlayerLoopStep();
+        StepNetworkTestSession();
         const RealClock::time_point end = RealClock::now();
         m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
         if (m_Frames == 0)

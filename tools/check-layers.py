@@ -57,10 +57,14 @@ LAYERS = [
      ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
       "dynamics", "audio", "scripting", "web-streams", "net-kit", "network"],
      ["SDL2/", "EGL/", "GLES/"]),
-    # The data-folder builder: a program over the whole engine, beside the player.
+    # The data-folder builder: a program over the whole engine, beside the player;
+    # the outside services of engine networking as programs of our own.
     ("tools", ["tools"],
      ["core", "animation", "prcore", "shaderlab", "platform-physics", "audio-kit", "gfx-device", "player",
-      "graphics", "platform-os", "phone-platform", "dynamics", "audio", "scripting", "shell", "web-streams"],
+      "graphics", "platform-os", "phone-platform", "dynamics", "audio", "scripting", "shell", "web-streams",
+      # Our master server and connection-test server over the networking
+      # kit; their tests drive the engine networking against them.
+      "net-kit", "network"],
      []),
 ]
 

@@ -23,7 +23,7 @@ targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_R
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
     fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager
-    fuzz_NetworkRPC)
+    fuzz_NetworkRPC fuzz_HostListReply fuzz_MasterServerRequests)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -81,6 +81,12 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/viewids" "$build/tests/fuzz/fuzz_NetworkViewID" 
 MIREL_FUZZ_WRITE_SEEDS="$corpus/managerpackets" "$build/tests/fuzz/fuzz_NetworkManager" -runs=0 \
     "$corpus/managerpackets" >/dev/null 2>&1
 MIREL_FUZZ_WRITE_SEEDS="$corpus/rpcs" "$build/tests/fuzz/fuzz_NetworkRPC" -runs=0 "$corpus/rpcs" >/dev/null 2>&1
+# A host-list reply and master-server requests, written by their targets.
+mkdir "$corpus/hostlists" "$corpus/masterrequests"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/hostlists" "$build/tests/fuzz/fuzz_HostListReply" -runs=0 "$corpus/hostlists" \
+    >/dev/null 2>&1
+MIREL_FUZZ_WRITE_SEEDS="$corpus/masterrequests" "$build/tests/fuzz/fuzz_MasterServerRequests" -runs=0 \
+    "$corpus/masterrequests" >/dev/null 2>&1
 # A raw and a compressed mesh with every channel, written by its target.
 mkdir "$corpus/meshes"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$corpus/meshes" >/dev/null 2>&1
@@ -136,6 +142,8 @@ seeds_of() {
         fuzz_AssetBundle) echo "$corpus/bundles" ;;
         fuzz_NetworkManager) echo "$corpus/managerpackets" ;;
         fuzz_NetworkRPC) echo "$corpus/rpcs" ;;
+        fuzz_HostListReply) echo "$corpus/hostlists" ;;
+        fuzz_MasterServerRequests) echo "$corpus/masterrequests" ;;
         *) echo "$corpus/text" ;;
     esac
 }

@@ -256,22 +256,40 @@ void NetPeer::Shutdown(unsigned blockDurationMs)
         return;
     if (blockDurationMs > 0 && !impl.connections.empty())
     {
+        enet_uint32 start = enet_time_get();
+        ENetEvent event;
+        // What is still on its way goes first, for up to half the time: the
+        // other side drops whatever it has not yet handed out when the
+        // notice arrives, so a message sent just before shutting down would
+        // be lost with it.
+        auto unacknowledged = [&impl]
+        {
+            for (const auto& connection : impl.connections)
+                if (!enet_list_empty(&connection->peer->sentReliableCommands) ||
+                    !enet_list_empty(&connection->peer->outgoingCommands))
+                    return true;
+            return false;
+        };
+        // One round of the transport: false when it failed.
+        auto service = [&impl, &event]
+        {
+            int result = enet_host_service(impl.host, &event, 1);
+            if (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer->data)
+                impl.Remove(static_cast<NetConnection*>(event.peer->data));
+            else if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+            return result >= 0;
+        };
+        while (unacknowledged() && enet_time_get() - start < blockDurationMs / 2 && service())
+        {
+        }
         for (auto& connection : impl.connections)
         {
             connection->silent = true;
             enet_peer_disconnect(connection->peer, kClosingNotice);
         }
-        enet_uint32 start = enet_time_get();
-        ENetEvent event;
-        while (!impl.connections.empty() && enet_time_get() - start < blockDurationMs)
+        while (!impl.connections.empty() && enet_time_get() - start < blockDurationMs && service())
         {
-            int result = enet_host_service(impl.host, &event, 1);
-            if (result < 0)
-                break;
-            if (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer->data)
-                impl.Remove(static_cast<NetConnection*>(event.peer->data));
-            else if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
         }
     }
     for (auto& connection : impl.connections)

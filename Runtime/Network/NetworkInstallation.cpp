@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkInstallation.h"
 
 #include "Runtime/Misc/PlayerLoopPhases.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 
 namespace Mirel
@@ -12,6 +13,8 @@ void NetworkPhase()
 {
     if (NetworkManager* manager = GetNetworkManagerPtr())
         manager->NetworkUpdate();
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+        masterServer->NetworkUpdate();
 }
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
@@ -155,6 +157,13 @@ void NetworkManager::NetworkLog(Object* context, const char* format, ...)
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
+    // The host leaves the master server's list first, while the peer still
+    // runs.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->CloseQueryConnection();
+    }
     m_Peer->Shutdown(unsigned(timeoutMs > 0 ? timeoutMs : 0));
     if (m_PeerType == kNetworkPeerServer || m_PeerType == kNetworkPeerClient)
         SendNetworkMessageToAll(kOnDisconnectedFromServer, kNetDisconnectionNotification);
@@ -192,6 +201,52 @@ void NetworkManager::PlayerQuitting()
     m_ProxyAddress = SystemAddress(0, kDefaultProxyPort);
     m_UseProxy = false;
     m_ProxyPassword.clear();
+    ResetOutsideServices();
+}
+
+// Outside services: the facilitator, the master server's redirection and
+// the connection tester.
+void NetworkManager::ResetOutsideServices()
+{
+    m_FacilitatorAddress = SystemAddress(0, 50005);
+    m_TesterAddress = SystemAddress(0, 10737);
+    m_ConnectionTester.reset();
+    m_TesterStatus = -1;
+}
+
+SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve)
+{
+    if (m_FacilitatorAddress.binaryAddress == 0 && resolve)
+        ErrorString("Cannot resolve facilitator address, make sure you are connected to the internet before attempting "
+                    "operations which require access to the facilitator (like connection testing) or set the address "
+                    "to something accessible to you.");
+    return m_FacilitatorAddress;
+}
+
+void NetworkManager::SetFacilitatorAddress(const SystemAddress& address)
+{
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PrevFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (m_Peer->IsConnected(m_PrevFacilitatorAddress) &&
+        !m_Peer->Connect(address.AddressText().c_str(), address.port, "", 12, 500))
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
+int NetworkManager::StartConnectionTest(int mode)
+{
+    if (!m_ConnectionTester)
+        m_ConnectionTester.reset(new ConnectionTester(*this));
+    if (m_TesterAddress.binaryAddress == 0)
+        ErrorString("Cannot resolve connection tester address, set the address to something accessible to you.");
+    m_ConnectionTester->Start(mode, m_TesterAddress);
+    m_TesterStatus = m_ConnectionTester->GetStatus();
+    return m_TesterStatus;
+}
+
+int NetworkManager::TestConnection()
+{
+    return m_ConnectionTester ? m_ConnectionTester->Update() : m_TesterStatus;
 }
 
 bool NetworkManager::InitializeServer(int connections, uint16_t port, const char* bindAddress)
@@ -405,10 +460,16 @@ void NetworkManager::NetworkUpdate()
     m_Packet.reset();
     if (m_PacketQueueActive)
         m_Packet = m_Peer->Receive();
+    if (m_ConnectionTester)
+        m_TesterStatus = TestConnection();
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
     while (m_Packet)
     {
         const std::vector<uint8_t>& data = m_Packet->data;
-        if (!data.empty())
+        // The master server's packets are the master-server interface's.
+        if (masterServer && !data.empty() && m_Packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->ProcessPacket(*m_Packet);
+        else if (!data.empty())
         {
             uint8_t messageID = data[0];
             if (messageID == kNetTimestamp && data.size() > 9)
@@ -488,6 +549,13 @@ void NetworkManager::ProcessPacket(uint8_t messageID)
         SendNetworkMessageToAll(kOnFailedToConnect, messageID);
         return;
     case kNetNewIncomingConnection:
+        // The test server reached the session peer: the device is reachable.
+        if (m_ConnectionTester && sender == m_TesterAddress)
+        {
+            m_TesterStatus = 2;
+            m_ConnectionTester->Finish(2);
+            return;
+        }
         if (IsServer())
         {
             NetworkInfo(nullptr, "New connection established (%s)", senderText.c_str());
@@ -748,6 +816,12 @@ void NetworkManager::HandleServerInitialization()
 void NetworkManager::HandleDisconnection(uint8_t messageID)
 {
     const SystemAddress sender = m_Packet->systemAddress;
+    // Outside services closing: the master server or facilitator before a
+    // redirection, and the test server after connecting back.
+    if (IsServer() && (sender == m_PrevMasterServerAddress || sender == m_PrevFacilitatorAddress))
+        return;
+    if (sender == m_TesterAddress)
+        return;
     if (m_UseProxy && sender == m_ProxyAddress)
     {
         NetworkLog(nullptr, "Lost connection to proxy server at %s", sender.ToString().c_str());

@@ -39,6 +39,7 @@
 namespace Mirel
 {
 
+class ConnectionTester;
 class GameObject;
 class NetworkView;
 
@@ -129,6 +130,29 @@ class NetworkManager : public GlobalGameManager
     int ConnectToHost(const std::string& host, uint16_t port, const std::string& password);
     void SetUseProxy(bool use, const SystemAddress& proxy, const std::string& password);
     void SetIncomingPassword(const std::string& password);
+
+    // Outside services: the master server (MasterServerInterface.h), the NAT
+    // facilitator and the connection tester (ConnectionTester.h). Their
+    // addresses are settings, unresolved (empty) until set: no host name is
+    // built in, so resolving an unset one only reports it.
+    int GetPlayerLimit() const { return m_PlayerLimit; }
+    bool IsPasswordProtected() const { return m_Peer->HasIncomingPassword(); }
+    // No punch-through is ever started here.
+    bool GetUseNat() const { return false; }
+    SystemAddress GetFacilitatorAddress(bool resolve);
+    void SetFacilitatorAddress(const SystemAddress& address);
+    SystemAddress GetPrevMasterServerAddress() const { return m_PrevMasterServerAddress; }
+    void SetPrevMasterServerAddress(const SystemAddress& address) { m_PrevMasterServerAddress = address; }
+    SystemAddress GetTesterAddress() const { return m_TesterAddress; }
+    void SetTesterAddress(const SystemAddress& address) { m_TesterAddress = address; }
+    // Starts a connection test against the tester address (1 NAT type, 2
+    // public address: the session must be running); answers the status so
+    // far.
+    int StartConnectionTest(int mode);
+    // The tester's poll, once per frame while there is a tester.
+    int TestConnection();
+    int GetTesterStatus() const { return m_TesterStatus; }
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
 
     // The dispatcher for one received packet (m_Packet) by its message ID.
     void ProcessPacket(uint8_t messageID);
@@ -278,6 +302,15 @@ private:
     uint32_t m_LevelPrefix;
     AssetToPrefab m_AssetToPrefab;
     std::map<int, GUID> m_PrefabToAsset;
+
+    // Outside services (see above).
+    SystemAddress m_FacilitatorAddress = SystemAddress(0, 50005);
+    SystemAddress m_PrevMasterServerAddress;
+    SystemAddress m_PrevFacilitatorAddress;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int m_TesterStatus = -1;
+    SystemAddress m_TesterAddress = SystemAddress(0, 10737);
+    void ResetOutsideServices();
 };
 
 NetworkManager* GetNetworkManagerPtr();

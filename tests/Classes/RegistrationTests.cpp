@@ -35,7 +35,7 @@ TEST(StartupRegistration, ClassesRegisterInOrderUnderTheBound)
     for (size_t i = 0; i < count; ++i)
         actual.push_back(registrations[i].classID);
     EXPECT_EQ(actual, expected) << "every registered class is one of the engine's, in the engine's order";
-    EXPECT_EQ(count, 73u) << "the classes built so far";
+    EXPECT_EQ(count, 74u) << "the classes built so far";
 
     RegisterAllClasses();
     EXPECT_EQ(Object::GetMaxClassID(), 200u);

@@ -47,10 +47,16 @@ build_data_with_scripts() { # databuilder descriptions-folder managed-folder
 # Two headless players of one network session on 127.0.0.1: a server at a
 # free port, then a client that joins it; both must end by themselves with
 # status 0 (generous bounds: on a loaded machine start-up alone takes
-# seconds). Output in $work/server-out, server-err, client-out, client-err.
+# seconds). Options after the player go to the server; the client joins the
+# server's port unless the array join_options says how it joins, and once
+# the server has printed the line join_after when that is set; the array
+# join_extra adds options to the client's. Output in
+# $work/server-out, server-err, client-out, client-err.
 # Counted as three checks.
-serve_and_join() { # vexil
-    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" \
+serve_and_join() { # vexil [server options...]
+    local vexil="$1"
+    shift
+    timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" "$@" \
         >"$work/server-out" 2>"$work/server-err" </dev/null &
     local server=$!
     for _ in $(seq 1200); do
@@ -60,9 +66,18 @@ serve_and_join() { # vexil
     done
     [ -s "$work/port" ]
     check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
+    if [ -n "${join_after:-}" ]; then
+        for _ in $(seq 1200); do
+            grep -qFx "$join_after" "$work/server-out" && break
+            kill -0 "$server" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
     local port status
     port="$(cat "$work/port" 2>/dev/null)"
-    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-connect "${port:-1}" \
+    local join=(--network-connect "${port:-1}")
+    [ -n "${join_options+set}" ] && join=("${join_options[@]}")
+    timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 "${join[@]}" ${join_extra[@]+"${join_extra[@]}"} \
         >"$work/client-out" 2>"$work/client-err" </dev/null
     status=$?
     check client-status "$status" "client exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
@@ -76,39 +91,49 @@ serve_and_join() { # vexil
 # tells its port on its first output line, its summary on its last. Sets
 # $port (the server's) and $summary (the proxy's). Counted as five checks.
 serve_and_join_through_proxy() { # vexil proxy
-    mkfifo "$work/proxy-in" "$work/proxy-out"
-    "$2" <"$work/proxy-in" >"$work/proxy-out" 2>&1 &
-    local proxy_pid=$!
-    exec 3>"$work/proxy-in" 4<"$work/proxy-out"
-    local line="" proxy_port status
-    read -r -t 60 line <&4
-    proxy_port="${line#port }"
-    [ -n "$proxy_port" ] && [ "$proxy_port" != "$line" ]
-    check proxy-port $? "no port from the proxy: $line"
-
-    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" \
-        --network-proxy "${proxy_port:-1}" >"$work/server-out" 2>"$work/server-err" </dev/null &
-    local server=$!
-    for _ in $(seq 1200); do
-        [ -s "$work/port" ] && break
-        kill -0 "$server" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -s "$work/port" ]
-    check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
+    start_service proxy "$2"
+    local join_extra=(--network-proxy "${proxy_port:-1}")
+    serve_and_join "$1" --network-proxy "${proxy_port:-1}"
+    stop_service proxy
     port="$(cat "$work/port" 2>/dev/null)"
+    summary="$proxy_summary"
+}
 
-    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-connect "${port:-1}" \
-        --network-proxy "${proxy_port:-1}" >"$work/client-out" 2>"$work/client-err" </dev/null
-    status=$?
-    check client-status "$status" "client exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
-    wait "$server"
-    status=$?
-    check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
-    exec 3>&-
-    summary=""
-    read -r -t 60 summary <&4
-    exec 4<&-
-    wait "$proxy_pid"
-    check proxy-status $? "the proxy failed: $summary"
+# A server program of the tests (the fake proxy, our master server, our
+# connection-test server) that prints "port N" first and serves while its
+# standard input is open: started in the background with its input a pipe
+# this script holds. Sets <name>_port (empty when none came) and
+# <name>_pid; counted as one check.
+start_service() { # name program [arguments...]
+    local name="$1" fd
+    shift
+    mkfifo "$work/$name-in" "$work/$name-out"
+    "$@" <"$work/$name-in" >"$work/$name-out" 2>&1 &
+    printf -v "${name}_pid" '%s' "$!"
+    exec {fd}>"$work/$name-in"
+    printf -v "${name}_in" '%s' "$fd"
+    exec {fd}<"$work/$name-out"
+    printf -v "${name}_out" '%s' "$fd"
+    local line=""
+    read -r -t 60 line <&"$fd"
+    local port="${line#port }"
+    [ -n "$port" ] && [ "$port" != "$line" ] || port=""
+    printf -v "${name}_port" '%s' "$port"
+    [ -n "$port" ]
+    check "$name-port" $? "no port from $name: $line"
+}
+
+# Ends a service started by start_service: its input closes, its last line
+# (what it did) goes to <name>_summary. A service holds the input pipes of
+# those started before it: stop them in the reverse order. Counted as one
+# check.
+stop_service() { # name
+    local name="$1" in out pid summary=""
+    in="${name}_in" out="${name}_out" pid="${name}_pid"
+    eval "exec ${!in}>&-"
+    read -r -t 60 summary <&"${!out}"
+    eval "exec ${!out}<&-"
+    printf -v "${name}_summary" '%s' "$summary"
+    wait "${!pid}"
+    check "$name-status" $? "$name failed: $summary"
 }
