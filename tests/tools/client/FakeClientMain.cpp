@@ -55,8 +55,8 @@ int main(int argc, char** argv)
         }
         else if (data[0] == 129 && data.size() >= 13)
         {
-            const int player = int(uint32_t(data[9]) << 24 | uint32_t(data[10]) << 16 | uint32_t(data[11]) << 8 |
-                                   uint32_t(data[12]));
+            const int player =
+                int(uint32_t(data[9]) << 24 | uint32_t(data[10]) << 16 | uint32_t(data[11]) << 8 | uint32_t(data[12]));
             std::printf("kit client player %d\n", player);
             std::fflush(stdout);
             BitStream call;
