@@ -4,9 +4,7 @@
 // nat-requests N"). "--nat-type N" (0 to 255) sets the NAT type it reports.
 
 #include "tools/connectiontestserver/ConnectionTestServer.h"
-
-#include <poll.h>
-#include <unistd.h>
+#include "tools/support/ServeUntilInputEnds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,24 +30,8 @@ int main(int argc, char** argv)
         return 2;
     }
     Mirel::ConnectionTestServer server{uint8_t(natType)};
-    if (!server.Start())
-    {
-        std::fprintf(stderr, "connection test server: cannot open a port on 127.0.0.1\n");
+    if (!Mirel::ServeUntilInputEnds(server, "connection test server"))
         return 1;
-    }
-    std::printf("port %d\n", int(server.Port()));
-    std::fflush(stdout);
-    for (;;)
-    {
-        server.Pump(10);
-        pollfd input = {STDIN_FILENO, POLLIN, 0};
-        if (poll(&input, 1, 0) > 0)
-        {
-            char buffer[256];
-            if (read(STDIN_FILENO, buffer, sizeof(buffer)) <= 0)
-                break;
-        }
-    }
     const Mirel::ConnectionTestServer::Counts& counts = server.GetCounts();
     std::printf("tester requests %d connected-back %d nat-requests %d\n", counts.requests, counts.connectedBack,
                 counts.natRequests);

@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "benchmarks/support/BareGUIDraw.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "benchmarks/support/ScriptBenchmarkEngine.h"
 #include "tests/support/BuiltinResourcesForTest.h"
@@ -93,19 +94,7 @@ public:
             const float y0 = std::floor(r.y + (r.height - 12.0f) * 0.5f + 0.5f);
             std::vector<GUIVertex> glyphQuads;
             std::vector<uint16_t> glyphIndices;
-            for (size_t c = 0; c < text.size(); ++c)
-            {
-                const float x = x0 + 8.0f * float(c) + 1.0f;
-                const float u = float(unsigned(text[c]) - 32) / 128.0f;
-                const uint16_t b = uint16_t(glyphQuads.size());
-                const ColorRGBA32 white(255, 255, 255, 255);
-                glyphQuads.push_back({Vector3f(x, y0 + 2, 0), white, u, 1});
-                glyphQuads.push_back({Vector3f(x + 6, y0 + 2, 0), white, u + 1.0f / 128.0f, 1});
-                glyphQuads.push_back({Vector3f(x + 6, y0 + 10, 0), white, u + 1.0f / 128.0f, 0});
-                glyphQuads.push_back({Vector3f(x, y0 + 10, 0), white, u, 0});
-                for (uint16_t k : {1, 2, 0, 2, 3, 0})
-                    glyphIndices.push_back(uint16_t(b + k));
-            }
+            MirelBench::AppendBareGlyphs(text, x0, y0, glyphQuads, glyphIndices);
             m_Glyphs.push_back(glyphQuads);
             m_GlyphIndices.push_back(glyphIndices);
         }
@@ -115,43 +104,16 @@ public:
 
     void Frame() const
     {
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0, kWidth, kHeight, 0, -1, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_TEXTURE_2D);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
+        MirelBench::BeginBareGUIFrame(kWidth, kHeight);
         for (size_t i = 0; i < m_Quads.size(); ++i)
         {
-            Draw(m_Textures[0], m_Quads[i], m_QuadIndices[i]);
-            Draw(m_Textures[1], m_Glyphs[i], m_GlyphIndices[i]);
+            MirelBench::DrawBareGUIRun(m_Textures[0], m_Quads[i], m_QuadIndices[i]);
+            MirelBench::DrawBareGUIRun(m_Textures[1], m_Glyphs[i], m_GlyphIndices[i]);
         }
         glFinish();
     }
 
 private:
-    static void Draw(GLuint texture, const std::vector<GUIVertex>& vertices, const std::vector<uint16_t>& indices)
-    {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glVertexPointer(3, GL_FLOAT, sizeof(GUIVertex), &vertices[0].position);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GUIVertex), &vertices[0].color);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(GUIVertex), &vertices[0].u);
-        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
-    }
-
     GLuint m_Textures[2] = {};
     std::vector<std::vector<GUIVertex>> m_Quads, m_Glyphs;
     std::vector<std::vector<uint16_t>> m_QuadIndices, m_GlyphIndices;

@@ -40,8 +40,29 @@ build_and_screenshot() { # vexil databuilder description-files...
 build_data_with_scripts() { # databuilder descriptions-folder managed-folder
     "$1" "$work/Data" "$2"/*.json >"$work/build-out" 2>&1
     check build-data $? "$(cat "$work/build-out")"
+    copy_test_assemblies "$3"
+}
+
+copy_test_assemblies() { # managed-folder
     mkdir -p "$work/Data/Managed"
-    cp "$3/MirelEngine.dll" "$3/MirelScript.Lang.dll" "$3/MirelTestBehaviours.dll" "$work/Data/Managed/"
+    cp "$1/MirelEngine.dll" "$1/MirelScript.Lang.dll" "$1/MirelTestBehaviours.dll" "$work/Data/Managed/"
+}
+
+# Builds a GUI test's data folder into $work/Data: every description of a
+# folder, with the GUI test data's font and the engine's built-in shaders as
+# the built-in resources, and the test assemblies. Options after the
+# managed folder go to the builder. Counted as two checks.
+build_gui_data() { # databuilder descriptions-folder font-resources builtin-shaders managed-folder [builder options...]
+    python3 - "$3" "$4" "$work/defaultResources.json" <<'MERGE'
+import json, sys
+merged = json.load(open(sys.argv[1]))
+merged["objects"] += json.load(open(sys.argv[2]))["objects"]
+json.dump(merged, open(sys.argv[3], "w"))
+MERGE
+    check merge-resources $? "the built-in resource descriptions could not be merged"
+    "$1" "${@:6}" "$work/Data" "$2"/*.json "$work/defaultResources.json" >"$work/build-out" 2>&1
+    check build-data $? "$(cat "$work/build-out")"
+    copy_test_assemblies "$5"
 }
 
 # Two headless players of one network session on 127.0.0.1: a server at a

@@ -16,19 +16,7 @@ builtin_shaders="$6"
 managed="$7"
 . "$(dirname "$0")/checks.sh"
 
-python3 - "$font_resources" "$builtin_shaders" "$work/defaultResources.json" <<'MERGE'
-import json, sys
-merged = json.load(open(sys.argv[1]))
-merged["objects"] += json.load(open(sys.argv[2]))["objects"]
-json.dump(merged, open(sys.argv[3], "w"))
-MERGE
-check merge-resources $? "the built-in resource descriptions could not be merged"
-
-"$databuilder" --managed "$managed" --game-skin "$work/Data" "$descriptions"/*.json "$work/defaultResources.json" \
-    >"$work/build-out" 2>&1
-check build-data $? "$(cat "$work/build-out")"
-mkdir -p "$work/Data/Managed"
-cp "$managed/MirelEngine.dll" "$managed/MirelScript.Lang.dll" "$managed/MirelTestBehaviours.dll" "$work/Data/Managed/"
+build_gui_data "$databuilder" "$descriptions" "$font_resources" "$builtin_shaders" "$managed" --managed "$managed" --game-skin
 
 # Taps in view points from the top left: on the button (0, 44, 120, 40),
 # then beside it.

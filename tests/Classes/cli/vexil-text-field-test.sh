@@ -18,16 +18,7 @@ builtin_shaders="$6"
 managed="$7"
 . "$(dirname "$0")/checks.sh"
 
-python3 - "$font_resources" "$builtin_shaders" "$work/defaultResources.json" <<'MERGE'
-import json, sys
-merged = json.load(open(sys.argv[1]))
-merged["objects"] += json.load(open(sys.argv[2]))["objects"]
-json.dump(merged, open(sys.argv[3], "w"))
-MERGE
-check merge-resources $? "the built-in resource descriptions could not be merged"
-build_data_with_scripts "$databuilder" "$descriptions" "$managed"
-"$databuilder" "$work/Data" "$work/defaultResources.json" >"$work/build-out" 2>&1
-check build-resources $? "$(cat "$work/build-out")"
+build_gui_data "$databuilder" "$descriptions" "$font_resources" "$builtin_shaders" "$managed"
 
 cat >"$work/replay.txt" <<'REPLAY'
 # a tap in the field (view points, origin top left), then the keyboard
