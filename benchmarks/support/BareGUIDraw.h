@@ -70,4 +70,50 @@ inline void AppendBareGlyphs(const std::string& text, float x0, float y0, std::v
     }
 }
 
+// The two textures of the bare draws: an 8 x 8 grey background and a
+// 128 x 16 strip of opaque glyphs.
+class BareGUITextures
+{
+public:
+    BareGUITextures()
+    {
+        std::vector<uint8_t> background(8 * 8 * 4, 200);
+        glGenTextures(2, m_Ids);
+        glBindTexture(GL_TEXTURE_2D, m_Ids[0]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        std::vector<uint8_t> glyphs(128 * 16, 255);
+        glBindTexture(GL_TEXTURE_2D, m_Ids[1]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, glyphs.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ~BareGUITextures() { glDeleteTextures(2, m_Ids); }
+    BareGUITextures(const BareGUITextures&) = delete;
+    BareGUITextures& operator=(const BareGUITextures&) = delete;
+
+    GLuint operator[](size_t index) const { return m_Ids[index]; }
+
+private:
+    GLuint m_Ids[2] = {};
+};
+
+// A bordered box's nine cells over the whole background texture, in GUI
+// pixels (y down).
+inline void WriteBareNineCellBox(const Mirel::Rectf& r, int border, std::vector<Mirel::GUIVertex>& vertices,
+                                 std::vector<uint16_t>& indices)
+{
+    const float b = float(border), uBorder = float(border) / 8.0f;
+    const float columns[4] = {r.x, r.x + b, r.x + r.width - b, r.x + r.width};
+    const float rows[4] = {r.y + r.height, r.y + r.height - b, r.y + b, r.y};
+    const float us[4] = {0, uBorder, 1 - uBorder, 1};
+    const float vs[4] = {0, uBorder, 1 - uBorder, 1};
+    vertices.resize(16);
+    indices.resize(54);
+    Mirel::WriteNineCellGrid(vertices.data(), indices.data(), columns, rows, us, vs,
+                             Mirel::ColorRGBA32(255, 255, 255, 255));
+}
+
 } // namespace MirelBench

@@ -63,29 +63,12 @@ class BareControls
 public:
     BareControls()
     {
-        std::vector<uint8_t> background(8 * 8 * 4, 200);
-        glGenTextures(2, m_Textures);
-        glBindTexture(GL_TEXTURE_2D, m_Textures[0]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        std::vector<uint8_t> glyphs(128 * 16, 255);
-        glBindTexture(GL_TEXTURE_2D, m_Textures[1]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, glyphs.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
         for (int i = 0; i < kColumns * kRows; ++i)
         {
             const Rectf r = ControlRect(i);
-            const float border = float(kBorder), uBorder = float(kBorder) / 8.0f;
-            const float columns[4] = {r.x, r.x + border, r.x + r.width - border, r.x + r.width};
-            const float rows[4] = {r.y + r.height, r.y + r.height - border, r.y + border, r.y};
-            const float us[4] = {0, uBorder, 1 - uBorder, 1};
-            const float vs[4] = {0, uBorder, 1 - uBorder, 1};
-            std::vector<GUIVertex> vertices(16);
-            std::vector<uint16_t> indices(54);
-            WriteNineCellGrid(vertices.data(), indices.data(), columns, rows, us, vs, ColorRGBA32(255, 255, 255, 255));
+            std::vector<GUIVertex> vertices;
+            std::vector<uint16_t> indices;
+            MirelBench::WriteBareNineCellBox(r, kBorder, vertices, indices);
             m_Quads.push_back(vertices);
             m_QuadIndices.push_back(indices);
             const std::string text = "B" + std::to_string(i);
@@ -100,8 +83,6 @@ public:
         }
     }
 
-    ~BareControls() { glDeleteTextures(2, m_Textures); }
-
     void Frame() const
     {
         MirelBench::BeginBareGUIFrame(kWidth, kHeight);
@@ -114,7 +95,7 @@ public:
     }
 
 private:
-    GLuint m_Textures[2] = {};
+    MirelBench::BareGUITextures m_Textures;
     std::vector<std::vector<GUIVertex>> m_Quads, m_Glyphs;
     std::vector<std::vector<uint16_t>> m_QuadIndices, m_GlyphIndices;
 };

@@ -138,18 +138,6 @@ class BareFrame
 public:
     BareFrame()
     {
-        std::vector<uint8_t> background(8 * 8 * 4, 200);
-        glGenTextures(2, m_Textures);
-        glBindTexture(GL_TEXTURE_2D, m_Textures[0]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        std::vector<uint8_t> glyphs(128 * 16, 255);
-        glBindTexture(GL_TEXTURE_2D, m_Textures[1]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, glyphs.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
         for (int row = 0; row < kVisibleRows; ++row)
         {
             const float y = float(row) * kRowHeight;
@@ -163,8 +151,6 @@ public:
         Text(Rectf(130, 110, 220, 30), "A window");
         Box(Rectf(130, 150, 220, 30), "Close");
     }
-
-    ~BareFrame() { glDeleteTextures(2, m_Textures); }
 
     void Frame() const
     {
@@ -225,7 +211,7 @@ private:
         m_Runs.push_back(run);
     }
 
-    GLuint m_Textures[2] = {};
+    MirelBench::BareGUITextures m_Textures;
     std::vector<Run> m_Runs;
 };
 
