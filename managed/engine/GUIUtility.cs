@@ -284,11 +284,18 @@ namespace MirelEngine
             }
         }
 
-        // Scroll views that bring the focused control into view arrive with
-        // them; until then the focus only moves.
+        // Moves the focus on and scrolls the view that held the focused
+        // control so that the newly focused one shows.
         public static void MoveKeyboardFocus(bool forward)
         {
-            MoveFocus(keyboardControl, forward, true);
+            int old = keyboardControl;
+            MoveFocus(old, forward, true);
+            if (keyboardControl == old)
+                return;
+            ScrollAreaState view = s_FocusScrollView as ScrollAreaState;
+            object rectangle = s_FocusRects[keyboardControl];
+            if (view != null && rectangle != null)
+                view.ScrollTo((Rect)rectangle);
         }
 
         internal static void HandleTabKey()

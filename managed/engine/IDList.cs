@@ -48,6 +48,10 @@ namespace MirelEngine
             }
             if (!position.Equals(GUIUtility.s_DummyRect))
             {
+                // The view that holds the focused control is the one that
+                // scrolls when the focus moves on.
+                if (id == GUIUtility.keyboardControl)
+                    GUIUtility.s_FocusScrollView = GUI.GetTopScrollView();
                 GUIUtility.s_FocusRects[id] = position;
             }
             return id;

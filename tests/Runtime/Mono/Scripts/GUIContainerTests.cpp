@@ -100,6 +100,23 @@ TEST_F(GUIContainerTest, ScrollToScrollsByExactlyTheOverhang)
     EXPECT_EQ(Repaint(), (Events{"Layout 0 40", "Repaint 0 40"})) << "up to the top 40";
 }
 
+TEST_F(GUIContainerTest, MovingTheKeyboardFocusScrollsTheNewlyFocusedControlIntoItsView)
+{
+    // Rows 100 apart, 30 high, in a view of which 185 of the height shows
+    // (as in the ScrollTo case): the fourth row's bottom at 330 shows once
+    // the view scrolls by 145.
+    Probe("GUIScrollViewProbe", "focus");
+    SetScroll(0, 0);
+    Repaint();
+    InputEvent key;
+    key.type = InputEvent::kKeyDown;
+    key.keyCode = 'x';
+    m_GUI.QueueEvent(key);
+    m_GUI.ProcessInputEvents();
+    EXPECT_EQ(Drain(), (Events{"Layout 0 0", "focus on row 3", "KeyDown 0 0"}));
+    EXPECT_EQ(Repaint(), (Events{"Layout 0 145", "Repaint 0 145"}));
+}
+
 TEST_F(GUIContainerTest, AGroupMovesItsControlsAndClipsThem)
 {
     Probe("GUIGroupProbe", "button");
