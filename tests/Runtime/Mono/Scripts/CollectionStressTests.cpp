@@ -53,13 +53,17 @@ protected:
         return boxed ? *static_cast<int*>(mono_object_unbox(boxed)) : -1;
     }
 
-    // Frames of a script component whose Update runs the rounds; the last
+    // Frames of a script component whose Update runs the rounds, at least
+    // `frames` of them and more (up to ten times as many) until the collector
+    // has run `collections` times on its own: how often it runs depends on how
+    // large the heap already is, which tests run earlier change. The last
     // frame's delayed destructions run before the test ends.
-    void RunStressFrames(int frames)
+    void RunStressFrames(int frames, int collections)
     {
+        const int before = Collections();
         GameObject* host = NewGameObject("stress host");
         AddScript(*host, Script("CollectionStress"));
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < frames || (Collections() - before < collections && i < frames * 10); ++i)
             Frame();
         DestroyGameObject(host);
         Frame();
@@ -69,7 +73,7 @@ protected:
 TEST_F(CollectionStressTest, ScriptsCreatingWrappersSurviveAutomaticCollections)
 {
     const int before = Collections();
-    RunStressFrames(150);
+    RunStressFrames(150, 20);
     EXPECT_GE(Collections() - before, 20) << "the rounds make the collector run many times on its own";
     EXPECT_EQ(0, StaticInt("Failures")) << FirstFailure();
 }
@@ -99,7 +103,7 @@ TEST_F(CollectionStressTest, CollectionsStartedFromAnAttachedNativeThread)
             mono_thread_detach(thread);
         });
     const int before = Collections();
-    RunStressFrames(60);
+    RunStressFrames(60, 10);
     stop = true;
     other.join();
     EXPECT_GT(threadRounds.load(), 8) << "the other thread collected while the scripts ran";
