@@ -66,7 +66,12 @@ stage "layer check"
 python3 tools/check-layers.py
 
 stage "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BENCHMARKS=ON >/dev/null
+# Line tables and function names only (-g1): failures and stack traces still
+# name files and lines, and the code is the same as with -g (debug
+# information never changes it), but each compile takes a sixth less.
+normal_flags="-O2 -g1 -DNDEBUG"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BENCHMARKS=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$normal_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$normal_flags" >/dev/null
 cmake --build build -j "$jobs"
 
 stage "tests"
@@ -76,9 +81,10 @@ check_checkout_clean "normal build"
 # One tree serves the sanitizer tests and the fuzz targets: clang, address
 # and undefined-behaviour sanitizers, the fuzzer's coverage instrumentation,
 # optimised a little so that the player runs and the fuzzing are not slowed
-# tenfold.
+# tenfold. Line tables are all the sanitizers' reports need, and they compile
+# a little faster than full debug information.
 stage "sanitizer build (address, undefined; fuzz targets)"
-sanitize_flags="-g -O1"
+sanitize_flags="-gline-tables-only -O1"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="$sanitize_flags" -DCMAKE_CXX_FLAGS_DEBUG="$sanitize_flags" \
     -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON >/dev/null
@@ -98,7 +104,11 @@ stage "fuzz targets"
 MIREL_FUZZ_BUILD=build-sanitize bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-20}"
 
 stage "lower layers without the managed runtime, under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF >/dev/null
+# Line tables only: the race reports need no more, and they compile faster.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF >/dev/null
+# Every library, so that the lower layers keep building without the managed
+# runtime, and the threaded tests.
 cmake --build build-tsan -j "$jobs" --target mirel_libraries mirel_threaded_tests
 # Every test labelled threaded in the normal build must be in this one.
 threaded_count() {
