@@ -65,13 +65,13 @@ struct OwnedState
         packer.Serialize(rotation, 1e-4f);
         packer.Serialize(scale, 1e-5f);
     }
-    // Three states: only the second enabled, at full weight.
+    // Three states: only the last enabled, at full weight.
     static void SerializeDial(StatePacker& packer)
     {
         for (int state = 0; state < 3; ++state)
         {
-            bool enabled = state == 1;
-            float weight = state == 1 ? 1.0f : 0.0f, time = 0.25f;
+            bool enabled = state == 2;
+            float weight = state == 2 ? 1.0f : 0.0f, time = 0.25f;
             packer.Serialize(enabled);
             packer.Serialize(weight, 0.01f);
             packer.Serialize(time, 0.01f);
