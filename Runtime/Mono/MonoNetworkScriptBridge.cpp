@@ -10,6 +10,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/RPCArguments.h"
 #include "Runtime/Network/StatePacker.h"
+#include "Runtime/Utilities/BlockAllocator.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -158,8 +159,11 @@ bool UnpackAndInvoke(MonoBehaviour& behaviour, MonoMethod* method, BitStream& pa
     void* iterator = nullptr;
     while (MonoType* type = signature ? mono_signature_get_params(signature, &iterator) : nullptr)
         kinds.push_back(KindOf(type));
+    // The values live in blocks freed when the invocation is over; strings
+    // and arrays become managed objects.
+    BlockAllocator valueBlocks(RPCArguments::kValueBlockSize);
     std::vector<RPCArgument> values;
-    if (!RPCArguments::Unpack(parameters, kinds, info, values))
+    if (!RPCArguments::Unpack(parameters, kinds, info, valueBlocks, values))
     {
         ReportRPCError(Format("Failed to invoke arriving RPC method because the parameters didn't match the function "
                               "declaration. '%s' of '%s'.",
@@ -175,43 +179,25 @@ bool UnpackAndInvoke(MonoBehaviour& behaviour, MonoMethod* method, BitStream& pa
     std::vector<void*> arguments(values.size(), nullptr);
     for (size_t i = 0; i < values.size(); ++i)
     {
-        RPCArgument& value = values[i];
+        const RPCArgument& value = values[i];
         switch (value.kind)
         {
-        case kRPCParameterBool:
-            arguments[i] = &value.boolean;
-            break;
-        case kRPCParameterInt:
-        case kRPCParameterPlayer:
-            arguments[i] = &value.integer;
-            break;
-        case kRPCParameterFloat:
-            arguments[i] = &value.real;
-            break;
         case kRPCParameterString:
-            arguments[i] = value.isNull ? nullptr : mono_string_new_len(domain, value.text.data(), value.text.size());
-            break;
-        case kRPCParameterViewID:
-            arguments[i] = &value.viewID;
-            break;
-        case kRPCParameterVector3:
-            arguments[i] = &value.vector;
-            break;
-        case kRPCParameterQuaternion:
-            arguments[i] = &value.rotation;
-            break;
-        case kRPCParameterMessageInfo:
-            arguments[i] = &value.info;
+            arguments[i] = value.IsNull() ? nullptr
+                                          : mono_string_new_len(domain, static_cast<const char*>(value.value),
+                                                                unsigned(value.size));
             break;
         case kRPCParameterByteArray:
         {
-            MonoArray* array = mono_array_new(domain, common.byte, value.bytes.size());
-            if (!value.bytes.empty())
-                std::memcpy(mono_array_addr_with_size(array, 1, 0), value.bytes.data(), value.bytes.size());
+            MonoArray* array = mono_array_new(domain, common.byte, value.size);
+            if (value.size > 0)
+                std::memcpy(mono_array_addr_with_size(array, 1, 0), value.value, value.size);
             arguments[i] = array;
             break;
         }
-        case kRPCParameterUnsupported:
+        default:
+            // Value types go by their address in the blocks.
+            arguments[i] = value.value;
             break;
         }
     }

@@ -4,14 +4,37 @@
 #include "Platform/net/StringCompressor.h"
 #include "Runtime/Network/StatePacker.h"
 
+#include <cstring>
+#include <new>
+#include <string>
+
 namespace Mirel
 {
 
 namespace
 {
+// A value of the type, zeroed, in the invocation's blocks.
+template <class T>
+T* NewValue(BlockAllocator& values, RPCArgument& argument)
+{
+    argument.size = sizeof(T);
+    T* value = new (values.Allocate(sizeof(T), alignof(T))) T();
+    argument.value = value;
+    return value;
+}
+
+// Bytes in the invocation's blocks; never null, even for none.
+uint8_t* NewBytes(BlockAllocator& values, RPCArgument& argument, size_t size)
+{
+    argument.size = size;
+    uint8_t* bytes = static_cast<uint8_t*>(values.Allocate(size > 0 ? size : 1, 1));
+    argument.value = bytes;
+    return bytes;
+}
+
 // Reads a string: false for one over the limit (it does not match); one
 // whose coding breaks off arrives as null.
-bool ReadString(BitStream& stream, RPCArgument& argument)
+bool ReadString(BitStream& stream, BlockAllocator& values, RPCArgument& argument)
 {
     const size_t start = stream.GetReadOffset();
     uint16_t count = 0;
@@ -20,17 +43,18 @@ bool ReadString(BitStream& stream, RPCArgument& argument)
     if (count > RPCArguments::kMaxStringBytes)
         return false;
     stream.SetReadOffset(start);
-    if (!StringCompressor::DecodeString(stream, argument.text, RPCArguments::kMaxStringBytes))
-    {
-        argument.isNull = true;
-        argument.text.clear();
-    }
+    std::string text;
+    if (!StringCompressor::DecodeString(stream, text, RPCArguments::kMaxStringBytes))
+        return true;
+    uint8_t* bytes = NewBytes(values, argument, text.size());
+    if (!text.empty())
+        std::memcpy(bytes, text.data(), text.size());
     return true;
 }
 } // namespace
 
 bool RPCArguments::Unpack(BitStream& stream, const std::vector<RPCParameterKind>& kinds, const NetworkMessageInfo& info,
-                          std::vector<RPCArgument>& arguments)
+                          BlockAllocator& values, std::vector<RPCArgument>& arguments)
 {
     arguments.assign(kinds.size(), RPCArgument());
     StatePacker packer(stream, true);
@@ -43,29 +67,37 @@ bool RPCArguments::Unpack(BitStream& stream, const std::vector<RPCParameterKind>
         switch (kinds[i])
         {
         case kRPCParameterBool:
-            packer.Serialize(argument.boolean);
+            packer.Serialize(*NewValue<bool>(values, argument));
             break;
         case kRPCParameterInt:
         case kRPCParameterPlayer:
-            packer.Serialize(argument.integer);
+            packer.Serialize(*NewValue<int32_t>(values, argument));
             break;
         case kRPCParameterFloat:
-            packer.Serialize(argument.real, 0.0f);
+            packer.Serialize(*NewValue<float>(values, argument), 0.0f);
             break;
         case kRPCParameterString:
-            readsOK = ReadString(stream, argument) && readsOK;
+            readsOK = ReadString(stream, values, argument) && readsOK;
             break;
         case kRPCParameterViewID:
-            packer.Serialize(argument.viewID);
+            packer.Serialize(*NewValue<NetworkViewID>(values, argument));
             break;
         case kRPCParameterVector3:
-            packer.Serialize(argument.vector, 0.0f);
+        {
+            Vector3f* vector = NewValue<Vector3f>(values, argument);
+            *vector = Vector3f(0, 0, 0);
+            packer.Serialize(*vector, 0.0f);
             break;
+        }
         case kRPCParameterQuaternion:
-            packer.Serialize(argument.rotation, 0.0f);
+        {
+            Quaternionf* rotation = NewValue<Quaternionf>(values, argument);
+            *rotation = Quaternionf(0, 0, 0, 1);
+            packer.Serialize(*rotation, 0.0f);
             break;
+        }
         case kRPCParameterMessageInfo:
-            argument.info = info;
+            *NewValue<NetworkMessageInfo>(values, argument) = info;
             break;
         case kRPCParameterByteArray:
         {
@@ -78,9 +110,9 @@ bool RPCArguments::Unpack(BitStream& stream, const std::vector<RPCParameterKind>
                 readsOK = false;
                 break;
             }
-            argument.bytes.resize(size_t(length));
+            uint8_t* bytes = NewBytes(values, argument, size_t(length));
             if (length > 0)
-                packer.Serialize(argument.bytes.data(), length);
+                packer.Serialize(bytes, length);
             break;
         }
         case kRPCParameterUnsupported:

@@ -14,10 +14,10 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Utilities/BlockAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace Mirel
@@ -40,20 +40,25 @@ enum RPCParameterKind
     kRPCParameterUnsupported,
 };
 
+// One argument as read. Its value lies in the block allocator given to
+// Unpack, laid out as the managed runtime takes such a parameter: bool one
+// byte, int32 (also a player), float, NetworkViewID, Vector3f, Quaternionf
+// (x, y, z, w), NetworkMessageInfo; a string or an array holds its bytes
+// there (size of them), from which the caller makes the managed object. A
+// string that could not be decoded, and a value of an unsupported or unread
+// kind, have no value.
 struct RPCArgument
 {
     RPCParameterKind kind = kRPCParameterUnsupported;
-    bool boolean = false;
-    int32_t integer = 0;
-    float real = 0.0f;
-    // A string that could not be decoded arrives as null.
-    bool isNull = false;
-    std::string text;
-    NetworkViewID viewID;
-    Vector3f vector = Vector3f(0, 0, 0);
-    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
-    NetworkMessageInfo info;
-    std::vector<uint8_t> bytes;
+    void* value = nullptr;
+    size_t size = 0;
+
+    template <class T>
+    const T& As() const
+    {
+        return *static_cast<const T*>(value);
+    }
+    bool IsNull() const { return value == nullptr; }
 };
 
 class RPCArguments
@@ -62,14 +67,18 @@ public:
     // The longest string an RPC may carry, in bytes.
     static const size_t kMaxStringBytes = 4096;
 
+    // The block size of the allocator that holds one invocation's values.
+    static const int kValueBlockSize = 1024;
+
     // Reads one argument per kind from the stream (the remaining kinds are
-    // still read after an unsupported one). True when every kind was
-    // supported and every read succeeded. A string too long for
+    // still read after an unsupported one), its value in the allocator
+    // (which the caller frees once the call is over). True when every kind
+    // was supported and every read succeeded. A string too long for
     // kMaxStringBytes, or an array longer than the stream, fails the read
     // before anything of its size is allocated; a string whose coding is
     // otherwise broken arrives as null without failing.
     static bool Unpack(BitStream& stream, const std::vector<RPCParameterKind>& kinds, const NetworkMessageInfo& info,
-                       std::vector<RPCArgument>& arguments);
+                       BlockAllocator& values, std::vector<RPCArgument>& arguments);
 };
 
 } // namespace Mirel

@@ -38,8 +38,9 @@ std::vector<Mirel::RPCParameterKind> gKinds;
 void UnpackArguments(Mirel::GameObject&, const std::string&, Mirel::BitStream& parameters,
                      const Mirel::NetworkMessageInfo& info, Mirel::NetworkView*)
 {
+    Mirel::BlockAllocator values(Mirel::RPCArguments::kValueBlockSize);
     std::vector<Mirel::RPCArgument> arguments;
-    Mirel::RPCArguments::Unpack(parameters, gKinds, info, arguments);
+    Mirel::RPCArguments::Unpack(parameters, gKinds, info, values, arguments);
 }
 
 void WriteSeed(const std::string& folder, const char* name, uint8_t mode, const std::vector<uint8_t>& kinds,
@@ -153,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The arguments alone, from the first bit.
     BitStream stream(parameters, length);
+    BlockAllocator values(RPCArguments::kValueBlockSize);
     std::vector<RPCArgument> arguments;
-    RPCArguments::Unpack(stream, gKinds, NetworkMessageInfo(), arguments);
+    RPCArguments::Unpack(stream, gKinds, NetworkMessageInfo(), values, arguments);
     return 0;
 }

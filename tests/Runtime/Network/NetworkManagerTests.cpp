@@ -847,6 +847,23 @@ TEST_F(NetworkManagerTest, RemoveRPCsByPlayerViewAndGroupMask)
     }
 }
 
+TEST_F(NetworkManagerTest, APlayersBufferedCallsStopAtTheCapWhileOthersStillGoIn)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    for (int i = 0; i < NetworkManager::kMaxBufferedRPCsPerPlayer; ++i)
+        manager->AddRPCToBuffer("Flood", 1, NetworkViewID(), 0, Parameters(0));
+    LogCapture log;
+    manager->AddRPCToBuffer("Flood", 1, NetworkViewID(), 0, Parameters(0));
+    manager->AddRPCToBuffer("Other", 2, NetworkViewID(), 0, Parameters(0));
+    ASSERT_EQ(size_t(NetworkManager::kMaxBufferedRPCsPerPlayer) + 1, manager->GetRPCBuffer().size());
+    EXPECT_EQ("Other", manager->GetRPCBuffer().back().name);
+    EXPECT_EQ(1, log.Count("RPC 'Flood' of player 1 not buffered: the player already has 4096 buffered calls"));
+    // Once some are removed the player may buffer again.
+    manager->RemoveRPCs(1, NetworkViewID(), 0xFFFFFFFFu);
+    manager->AddRPCToBuffer("Again", 1, NetworkViewID(), 0, Parameters(0));
+    EXPECT_EQ("Again", manager->GetRPCBuffer().back().name);
+}
+
 TEST_F(NetworkManagerTest, AClientsRemoveCommandRemovesOnlyItsOwnCalls)
 {
     ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
