@@ -48,6 +48,25 @@ function(mirel_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# mirel_unity_build(target)
+# With MIREL_UNITY_TESTS, a test executable compiles its sources in batches,
+# each batch one translation unit: the test framework's headers and the
+# engine's are read once a batch rather than once a file, which takes most of
+# the compile time of a test folder. Names local to one test file (anonymous
+# namespaces, statics) therefore share a batch with those of its neighbours
+# and must differ from them; GCC's warning about a type of an anonymous
+# namespace used in a member of a named one means nothing inside one test
+# executable.
+function(mirel_unity_build target)
+  if(NOT MIREL_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MIREL_UNITY_BATCH_SIZE})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # mirel_add_test_dir(NAME DIR dir LIBS lib... [MANAGED] [THREADED] [LONG gtest-filter])
 # One GoogleTest executable per test folder. Native tests are discovered one
 # by one (each runs in its own process, labelled "native", and the sanitizer
@@ -72,6 +91,7 @@ function(mirel_add_test_dir name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${MIREL_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  mirel_unity_build(${name})
   if(ARG_MANAGED)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     add_test(NAME ${name} COMMAND ${name} --gtest_shuffle WORKING_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -75,7 +75,7 @@ enum PacketPriority
     kSystemPriority = 0,
     kHighPriority = 1,
     kMediumPriority = 2,
-    kLowPriority = 3,
+    kLowPacketPriority = 3,
 };
 
 // 2 and 3 travel reliably and in order on the kit's data channel; 0 and 1

@@ -11,15 +11,15 @@ using namespace Mirel;
 namespace
 {
 
-std::vector<int>& Pauses()
+std::vector<int>& WebViewPauses()
 {
     static std::vector<int> pauses;
     return pauses;
 }
 
-void RecordPause(int state)
+void RecordWebViewPause(int state)
 {
-    Pauses().push_back(state);
+    WebViewPauses().push_back(state);
 }
 
 class WebViewControllerTest : public ::testing::Test
@@ -27,8 +27,8 @@ class WebViewControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Pauses().clear();
-        WebViewController::SetPlayerPauseFunction(RecordPause);
+        WebViewPauses().clear();
+        WebViewController::SetPlayerPauseFunction(RecordWebViewPause);
     }
     void TearDown() override
     {
@@ -57,12 +57,12 @@ TEST_F(WebViewControllerTest, LoadShowsTheViewWithItsURLUntilCloseResumesThePlay
     EXPECT_EQ(view.GetURL(), "http://example.invalid/news?id=3");
     EXPECT_EQ(view.GetLoadedHTML(), "") << "nothing is rendered";
     EXPECT_EQ(console.Text(), "Web page not displayed on this platform: http://example.invalid/news?id=3\n");
-    EXPECT_TRUE(Pauses().empty());
+    EXPECT_TRUE(WebViewPauses().empty());
 
     view.Action();
     EXPECT_FALSE(view.IsShown());
     EXPECT_FALSE(view.IsStatusBarShown());
-    EXPECT_EQ(Pauses(), std::vector<int>{kPlayerStateRunning});
+    EXPECT_EQ(WebViewPauses(), std::vector<int>{kPlayerStateRunning});
 }
 
 TEST_F(WebViewControllerTest, FailedLoadShowsTheRedErrorPageWithTheDescriptionEscapedAndCloseStillCloses)
@@ -80,7 +80,7 @@ TEST_F(WebViewControllerTest, FailedLoadShowsTheRedErrorPageWithTheDescriptionEs
                                     "</font></center></html>");
     view.Action();
     EXPECT_FALSE(view.IsShown());
-    EXPECT_EQ(Pauses(), std::vector<int>{kPlayerStateRunning});
+    EXPECT_EQ(WebViewPauses(), std::vector<int>{kPlayerStateRunning});
 }
 
 TEST_F(WebViewControllerTest, TheShellsWebViewClosesOnItsCloseActionOnce)
@@ -92,5 +92,5 @@ TEST_F(WebViewControllerTest, TheShellsWebViewClosesOnItsCloseActionOnce)
     EXPECT_TRUE(CloseOpenWebView());
     EXPECT_EQ(GetOpenWebView(), nullptr);
     EXPECT_FALSE(CloseOpenWebView());
-    EXPECT_EQ(Pauses(), std::vector<int>{kPlayerStateRunning});
+    EXPECT_EQ(WebViewPauses(), std::vector<int>{kPlayerStateRunning});
 }

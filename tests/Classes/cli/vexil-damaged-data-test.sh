@@ -47,7 +47,9 @@ rand() {
 }
 
 put_byte() { # file offset value
-    printf "$(printf '\\%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+    local octal
+    printf -v octal '\\%03o' "$3"
+    printf "$octal" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 
 put_u32_be() { # file offset value
@@ -74,13 +76,19 @@ extreme() { # sets E
 
 # Offset of a serialized file's object count: after the 20-byte header and
 # the zero-terminated version text, the build target, the type-tree flag and
-# the identifier width.
-object_table() { # file
-    local at=20
-    while [ "$(od -An -tu1 -j "$at" -N1 "$1" | tr -d ' ')" != "0" ] && [ "$at" -lt 200 ]; do
-        at=$((at + 1))
-    done
-    echo $((at + 1 + 12))
+# the identifier width. Every case damages a fresh copy of the base folder,
+# so each file's offset is read once, from the base copy (sets T).
+declare -A table_offsets=()
+object_table() { # name
+    if [ -z "${table_offsets[$1]:-}" ]; then
+        local at=20 bytes
+        read -r -a bytes <<<"$(od -An -v -tu1 -j 20 -N 180 "$base/$1" | tr '\n' ' ')"
+        while [ "${bytes[$((at - 20))]:-}" != "0" ] && [ "$at" -lt 200 ]; do
+            at=$((at + 1))
+        done
+        table_offsets[$1]=$((at + 1 + 12))
+    fi
+    T="${table_offsets[$1]}"
 }
 
 # Damages one file of the case folder; prints what was done.
@@ -130,7 +138,8 @@ damage() { # folder
         extreme
         value=$E
         if [ "$serialized" -eq 1 ]; then
-            table=$(object_table "$file")
+            object_table "$name"
+            table=$T
             # The count, or one field of one of the first records (local ID,
             # start, size, type ID, then the 16-bit class ID and flag).
             rand 16
@@ -240,17 +249,22 @@ runtime_crashed_on_damaged_code() { # number status
         END { exit own ? 1 : 0 }' "$folder.out"
 }
 
+# Counted in the shell: starting a process to count the running ones costs
+# as much as a case on a loaded machine.
+running=0
 for n in "${selected[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    if [ "$running" -ge "$jobs" ]; then
         wait -n
-    done
+        running=$((running - 1))
+    fi
     run_case "$n" &
+    running=$((running + 1))
 done
 wait
 
 for n in "${selected[@]}"; do
     folder="$work/case$n"
-    status=$(cat "$folder.status")
+    read -r status <"$folder.status"
     problem=""
     if [ "$status" -eq 137 ]; then
         problem="no end within $limit s"

@@ -11,7 +11,7 @@ namespace Mirel
 namespace
 {
 
-const int kRate = 44100;
+const int kStreamRate = 44100;
 
 TEST(WavStreamHeaderTest, WaitsForTheHeaderAndRefusesACutFile)
 {
@@ -105,7 +105,7 @@ protected:
 TEST_F(AudioFileStreamTest, PlaysTheSamplesAsTheyArriveAndEnds)
 {
     MemoryFile file;
-    file.bytes = MakeSineWav(1000, kRate, kRate / 2, 0.5);
+    file.bytes = MakeSineWav(1000, kStreamRate, kStreamRate / 2, 0.5);
     AudioSound* sound = nullptr;
     file.arrived = 20;
     EXPECT_EQ(kAudioErrNotReady, Create(file, &sound)) << "the header has not arrived";
@@ -120,15 +120,15 @@ TEST_F(AudioFileStreamTest, PlaysTheSamplesAsTheyArriveAndEnds)
     EXPECT_EQ(16, bits);
     uint32_t frames = 0;
     sound->GetLength(&frames, kAudioTimeUnitPCM);
-    EXPECT_EQ(uint32_t(kRate / 2), frames);
+    EXPECT_EQ(uint32_t(kStreamRate / 2), frames);
 
     AudioChannel channel;
     ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));
     EXPECT_LT(RMS(Render(4096), 0), 1e-4) << "nothing has arrived: silence";
     file.arrived = file.bytes.size();
-    Render(kRate / 10);
+    Render(kStreamRate / 10);
     EXPECT_GT(RMS(Render(4096), 0), 0.1) << "the tone once its samples are there";
-    Render(kRate);
+    Render(kStreamRate);
     bool playing = true;
     EXPECT_NE(kAudioOK, channel.IsPlaying(&playing)) << "the stream ended with its samples";
 
@@ -143,7 +143,7 @@ TEST_F(AudioFileStreamTest, DamagedOrUnseekableFilesAreRefused)
 {
     AudioSound* sound = nullptr;
     MemoryFile cut;
-    cut.bytes = MakeSineWav(1000, kRate, 1000, 0.5);
+    cut.bytes = MakeSineWav(1000, kStreamRate, 1000, 0.5);
     cut.bytes.resize(30);
     cut.arrived = 30;
     EXPECT_EQ(kAudioErrFormat, Create(cut, &sound)) << "a file that ends inside its header";
@@ -155,7 +155,7 @@ TEST_F(AudioFileStreamTest, DamagedOrUnseekableFilesAreRefused)
     EXPECT_EQ(text.opens, text.closes);
 
     MemoryFile once;
-    once.bytes = MakeSineWav(1000, kRate, 1000, 0.5);
+    once.bytes = MakeSineWav(1000, kStreamRate, 1000, 0.5);
     once.arrived = once.bytes.size();
     once.seekable = false;
     ASSERT_EQ(kAudioOK, Create(once, &sound));

@@ -7,7 +7,7 @@ namespace Mirel
 namespace
 {
 
-const int kRate = 44100;
+const int kReverbRate = 44100;
 
 // Rows of the preset table as OpenAL publishes them, turned into the record's
 // units by hand: levels in millibels (2000 * log10 of the gain), diffusion
@@ -72,11 +72,12 @@ protected:
     double Tail()
     {
         AudioChannel channel;
-        EXPECT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(500, kRate, kRate / 20, 0.8)), false, &channel));
-        Render(kRate / 20 + 64);
-        const double tail = RMS(Render(kRate / 2), 0);
+        EXPECT_EQ(kAudioOK,
+                  system->PlaySound(MakeSound(MakeSineWav(500, kReverbRate, kReverbRate / 20, 0.8)), false, &channel));
+        Render(kReverbRate / 20 + 64);
+        const double tail = RMS(Render(kReverbRate / 2), 0);
         channel.Stop();
-        Render(kRate); // the tail dies away before the next measurement
+        Render(kReverbRate); // the tail dies away before the next measurement
         return tail;
     }
 };

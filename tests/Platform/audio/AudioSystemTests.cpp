@@ -8,13 +8,13 @@ namespace Mirel
 namespace
 {
 
-const int kRate = 44100;
+const int kSystemRate = 44100;
 
 TEST_F(LoopbackAudioTest, OneKilohertzClipMixesAtTheExpectedRMS)
 {
     // The centre gain of the panning law, from a constant of 0.5.
     AudioChannel channel;
-    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kRate, 100, 0.5)), false, &channel));
+    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kSystemRate, 100, 0.5)), false, &channel));
     const std::vector<float> constant = Render(100);
     const double centre = constant[100] / 0.5;
     EXPECT_NEAR(constant[100], constant[101], 1e-7) << "a 2D mono clip sits in the middle";
@@ -22,8 +22,9 @@ TEST_F(LoopbackAudioTest, OneKilohertzClipMixesAtTheExpectedRMS)
     EXPECT_LE(centre, 1.0);
 
     // One second of a 1 kHz sine of peak 0.5: RMS 0.5 / sqrt(2), times that gain.
-    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(1000, kRate, kRate, 0.5)), false, &channel));
-    const std::vector<float> mix = Render(kRate);
+    ASSERT_EQ(kAudioOK,
+              system->PlaySound(MakeSound(MakeSineWav(1000, kSystemRate, kSystemRate, 0.5)), false, &channel));
+    const std::vector<float> mix = Render(kSystemRate);
     const double expected = 0.5 / std::sqrt(2.0) * centre;
     EXPECT_NEAR(expected, RMS(mix, 0), expected * 0.005);
     EXPECT_NEAR(expected, RMS(mix, 1), expected * 0.005);
@@ -31,7 +32,7 @@ TEST_F(LoopbackAudioTest, OneKilohertzClipMixesAtTheExpectedRMS)
 
 TEST_F(LoopbackAudioTest, DelayedStartLandsOnItsSample)
 {
-    AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 20000, 0.5));
+    AudioSound* sound = MakeSound(MakeSineWav(0, kSystemRate, 20000, 0.5));
     // Delays around the mixer's block length, and one that spans blocks.
     for (uint64_t delay : {1u, 735u, 4095u, 4096u, 4097u, 10000u})
     {
@@ -53,7 +54,7 @@ TEST_F(LoopbackAudioTest, DelayedStartLandsOnItsSample)
 TEST_F(LoopbackAudioTest, PausedChannelIsSilentAndResumesWhereItStopped)
 {
     AudioChannel channel;
-    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kRate, 1000, 0.5)), false, &channel));
+    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kSystemRate, 1000, 0.5)), false, &channel));
     size_t sounding = SoundingFrames(Render(300));
     ASSERT_EQ(kAudioOK, channel.SetPaused(true));
     bool paused = false;
@@ -69,7 +70,7 @@ TEST_F(LoopbackAudioTest, PausedChannelIsSilentAndResumesWhereItStopped)
 
 TEST_F(LoopbackAudioTest, FinishedOneShotAndStaleHandlesAnswerInvalid)
 {
-    AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 100, 0.5));
+    AudioSound* sound = MakeSound(MakeSineWav(0, kSystemRate, 100, 0.5));
     AudioChannel oneShot;
     ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &oneShot));
     Render(50);
@@ -100,7 +101,7 @@ TEST_F(LoopbackAudioTest, FinishedOneShotAndStaleHandlesAnswerInvalid)
 TEST_F(LoopbackAudioTest, LoopingChannelKeepsPlaying)
 {
     AudioChannel channel;
-    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kRate, 100, 0.5)), false, &channel));
+    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(0, kSystemRate, 100, 0.5)), false, &channel));
     ASSERT_EQ(kAudioOK, channel.SetMode(kAudioModeLoopNormal));
     EXPECT_EQ(1000u, SoundingFrames(Render(1000)));
     bool playing = false;
@@ -119,7 +120,7 @@ TEST_F(LoopbackAudioTest, GroupVolumesMultiply)
     ASSERT_EQ(kAudioOK, outer->AddGroup(inner));
     EXPECT_EQ(kAudioErrInvalidParam, inner->AddGroup(outer)) << "no cycles";
 
-    AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 4000, 0.5));
+    AudioSound* sound = MakeSound(MakeSineWav(0, kSystemRate, 4000, 0.5));
     AudioChannel reference;
     ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &reference));
     const float full = Render(10)[0];
@@ -155,7 +156,7 @@ TEST_F(LoopbackAudioTest, RolloffCallbackSetsTheGainOfThreeDChannels)
             lastDistance = distance;
             return 0.25f;
         });
-    AudioSound* sound = MakeSound(MakeSineWav(0, kRate, 4000, 0.5), kAudioMode3D | kAudioModeLoopOff);
+    AudioSound* sound = MakeSound(MakeSineWav(0, kSystemRate, 4000, 0.5), kAudioMode3D | kAudioModeLoopOff);
     AudioChannel channel;
     ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));
     AudioVector position;
@@ -173,7 +174,7 @@ TEST_F(LoopbackAudioTest, RolloffCallbackSetsTheGainOfThreeDChannels)
 
 TEST_F(LoopbackAudioTest, BadDataIsAFormatFailure)
 {
-    const std::vector<uint8_t> wav = MakeSineWav(440, kRate, 100);
+    const std::vector<uint8_t> wav = MakeSineWav(440, kSystemRate, 100);
     const std::vector<uint8_t> garbage = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 1, 2, 3};
     AudioSound* sound = reinterpret_cast<AudioSound*>(1);
     EXPECT_EQ(kAudioErrFormat, system->CreateSound(garbage.data(), garbage.size(), kAudioMode2D, &sound));
@@ -191,7 +192,7 @@ TEST(AudioSystem, CallsBeforeInitAnswerUninitialized)
 {
     AudioSystem* system = nullptr;
     ASSERT_EQ(kAudioOK, AudioSystem::Create(&system));
-    const std::vector<uint8_t> wav = MakeSineWav(440, kRate, 100);
+    const std::vector<uint8_t> wav = MakeSineWav(440, kSystemRate, 100);
     AudioSound* sound = nullptr;
     EXPECT_EQ(kAudioErrUninitialized, system->CreateSound(wav.data(), wav.size(), kAudioMode2D, &sound));
     uint64_t clock = 0;

@@ -10,7 +10,7 @@ using namespace Mirel;
 namespace
 {
 
-std::vector<uint8_t> Bytes(const BitStream& stream)
+std::vector<uint8_t> FrameBytes(const BitStream& stream)
 {
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
@@ -26,7 +26,7 @@ TEST(NetFrames, AnRPCPacketIsNameBitCountTimestampAndPayload)
     uint64_t time = 0x0102030405060708ull;
     ASSERT_TRUE(WriteRPCPacket("Hit", parameters, &time, packet));
     const std::vector<uint8_t> expected = {11, 3, 'H', 'i', 't', 0, 0, 0, 9, 1, 1, 2, 3, 4, 5, 6, 7, 8, 0xAB, 0x80};
-    EXPECT_EQ(expected, Bytes(packet));
+    EXPECT_EQ(expected, FrameBytes(packet));
 
     RPCPacket parsed;
     std::string error;
@@ -86,7 +86,7 @@ TEST(NetFrames, ControlFramesHaveExactLengths)
     ping.time = 77;
     BitStream out;
     WriteControlFrame(ping, out);
-    std::vector<uint8_t> bytes = Bytes(out);
+    std::vector<uint8_t> bytes = FrameBytes(out);
     EXPECT_EQ(std::vector<uint8_t>({5, 1, 0, 0, 0, 0, 0, 0, 0, 77}), bytes);
     ControlFrame parsed;
     std::string error;

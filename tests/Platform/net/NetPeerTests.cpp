@@ -77,7 +77,7 @@ bool Connect(Endpoint& client, Endpoint& server, const std::string& password = "
                      });
 }
 
-std::vector<uint8_t> Bytes(const BitStream& stream)
+std::vector<uint8_t> PeerBytes(const BitStream& stream)
 {
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
@@ -311,7 +311,7 @@ TEST(NetPeer, MalformedOrUnknownRPCsAreRefusedWithTheirReason)
     parameters.Write(uint16_t(7));
     BitStream packet;
     ASSERT_TRUE(WriteRPCPacket("Unknown", parameters, nullptr, packet));
-    std::vector<uint8_t> bytes = Bytes(packet);
+    std::vector<uint8_t> bytes = PeerBytes(packet);
     EXPECT_EQ("RPC function 'Unknown' is not registered",
               peer.DispatchRPC(bytes.data(), bytes.size(), UNASSIGNED_SYSTEM_ADDRESS));
     bytes.pop_back();

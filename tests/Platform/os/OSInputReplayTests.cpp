@@ -25,7 +25,7 @@ int KeyCode(const std::string& name)
 }
 
 // Every event as one line of text, with the frame it arrived in.
-class RecordingEvents : public OSApplicationEvents
+class ReplayRecordingEvents : public OSApplicationEvents
 {
 public:
     void TouchesBegan(const OSTouchEvent& e) override { Touch("began", e); }
@@ -64,7 +64,7 @@ public:
 
 std::vector<std::string> Replay(OSInputReplay& replay, int frames)
 {
-    RecordingEvents events;
+    ReplayRecordingEvents events;
     for (int i = 0; i < frames; ++i)
     {
         events.frame = i + 1;

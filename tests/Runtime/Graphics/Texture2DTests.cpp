@@ -63,7 +63,8 @@ protected:
     }
 };
 
-const ColorRGBA32 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+const ColorRGBA32 kRed(255, 0, 0, 255), kTextureGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255),
+    kWhite(255, 255, 255, 255);
 
 // Level-0 uploads (width x height) recorded, in order, with the texture
 // bound before each.
@@ -118,7 +119,7 @@ TEST_F(TextureObjectTest, InitTextureChecksSizeAndFormat)
 TEST_F(TextureObjectTest, APowerOfTwoTextureGoesUpFromItsOwnPixels)
 {
     Texture2D* texture = Make(2, 2, kTexFormatRGBA32);
-    const ColorRGBA32 colors[4] = {kRed, kGreen, kBlue, kWhite};
+    const ColorRGBA32 colors[4] = {kRed, kTextureGreen, kBlue, kWhite};
     Fill(*texture, [&](int x, int y) { return colors[y * 2 + x]; });
     GLESCallRecorder recorder(true);
     texture->UpdateImageDataDontTouchMipmap();
@@ -161,14 +162,15 @@ TEST_F(TextureObjectTest, ANonPowerOfTwoTextureGoesUpStretchedAndPadded)
     // the rows keep their colours; padded, the texture's own pixels sit in
     // the corner and the fourth column repeats the third.
     Texture2D* texture = Make(3, 2, kTexFormatRGBA32);
-    Fill(*texture, [](int x, int y) { return x == 2 ? kGreen : (y == 0 ? kRed : kBlue); });
+    Fill(*texture, [](int x, int y) { return x == 2 ? kTextureGreen : (y == 0 ? kRed : kBlue); });
     texture->UpdateImageDataDontTouchMipmap();
     DrawTexturedQuad(Device(), texture->GetTextureID());
     EXPECT_TRUE(ColorNear(Cell(0, 0, 4, 2), kRed, 0)) << "stretched, bottom row";
     EXPECT_TRUE(ColorNear(Cell(0, 1, 4, 2), kBlue, 0)) << "stretched, top row";
-    EXPECT_TRUE(ColorNear(Cell(3, 0, 4, 2), kGreen, 0)) << "stretched, last column";
+    EXPECT_TRUE(ColorNear(Cell(3, 0, 4, 2), kTextureGreen, 0)) << "stretched, last column";
     DrawTexturedQuad(Device(), texture->GetSecondTextureID());
-    const ColorRGBA32 padded[2][4] = {{kRed, kRed, kGreen, kGreen}, {kBlue, kBlue, kGreen, kGreen}};
+    const ColorRGBA32 padded[2][4] = {{kRed, kRed, kTextureGreen, kTextureGreen},
+                                      {kBlue, kBlue, kTextureGreen, kTextureGreen}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_TRUE(ColorNear(Cell(x, y, 4, 2), padded[y][x], 0)) << "padded texel " << x << ", " << y;
@@ -216,7 +218,7 @@ TEST_F(TextureObjectTest, ANonReadableTextureDropsItsPixelsAfterUpload)
 TEST_F(TextureObjectTest, TheLoadingThreadQueuesAndTheMainThreadUploads)
 {
     Texture2D* texture = Make(2, 2, kTexFormatRGBA32);
-    Fill(*texture, [](int, int) { return kGreen; });
+    Fill(*texture, [](int, int) { return kTextureGreen; });
     std::thread loader([&] { texture->AwakeOnLoadingThread(); });
     loader.join();
     EXPECT_EQ(Texture2D::GetUploadQueueSizeForTests(), 1u);
@@ -226,7 +228,7 @@ TEST_F(TextureObjectTest, TheLoadingThreadQueuesAndTheMainThreadUploads)
     EXPECT_EQ(Texture2D::GetUploadQueueSizeForTests(), 0u);
     EXPECT_TRUE(texture->IsUploaded());
     DrawTexturedQuad(Device(), texture->GetTextureID());
-    EXPECT_TRUE(ColorNear(Cell(0, 0, 1, 1), kGreen, 0));
+    EXPECT_TRUE(ColorNear(Cell(0, 0, 1, 1), kTextureGreen, 0));
 
     GLESCallRecorder recorder(true);
     texture->AwakeObject(kDidLoadThreaded);
@@ -353,7 +355,7 @@ TEST_F(TextureObjectTest, ALoadedPNGDrawsItsPixels)
     EXPECT_TRUE(texture->IsUploaded()) << "the loader hands the pixels on";
     DrawTexturedQuad(Device(), texture->GetTextureID());
     EXPECT_TRUE(ColorNear(Cell(0, 0, 2, 1), kRed, 0));
-    EXPECT_TRUE(ColorNear(Cell(1, 0, 2, 1), kGreen, 0));
+    EXPECT_TRUE(ColorNear(Cell(1, 0, 2, 1), kTextureGreen, 0));
 }
 
 TEST_F(TextureObjectTest, CubemapsAndVolumeTexturesCheckTheirSizes)

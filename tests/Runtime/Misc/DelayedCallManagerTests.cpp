@@ -36,13 +36,13 @@ struct Tag
     std::string name;
 };
 
-void Record(Object*, void* userData)
+void RecordCall(Object*, void* userData)
 {
     gLog.push_back(static_cast<Tag*>(userData)->name + "@" + gPoint);
 }
 void OtherRecord(Object* object, void* userData)
 {
-    Record(object, userData);
+    RecordCall(object, userData);
 }
 void Cleanup(void* userData)
 {
@@ -84,7 +84,7 @@ protected:
     }
     void Schedule(const std::string& name, int mode, float delay = 0.0f, float rate = 0.0f, Object* target = nullptr)
     {
-        CallDelayed(Record, PPtr<Object>(target ? target : m_Target), delay, NewTag(name), rate, Cleanup, mode);
+        CallDelayed(RecordCall, PPtr<Object>(target ? target : m_Target), delay, NewTag(name), rate, Cleanup, mode);
     }
     void Pass(const char* point, int mask)
     {
@@ -154,10 +154,10 @@ TEST_F(DelayedCallTest, UpdateModeRunsAfterUpdateAndAgainAfterLateUpdate)
     {
         static void Run(Object* object, void* userData)
         {
-            Record(object, userData);
+            RecordCall(object, userData);
             // Scheduled during a matching pass: waits for the next matching pass.
             static Tag next{"scheduledInPass"};
-            CallDelayed(Record, PPtr<Object>(object), 0.0f, &next, 0.0f, nullptr, 2);
+            CallDelayed(RecordCall, PPtr<Object>(object), 0.0f, &next, 0.0f, nullptr, 2);
         }
     };
     static Tag first{"first"};
@@ -190,7 +190,7 @@ TEST_F(DelayedCallTest, RepeatingEveryFrameRunsOncePerFrameUntilCancelled)
         << "rate -1 with mode 10: exactly once per frame, never again after LateUpdate";
     EXPECT_TRUE(gCleaned.empty()) << "a repeating call keeps its user data while it repeats";
 
-    m_Calls->CancelCallDelayed(PPtr<Object>(m_Target), Record, nullptr, nullptr);
+    m_Calls->CancelCallDelayed(PPtr<Object>(m_Target), RecordCall, nullptr, nullptr);
     EXPECT_EQ(gCleaned, Strings({"poll"})) << "cancelling ends it with its cleanup";
     Frame(0.016);
     EXPECT_EQ(gLog.size(), 4u);
@@ -230,7 +230,7 @@ TEST_F(DelayedCallTest, ACallWhoseObjectIsGoneIsDroppedWithItsCleanup)
     EXPECT_EQ(gLog, Strings({"kept@update"})) << "no callback for a destroyed object";
     EXPECT_EQ(gCleaned, Strings({"orphan", "kept"})) << "but its cleanup runs";
 
-    CallDelayed(Record, PPtr<Object>(), 0.0f, NewTag("null"), 0.0f, Cleanup, 2);
+    CallDelayed(RecordCall, PPtr<Object>(), 0.0f, NewTag("null"), 0.0f, Cleanup, 2);
     Frame(0.02);
     EXPECT_EQ(gCleaned.back(), "null") << "a call on no object at all is dropped the same way";
 }
@@ -243,19 +243,19 @@ TEST_F(DelayedCallTest, Cancelling)
     Schedule("elsewhere", 2, 0.0f, 0.0f, m_Other);
 
     m_Calls->CancelCallDelayed(
-        PPtr<Object>(m_Target), Record, [](void*, void*) { return false; }, nullptr);
+        PPtr<Object>(m_Target), RecordCall, [](void*, void*) { return false; }, nullptr);
     EXPECT_EQ(m_Calls->GetCallCount(), 4u) << "a predicate that rejects every call leaves them all";
     EXPECT_TRUE(gCleaned.empty());
 
     std::string wanted = "b";
     m_Calls->CancelCallDelayed(
-        PPtr<Object>(m_Target), Record,
+        PPtr<Object>(m_Target), RecordCall,
         [](void* userData, void* wanted)
         { return static_cast<Tag*>(userData)->name == *static_cast<std::string*>(wanted); },
         &wanted);
     EXPECT_EQ(gCleaned, Strings({"b"})) << "the predicate picks the calls by their user data";
 
-    m_Calls->CancelCallDelayed2(PPtr<Object>(m_Target), OtherRecord, Record);
+    m_Calls->CancelCallDelayed2(PPtr<Object>(m_Target), OtherRecord, RecordCall);
     EXPECT_EQ(gCleaned, Strings({"b", "a", "other"})) << "either callback of the object";
     EXPECT_EQ(m_Calls->GetCallCount(), 1u) << "another object's call stays";
 
@@ -271,13 +271,13 @@ Object* gVictim = nullptr;
 
 void CancelVictim(Object* object, void* userData)
 {
-    Record(object, userData);
+    RecordCall(object, userData);
     GetDelayedCallManager()->CancelAllCallDelayed(PPtr<Object>(gVictim));
 }
 
 void CancelSelf(Object* object, void* userData)
 {
-    Record(object, userData);
+    RecordCall(object, userData);
     GetDelayedCallManager()->CancelAllCallDelayed(PPtr<Object>(object));
 }
 } // namespace
@@ -307,7 +307,7 @@ TEST_F(DelayedCallTest, DestroyingTheManagerRunsTheRemainingCleanupsInTimeOrder)
 {
     Schedule("second", 2, 2.0f);
     Schedule("first", 2, 1.0f);
-    CallDelayed(Record, PPtr<Object>(m_Target), 3.0f, nullptr, 0.0f, Cleanup, 2);
+    CallDelayed(RecordCall, PPtr<Object>(m_Target), 3.0f, nullptr, 0.0f, Cleanup, 2);
     Object::DeleteWithAllocator(m_Calls);
     m_Calls = nullptr;
     EXPECT_EQ(gCleaned, Strings({"first", "second"})) << "cleanups without user data are not called";

@@ -39,7 +39,7 @@ const char kColoredShader[] = "Shader \"Test/Colored\" {\n"
                               "  }\n"
                               "}\n";
 
-const ColorRGBA32 kRed(255, 0, 0, 255);
+const ColorRGBA32 kMaterialRed(255, 0, 0, 255);
 const ColorRGBA32 kGreen(0, 255, 0, 255);
 
 class MaterialTest : public ShaderDeviceTest
@@ -159,7 +159,7 @@ TEST_F(MaterialTest, SetPassDrawsATexturedQuad)
     EXPECT_EQ(channels->GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelTexCoord0)
         << "the texture stage reads the mesh's first texture coordinates";
     DrawQuad();
-    EXPECT_TRUE(ColorNear(Cell(0, 0, 2, 1), kRed, 1)) << "left texel";
+    EXPECT_TRUE(ColorNear(Cell(0, 0, 2, 1), kMaterialRed, 1)) << "left texel";
     EXPECT_TRUE(ColorNear(Cell(1, 0, 2, 1), kGreen, 1)) << "right texel";
 
     // The colour multiplies the texture.
@@ -238,7 +238,7 @@ TEST_F(MaterialTest, AnUntexturedWhiteDefaultDrawsTheConstantColour)
     ClearTo(ColorRGBAf(0, 0, 0, 1));
     material->SetPass(0);
     DrawQuad();
-    EXPECT_TRUE(ColorNear(Centre(), kRed, 1)) << "white texture times the red default colour";
+    EXPECT_TRUE(ColorNear(Centre(), kMaterialRed, 1)) << "white texture times the red default colour";
 }
 
 TEST_F(MaterialTest, AMaterialWithoutShaderDrawsMagenta)
@@ -360,7 +360,7 @@ TEST_F(PropertyBlockTest, ABlocksColourDoesNotLeakIntoTheNextDraw)
     ClearTo(ColorRGBAf(0, 0, 0, 1));
     material->SetPass(0);
     DrawQuad();
-    EXPECT_TRUE(ColorNear(Centre(), kRed, 1));
+    EXPECT_TRUE(ColorNear(Centre(), kMaterialRed, 1));
 }
 
 TEST_F(PropertyBlockTest, TheLastReleaseAnswersTrue)

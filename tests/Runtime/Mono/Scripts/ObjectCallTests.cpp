@@ -21,7 +21,7 @@ namespace MirelTest
 namespace
 {
 
-const char* const kNull = "System.NullReferenceException: ";
+const char* const kNullObject = "System.NullReferenceException: ";
 
 class ObjectCallTest : public ScriptTest
 {
@@ -71,8 +71,8 @@ TEST_F(ObjectCallTest, NamesAndTextsOfObjects)
     EXPECT_EQ("Block", Recorded("NameOf", {component})) << "a component answers with its game object's name";
     EXPECT_EQ("renamed", Recorded("Rename", {component, CreateManagedString("Brick")}));
     EXPECT_STREQ("Brick", block->GetName()) << "renaming a component renames its game object";
-    EXPECT_EQ(kNull, Recorded("NameOf", {dead}));
-    EXPECT_EQ(kNull, Recorded("Rename", {dead, CreateManagedString("x")}));
+    EXPECT_EQ(kNullObject, Recorded("NameOf", {dead}));
+    EXPECT_EQ(kNullObject, Recorded("Rename", {dead, CreateManagedString("x")}));
 
     struct Case
     {
@@ -123,9 +123,9 @@ TEST_F(ObjectCallTest, InstantiatePlacesACopyAndChecksItsSource)
     EXPECT_EQ("System.ArgumentException: Instantiate: the object to copy to a position is null.",
               Recorded("InstantiateAt", {nullptr, &position, &rotation}));
     EXPECT_EQ("System.ArgumentException: Instantiate: the object to copy is null.", Recorded("Clone", {nullptr}));
-    EXPECT_EQ(kNull, Recorded("InstantiateAt", {dead, &position, &rotation}))
+    EXPECT_EQ(kNullObject, Recorded("InstantiateAt", {dead, &position, &rotation}))
         << "a destroyed object passes the managed check and fails in the engine";
-    EXPECT_EQ(kNull, Recorded("Clone", {dead}));
+    EXPECT_EQ(kNullObject, Recorded("Clone", {dead}));
 }
 
 TEST_F(ObjectCallTest, DontDestroyOnLoadKeepsLiveObjectsAndIgnoresTheRest)
@@ -197,9 +197,9 @@ TEST_F(ObjectCallTest, ComponentsReachTheirGameObjectAndItsComponents)
     EXPECT_EQ("null", Recorded("TransformOf", {GetManagedWrapper(camera)})) << "no transform is no error";
 
     DestroySingleObject(loose);
-    EXPECT_EQ(kNull, Recorded("GameObjectOf", {looseWrapper}));
-    EXPECT_EQ(kNull, Recorded("CameraOf", {looseWrapper}));
-    EXPECT_EQ(kNull, Recorded("ComponentOf", {looseWrapper, ManagedType("Receiver")}));
+    EXPECT_EQ(kNullObject, Recorded("GameObjectOf", {looseWrapper}));
+    EXPECT_EQ(kNullObject, Recorded("CameraOf", {looseWrapper}));
+    EXPECT_EQ(kNullObject, Recorded("ComponentOf", {looseWrapper, ManagedType("Receiver")}));
 }
 
 TEST_F(ObjectCallTest, TheEnabledSwitchJoinsAndLeavesTheUpdates)
@@ -227,8 +227,8 @@ TEST_F(ObjectCallTest, TheEnabledSwitchJoinsAndLeavesTheUpdates)
 
     MonoObject* dead = switcher->GetInstance();
     DestroyGameObject(s);
-    EXPECT_EQ(kNull, Recorded("EnabledOf", {dead}));
-    EXPECT_EQ(kNull, Recorded("Enable", {dead, &on}));
+    EXPECT_EQ(kNullObject, Recorded("EnabledOf", {dead}));
+    EXPECT_EQ(kNullObject, Recorded("Enable", {dead, &on}));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace MirelTest
 namespace
 {
 
-const int kBlockTag = 20000;
+const int kBridgeBlockTag = 20000;
 
 class ScriptBridgeTest : public ScriptTest
 {
@@ -31,7 +31,7 @@ protected:
     {
         ScriptTest::SetUp();
         TagManager::RegisterDefaultTagsAndLayers();
-        TagManager::RegisterTag(kBlockTag, "Block");
+        TagManager::RegisterTag(kBridgeBlockTag, "Block");
         m_Bridge = GetScriptComponentBridge();
         ASSERT_NE(nullptr, m_Bridge) << "the test main installs the bridge, as the player start-up does";
     }
@@ -218,9 +218,9 @@ TEST_F(ScriptBridgeTest, MessagesToAllGameObjectsReachTheirScripts)
 
 TEST_F(ScriptBridgeTest, TagQueriesFromScripts)
 {
-    NewGameObject("B1")->SetTag(kBlockTag);
-    NewGameObject("B2")->SetTag(kBlockTag);
-    NewGameObject("Hidden", false)->SetTag(kBlockTag);
+    NewGameObject("B1")->SetTag(kBridgeBlockTag);
+    NewGameObject("B2")->SetTag(kBridgeBlockTag);
+    NewGameObject("Hidden", false)->SetTag(kBridgeBlockTag);
     NewGameObject("Plain");
 
     const std::pair<const char*, const char*> single[] = {

@@ -15,7 +15,7 @@ class ScriptComponentTest : public ScriptTest
 {
 };
 
-std::string Join(const Events& events)
+std::string JoinComponentEvents(const Events& events)
 {
     std::string text;
     for (const std::string& event : events)
@@ -37,7 +37,7 @@ TEST_F(ScriptComponentTest, LifeCycleOrderAcrossFrames)
         "late:A.LateUpdate", "frame 3",       "fixed:A.FixedUpdate", "update:A.Update",
         "late:A.LateUpdate",
     };
-    EXPECT_EQ(expected, frames) << Join(frames);
+    EXPECT_EQ(expected, frames) << JoinComponentEvents(frames);
 
     DestroyGameObject(a);
     EXPECT_EQ(Events({"A.OnDisable", "A.OnDestroy"}), Drain()) << "destroying the game object";
@@ -54,7 +54,7 @@ TEST_F(ScriptComponentTest, WithoutOnEnableAwakeWaitsForTheFirstDelayedCallPoint
         "frame 1", "start:B.Awake", "start:B.Main", "start:B.Start", "update:B.Update", "frame 2", "update:B.Update",
     };
     EXPECT_EQ(expected, frames) << "Awake comes ahead of the pending Start, then Main and Start before Update\n"
-                                << Join(frames);
+                                << JoinComponentEvents(frames);
 }
 
 TEST_F(ScriptComponentTest, DisabledDuringAwakeGetsNoOnEnable)
@@ -115,7 +115,8 @@ TEST_F(ScriptComponentTest, StartAsACoroutineResumesInLaterFrames)
 {
     AddScript(*NewGameObject("S"), Script("CoroutineStart"));
     const Events frames = Frames(2);
-    EXPECT_EQ(Events({"frame 1", "start:Start", "frame 2", "afterupdate:after null"}), frames) << Join(frames);
+    EXPECT_EQ(Events({"frame 1", "start:Start", "frame 2", "afterupdate:after null"}), frames)
+        << JoinComponentEvents(frames);
 }
 
 TEST_F(ScriptComponentTest, UpdateOrderFollowsExecutionOrder)

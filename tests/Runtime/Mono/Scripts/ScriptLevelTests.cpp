@@ -40,7 +40,7 @@ GameObject* LoadedGameObject(const std::vector<int>& loadedIDs, const char* name
     return nullptr;
 }
 
-std::string Join(const Events& events)
+std::string JoinLevelEvents(const Events& events)
 {
     std::string text;
     for (const std::string& event : events)
@@ -92,7 +92,7 @@ TEST_F(ScriptLevelTest, ScriptsOfALoadedLevelReceiveTheirMessagesInFrameOrder)
         };
         EXPECT_EQ(expected, frames) << "Start before the first Update, the fixed step before Update, LateUpdate "
                                        "after it\n"
-                                    << Join(frames);
+                                    << JoinLevelEvents(frames);
 
         DestroyGameObject(scripted);
         EXPECT_EQ(Events({"Scripted.OnDisable", "Scripted.OnDestroy"}), Drain()) << "destroying the game object";
