@@ -8,7 +8,8 @@
       comma-separated quad numbers. Each drawn quad shows its sprite's colour
       (the atlas fills every sprite with its own colour) at a point that no
       later quad covers; each hidden quad leaves the reference's pixels at
-      the points where it would stand; and the two frames differ nowhere but
+      the points where it would stand (under a drawn quad: shows not its
+      own sprite's colour there); and the two frames differ nowhere but
       under the drawn quads and the clock's text. DIGITS (e.g. 18) is what
       the layer counter's two quads must read: their 5 x 7 cells of ink and
       paper are sampled on the screen.
@@ -181,6 +182,10 @@ def main():
         spots = [((b[0] + b[2]) / 2, (b[1] + b[3]) / 2), (b[0] + 3, b[1] + 3), (b[2] - 3, b[3] - 3)]
         for x, y in spots:
             if any(inside(boxes[k], x, y, 1.5) for k in drawn):
+                # Under a drawn quad: that quad's colour, not the hidden one's.
+                if near(frame.at(x, y), atlas_colour(QUAD_SPRITES[q]), 4) and \
+                        not any(QUAD_SPRITES[k] == QUAD_SPRITES[q] for k in drawn if inside(boxes[k], x, y, 1.5)):
+                    failures.append("hidden quad %d shows its sprite at %.1f,%.1f" % (q, x, y))
                 continue
             if frame.at(x, y) != reference.at(x, y):
                 failures.append("hidden quad %d draws at %.1f,%.1f: %s, without the interface %s"

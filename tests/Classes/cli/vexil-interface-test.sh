@@ -6,7 +6,9 @@
 # two digits and the screenshot button are drawn in their sprites' colours,
 # the multi-player quads and the online corner picture nowhere, the digits
 # read "18"; on a device without full motion the switch is mirrored: not
-# drawn, and a tap on it does nothing. A touch-played game
+# drawn, and a tap on it does nothing; SetStackCount(1) and (2) leave one
+# and two stack sprites; counts 0 and 3 show all three, 5 changes nothing,
+# hiding or showing a quad twice is hiding or showing it once. A touch-played game
 # (interface-checks.py aims every touch from a first run's log): a press on
 # the pause button released on the screenshot button, a release whose press
 # was elsewhere, taps on the counter panel that show and hide the record
@@ -76,6 +78,19 @@ for resolution in 320x480 768x1024; do
     check "missed-$resolution-tap" $? "see above"
 done
 
+# The stack of three sprites with one and with two of them shown.
+play stack-1 320x480 "$layout" VEXIL_FULL_MOTION=1 VEXIL_STACK_COUNT=1 VEXIL_LAYOUT_FRAME="$layout" &
+play stack-2 320x480 "$layout" VEXIL_FULL_MOTION=1 VEXIL_STACK_COUNT=2 VEXIL_LAYOUT_FRAME="$layout" &
+wait
+ran stack-1
+ran stack-2
+python3 "$here/interface-frames.py" "$work/stack-1" "$work/stack-1.png" "$work/off-320x480.png" \
+    0,1,2,3,6,7,13 4,5,8,9,10,11,12,14 18
+check stack-1-pixels $? "see above"
+python3 "$here/interface-frames.py" "$work/stack-2" "$work/stack-2.png" "$work/off-320x480.png" \
+    0,1,2,3,4,6,7,13 5,8,9,10,11,12,14 18
+check stack-2-pixels $? "see above"
+
 # The touch-played game, aimed from a run that opens the panel.
 printf '40 key down escape\n41 key up escape\n' >"$work/aim.replay"
 run aim 320x480 50 VEXIL_LAYOUT_FRAME=38
@@ -92,11 +107,17 @@ check touch-course $? "see above"
 printf '60 key down escape\n61 key up escape\n' >"$work/escape.replay"
 for mode in 31 32 33; do
     cp "$work/escape.replay" "$work/mode-$mode.replay"
-    play "mode-$mode" 320x480 70 VEXIL_GAME_TYPE="$mode" &
+    play "mode-$mode" 320x480 70 VEXIL_GAME_TYPE="$mode" VEXIL_QUAD_CASES=1 &
 done
 wait
 for mode in 31 32 33; do ran "mode-$mode"; done
 python3 "$here/interface-checks.py" modes "$work/mode-31" "$work/mode-32" "$work/mode-33"
 check panel-by-mode $? "see above"
+# The stack's counts and the show and hide operations, in every mode.
+for mode in 31 32 33; do
+    steps="$(grep -o '"observation": "quadCases".*' "$work/mode-$mode")"
+    [[ "$steps" == *'"steps": "stack1 1001/1001, stack2 1101/1101, stack5 1101/1101, stack3 1111/1111, stack1 1001/1001, stack0 1111/1111, hide 1110/1110, hide 1110/1110, show 1111/1111, show 1111/1111, toggle 1110/1110, toggle 1111/1111"'* ]]
+    check "mode-$mode-quad-operations" $? "$steps"
+done
 
 finish vexil-interface

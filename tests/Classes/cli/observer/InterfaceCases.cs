@@ -21,6 +21,12 @@ namespace VexilTests
     //                         flag, the digits' UVs, the clock's rectangle
     //   VEXIL_OVERLAY_FRAMES "A B"  the interface's picture panel counts as
     //                         open from frame A to B - 1 (its input is held)
+    //   VEXIL_STACK_COUNT N   SetStackCount(N) at frame 40
+    //   VEXIL_QUAD_CASES 1    at frame 40 "quadCases": the stack's flags and
+    //                         whether quads 3 to 5 and 1 face the camera
+    //                         after SetStackCount 1, 2, 5, 3, 1, 0, then
+    //                         HideQuad(1) twice, ShowQuad(1) twice and
+    //                         ToggleQuad(1) twice
     //   VEXIL_BLOCKED_FRAMES "F N"  from frame F for N frames time runs at
     //                         0.05 and the game state reads 4 (the first
     //                         half) and 15 (the second), then 5 again
@@ -41,6 +47,9 @@ namespace VexilTests
         private int m_Pressed = -1, m_PanelPressed = -1;
         private bool m_OffDone;
         private bool m_ButtonsLogged;
+        private readonly int m_StackCount = -1;
+        private readonly bool m_QuadCases;
+        public const int kCasesFrame = 40;
 
         public static void Prepare()
         {
@@ -80,6 +89,10 @@ namespace VexilTests
                 m_OverlayFrom = overlay[0];
                 m_OverlayTo = overlay[1];
             }
+            string stack = Environment.GetEnvironmentVariable("VEXIL_STACK_COUNT");
+            if (!string.IsNullOrEmpty(stack))
+                m_StackCount = int.Parse(stack, CultureInfo.InvariantCulture);
+            m_QuadCases = Environment.GetEnvironmentVariable("VEXIL_QUAD_CASES") == "1";
             int[] blocked = Pair("VEXIL_BLOCKED_FRAMES");
             if (blocked != null)
             {
@@ -100,6 +113,10 @@ namespace VexilTests
                 face.panelOpen = frame < m_OverlayTo;
             Blocked(frame);
             LogButtons(frame);
+            if (frame == kCasesFrame && face != null && m_StackCount >= 0)
+                face.SetStackCount(m_StackCount);
+            if (frame == kCasesFrame && face != null && m_QuadCases)
+                QuadCases(frame, face);
             if (frame == m_LayoutFrame && face != null)
                 LogLayout(frame, face);
             LogPanel(frame);
@@ -128,6 +145,43 @@ namespace VexilTests
             }
             Time.timeScale = 0.05f;
             GameplayController.State = frame - m_BlockedFrom < m_BlockedFrames / 2 ? 4 : 15;
+        }
+
+        // "flags/facing" of quads 3, 4, 5 and 1: 1 for a set flag or a quad
+        // that faces the camera (its left edge left of its right edge).
+        private static string Quads(InGameInterface face)
+        {
+            string flags = "", facing = "";
+            foreach (int q in new int[] { 3, 4, 5, 1 })
+            {
+                flags += face.quadVisible[q] ? "1" : "0";
+                facing += face.hudMesh.vertices[4 * q].x < face.hudMesh.vertices[4 * q + 1].x ? "1" : "0";
+            }
+            return flags + "/" + facing;
+        }
+
+        private static void QuadCases(int frame, InGameInterface face)
+        {
+            System.Collections.Generic.List<string> steps = new System.Collections.Generic.List<string>();
+            foreach (int count in new int[] { 1, 2, 5, 3, 1, 0 })
+            {
+                face.SetStackCount(count);
+                steps.Add("stack" + count + " " + Quads(face));
+            }
+            face.HideQuad(1);
+            steps.Add("hide " + Quads(face));
+            face.HideQuad(1);
+            steps.Add("hide " + Quads(face));
+            face.ShowQuad(1);
+            steps.Add("show " + Quads(face));
+            face.ShowQuad(1);
+            steps.Add("show " + Quads(face));
+            face.ToggleQuad(1);
+            steps.Add("toggle " + Quads(face));
+            face.ToggleQuad(1);
+            steps.Add("toggle " + Quads(face));
+            QuadBuilder.UpdateVertices(face.hudMesh);
+            TowerObserver.Log(new Json("quadCases").Add("frame", frame).Add("steps", string.Join(", ", steps.ToArray())));
         }
 
         // A quad's corners on the screen, in pixels with y up.
