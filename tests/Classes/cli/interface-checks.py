@@ -282,6 +282,13 @@ def modes(paths):
         want = [i for i in range(4) if offered[mode][i]]
         if shown != want:
             failures.append("mode %d: the open panel shows buttons %s, expected %s" % (mode, shown, want))
+        if mode == 33:
+            # The quit tap's release (replay frame 66) is read in frame 67.
+            left = [r["frame"] for r in of(log, "state") if r["state"] == 0 and r["frame"] > 1]
+            calls = [(r["frame"], r["call"]) for r in of(log, "hud") if r["call"] in ("ClientReset", "GoBack", "GoHome")]
+            if left != [67] or calls != [(68, "ClientReset"), (68, "GoBack")]:
+                failures.append("the online quit: play left at %s, then %s; expected 67, then the client's reset "
+                                "and the way back at 68" % (left, calls))
     return report(failures)
 
 

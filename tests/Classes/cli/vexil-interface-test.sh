@@ -20,7 +20,9 @@
 # resume restores time scale 1; restart (event 65) starts the game again;
 # quit leaves play and calls the main menu on the next frame. The panel by
 # game mode: online only resume and quit at heights 292 and 232, local
-# multi-player without the restart with hints, the classic game all four.
+# multi-player without the restart with hints, the classic game all four;
+# quitting the online game resets the online client and goes back a
+# screen on the next frame.
 # Usage: vexil-interface-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -107,6 +109,9 @@ check touch-course $? "see above"
 printf '60 key down escape\n61 key up escape\n' >"$work/escape.replay"
 for mode in 31 32 33; do
     cp "$work/escape.replay" "$work/mode-$mode.replay"
+    # The online game then quits from the panel (its quit button stands at
+    # 140, 232 on the reference screen, 40 x 40).
+    [ "$mode" = 33 ] && printf '64 touch down 0 160 228\n66 touch up 0 160 228\n' >>"$work/mode-33.replay"
     play "mode-$mode" 320x480 70 VEXIL_GAME_TYPE="$mode" VEXIL_QUAD_CASES=1 &
 done
 wait
