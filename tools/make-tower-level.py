@@ -167,6 +167,19 @@ HUD_TEXTURES = [
     ("Hud/DragHint", "HudDragHintTexture", (64, 64), [[(255, 255, 255, 255), (255, 140, 0, 255)],
                                                       [(255, 140, 0, 255), (255, 255, 255, 255)]]),
 ]
+# The pause panel's buttons (resume, restart, restart with the hints, quit)
+# and the online game's two prompt buttons and turn banner, made at twice
+# their size on the 320 x 480 reference screen, each a colour of its own.
+PANEL_TEXTURES = [
+    ("Hud/ButtonResume", "HudButtonResumeTexture", (180, 80), [[(60, 170, 80, 255)]]),
+    ("Hud/ButtonRestart", "HudButtonRestartTexture", (140, 80), [[(60, 110, 200, 255)]]),
+    ("Hud/ButtonRestartHints", "HudButtonRestartHintsTexture", (172, 80), [[(230, 150, 40, 255)]]),
+    ("Hud/ButtonQuit", "HudButtonQuitTexture", (80, 80), [[(200, 50, 50, 255)]]),
+    ("Hud/PromptYes", "HudPromptYesTexture", (120, 60), [[(60, 170, 80, 255)]]),
+    ("Hud/PromptNo", "HudPromptNoTexture", (120, 60), [[(200, 50, 50, 255)]]),
+    ("Hud/TurnBanner", "HudTurnBannerTexture", (256, 64), [[(250, 220, 120, 255)]]),
+]
+HUD_TEXTURES = HUD_TEXTURES + PANEL_TEXTURES
 HUD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 HUD_FONT_SIZE = 16
 

@@ -645,14 +645,17 @@ namespace Vexil
             Picker.Deselect();
         }
 
-        // Leaves play: the tower is taken down before the level goes.
+        // Leaves play: the tower is taken down (its blocks parked, inactive)
+        // before the level goes. The blocks are not destroyed here: the
+        // level's unloading takes them, and destroying the blocks of fused
+        // layers while the physics runs on leaves the physics kit an actor
+        // of a destroyed body, which the next contact report reaches.
         public void Restart()
         {
             DisableDeviceMotion();
             HudSetup.TearDown();
             State = kIdle;
             Builder.ResetTower();
-            Builder.DestroyTower();
             SceneLighting.DestroySceneObjects();
             if (Hint != null)
             {
@@ -663,9 +666,10 @@ namespace Vexil
 
         // ---- panels ----
 
+        // Pausing stops time and the clock; the game state stays as it is.
         public void OpenButtonPanel()
         {
-            if (HudSetup.buttonPanel.enabled || State == kTilting || State == kCollapsing)
+            if (HudSetup.hudButtonPanel == null || IsButtonPanelOpen() || State == kTilting || State == kCollapsing)
                 return;
             if (!IsClassicGame() && IsTargetGame())
                 TargetMode.EndPopup();
@@ -677,9 +681,9 @@ namespace Vexil
 
         public void CloseButtonPanel()
         {
-            if (!HudSetup.buttonPanel.enabled)
+            if (!IsButtonPanelOpen())
                 return;
-            HudSetup.buttonPanel.Hide();
+            HudSetup.hudButtonPanel.HidePanel();
             KeyboardCamera.enabled = true;
             RestartTime();
         }
@@ -728,7 +732,7 @@ namespace Vexil
 
         public bool IsButtonPanelOpen()
         {
-            return HudSetup.buttonPanel.enabled;
+            return HudSetup.hudButtonPanel != null && HudSetup.hudButtonPanel.enabled;
         }
 
         public bool IsShareScreenOpen()

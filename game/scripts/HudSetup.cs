@@ -9,16 +9,17 @@ namespace Vexil
     // the HUD's components in statics so that other scripts reach them
     // without a search. Never attached to an object: everything is static.
     //
-    // The game mode's interface, the button panel, the share screen and the
-    // in-game menu are not built yet: they stand as the recording panels
-    // below until they are.
+    // The game HUD of the target game, the share screen and the in-game menu
+    // are not built yet: they stand as the recording panels below until
+    // they are.
     public class HudSetup : MonoBehaviour
     {
         public const string kHudObject = "Hud";
 
         public static ApplicationController applicationController;
         public static InfoTextDisplay infoTextDisplay;
-        public static HudPanel buttonPanel = new HudPanel("ButtonPanel");
+        public static InGameInterface inGameInterface;
+        public static HudButtonPanel hudButtonPanel;
         public static HudPanel inGameMenu = new HudPanel("InGameMenu");
         public static HudPanel shareScreen = new HudPanel("ShareScreen");
         // Whether the mode's interface (the in-game interface in modes 31 to
@@ -46,6 +47,7 @@ namespace Vexil
                 if (a.IsClassicGame() || a.IsLocalMultiplayerGame() || a.IsOnlineGame())
                 {
                     interfaceAdded = true;
+                    inGameInterface = (InGameInterface)hud.AddComponent(typeof(InGameInterface));
                     HudCalls.Record("AddInGameInterface");
                 }
                 else if (a.IsTargetGame())
@@ -56,7 +58,9 @@ namespace Vexil
             }
             // The panel and the share screen are made once and reused on
             // every later set-up (a resume must not pile up copies).
-            buttonPanel.Hide();
+            if (hudButtonPanel == null)
+                hudButtonPanel = (HudButtonPanel)hud.AddComponent(typeof(HudButtonPanel));
+            hudButtonPanel.HidePanel();
             shareScreen.Hide();
         }
 
@@ -65,6 +69,9 @@ namespace Vexil
             if (applicationController != null && interfaceAdded)
             {
                 interfaceAdded = false;
+                if (inGameInterface != null)
+                    inGameInterface.Dismantle();
+                inGameInterface = null;
                 HudCalls.Record("RemoveInterface");
             }
             if (inGameMenu.enabled)
@@ -78,13 +85,15 @@ namespace Vexil
 
         public static void ShowButtonPanel()
         {
-            buttonPanel.Show();
+            hudButtonPanel.ShowPanel();
         }
 
         public static void SetInterfaceStackCount(int count)
         {
             if (interfaceAdded && applicationController != null && !applicationController.IsTargetGame())
                 HudCalls.Record("SetStackCount:" + count);
+            if (inGameInterface != null)
+                inGameInterface.SetStackCount(count);
         }
 
         public static void ShowSide(int side)

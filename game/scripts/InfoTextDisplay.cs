@@ -368,7 +368,7 @@ namespace Vexil
         public void UpdateHint(Vector3 anchor)
         {
             bool visible = false;
-            if (!HudSetup.buttonPanel.enabled)
+            if (HudSetup.hudButtonPanel == null || !HudSetup.hudButtonPanel.enabled)
             {
                 int state = GameplayController.State;
                 bool hidden = state == 11 || state == 12 || state == 2 || state == 3 || state == 8 || state == 6

@@ -172,5 +172,21 @@ namespace Vexil
         {
             return sceneVariant;
         }
+
+        // Leaving a game for the front end (the pause panel's quit): the
+        // menu level does not exist yet, so the calls are recorded.
+        public int goHomeCalls, goBackCalls;
+
+        public void GoHome()
+        {
+            ++goHomeCalls;
+            HudCalls.Record("GoHome");
+        }
+
+        public void GoBack()
+        {
+            ++goBackCalls;
+            HudCalls.Record("GoBack");
+        }
     }
 }

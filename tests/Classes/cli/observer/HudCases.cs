@@ -389,9 +389,9 @@ namespace VexilTests
                 bool[] byClass = new bool[4];
                 for (int c = 0; c < 3; ++c)
                     byClass[c] = HintShowsWith(BlockOfClass(c));
-                HudSetup.buttonPanel.Show();
+                HudSetup.hudButtonPanel.ShowPanel();
                 bool withPanel = HintShowsWith(m_Slippery);
-                HudSetup.buttonPanel.Hide();
+                HudSetup.hudButtonPanel.HidePanel();
                 bool nothing = HintShowsWith(null);
                 byClass[3] = HintShowsWith(m_Slippery);
                 Vector2 start = m_Info.hintPosition;
