@@ -67,6 +67,8 @@ namespace Vexil
             guiHeight = height;
             bannerTopTexture = (Texture2D)Resources.Load(kBannerTopPath, typeof(Texture2D));
             bannerBodyTexture = (Texture2D)Resources.Load(kBannerBodyPath, typeof(Texture2D));
+            resultsPictureTexture = (Texture2D)Resources.Load(kResultsPicturePath, typeof(Texture2D));
+            resultsSmallPictureTexture = (Texture2D)Resources.Load(kResultsSmallPicturePath, typeof(Texture2D));
         }
 
         // The level is the game level: it has loaded, the front end is left
@@ -196,6 +198,8 @@ namespace Vexil
         public Font bannerFont;
         public int guiWidth = 320, guiHeight = 480;
         public Texture2D bannerTopTexture, bannerBodyTexture;
+        public const string kResultsPicturePath = "Hud/ResultsPicture", kResultsSmallPicturePath = "Hud/ResultsSmallPicture";
+        public Texture2D resultsPictureTexture, resultsSmallPictureTexture;
         // Set while a game level runs; the tracker's event pages turn over
         // every frame of it.
         public bool inLevel;
@@ -214,14 +218,16 @@ namespace Vexil
             entryState = state;
         }
 
-        // Leaves play for the front end (there is no front end yet: the
-        // level stays, play is over).
+        // Leaves play for the front end. There is no front end yet, and the
+        // game level cannot go on without its tower: the player quits at the
+        // end of the frame.
         public void GoHome()
         {
             inLevel = false;
             AchievementTracker.Evaluate(1, 0);
             AchievementTracker.Evaluate(34, 0);
             ++homeRequests;
+            Application.Quit();
         }
     }
 }

@@ -33,6 +33,16 @@ namespace Vexil
             ++pushesScored;
         }
 
+        public int restarts;
+
+        // A new target game from the start.
+        public void RestartMode()
+        {
+            ++restarts;
+            totalScore = 0;
+            streak = 0;
+        }
+
         public void BeginMode()
         {
             ++modeStarts;

@@ -62,6 +62,7 @@ namespace VexilTests
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
         private readonly HudCases m_Hud;
+        private readonly ResultsCases m_Results;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -95,6 +96,9 @@ namespace VexilTests
             string hud = Environment.GetEnvironmentVariable("VEXIL_HUD");
             if (!string.IsNullOrEmpty(hud))
                 m_Hud = new HudCases(hud);
+            string results = Environment.GetEnvironmentVariable("VEXIL_RESULTS");
+            if (!string.IsNullOrEmpty(results))
+                m_Results = new ResultsCases(gameplay, results);
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -117,6 +121,8 @@ namespace VexilTests
                 m_Marker.Frame(frame);
             if (m_Hud != null)
                 m_Hud.Frame(frame);
+            if (m_Results != null)
+                m_Results.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))
@@ -295,6 +301,12 @@ namespace VexilTests
             if (m_Placer.placedBlock != null && GameplayController.State == GameplayController.kPlacing)
                 line.Add("placed", ToScreen(m_Placer.placedBlock.gameObject.transform.position));
             TowerObserver.Log(line);
+        }
+
+        public void LogResultsQuit()
+        {
+            if (m_Results != null)
+                m_Results.Frame(m_Frame + 1);
         }
 
         public void LogResult()
