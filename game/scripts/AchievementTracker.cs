@@ -423,14 +423,14 @@ namespace Vexil
             AddStat(kOnlineStreak, -1);
         }
 
-        // An entry of a local board differs from its built-in default by its
-        // value, or on board 0 also by its time.
+        // An entry of a local table differs from its preset entry by its
+        // score, or on board 0 also by its time.
         private static bool Differs(int board, int position)
         {
-            PMLeaderboardEntry entry = ProfileManager.localBoards[board][position];
-            if (entry.value != ProfileManager.GetDefaultBoardValue(board, position))
+            PMLeaderboardEntry entry = ProfileManager.localTables[board, position];
+            if (entry.score != ProfileManager.DefaultTableScore(board, position))
                 return true;
-            return board == 0 && entry.time != ProfileManager.GetDefaultBoardTime(0, position);
+            return board == 0 && entry.time != ProfileManager.DefaultTableTime(0, position);
         }
 
         private static void LocalBoardsChanged()
@@ -438,7 +438,7 @@ namespace Vexil
             if (!IsAwarded(16))
             {
                 bool first = false, second = false;
-                for (int i = 0; i < ProfileManager.localBoardSize; ++i)
+                for (int i = 0; i < ProfileManager.localTableSize; ++i)
                 {
                     first |= Differs(0, i);
                     second |= Differs(1, i);
@@ -453,9 +453,9 @@ namespace Vexil
         // Opens the second page of the front end's buttons, once.
         private static void Unlock()
         {
-            if (ProfileManager.GetUnlockFlag(0))
+            if (ProfileManager.IsUnlocked(0))
                 return;
-            ProfileManager.SetUnlockFlag(0, true);
+            ProfileManager.SetUnlocked(0, true);
             applicationController.SetEntryState(0);
             GameAudio audio = controllerObject != null ? (GameAudio)controllerObject.GetComponent(typeof(GameAudio))
                                                        : null;
@@ -466,19 +466,19 @@ namespace Vexil
 
         private static int Stat(int index)
         {
-            return ProfileManager.statCounters[index];
+            return ProfileManager.stats[index];
         }
 
         // Adds to a statistics counter through the profile; the new value.
         private static int AddStat(int index, int amount)
         {
-            ProfileManager.SetStat(index, ProfileManager.statCounters[index] + amount);
-            return ProfileManager.statCounters[index];
+            ProfileManager.SetStat(index, ProfileManager.stats[index] + amount);
+            return ProfileManager.stats[index];
         }
 
         private static bool IsAwarded(int index)
         {
-            return ProfileManager.achievementStates[index] == 1;
+            return ProfileManager.GetAchievementEarned(index) == 1;
         }
 
         private static void AwardOnce(int index)
@@ -493,7 +493,7 @@ namespace Vexil
         // evaluation that awarded it is done.
         public static void Award(int index)
         {
-            ProfileManager.SetAchievementState(index, 1);
+            ProfileManager.SetAchievementEarned(index, 1);
             if (evaluationDepth > 0)
                 pendingAwards.Enqueue(index);
             else

@@ -203,8 +203,8 @@ namespace Vexil
             panelTexture = Load(kResultsPanelPath);
             panelQuad = Image(panelTexture, new Vector3(36f, 300f, 5f), 1f);
             textItems[0].gameObject.active = false;
-            PMScoreRecord record = ProfileManager.scoreRecords[table];
-            bonus = !string.IsNullOrEmpty(record.name) || ProfileManager.statCounters[table] == 0 ? kCoinBonus : 0;
+            PMLeaderboardEntry record = ProfileManager.bestScores[table];
+            bonus = !string.IsNullOrEmpty(record.name) || ProfileManager.stats[table] == 0 ? kCoinBonus : 0;
             string caption = scoreClass == 3 ? kCaptionB : scoreClass == 2 ? kCaptionC : kCaptionA;
             string lead = scoreClass == 3 ? kLeadB : scoreClass == 2 ? kLeadC : kLeadA;
             float x = scoreClass == 2 ? 65f : 70f;
@@ -337,10 +337,10 @@ namespace Vexil
             if (showsResultPanel && (applicationController.IsTargetGame() || applicationController.IsClassicGame()))
             {
                 int table = Table();
-                PMScoreRecord record = ProfileManager.scoreRecords[table];
+                PMLeaderboardEntry record = ProfileManager.bestScores[table];
                 if (!string.IsNullOrEmpty(record.name))
                 {
-                    ProfileManager.RecordScore(table, record.name, score, playTime);
+                    ProfileManager.SubmitScore(table, record.name, score, playTime);
                     if (scoreClass == 2 || scoreClass == 4)
                         AchievementTracker.Evaluate(64, 0);
                 }

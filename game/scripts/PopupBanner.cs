@@ -53,7 +53,7 @@ namespace Vexil
             banner.gameObject.active = true;
             AchievementTracker.Evaluate(8, number);
             PlayEffect(32);
-            ProfileManager.SetAchievementNotice(true);
+            ProfileManager.SetNewAchievementNotice(true);
             banner.text = ProfileManager.AchievementTitle(number);
         }
 

@@ -4,7 +4,8 @@ namespace Vexil
     // them and the run of wins (positive) or losses (negative).
     public class PMFriend
     {
-        public string playerId = "";
+        public string id = "";
+        public int reserved;
         public int wins, losses, streak;
     }
 }

@@ -44,87 +44,97 @@ namespace Vexil
             return folder.EndsWith("/") ? folder : folder + "/";
         }
 
-        // ---- achievements, statistics, boards and friends (what the
-        // achievement tracker and the results menu keep in the profile) ----
+        // ---- achievements, statistics, best scores, local tables and
+        // friends (what the achievement tracker, the banners and the results
+        // menu keep in the profile) ----
 
-        // The built-in entries of the local boards (fields initialise in
-        // order: these before the boards made of them).
-        private static readonly int[][] DefaultValues = {
+        // The preset local tables (fields initialise in order: these before
+        // the tables made of them).
+        private static readonly int[][] DefaultScores = {
             new int[] { 27, 27, 26, 24, 22, 22, 21, 20, 20, 19 },
             new int[] { 50000, 30000, 25000, 20000, 15000, 10000, 7500, 5000, 2500, 1000 } };
         private static readonly float[] DefaultTimes = { 9.63f, 11.53f, 5.85f, 10.36f, 4.95f,
                                                          7.983f, 2.933f, 3.016f, 1.716f, 0.533f };
 
-        public static int coins;
-        public static int[] statCounters = new int[32];
-        // One entry per achievement 0 to 27; 1 awarded.
-        public static int[] achievementStates = new int[28];
-        public static int[] unlockFlags = new int[8];
-        public const int localBoardSize = 10;
-        public static PMLeaderboardEntry[][] localBoards = DefaultBoards();
-        public static PMFriend[] friends = new PMFriend[0];
+        public static int coins = 200;
+        // Eighteen play statistics.
+        public static int[] stats = new int[18];
+        // One entry per achievement 0 to 27; 1 earned.
+        public static int[] achievementsEarned = new int[28];
+        public static int[] unlocks = new int[1];
+        public const int localTableSize = 10;
+        // Board 0 the tower game (layers and minutes), 1 the target game.
+        public static PMLeaderboardEntry[,] localTables = DefaultTables();
+        public static PMLeaderboardEntry[] bestScores = { new PMLeaderboardEntry(), new PMLeaderboardEntry() };
+        public static PMFriend[] friends;
         public static int friendCount;
         public static bool analyticsEnabled = true;
-        // Index 0 the tower game, 1 the target game.
-        public static PMScoreRecord[] scoreRecords = { new PMScoreRecord(), new PMScoreRecord() };
-        // A result must be above this to count at all (tower game, target game).
+        // A score must be above this to count at all.
         public static readonly int[] scoreThresholds = { 18, 0 };
-        public static bool achievementNotice;
-        public static float achievementNoticeTimer;
+        public static int leaderboardPeriod;
+        public static bool newScoreNotice, newAchievementNotice;
+        public static float newScoreTimer, newAchievementTimer;
         // The option flag that holds online results back from the client.
         public static bool profileFlag;
 
-        public static PMLeaderboardEntry[][] DefaultBoards()
+        public static PMLeaderboardEntry[,] DefaultTables()
         {
-            PMLeaderboardEntry[][] boards = new PMLeaderboardEntry[2][];
+            PMLeaderboardEntry[,] tables = new PMLeaderboardEntry[2, localTableSize];
             for (int board = 0; board < 2; ++board)
-            {
-                boards[board] = new PMLeaderboardEntry[localBoardSize];
-                for (int i = 0; i < localBoardSize; ++i)
+                for (int i = 0; i < localTableSize; ++i)
                 {
-                    boards[board][i] = new PMLeaderboardEntry();
-                    boards[board][i].value = GetDefaultBoardValue(board, i);
-                    boards[board][i].time = GetDefaultBoardTime(board, i);
+                    tables[board, i] = new PMLeaderboardEntry();
+                    tables[board, i].score = DefaultTableScore(board, i);
+                    tables[board, i].time = DefaultTableTime(board, i);
                 }
-            }
-            return boards;
+            return tables;
         }
 
-        public static int GetDefaultBoardValue(int board, int position)
+        public static int DefaultTableScore(int board, int i)
         {
-            if (board < 0 || board > 1 || position < 0 || position >= localBoardSize)
+            if (board < 0 || board > 1 || i < 0 || i >= localTableSize)
                 return 0;
-            return DefaultValues[board][position];
+            return DefaultScores[board][i];
         }
 
-        public static float GetDefaultBoardTime(int board, int position)
+        public static float DefaultTableTime(int board, int i)
         {
-            if (board != 0 || position < 0 || position >= localBoardSize)
+            if (board != 0 || i < 0 || i >= localTableSize)
                 return 0f;
-            return DefaultTimes[position];
+            return DefaultTimes[i];
         }
 
-        public static void SetAchievementState(int index, int state)
+        public static void SetAchievementEarned(int index, int value)
         {
-            achievementStates[index] = state;
+            achievementsEarned[index] = value;
             changeCounter += 1;
         }
 
-        public static void SetUnlockFlag(int index, bool value)
+        public static int GetAchievementEarned(int index)
         {
-            unlockFlags[index] = value ? 1 : 0;
-            changeCounter += 1;
-        }
-
-        public static bool GetUnlockFlag(int index)
-        {
-            return unlockFlags[index] == 1;
+            return achievementsEarned[index];
         }
 
         public static void SetStat(int index, int value)
         {
-            statCounters[index] = value;
+            stats[index] = value;
             changeCounter += 1;
+        }
+
+        public static int GetStat(int index)
+        {
+            return stats[index];
+        }
+
+        public static void SetUnlocked(int index, bool value)
+        {
+            unlocks[index] = value ? 1 : 0;
+            changeCounter += 1;
+        }
+
+        public static bool IsUnlocked(int index)
+        {
+            return unlocks[index] == 1;
         }
 
         public static bool IsProfileFlagSet()
@@ -132,28 +142,40 @@ namespace Vexil
             return profileFlag;
         }
 
-        public static void SetAchievementNotice(bool value)
+        public static void SetNewAchievementNotice(bool value)
         {
-            achievementNotice = value;
-            achievementNoticeTimer = value ? 10f : 0f;
+            newAchievementNotice = value;
+            newAchievementTimer = value ? 10f : 0f;
         }
 
-        public static int FindFriend(string playerId)
+        public static void AddFriend(string id)
+        {
+            PMFriend[] grown = new PMFriend[friendCount + 1];
+            for (int i = 0; i < friendCount; ++i)
+                grown[i] = friends[i];
+            grown[friendCount] = new PMFriend();
+            grown[friendCount].id = id;
+            friends = grown;
+            friendCount += 1;
+            changeCounter += 1;
+        }
+
+        public static int FindFriend(string id)
         {
             for (int i = 0; i < friendCount; ++i)
-                if (friends[i].playerId == playerId)
+                if (friends[i].id == id)
                     return i;
             return -1;
         }
 
-        public static bool IsFriend(string playerId)
+        public static bool IsFriend(string id)
         {
-            return FindFriend(playerId) >= 0;
+            return FindFriend(id) >= 0;
         }
 
-        public static void RecordFriendWin(string playerId)
+        public static void RecordFriendWin(string id)
         {
-            int i = FindFriend(playerId);
+            int i = FindFriend(id);
             if (i < 0)
                 return;
             friends[i].wins += 1;
@@ -163,9 +185,9 @@ namespace Vexil
             changeCounter += 1;
         }
 
-        public static void RecordFriendLoss(string playerId)
+        public static void RecordFriendLoss(string id)
         {
-            int i = FindFriend(playerId);
+            int i = FindFriend(id);
             if (i < 0)
                 return;
             friends[i].losses += 1;
@@ -175,15 +197,15 @@ namespace Vexil
             changeCounter += 1;
         }
 
-        public static int GetFriendWins(string playerId)
+        public static int GetFriendWins(string id)
         {
-            int i = FindFriend(playerId);
+            int i = FindFriend(id);
             return i < 0 ? 0 : friends[i].wins;
         }
 
-        public static int GetFriendLosses(string playerId)
+        public static int GetFriendLosses(string id)
         {
-            int i = FindFriend(playerId);
+            int i = FindFriend(id);
             return i < 0 ? 0 : friends[i].losses;
         }
 
@@ -205,67 +227,75 @@ namespace Vexil
             return index >= 0 && index < AchievementCatalogue.Titles.Length ? "AchievementIcons/icon" + index : null;
         }
 
-        // To beat: a higher score, or an equal score in fewer minutes.
-        private static bool Beats(int score, float minutes, int otherScore, float otherMinutes)
+        // (score, time) beats (other score, other time): a higher score, or
+        // an equal score in less time.
+        private static bool Beats(int score, float time, int otherScore, float otherTime)
         {
-            return score > otherScore || (score == otherScore && minutes < otherMinutes);
+            return score > otherScore || (score == otherScore && time < otherTime);
         }
 
-        private static bool EntersBoard(int table, int score, float minutes)
+        private static bool EntersTable(int board, int score, float time)
         {
-            foreach (PMLeaderboardEntry entry in localBoards[table])
-                if (Beats(score, minutes, entry.value, entry.time))
+            for (int i = 0; i < localTableSize; ++i)
+                if (Beats(score, time, localTables[board, i].score, localTables[board, i].time))
                     return true;
             return false;
         }
 
-        // 0 at or below the table's minimum; else 4 entering the local board
-        // and beating the first best, 3 beating the second best, 2 entering
-        // the board, 1 beating the first best, 0 otherwise.
-        public static int ClassifyScore(int table, int score, float minutes)
+        // 0 at or below the board's threshold; else 4 entering the local
+        // table and beating the best, 3 beating the period's best, 2
+        // entering the table, 1 beating the best, 0 otherwise.
+        public static int ClassifyScore(int board, int score, float time)
         {
-            if (score <= scoreThresholds[table])
+            if (score <= scoreThresholds[board])
                 return 0;
-            PMScoreRecord record = scoreRecords[table];
-            bool first = Beats(score, minutes, record.firstScore, record.firstMinutes);
-            bool second = Beats(score, minutes, record.secondScore, record.secondMinutes);
-            bool enters = EntersBoard(table, score, minutes);
-            if (enters && first)
+            PMLeaderboardEntry best = bestScores[board];
+            bool beatsBest = Beats(score, time, best.score, best.time);
+            bool beatsPeriod = Beats(score, time, best.periodScore, best.periodTime);
+            bool enters = EntersTable(board, score, time);
+            if (enters && beatsBest)
                 return 4;
-            if (second)
+            if (beatsPeriod)
                 return 3;
             if (enters)
                 return 2;
-            return first ? 1 : 0;
+            return beatsBest ? 1 : 0;
         }
 
-        public static void RecordScore(int table, string name, int score, float minutes)
+        public static void SubmitScore(int board, string name, int score, float time)
         {
-            PMScoreRecord record = scoreRecords[table];
-            if (Beats(score, minutes, record.firstScore, record.firstMinutes))
+            newScoreNotice = ClassifyScore(board, score, time) >= 1;
+            newScoreTimer = 10f;
+            PMLeaderboardEntry best = bestScores[board];
+            if (Beats(score, time, best.score, best.time))
             {
-                record.name = name;
-                record.firstScore = score;
-                record.firstMinutes = minutes;
+                best.name = name;
+                best.score = score;
+                best.time = time;
                 changeCounter += 1;
             }
-            if (Beats(score, minutes, record.secondScore, record.secondMinutes))
+            if (Beats(score, time, best.periodScore, best.periodTime))
             {
-                record.secondScore = score;
-                record.secondMinutes = minutes;
+                best.periodScore = score;
+                best.periodTime = time;
+                best.period = leaderboardPeriod;
                 changeCounter += 1;
             }
-            PMLeaderboardEntry[] board = localBoards[table];
-            for (int i = 0; i < board.Length; ++i)
+            InsertLocalScore(board, name, score, time);
+        }
+
+        public static void InsertLocalScore(int board, string name, int score, float time)
+        {
+            for (int i = 0; i < localTableSize; ++i)
             {
-                if (!Beats(score, minutes, board[i].value, board[i].time))
+                if (!Beats(score, time, localTables[board, i].score, localTables[board, i].time))
                     continue;
-                for (int j = board.Length - 1; j > i; --j)
-                    board[j] = board[j - 1];
-                board[i] = new PMLeaderboardEntry();
-                board[i].name = name;
-                board[i].value = score;
-                board[i].time = minutes;
+                for (int j = localTableSize - 1; j > i; --j)
+                    localTables[board, j] = localTables[board, j - 1];
+                localTables[board, i] = new PMLeaderboardEntry();
+                localTables[board, i].name = name;
+                localTables[board, i].score = score;
+                localTables[board, i].time = time;
                 return;
             }
         }

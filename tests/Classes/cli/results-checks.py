@@ -52,14 +52,14 @@ def check_classic(log):
     expect(r["exitRect"][:2] == [60, 220] and r["retryRect"][:2] == [150, 218],
            "the buttons' screen rectangles at 320 x 480: %s" % r)
     expect(r["stackCount"] == 1, "an icon stack of one: %s" % r)
-    expect(not r["fanfare"] and r["coins"] == 0, "no fanfare, no coins: %s" % r)
+    expect(not r["fanfare"] and r["coins"] == 200, "no fanfare, no coins: %s" % r)
 
 
 def check_target(log, png):
     r = results(log)
     expect(r["scoreClass"] == 4 and r["score"] == 60000 and r["resultPanel"], "a class-4 record: %s" % r)
     expect(r["text1"] == "New record! +25 coins" and r["text1At"] == [70, 255, 7], "the bonus line: %s" % r)
-    expect(r["coins"] == 25, "25 coins: %s" % r)
+    expect(r["coins"] == 225, "25 coins more than the fresh profile's 200: %s" % r)
     expect(r["text2"] == "60000" and r["text2At"] == [222, 210, 6] and r["text2Anchor"] == 8,
            "the score at (222, 210, 6) anchored lower right: %s" % r)
     expect(r["panelAt"] == [36, 300, 5] and r["pictureAt"] == [100, 200, 5], "panel and picture: %s" % r)

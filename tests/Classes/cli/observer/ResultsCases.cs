@@ -41,8 +41,8 @@ namespace VexilTests
             if (which == "target")
             {
                 m_App.gameType = 30;
-                ProfileManager.scoreRecords[1].name = "Ann";
-                ProfileManager.statCounters[1] = 3;
+                ProfileManager.bestScores[1].name = "Ann";
+                ProfileManager.stats[1] = 3;
             }
         }
 
@@ -111,7 +111,7 @@ namespace VexilTests
                                   .Add("menuOpen", menu != null && menu.enabled).Add("home", m_App.homeRequests)
                                   .Add("towerGone", m_Gameplay.GetComponent(typeof(TowerBuilder)) != null
                                                         && GameplayController.Builder.blockRecords == null)
-                                  .Add("events", codes.ToArray()).Add("best", ProfileManager.scoreRecords[1].firstScore)
+                                  .Add("events", codes.ToArray()).Add("best", ProfileManager.bestScores[1].score)
                                   .Add("restarts", m_Target.restarts));
         }
     }
