@@ -205,6 +205,11 @@ def goldens(log):
     expect(close(four[3:6], [top[0] if not tablet else 34 / 320, 2 / 480, 3]),
            "the four-line panel's stack at the base less 48: %s" % four[3:6])
 
+    counts = st.get("resumeCounts", [0, 1, 0, 1])
+    expect(st.get("resumeKeeps") is True and counts[0] == counts[1] and counts[2] == counts[3] and
+           st.get("resumeTexts") == [True] * 4,
+           "a second set-up keeps the display's texts and images: %s %s" % (st.get("resumeKeeps"), counts))
+
     q = one(rows, "hudQuads")
     expect(q.get("hitMirrored") == -1 and q.get("hitCorners") == 3, "hits on the drawn quads: %s" % q)
 

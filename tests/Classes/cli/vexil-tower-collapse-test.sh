@@ -143,7 +143,8 @@ expect(len(sh) == 9 and near(sh[0], 0) and near(sh[2], 0) and near(sh[4], 8.12) 
 expect(len(af) == 9 and near(af[:8], b[:8]) and near(af[8], 225) and t.get("enabled") is False,
        "marker: hidden, the four targets come back and the yaw stays 225: %s %s" % (b, af))
 shown = sorted(of("marker", "marker"), key=lambda r: r["frame"])
-texts = [r["text"] for r in shown if r["text"]]
+# Before its first update the label reads its quad's name.
+texts = [r["text"] for r in shown if ": " in r["text"]]
 numbers = [int(x.split(": ")[1]) for x in texts]
 expect(texts[:2] == ["Best: 2", "Best: 4"] and numbers == sorted(numbers) and numbers[-1] == 18
        and all(r["anchor"] == 8 for r in shown), "marker: the label counts 2, 4, ... 18: %s" % texts)

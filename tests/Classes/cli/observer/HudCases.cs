@@ -278,6 +278,20 @@ namespace VexilTests
                 .Add("textNames", Quote(string.Join("|", TextNames())));
             m_Info.ShowFourLinePanel("a", "b", "c", "d");
             line.Add("fourLine", TextsActive()).Add("fourLineStack", Positions(m_Info.iconQuads));
+
+            // Set up again, as a resume from the in-game menu does: the
+            // display keeps its quads and nothing new is made.
+            int texts = MirelEngine.Object.FindObjectsOfType(typeof(GUIText)).Length;
+            int images = MirelEngine.Object.FindObjectsOfType(typeof(GUITexture)).Length;
+            TextQuad caption = m_Info.infoTexts[0];
+            ImageQuad badge = m_Info.iconQuads[0];
+            ImageQuad hint = m_Info.hintQuad;
+            HudSetup.SetUp();
+            line.Add("resumeCounts", new int[] { texts, MirelEngine.Object.FindObjectsOfType(typeof(GUIText)).Length,
+                                                 images, MirelEngine.Object.FindObjectsOfType(typeof(GUITexture)).Length })
+                .Add("resumeKeeps", HudSetup.infoTextDisplay == m_Info && m_Info.infoTexts[0] == caption
+                                        && m_Info.iconQuads[0] == badge && m_Info.hintQuad == hint)
+                .Add("resumeTexts", TextsActive());
             TowerObserver.Log(line);
         }
 

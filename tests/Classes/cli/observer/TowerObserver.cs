@@ -128,6 +128,11 @@ namespace VexilTests
                 m_PlayLog = new PlayLog(gameplay, m_Builder);
                 return;
             }
+            // The heads-up display that the held-back controller would set
+            // up (the push controller draws its touch ring with it).
+            QuadBuilder.textPrefab = (GameObject)((GameplayController)gameplay.GetComponent(typeof(GameplayController)))
+                                         .TextQuadPrefab;
+            HudSetup.SetUp();
             m_Builder.Initialise();
             m_Builder.ResetTower();
             while (m_Builder.GetPlacedCount() < m_Builder.totalBlocks)
