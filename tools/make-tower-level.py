@@ -180,6 +180,18 @@ PANEL_TEXTURES = [
     ("Hud/TurnBanner", "HudTurnBannerTexture", (256, 64), [[(250, 220, 120, 255)]]),
 ]
 HUD_TEXTURES = HUD_TEXTURES + PANEL_TEXTURES
+# The results menu's panels, buttons and pictures and the achievement
+# banner's strips, made for a 640-wide screen like the HUD's pictures.
+HUD_TEXTURES += [
+    ("Hud/ResultsPanel", "HudResultsPanelTexture", (496, 320), [[(40, 60, 120, 255)]]),
+    ("Hud/OnlinePanel", "HudOnlinePanelTexture", (128, 96), [[(40, 110, 60, 255)]]),
+    ("Hud/RetryButton", "HudRetryButtonTexture", (128, 96), [[(60, 190, 80, 255)]]),
+    ("Hud/ExitButton", "HudExitButtonTexture", (128, 96), [[(200, 70, 60, 255)]]),
+    ("Hud/ResultsPicture", "HudResultsPictureTexture", (128, 128), [[(240, 220, 120, 255)]]),
+    ("Hud/ResultsSmallPicture", "HudResultsSmallPictureTexture", (96, 96), [[(230, 150, 60, 255)]]),
+    ("Banner/top", "BannerTopTexture", (64, 16), [[(90, 60, 30, 255)]]),
+    ("Banner/body", "BannerBodyTexture", (64, 48), [[(250, 235, 200, 255)]]),
+]
 HUD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 HUD_FONT_SIZE = 16
 

@@ -690,7 +690,7 @@ namespace Vexil
 
         public void CloseInGameMenu()
         {
-            if (!HudSetup.inGameMenu.enabled)
+            if (HudSetup.inGameMenu == null || !HudSetup.inGameMenu.enabled)
                 return;
             HudSetup.inGameMenu.Hide();
             Time.timeScale = 1f;

@@ -20,7 +20,8 @@ namespace Vexil
         public static InfoTextDisplay infoTextDisplay;
         public static InGameInterface inGameInterface;
         public static HudButtonPanel hudButtonPanel;
-        public static HudPanel inGameMenu = new HudPanel("InGameMenu");
+        // The results menu of the game that has ended, or null.
+        public static InGameMenu inGameMenu;
         public static HudPanel shareScreen = new HudPanel("ShareScreen");
         // Whether the mode's interface (the in-game interface in modes 31 to
         // 33, the game HUD in mode 30) stands on the HUD object.
@@ -74,13 +75,18 @@ namespace Vexil
                 inGameInterface = null;
                 HudCalls.Record("RemoveInterface");
             }
-            if (inGameMenu.enabled)
-                inGameMenu.Hide();
+            if (inGameMenu != null)
+            {
+                inGameMenu.Dismiss();
+                inGameMenu = null;
+            }
         }
 
         public static void AddInGameMenu()
         {
-            inGameMenu.Show();
+            GameObject hud = GameObject.Find(kHudObject);
+            inGameMenu = (InGameMenu)hud.AddComponent(typeof(InGameMenu));
+            inGameMenu.Open();
         }
 
         public static void ShowButtonPanel()

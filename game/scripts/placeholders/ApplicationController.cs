@@ -52,6 +52,7 @@ namespace Vexil
 
         void Awake()
         {
+            AchievementTracker.CreateEventPages();
             SysInfoLibPlugin.platform = platformCode;
             int width = Screen.width, height = Screen.height;
             if (width > 0 && height > 0)
@@ -62,10 +63,26 @@ namespace Vexil
             stackMiddleTexture = (Texture2D)Resources.Load("Hud/StackMiddle", typeof(Texture2D));
             stackBottomTexture = (Texture2D)Resources.Load("Hud/StackBottom", typeof(Texture2D));
             buttonGlowTexture = (Texture2D)Resources.Load("Hud/ButtonGlow", typeof(Texture2D));
+            guiWidth = width;
+            guiHeight = height;
+            bannerTopTexture = (Texture2D)Resources.Load(kBannerTopPath, typeof(Texture2D));
+            bannerBodyTexture = (Texture2D)Resources.Load(kBannerBodyPath, typeof(Texture2D));
+            resultsPictureTexture = (Texture2D)Resources.Load(kResultsPicturePath, typeof(Texture2D));
+            resultsSmallPictureTexture = (Texture2D)Resources.Load(kResultsSmallPicturePath, typeof(Texture2D));
+        }
+
+        // The level is the game level: it has loaded, the front end is left
+        // and the game has started.
+        void Start()
+        {
+            AchievementTracker.Evaluate(35, 0);
+            AchievementTracker.Evaluate(0, 0);
+            inLevel = true;
         }
 
         void Update()
         {
+            Tick();
             float now = Time.realtimeSinceStartup;
             m_RealDelta = m_LastRealTime < 0f ? 0f : now - m_LastRealTime;
             m_LastRealTime = now;
@@ -177,16 +194,52 @@ namespace Vexil
         // menu level does not exist yet, so the calls are recorded.
         public int goHomeCalls, goBackCalls;
 
-        public void GoHome()
-        {
-            ++goHomeCalls;
-            HudCalls.Record("GoHome");
-        }
-
         public void GoBack()
         {
             ++goBackCalls;
             HudCalls.Record("GoBack");
+        }
+
+        // ---- level flow and what the achievement tracker and the banners
+        // need of the controller ----
+
+        public const string kBannerTopPath = "Banner/top", kBannerBodyPath = "Banner/body";
+        public GUISkin guiSkin;
+        public Font bannerFont;
+        public int guiWidth = 320, guiHeight = 480;
+        public Texture2D bannerTopTexture, bannerBodyTexture;
+        public const string kResultsPicturePath = "Hud/ResultsPicture", kResultsSmallPicturePath = "Hud/ResultsSmallPicture";
+        public Texture2D resultsPictureTexture, resultsSmallPictureTexture;
+        // Set while a game level runs; the tracker's event pages turn over
+        // every frame of it.
+        public bool inLevel;
+        public int entryState = 2;
+        public int homeRequests;
+
+        // The per-frame step of the level flow.
+        public void Tick()
+        {
+            if (inLevel)
+                AchievementTracker.AdvanceEventPage();
+        }
+
+        public void SetEntryState(int state)
+        {
+            entryState = state;
+        }
+
+        // Leaves play for the front end. There is no front end yet, and the
+        // game level cannot go on without its tower: the player quits at the
+        // end of the frame.
+        public void GoHome()
+        {
+            ++goHomeCalls;
+            HudCalls.Record("GoHome");
+            inLevel = false;
+            AchievementTracker.Evaluate(1, 0);
+            AchievementTracker.Evaluate(34, 0);
+            ++homeRequests;
+            Application.Quit();
         }
     }
 }

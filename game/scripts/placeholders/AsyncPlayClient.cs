@@ -66,19 +66,38 @@ namespace Vexil
             gamePhase = phase;
         }
 
-        // The current online game's record as the in-game interface reads it,
-        // the two result values of its counter, and the reset when a player
-        // quits an online game.
-        public class Game
+        // ---- the current game's record as the results menu, the tracker
+        // and the banners read it ----
+
+        public OnlineGameRecord currentGame = new OnlineGameRecord();
+        public int state;
+        public string currentGameLabel = "";
+        public float firstResultValue, secondResultValue;
+        // Quits of an online game (the pause panel's quit resets the client).
+        public int resets;
+        public bool resultPending;
+        public int acknowledged, continued, nextGameSteps;
+        public int queuedRequests, lastRequestKind = -1;
+
+        public string CurrentGameText()
         {
-            public string message;
-            public int bannerCount;
-            public bool bannerSuppressed;
+            return currentGame.opponentId;
         }
 
-        public Game currentGame = new Game();
-        public float firstResultValue, secondResultValue;
-        public int resets;
+        public int CurrentGameValue()
+        {
+            return currentGameCounter;
+        }
+
+        public string GetOpponentOfGame(int gameId)
+        {
+            return currentGame.opponentId;
+        }
+
+        public string GetCurrentGameLabel()
+        {
+            return currentGameLabel;
+        }
 
         public float GetFirstResultValue()
         {
@@ -94,6 +113,33 @@ namespace Vexil
         {
             ++resets;
             HudCalls.Record("ClientReset");
+        }
+
+        public bool IsResultPending()
+        {
+            return resultPending;
+        }
+
+        public void AcknowledgeResult()
+        {
+            ++acknowledged;
+        }
+
+        public void ContinueAfterResult()
+        {
+            ++continued;
+        }
+
+        public void RequestNextGameStep()
+        {
+            ++nextGameSteps;
+            state = 0;
+        }
+
+        public void QueueRequest(int kind, string text, int value)
+        {
+            ++queuedRequests;
+            lastRequestKind = kind;
         }
     }
 }

@@ -9,6 +9,8 @@ namespace Vexil
         // A collapse is forgiven while a shield is pending.
         public bool shieldPending;
         public int totalScore;
+        // Scored pushes in a row.
+        public int streak;
         public int historyCount;
         public int touched, pushesScored, modeStarts, modeEnds, popupEnds, shieldsUsed;
 
@@ -29,6 +31,16 @@ namespace Vexil
         public void ScorePush()
         {
             ++pushesScored;
+        }
+
+        public int restarts;
+
+        // A new target game from the start.
+        public void RestartMode()
+        {
+            ++restarts;
+            totalScore = 0;
+            streak = 0;
         }
 
         public void BeginMode()

@@ -15,6 +15,12 @@ namespace Vexil
             current = 0;
         }
 
+        // The first player still in the game: the winner once one is left.
+        public int GetFirstActivePlayer()
+        {
+            return current;
+        }
+
         public void Advance()
         {
             if (playerCount > 0)

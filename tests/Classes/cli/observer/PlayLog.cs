@@ -64,6 +64,7 @@ namespace VexilTests
         private readonly MarkerCases m_Marker;
         private readonly HudCases m_Hud;
         private readonly InterfaceCases m_Interface;
+        private readonly ResultsCases m_Results;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -98,6 +99,9 @@ namespace VexilTests
             if (!string.IsNullOrEmpty(hud))
                 m_Hud = new HudCases(hud);
             m_Interface = new InterfaceCases(gameplay);
+            string results = Environment.GetEnvironmentVariable("VEXIL_RESULTS");
+            if (!string.IsNullOrEmpty(results))
+                m_Results = new ResultsCases(gameplay, results);
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -121,6 +125,8 @@ namespace VexilTests
             if (m_Hud != null)
                 m_Hud.Frame(frame);
             m_Interface.Frame(frame);
+            if (m_Results != null)
+                m_Results.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))
@@ -299,6 +305,12 @@ namespace VexilTests
             if (m_Placer.placedBlock != null && GameplayController.State == GameplayController.kPlacing)
                 line.Add("placed", ToScreen(m_Placer.placedBlock.gameObject.transform.position));
             TowerObserver.Log(line);
+        }
+
+        public void LogResultsQuit()
+        {
+            if (m_Results != null)
+                m_Results.Frame(m_Frame + 1);
         }
 
         public void LogResult()

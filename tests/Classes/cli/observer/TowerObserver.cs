@@ -208,6 +208,9 @@ namespace VexilTests
 
         void OnApplicationQuit()
         {
+            // The results menu's exit takes the tower down before the quit.
+            if (m_PlayLog != null)
+                m_PlayLog.LogResultsQuit();
             if (m_Builder == null || m_Builder.blockRecords == null)
                 return;
             if (m_Play != null)

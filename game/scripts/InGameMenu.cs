@@ -1,0 +1,372 @@
+using System.Globalization;
+using MirelEngine;
+
+namespace Vexil
+{
+    // The results screen that opens over the play field when a game ends,
+    // built of screen quads in the HUD's text style: in the tower and target
+    // games the score against the player's records (a framed panel with a
+    // caption, an optional coin bonus, two pictures and a fanfare on a new
+    // record), in the local duel the winner, in the online duel both results
+    // and no buttons. Retry records the score and starts a game of the same
+    // type; exit leaves play.
+    public class InGameMenu : MonoBehaviour
+    {
+        public const string kResultsPanelPath = "Hud/ResultsPanel", kOnlinePanelPath = "Hud/OnlinePanel";
+        public const string kRetryPath = "Hud/RetryButton", kExitPath = "Hud/ExitButton";
+        // The texts of the screen.
+        public const string kCaptionA = "New record!", kCaptionB = "Best of the season!", kCaptionC = "On the board!";
+        public const string kLeadA = "New record! +", kLeadB = "Best of the season! +", kLeadC = "On the board! +";
+        public const string kBonusTail = " coins";
+        public const string kTargetLead = "You scored ", kTargetTail = " points";
+        public const string kTowerLead = "Your tower: ", kTowerTail = " layers";
+        public const string kWinnerCaption = "The winner is";
+        public const string kWonLead = "You won ", kLostLead = "You lost ", kOnlineSeparator1 = " : ";
+        public const string kOnlineSeparator2 = " : ", kOnlineTail = "";
+        public const int kCoinBonus = 25;
+        public const int kTowerTable = 0, kTargetTable = 1;
+        public const int kOnlineWonState = 17;
+
+        public ApplicationController applicationController;
+        public AsyncPlayClient asyncClient;
+        public GameplayController gameplayController;
+        public RandomTargetMode randomTargetMode;
+        public TowerBuilder towerBuilder;
+        public PointerInput pointerInput;
+        public TurnState turnState;
+        public Camera hudCamera;
+        public InfoTextDisplay infoTextDisplay;
+        public TextQuad[] textItems;
+        public Texture2D panelTexture;
+        public ImageQuad panelQuad;
+        public ImageQuad pictureQuad, smallPictureQuad;
+        public Texture2D retryTexture, exitTexture;
+        public ImageQuad retryButton, exitButton;
+        public bool showsResultPanel;
+        public int scoreClass;
+        public int score;
+        public float playTime;
+        public int quadLayer = 9;
+        public int pollFrames;
+        // The coins the result panel gave (0 or kCoinBonus).
+        public int bonus;
+
+        private GameClock m_Clock;
+        private GameAudio m_Audio;
+
+        // ---- building ----
+
+        void Awake()
+        {
+            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+            if (application != null)
+            {
+                applicationController = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+                asyncClient = (AsyncPlayClient)application.GetComponent(typeof(AsyncPlayClient));
+                m_Audio = (GameAudio)application.GetComponent(typeof(GameAudio));
+            }
+            GameObject gameplay = GameObject.Find(BlockPicker.kPlayFieldObject);
+            if (gameplay != null)
+            {
+                gameplayController = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
+                randomTargetMode = (RandomTargetMode)gameplay.GetComponent(typeof(RandomTargetMode));
+                towerBuilder = (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder));
+                pointerInput = (PointerInput)gameplay.GetComponent(typeof(PointerInput));
+                m_Clock = (GameClock)gameplay.GetComponent(typeof(GameClock));
+                turnState = (TurnState)gameplay.GetComponent(typeof(TurnState));
+            }
+            GameObject hud = GameObject.Find(HudSetup.kHudObject);
+            if (hud != null)
+            {
+                hudCamera = (Camera)hud.GetComponent(typeof(Camera));
+                infoTextDisplay = (InfoTextDisplay)hud.GetComponent(typeof(InfoTextDisplay));
+            }
+
+            textItems = new TextQuad[3];
+            textItems[0] = Text("", new Vector3(120f, 354f, 5f));
+            playTime = m_Clock.GetTotalMinutes();
+            if (applicationController.IsOnlineGame())
+                BuildOnlineDuel();
+            else if (applicationController.IsLocalMultiplayerGame())
+                BuildLocalDuel();
+            else
+                BuildScore();
+            if (!applicationController.IsOnlineGame())
+                BuildButtons();
+        }
+
+        // A text quad of the menu in the HUD's text style at a reference
+        // position.
+        private TextQuad Text(string text, Vector3 position)
+        {
+            TextQuad quad = QuadBuilder.CreateTextQuad(text, quadLayer);
+            infoTextDisplay.ApplyTextStyle(quad);
+            Place(quad.gameObject, position);
+            return quad;
+        }
+
+        private static void Place(GameObject quad, Vector3 position)
+        {
+            quad.transform.position = QuadBuilder.ToScreenFraction(position);
+        }
+
+        private static void White(TextQuad quad)
+        {
+            quad.guiText.material.color = new Color(1f, 1f, 1f, 1f);
+        }
+
+        private ImageQuad Image(Texture2D texture, Vector3 position, float scale)
+        {
+            Vector2 s = ApplicationController.imageScale;
+            ImageQuad quad = QuadBuilder.CreateImageQuad(texture, quadLayer, s.x * scale, s.y * scale);
+            Place(quad.gameObject, position);
+            return quad;
+        }
+
+        private static Texture2D Load(string path)
+        {
+            return (Texture2D)Resources.Load(path, typeof(Texture2D));
+        }
+
+        private void BuildOnlineDuel()
+        {
+            textItems[0].gameObject.active = false;
+            panelTexture = Load(kOnlinePanelPath);
+            panelQuad = Image(panelTexture, new Vector3(130f, 335f, 5f), 1f);
+            bool won = asyncClient.state == kOnlineWonState;
+            string first = asyncClient.GetFirstResultValue().ToString(CultureInfo.InvariantCulture);
+            string second = asyncClient.GetSecondResultValue().ToString(CultureInfo.InvariantCulture);
+            string label = asyncClient.GetCurrentGameLabel();
+            string line = won ? kWonLead + first + kOnlineSeparator1 + label + kOnlineSeparator2 + second + kOnlineTail
+                              : kLostLead + second + kOnlineSeparator1 + label + kOnlineSeparator2 + first + kOnlineTail;
+            textItems[1] = Text(line, new Vector3(0f, 230f, 7f));
+            textItems[1].guiText.alignment = 1;
+            White(textItems[1]);
+            float width = ApplicationController.referenceScale.x * textItems[1].guiText.GetScreenRect().width;
+            Place(textItems[1].gameObject, new Vector3(160f - width / 2f, 230f, 7f));
+            AchievementTracker.Evaluate(won ? 60 : 61, 0);
+            if (!ProfileManager.IsProfileFlagSet())
+                asyncClient.QueueRequest(7, "", 0);
+            pollFrames = 5;
+            showsResultPanel = false;
+        }
+
+        private void BuildLocalDuel()
+        {
+            textItems[0].gameObject.active = false;
+            panelTexture = Load(kResultsPanelPath);
+            panelQuad = Image(panelTexture, new Vector3(36f, 280f, 5f), 1f);
+            string winner = applicationController.GetPlayerName(turnState.GetFirstActivePlayer());
+            textItems[2] = Text(winner ?? "", new Vector3(123f, 210f, 6f));
+            textItems[1] = Text(kWinnerCaption, new Vector3(128f, 250f, 7f));
+            White(textItems[1]);
+            BuildPictures();
+            scoreClass = 0;
+            showsResultPanel = true;
+        }
+
+        private void BuildPictures()
+        {
+            pictureQuad = Image(applicationController.resultsPictureTexture, new Vector3(100f, 200f, 5f), 1f);
+            smallPictureQuad = Image(applicationController.resultsSmallPictureTexture, new Vector3(58f, 188f, 6f), 0.6f);
+        }
+
+        // The table of the profile's records the game's score belongs to.
+        private int Table()
+        {
+            return applicationController.IsTargetGame() ? kTargetTable : kTowerTable;
+        }
+
+        private void BuildScore()
+        {
+            int table = Table();
+            if (applicationController.IsTargetGame())
+                score = randomTargetMode.totalScore;
+            else if (applicationController.IsClassicGame())
+                score = towerBuilder.layerCount;
+            scoreClass = ProfileManager.ClassifyScore(table, score, playTime);
+            showsResultPanel = scoreClass > 0;
+            if (!showsResultPanel)
+            {
+                textItems[0].gameObject.active = true;
+                textItems[2] = Text("", new Vector3(120f, 354f, 5f));
+                textItems[2].gameObject.active = true;
+                if (applicationController.IsTargetGame())
+                    textItems[1] = Text(kTargetLead + score + kTargetTail, new Vector3(70f, 290f, 7f));
+                else if (applicationController.IsClassicGame())
+                    textItems[1] = Text(kTowerLead + score + kTowerTail, new Vector3(80f, 290f, 7f));
+                else
+                    textItems[1] = Text("", new Vector3(80f, 290f, 7f));
+                White(textItems[1]);
+                return;
+            }
+            panelTexture = Load(kResultsPanelPath);
+            panelQuad = Image(panelTexture, new Vector3(36f, 300f, 5f), 1f);
+            textItems[0].gameObject.active = false;
+            PMLeaderboardEntry record = ProfileManager.bestScores[table];
+            bonus = !string.IsNullOrEmpty(record.name) || ProfileManager.stats[table] == 0 ? kCoinBonus : 0;
+            string caption = scoreClass == 3 ? kCaptionB : scoreClass == 2 ? kCaptionC : kCaptionA;
+            string lead = scoreClass == 3 ? kLeadB : scoreClass == 2 ? kLeadC : kLeadA;
+            float x = scoreClass == 2 ? 65f : 70f;
+            if (bonus == 0)
+                textItems[1] = Text(caption, new Vector3(x, 260f, 7f));
+            else
+            {
+                textItems[1] = Text(lead + bonus + kBonusTail, new Vector3(x, 255f, 7f));
+                ProfileManager.coins += bonus;
+                ProfileManager.changeCounter += 1;
+            }
+            White(textItems[1]);
+            textItems[2] = Text(score.ToString(CultureInfo.InvariantCulture), new Vector3(222f, 210f, 6f));
+            textItems[2].guiText.anchor = 8;
+            BuildPictures();
+        }
+
+        private void BuildButtons()
+        {
+            retryTexture = Load(kRetryPath);
+            exitTexture = Load(kExitPath);
+            exitButton = Image(exitTexture, showsResultPanel ? new Vector3(60f, 140f, 5f) : new Vector3(60f, 220f, 5f), 1f);
+            retryButton =
+                Image(retryTexture, showsResultPanel ? new Vector3(150f, 138f, 5f) : new Vector3(150f, 218f, 5f), 1f);
+        }
+
+        // ---- showing ----
+
+        public void Open()
+        {
+            float x = ApplicationController.resolutionMode == 42 ? 34f : 10f;
+            if (!applicationController.IsOnlineGame())
+            {
+                foreach (TextQuad item in textItems)
+                    if (item != null)
+                        item.gameObject.active = true;
+                infoTextDisplay.ShowIconStack(new Vector3(x, 300f, 3f), showsResultPanel ? 2 : 1, false);
+                if (showsResultPanel)
+                    PlayEffect(7);
+            }
+            else
+            {
+                infoTextDisplay.ShowIconStack(new Vector3(x, 300f, 3f), 1, false);
+                if (asyncClient.state == kOnlineWonState)
+                    PlayEffect(7);
+            }
+            enabled = true;
+        }
+
+        public void Hide()
+        {
+            if (!applicationController.IsOnlineGame())
+            {
+                foreach (TextQuad item in textItems)
+                    if (item != null)
+                        item.gameObject.active = false;
+                if (showsResultPanel)
+                {
+                    Deactivate(pictureQuad);
+                    Deactivate(smallPictureQuad);
+                }
+                Deactivate(panelQuad);
+                Deactivate(retryButton);
+                Deactivate(exitButton);
+            }
+            else
+            {
+                textItems[1].gameObject.active = false;
+                Deactivate(panelQuad);
+            }
+            infoTextDisplay.HideIcons();
+            enabled = false;
+        }
+
+        private static void Deactivate(ImageQuad quad)
+        {
+            if (quad != null)
+                quad.gameObject.active = false;
+        }
+
+        public void Dismiss()
+        {
+            Hide();
+            enabled = false;
+            panelTexture = null;
+            retryTexture = null;
+            exitTexture = null;
+            Destroy(this);
+        }
+
+        private void PlayEffect(int clip)
+        {
+            if (m_Audio != null)
+                m_Audio.PlaySound(1, clip, 1f, 1f, false);
+        }
+
+        // ---- buttons ----
+
+        void Update()
+        {
+            Vector3 p = pointerInput.GetPosition(0);
+            if (applicationController.IsOnlineGame())
+            {
+                if (pointerInput.WasReleased(0))
+                    asyncClient.AcknowledgeResult();
+                if (asyncClient.IsResultPending())
+                {
+                    if (pollFrames > 0)
+                    {
+                        asyncClient.ContinueAfterResult();
+                        pollFrames -= 1;
+                    }
+                    else
+                        asyncClient.RequestNextGameStep();
+                }
+                return;
+            }
+            if (!pointerInput.WasReleased(0))
+                return;
+            if (retryButton != null && retryButton.guiTexture.HitTest(p, hudCamera))
+                Retry();
+            else if (exitButton != null && exitButton.guiTexture.HitTest(p, hudCamera))
+                Exit();
+        }
+
+        // Records the score where it counts and starts a new game of the
+        // same type.
+        public void Retry()
+        {
+            if (showsResultPanel && (applicationController.IsTargetGame() || applicationController.IsClassicGame()))
+            {
+                int table = Table();
+                PMLeaderboardEntry record = ProfileManager.bestScores[table];
+                if (!string.IsNullOrEmpty(record.name))
+                {
+                    ProfileManager.SubmitScore(table, record.name, score, playTime);
+                    if (scoreClass == 2 || scoreClass == 4)
+                        AchievementTracker.Evaluate(64, 0);
+                }
+            }
+            AchievementTracker.Evaluate(65, 0);
+            if (m_Audio != null)
+            {
+                m_Audio.StopSound(1);
+                m_Audio.PlaySound(1, 1, 1f, 1f, false);
+            }
+            gameplayController.CloseInGameMenu();
+            if (!applicationController.IsTargetGame())
+            {
+                towerBuilder.ResetTower();
+                m_Clock.Reset();
+            }
+            else
+                randomTargetMode.RestartMode();
+            gameplayController.EnterReady();
+        }
+
+        // Leaves play for the front end.
+        public void Exit()
+        {
+            gameplayController.Restart();
+            applicationController.GoHome();
+        }
+    }
+}
