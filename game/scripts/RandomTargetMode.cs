@@ -103,6 +103,10 @@ namespace Vexil
 
         void Start()
         {
+            // The engine starts the component the first time it is enabled,
+            // which may be by the game's begin: a begun game is left alone.
+            if (running)
+                return;
             enabled = false;
             colourPopup = comboPopup = placementPopup = coinPopupPending = false;
             popupState = 2;
@@ -139,6 +143,14 @@ namespace Vexil
             marker.enabled = false;
             clock = (GameClock)GetComponent(typeof(GameClock));
             ResetGame();
+            // Both saved towers hold the start tower, so that a collapse
+            // forgiven in the first turns has a tower to go back to.
+            TowerSaveState saves = (TowerSaveState)GetComponent(typeof(TowerSaveState));
+            if (saves != null)
+            {
+                saves.CaptureState(0);
+                saves.CaptureState(1);
+            }
         }
 
         // What a begin and a restart share; leaves the game running.

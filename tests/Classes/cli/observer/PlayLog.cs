@@ -36,6 +36,8 @@ namespace VexilTests
     // on the others).
     // VEXIL_COLLAPSE SCENE knocks the tower over (CollapseCases).
     // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
+    // VEXIL_GAME_TYPE 30: the target game's course and cases (TargetCases,
+    // VEXIL_TARGET).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -60,6 +62,7 @@ namespace VexilTests
         private readonly ScriptedTurns m_Scripted;
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
+        private readonly TargetCases m_Target;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -90,6 +93,12 @@ namespace VexilTests
                 m_Collapse = new CollapseCases(gameplay, builder, collapse);
             if (Environment.GetEnvironmentVariable("VEXIL_MARKER") == "1")
                 m_Marker = new MarkerCases(gameplay);
+            if (Environment.GetEnvironmentVariable("VEXIL_GAME_TYPE") == "30")
+            {
+                string seed = Environment.GetEnvironmentVariable("VEXIL_TOWER_SEED");
+                m_Target = new TargetCases(gameplay, builder, Environment.GetEnvironmentVariable("VEXIL_TARGET"),
+                                           string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
+            }
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -110,6 +119,8 @@ namespace VexilTests
                 m_Collapse.Frame(frame);
             if (m_Marker != null)
                 m_Marker.Frame(frame);
+            if (m_Target != null)
+                m_Target.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))

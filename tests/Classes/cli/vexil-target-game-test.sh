@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The target game (game type 30) in the headless player, played by touch
+# replays: two turns aimed the way a person aims (tower-turns.py). The
+# countdown stands at 2:00 until the first touch and then runs; a pushed
+# target block scores and a second push raises the streak. Then, on the
+# same replay: the upper layers thrown off with a shield pending (the
+# collapse waits 1 s, the tower comes back and play goes on for 30 s), the
+# same without a shield (the game ends: Tilting, Collapsing, GameOver,
+# Results with the score recorded), and the clock run out after the first
+# turn (the rules hand the game over; later touches change nothing).
+# Usage: vexil-target-game-test.sh VEXIL DATA_FOLDER
+set -u
+vexil="$1"
+data="$2"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+VEXIL_GAME_TYPE=30 python3 "$here/tower-turns.py" "$vexil" "$data" "$work" --turns 2 >"$work/summary" 2>&1
+check turns-played $? "$(cat "$work/summary")"
+cp "$work/replay.txt" "$work/game.replay"
+cp "$work/final" "$work/played"
+
+for scene in shield end timeout; do
+    VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --fixed-fps 60 --quit-after 4000 --input-replay "$work/game.replay" >"$work/$scene" 2>&1 </dev/null &
+done
+wait
+for scene in shield end timeout; do
+    ! grep -q Exception "$work/$scene"
+    check "$scene-run" $? "$(grep -A3 Exception "$work/$scene" | head -8)"
+done
+
+python3 - "$work" <<'PY'
+import json, sys
+work = sys.argv[1]
+failures = []
+
+def rows(name):
+    return [json.loads(l) for l in open("%s/%s" % (work, name), errors="replace") if l.startswith('{"observation"')]
+
+def expect(ok, message):
+    if not ok:
+        failures.append(message)
+
+played = rows("played")
+target = [r for r in played if r["observation"] == "target"]
+begun = [r for r in target if r["enabled"]]
+expect(begun and begun[0]["seconds"] == 120 and begun[0]["clock"] == "02:00" and not begun[0]["running"],
+       "the countdown stands at 2:00 until the first touch: %s" % begun[:1])
+running = [r for r in target if r["running"]]
+expect(running and running[0]["seconds"] <= 120 and target[-1]["seconds"] < 120,
+       "the countdown runs after the first touch: %s ... %s" % (running[:1], target[-1:]))
+scored = [r for r in target if r["score"] > 0]
+expect(scored and scored[0]["streak"] == 1, "a pushed target block scores with streak 1: %s" % scored[:1])
+expect(any(r["streak"] == 2 and r["score"] > scored[0]["score"] for r in target) if scored else False,
+       "the second push raises the streak to 2: %s" % [(r["score"], r["streak"]) for r in target])
+turns = [r for r in played if r["observation"] == "turn"]
+expect(len(turns) == 2, "two turns booked: %s" % turns)
+
+shield = rows("shield")
+restored = [r for r in shield if r["observation"] == "restored"]
+standing = [r for r in shield if r["observation"] == "standing"]
+expect(restored and restored[0]["collapseFrames"] == 60 and not restored[0]["shield"] and restored[0]["enabled"]
+       and restored[0]["state"] == 5,
+       "with a shield the collapse waits 1 s, uses the shield and play goes on: %s" % restored)
+if restored:
+    after = [r["state"] for r in shield if r["observation"] == "state" and r["frame"] > restored[0]["frame"]]
+    expect(standing and standing[0]["state"] == 5 and standing[0]["moved"] < 0.25 and after == [],
+           "the restored tower stands 30 s: %s, states after %s" % (standing, after))
+
+end = rows("end")
+states = [r["state"] for r in end if r["observation"] == "state"]
+knocked = [r for r in end if r["observation"] == "knocked"]
+over = [r for r in end if r["observation"] == "targetOver"]
+if knocked:
+    fall = [r["state"] for r in end if r["observation"] == "state" and r["frame"] > knocked[0]["frame"]]
+    expect(fall and fall[-3:] == [10, 11, 12] and all(s in (8, 10, 11, 12) for s in fall),
+           "without a shield the game ends: %s" % fall)
+expect(knocked and not knocked[0]["shield"], "no shield pending: %s" % knocked)
+expect(over and over[0]["finalScore"] == over[0]["score"] > 0 and 0 < over[0]["finalTargetTime"] < 2,
+       "the results hold the score and the minutes left: %s" % over)
+
+timeout = rows("timeout")
+clock_set = [r for r in timeout if r["observation"] == "clockSet"]
+timed_out = [r for r in timeout if r["observation"] == "timedOut"]
+expect(clock_set and timed_out and timed_out[0]["state"] == 10 and timed_out[0]["clock"] == "00:00"
+       and 55 <= timed_out[0]["frame"] - clock_set[0]["frame"] <= 65,
+       "one second later the rules hand the game over: %s %s" % (clock_set, timed_out))
+if timed_out:
+    later = [r for r in timeout if r["observation"] == "target" and r["frame"] > timed_out[0]["frame"]]
+    expect(all(r["score"] == timed_out[0]["score"] and r["streak"] <= 1 for r in later),
+           "no touch after the time-out scores: %s" % later)
+    states = [r["state"] for r in timeout if r["observation"] == "state" and r["frame"] > timed_out[0]["frame"]]
+    expect(states == [11, 12], "then GameOver and Results: %s" % states)
+for f in failures:
+    print("FAILED:", f)
+sys.exit(1 if failures else 0)
+PY
+check target-game $? "see above"
+
+finish vexil-target-game
