@@ -103,9 +103,12 @@ namespace Vexil
             slots = NewSlots();
         }
 
+        // The engine starts the component the first time it is enabled,
+        // which may be by the first rings: rings in use keep it on.
         void Start()
         {
-            enabled = false;
+            if (targetCount == 0)
+                enabled = false;
         }
 
         // Rings on the count highest layers below the top layer index, lowest first.

@@ -8,10 +8,14 @@
 # same without a shield (the game ends: Tilting, Collapsing, GameOver,
 # Results with the score recorded), and the clock run out after the first
 # turn (the rules hand the game over; later touches change nothing).
-# Usage: vexil-target-game-test.sh VEXIL DATA_FOLDER
+# The target rings drawn: 24 frames after four rings start round the top
+# layers, the first ring's corners beside the tower show over the sky, where
+# a frame without rings shows the sky.
+# Usage: vexil-target-game-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$1"
 data="$2"
+frame_check="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -20,12 +24,16 @@ check turns-played $? "$(cat "$work/summary")"
 cp "$work/replay.txt" "$work/game.replay"
 cp "$work/final" "$work/played"
 
+for scene in rings norings; do
+    VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --fixed-fps 60 --quit-after 400 --screenshot "$work/$scene.png" >"$work/$scene" 2>&1 </dev/null &
+done
 for scene in shield end timeout; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
         --fixed-fps 60 --quit-after 4000 --input-replay "$work/game.replay" >"$work/$scene" 2>&1 </dev/null &
 done
 wait
-for scene in shield end timeout; do
+for scene in rings norings shield end timeout; do
     ! grep -q Exception "$work/$scene"
     check "$scene-run" $? "$(grep -A3 Exception "$work/$scene" | head -8)"
 done
@@ -97,5 +105,22 @@ for f in failures:
 sys.exit(1 if failures else 0)
 PY
 check target-game $? "see above"
+
+# 5 pixels in from the ring's left and right corners (rows from the top).
+sky=140,189,237
+regions="$(python3 - "$work/rings" <<'PY'
+import json, sys
+row = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation": "ringPoints"')]
+p = row[0]["points"] if row else [0] * 8
+xs = [(p[2 * k], p[2 * k + 1]) for k in range(4)]
+left, right = min(xs), max(xs)
+print("%d,%d,3,3 %d,%d,3,3" % (left[0] + 4, 480 - left[1] - 1, right[0] - 6, 480 - right[1] - 1))
+PY
+)"
+set -- $regions
+"$frame_check" region "$work/rings.png" 12 "$1!$sky" "$2!$sky"
+check rings-drawn $? "regions $regions of the frame with rings"
+"$frame_check" region "$work/norings.png" 12 "$1=$sky" "$2=$sky"
+check sky-without-rings $? "regions $regions of the frame without rings"
 
 finish vexil-target-game

@@ -18,6 +18,12 @@ namespace VexilTests
     //   "timeout"    5 frames of pushing after the first booked turn the
     //                clock is set to 0:01 ("timedOut" when the rules hand
     //                the game over)
+    //   "rings"      30 frames into play, the four target rings of colours
+    //                0 to 3 start round the top layers; 24 frames later
+    //                "ringPoints" gives the first ring's phase and where the
+    //                middles of its four corners show on the screen (pixels,
+    //                y up), and the player quits; "norings" quits alike
+    //                without them
     //   "feel"       a scripted player (ScriptedTurns) takes the first
     //                turn, then as "shield"
     // "knocked" when the layers are thrown; "restored" when a forgiven
@@ -30,6 +36,7 @@ namespace VexilTests
     {
         public const int kKnockFrames = 60;
         public const int kTimeoutFrames = 5;
+        public const int kRingsFrame = 30, kRingsShown = 24;
         public const float kStandSeconds = 30f;
 
         private readonly GameplayController m_Gameplay;
@@ -73,6 +80,11 @@ namespace VexilTests
             LogRules(frame);
             if (m_Scene == "")
                 return;
+            if (m_Scene == "rings" || m_Scene == "norings")
+            {
+                Rings(frame, state);
+                return;
+            }
             if (m_Booked > 0 && state == GameplayController.kPushing && !m_Knocked)
             {
                 ++m_PushingAfterBooking;
@@ -138,6 +150,35 @@ namespace VexilTests
                                   .Add("clock", m_Mode.ClockText()).Add("running", clock.IsRunning())
                                   .Add("shield", m_Mode.shieldPending).Add("enabled", m_Mode.enabled)
                                   .Add("coins", m_Mode.coins).Add("state", GameplayController.State));
+        }
+
+        private void Rings(int frame, int state)
+        {
+            if (state != GameplayController.kPushing)
+                return;
+            ++m_PushingAfterBooking;
+            if (m_PushingAfterBooking == kRingsFrame && m_Scene == "rings")
+            {
+                m_Mode.marker.ShowTargets(new int[] { 0, 1, 2, 3 }, 4);
+                m_Mode.marker.StartPulse();
+            }
+            if (m_PushingAfterBooking != kRingsFrame + kRingsShown)
+                return;
+            Camera eye = Camera.main;
+            TargetRingSlot ring = m_Mode.marker.slots[0];
+            float[] points = new float[8];
+            for (int wall = 0; wall < 4; ++wall)
+            {
+                float angle = (wall + 0.5f) * 0.5f * (float)Math.PI;
+                Vector3 corner = ring.position + new Vector3((float)Math.Sin(angle), 0f, (float)Math.Cos(angle))
+                                                     * (1.5f * (float)Math.Sqrt(2.0) * ring.phase);
+                Vector3 p = eye.WorldToScreenPoint(corner);
+                points[2 * wall] = p.x;
+                points[2 * wall + 1] = p.y;
+            }
+            TowerObserver.Log(new Json("ringPoints").Add("frame", frame).Add("phase", ring.phase)
+                                  .Add("enabled", m_Mode.marker.enabled).Add("points", points));
+            Application.Quit();
         }
 
         private void Knock(int frame)
