@@ -38,6 +38,7 @@ namespace VexilTests
     // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
     // VEXIL_GAME_TYPE 30: the target game's course and cases (TargetCases,
     // VEXIL_TARGET).
+    // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -63,6 +64,7 @@ namespace VexilTests
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
         private readonly TargetCases m_Target;
+        private readonly HudCases m_Hud;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -99,6 +101,9 @@ namespace VexilTests
                 m_Target = new TargetCases(gameplay, builder, Environment.GetEnvironmentVariable("VEXIL_TARGET"),
                                            string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
             }
+            string hud = Environment.GetEnvironmentVariable("VEXIL_HUD");
+            if (!string.IsNullOrEmpty(hud))
+                m_Hud = new HudCases(hud);
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -121,6 +126,8 @@ namespace VexilTests
                 m_Marker.Frame(frame);
             if (m_Target != null)
                 m_Target.Frame(frame);
+            if (m_Hud != null)
+                m_Hud.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))
