@@ -244,6 +244,44 @@ def target_level_objects(level, height, length):
     level.resources += [("Materials/BlockTarget", "BlockTargetMaterial"), ("Materials/TargetRing", "TargetRingMaterial")]
 
 
+# The pop-up banner's pictures: six strips 85 pixels high, from the top of
+# one 512 x 512 picture down, and the shield badge in the lower right
+# quarter of another; drawn like the atlas.
+BANNER_STRIPS = [(220, 60, 60, 255), (235, 150, 40, 255), (225, 210, 50, 255), (60, 180, 80, 255),
+                 (60, 110, 220, 255), (160, 70, 200, 255)]
+BADGE_COLOUR = (235, 195, 40, 255)
+
+
+def banner_rows():
+    """512 rows of one cell, the top row first: strip k covers the heights
+    427 - 85 k up to 512 - 85 k from the bottom; the 2 rows below are clear."""
+    rows = []
+    for r in range(512):
+        y = 511 - r
+        k = (511 - y) // 85
+        rows.append([list(BANNER_STRIPS[k]) if y >= 2 else [0, 0, 0, 0]])
+    return rows
+
+
+def banner_objects(level):
+    for label, name, rows in (("HudBannerStripsTexture", "HudBannerStrips", banner_rows()),
+                              ("HudBannerBadgeTexture", "HudBannerBadge",
+                               [[[0, 0, 0, 0], [0, 0, 0, 0]], [[0, 0, 0, 0], list(BADGE_COLOUR)]])):
+        level.add(label, "Texture2D", {
+            "m_Name": name, "m_TextureFormat": 4, "m_MipMap": False,
+            "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+            "image data": {"grid": {"colors": rows, "width": 512, "height": 512}}})
+    for label, name, texture in (("HudBannerMaterial", "HudBanner", "HudBannerStripsTexture"),
+                                 ("HudBadgeMaterial", "HudBadge", "HudBannerBadgeTexture")):
+        level.add(label, "Material", {
+            "m_Name": name, "m_Shader": {"ref": "HudAtlasShader"},
+            "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
+                                                 "second": {"m_Texture": {"ref": texture}, "m_Scale": {"x": 1, "y": 1},
+                                                            "m_Offset": {"x": 0, "y": 0}}}],
+                                  "m_Floats": [], "m_Colors": []}})
+    level.resources += [("Hud/BannerMaterial", "HudBannerMaterial"), ("Hud/BadgeMaterial", "HudBadgeMaterial")]
+
+
 def target_level_drawing(level, height, length):
     bands = len(TARGET_TINTS)
     for v in range(bands):
@@ -686,6 +724,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     # The target game's objects come last: the others keep their identifiers.
     target_level_objects(level, height, length)
     target_level_drawing(level, height, length)
+    banner_objects(level)
     return level
 
 

@@ -24,6 +24,8 @@ namespace Vexil
         // Whether the mode's interface (the in-game interface in modes 31 to
         // 33, the game HUD in mode 30) stands on the HUD object.
         public static bool interfaceAdded;
+        // The target game's HUD while one stands on the HUD object.
+        public static GameHud gameHud;
 
         public static void SetUp()
         {
@@ -52,6 +54,7 @@ namespace Vexil
                 {
                     interfaceAdded = true;
                     HudCalls.Record("AddGameHud");
+                    gameHud = (GameHud)hud.AddComponent(typeof(GameHud));
                 }
             }
             // The panel and the share screen are made once and reused on
@@ -66,6 +69,11 @@ namespace Vexil
             {
                 interfaceAdded = false;
                 HudCalls.Record("RemoveInterface");
+                if (gameHud != null)
+                {
+                    gameHud.RemoveHud();
+                    gameHud = null;
+                }
             }
             if (inGameMenu.enabled)
                 inGameMenu.Hide();

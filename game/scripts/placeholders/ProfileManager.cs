@@ -21,6 +21,8 @@ namespace Vexil
         public static int coins;
         public static int[] powerUpCounts = new int[4];
         public static int[] statCounters = new int[18];
+        // The motion camera was switched on from the target game's HUD.
+        public static bool motionButtonUsed;
 
         public static void SetPowerUpCount(int index, int value)
         {

@@ -10,7 +10,10 @@
 # turn (the rules hand the game over; later touches change nothing).
 # The target rings drawn: 24 frames after four rings start round the top
 # layers, the first ring's corners beside the tower show over the sky, where
-# a frame without rings shows the sky.
+# a frame without rings shows the sky. The HUD drawn at 320 x 480 and
+# 768 x 1024: the score text over the score panel, the clock text where it
+# stands (over the clock panel, or the sky beside it on the wider screen),
+# the panels in their atlas colours and banner 1's strip across the middle.
 # Usage: vexil-target-game-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$1"
@@ -24,6 +27,11 @@ check turns-played $? "$(cat "$work/summary")"
 cp "$work/replay.txt" "$work/game.replay"
 cp "$work/final" "$work/played"
 
+for resolution in 320x480 768x1024; do
+    VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=hud VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --fixed-fps 60 --quit-after 400 --resolution $resolution --screenshot "$work/hud$resolution.png" \
+        >"$work/hud$resolution" 2>&1 </dev/null &
+done
 for scene in rings norings; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
         --fixed-fps 60 --quit-after 400 --screenshot "$work/$scene.png" >"$work/$scene" 2>&1 </dev/null &
@@ -33,7 +41,7 @@ for scene in shield end timeout; do
         --fixed-fps 60 --quit-after 4000 --input-replay "$work/game.replay" >"$work/$scene" 2>&1 </dev/null &
 done
 wait
-for scene in rings norings shield end timeout; do
+for scene in hud320x480 hud768x1024 rings norings shield end timeout; do
     ! grep -q Exception "$work/$scene"
     check "$scene-run" $? "$(grep -A3 Exception "$work/$scene" | head -8)"
 done
@@ -122,5 +130,52 @@ set -- $regions
 check rings-drawn $? "regions $regions of the frame with rings"
 "$frame_check" region "$work/norings.png" 12 "$1=$sky" "$2=$sky"
 check sky-without-rings $? "regions $regions of the frame without rings"
+
+# The HUD's regions, from the layout: panels are placed in units of a 480th
+# of the screen height from their screen edge, texts where the player says.
+for resolution in 320x480 768x1024; do
+    regions="$(python3 - "$work/hud$resolution" "$here/../../../tools/make-tower-level.py" <<'PY'
+import json, runpy, sys
+level = runpy.run_path(sys.argv[2])
+rows = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation": "hudRects"')]
+if not rows:
+    print("missing")
+    sys.exit(0)
+r = rows[0]
+w, h = r["width"], r["height"]
+u = h / 480.0
+
+def colour(c):
+    return "%d,%d,%d" % tuple(c[:3])
+
+def box(x0, x1, top, bottom):
+    return "%d,%d,%d,%d" % (x0, top, max(1, x1 - x0), max(1, bottom - top))
+
+score_panel, clock_panel = colour(level["atlas_colour"](2)), colour(level["atlas_colour"](1))
+sky = "140,189,237"
+out = []
+# The score panel alone (right of the history sprites) and the score text on it.
+out.append(box(145 * u + 1, 152 * u, (480 - 445) * u, (480 - 438) * u) + "=" + score_panel)
+sx, sy, sw, sh = r["score"]
+out.append(box(sx, sx + sw, h - sy - sh, h - sy) + "!" + score_panel)
+# The clock text: over its panel where they meet, else over the sky.
+cx, cy, cw, ch = r["clock"]
+panel_left = w - 102 * u
+left = max(cx, panel_left + 1)
+if cx + cw - left >= 8:
+    out.append(box(left, cx + cw, h - cy - ch, h - cy) + "!" + clock_panel)
+else:
+    out.append(box(cx, cx + cw, h - cy - ch, h - cy) + "!" + sky)
+# The clock panel alone, below the text.
+out.append(box(w - 20 * u, w - 10 * u, (480 - 441) * u, (480 - 438) * u) + "=" + clock_panel)
+# Banner 1's strip across the middle.
+out.append(box(w / 2 - 2, w / 2 + 3, h / 2 - 2, h / 2 + 3) + "=" + colour(level["BANNER_STRIPS"][1]))
+print(" ".join(out))
+PY
+)"
+    # shellcheck disable=SC2086
+    "$frame_check" region "$work/hud$resolution.png" 12 $regions
+    check "hud-$resolution" $? "regions $regions"
+done
 
 finish vexil-target-game

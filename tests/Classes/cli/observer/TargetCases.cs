@@ -24,6 +24,10 @@ namespace VexilTests
     //                middles of its four corners show on the screen (pixels,
     //                y up), and the player quits; "norings" quits alike
     //                without them
+    //   "hud"        30 frames into play the score is set to 4250 and the
+    //                HUD starts banner 1; 15 frames later "hudRects" gives
+    //                the screen size and the score and clock texts' screen
+    //                rectangles (pixels, y up), and the player quits
     //   "feel"       a scripted player (ScriptedTurns) takes the first
     //                turn, then as "shield"
     // "knocked" when the layers are thrown; "restored" when a forgiven
@@ -36,7 +40,7 @@ namespace VexilTests
     {
         public const int kKnockFrames = 60;
         public const int kTimeoutFrames = 5;
-        public const int kRingsFrame = 30, kRingsShown = 24;
+        public const int kRingsFrame = 30, kRingsShown = 24, kHudShown = 15;
         public const float kStandSeconds = 30f;
 
         private readonly GameplayController m_Gameplay;
@@ -80,6 +84,11 @@ namespace VexilTests
             LogRules(frame);
             if (m_Scene == "")
                 return;
+            if (m_Scene == "hud")
+            {
+                Hud(frame, state);
+                return;
+            }
             if (m_Scene == "rings" || m_Scene == "norings")
             {
                 Rings(frame, state);
@@ -150,6 +159,31 @@ namespace VexilTests
                                   .Add("clock", m_Mode.ClockText()).Add("running", clock.IsRunning())
                                   .Add("shield", m_Mode.shieldPending).Add("enabled", m_Mode.enabled)
                                   .Add("coins", m_Mode.coins).Add("state", GameplayController.State));
+        }
+
+        private void Hud(int frame, int state)
+        {
+            if (state != GameplayController.kPushing)
+                return;
+            ++m_PushingAfterBooking;
+            GameHud hud = HudSetup.gameHud;
+            if (m_PushingAfterBooking == kRingsFrame)
+            {
+                m_Mode.totalScore = 4250;
+                hud.SetEffectLevel(1);
+            }
+            if (m_PushingAfterBooking != kRingsFrame + kHudShown)
+                return;
+            Rect score = hud.scoreText.guiText.GetScreenRect();
+            Rect clock = hud.clockText.guiText.GetScreenRect();
+            TowerObserver.Log(new Json("hudRects").Add("frame", frame).Add("width", Screen.width)
+                                  .Add("height", Screen.height).Add("scale", QuadBuilder.horizontalScale)
+                                  .Add("score", new float[] { score.x, score.y, score.width, score.height })
+                                  .Add("clock", new float[] { clock.x, clock.y, clock.width, clock.height })
+                                  .Add("scoreText", hud.scoreText.guiText.text)
+                                  .Add("clockText", hud.clockText.guiText.text)
+                                  .Add("bannerTime", hud.meshEffect.animationTime));
+            Application.Quit();
         }
 
         private void Rings(int frame, int state)
