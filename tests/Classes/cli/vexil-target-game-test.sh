@@ -14,6 +14,9 @@
 # 768 x 1024: the score text over the score panel, the clock text where it
 # stands (over the clock panel, or the sky beside it on the wider screen),
 # the panels in their atlas colours and banner 1's strip across the middle.
+# The HUD's buttons: a touch that goes down on the clock panel, moves to the
+# score panel and comes up there does nothing, one that goes down and up on the clock panel
+# opens the pause panel once with time stopped; so does the back key.
 # Usage: vexil-target-game-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$1"
@@ -32,6 +35,13 @@ for resolution in 320x480 768x1024; do
         --fixed-fps 60 --quit-after 400 --resolution $resolution --screenshot "$work/hud$resolution.png" \
         >"$work/hud$resolution" 2>&1 </dev/null &
 done
+printf '%s\n' "60 touch down 1 269 22" "61 touch move 1 60 22" "62 touch up 1 60 22" "80 touch down 2 269 22" "82 touch up 2 269 22" \
+    >"$work/tap.replay"
+printf '%s\n' "60 key down escape" "61 key up escape" >"$work/key.replay"
+for input in tap key; do
+    VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=buttons VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --fixed-fps 60 --quit-after 120 --input-replay "$work/$input.replay" >"$work/$input" 2>&1 </dev/null &
+done
 for scene in rings norings; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
         --fixed-fps 60 --quit-after 400 --screenshot "$work/$scene.png" >"$work/$scene" 2>&1 </dev/null &
@@ -41,7 +51,7 @@ for scene in shield end timeout; do
         --fixed-fps 60 --quit-after 4000 --input-replay "$work/game.replay" >"$work/$scene" 2>&1 </dev/null &
 done
 wait
-for scene in hud320x480 hud768x1024 rings norings shield end timeout; do
+for scene in tap key hud320x480 hud768x1024 rings norings shield end timeout; do
     ! grep -q Exception "$work/$scene"
     check "$scene-run" $? "$(grep -A3 Exception "$work/$scene" | head -8)"
 done
@@ -108,6 +118,10 @@ if timed_out:
            "no touch after the time-out scores: %s" % later)
     states = [r["state"] for r in timeout if r["observation"] == "state" and r["frame"] > timed_out[0]["frame"]]
     expect(states == [11, 12], "then GameOver and Results: %s" % states)
+for name, frame in (("tap", 82), ("key", 61)):
+    panel = [r for r in rows(name) if r["observation"] == "panel"]
+    expect(len(panel) == 1 and panel[0]["open"] and panel[0]["timeScale"] == 0 and frame <= panel[0]["frame"] <= frame + 2,
+           "%s: the pause panel opens once, from frame %d, with time stopped: %s" % (name, frame, panel))
 for f in failures:
     print("FAILED:", f)
 sys.exit(1 if failures else 0)

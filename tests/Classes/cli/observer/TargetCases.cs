@@ -28,6 +28,8 @@ namespace VexilTests
     //                HUD starts banner 1; 15 frames later "hudRects" gives
     //                the screen size and the score and clock texts' screen
     //                rectangles (pixels, y up), and the player quits
+    //   "buttons"    the start hint is not shown; "panel" at every change
+    //                of the button panel's state (open, the time scale)
     //   "feel"       a scripted player (ScriptedTurns) takes the first
     //                turn, then as "shield"
     // "knocked" when the layers are thrown; "restored" when a forgiven
@@ -59,6 +61,7 @@ namespace VexilTests
         private float m_RestoredSeconds = -1f;
         private Vector3[] m_Restored;
         private bool m_TimedOut;
+        private bool m_PanelOpen;
 
         public TargetCases(GameObject gameplay, TowerBuilder builder, string scene, int seed)
         {
@@ -70,6 +73,8 @@ namespace VexilTests
             m_Scene = scene ?? "";
             if (m_Scene == "feel")
                 m_Scripted = new ScriptedTurns(gameplay, builder, 2, seed);
+            if (m_Scene == "buttons")
+                ProfileManager.HintFlag = true;
         }
 
         public void Frame(int frame)
@@ -84,6 +89,17 @@ namespace VexilTests
             LogRules(frame);
             if (m_Scene == "")
                 return;
+            if (m_Scene == "buttons")
+            {
+                bool open = HudSetup.buttonPanel.enabled;
+                if (open != m_PanelOpen)
+                {
+                    m_PanelOpen = open;
+                    TowerObserver.Log(new Json("panel").Add("frame", frame).Add("open", open)
+                                          .Add("timeScale", Time.timeScale));
+                }
+                return;
+            }
             if (m_Scene == "hud")
             {
                 Hud(frame, state);
