@@ -125,6 +125,25 @@ def wood_texture():
     return rows
 
 
+# The target game's blocks: one wood texture in four tinted bands, one
+# band per target colour; the four target visuals map their faces onto
+# their band, the fifth (a wildcard block) is plain wood.
+TARGET_TINTS = [(0.95, 0.45, 0.42), (0.45, 0.85, 0.55), (0.72, 0.45, 0.90), (0.35, 0.62, 0.95)]
+# The target rings: unlit, blended by their alpha, both faces drawn.
+RING_SHADER = """Shader "Vexil/TargetRing" {
+  Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Pass {
+      Cull Off
+      ZWrite Off
+      Lighting Off
+      Blend SrcAlpha OneMinusSrcAlpha
+      Color [_Color]
+    }
+  }
+}
+"""
+
 # --- the heads-up display ---
 # The HUD camera: orthographic, half height 240 (one unit a 480th of the
 # screen), after the main camera, clearing depth only, drawing the HUD layer
@@ -221,6 +240,87 @@ HUD_TEXT_SHADER = """Shader "Vexil/HudText" {
   }
 }
 """
+
+
+def target_texture():
+    """The wood texture four times over, bands 0 to 3 from the bottom,
+    each tinted by its colour; rows from the top down."""
+    wood = wood_texture()
+    rows = []
+    for band in reversed(range(len(TARGET_TINTS))):
+        tint = TARGET_TINTS[band]
+        for row in wood:
+            rows.append([[int(round(p[0] * tint[0])), int(round(p[1] * tint[1])), int(round(p[2] * tint[2])), 255]
+                         for p in row])
+    return rows
+
+
+def target_level_objects(level, height, length):
+    """The target visuals (resources "Blocks/TargetVisual0" to 4), their
+    material and the rings' material."""
+    for v in range(5):
+        name = "TargetVisual%d" % v
+        level.game_object(name, [(4, name + "Transform"), (33, name + "Filter"), (23, name + "Renderer")],
+                          active=False)
+        level.transform(name)
+        level.drawing(name, "TargetBlockMesh%d" % v if v < 4 else "BlockMesh",
+                      "BlockTargetMaterial" if v < 4 else "BlockStandardMaterial")
+        level.resources.append(("Blocks/TargetVisual%d" % v, name))
+    level.resources += [("Materials/BlockTarget", "BlockTargetMaterial"), ("Materials/TargetRing", "TargetRingMaterial")]
+
+
+# The pop-up banner's pictures: six strips 85 pixels high, from the top of
+# one 512 x 512 picture down, and the shield badge in the lower right
+# quarter of another; drawn like the atlas.
+BANNER_STRIPS = [(220, 60, 60, 255), (235, 150, 40, 255), (225, 210, 50, 255), (60, 180, 80, 255),
+                 (60, 110, 220, 255), (160, 70, 200, 255)]
+BADGE_COLOUR = (235, 195, 40, 255)
+
+
+def banner_rows():
+    """512 rows of one cell, the top row first: strip k covers the heights
+    427 - 85 k up to 512 - 85 k from the bottom; the 2 rows below are clear."""
+    rows = []
+    for r in range(512):
+        y = 511 - r
+        k = (511 - y) // 85
+        rows.append([list(BANNER_STRIPS[k]) if y >= 2 else [0, 0, 0, 0]])
+    return rows
+
+
+def banner_objects(level):
+    for label, name, rows in (("HudBannerStripsTexture", "HudBannerStrips", banner_rows()),
+                              ("HudBannerBadgeTexture", "HudBannerBadge",
+                               [[[0, 0, 0, 0], [0, 0, 0, 0]], [[0, 0, 0, 0], list(BADGE_COLOUR)]])):
+        level.add(label, "Texture2D", {
+            "m_Name": name, "m_TextureFormat": 4, "m_MipMap": False,
+            "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+            "image data": {"grid": {"colors": rows, "width": 512, "height": 512}}})
+    for label, name, texture in (("HudBannerMaterial", "HudBanner", "HudBannerStripsTexture"),
+                                 ("HudBadgeMaterial", "HudBadge", "HudBannerBadgeTexture")):
+        level.add(label, "Material", {
+            "m_Name": name, "m_Shader": {"ref": "HudAtlasShader"},
+            "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
+                                                 "second": {"m_Texture": {"ref": texture}, "m_Scale": {"x": 1, "y": 1},
+                                                            "m_Offset": {"x": 0, "y": 0}}}],
+                                  "m_Floats": [], "m_Colors": []}})
+    level.resources += [("Hud/BannerMaterial", "HudBannerMaterial"), ("Hud/BadgeMaterial", "HudBadgeMaterial")]
+
+
+def target_level_drawing(level, height, length):
+    bands = len(TARGET_TINTS)
+    for v in range(bands):
+        mesh = box_mesh("TargetBlock%d" % v, (length, height, BLOCK_WIDTH))
+        mesh["m_UV"] = [{"x": uv["x"], "y": (v + uv["y"]) / bands} for uv in mesh["m_UV"]]
+        level.add("TargetBlockMesh%d" % v, "Mesh", mesh)
+    level.add("TargetTexture", "Texture2D", {
+        "m_Name": "TargetWood", "m_TextureFormat": 3, "m_MipMap": False,
+        "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+        "image data": {"grid": {"colors": target_texture()}}})
+    level.material("BlockTargetMaterial", "BlockTarget", OVERLAY, "TargetTexture")
+    level.add("TargetRingShader", "Shader", {"m_Name": "Vexil/TargetRing", "m_Script": RING_SHADER})
+    level.material("TargetRingMaterial", "TargetRing", OVERLAY)
+    level.objects[-1]["fields"]["m_Shader"] = {"ref": "TargetRingShader"}
 
 
 def atlas_colour(index):
@@ -646,6 +746,10 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.add("SunLight", "Light", {"m_GameObject": {"ref": "Sun"}, "m_Enabled": 1, "m_Type": 1,
                                     "m_Color": {"r": 1.0, "g": 0.97, "b": 0.9, "a": 1.0}, "m_Intensity": 1.0})
     hud_objects(level)
+    # The target game's objects come last: the others keep their identifiers.
+    target_level_objects(level, height, length)
+    target_level_drawing(level, height, length)
+    banner_objects(level)
     return level
 
 

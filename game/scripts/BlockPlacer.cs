@@ -457,9 +457,9 @@ namespace Vexil
             bool layerDone = Builder.buildingLayer.blockCount == 0;
             if (App != null && App.IsTargetGame())
             {
-                TargetMode.RecordPlacement();
+                TargetMode.PlacementBonus();
                 if (layerDone)
-                    TargetMode.ScoreCompletedLayer();
+                    TargetMode.ScoreTurn();
             }
             else if (layerDone)
                 AchievementTracker.Evaluate(kLayerCompleted, 0);

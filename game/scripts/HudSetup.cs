@@ -26,6 +26,8 @@ namespace Vexil
         // Whether the mode's interface (the in-game interface in modes 31 to
         // 33, the game HUD in mode 30) stands on the HUD object.
         public static bool interfaceAdded;
+        // The target game's HUD while one stands on the HUD object.
+        public static GameHud gameHud;
 
         public static void SetUp()
         {
@@ -55,6 +57,7 @@ namespace Vexil
                 {
                     interfaceAdded = true;
                     HudCalls.Record("AddGameHud");
+                    gameHud = (GameHud)hud.AddComponent(typeof(GameHud));
                 }
             }
             // The panel and the share screen are made once and reused on
@@ -74,6 +77,11 @@ namespace Vexil
                     inGameInterface.Dismantle();
                 inGameInterface = null;
                 HudCalls.Record("RemoveInterface");
+                if (gameHud != null)
+                {
+                    gameHud.RemoveHud();
+                    gameHud = null;
+                }
             }
             if (inGameMenu != null)
             {

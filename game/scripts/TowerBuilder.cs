@@ -145,7 +145,7 @@ namespace Vexil
             LoadTables();
 
             if (targetGame)
-                targetMode.SetUp();
+                targetMode.DealTargets();
             BuildBlocks();
             CreateLayerRecords();
             picker.CreatePickProxies();
@@ -273,8 +273,8 @@ namespace Vexil
                     GameObject visual;
                     if (targetGame)
                     {
-                        int v = targetMode.VisualFor(i);
-                        int m = targetMode.MarkerFor(i);
+                        int v = targetMode.ColourOf(i);
+                        int m = targetMode.PowerOf(i);
                         if (m == 2)
                             v = 4;
                         visual = (GameObject)Instantiate(blockPrefabs[v], Vector3.zero, Quaternion.identityRotation);

@@ -137,6 +137,17 @@ namespace Vexil
                 return;
             bodies.ReleaseEveryLayer();
             bodies.ReleaseEveryLayer();
+            // A block can still hang on another after a fall (a group whose
+            // layer record was changed while it fell): setting the other's
+            // pose would carry it along.
+            for (int i = 0; i < builder.blockRecords.Length; ++i)
+            {
+                GameObject block = builder.blockRecords[i].gameObject;
+                if (block.transform.parent == null)
+                    continue;
+                block.transform.parent = null;
+                bodies.ThawBlock(block);
+            }
         }
 
         public void Restore()

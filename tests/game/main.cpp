@@ -1,10 +1,12 @@
 // Starts the managed runtime once for this executable, as the player does,
 // then runs the tests of the game's scripts. Game objects with script
 // components can be made (the game's banners are); no frame runs, so the
-// scripts' per-frame steps are called by the fixtures.
+// scripts' per-frame steps are called by the fixtures. Meshes are
+// registered: the heads-up display's scripts build theirs (nothing is drawn).
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -29,6 +31,7 @@ int main(int argc, char** argv)
             RegisterClassStartup<MonoBehaviour>(MonoBehaviour::InitializeClass, MonoBehaviour::CleanupClass);
             RegisterClassStartup<MonoScript>();
             RegisterClassStartup<MonoManager>();
+            RegisterClassStartup<Mesh>();
             Object::InitializeAllClasses();
             GetManagerContext().InitializeClassIDs();
             GameObject::InitializeMessageIdentifiers();

@@ -36,6 +36,8 @@ namespace VexilTests
     // on the others).
     // VEXIL_COLLAPSE SCENE knocks the tower over (CollapseCases).
     // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
+    // VEXIL_GAME_TYPE 30: the target game's course and cases (TargetCases,
+    // VEXIL_TARGET).
     // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
     // The in-game interface's and the pause panel's cases: InterfaceCases.
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
@@ -62,6 +64,7 @@ namespace VexilTests
         private readonly ScriptedTurns m_Scripted;
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
+        private readonly TargetCases m_Target;
         private readonly HudCases m_Hud;
         private readonly InterfaceCases m_Interface;
         private readonly ResultsCases m_Results;
@@ -95,6 +98,12 @@ namespace VexilTests
                 m_Collapse = new CollapseCases(gameplay, builder, collapse);
             if (Environment.GetEnvironmentVariable("VEXIL_MARKER") == "1")
                 m_Marker = new MarkerCases(gameplay);
+            if (Environment.GetEnvironmentVariable("VEXIL_GAME_TYPE") == "30")
+            {
+                string seed = Environment.GetEnvironmentVariable("VEXIL_TOWER_SEED");
+                m_Target = new TargetCases(gameplay, builder, Environment.GetEnvironmentVariable("VEXIL_TARGET"),
+                                           string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
+            }
             string hud = Environment.GetEnvironmentVariable("VEXIL_HUD");
             if (!string.IsNullOrEmpty(hud))
                 m_Hud = new HudCases(hud);
@@ -122,6 +131,8 @@ namespace VexilTests
                 m_Collapse.Frame(frame);
             if (m_Marker != null)
                 m_Marker.Frame(frame);
+            if (m_Target != null)
+                m_Target.Frame(frame);
             if (m_Hud != null)
                 m_Hud.Frame(frame);
             m_Interface.Frame(frame);

@@ -31,6 +31,8 @@ namespace VexilTests
     //   VEXIL_OBSERVE         "replay": a move's state file made, loaded and
     //                         replayed by the sequencer (ReplayRound), with
     //                         the phase VEXIL_REPLAY, in VEXIL_SAVE_FOLDER
+    //   VEXIL_GAME_TYPE       the application controller's game type (30 the
+    //                         target game), set before the play scene starts
     //   VEXIL_OBSERVE         "play": the game is played as the player plays
     //                         it: the observer starts play in place of the
     //                         splash and logs the game's course (PlayLog)
@@ -88,6 +90,13 @@ namespace VexilTests
                 GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
                 ((ApplicationController)application.GetComponent(typeof(ApplicationController))).platformCode = code;
                 SysInfoLibPlugin.platform = code;
+            }
+            string gameType = Environment.GetEnvironmentVariable("VEXIL_GAME_TYPE");
+            if (!string.IsNullOrEmpty(gameType))
+            {
+                GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).gameType =
+                    int.Parse(gameType, CultureInfo.InvariantCulture);
             }
             string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
             if (!string.IsNullOrEmpty(missing))
