@@ -428,6 +428,13 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.transform("Sun", vector(*LIGHT_POSITION), turn(LIGHT_YAW, LIGHT_PITCH))
     level.add("SunLight", "Light", {"m_GameObject": {"ref": "Sun"}, "m_Enabled": 1, "m_Type": 1,
                                     "m_Color": {"r": 1.0, "g": 0.97, "b": 0.9, "a": 1.0}, "m_Intensity": 1.0})
+
+    # The word list that typed messages are masked with, on the application
+    # object (added last, so that the objects before keep their identifiers).
+    application_object = next(o for o in level.objects if o["label"] == "Application")
+    application_object["fields"]["m_Component"].append({"first": 114, "second": {"ref": "ApplicationCachedRemoteText"}})
+    level.script("CachedRemoteText")
+    level.behaviour("Application", "CachedRemoteText")
     return level
 
 

@@ -34,6 +34,8 @@ namespace VexilTests
     //   VEXIL_OBSERVE         "play": the game is played as the player plays
     //                         it: the observer starts play in place of the
     //                         splash and logs the game's course (PlayLog)
+    //   VEXIL_OBSERVE         "words": the application object's word list
+    //                         (WordListCases), from VEXIL_ASYNC_HOST_ROOT
     // Every other run holds the gameplay controller back and sets up the
     // tower itself: built at the start, its quiet layers fused 60 frames
     // later, the camera in the level's pose.
@@ -58,6 +60,7 @@ namespace VexilTests
         private bool m_PlayMode;
         private PlayLog m_PlayLog;
         private bool m_SetUp;
+        private WordListCases m_Words;
         // Frames between the build and the fusing.
         private const int kFuseFrame = 60;
 
@@ -87,6 +90,9 @@ namespace VexilTests
                 ((ApplicationController)application.GetComponent(typeof(ApplicationController))).platformCode = code;
                 SysInfoLibPlugin.platform = code;
             }
+            WordListCases.ApplySettings();
+            if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "words")
+                m_Words = new WordListCases();
             string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
             if (!string.IsNullOrEmpty(missing))
             {
@@ -137,6 +143,8 @@ namespace VexilTests
         void Update()
         {
             ++m_Frame;
+            if (m_Words != null)
+                m_Words.Frame(m_Frame);
             if (m_HeldController != null)
             {
                 // Destruction took effect at the end of the last frame.
