@@ -112,8 +112,8 @@ namespace Vexil
             Turns.enabled = false;
             TargetMode.enabled = false;
 
-            QuadBuilder.textQuadPrefab = TextQuadPrefab;
-            HudSetup.Setup();
+            QuadBuilder.textPrefab = (GameObject)TextQuadPrefab;
+            HudSetup.SetUp();
             if (HasApp && (IsClassicGame() || IsLocalGame() || IsOnlineGame()))
                 gameObject.AddComponent(typeof(TowerHeightMarker));
             Orbit.SetMode(1);
@@ -252,8 +252,8 @@ namespace Vexil
             case kResults:
                 DragAssist.enabled = false;
                 KeyboardCamera.enabled = false;
-                HudSetup.RefreshInterface();
-                HudSetup.ShowInGameMenu();
+                HudSetup.TearDown();
+                HudSetup.AddInGameMenu();
                 break;
             case kReady:
                 StartBanner.PrepareStart(HasApp && IsOnlineGame() && OnlineClient != null && OpponentMoveDue());
@@ -649,7 +649,7 @@ namespace Vexil
         public void Restart()
         {
             DisableDeviceMotion();
-            HudSetup.RefreshInterface();
+            HudSetup.TearDown();
             State = kIdle;
             Builder.ResetTower();
             Builder.DestroyTower();
@@ -690,7 +690,7 @@ namespace Vexil
                 return;
             HudSetup.inGameMenu.Hide();
             Time.timeScale = 1f;
-            HudSetup.Setup();
+            HudSetup.SetUp();
             if (clockWasRunning)
                 Clock.Resume();
         }

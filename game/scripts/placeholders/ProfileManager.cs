@@ -23,6 +23,21 @@ namespace Vexil
             return saveFolder;
         }
 
+        // Set once the drag hint has been introduced: later games show it
+        // at its resting place.
+        public static bool dragHintSeen;
+
+        public static bool IsHintSeen()
+        {
+            return dragHintSeen;
+        }
+
+        public static void SetHintSeen(bool seen)
+        {
+            dragHintSeen = seen;
+            changeCounter += 1;
+        }
+
         public static string GetSavePath()
         {
             string folder = GetSaveFolder();

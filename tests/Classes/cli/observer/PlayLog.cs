@@ -36,6 +36,7 @@ namespace VexilTests
     // on the others).
     // VEXIL_COLLAPSE SCENE knocks the tower over (CollapseCases).
     // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
+    // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -60,6 +61,7 @@ namespace VexilTests
         private readonly ScriptedTurns m_Scripted;
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
+        private readonly HudCases m_Hud;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -90,6 +92,9 @@ namespace VexilTests
                 m_Collapse = new CollapseCases(gameplay, builder, collapse);
             if (Environment.GetEnvironmentVariable("VEXIL_MARKER") == "1")
                 m_Marker = new MarkerCases(gameplay);
+            string hud = Environment.GetEnvironmentVariable("VEXIL_HUD");
+            if (!string.IsNullOrEmpty(hud))
+                m_Hud = new HudCases(hud);
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -110,6 +115,8 @@ namespace VexilTests
                 m_Collapse.Frame(frame);
             if (m_Marker != null)
                 m_Marker.Frame(frame);
+            if (m_Hud != null)
+                m_Hud.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))
