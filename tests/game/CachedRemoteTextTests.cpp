@@ -152,35 +152,32 @@ protected:
 
     Mirel::ScratchFolder m_Folder;
     std::atomic<int> m_Reply{kList};
-    Mirel::HttpTestServer m_Server{[this](const Mirel::HttpTestRequest&)
-                                   {
-                                       using Mirel::HttpTestStep;
-                                       switch (m_Reply.load())
-                                       {
-                                       case kList:
-                                           return Mirel::HttpTestScript{
-                                               HttpTestStep::Send(Mirel::HttpTestResponse(200, "ab\nabc\n"))};
-                                       case kOtherList:
-                                           return Mirel::HttpTestScript{
-                                               HttpTestStep::Send(Mirel::HttpTestResponse(200, "xyz"))};
-                                       case kEmpty:
-                                           return Mirel::HttpTestScript{
-                                               HttpTestStep::Send(Mirel::HttpTestResponse(200, ""))};
-                                       case kCut:
-                                           return Mirel::HttpTestScript{
-                                               HttpTestStep::Send(Mirel::HttpTestResponse(
-                                                   200, "xyz\nuvw", "Content-Length: 100\r\n", false)),
-                                               HttpTestStep::Cut()};
-                                       case kHuge:
-                                           return Mirel::HttpTestScript{HttpTestStep::Send(
-                                               Mirel::HttpTestResponse(200, std::string(70000, 'q') + "\nxyz"))};
-                                       case kOnlySeparators:
-                                           return Mirel::HttpTestScript{
-                                               HttpTestStep::Send(Mirel::HttpTestResponse(200, "\n \r\n\t\n"))};
-                                       default:
-                                           return Mirel::HttpTestScript{HttpTestStep::WaitGate(1)};
-                                       }
-                                   }};
+    // The script of the reply the test has chosen.
+    Mirel::HttpTestScript Reply() const
+    {
+        using Mirel::HttpTestResponse;
+        using Mirel::HttpTestStep;
+        switch (m_Reply.load())
+        {
+        case kList:
+            return {HttpTestStep::Send(HttpTestResponse(200, "ab\nabc\n"))};
+        case kOtherList:
+            return {HttpTestStep::Send(HttpTestResponse(200, "xyz"))};
+        case kEmpty:
+            return {HttpTestStep::Send(HttpTestResponse(200, ""))};
+        case kCut:
+            return {HttpTestStep::Send(HttpTestResponse(200, "xyz\nuvw", "Content-Length: 100\r\n", false)),
+                    HttpTestStep::Cut()};
+        case kHuge:
+            return {HttpTestStep::Send(HttpTestResponse(200, std::string(70000, 'q') + "\nxyz"))};
+        case kOnlySeparators:
+            return {HttpTestStep::Send(HttpTestResponse(200, "\n \r\n\t\n"))};
+        default:
+            return {HttpTestStep::WaitGate(1)};
+        }
+    }
+
+    Mirel::HttpTestServer m_Server{[this](const Mirel::HttpTestRequest&) { return Reply(); }};
 };
 
 TEST_F(WordListDownload, FetchesTheListIntoTheCacheAndMasksWithIt)
@@ -326,7 +323,9 @@ TEST_F(WordListDownload, ADamagedCacheIsDroppedAndFetchedAgain)
 {
     {
         std::ofstream damaged(m_Folder.File("CachedWords.dat"), std::ios::binary);
-        damaged << "\x7f" << "abc"; // a length of 127 over 3 bytes
+        // A length of 127 over 3 bytes.
+        damaged << "\x7f"
+                << "abc";
     }
     EXPECT_EQ("empty refresh: ", Frame(0));
     EXPECT_FALSE(std::filesystem::exists(m_Folder.File("CachedWords.dat")));
