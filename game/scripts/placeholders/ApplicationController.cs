@@ -59,6 +59,8 @@ namespace Vexil
             SysInfoLibPlugin.platform = platformCode;
             SysInfoLibPlugin.asyncHostRoot = asyncHostRoot;
             SysInfoLibPlugin.webReachability = webReachability;
+            // The tracker's event window, which the tutorial reads.
+            AchievementTracker.CreateEventPages();
             int width = Screen.width, height = Screen.height;
             if (width > 0 && height > 0)
                 ReferenceRatio = new Vector2(320f / width, 480f / height);
@@ -75,6 +77,8 @@ namespace Vexil
             float now = Time.realtimeSinceStartup;
             m_RealDelta = m_LastRealTime < 0f ? 0f : now - m_LastRealTime;
             m_LastRealTime = now;
+            // One page of the tracker's event window a frame.
+            AchievementTracker.AdvanceEventPage();
             if (startFromSplash && !m_SplashDone)
             {
                 m_SplashDone = true;

@@ -16,6 +16,21 @@ namespace Vexil
         // player unless set (tests set a scratch folder of their own).
         public static string saveFolder;
 
+        // The profile's flag word; bit 7: the first-game tutorial is done.
+        public static int flags;
+        public const int kTutorialDoneFlag = 1 << 7;
+
+        public static bool IsTutorialDone()
+        {
+            return (flags & kTutorialDoneFlag) != 0;
+        }
+
+        public static void SetTutorialDone(bool done)
+        {
+            flags = done ? flags | kTutorialDoneFlag : flags & ~kTutorialDoneFlag;
+            changeCounter += 1;
+        }
+
         public static string GetSaveFolder()
         {
             if (string.IsNullOrEmpty(saveFolder))

@@ -36,6 +36,8 @@ namespace VexilTests
     //                         splash and logs the game's course (PlayLog)
     //   VEXIL_OBSERVE         "words": the application object's word list
     //                         (WordListCases), from VEXIL_ASYNC_HOST_ROOT
+    //   VEXIL_OBSERVE         "tutorial": a play run whose first game's
+    //                         tutorial is driven by scripted events (TutorialCases)
     // Every other run holds the gameplay controller back and sets up the
     // tower itself: built at the start, its quiet layers fused 60 frames
     // later, the camera in the level's pose.
@@ -61,6 +63,7 @@ namespace VexilTests
         private PlayLog m_PlayLog;
         private bool m_SetUp;
         private WordListCases m_Words;
+        private TutorialCases m_Tutorial;
         // Frames between the build and the fusing.
         private const int kFuseFrame = 60;
 
@@ -75,7 +78,8 @@ namespace VexilTests
             m_Touch = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "touch";
             m_FeelFinger = Environment.GetEnvironmentVariable("VEXIL_FEEL");
 
-            m_PlayMode = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "play";
+            m_PlayMode = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "play"
+                         || Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial";
             GameObject gameplay = GameObject.Find("Gameplay");
             GameplayController controller = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
             if (!m_PlayMode)
@@ -93,6 +97,8 @@ namespace VexilTests
             WordListCases.ApplySettings();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "words")
                 m_Words = new WordListCases();
+            if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial")
+                m_Tutorial = new TutorialCases(controller);
             string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
             if (!string.IsNullOrEmpty(missing))
             {
@@ -145,6 +151,8 @@ namespace VexilTests
             ++m_Frame;
             if (m_Words != null)
                 m_Words.Frame(m_Frame);
+            if (m_Tutorial != null)
+                m_Tutorial.Frame(m_Frame);
             if (m_HeldController != null)
             {
                 // Destruction took effect at the end of the last frame.
