@@ -11,6 +11,8 @@ namespace VexilTests
     // before and after), then plays the events the steps wait for: 68, 69
     // (back to step 3), 68, 16 with 69 on one page (step 5), 2, and 68, which
     // ends it ("tutorialDone": the profile's flags, the overlay gone) and quits.
+    // With VEXIL_TUTORIAL_SHOT=1 it quits in step 1 instead, with its picture
+    // shown, for a screenshot.
     public class TutorialCases
     {
         private GameplayController m_Gameplay;
@@ -22,6 +24,8 @@ namespace VexilTests
         private int m_WaitUntil;
         private int m_EndFrame = -1;
         private HintOverlay m_Hint;
+        private readonly bool m_ShotInStepOne = System.Environment.GetEnvironmentVariable("VEXIL_TUTORIAL_SHOT") == "1";
+        private bool m_Quitting;
         // Each entry: the step it waits for, then the events of one frame.
         private static readonly int[][] kScript = {
             new[] { 3, 68 }, new[] { 4, 69 }, new[] { 3, 68 }, new[] { 4, 16, 69 }, new[] { 5, 2 }, new[] { 6, 68 },
@@ -96,6 +100,12 @@ namespace VexilTests
                 m_Gameplay.CloseButtonPanel();
                 m_PanelFrames = -1;
                 return;
+            }
+            // For a screenshot of step 1's picture: quit while it shows.
+            if (m_ShotInStepOne && m_Paused && hint.step == 1 && hint.stepTime > 0.5f && !m_Quitting)
+            {
+                m_Quitting = true;
+                Application.Quit();
             }
             // One scripted frame of events once the step waited for is on,
             // then a frame's pause so that the step can read them.
