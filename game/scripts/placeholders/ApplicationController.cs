@@ -56,11 +56,10 @@ namespace Vexil
 
         void Awake()
         {
+            AchievementTracker.CreateEventPages();
             SysInfoLibPlugin.platform = platformCode;
             SysInfoLibPlugin.asyncHostRoot = asyncHostRoot;
             SysInfoLibPlugin.webReachability = webReachability;
-            // The tracker's event window, which the tutorial reads.
-            AchievementTracker.CreateEventPages();
             int width = Screen.width, height = Screen.height;
             if (width > 0 && height > 0)
                 ReferenceRatio = new Vector2(320f / width, 480f / height);
@@ -70,15 +69,27 @@ namespace Vexil
             stackMiddleTexture = (Texture2D)Resources.Load("Hud/StackMiddle", typeof(Texture2D));
             stackBottomTexture = (Texture2D)Resources.Load("Hud/StackBottom", typeof(Texture2D));
             buttonGlowTexture = (Texture2D)Resources.Load("Hud/ButtonGlow", typeof(Texture2D));
+            guiWidth = width;
+            guiHeight = height;
+            bannerTopTexture = (Texture2D)Resources.Load(kBannerTopPath, typeof(Texture2D));
+            bannerBodyTexture = (Texture2D)Resources.Load(kBannerBodyPath, typeof(Texture2D));
+        }
+
+        // The level is the game level: it has loaded, the front end is left
+        // and the game has started.
+        void Start()
+        {
+            AchievementTracker.Evaluate(35, 0);
+            AchievementTracker.Evaluate(0, 0);
+            inLevel = true;
         }
 
         void Update()
         {
+            Tick();
             float now = Time.realtimeSinceStartup;
             m_RealDelta = m_LastRealTime < 0f ? 0f : now - m_LastRealTime;
             m_LastRealTime = now;
-            // One page of the tracker's event window a frame.
-            AchievementTracker.AdvanceEventPage();
             if (startFromSplash && !m_SplashDone)
             {
                 m_SplashDone = true;
@@ -181,6 +192,42 @@ namespace Vexil
         public bool UseSceneVariant()
         {
             return sceneVariant;
+        }
+
+        // ---- level flow and what the achievement tracker and the banners
+        // need of the controller ----
+
+        public const string kBannerTopPath = "Banner/top", kBannerBodyPath = "Banner/body";
+        public GUISkin guiSkin;
+        public Font bannerFont;
+        public int guiWidth = 320, guiHeight = 480;
+        public Texture2D bannerTopTexture, bannerBodyTexture;
+        // Set while a game level runs; the tracker's event pages turn over
+        // every frame of it.
+        public bool inLevel;
+        public int entryState = 2;
+        public int homeRequests;
+
+        // The per-frame step of the level flow.
+        public void Tick()
+        {
+            if (inLevel)
+                AchievementTracker.AdvanceEventPage();
+        }
+
+        public void SetEntryState(int state)
+        {
+            entryState = state;
+        }
+
+        // Leaves play for the front end (there is no front end yet: the
+        // level stays, play is over).
+        public void GoHome()
+        {
+            inLevel = false;
+            AchievementTracker.Evaluate(1, 0);
+            AchievementTracker.Evaluate(34, 0);
+            ++homeRequests;
         }
     }
 }

@@ -65,5 +65,73 @@ namespace Vexil
         {
             gamePhase = phase;
         }
+
+        // ---- the current game's record as the results menu, the tracker
+        // and the banners read it ----
+
+        public OnlineGameRecord currentGame = new OnlineGameRecord();
+        public int state;
+        public string currentGameLabel = "";
+        public float firstResultValue, secondResultValue;
+        public bool resultPending;
+        public int acknowledged, continued, nextGameSteps;
+        public int queuedRequests, lastRequestKind = -1;
+
+        public string CurrentGameText()
+        {
+            return currentGame.opponentId;
+        }
+
+        public int CurrentGameValue()
+        {
+            return currentGameCounter;
+        }
+
+        public string GetOpponentOfGame(int gameId)
+        {
+            return currentGame.opponentId;
+        }
+
+        public string GetCurrentGameLabel()
+        {
+            return currentGameLabel;
+        }
+
+        public float GetFirstResultValue()
+        {
+            return firstResultValue;
+        }
+
+        public float GetSecondResultValue()
+        {
+            return secondResultValue;
+        }
+
+        public bool IsResultPending()
+        {
+            return resultPending;
+        }
+
+        public void AcknowledgeResult()
+        {
+            ++acknowledged;
+        }
+
+        public void ContinueAfterResult()
+        {
+            ++continued;
+        }
+
+        public void RequestNextGameStep()
+        {
+            ++nextGameSteps;
+            state = 0;
+        }
+
+        public void QueueRequest(int kind, string text, int value)
+        {
+            ++queuedRequests;
+            lastRequestKind = kind;
+        }
     }
 }

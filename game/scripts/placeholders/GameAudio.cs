@@ -8,8 +8,8 @@ namespace Vexil
     public class GameAudio : MonoBehaviour
     {
         public int plays, volumeSets, stops;
-        public bool[] playing = new bool[32];
-        public float[] volumes = new float[32];
+        public bool[] playing = new bool[64];
+        public float[] volumes = new float[64];
 
         public void PlaySound(int kind, int clip, float pitch, float volume, bool loop)
         {

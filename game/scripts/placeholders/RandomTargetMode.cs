@@ -9,6 +9,8 @@ namespace Vexil
         // A collapse is forgiven while a shield is pending.
         public bool shieldPending;
         public int totalScore;
+        // Scored pushes in a row.
+        public int streak;
         public int historyCount;
         public int touched, pushesScored, modeStarts, modeEnds, popupEnds, shieldsUsed;
 
