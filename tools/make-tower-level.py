@@ -211,6 +211,16 @@ HUD_TEXTURES += [
     ("Banner/top", "BannerTopTexture", (64, 16), [[(90, 60, 30, 255)]]),
     ("Banner/body", "BannerBodyTexture", (64, 48), [[(250, 235, 200, 255)]]),
 ]
+# The tutorial's pictures: the five step panels (256 pixels wide, centred
+# at x 96 on every screen), the finger and the press mark.
+TUTORIAL_PANEL = [[(250, 245, 230, 230), (250, 245, 230, 230), (250, 245, 230, 230), (250, 245, 230, 230)],
+                  [(250, 245, 230, 230), (40, 90, 160, 255), (40, 90, 160, 255), (250, 245, 230, 230)]]
+TUTORIAL_TEXTURES = [("Hud/Tutorial/Step%d" % s, "TutorialStep%dTexture" % s, (256, 96), TUTORIAL_PANEL)
+                     for s in (1, 3, 4, 5, 6)] + [
+    ("Hud/Tutorial/Finger", "TutorialFingerTexture", (48, 64), [[(0, 0, 0, 0), (240, 200, 170, 255), (0, 0, 0, 0)],
+                                                                [(240, 200, 170, 255)] * 3]),
+    ("Hud/Tutorial/Press", "TutorialPressTexture", (32, 32), [[(255, 255, 255, 160)]]),
+]
 HUD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 HUD_FONT_SIZE = 16
 
@@ -750,6 +760,22 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     target_level_objects(level, height, length)
     target_level_drawing(level, height, length)
     banner_objects(level)
+
+    # The word list that typed messages are masked with, on the application
+    # object (added last, so that the objects before keep their identifiers).
+    application_object = next(o for o in level.objects if o["label"] == "Application")
+    application_object["fields"]["m_Component"].append({"first": 114, "second": {"ref": "ApplicationCachedRemoteText"}})
+    level.script("CachedRemoteText")
+    level.behaviour("Application", "CachedRemoteText")
+
+    # The first game's tutorial's step pictures, finger and press mark.
+    for path, label, (width, height), colours in TUTORIAL_TEXTURES:
+        level.add(label, "Texture2D", {
+            "m_Name": path.split("/")[-1], "m_TextureFormat": 4, "m_MipMap": False,
+            "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+            "image data": {"grid": {"colors": [[list(c) for c in row] for row in colours],
+                                    "width": width, "height": height}}})
+        level.resources.append((path, label))
     return level
 
 

@@ -521,7 +521,7 @@ namespace Vexil
             else
             {
                 NextTurn();
-                if (!ProfileManager.HintFlag && !(HasApp && IsLocalGame()))
+                if (!ProfileManager.IsTutorialDone() && !(HasApp && IsLocalGame()))
                 {
                     if (Hint == null)
                     {
@@ -531,8 +531,8 @@ namespace Vexil
                     }
                     if (Hint != null)
                     {
-                        Hint.Place();
-                        Hint.Show();
+                        Hint.Resume();
+                        Hint.Begin();
                     }
                 }
             }
@@ -662,7 +662,7 @@ namespace Vexil
             SceneLighting.DestroySceneObjects();
             if (Hint != null)
             {
-                Hint.Remove();
+                Hint.Finish();
                 Hint = null;
             }
         }

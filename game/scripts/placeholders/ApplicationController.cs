@@ -24,6 +24,10 @@ namespace Vexil
         // itself switches it off in its copy of the level).
         public bool startFromSplash = true;
         public string[] playerNames = { "Player 1", "Player 2" };
+        // The online-play host's root (an HTTPS address ending in "/"; empty:
+        // none) and whether the web counts as reachable (-1: the platform says).
+        public string asyncHostRoot = "";
+        public int webReachability = -1;
 
         // 320 / screen width and 480 / screen height: screen pixels to the
         // 320 x 480 reference frame.
@@ -54,6 +58,8 @@ namespace Vexil
         {
             AchievementTracker.CreateEventPages();
             SysInfoLibPlugin.platform = platformCode;
+            SysInfoLibPlugin.asyncHostRoot = asyncHostRoot;
+            SysInfoLibPlugin.webReachability = webReachability;
             int width = Screen.width, height = Screen.height;
             if (width > 0 && height > 0)
                 ReferenceRatio = new Vector2(320f / width, 480f / height);

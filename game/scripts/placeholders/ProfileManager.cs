@@ -30,6 +30,21 @@ namespace Vexil
             changeCounter += 1;
         }
 
+        // The profile's flag word; bit 7: the first-game tutorial is done.
+        public static int flags;
+        public const int kTutorialDoneFlag = 1 << 7;
+
+        public static bool IsTutorialDone()
+        {
+            return (flags & kTutorialDoneFlag) != 0;
+        }
+
+        public static void SetTutorialDone(bool done)
+        {
+            flags = done ? flags | kTutorialDoneFlag : flags & ~kTutorialDoneFlag;
+            changeCounter += 1;
+        }
+
         public static string GetSaveFolder()
         {
             if (string.IsNullOrEmpty(saveFolder))
@@ -87,11 +102,6 @@ namespace Vexil
             return kDefaultRecordName;
         }
 
-        public static void SetTutorialDone(bool done)
-        {
-            HintFlag = done;
-            changeCounter += 1;
-        }
         // ---- achievements, statistics, best scores, local tables and
         // friends (what the achievement tracker, the banners and the results
         // menu keep in the profile) ----

@@ -1,3 +1,5 @@
+using MirelEngine;
+
 namespace Vexil
 {
     // Placeholder of the system-information binding: the device code comes
@@ -17,6 +19,29 @@ namespace Vexil
         public static bool SI_ScreenshotRequested()
         {
             return screenshotRequested;
+        }
+
+        // The online-play host's roots, live (HTTPS) and test: settings of
+        // the application object. Empty: no host is set.
+        public static string asyncHostRoot = "";
+        public static string asyncTestHostRoot = "";
+        // Whether the web counts as reachable: -1 asks the platform's
+        // reachability, 0 and 1 are a setting's answer.
+        public static int webReachability = -1;
+
+        // 1 when the web is reachable and there is a host to reach, else 0.
+        public static int SI_IsConnectedToWeb()
+        {
+            if (string.IsNullOrEmpty(asyncHostRoot))
+                return 0;
+            if (webReachability >= 0)
+                return webReachability == 1 ? 1 : 0;
+            return Application.internetReachability != NetworkReachability.NotReachable ? 1 : 0;
+        }
+
+        public static string SI_GetAsynchHostRoot(int test)
+        {
+            return test == 1 ? asyncTestHostRoot : asyncHostRoot;
         }
     }
 }

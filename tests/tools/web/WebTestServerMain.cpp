@@ -1,6 +1,7 @@
 // The test HTTP server as a program, for the player's tests: prints
 // "port N", then serves until its standard input ends. GET /hello answers a
-// greeting; any other request is answered with its method and body.
+// greeting, GET /words.txt a word list of "ab" and "abc"; any other request
+// is answered with its method and body.
 
 #include "support/HttpTestServer.h"
 
@@ -16,6 +17,8 @@ int main()
             if (request.method == "GET" && request.target == "/hello")
                 return Mirel::HttpTestScript{
                     Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "hello from the test server"))};
+            if (request.method == "GET" && request.target == "/words.txt")
+                return Mirel::HttpTestScript{Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "ab\nabc\n"))};
             return Mirel::HttpTestScript{
                 Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, request.method + " " + request.body))};
         });

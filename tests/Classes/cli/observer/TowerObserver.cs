@@ -36,6 +36,10 @@ namespace VexilTests
     //   VEXIL_OBSERVE         "play": the game is played as the player plays
     //                         it: the observer starts play in place of the
     //                         splash and logs the game's course (PlayLog)
+    //   VEXIL_OBSERVE         "words": the application object's word list
+    //                         (WordListCases), from VEXIL_ASYNC_HOST_ROOT
+    //   VEXIL_OBSERVE         "tutorial": a play run whose first game's
+    //                         tutorial is driven by scripted events (TutorialCases)
     // Every other run holds the gameplay controller back and sets up the
     // tower itself: built at the start, its quiet layers fused 60 frames
     // later, the camera in the level's pose.
@@ -60,6 +64,8 @@ namespace VexilTests
         private bool m_PlayMode;
         private PlayLog m_PlayLog;
         private bool m_SetUp;
+        private WordListCases m_Words;
+        private TutorialCases m_Tutorial;
         // Frames between the build and the fusing.
         private const int kFuseFrame = 60;
 
@@ -74,7 +80,8 @@ namespace VexilTests
             m_Touch = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "touch";
             m_FeelFinger = Environment.GetEnvironmentVariable("VEXIL_FEEL");
 
-            m_PlayMode = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "play";
+            m_PlayMode = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "play"
+                         || Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial";
             if (m_PlayMode)
                 InterfaceCases.Prepare();
             GameObject gameplay = GameObject.Find("Gameplay");
@@ -98,6 +105,11 @@ namespace VexilTests
                 ((ApplicationController)application.GetComponent(typeof(ApplicationController))).gameType =
                     int.Parse(gameType, CultureInfo.InvariantCulture);
             }
+            WordListCases.ApplySettings();
+            if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "words")
+                m_Words = new WordListCases();
+            if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial")
+                m_Tutorial = new TutorialCases(controller);
             string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
             if (!string.IsNullOrEmpty(missing))
             {
@@ -153,6 +165,10 @@ namespace VexilTests
         void Update()
         {
             ++m_Frame;
+            if (m_Words != null)
+                m_Words.Frame(m_Frame);
+            if (m_Tutorial != null)
+                m_Tutorial.Frame(m_Frame);
             if (m_HeldController != null)
             {
                 // Destruction took effect at the end of the last frame.
