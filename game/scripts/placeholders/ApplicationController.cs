@@ -25,6 +25,13 @@ namespace Vexil
         public bool startFromSplash = true;
         public string[] playerNames = { "Player 1", "Player 2" };
 
+        // The local multi-player game: the finishing order that the turn
+        // state writes (entry 0 the winner), and the screen's width and GUI
+        // row height in pixels that its turn caption is laid out by.
+        public static int[] finishingOrder = new int[4];
+        public int screenWidth = 320;
+        public int guiRowHeight = 30;
+
         // 320 / screen width and 480 / screen height: screen pixels to the
         // 320 x 480 reference frame.
         public static Vector2 ReferenceRatio = new Vector2(1f, 1f);
