@@ -639,6 +639,9 @@ namespace Vexil
             Block.FuseLayers(0, Builder.layerCount, Builder.layerCount);
             Builder.UpdateTopLayer();
             Builder.ReapplyAllLayerFriction();
+            // The balance sweep starts afresh: what it summed of the falling
+            // tower would declare the restored one fallen at once.
+            Builder.ResetBalance();
             TowerBuilder.balanceCursor = Builder.layerCount;
             Orbit.targetCentre = new Vector3(0f, Builder.layerCount * kLayerHeight - 2f, 0f);
             Orbit.SetMode(1);

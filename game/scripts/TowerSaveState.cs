@@ -137,6 +137,15 @@ namespace Vexil
                 return;
             bodies.ReleaseEveryLayer();
             bodies.ReleaseEveryLayer();
+            // A collapse can leave a block under another block whose group
+            // record it no longer belongs to; setting the other block's pose
+            // would then carry it along.
+            foreach (BlockRecord block in builder.blockRecords)
+            {
+                Transform t = block.gameObject.transform;
+                if (t.parent != null)
+                    t.parent = null;
+            }
         }
 
         public void Restore()

@@ -134,7 +134,8 @@ namespace Vexil
         // The turn caption: a box across the screen, two GUI rows high.
         void OnGUI()
         {
-            if (!HasApplicationController())
+            // A data folder without the built-in GUI skin has no box style to draw with.
+            if (!HasApplicationController() || GUI.skin == null)
                 return;
             GUI.Box(new Rect(0f, 100f, applicationController.screenWidth, 2f * applicationController.guiRowHeight),
                     CaptionText());

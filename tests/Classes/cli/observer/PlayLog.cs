@@ -36,6 +36,8 @@ namespace VexilTests
     // on the others).
     // VEXIL_COLLAPSE SCENE knocks the tower over (CollapseCases).
     // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
+    // VEXIL_LOCAL_GAME "Name,Name,..." plays a local game of those players
+    // (LocalGameRound).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -60,6 +62,7 @@ namespace VexilTests
         private readonly ScriptedTurns m_Scripted;
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
+        private readonly LocalGameRound m_LocalGame;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -90,6 +93,8 @@ namespace VexilTests
                 m_Collapse = new CollapseCases(gameplay, builder, collapse);
             if (Environment.GetEnvironmentVariable("VEXIL_MARKER") == "1")
                 m_Marker = new MarkerCases(gameplay);
+            if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME")))
+                m_LocalGame = new LocalGameRound(gameplay, builder);
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -110,6 +115,8 @@ namespace VexilTests
                 m_Collapse.Frame(frame);
             if (m_Marker != null)
                 m_Marker.Frame(frame);
+            if (m_LocalGame != null)
+                m_LocalGame.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))

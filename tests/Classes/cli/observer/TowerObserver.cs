@@ -15,6 +15,7 @@ namespace VexilTests
     //   VEXIL_TOWER_SEED      seed of the scripts' random numbers (default 1)
     //   VEXIL_TOWER_FUSING    0: no layers are fused once the tower settled
     //   VEXIL_PLATFORM        device code given to the application controller
+    //   VEXIL_LOCAL_GAME      "Name,Name,...": a local game of those players
     //   VEXIL_AMBIENT         grey level of the ambient light before the scene set-up
     //   VEXIL_OBSERVE         "cases": also run the friction, layer-body,
     //                         lighting and mend cases on the built tower
@@ -86,6 +87,15 @@ namespace VexilTests
                 GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
                 ((ApplicationController)application.GetComponent(typeof(ApplicationController))).platformCode = code;
                 SysInfoLibPlugin.platform = code;
+            }
+            string localGame = Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME");
+            if (!string.IsNullOrEmpty(localGame))
+            {
+                // A local game of several players on one device, by name.
+                GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+                ApplicationController app = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+                app.gameType = 32;
+                app.playerNames = localGame.Split(',');
             }
             string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
             if (!string.IsNullOrEmpty(missing))
