@@ -33,8 +33,7 @@ TEST(TurnState, RotationRemovalAndFinishingOrder)
         {3, "a a a", "begun a1 a2 a0 | in 0 1 2 | order 9 9 9 9 | winner Ann"},
         // Players 1, 3 and 0 removed in that order: the finishing order
         // fills from the back and the last one left wins.
-        {4, "a e a a e a e",
-         "begun a1 e:T1 a2 a3 e:T3 a0 e:F0 | in 2 | order 2 0 3 1 | winner Cid"},
+        {4, "a e a a e a e", "begun a1 e:T1 a2 a3 e:T3 a0 e:F0 | in 2 | order 2 0 3 1 | winner Cid"},
         // A removed player is skipped: from 1 the turn goes to 3, then 0.
         {4, "a a e a a a", "begun a1 a2 e:T2 a3 a0 a1 | in 0 1 3 | order 9 9 9 2 | winner Ann"},
         // Two players, player 0 falls: player 1 wins.
