@@ -26,7 +26,9 @@ import argparse
 import json
 import math
 import os
+import struct
 import sys
+import zlib
 
 FIRST_ID = 1000
 LAYERS = 18
@@ -121,6 +123,153 @@ def wood_texture():
             row.append([grey, grey, grey, 255])
         rows.append(row)
     return rows
+
+
+# --- the heads-up display ---
+# The HUD camera: orthographic, half height 240 (one unit a 480th of the
+# screen), after the main camera, clearing depth only, drawing the HUD layer
+# alone; the main camera leaves that layer out.
+HUD_LAYER = 9
+HUD_ATLAS_FILE = "hud-atlas.png"
+HUD_ATLAS_SIZE = 512
+# The 38 rectangles of the HUD sprite atlas (xMin, yMin, xMax, yMax, origin
+# bottom-left), as InfoTextDisplay numbers them: 13 to 17 the touch ring's
+# pictures, 26 to 35 the digits 0 to 9 (26 the 0).
+HUD_ATLAS_RECTS = [
+    (0, 210, 204, 296), (0, 123, 204, 210), (204, 210, 512, 296), (280, 123, 356, 178), (280, 68, 356, 123),
+    (204, 123, 280, 178), (356, 68, 512, 210), (0, 40, 80, 122), (80, 40, 160, 122), (202, 42, 282, 122),
+    (249, 187, 268, 206), (280, 187, 299, 206), (313, 187, 332, 206), (0, 360, 96, 454), (103, 360, 199, 454),
+    (208, 360, 304, 454), (312, 360, 408, 454), (416, 360, 511, 454), (0, 296, 64, 360), (64, 296, 128, 360),
+    (128, 296, 192, 360), (192, 296, 256, 360), (256, 296, 320, 360), (320, 296, 384, 360), (384, 296, 448, 360),
+    (448, 296, 512, 360), (455, 453, 503, 512), (5, 453, 51, 512), (54, 453, 102, 512), (105, 453, 153, 512),
+    (154, 453, 202, 512), (204, 453, 252, 512), (255, 453, 303, 512), (307, 453, 354, 512), (354, 453, 403, 512),
+    (406, 453, 454, 512), (299, 0, 455, 41), (158, 0, 284, 41)]
+# Digits of 5 x 7 cells, top row first.
+DIGITS = ["01110 10001 10011 10101 11001 10001 01110", "00100 01100 00100 00100 00100 00100 01110",
+          "01110 10001 00001 00010 00100 01000 11111", "11110 00001 00001 01110 00001 00001 11110",
+          "00010 00110 01010 10010 11111 00010 00010", "11111 10000 11110 00001 00001 10001 01110",
+          "00110 01000 10000 11110 10001 10001 01110", "11111 00001 00010 00100 01000 01000 01000",
+          "01110 10001 10001 01110 10001 10001 01110", "01110 10001 10001 01111 00001 00010 01100"]
+DIGIT_INK = (255, 255, 255, 255)
+DIGIT_PAPER = (20, 40, 110, 255)
+RING_INK = (255, 255, 255, 255)
+
+# The textures that the application controller shares and the HUD's own
+# pictures: (resource path, label, size, colour rows of equal cells).
+HUD_TEXTURES = [
+    ("Hud/StartBanner", "HudBannerTexture", (256, 64), [[(250, 200, 40, 255), (240, 120, 30, 255)],
+                                                        [(240, 120, 30, 255), (250, 200, 40, 255)]]),
+    ("Hud/Badge", "HudBadgeTexture", (64, 64), [[(230, 190, 40, 255)]]),
+    ("Hud/StackTop", "HudStackTopTexture", (64, 32), [[(200, 60, 60, 255)]]),
+    ("Hud/StackMiddle", "HudStackMiddleTexture", (64, 32), [[(60, 170, 70, 255)]]),
+    ("Hud/StackBottom", "HudStackBottomTexture", (64, 32), [[(60, 80, 200, 255)]]),
+    ("Hud/ButtonGlow", "HudButtonGlowTexture", (64, 64), [[(255, 255, 200, 160)]]),
+    ("Hud/DragHint", "HudDragHintTexture", (64, 64), [[(255, 255, 255, 255), (255, 140, 0, 255)],
+                                                      [(255, 140, 0, 255), (255, 255, 255, 255)]]),
+]
+# The pause panel's buttons (resume, restart, restart with the hints, quit)
+# and the online game's two prompt buttons and turn banner, made at twice
+# their size on the 320 x 480 reference screen, each a colour of its own.
+PANEL_TEXTURES = [
+    ("Hud/ButtonResume", "HudButtonResumeTexture", (180, 80), [[(60, 170, 80, 255)]]),
+    ("Hud/ButtonRestart", "HudButtonRestartTexture", (140, 80), [[(60, 110, 200, 255)]]),
+    ("Hud/ButtonRestartHints", "HudButtonRestartHintsTexture", (172, 80), [[(230, 150, 40, 255)]]),
+    ("Hud/ButtonQuit", "HudButtonQuitTexture", (80, 80), [[(200, 50, 50, 255)]]),
+    ("Hud/PromptYes", "HudPromptYesTexture", (120, 60), [[(60, 170, 80, 255)]]),
+    ("Hud/PromptNo", "HudPromptNoTexture", (120, 60), [[(200, 50, 50, 255)]]),
+    ("Hud/TurnBanner", "HudTurnBannerTexture", (256, 64), [[(250, 220, 120, 255)]]),
+]
+HUD_TEXTURES = HUD_TEXTURES + PANEL_TEXTURES
+HUD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+HUD_FONT_SIZE = 16
+
+# The atlas draws front faces only: a mirrored quad turns its back and is not
+# drawn.
+HUD_ATLAS_SHADER = """Shader "Vexil/HudAtlas" {
+  Properties { _MainTex ("Atlas", 2D) = "white" {} }
+  SubShader {
+    Tags { "Queue" = "Transparent" }
+    Pass {
+      Cull Back Lighting Off ZWrite Off ZTest Always Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+"""
+HUD_TEXT_SHADER = """Shader "Vexil/HudText" {
+  Properties { _MainTex ("Font Texture", 2D) = "white" {} _Color ("Text Color", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Tags { "Queue" = "Transparent" }
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      SetTexture [_MainTex] { constantColor [_Color] combine constant, texture alpha * constant }
+    }
+  }
+}
+"""
+
+
+def atlas_colour(index):
+    """A distinct opaque colour for each atlas entry."""
+    hue = (index * 0.381966) % 1.0
+    r, g, b = (max(0.0, min(1.0, abs(hue * 6 - k) - 1 if k == 3 else 2 - abs(hue * 6 - k))) for k in (3, 2, 4))
+    return (int(60 + 180 * r), int(60 + 180 * g), int(60 + 180 * b), 255)
+
+
+def hud_atlas():
+    """Rows of (r, g, b, a) from the top row down: every rectangle of the
+    atlas filled, the rest clear; the digits drawn large on their paper, the
+    touch ring's pictures as rings of growing width."""
+    size = HUD_ATLAS_SIZE
+    pixels = [[(0, 0, 0, 0)] * size for _ in range(size)]
+
+    def put(x, y_up, colour):
+        if 0 <= x < size and 0 <= y_up < size:
+            pixels[size - 1 - y_up][x] = colour
+
+    for index, (x0, y0, x1, y1) in enumerate(HUD_ATLAS_RECTS):
+        digit = index - 26 if 26 <= index <= 35 else None
+        ring = index - 13 if 13 <= index <= 17 else None
+        colour = atlas_colour(index)
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                edge = min(x - x0, x1 - 1 - x, y - y0, y1 - 1 - y) < 2
+                if digit is not None:
+                    put(x, y, DIGIT_PAPER)
+                elif ring is not None:
+                    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+                    d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+                    put(x, y, RING_INK if 38 - 4 * ring <= d <= 46 else (0, 0, 0, 0))
+                else:
+                    put(x, y, tuple(c // 2 for c in colour[:3]) + (255,) if edge else colour)
+        if digit is not None:
+            rows = DIGITS[digit].split()
+            cell = 6
+            left = x0 + ((x1 - x0) - 5 * cell) // 2
+            top = y1 - ((y1 - y0) - 7 * cell) // 2
+            for r, row in enumerate(rows):
+                for c, bit in enumerate(row):
+                    if bit == "1":
+                        for dy in range(cell):
+                            for dx in range(cell):
+                                put(left + c * cell + dx, top - 1 - r * cell - dy, DIGIT_INK)
+    return pixels
+
+
+def write_png(path, rows):
+    """An 8-bit RGBA PNG of the rows (top row first)."""
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\x00" + bytes(v for pixel in row for v in pixel) for row in rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+                  + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def turn(yaw, pitch):
@@ -258,6 +407,59 @@ class Level:
                                                                          "second": colour}]}})
 
 
+def hud_objects(level):
+    """The heads-up object's components (HUD camera, GUI layer, information
+    display; the HUD scripts add theirs to it), the text prefab that every
+    text quad is made from, the atlas with its material, the HUD font and
+    text material, and the shared pictures."""
+    level.add("HudCamera", "Camera", {"m_GameObject": {"ref": "Hud"}, "m_Enabled": 1, "m_ClearFlags": 3,
+                                      "orthographic": True, "orthographic size": 240, "m_Depth": 1,
+                                      "near clip plane": 0.3, "far clip plane": 100,
+                                      "m_CullingMask": {"m_Bits": 1 << HUD_LAYER}})
+    level.add("HudGUILayer", "GUILayer", {"m_GameObject": {"ref": "Hud"}, "m_Enabled": 1})
+    level.script("InfoTextDisplay")
+    level.behaviour("Hud", "InfoTextDisplay")
+    level.game_object("HudTextPrefab", [(4, "HudTextPrefabTransform"), (132, "HudTextPrefabText")], active=False)
+    level.objects[-1]["fields"]["m_Layer"] = HUD_LAYER
+    level.transform("HudTextPrefab")
+    level.add("HudTextPrefabText", "GUIText", {"m_GameObject": {"ref": "HudTextPrefab"}, "m_Enabled": 1,
+                                               "m_Text": "", "m_Anchor": 6})
+
+    level.add("HudAtlasShader", "Shader", {"m_Name": "Vexil/HudAtlas", "m_Script": HUD_ATLAS_SHADER})
+    level.add("HudAtlasTexture", "Texture2D", {
+        "m_Name": "HudAtlas", "m_TextureFormat": 4, "m_MipMap": False,
+        "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+        "image data": {"png": HUD_ATLAS_FILE}})
+    level.add("HudAtlasMaterial", "Material", {
+        "m_Name": "HudAtlas", "m_Shader": {"ref": "HudAtlasShader"},
+        "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
+                                             "second": {"m_Texture": {"ref": "HudAtlasTexture"},
+                                                        "m_Scale": {"x": 1, "y": 1}, "m_Offset": {"x": 0, "y": 0}}}],
+                              "m_Floats": [], "m_Colors": []}})
+    level.add("HudTextShader", "Shader", {"m_Name": "Vexil/HudText", "m_Script": HUD_TEXT_SHADER})
+    level.add("HudFontTexture", "Texture2D", {"m_Name": "HudFont", "m_TextureFormat": 1, "m_TextureSettings": {
+        "m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1}})
+    level.add("HudTextMaterial", "Material", {
+        "m_Name": "HudText", "m_Shader": {"ref": "HudTextShader"},
+        "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
+                                             "second": {"m_Texture": {"ref": "HudFontTexture"},
+                                                        "m_Scale": {"x": 1, "y": 1}, "m_Offset": {"x": 0, "y": 0}}}],
+                              "m_Floats": [], "m_Colors": [{"first": {"name": "_Color"},
+                                                            "second": {"r": 1, "g": 1, "b": 1, "a": 1}}]}})
+    level.add("HudFont", "Font", {"m_Name": "HudFont", "m_DefaultMaterial": {"ref": "HudTextMaterial"},
+                                  "m_Texture": {"ref": "HudFontTexture"},
+                                  "baked from": {"ttf": HUD_FONT, "size": HUD_FONT_SIZE}})
+    level.resources += [("Hud/AtlasMaterial", "HudAtlasMaterial"), ("Hud/Font", "HudFont"),
+                        ("Hud/TextMaterial", "HudTextMaterial")]
+    for path, label, (width, height), colours in HUD_TEXTURES:
+        level.add(label, "Texture2D", {
+            "m_Name": path.split("/")[-1], "m_TextureFormat": 4, "m_MipMap": False,
+            "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+            "image data": {"grid": {"colors": [[list(c) for c in row] for row in colours],
+                                    "width": width, "height": height}}})
+        level.resources.append((path, label))
+
+
 def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=None, application_fields=None,
                   observer=None):
     """The tower level: the ground, the prefabs that the tower builder and
@@ -339,7 +541,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
                         ("Scene/Overlay", "Overlay"), ("Scene/OverlayVariant", "Overlay"),
                         ("Scene/LowOverlay", "Overlay"), ("Scene/LowOverlayVariant", "Overlay"),
                         ("Materials/BlockStandard", "BlockStandardMaterial"),
-                        ("Materials/HeightMarker", "HeightMarkerMaterial"), ("Hud/StartBanner", "WoodTexture")]
+                        ("Materials/HeightMarker", "HeightMarkerMaterial")]
     # What the low-end scene switches off.
     level.game_object("SceneExtras", [(4, "SceneExtrasTransform"), (114, "SceneExtrasSelfDisabler")])
     level.transform("SceneExtras")
@@ -360,7 +562,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
         "indicatorPrefab": {"ref": "Indicator"}, "highlight": {"ref": "Highlight"}, "layersToBuild": LAYERS, "blockWidth": BLOCK_WIDTH,
         "blockGrades": GRADES, "staticFrictions": STATIC_FRICTIONS, "dynamicFrictions": DYNAMIC_FRICTIONS})
     level.behaviour("Gameplay", "TowerBlock", dict({"proxyPrefab": {"ref": "Proxy"}}, **(tower_block_fields or {})))
-    level.behaviour("Gameplay", "GameplayController")
+    level.behaviour("Gameplay", "GameplayController", {"TextQuadPrefab": {"ref": "HudTextPrefab"}})
     for cls in gameplay[3:]:
         if cls == "BlockPicker":
             level.behaviour("Gameplay", cls, {"proxyPrefab": {"ref": "PickProxy"}})
@@ -374,9 +576,11 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.behaviour("Application", "ApplicationController", dict({"platformCode": 8}, **(application_fields or {})))
     level.behaviour("Application", "GameAudio")
     level.behaviour("Application", "AsyncPlayClient")
-    # The heads-up object: the start hint goes on it.
-    level.game_object("Hud", [(4, "HudTransform")])
-    level.transform("Hud")
+    # The heads-up object; its components and the HUD's assets come last, so
+    # that the objects before them keep their identifiers.
+    level.game_object("Hud", [(4, "HudTransform"), (20, "HudCamera"), (92, "HudGUILayer"),
+                              (114, "HudInfoTextDisplay")])
+    level.transform("Hud", vector(0, 0, -10))
     level.behaviour("SceneExtras", "SelfDisabler")
 
     level.game_object("PoseProbe", [(4, "PoseProbeTransform"), (114, "PoseProbe" + probe)])
@@ -423,11 +627,13 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
         level.behaviour("MainCamera", cls, {"m_Enabled": 0} if cls in ("DragViewAssist", "DeviceAttitudeReader") else None)
     level.transform("MainCamera", vector(*eye), turn(CAMERA_YAW, CAMERA_PITCH))
     level.add("MainCameraCamera", "Camera", {"m_GameObject": {"ref": "MainCamera"}, "m_Enabled": 1,
-                                             "m_ClearFlags": 2, "m_BackGroundColor": SKY})
+                                             "m_ClearFlags": 2, "m_BackGroundColor": SKY,
+                                             "m_CullingMask": {"m_Bits": 0xFFFFFFFF & ~(1 << HUD_LAYER)}})
     level.game_object("Sun", [(4, "SunTransform"), (108, "SunLight")])
     level.transform("Sun", vector(*LIGHT_POSITION), turn(LIGHT_YAW, LIGHT_PITCH))
     level.add("SunLight", "Light", {"m_GameObject": {"ref": "Sun"}, "m_Enabled": 1, "m_Type": 1,
                                     "m_Color": {"r": 1.0, "g": 0.97, "b": 0.9, "a": 1.0}, "m_Intensity": 1.0})
+    hud_objects(level)
     return level
 
 
@@ -465,6 +671,7 @@ def main():
                 o["fields"]["m_AssemblyNames"] = o["fields"]["m_AssemblyNames"] + ["VexilObserver.dll"]
     kept = sorted(kept + managers, key=lambda o: o["id"])
     description["objects"] = kept + level.objects
+    write_png(os.path.join(os.path.dirname(os.path.abspath(path)), HUD_ATLAS_FILE), hud_atlas())
     with open(path, "w", encoding="utf-8") as text:
         text.write('{\n  "file": %s,\n  "objects": [\n' % json.dumps(description["file"]))
         text.write(",\n".join("    " + json.dumps(o) for o in description["objects"]))

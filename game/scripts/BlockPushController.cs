@@ -655,9 +655,9 @@ namespace Vexil
                 return;
             Color c = new Color(1f, 1f, 1f, 0.15f);
             if (state == kDragging)
-                InfoTextDisplay.DrawTouchSprite(touchStart, 75f, 1, c);
+                HudSetup.infoTextDisplay.DrawAtlasIcon(touchStart, 75f, 1, c);
             else if (tapRingActive)
-                InfoTextDisplay.DrawTouchSprite(touchStart, 80f * Ry, (int)tapRingFrame, c);
+                HudSetup.infoTextDisplay.DrawAtlasIcon(touchStart, 80f * Ry, (int)tapRingFrame, c);
         }
     }
 }

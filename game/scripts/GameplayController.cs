@@ -112,8 +112,8 @@ namespace Vexil
             Turns.enabled = false;
             TargetMode.enabled = false;
 
-            QuadBuilder.textQuadPrefab = TextQuadPrefab;
-            HudSetup.Setup();
+            QuadBuilder.textPrefab = (GameObject)TextQuadPrefab;
+            HudSetup.SetUp();
             if (HasApp && (IsClassicGame() || IsLocalGame() || IsOnlineGame()))
                 gameObject.AddComponent(typeof(TowerHeightMarker));
             Orbit.SetMode(1);
@@ -252,8 +252,8 @@ namespace Vexil
             case kResults:
                 DragAssist.enabled = false;
                 KeyboardCamera.enabled = false;
-                HudSetup.RefreshInterface();
-                HudSetup.ShowInGameMenu();
+                HudSetup.TearDown();
+                HudSetup.AddInGameMenu();
                 break;
             case kReady:
                 StartBanner.PrepareStart(HasApp && IsOnlineGame() && OnlineClient != null && OpponentMoveDue());
@@ -648,14 +648,17 @@ namespace Vexil
             Picker.Deselect();
         }
 
-        // Leaves play: the tower is taken down before the level goes.
+        // Leaves play: the tower is taken down (its blocks parked, inactive)
+        // before the level goes. The blocks are not destroyed here: the
+        // level's unloading takes them, and destroying the blocks of fused
+        // layers while the physics runs on leaves the physics kit an actor
+        // of a destroyed body, which the next contact report reaches.
         public void Restart()
         {
             DisableDeviceMotion();
-            HudSetup.RefreshInterface();
+            HudSetup.TearDown();
             State = kIdle;
             Builder.ResetTower();
-            Builder.DestroyTower();
             SceneLighting.DestroySceneObjects();
             if (Hint != null)
             {
@@ -666,9 +669,10 @@ namespace Vexil
 
         // ---- panels ----
 
+        // Pausing stops time and the clock; the game state stays as it is.
         public void OpenButtonPanel()
         {
-            if (HudSetup.buttonPanel.enabled || State == kTilting || State == kCollapsing)
+            if (HudSetup.hudButtonPanel == null || IsButtonPanelOpen() || State == kTilting || State == kCollapsing)
                 return;
             if (!IsClassicGame() && IsTargetGame())
                 TargetMode.EndPopup();
@@ -680,9 +684,9 @@ namespace Vexil
 
         public void CloseButtonPanel()
         {
-            if (!HudSetup.buttonPanel.enabled)
+            if (!IsButtonPanelOpen())
                 return;
-            HudSetup.buttonPanel.Hide();
+            HudSetup.hudButtonPanel.HidePanel();
             KeyboardCamera.enabled = true;
             RestartTime();
         }
@@ -693,7 +697,7 @@ namespace Vexil
                 return;
             HudSetup.inGameMenu.Hide();
             Time.timeScale = 1f;
-            HudSetup.Setup();
+            HudSetup.SetUp();
             if (clockWasRunning)
                 Clock.Resume();
         }
@@ -731,7 +735,7 @@ namespace Vexil
 
         public bool IsButtonPanelOpen()
         {
-            return HudSetup.buttonPanel.enabled;
+            return HudSetup.hudButtonPanel != null && HudSetup.hudButtonPanel.enabled;
         }
 
         public bool IsShareScreenOpen()

@@ -19,7 +19,7 @@ namespace Vexil
         public CameraOrbit orbit;
         public TowerSaveState saveState;
         public Texture2D bannerTexture;
-        public GameObject bannerQuad;
+        public ImageQuad bannerQuad;
         public int frameCount;
         public int quadLayer;
         public bool restoreSaved;
@@ -44,16 +44,16 @@ namespace Vexil
             }
             saveState = (TowerSaveState)GetComponent(typeof(TowerSaveState));
             bannerTexture = (Texture2D)Resources.Load(kBannerTexture, typeof(Texture2D));
-            float scale = appController != null ? appController.screenScaleX : 1f;
-            bannerQuad = QuadBuilder.CreateImageQuad(bannerTexture, quadLayer, scale);
-            int width = bannerTexture != null ? bannerTexture.width : 0;
+            Vector2 scale = ApplicationController.imageScale;
+            bannerQuad = QuadBuilder.CreateImageQuad(bannerTexture, quadLayer, scale.x, scale.y);
+            int width = bannerTexture.width;
             int x;
             if (appController != null && appController.screenMode == kResolutionModeCentred)
-                x = InfoTextDisplay.CenteredX(width);
+                x = (int)HudSetup.infoTextDisplay.CenteredLeft(width);
             else
                 x = 160 - width / 4;
-            bannerQuad.transform.position = QuadBuilder.ToScreenFraction(new Vector3(x, 240f, 5f));
-            bannerQuad.active = false;
+            bannerQuad.gameObject.transform.position = QuadBuilder.ToScreenFraction(new Vector3(x, 240f, 5f));
+            bannerQuad.gameObject.active = false;
         }
 
         private bool OnlineGameUnderWay()
@@ -78,7 +78,7 @@ namespace Vexil
             orbit.SnapToTargets();
             if (!OnlineGameUnderWay())
             {
-                bannerQuad.active = true;
+                bannerQuad.gameObject.active = true;
                 HudCalls.Record("BannerShown");
             }
             frameCount = 0;
@@ -97,9 +97,9 @@ namespace Vexil
             if (frameCount > kBannerFrames || underWay)
             {
                 controller.StartPlay();
-                if (bannerQuad.active)
+                if (bannerQuad.gameObject.active)
                     HudCalls.Record("BannerHidden");
-                bannerQuad.active = false;
+                bannerQuad.gameObject.active = false;
                 enabled = false;
                 frameCount = 0;
             }

@@ -56,7 +56,7 @@ namespace Vexil
             orbit = (CameraOrbit)Camera.main.gameObject.GetComponent(typeof(CameraOrbit));
             CreateMarkerMesh();
             label = QuadBuilder.CreateTextQuad(kLabelName, kLabelLayer);
-            InfoTextDisplay.ApplyTextStyle(label);
+            HudSetup.infoTextDisplay.ApplyTextStyle(label);
             label.gameObject.transform.position = QuadBuilder.ToScreenFraction(new Vector3(190f, 220f, 6f));
             label.gameObject.active = true;
             Hide();
@@ -108,7 +108,7 @@ namespace Vexil
             orbit.targetPitch = 30f;
             orbit.targetYaw = 225f;
             labelText = text;
-            label.anchor = 8;
+            label.guiText.anchor = 8;
         }
 
         // Gives the camera back the targets a Show found; a marker hidden
@@ -154,7 +154,9 @@ namespace Vexil
             Vector3 p = main.WorldToScreenPoint(new Vector3(kBarPosition.x, kLayerHeight * shownLayers, kBarPosition.z));
             Vector2 ratio = ApplicationController.ReferenceRatio;
             label.gameObject.transform.position = QuadBuilder.ToScreenFraction(new Vector3(p.x * ratio.x, p.y * ratio.y, 6f));
-            label.SetText(labelText + kSeparator + k);
+            string text = labelText + kSeparator + k;
+            if (label.guiText.text != text)
+                label.guiText.text = text;
             Graphics.DrawMesh(markerMesh, markerMatrix, markerMaterial, 0);
             if (pointer.GetDragOffset(0).length > kHideDrag)
                 Hide();

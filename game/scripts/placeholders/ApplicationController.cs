@@ -36,6 +36,19 @@ namespace Vexil
         // 320 x 480 reference frame.
         public static Vector2 ReferenceRatio = new Vector2(1f, 1f);
 
+        // The heads-up display's screen statics and shared textures, set at
+        // start-up from the screen size: the resolution mode (40 for 320
+        // pixels wide, 41 for 640, 42 for 768, 44 otherwise), 320 / width and
+        // 480 / height, width / 640 and height / 960 ((1, 1) in mode 42), the
+        // margin of mode 42, and the pictures of the icon stack and of a
+        // pressed button (resources under "Hud/").
+        public static int resolutionMode = 40;
+        public static Vector2 referenceScale = new Vector2(1f, 1f);
+        public static Vector2 imageScale = new Vector2(0.5f, 0.5f);
+        public static Vector2 screenMargin = new Vector2(0f, 0f);
+        public static int referenceWidth = 320;
+        public Texture2D badgeTexture, stackTopTexture, stackMiddleTexture, stackBottomTexture, buttonGlowTexture;
+
         // The results of a game and of a turn.
         public int finalTopLayer, turnTopLayer, finalScore;
         public float finalTime, turnTime, finalTargetTime;
@@ -50,6 +63,12 @@ namespace Vexil
             int width = Screen.width, height = Screen.height;
             if (width > 0 && height > 0)
                 ReferenceRatio = new Vector2(320f / width, 480f / height);
+            SetScreenStatics(width, height);
+            badgeTexture = (Texture2D)Resources.Load("Hud/Badge", typeof(Texture2D));
+            stackTopTexture = (Texture2D)Resources.Load("Hud/StackTop", typeof(Texture2D));
+            stackMiddleTexture = (Texture2D)Resources.Load("Hud/StackMiddle", typeof(Texture2D));
+            stackBottomTexture = (Texture2D)Resources.Load("Hud/StackBottom", typeof(Texture2D));
+            buttonGlowTexture = (Texture2D)Resources.Load("Hud/ButtonGlow", typeof(Texture2D));
         }
 
         void Update()
@@ -66,6 +85,16 @@ namespace Vexil
                 if (gameplay != null)
                     gameplay.BeginFromSplash();
             }
+        }
+
+        public static void SetScreenStatics(int width, int height)
+        {
+            if (width <= 0 || height <= 0)
+                return;
+            resolutionMode = width == 320 ? 40 : width == 640 ? 41 : width == 768 ? 42 : 44;
+            referenceScale = new Vector2(320f / width, 480f / height);
+            imageScale = resolutionMode == 42 ? new Vector2(1f, 1f) : new Vector2(width / 640f, height / 960f);
+            screenMargin = resolutionMode == 42 ? new Vector2(64f, 32f) : new Vector2(0f, 0f);
         }
 
         // The real (unscaled) seconds of the last frame.
@@ -149,6 +178,22 @@ namespace Vexil
         public bool UseSceneVariant()
         {
             return sceneVariant;
+        }
+
+        // Leaving a game for the front end (the pause panel's quit): the
+        // menu level does not exist yet, so the calls are recorded.
+        public int goHomeCalls, goBackCalls;
+
+        public void GoHome()
+        {
+            ++goHomeCalls;
+            HudCalls.Record("GoHome");
+        }
+
+        public void GoBack()
+        {
+            ++goBackCalls;
+            HudCalls.Record("GoBack");
         }
     }
 }

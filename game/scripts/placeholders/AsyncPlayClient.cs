@@ -65,5 +65,35 @@ namespace Vexil
         {
             gamePhase = phase;
         }
+
+        // The current online game's record as the in-game interface reads it,
+        // the two result values of its counter, and the reset when a player
+        // quits an online game.
+        public class Game
+        {
+            public string message;
+            public int bannerCount;
+            public bool bannerSuppressed;
+        }
+
+        public Game currentGame = new Game();
+        public float firstResultValue, secondResultValue;
+        public int resets;
+
+        public float GetFirstResultValue()
+        {
+            return firstResultValue;
+        }
+
+        public float GetSecondResultValue()
+        {
+            return secondResultValue;
+        }
+
+        public void Reset()
+        {
+            ++resets;
+            HudCalls.Record("ClientReset");
+        }
     }
 }

@@ -64,5 +64,18 @@ namespace Vexil
         {
             return 0;
         }
+
+        // The pause panel's restart and quit.
+        public int restarts, progressSaves;
+
+        public void RestartTargetGame()
+        {
+            ++restarts;
+        }
+
+        public void SaveProgress()
+        {
+            ++progressSaves;
+        }
     }
 }

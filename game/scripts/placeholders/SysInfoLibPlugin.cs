@@ -10,5 +10,13 @@ namespace Vexil
         {
             return platform;
         }
+
+        // A screenshot asked for and not yet taken.
+        public static bool screenshotRequested;
+
+        public static bool SI_ScreenshotRequested()
+        {
+            return screenshotRequested;
+        }
     }
 }

@@ -56,7 +56,9 @@ build_gui_data() { # databuilder descriptions-folder font-resources builtin-shad
     python3 - "$3" "$4" "$work/defaultResources.json" <<'MERGE'
 import json, sys
 merged = json.load(open(sys.argv[1]))
-merged["objects"] += json.load(open(sys.argv[2]))["objects"]
+# A built-in object that both describe is taken from the first.
+ids = {o["id"] for o in merged["objects"]}
+merged["objects"] += [o for o in json.load(open(sys.argv[2]))["objects"] if o["id"] not in ids]
 json.dump(merged, open(sys.argv[3], "w"))
 MERGE
     check merge-resources $? "the built-in resource descriptions could not be merged"

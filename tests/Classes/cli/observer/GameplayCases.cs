@@ -23,10 +23,10 @@ namespace VexilTests
             // Panels stop time and the clock, and give back what they found.
             bool running = GameplayController.Clock.IsRunning();
             gameplay.OpenButtonPanel();
-            bool panelStops = HudSetup.buttonPanel.enabled && Time.timeScale == 0f
+            bool panelStops = gameplay.IsButtonPanelOpen() && Time.timeScale == 0f
                               && !GameplayController.Clock.IsRunning() && !GameplayController.DragAssist.enabled;
             gameplay.CloseButtonPanel();
-            bool panelResumes = !HudSetup.buttonPanel.enabled && Time.timeScale == 1f
+            bool panelResumes = !gameplay.IsButtonPanelOpen() && Time.timeScale == 1f
                                 && GameplayController.Clock.IsRunning() == running;
             bool[] refused = new bool[2];
             int[] collapseStates = { GameplayController.kTilting, GameplayController.kCollapsing };
@@ -34,7 +34,7 @@ namespace VexilTests
             {
                 GameplayController.State = collapseStates[i];
                 gameplay.OpenButtonPanel();
-                refused[i] = !HudSetup.buttonPanel.enabled && Time.timeScale == 1f;
+                refused[i] = !gameplay.IsButtonPanelOpen() && Time.timeScale == 1f;
                 GameplayController.State = GameplayController.kPushing;
             }
             GameplayController.Clock.Stop();

@@ -63,7 +63,7 @@ namespace VexilTests
             Vector3 screen = Camera.main.WorldToScreenPoint(middle);
             Vector3 at = m_Marker.label.gameObject.transform.position;
             TowerObserver.Log(new Json("marker").Add("frame", frame - m_ShowFrame).Add("shown", m_Marker.shownLayers)
-                                  .Add("text", m_Marker.label.text).Add("anchor", m_Marker.label.anchor)
+                                  .Add("text", m_Marker.label.guiText.text).Add("anchor", m_Marker.label.guiText.anchor)
                                   .Add("label", new float[] { at.x, at.y })
                                   .Add("labelActive", m_Marker.label.gameObject.active)
                                   .Add("enabled", m_Marker.enabled).Add("barMiddle", new float[] { screen.x, screen.y }));

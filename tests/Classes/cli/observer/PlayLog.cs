@@ -38,6 +38,8 @@ namespace VexilTests
     // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
     // VEXIL_LOCAL_GAME "Name,Name,..." plays a local game of those players
     // (LocalGameRound).
+    // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
+    // The in-game interface's and the pause panel's cases: InterfaceCases.
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -63,6 +65,8 @@ namespace VexilTests
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
         private readonly LocalGameRound m_LocalGame;
+        private readonly HudCases m_Hud;
+        private readonly InterfaceCases m_Interface;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
 
@@ -95,6 +99,10 @@ namespace VexilTests
                 m_Marker = new MarkerCases(gameplay);
             if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME")))
                 m_LocalGame = new LocalGameRound(gameplay, builder);
+            string hud = Environment.GetEnvironmentVariable("VEXIL_HUD");
+            if (!string.IsNullOrEmpty(hud))
+                m_Hud = new HudCases(hud);
+            m_Interface = new InterfaceCases(gameplay);
             HudCalls.calls.Clear();
             AchievementTracker.history.Clear();
         }
@@ -117,6 +125,9 @@ namespace VexilTests
                 m_Marker.Frame(frame);
             if (m_LocalGame != null)
                 m_LocalGame.Frame(frame);
+            if (m_Hud != null)
+                m_Hud.Frame(frame);
+            m_Interface.Frame(frame);
             LogChanges(frame);
             if (m_Aim && (GameplayController.State == GameplayController.kPushing
                           || GameplayController.State == GameplayController.kPlacing))

@@ -74,6 +74,8 @@ namespace VexilTests
             m_FeelFinger = Environment.GetEnvironmentVariable("VEXIL_FEEL");
 
             m_PlayMode = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "play";
+            if (m_PlayMode)
+                InterfaceCases.Prepare();
             GameObject gameplay = GameObject.Find("Gameplay");
             GameplayController controller = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
             if (!m_PlayMode)

@@ -1,0 +1,200 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // The panel over the play field while play is paused: up to four image
+    // buttons stacked in the middle of the screen, from top to bottom resume
+    // (0), restart (1), restart with the hints shown again (2) and quit to
+    // the menu (3); which of them exist depends on the game mode. While it
+    // shows, the information display hides its texts and shows a one-piece
+    // icon stack behind the buttons. The HUD set-up adds it hidden; the
+    // gameplay controller shows it when it pauses and hides it when it
+    // resumes. It runs its frame step only while shown.
+    public class HudButtonPanel : MonoBehaviour
+    {
+        public const int kResume = 0, kRestart = 1, kRestartWithHints = 2, kQuit = 3;
+        public const int kRestartEvent = 65;
+        public const int kClickSound = 1;
+        public static readonly string[] kButtonPaths = { "Hud/ButtonResume", "Hud/ButtonRestart",
+                                                         "Hud/ButtonRestartHints", "Hud/ButtonQuit" };
+        // x of each button, and y by mode: online, local multi-player, others.
+        public static readonly float[] kButtonX = { 115f, 125f, 117f, 140f };
+        public static readonly float[] kOnlineY = { 292f, 0f, 0f, 232f };
+        public static readonly float[] kLocalY = { 312f, 252f, 0f, 202f };
+        public static readonly float[] kSingleY = { 332f, 282f, 235f, 192f };
+
+        public static int quadLayer = 9;
+        public static bool[] buttonVisible = { true, true, true, true };
+        public static Camera hudCamera;
+        public static InfoTextDisplay infoTextDisplay;
+
+        public ApplicationController appController;
+        public AsyncPlayClient asyncClient;
+        public GameplayController gameplayController;
+        public TowerBuilder towerBuilder;
+        public PointerInput pointerInput;
+        public RandomTargetMode randomTargetMode;
+        public Texture2D[] buttonTextures;
+        public ImageQuad[] buttonQuads;
+        public bool quitRequested;
+        // The button under pointer 0 when it went down and when it came up;
+        // -1 none. Both go back to -1 after every release, so that a release
+        // acts only on the press of its own touch.
+        public int pressedIndex = -1, releasedIndex = -1;
+
+        void Awake()
+        {
+            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+            appController = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+            asyncClient = (AsyncPlayClient)application.GetComponent(typeof(AsyncPlayClient));
+            GameObject field = GameObject.Find(BlockPicker.kPlayFieldObject);
+            gameplayController = (GameplayController)field.GetComponent(typeof(GameplayController));
+            towerBuilder = (TowerBuilder)field.GetComponent(typeof(TowerBuilder));
+            pointerInput = (PointerInput)field.GetComponent(typeof(PointerInput));
+            randomTargetMode = (RandomTargetMode)field.GetComponent(typeof(RandomTargetMode));
+            GameObject hud = GameObject.Find(GameplayController.kHudObject);
+            hudCamera = (Camera)hud.GetComponent(typeof(Camera));
+            infoTextDisplay = (InfoTextDisplay)hud.GetComponent(typeof(InfoTextDisplay));
+
+            buttonTextures = new Texture2D[4];
+            buttonQuads = new ImageQuad[4];
+            float[] heights;
+            if (appController.IsOnlineGame())
+            {
+                buttonVisible = new bool[] { true, false, false, true };
+                heights = kOnlineY;
+            }
+            else if (appController.IsLocalMultiplayerGame())
+            {
+                buttonVisible = new bool[] { true, true, false, true };
+                heights = kLocalY;
+            }
+            else
+            {
+                buttonVisible = new bool[] { true, true, true, true };
+                heights = kSingleY;
+            }
+            Vector2 scale = ApplicationController.imageScale;
+            for (int i = 0; i < 4; ++i)
+            {
+                if (!buttonVisible[i])
+                    continue;
+                buttonTextures[i] = (Texture2D)Resources.Load(kButtonPaths[i]);
+                buttonQuads[i] = QuadBuilder.CreateImageQuad(buttonTextures[i], quadLayer, scale.x, scale.y);
+                buttonQuads[i].gameObject.transform.position =
+                    QuadBuilder.ToScreenFraction(new Vector3(kButtonX[i], heights[i], 5f));
+            }
+            quitRequested = false;
+            pressedIndex = -1;
+            releasedIndex = -1;
+        }
+
+        public void ShowPanel()
+        {
+            float stackX = ApplicationController.resolutionMode == 42 ? 32f : 10f;
+            infoTextDisplay.HideInfoTexts();
+            foreach (ImageQuad quad in buttonQuads)
+                if (quad != null)
+                    quad.gameObject.active = true;
+            infoTextDisplay.ShowIconStack(new Vector3(stackX, 300f, 3f), 1, false);
+            enabled = true;
+        }
+
+        public void HidePanel()
+        {
+            foreach (ImageQuad quad in buttonQuads)
+                if (quad != null)
+                    quad.gameObject.active = false;
+            infoTextDisplay.HideIcons();
+            enabled = false;
+        }
+
+        // The button under a point in screen pixels; where buttons overlap the
+        // higher index wins.
+        public int HitTestButtons(Vector3 point)
+        {
+            int result = -1;
+            for (int i = 0; i < 4; ++i)
+                if (buttonVisible[i] && buttonQuads[i] != null && buttonQuads[i].guiTexture.HitTest(point, hudCamera))
+                    result = i;
+            return result;
+        }
+
+        public void Dismantle()
+        {
+            HidePanel();
+            enabled = false;
+            Destroy(this);
+        }
+
+        void Update()
+        {
+            Vector3 p = pointerInput.GetPosition(0);
+            if (quitRequested)
+            {
+                gameplayController.CloseButtonPanel();
+                Dismantle();
+                if (appController.IsOnlineGame())
+                {
+                    asyncClient.Reset();
+                    appController.GoBack();
+                }
+                else
+                    appController.GoHome();
+                return;
+            }
+            if (pointerInput.WasPressed(0))
+                pressedIndex = HitTestButtons(p);
+            if (!pointerInput.WasReleased(0))
+                return;
+            releasedIndex = HitTestButtons(p);
+            int tapped = releasedIndex == pressedIndex ? releasedIndex : -1;
+            pressedIndex = -1;
+            releasedIndex = -1;
+            switch (tapped)
+            {
+            case kResume:
+                gameplayController.CloseButtonPanel();
+                Click();
+                pointerInput.Consume(0);
+                break;
+            case kRestart:
+            case kRestartWithHints:
+                AchievementTracker.Evaluate(kRestartEvent, 0);
+                Click();
+                gameplayController.CloseButtonPanel();
+                if (tapped == kRestartWithHints)
+                {
+                    ProfileManager.SetTutorialDone(false);
+                    ProfileManager.SetHintSeen(false);
+                }
+                if (appController.IsTargetGame())
+                    randomTargetMode.RestartTargetGame();
+                else
+                {
+                    towerBuilder.ResetTower();
+                    GameplayController.Clock.Reset();
+                }
+                gameplayController.EnterReady();
+                pointerInput.Consume(0);
+                break;
+            case kQuit:
+                Click();
+                gameplayController.Restart();
+                if (appController.IsTargetGame())
+                    randomTargetMode.SaveProgress();
+                quitRequested = true;
+                pointerInput.Consume(0);
+                break;
+            }
+        }
+
+        private void Click()
+        {
+            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+            GameAudio audio = (GameAudio)application.GetComponent(typeof(GameAudio));
+            audio.StopSound(kClickSound);
+            audio.PlaySound(1, kClickSound, 1f, 1f, false);
+        }
+    }
+}

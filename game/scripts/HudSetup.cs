@@ -1,0 +1,104 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // Puts the play screen's heads-up display together when a game starts
+    // (and again when play resumes from the in-game menu) and takes it apart
+    // when the game ends: fits the screen quads to the screen's shape, finds
+    // and initialises the information display on the HUD object, and keeps
+    // the HUD's components in statics so that other scripts reach them
+    // without a search. Never attached to an object: everything is static.
+    //
+    // The game HUD of the target game, the share screen and the in-game menu
+    // are not built yet: they stand as the recording panels below until
+    // they are.
+    public class HudSetup : MonoBehaviour
+    {
+        public const string kHudObject = "Hud";
+
+        public static ApplicationController applicationController;
+        public static InfoTextDisplay infoTextDisplay;
+        public static InGameInterface inGameInterface;
+        public static HudButtonPanel hudButtonPanel;
+        public static HudPanel inGameMenu = new HudPanel("InGameMenu");
+        public static HudPanel shareScreen = new HudPanel("ShareScreen");
+        // Whether the mode's interface (the in-game interface in modes 31 to
+        // 33, the game HUD in mode 30) stands on the HUD object.
+        public static bool interfaceAdded;
+
+        public static void SetUp()
+        {
+            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+            GameObject hud = GameObject.Find(kHudObject);
+            // The HUD camera (which must exist) fills the screen: its width
+            // to height is the screen's.
+            Camera hudCamera = (Camera)hud.GetComponent(typeof(Camera));
+            if (hudCamera == null)
+                throw new System.NullReferenceException("HudSetup.SetUp: the HUD object has no camera");
+            QuadBuilder.halfScreenWidth = 240f * Screen.width / Screen.height;
+            QuadBuilder.horizontalScale = QuadBuilder.halfScreenWidth / 160f;
+            if (application != null)
+                applicationController = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+            infoTextDisplay = (InfoTextDisplay)hud.GetComponent(typeof(InfoTextDisplay));
+            infoTextDisplay.Initialise();
+            if (applicationController != null && !interfaceAdded)
+            {
+                ApplicationController a = applicationController;
+                if (a.IsClassicGame() || a.IsLocalMultiplayerGame() || a.IsOnlineGame())
+                {
+                    interfaceAdded = true;
+                    inGameInterface = (InGameInterface)hud.AddComponent(typeof(InGameInterface));
+                    HudCalls.Record("AddInGameInterface");
+                }
+                else if (a.IsTargetGame())
+                {
+                    interfaceAdded = true;
+                    HudCalls.Record("AddGameHud");
+                }
+            }
+            // The panel and the share screen are made once and reused on
+            // every later set-up (a resume must not pile up copies).
+            if (hudButtonPanel == null)
+                hudButtonPanel = (HudButtonPanel)hud.AddComponent(typeof(HudButtonPanel));
+            hudButtonPanel.HidePanel();
+            shareScreen.Hide();
+        }
+
+        public static void TearDown()
+        {
+            if (applicationController != null && interfaceAdded)
+            {
+                interfaceAdded = false;
+                if (inGameInterface != null)
+                    inGameInterface.Dismantle();
+                inGameInterface = null;
+                HudCalls.Record("RemoveInterface");
+            }
+            if (inGameMenu.enabled)
+                inGameMenu.Hide();
+        }
+
+        public static void AddInGameMenu()
+        {
+            inGameMenu.Show();
+        }
+
+        public static void ShowButtonPanel()
+        {
+            hudButtonPanel.ShowPanel();
+        }
+
+        public static void SetInterfaceStackCount(int count)
+        {
+            if (interfaceAdded && applicationController != null && !applicationController.IsTargetGame())
+                HudCalls.Record("SetStackCount:" + count);
+            if (inGameInterface != null)
+                inGameInterface.SetStackCount(count);
+        }
+
+        public static void ShowSide(int side)
+        {
+            HudCalls.Record("ShowSide:" + side);
+        }
+    }
+}

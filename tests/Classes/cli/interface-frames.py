@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""What the in-game interface draws, read from the player's screenshots.
+
+  interface-frames.py LOG FRAME.png REFERENCE.png DRAWN HIDDEN DIGITS
+      LOG holds the run's "interfaceLayout" line (the quads' corners on the
+      screen, y up) and FRAME.png its last frame; REFERENCE.png is the same
+      frame of a run with the interface switched off. DRAWN and HIDDEN are
+      comma-separated quad numbers. Each drawn quad shows its sprite's colour
+      (the atlas fills every sprite with its own colour) at a point that no
+      later quad covers; each hidden quad leaves the reference's pixels at
+      the points where it would stand; and the two frames differ nowhere but
+      under the drawn quads and the clock's text. DIGITS (e.g. 18) is what
+      the layer counter's two quads must read: their 5 x 7 cells of ink and
+      paper are sampled on the screen.
+
+Exit status 0 when the frames pass, 1 with the reasons when they do not.
+"""
+import json
+import struct
+import sys
+import zlib
+
+# The sprites of the interface's quads (the motion switch off), and the atlas's fill colours (the
+# data folder's generator gives each of its 38 entries one colour).
+QUAD_SPRITES = {0: 0, 1: 1, 2: 7, 3: 3, 4: 4, 5: 5, 6: 27, 7: 34, 8: 3, 9: 4, 10: 5, 11: 36, 12: 37, 13: 9, 14: 6}
+DIGITS = ["01110 10001 10011 10101 11001 10001 01110", "00100 01100 00100 00100 00100 00100 01110",
+          "01110 10001 00001 00010 00100 01000 11111", "11110 00001 00001 01110 00001 00001 11110",
+          "00010 00110 01010 10010 11111 00010 00010", "11111 10000 11110 00001 00001 10001 01110",
+          "00110 01000 10000 11110 10001 10001 01110", "11111 00001 00010 00100 01000 01000 01000",
+          "01110 10001 10001 01110 10001 10001 01110", "01110 10001 10001 01111 00001 00010 01100"]
+DIGIT_CELL = 6
+TOLERANCE = 12
+
+
+def atlas_colour(index):
+    hue = (index * 0.381966) % 1.0
+    r, g, b = (max(0.0, min(1.0, abs(hue * 6 - k) - 1 if k == 3 else 2 - abs(hue * 6 - k))) for k in (3, 2, 4))
+    return (int(60 + 180 * r), int(60 + 180 * g), int(60 + 180 * b))
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b) tuples, top row first) of an 8-bit
+    RGB or RGBA PNG."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("%s is not a PNG file" % path)
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise ValueError("%s: only 8-bit RGB or RGBA without interlace is read" % path)
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def near(a, b, tolerance=TOLERANCE):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class Frame:
+    def __init__(self, path):
+        self.width, self.height, self.rows = read_png(path)
+
+    def at(self, x, y_up):
+        """The pixel whose centre is nearest (x, y) in pixels with y up."""
+        col = min(self.width - 1, max(0, int(x)))
+        row = min(self.height - 1, max(0, self.height - 1 - int(y_up)))
+        return self.rows[row][col]
+
+
+def box(corners):
+    """(left, bottom, right, top) of a quad's logged corners, or None for a
+    quad that was never placed or is mirrored."""
+    x0, y0, x1, y1 = corners
+    if x1 - x0 <= 0.5 or y0 - y1 <= 0.5:
+        return None
+    return (x0, y1, x1, y0)
+
+
+def inside(b, x, y, margin=0.0):
+    return b is not None and b[0] - margin <= x <= b[2] + margin and b[1] - margin <= y <= b[3] + margin
+
+
+def free_point(quad, boxes, order):
+    """A pixel centre well inside the quad that no later quad covers."""
+    b = boxes[quad]
+    w, h = b[2] - b[0], b[3] - b[1]
+    inset_x, inset_y = max(3.0, 0.15 * w), max(3.0, 0.15 * h)
+    steps = 12
+    for j in range(steps + 1):
+        for i in range(steps + 1):
+            x = b[0] + inset_x + (w - 2 * inset_x) * i / steps
+            y = b[1] + inset_y + (h - 2 * inset_y) * j / steps
+            if not any(inside(boxes[k], x, y, 1.5) for k in order if k > quad):
+                return x, y
+    return None
+
+
+def read_digit(frame, corners, sprite_rect):
+    """The digit whose 5 x 7 ink cells the quad shows (None when none fits)."""
+    left, bottom, right, top = corners
+    x0, y0, x1, y1 = sprite_rect
+    glyph_left = x0 + ((x1 - x0) - 5 * DIGIT_CELL) // 2
+    glyph_top = y1 - ((y1 - y0) - 7 * DIGIT_CELL) // 2
+    cells = []
+    for r in range(7):
+        row = ""
+        for c in range(5):
+            u = (glyph_left + c * DIGIT_CELL + DIGIT_CELL / 2 - x0) / (x1 - x0)
+            v = (glyph_top - r * DIGIT_CELL - DIGIT_CELL / 2 - y0) / (y1 - y0)
+            pixel = frame.at(left + u * (right - left), bottom + v * (top - bottom))
+            row += "1" if sum(pixel) > 3 * 160 else "0"
+        cells.append(row)
+    read = " ".join(cells)
+    return (DIGITS.index(read) if read in DIGITS else None), read
+
+
+def main():
+    log, frame_path, reference_path, drawn, hidden, digits = sys.argv[1:7]
+    layout = None
+    for line in open(log, errors="replace"):
+        if line.startswith('{"observation": "interfaceLayout"'):
+            layout = json.loads(line)
+    failures = []
+    if layout is None:
+        print("FAILED: no interfaceLayout line in", log)
+        return 1
+    frame, reference = Frame(frame_path), Frame(reference_path)
+    if (frame.width, frame.height) != tuple(layout["screen"]):
+        failures.append("the frame is %dx%d, the layout %s" % (frame.width, frame.height, layout["screen"]))
+    drawn = [int(q) for q in drawn.split(",")]
+    hidden = [int(q) for q in hidden.split(",")]
+    corners = {q: layout["quad%d" % q] for q in range(15)}
+    boxes = {q: box(corners[q]) for q in range(15)}
+    for q in drawn:
+        if boxes[q] is None:
+            failures.append("quad %d is mirrored or unplaced: %s" % (q, corners[q]))
+            continue
+        point = free_point(q, boxes, drawn)
+        if point is None:
+            failures.append("quad %d has no point of its own" % q)
+            continue
+        if q in (6, 7):
+            continue  # the digits' paper and ink are read below
+        want = atlas_colour(QUAD_SPRITES[q])
+        got = frame.at(*point)
+        if not near(got, want):
+            failures.append("quad %d at %.1f,%.1f shows %s, its sprite's colour is %s" % (q, point[0], point[1], got, want))
+    for q in hidden:
+        x0, y0, x1, y1 = corners[q]
+        b = (min(x0, x1), y1, max(x0, x1), y0)
+        if b[2] - b[0] < 1 or b[3] - b[1] < 1:
+            continue
+        spots = [((b[0] + b[2]) / 2, (b[1] + b[3]) / 2), (b[0] + 3, b[1] + 3), (b[2] - 3, b[3] - 3)]
+        for x, y in spots:
+            if any(inside(boxes[k], x, y, 1.5) for k in drawn):
+                continue
+            if frame.at(x, y) != reference.at(x, y):
+                failures.append("hidden quad %d draws at %.1f,%.1f: %s, without the interface %s"
+                                % (q, x, y, frame.at(x, y), reference.at(x, y)))
+    # Nothing but the drawn quads and the clock differs from the frame
+    # without the interface.
+    cx, cy, cw, ch = layout["clock"]
+    allowed = [boxes[q] for q in drawn if boxes[q]] + [(cx, cy, cx + cw, cy + ch)]
+    stray = []
+    for row in range(frame.height):
+        y = frame.height - 1 - row + 0.5
+        for col in range(frame.width):
+            if near(frame.rows[row][col], reference.rows[row][col], 2):
+                continue
+            if not any(inside(b, col + 0.5, y, 2.0) for b in allowed):
+                stray.append((col, row))
+    if stray:
+        failures.append("%d pixels differ outside the drawn quads, e.g. (x, row from the top) %s"
+                        % (len(stray), stray[:5]))
+    # The counter's digits.
+    read = ""
+    for q in (6, 7):
+        b = boxes[q]
+        if b is None:
+            continue
+        uv = layout["digitUv"][(q - 6) * 4:(q - 6) * 4 + 4]
+        # The UVs name the sprite: its top-left and bottom-right on 512.
+        rect = (round(uv[0] * 512), round(uv[3] * 512), round(uv[2] * 512), round(uv[1] * 512))
+        digit, cells = read_digit(frame, b, rect)
+        read += str(digit) if digit is not None else "?"
+        if digit is None:
+            failures.append("quad %d shows no digit: %s" % (q, cells))
+    if read != digits:
+        failures.append("the layer counter reads %r, not %r" % (read, digits))
+    for f in failures:
+        print("FAILED:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
