@@ -30,7 +30,20 @@ namespace Vexil
         // row height in pixels that its turn caption is laid out by.
         public static int[] finishingOrder = new int[4];
         public int screenWidth = 320;
+        public int screenHeight = 480;
         public int guiRowHeight = 30;
+
+        // Two layout values of the resolution mode: the offset of labels and
+        // the padding of texts in the game's GUI.
+        public float GetLabelOffset()
+        {
+            return 0f;
+        }
+
+        public float GetTextPadding()
+        {
+            return 8f;
+        }
 
         // 320 / screen width and 480 / screen height: screen pixels to the
         // 320 x 480 reference frame.
