@@ -73,6 +73,20 @@ expect([c for _, c in messages] == ["ShowMessage:Ann", "ShowMessage:Bea", "ShowM
 settled = of("settled")
 expect(len(settled) == 1 and settled[0]["player"] == 0, "the first player's move settles: %s" % settled)
 expect(shown[1]["top"] == 18 and len(shown) > 1, "a block was placed on the new layer before Bea's turn: %s" % shown)
+# In state 4 the stack sways by min(3, |wobble|): each sprite stands
+# sine(phase) x that amplitude from its rest (the wobble of this frame or
+# the last, as the interface ran before or after the observer; it sees a new
+# state in the frame after the observer has logged it).
+sway = [r for r in of("sway") if r["state"] == 4][1:]
+expect(len(sway) > 10 and all(r["shown"] == [True] * 4 for r in sway), "the stack shows while settling: %s" % sway[:2])
+def fits(r, wobble):
+    a = min(3.0, abs(wobble))
+    return all(abs(o - s * a) < 0.01 for o, s in zip(r["offsets"], r["sines"]))
+bad = [r for r in sway if not (fits(r, r["wobble"]) or fits(r, r["lastWobble"]))]
+expect(not bad, "offsets of sine(phase) x min(3, |wobble|): %s" % bad[:3])
+expect(any(max(abs(o) for o in r["offsets"]) > 0.05 for r in sway), "the stack moves: %s" % sway[:3])
+after = [r for r in of("sway") if r["state"] != 4]
+expect(len(after) == 2 and after[1]["shown"] == [False] * 4, "hidden once the tower has settled: %s" % after)
 eliminated = of("eliminated")
 expect(len(eliminated) == 2, "two collapses decided: %s" % eliminated)
 for e, player_in, state in zip(eliminated, ["02", "0"], [3, 11]):

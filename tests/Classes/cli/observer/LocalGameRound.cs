@@ -18,6 +18,9 @@ namespace VexilTests
     //                 the players still in
     //   "turnTaken"   the tap that took the message away (pushing entered)
     //   "settled"     the tower settling after the first player's move
+    //   "sway"        every frame of the settling and two after: the
+    //                 swaying stack's offsets from rest, the sines of their
+    //                 phases, the wobble, which of quads 8 to 11 show
     //   "collapse"    the collapse's wait begun
     //   "eliminated"  the collapse decided: frames since its wait began,
     //                 the players still in, whether the tower stands again
@@ -39,6 +42,8 @@ namespace VexilTests
         private int m_CollapseFrame = -1;
         private int m_StartLayers;
         private int m_ResultsFrame = -1;
+        private float m_LastWobble;
+        private int m_LastSettlingFrame = -10;
         private int m_EliminatedFrame = -1;
         public const int kRestoredFrames = 60;
         public const int kResultsFrames = 30;
@@ -84,6 +89,7 @@ namespace VexilTests
                 m_CollapseFrame = frame;
                 TowerObserver.Log(new Json("collapse").Add("frame", frame).Add("player", turns.currentPlayer));
             }
+            Sway(frame, state);
             if (m_EliminatedFrame >= 0 && frame - m_EliminatedFrame == kRestoredFrames)
                 TowerObserver.Log(new Json("restored").Add("frame", frame).Add("stands", Stands())
                                       .Add("off", Offenders()));
@@ -108,6 +114,33 @@ namespace VexilTests
                 m_Scripted.Frame(frame);
             if (m_Turn > 1 && state == GameplayController.kPushing && ++m_PushingFrames == kKnockFrame)
                 Knock(frame);
+        }
+
+        // While the tower settles after a move the stack sways: how far each
+        // of its three sprites stands from its rest (from the mesh), the
+        // sine of its phase, and the wobble of this frame and the last.
+        private void Sway(int frame, int state)
+        {
+            InGameInterface ui = HudSetup.inGameInterface;
+            float wobble = m_Builder.wobble;
+            if (ui != null && ui.hudMesh != null && ui.swayPhases != null
+                && (state == GameplayController.kSettling || frame - m_LastSettlingFrame <= 2))
+            {
+                float[] offsets = new float[3], sines = new float[3];
+                for (int k = 0; k < 3; ++k)
+                {
+                    Vector2 size = InfoTextDisplay.atlasHalfSizes[3 + k];
+                    offsets[k] = ui.hudMesh.vertices[4 * (8 + k)].x + QuadBuilder.halfScreenWidth + size.x - ui.swayBaseX;
+                    sines[k] = Mathf.PeriodicWave(ui.swayPhases[2 - k]);
+                }
+                bool[] shown = { ui.quadVisible[8], ui.quadVisible[9], ui.quadVisible[10], ui.quadVisible[11] };
+                TowerObserver.Log(new Json("sway").Add("frame", frame).Add("state", state).Add("offsets", offsets)
+                                      .Add("sines", sines).Add("wobble", wobble).Add("lastWobble", m_LastWobble)
+                                      .Add("shown", shown));
+            }
+            m_LastWobble = wobble;
+            if (state == GameplayController.kSettling)
+                m_LastSettlingFrame = frame;
         }
 
         // The upper layers thrown sideways: the tower falls.
