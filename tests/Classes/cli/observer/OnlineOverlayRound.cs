@@ -23,10 +23,11 @@ namespace VexilTests
     //   panel:    time runs at 0.5 from F; the panel opens at F + 10 and again
     //             at F + 11 ("panelBuilt": the same pictures, as many GUI
     //             textures in the scene before and after),
-    //             and again whenever it has closed, up to three times. Logs
+    //             and again whenever it has closed, up to four times. Logs
     //             "panel" when it opens (the grid in screen pixels, the
     //             buttons' screen rectangles) and "sent" when it closes (the
-    //             message, the time scale).
+    //             message, the time scale) and "typed" when the text of the
+    //             field changes.
     public class OnlineOverlayRound
     {
         private readonly string m_Mode;
@@ -37,6 +38,7 @@ namespace VexilTests
         private int m_Opened;
         private bool m_WasOpen;
         private int m_HeldState = -1;
+        private string m_Typed;
 
         public OnlineOverlayRound(GameObject gameplay, string mode)
         {
@@ -117,7 +119,10 @@ namespace VexilTests
             InGameInterface ui = m_Interface;
             if (f == 0)
                 Time.timeScale = 0.5f;
-            if (f == 10 || (f > 11 && !ui.panelOpen && m_Opened < 3))
+            if (m_WasOpen && !ui.panelOpen)
+                TowerObserver.Log(new Json("sent").Add("frame", frame).Add("message", m_Client.currentGame.message ?? "(null)")
+                                      .Add("timeScale", Time.timeScale).Add("typed", ui.messageText ?? ""));
+            if (f == 10 || (f > 11 && !ui.panelOpen && m_Opened < 4))
             {
                 m_Client.currentGame.message = "(unsent)";
                 ui.OpenPicturePanel();
@@ -140,9 +145,12 @@ namespace VexilTests
                                       .Add("same", ui.pictureQuads[0] == first).Add("before", before)
                                       .Add("after", GuiTextureCount()));
             }
-            if (m_WasOpen && !ui.panelOpen)
-                TowerObserver.Log(new Json("sent").Add("frame", frame).Add("message", m_Client.currentGame.message ?? "(null)")
-                                      .Add("timeScale", Time.timeScale).Add("typed", ui.messageText ?? ""));
+            if (ui.messageText != m_Typed)
+            {
+                m_Typed = ui.messageText;
+                TowerObserver.Log(new Json("typed").Add("frame", frame).Add("text", m_Typed ?? "").Add("open", ui.panelOpen)
+                                      .Add("keyboard", SysInfoLibPlugin.keyboardOpen));
+            }
             m_WasOpen = ui.panelOpen;
         }
 
