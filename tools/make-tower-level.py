@@ -221,6 +221,16 @@ TUTORIAL_TEXTURES = [("Hud/Tutorial/Step%d" % s, "TutorialStep%dTexture" % s, (2
                                                                 [(240, 200, 170, 255)] * 3]),
     ("Hud/Tutorial/Press", "TutorialPressTexture", (32, 32), [[(255, 255, 255, 160)]]),
 ]
+# The online game's picture-message panel: six pictures, a colour each, and
+# its write-a-text and no-message buttons.
+MESSAGE_PICTURE_COLOURS = [(230, 80, 80, 255), (240, 170, 60, 255), (230, 220, 70, 255), (90, 190, 90, 255),
+                           (80, 140, 230, 255), (170, 90, 210, 255)]
+MESSAGE_TEXTURES = [("Hud/Picture%d" % i, "HudPicture%dTexture" % i, (96, 96), [[colour]])
+                    for i, colour in enumerate(MESSAGE_PICTURE_COLOURS)] + [
+    ("Hud/WriteButton", "HudWriteButtonTexture", (160, 64), [[(240, 240, 240, 255)]]),
+    ("Hud/NoMessageButton", "HudNoMessageButtonTexture", (140, 64), [[(120, 120, 120, 255)]]),
+]
+HUD_TEXTURES = HUD_TEXTURES + MESSAGE_TEXTURES
 HUD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 HUD_FONT_SIZE = 16
 

@@ -402,7 +402,7 @@ namespace Vexil
             collapseTimer = 0f;
             if (HasApp && IsLocalGame())
             {
-                if (Turns.HasPlayersLeft())
+                if (Turns.EliminateCurrentPlayer())
                 {
                     ResetGravity();
                     RestoreTower();
@@ -488,7 +488,7 @@ namespace Vexil
             targetSaveSlot = 0;
             if (HasApp && IsLocalGame())
             {
-                Turns.Begin(AppControl.GetPlayerCount());
+                Turns.BeginGame(AppControl.GetPlayerCount());
                 Clock.Reset();
                 Clock.Resume();
             }
@@ -557,7 +557,7 @@ namespace Vexil
             {
                 // The tower as the turn begins, for a collapse to go back to.
                 SaveState.CaptureState(0);
-                string name = AppControl.GetPlayerName(Turns.current);
+                string name = AppControl.GetPlayerName(Turns.currentPlayer);
                 InfoTextDisplay.ShowMessage(name);
                 InGameInterface.ShowPlayer(name);
                 ShowMessageThenResume(kPushing);
@@ -598,7 +598,7 @@ namespace Vexil
             }
             if (HasApp && IsLocalGame())
             {
-                Turns.Advance();
+                Turns.AdvanceTurn();
                 NextTurn();
                 return;
             }

@@ -579,14 +579,23 @@ namespace Vexil
 
         // ---- calls of the gameplay controller ----
 
+        // The online counter.
         public static void ShowScore(float score)
         {
             HudCalls.Record("ShowScore:" + score.ToString(CultureInfo.InvariantCulture));
+            InGameInterface shown = HudSetup.inGameInterface;
+            if (shown != null)
+                shown.SetOnlineCounter(score);
         }
 
+        // After the player's move and after a fall in the online game: the
+        // picture-message panel.
         public static void ShowTurnEnd()
         {
             HudCalls.Record("ShowTurnEnd");
+            InGameInterface shown = HudSetup.inGameInterface;
+            if (shown != null && IsOnline(shown.appController))
+                shown.OpenPicturePanel();
         }
 
         // The current player's name on the status line.

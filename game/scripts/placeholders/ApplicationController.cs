@@ -29,6 +29,26 @@ namespace Vexil
         public string asyncHostRoot = "";
         public int webReachability = -1;
 
+        // The local multi-player game: the finishing order that the turn
+        // state writes (entry 0 the winner), and the screen's width and GUI
+        // row height in pixels that its turn caption is laid out by.
+        public static int[] finishingOrder = new int[4];
+        public int screenWidth = 320;
+        public int screenHeight = 480;
+        public int guiRowHeight = 30;
+
+        // Two layout values of the resolution mode: the offset of labels and
+        // the padding of texts in the game's GUI.
+        public float GetLabelOffset()
+        {
+            return 0f;
+        }
+
+        public float GetTextPadding()
+        {
+            return 8f;
+        }
+
         // 320 / screen width and 480 / screen height: screen pixels to the
         // 320 x 480 reference frame.
         public static Vector2 ReferenceRatio = new Vector2(1f, 1f);

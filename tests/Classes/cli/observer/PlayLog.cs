@@ -38,6 +38,10 @@ namespace VexilTests
     // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
     // VEXIL_GAME_TYPE 30: the target game's course and cases (TargetCases,
     // VEXIL_TARGET).
+    // VEXIL_LOCAL_GAME "Name,Name,..." plays a local game of those players
+    // (LocalGameRound).
+    // VEXIL_ONLINE overlays or panel: the online game's overlays or its
+    // picture-message panel (OnlineOverlayRound).
     // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
     // The in-game interface's and the pause panel's cases: InterfaceCases.
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
@@ -65,6 +69,8 @@ namespace VexilTests
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
         private readonly TargetCases m_Target;
+        private readonly LocalGameRound m_LocalGame;
+        private readonly OnlineOverlayRound m_Online;
         private readonly HudCases m_Hud;
         private readonly InterfaceCases m_Interface;
         private readonly ResultsCases m_Results;
@@ -104,6 +110,11 @@ namespace VexilTests
                 m_Target = new TargetCases(gameplay, builder, Environment.GetEnvironmentVariable("VEXIL_TARGET"),
                                            string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
             }
+            if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME")))
+                m_LocalGame = new LocalGameRound(gameplay, builder);
+            string online = Environment.GetEnvironmentVariable("VEXIL_ONLINE");
+            if (!string.IsNullOrEmpty(online))
+                m_Online = new OnlineOverlayRound(gameplay, online);
             string hud = Environment.GetEnvironmentVariable("VEXIL_HUD");
             if (!string.IsNullOrEmpty(hud))
                 m_Hud = new HudCases(hud);
@@ -133,6 +144,10 @@ namespace VexilTests
                 m_Marker.Frame(frame);
             if (m_Target != null)
                 m_Target.Frame(frame);
+            if (m_LocalGame != null)
+                m_LocalGame.Frame(frame);
+            if (m_Online != null)
+                m_Online.Frame(frame);
             if (m_Hud != null)
                 m_Hud.Frame(frame);
             m_Interface.Frame(frame);

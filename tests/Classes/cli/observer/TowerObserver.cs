@@ -15,6 +15,8 @@ namespace VexilTests
     //   VEXIL_TOWER_SEED      seed of the scripts' random numbers (default 1)
     //   VEXIL_TOWER_FUSING    0: no layers are fused once the tower settled
     //   VEXIL_PLATFORM        device code given to the application controller
+    //   VEXIL_LOCAL_GAME      "Name,Name,...": a local game of those players
+    //   VEXIL_ONLINE          "overlays" or "panel": an online game (OnlineOverlayRound)
     //   VEXIL_AMBIENT         grey level of the ambient light before the scene set-up
     //   VEXIL_OBSERVE         "cases": also run the friction, layer-body,
     //                         lighting and mend cases on the built tower
@@ -110,6 +112,21 @@ namespace VexilTests
                 m_Words = new WordListCases();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial")
                 m_Tutorial = new TutorialCases(controller);
+            string localGame = Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME");
+            if (!string.IsNullOrEmpty(localGame))
+            {
+                // A local game of several players on one device, by name.
+                GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+                ApplicationController app = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+                app.gameType = 32;
+                app.playerNames = localGame.Split(',');
+            }
+            if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("VEXIL_ONLINE")))
+            {
+                // An online game with the scripted client.
+                GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
+                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).gameType = 33;
+            }
             string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
             if (!string.IsNullOrEmpty(missing))
             {
