@@ -169,7 +169,7 @@ namespace Vexil
                     ProfileManager.SetHintSeen(false);
                 }
                 if (appController.IsTargetGame())
-                    randomTargetMode.RestartTargetGame();
+                    randomTargetMode.RestartMode();
                 else
                 {
                     towerBuilder.ResetTower();
@@ -182,7 +182,7 @@ namespace Vexil
                 Click();
                 gameplayController.Restart();
                 if (appController.IsTargetGame())
-                    randomTargetMode.SaveProgress();
+                    randomTargetMode.SaveResults();
                 quitRequested = true;
                 pointerInput.Consume(0);
                 break;

@@ -176,7 +176,7 @@ namespace Vexil
             totalScore = 0;
             coinsBooked = ProfileManager.coins;
             coins = ProfileManager.coins;
-            if (coins == 0 && ProfileManager.statCounters[1] == 0)
+            if (coins == 0 && ProfileManager.stats[1] == 0)
                 coins = kStarterCoins;
             if (Present(hud))
                 hud.SetCoinCount(coins);

@@ -16,13 +16,9 @@ namespace Vexil
         // player unless set (tests set a scratch folder of their own).
         public static string saveFolder;
 
-        // The target game's: the coin balance, the four power-up counts and
-        // the statistics table (entry 1 counts target games).
-        public static int coins;
+        // The target game's four power-up counts (the coin balance and the
+        // statistics, whose entry 1 counts target games, are below).
         public static int[] powerUpCounts = new int[4];
-        public static int[] statCounters = new int[18];
-        // The motion camera was switched on from the target game's HUD.
-        public static bool motionButtonUsed;
 
         public static void SetPowerUpCount(int index, int value)
         {

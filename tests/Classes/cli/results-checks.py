@@ -174,7 +174,7 @@ def check_retry(log):
     release = first + 20
     check_untouched_until(log, release)
     after = [by_frame[f] for f in sorted(by_frame) if f >= release]
-    retried = [o for o in after if o["restarts"] == 1]
+    retried = [o for o in after if o["scoreReset"]]
     expect(retried, "the release on retry restarted the target game: %s" % after[:3])
     if retried:
         o = retried[0]

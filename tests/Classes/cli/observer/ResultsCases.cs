@@ -112,7 +112,7 @@ namespace VexilTests
                                   .Add("towerGone", m_Gameplay.GetComponent(typeof(TowerBuilder)) != null
                                                         && GameplayController.Builder.blockRecords == null)
                                   .Add("events", codes.ToArray()).Add("best", ProfileManager.bestScores[1].score)
-                                  .Add("restarts", m_Target.restarts));
+                                  .Add("scoreReset", m_Target.totalScore == 0));
         }
     }
 }

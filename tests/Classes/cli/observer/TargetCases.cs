@@ -91,7 +91,7 @@ namespace VexilTests
                 return;
             if (m_Scene == "buttons")
             {
-                bool open = HudSetup.buttonPanel.enabled;
+                bool open = HudSetup.hudButtonPanel != null && HudSetup.hudButtonPanel.enabled;
                 if (open != m_PanelOpen)
                 {
                     m_PanelOpen = open;
