@@ -149,8 +149,8 @@ TEST(HudMeshEffect, ABannerRunsOneSecondAndRestarts)
     // Its widest, 1.5 times its size, where 1.4 t reaches half pi.
     float peak = float(M_PI / 2 / 1.4);
     float scale[3], bob;
-    ASSERT_EQ(4, sscanf(CallText("TargetModeFixtures.BannerPose", {&peak}).c_str(), "%f %f %f %f", &scale[0],
-                        &scale[1], &scale[2], &bob));
+    ASSERT_EQ(4, sscanf(CallText("TargetModeFixtures.BannerPose", {&peak}).c_str(), "%f %f %f %f", &scale[0], &scale[1],
+                        &scale[2], &bob));
     EXPECT_NEAR(1.5f, scale[0], 1e-4f);
     EXPECT_NEAR(1.5f, scale[1], 1e-4f);
     EXPECT_FLOAT_EQ(1.0f, scale[2]);
