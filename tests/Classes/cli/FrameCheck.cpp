@@ -1,7 +1,9 @@
 // frame-check: what the player's screenshots of the tower level must show.
 //
 //   frame-check tower FRAME.png R,G,B
-//     The frame's four corners show the background colour R,G,B; across the
+//     The frame's left and right edges show the background colour R,G,B at
+//     a fifth and at three fifths of its height (between the heads-up
+//     display's top bar and its bottom buttons, beside the tower); across the
 //     rows of the tower's middle the tower stands in the frame's middle
 //     columns, its left face (towards the light) lit in the wood's colour
 //     and its right face shaded: darker, yet not black and not background.
@@ -126,12 +128,14 @@ bool Near(const unsigned char* p, const int expected[3], int tolerance)
 
 void CheckTower(const Frame& frame, const int sky[3])
 {
-    const int corners[4][2] = {
-        {0, 0}, {frame.width - 1, 0}, {0, frame.height - 1}, {frame.width - 1, frame.height - 1}};
-    for (const auto& corner : corners)
+    const int edges[4][2] = {{0, frame.height / 5},
+                             {frame.width - 1, frame.height / 5},
+                             {0, frame.height * 3 / 5},
+                             {frame.width - 1, frame.height * 3 / 5}};
+    for (const auto& edge : edges)
     {
-        const unsigned char* p = frame.At(corner[0], corner[1]);
-        Expect(Near(p, sky, 3), "corner (" + std::to_string(corner[0]) + ", " + std::to_string(corner[1]) + ") is " +
+        const unsigned char* p = frame.At(edge[0], edge[1]);
+        Expect(Near(p, sky, 3), "edge pixel (" + std::to_string(edge[0]) + ", " + std::to_string(edge[1]) + ") is " +
                                     Describe(p) + ", not the background");
     }
 

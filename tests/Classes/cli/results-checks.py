@@ -165,7 +165,7 @@ def check_exit(log):
     expect(left, "the release on exit went home: %s" % after[:3])
     if left:
         o = left[0]
-        expect(o["state"] == 0 and o["towerGone"], "play restarted (idle, tower taken down) first: %s" % o)
+        expect(o["state"] == 0 and o["towerGone"], "play restarted (idle, tower taken down to its parked blocks) first: %s" % o)
         expect(o["events"][:2] == [1, 34], "going home leaves the game and enters the front end: %s" % o)
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The tower level's frame: the headless player's screenshot shows the sky at
-# the corners and the tower lit from the light's side (frame-check tower),
+# The tower level's frame: the headless player's screenshot shows the sky
+# beside the tower (the heads-up display's quads stand in the corners) and
+# the tower lit from the light's side (frame-check tower),
 # and the tower reads as 18 layers of blocks, not as one pillar: the seams
 # between the layers and between the block ends show darker (frame-check
 # seams);

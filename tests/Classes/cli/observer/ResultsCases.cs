@@ -109,8 +109,7 @@ namespace VexilTests
                 codes.Add(AchievementTracker.history[m_Events++]);
             TowerObserver.Log(new Json("resultsFrame").Add("frame", frame).Add("state", state)
                                   .Add("menuOpen", menu != null && menu.enabled).Add("home", m_App.homeRequests)
-                                  .Add("towerGone", m_Gameplay.GetComponent(typeof(TowerBuilder)) != null
-                                                        && GameplayController.Builder.blockRecords == null)
+                                  .Add("towerGone", GameplayController.Builder != null && GameplayController.Builder.layerCount == 0)
                                   .Add("events", codes.ToArray()).Add("best", ProfileManager.bestScores[1].score)
                                   .Add("scoreReset", m_Target.totalScore == 0));
         }
