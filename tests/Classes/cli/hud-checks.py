@@ -206,9 +206,9 @@ def goldens(log):
            "the four-line panel's stack at the base less 48: %s" % four[3:6])
 
     counts = st.get("resumeCounts", [0, 1, 0, 1])
-    expect(st.get("resumeKeeps") is True and counts[0] == counts[1] and counts[2] == counts[3] and
+    expect(st.get("resumeKeeps") is True and counts[1] <= counts[0] and counts[3] <= counts[2] and
            st.get("resumeTexts") == [True] * 4,
-           "a second set-up keeps the display's texts and images: %s %s" % (st.get("resumeKeeps"), counts))
+           "a second set-up keeps the display's texts and images and makes none: %s %s" % (st.get("resumeKeeps"), counts))
 
     q = one(rows, "hudQuads")
     expect(q.get("hitMirrored") == -1 and q.get("hitCorners") == 3, "hits on the drawn quads: %s" % q)

@@ -119,7 +119,9 @@ if timed_out:
     states = [r["state"] for r in timeout if r["observation"] == "state" and r["frame"] > timed_out[0]["frame"]]
     expect(states == [11, 12], "then GameOver and Results: %s" % states)
 for name, frame in (("tap", 82), ("key", 61)):
-    panel = [r for r in rows(name) if r["observation"] == "panel"]
+    # The target cases' own panel lines (the in-game interface's cases log
+    # theirs with the game state as well).
+    panel = [r for r in rows(name) if r["observation"] == "panel" and "state" not in r]
     expect(len(panel) == 1 and panel[0]["open"] and panel[0]["timeScale"] == 0 and frame <= panel[0]["frame"] <= frame + 2,
            "%s: the pause panel opens once, from frame %d, with time stopped: %s" % (name, frame, panel))
 for f in failures:

@@ -54,6 +54,11 @@ namespace VexilTests
                 m_Info = HudSetup.infoTextDisplay;
                 m_HudCamera = (Camera)GameObject.Find(HudSetup.kHudObject).GetComponent(typeof(Camera));
             }
+            // These cases check the display's own quads and hint: the in-game
+            // interface, which draws over the same corners and moves the hint
+            // every frame, stays off.
+            if (HudSetup.inGameInterface != null && HudSetup.inGameInterface.enabled)
+                HudSetup.inGameInterface.enabled = false;
             if (m_Mode == "hint")
             {
                 Hint(frame);

@@ -333,10 +333,14 @@ namespace VexilTests
             TowerObserver.Log(line);
         }
 
+        // The quit comes in the middle of a frame (going home quits the
+        // player): what that frame changed is logged as the next frame's.
         public void LogResultsQuit()
         {
             if (m_Results != null)
                 m_Results.Frame(m_Frame + 1);
+            while (m_HudCalls < HudCalls.calls.Count)
+                TowerObserver.Log(new Json("hud").Add("frame", m_Frame + 1).Add("call", HudCalls.calls[m_HudCalls++]));
         }
 
         public void LogResult()

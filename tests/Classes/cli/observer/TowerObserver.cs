@@ -112,6 +112,12 @@ namespace VexilTests
                 m_Words = new WordListCases();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial")
                 m_Tutorial = new TutorialCases(controller);
+            else
+            {
+                // Every other run plays as a player past the first game: the
+                // tutorial's pictures would stand over what they check.
+                ProfileManager.SetTutorialDone(true);
+            }
             string localGame = Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME");
             if (!string.IsNullOrEmpty(localGame))
             {
