@@ -67,6 +67,45 @@ MERGE
     copy_test_assemblies "$5"
 }
 
+# A headless server player of a network session on 127.0.0.1 at a free
+# port, in the background; waits until it has written its port. Sets $server
+# (its process) and $port; output in $work/server-out and server-err.
+# Counted as one check.
+start_server() { # vexil [server options...]
+    local vexil="$1"
+    shift
+    timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" "$@" \
+        >"$work/server-out" 2>"$work/server-err" </dev/null &
+    server=$!
+    for _ in $(seq 1200); do
+        [ -s "$work/port" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$work/port" ]
+    check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
+    port="$(cat "$work/port" 2>/dev/null)"
+}
+
+# A server player and a headless client player that joins it, both in the
+# background; waits until the client's output has a line starting with
+# READY (its script's sign that it is in the session). Sets $server,
+# $client and $port; output in $work/server-out, server-err, client-out and
+# client-err. Counted as two checks.
+serve_with_client() { # vexil ready what_is_waited_for
+    start_server "$1"
+    timeout 240 "$1" --data "$work/Data" --headless --fixed-fps 30 --network-connect "${port:-1}" \
+        >"$work/client-out" 2>"$work/client-err" </dev/null &
+    client=$!
+    for _ in $(seq 1200); do
+        grep -q "^$2" "$work/client-out" 2>/dev/null && break
+        kill -0 "$client" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q "^$2" "$work/client-out"
+    check client-connected $? "$3 never joined: $(cat "$work/client-out" "$work/client-err")"
+}
+
 # Two headless players of one network session on 127.0.0.1: a server at a
 # free port, then a client that joins it; both must end by themselves with
 # status 0 (generous bounds: on a loaded machine start-up alone takes
@@ -77,18 +116,9 @@ MERGE
 # $work/server-out, server-err, client-out, client-err.
 # Counted as three checks.
 serve_and_join() { # vexil [server options...]
-    local vexil="$1"
+    local vexil="$1" server
     shift
-    timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" "$@" \
-        >"$work/server-out" 2>"$work/server-err" </dev/null &
-    local server=$!
-    for _ in $(seq 1200); do
-        [ -s "$work/port" ] && break
-        kill -0 "$server" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -s "$work/port" ]
-    check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
+    start_server "$vexil" "$@"
     if [ -n "${join_after:-}" ]; then
         for _ in $(seq 1200); do
             grep -qFx "$join_after" "$work/server-out" && break

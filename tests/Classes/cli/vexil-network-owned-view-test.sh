@@ -19,30 +19,9 @@ managed="$5"
 
 build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 
-timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" \
-    >"$work/server-out" 2>"$work/server-err" </dev/null &
-server=$!
-for _ in $(seq 1200); do
-    [ -s "$work/port" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$work/port" ]
-check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
-port="$(cat "$work/port" 2>/dev/null)"
-
-timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-connect "${port:-1}" \
-    >"$work/client-out" 2>"$work/client-err" </dev/null &
-client=$!
 # A joins once B is in the session, so that B sees the instantiation as it
 # is relayed rather than from the buffer.
-for _ in $(seq 1200); do
-    grep -q "^owned connected" "$work/client-out" 2>/dev/null && break
-    kill -0 "$client" 2>/dev/null || break
-    sleep 0.1
-done
-grep -q "^owned connected" "$work/client-out"
-check client-connected $? "client B never joined: $(cat "$work/client-out" "$work/client-err")"
+serve_with_client "$vexil" "owned connected" "client B"
 
 "$kit_client" "${port:-1}" --own "$work/stop" >"$work/kit-out" 2>"$work/kit-err" </dev/null &
 kit=$!

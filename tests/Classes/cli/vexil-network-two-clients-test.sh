@@ -16,30 +16,9 @@ managed="$5"
 
 build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 
-timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-server "$work/port" \
-    >"$work/server-out" 2>"$work/server-err" </dev/null &
-server=$!
-for _ in $(seq 1200); do
-    [ -s "$work/port" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$work/port" ]
-check server-port $? "the server wrote no port: $(cat "$work/server-out" "$work/server-err")"
-port="$(cat "$work/port" 2>/dev/null)"
-
-timeout 240 "$vexil" --data "$work/Data" --headless --fixed-fps 30 --network-connect "${port:-1}" \
-    >"$work/client-out" 2>"$work/client-err" </dev/null &
-client=$!
 # The kit client joins once the player client is in the session, so that the
 # server never runs out of players before both have been served.
-for _ in $(seq 1200); do
-    grep -q "^sync connected" "$work/client-out" 2>/dev/null && break
-    kill -0 "$client" 2>/dev/null || break
-    sleep 0.1
-done
-grep -q "^sync connected" "$work/client-out"
-check client-connected $? "the player client never joined: $(cat "$work/client-out" "$work/client-err")"
+serve_with_client "$vexil" "sync connected" "the player client"
 
 timeout 240 "$kit_client" "${port:-1}" >"$work/kit-out" 2>"$work/kit-err" </dev/null
 status=$?
