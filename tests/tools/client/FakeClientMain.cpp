@@ -42,6 +42,14 @@ using namespace Mirel;
 namespace
 {
 
+// Once its connection is accepted, a client tells the server it is ready
+// for the session's messages (131).
+void SayReady(NetPeer& peer, const SystemAddress& server)
+{
+    const uint8_t hello[] = {131, 0, 0, 0, 1};
+    peer.Send(hello, sizeof(hello), kHighPriority, kReliableOrdered, 0, server, false);
+}
+
 // What the owner's views send, in the order of the serializers.
 struct OwnedState
 {
@@ -135,8 +143,7 @@ int Own(NetPeer& peer, const char* stopFile)
         if (data[0] == kNetConnectionRequestAccepted)
         {
             server = packet->systemAddress;
-            const uint8_t hello[] = {131, 0, 0, 0, 1};
-            peer.Send(hello, sizeof(hello), kHighPriority, kReliableOrdered, 0, server, false);
+            SayReady(peer, server);
         }
         else if (data[0] == 129 && views.empty())
         {
@@ -228,8 +235,7 @@ int main(int argc, char** argv)
         if (data[0] == kNetConnectionRequestAccepted)
         {
             server = packet->systemAddress;
-            const uint8_t hello[] = {131, 0, 0, 0, 1};
-            peer.Send(hello, sizeof(hello), kHighPriority, kReliableOrdered, 0, server, false);
+            SayReady(peer, server);
         }
         else if (data[0] == 129 && data.size() >= 13)
         {
