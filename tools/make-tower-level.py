@@ -583,7 +583,13 @@ def hud_objects(level):
                                   "baked from": {"ttf": HUD_FONT, "size": HUD_FONT_SIZE}})
     level.resources += [("Hud/AtlasMaterial", "HudAtlasMaterial"), ("Hud/Font", "HudFont"),
                         ("Hud/TextMaterial", "HudTextMaterial")]
-    for path, label, (width, height), colours in HUD_TEXTURES:
+    add_grid_textures(level, HUD_TEXTURES)
+
+
+def add_grid_textures(level, textures):
+    """Adds (path, label, (width, height), rows of colours) textures made of
+    equal cells, each findable by its path through the resource manager."""
+    for path, label, (width, height), colours in textures:
         level.add(label, "Texture2D", {
             "m_Name": path.split("/")[-1], "m_TextureFormat": 4, "m_MipMap": False,
             "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
@@ -779,13 +785,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.behaviour("Application", "CachedRemoteText")
 
     # The first game's tutorial's step pictures, finger and press mark.
-    for path, label, (width, height), colours in TUTORIAL_TEXTURES:
-        level.add(label, "Texture2D", {
-            "m_Name": path.split("/")[-1], "m_TextureFormat": 4, "m_MipMap": False,
-            "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
-            "image data": {"grid": {"colors": [[list(c) for c in row] for row in colours],
-                                    "width": width, "height": height}}})
-        level.resources.append((path, label))
+    add_grid_textures(level, TUTORIAL_TEXTURES)
     return level
 
 
