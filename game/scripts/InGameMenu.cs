@@ -156,8 +156,9 @@ namespace Vexil
             textItems[0].gameObject.active = false;
             panelTexture = Load(kResultsPanelPath);
             panelQuad = Image(panelTexture, new Vector3(36f, 280f, 5f), 1f);
-            string winner = applicationController.GetPlayerName(turnState.GetFirstActivePlayer());
-            textItems[2] = Text(winner ?? "", new Vector3(123f, 210f, 6f));
+            // The last player left; a game that nobody won (every player
+            // removed) says so instead of showing an empty name.
+            textItems[2] = Text(turnState.GetWinnerName(), new Vector3(123f, 210f, 6f));
             textItems[1] = Text(kWinnerCaption, new Vector3(128f, 250f, 7f));
             White(textItems[1]);
             BuildPictures();

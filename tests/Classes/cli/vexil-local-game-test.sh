@@ -6,8 +6,10 @@
 # tower settles); the second and the third each see a top block knocked
 # off, and 4 s after the collapse's wait began the player whose turn it was
 # has left the game and the tower stands again as it stood at that turn's
-# start; the last one left wins. Screenshots of a name shown and of the
-# results.
+# start; the last one left wins, named on the results menu. Screenshots of
+# a name shown and of the results, their text and panel checked on the
+# pixels (local-game-checks.py). A game of one player that falls on its
+# second turn ends without a winner, and the results menu says so.
 # Usage: vexil-local-game-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -15,37 +17,46 @@ data="$2"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-run() { # name quit-after [screenshot]
+run() { # name quit-after [screenshot]: a game of $players with the taps of $replay
     local name="$1" quit="$2"
     local shot=()
     [ $# -ge 3 ] && shot=(--screenshot "$3")
-    env VEXIL_OBSERVE=play VEXIL_LOCAL_GAME=Ann,Bea,Cid VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
-        --fixed-fps 60 --quit-after "$quit" --input-replay "$work/replay.txt" "${shot[@]}" >"$work/$name" 2>&1 </dev/null
+    env VEXIL_OBSERVE=play VEXIL_LOCAL_GAME="$players" VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --fixed-fps 60 --quit-after "$quit" --input-replay "$replay" "${shot[@]}" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"
     check "$name-no-exception" $? "$(grep -A3 Exception "$work/$name" | head -8)"
 }
 
 # Each name waits for a tap: run until the next name shows, tap 3 frames
-# later, run again (the runs are repeatable).
-: >"$work/replay.txt"
-taps=0
-last=0
-for attempt in 1 2 3 4; do
-    run "run$attempt" $((last + 2400))
-    next="$(python3 - "$work/run$attempt" "$taps" <<'PY'
+# later, run again (the runs are repeatable). Sets $replay, $taps (the
+# names tapped away), $last (the last tap's frame) and $final (the last
+# run's log).
+play() { # tag
+    replay="$work/$1.replay"
+    : >"$replay"
+    taps=0
+    last=0
+    local attempt next
+    for attempt in 1 2 3 4; do
+        run "$1-run$attempt" $((last + 2400))
+        next="$(python3 - "$work/$1-run$attempt" "$taps" <<'PY'
 import json, sys
 shown = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation": "turnShown"')]
 taps = int(sys.argv[2])
 print(shown[taps]["frame"] if len(shown) > taps else "")
 PY
 )"
-    [ -z "$next" ] && break
-    taps=$((taps + 1))
-    last=$((next + 3))
-    printf '%d touch down %d 160 240\n%d touch up %d 160 240\n' "$last" "$taps" $((last + 1)) "$taps" >>"$work/replay.txt"
-done
-final="$work/run$attempt"
+        [ -z "$next" ] && break
+        taps=$((taps + 1))
+        last=$((next + 3))
+        printf '%d touch down %d 160 240\n%d touch up %d 160 240\n' "$last" "$taps" $((last + 1)) "$taps" >>"$replay"
+    done
+    final="$work/$1-run$attempt"
+}
+
+players=Ann,Bea,Cid
+play three
 check three-names-tapped "$([ "$taps" -eq 3 ]; echo $?)" "names tapped away: $taps"
 
 python3 - "$final" <<'PY'
@@ -114,8 +125,29 @@ first="$(python3 -c 'import json,sys; print([json.loads(l) for l in open(sys.arg
 run name-shot "$first" "$work/name.png"
 test -s "$work/name.png"
 check name-screenshot $? "no screenshot of the name"
+python3 "$here/local-game-checks.py" name "$work/name-shot" "$work/name.png"
+check name-drawn $? "see above"
 run results-shot $((last + 2400)) "$work/results.png"
 test -s "$work/results.png"
 check results-screenshot $? "no screenshot of the results"
+python3 "$here/local-game-checks.py" results "$work/results-shot" "$work/results.png"
+check winner-drawn $? "see above"
+
+# One player alone: the first turn is played, the second sees the tower
+# fall, and nobody is left to win: the results menu says so.
+players=Ann
+play alone
+check two-names-tapped "$([ "$taps" -eq 2 ]; echo $?)" "names tapped away: $taps"
+python3 - "$final" <<'PY'
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation"')]
+winner = [r for r in rows if r["observation"] == "winner"]
+ok = (len(winner) == 1 and winner[0]["order"][0] == -1 and winner[0]["menuName"] == "No winner"
+      and winner[0]["menuNameShown"])
+if not ok:
+    print("FAILED: a game nobody won names no winner on the results menu: %s" % winner)
+sys.exit(0 if ok else 1)
+PY
+check no-winner $? "see above"
 
 finish vexil-local-game

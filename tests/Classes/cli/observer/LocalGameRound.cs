@@ -26,9 +26,13 @@ namespace VexilTests
     //                 the players still in, whether the tower stands again
     //                 on the layers of the turn's start (with the blocks
     //                 that do not, "off"); "restored" the same a second later
+    //   "turnShown"   also the status line that names the player on the
+    //                 in-game interface, with its rectangle on the screen
     //   "winner"      the results entered: the finishing order, the winner
-    //                 and the name that the results show for it; the
-    //                 player quits 30 frames later
+    //                 and the turn state's name for it; the results menu's
+    //                 winner line ("menuName") and caption with their
+    //                 rectangles, and its panel's; the player quits 30
+    //                 frames later
     public class LocalGameRound
     {
         public const int kKnockFrame = 60;
@@ -76,9 +80,14 @@ namespace VexilTests
                 ++m_Turn;
                 m_PushingFrames = 0;
                 m_StartLayers = m_Builder.layerCount;
-                TowerObserver.Log(new Json("turnShown").Add("frame", frame).Add("turn", m_Turn)
-                                      .Add("player", turns.currentPlayer).Add("name", InfoTextDisplay.message ?? "")
-                                      .Add("in", PlayersIn()).Add("top", m_Builder.layerCount).Add("stands", Stands()).Add("off", Offenders()));
+                InGameInterface ui = HudSetup.inGameInterface;
+                Json shown = new Json("turnShown").Add("frame", frame).Add("turn", m_Turn)
+                                 .Add("player", turns.currentPlayer).Add("name", InfoTextDisplay.message ?? "")
+                                 .Add("in", PlayersIn()).Add("top", m_Builder.layerCount).Add("stands", Stands())
+                                 .Add("off", Offenders());
+                if (ui != null)
+                    shown = Text(shown, "status", ui.statusText);
+                TowerObserver.Log(shown);
             }
             if (state == GameplayController.kPushing && last == GameplayController.kMessage)
                 TowerObserver.Log(new Json("turnTaken").Add("frame", frame).Add("player", turns.currentPlayer));
@@ -103,8 +112,20 @@ namespace VexilTests
             if (state == GameplayController.kResults && last != GameplayController.kResults)
             {
                 m_ResultsFrame = frame;
-                TowerObserver.Log(new Json("winner").Add("frame", frame).Add("order", ApplicationController.finishingOrder)
-                                      .Add("first", turns.GetFirstActivePlayer()).Add("name", turns.GetWinnerName()));
+                Json winner = new Json("winner").Add("frame", frame).Add("order", ApplicationController.finishingOrder)
+                                  .Add("first", turns.GetFirstActivePlayer()).Add("name", turns.GetWinnerName());
+                // What the results menu shows: the winner's line, its
+                // caption and the panel behind them.
+                InGameMenu menu = HudSetup.inGameMenu;
+                if (menu != null)
+                {
+                    winner = Text(winner, "menuName", menu.textItems[2]);
+                    winner = Text(winner, "menuCaption", menu.textItems[1]);
+                    if (menu.panelQuad != null)
+                        winner.Add("panelRect", ScreenRect(menu.panelQuad.guiTexture))
+                            .Add("panelShown", menu.panelQuad.gameObject.active);
+                }
+                TowerObserver.Log(winner);
             }
             // The results stay up a moment (the screenshot's frame), then the player quits.
             if (m_ResultsFrame >= 0 && frame - m_ResultsFrame == kResultsFrames)
@@ -114,6 +135,22 @@ namespace VexilTests
                 m_Scripted.Frame(frame);
             if (m_Turn > 1 && state == GameplayController.kPushing && ++m_PushingFrames == kKnockFrame)
                 Knock(frame);
+        }
+
+        // A text quad as the player draws it: its text, whether it is
+        // active and its rectangle on the screen (pixels, y up).
+        private static Json Text(Json json, string name, TextQuad quad)
+        {
+            if (quad == null)
+                return json.Add(name, "none");
+            return json.Add(name, quad.guiText.text).Add(name + "Shown", quad.gameObject.active)
+                .Add(name + "Rect", ScreenRect(quad.guiText));
+        }
+
+        private static float[] ScreenRect(GUIElement element)
+        {
+            Rect r = element.GetScreenRect();
+            return new float[] { r.left, r.top, r.width, r.height };
         }
 
         // While the tower settles after a move the stack sways: how far each

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Pixel checks of the local game's screenshots (vexil-local-game-test.sh).
+
+  local-game-checks.py name LOG PNG      a player's name on the status line
+                                         of the in-game interface while the
+                                         turn's name is up (the second turn)
+  local-game-checks.py results LOG PNG   the results menu: its panel, the
+                                         winner's caption and the winner
+
+Rectangles come from the run's log (screen pixels, y up); the PNG's pixels
+are read with the HUD checks' reader. The HUD's text material draws white.
+"""
+import json
+import os
+import runpy
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The HUD checks are read, not run: no bytecode is left beside them.
+sys.dont_write_bytecode = True
+hud = runpy.run_path(os.path.join(HERE, "hud-checks.py"), run_name="hud_checks")
+Frame, flat, inner = hud["Frame"], hud["flat"], hud["inner"]
+
+# The results panel's flat texture (tools/make-tower-level.py).
+PANEL = (40, 60, 120)
+failures = []
+
+
+def expect(ok, message):
+    if not ok:
+        failures.append(message)
+
+
+def rows_of(log, kind):
+    with open(log, errors="replace") as f:
+        return [json.loads(line) for line in f if line.startswith('{"observation": "%s"' % kind)]
+
+
+def white(pixels):
+    return sum(1 for p in pixels if min(p) >= 225)
+
+
+def letters(frame, name, rect):
+    """White letters inside a text's rectangle, none in a strip as wide
+    just right of it (so that the white is the text, not the scene)."""
+    x, y, w, h = rect
+    inside = white(frame.region(x, frame.height - (y + h), x + w, frame.height - y))
+    beside = white(frame.region(x + w + 4, frame.height - (y + h), x + 2 * w + 4, frame.height - y))
+    expect(inside >= 12, "%s: white letters in %s: %d pixels" % (name, rect, inside))
+    expect(beside <= 2, "%s: no white right of %s: %d pixels" % (name, rect, beside))
+
+
+def check_name(log, png):
+    shown = rows_of(log, "turnShown")
+    if len(shown) < 2:
+        failures.append("the second turn's name was not shown: %s" % shown)
+        return
+    s = shown[1]
+    expect(s.get("status") == s["name"] == "Bea" and s.get("statusShown") is True,
+           "the status line names the player whose turn it is: %s" % s)
+    letters(Frame(png), "the player's name", s.get("statusRect", [0, 0, 0, 0]))
+
+
+def check_results(log, png):
+    winner = rows_of(log, "winner")
+    if not winner:
+        failures.append("no results")
+        return
+    w = winner[0]
+    expect(w.get("menuName") == "Ann" and w.get("menuNameShown") is True,
+           "the results menu names the winner: %s" % w)
+    expect(w.get("menuCaption") == "The winner is" and w.get("menuCaptionShown") is True,
+           "the winner's caption: %s" % w)
+    frame = Frame(png)
+    x, y, width, height = w.get("panelRect", [0, 0, 0, 0])
+    expect(w.get("panelShown") is True, "the results panel is active: %s" % w)
+    expect(flat(inner(frame, x, y, x + width, y + height), PANEL, 8),
+           "the results panel drawn in %s over %s" % (PANEL, w.get("panelRect")))
+    # The sky just above the panel is not the panel.
+    above = frame.region(x + width * 0.25, frame.height - (y + height + 16), x + width * 0.75,
+                         frame.height - (y + height + 4))
+    expect(above and not flat(above, PANEL, 8), "the panel ends at its rectangle's top")
+    letters(frame, "the winner", w.get("menuNameRect", [0, 0, 0, 0]))
+    letters(frame, "the caption", w.get("menuCaptionRect", [0, 0, 0, 0]))
+
+
+def main():
+    what = sys.argv[1]
+    if what == "name":
+        check_name(sys.argv[2], sys.argv[3])
+    elif what == "results":
+        check_results(sys.argv[2], sys.argv[3])
+    else:
+        sys.exit("local-game-checks.py: unknown check " + what)
+    for f in failures:
+        print("FAILED:", f)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
