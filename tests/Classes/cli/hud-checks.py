@@ -210,6 +210,12 @@ def goldens(log):
            st.get("resumeTexts") == [True] * 4,
            "a second set-up keeps the display's texts and images and makes none: %s %s" % (st.get("resumeKeeps"), counts))
 
+    resumed = one(rows, "hudResumed")
+    expect(resumed.get("images", 0) >= 8 and resumed.get("alive") == resumed.get("images") and
+           resumed.get("same") is True,
+           "a frame after the second set-up the pause panel's, the stack's and the hint's pictures all exist: %s"
+           % resumed)
+
     q = one(rows, "hudQuads")
     expect(q.get("hitMirrored") == -1 and q.get("hitCorners") == 3, "hits on the drawn quads: %s" % q)
 

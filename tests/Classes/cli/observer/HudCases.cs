@@ -16,7 +16,10 @@ namespace VexilTests
     //           on the HUD camera (quad 2 mirrored), the icon stack with
     //           VEXIL_HUD_STACK middle pieces (default 3) and the badge panel
     //           with its caption; the start banner's state and screen
-    //           rectangle every frame while it changes ("banner").
+    //           rectangle every frame while it changes ("banner"); a
+    //           frame after the cases' second set-up, whether the pictures
+    //           of the first (hidden ones included) still exist
+    //           ("hudResumed").
     //   "hint"  the drag hint: whether it shows in Ready and in Pushing with
     //           blocks of each friction class selected and with the button
     //           panel open ("hintShows"); then, with a slippery block held
@@ -35,6 +38,8 @@ namespace VexilTests
         private int m_PushingFrames;
         private BlockRecord m_Slippery;
         private bool m_SecondShowing;
+        private GUITexture[] m_KeptImages;
+        private int m_ResumeFrame;
 
         public const int kHudLayer = 9;
         public static readonly Vector3 kHintAnchor = new Vector3(200f, 100f, 0f);
@@ -74,7 +79,41 @@ namespace VexilTests
             }
             if (m_Quads != null)
                 Graphics.DrawMesh(m_Quads.mesh, Matrix4x4.identity, m_Quads.material, kHudLayer, m_HudCamera);
+            if (m_KeptImages != null && frame > m_ResumeFrame)
+                Resumed(frame);
             Banner(frame);
+        }
+
+        // The pictures that the set-up made (the pause panel's buttons, the
+        // icon stack and the hint), shown or hidden.
+        private GUITexture[] KeptImages()
+        {
+            System.Collections.Generic.List<GUITexture> images = new System.Collections.Generic.List<GUITexture>();
+            foreach (ImageQuad quad in HudSetup.hudButtonPanel.buttonQuads)
+                if (quad != null)
+                    images.Add(quad.guiTexture);
+            foreach (ImageQuad quad in m_Info.iconQuads)
+                images.Add(quad.guiTexture);
+            images.Add(m_Info.hintQuad.guiTexture);
+            return images.ToArray();
+        }
+
+        // A frame after the second set-up (destruction waits for the frame's
+        // delayed calls): every picture of the first still exists, hidden
+        // ones included, and the panel still holds the same buttons.
+        private void Resumed(int frame)
+        {
+            int alive = 0;
+            foreach (GUITexture image in m_KeptImages)
+                if (image != null)
+                    ++alive;
+            GUITexture[] now = KeptImages();
+            bool same = now.Length == m_KeptImages.Length;
+            for (int i = 0; same && i < now.Length; ++i)
+                same = ReferenceEquals(now[i], m_KeptImages[i]);
+            TowerObserver.Log(new Json("hudResumed").Add("frame", frame).Add("images", m_KeptImages.Length)
+                                  .Add("alive", alive).Add("same", same));
+            m_KeptImages = null;
         }
 
         private static float[] Flat(Vector3[] v)
@@ -291,6 +330,8 @@ namespace VexilTests
             TextQuad caption = m_Info.infoTexts[0];
             ImageQuad badge = m_Info.iconQuads[0];
             ImageQuad hint = m_Info.hintQuad;
+            m_KeptImages = KeptImages();
+            m_ResumeFrame = frame;
             HudSetup.SetUp();
             line.Add("resumeCounts", new int[] { texts, MirelEngine.Object.FindObjectsOfType(typeof(GUIText)).Length,
                                                  images, MirelEngine.Object.FindObjectsOfType(typeof(GUITexture)).Length })
