@@ -59,8 +59,12 @@ namespace Vexil
         private static AchievementEventPage[] eventPages;
         private static int currentPage;
 
-        // Every code told, in order, and the last one with its value (the
-        // observer's play log reads them).
+        // How many codes were told, the last one with its value, and the
+        // latest codes in order (the observer's play log reads them as they
+        // come). A session tells codes without end: only the last
+        // kHistoryLength to twice that are kept, the oldest kept being
+        // number events - history.Count.
+        public const int kHistoryLength = 256;
         public static int events;
         public static int lastEvent = -1, lastValue;
         public static List<int> history = new List<int>();
@@ -117,6 +121,19 @@ namespace Vexil
             }
         }
 
+        // The codes told after the first `seen` that are still kept, oldest
+        // first; `seen` moves on to the number told.
+        public static int[] CodesSince(ref int seen)
+        {
+            int first = Math.Max(seen, events - history.Count);
+            int[] codes = new int[Math.Max(0, events - first)];
+            int start = history.Count - codes.Length;
+            for (int i = 0; i < codes.Length; ++i)
+                codes[i] = history[start + i];
+            seen = events;
+            return codes;
+        }
+
         // The application controller and online client that the handlers ask;
         // found by name on the first evaluation.
         public static void UsePartners(ApplicationController controller, AsyncPlayClient client)
@@ -136,6 +153,8 @@ namespace Vexil
                 lastEvent = code;
                 lastValue = value;
                 history.Add(code);
+                if (history.Count >= 2 * kHistoryLength)
+                    history.RemoveRange(0, history.Count - kHistoryLength);
                 RecordEvent(code);
                 Dispatch(code, value, play);
             }

@@ -159,6 +159,20 @@ TEST(AchievementTracker, WindowHoldsTheLastFramesFirstSevenEvents)
     EXPECT_EQ("16:no", window("type=31 pages e16 e0 tick", "16"));
 }
 
+TEST(AchievementTracker, HistoryKeepsAWindowOfTheLatestCodes)
+{
+    auto history = [](int events, int seen) { return CallText("AchievementFixtures.History", {&events, &seen}); };
+    // A reader that keeps up gets every code since it last looked.
+    EXPECT_EQ("kept 5 | read 2 | first 16 | last 2 | seen 5", history(5, 3));
+    EXPECT_EQ("kept 5 | read 0 | first - | last - | seen 5", history(5, 5));
+    // A long session keeps the latest codes only (at most twice the
+    // window between trims); a reader far behind gets the oldest kept on.
+    EXPECT_EQ("kept 256 | read 256 | first 2 | last 16 | seen 512", history(512, 0));
+    EXPECT_EQ("kept 416 | read 1 | first 16 | last 16 | seen 100000", history(100000, 99999));
+    EXPECT_EQ("kept 416 | read 416 | first 2 | last 16 | seen 100000", history(100000, 0));
+    EXPECT_EQ("kept 417 | read 301 | first 2 | last 2 | seen 100001", history(100001, 99700));
+}
+
 TEST(AchievementTracker, ShownEventNamesItsIndexError)
 {
     auto thrown = [](const std::string& script)

@@ -244,9 +244,8 @@ namespace VexilTests
             }
             while (m_HudCalls < HudCalls.calls.Count)
                 TowerObserver.Log(new Json("hud").Add("frame", frame).Add("call", HudCalls.calls[m_HudCalls++]));
-            while (m_Events < AchievementTracker.history.Count)
-                TowerObserver.Log(new Json("event").Add("frame", frame)
-                                      .Add("code", AchievementTracker.history[m_Events++]));
+            foreach (int code in AchievementTracker.CodesSince(ref m_Events))
+                TowerObserver.Log(new Json("event").Add("frame", frame).Add("code", code));
             LogBooked(frame);
         }
 

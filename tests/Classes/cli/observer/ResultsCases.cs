@@ -1,4 +1,3 @@
-using System.Collections.Generic;
 using MirelEngine;
 using Vexil;
 using Json = VexilTests.TowerObserver.Json;
@@ -79,7 +78,7 @@ namespace VexilTests
             if (!m_Logged && menu != null && state == GameplayController.kResults)
             {
                 m_Logged = true;
-                m_Events = AchievementTracker.history.Count;
+                m_Events = AchievementTracker.events;
                 Json json = new Json("results").Add("frame", frame).Add("case", m_Case)
                                 .Add("scoreClass", menu.scoreClass).Add("score", menu.score)
                                 .Add("resultPanel", menu.showsResultPanel).Add("coins", ProfileManager.coins)
@@ -104,13 +103,11 @@ namespace VexilTests
             }
             if (!m_Logged)
                 return;
-            List<int> codes = new List<int>();
-            while (m_Events < AchievementTracker.history.Count)
-                codes.Add(AchievementTracker.history[m_Events++]);
+            int[] codes = AchievementTracker.CodesSince(ref m_Events);
             TowerObserver.Log(new Json("resultsFrame").Add("frame", frame).Add("state", state)
                                   .Add("menuOpen", menu != null && menu.enabled).Add("home", m_App.homeRequests)
                                   .Add("towerGone", GameplayController.Builder != null && GameplayController.Builder.layerCount == 0)
-                                  .Add("events", codes.ToArray()).Add("best", ProfileManager.bestScores[1].score)
+                                  .Add("events", codes).Add("best", ProfileManager.bestScores[1].score)
                                   .Add("scoreReset", m_Target.totalScore == 0));
         }
     }
