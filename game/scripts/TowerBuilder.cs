@@ -761,7 +761,11 @@ namespace Vexil
 
         public void RemoveBlockFromLayer(BlockRecord block)
         {
-            if (block.layerIndex == -1)
+            // A removed block keeps its old layer index until it is placed
+            // again (the snapshot of a tower that fell while it was carried
+            // holds it so): a second removal would take the block that
+            // moved into its slot out of the layer, though it still lies there.
+            if (block.layerIndex == -1 || LayerIndexOf(block) == -1)
                 return;
             LayerRecord layer = layers[block.layerIndex];
             layer.blockCount -= 1;

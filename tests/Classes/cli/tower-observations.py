@@ -134,6 +134,10 @@ def check_cases(observations):
     expect(mend.get("topCarrying") == 3, "under an empty layer not every block carries: %s" % mend)
     expect(mend.get("plainMerged") is False and mend.get("plainHasRoot") is False,
            "a released plain layer body stays merged: %s" % mend)
+    # Layer 6 holds blocks 18, 19 and 20; the block of slot 1 leaves, the
+    # last one takes its slot, and a second removal changes nothing.
+    expect(mend.get("removedTwice") == "18 19 20 || 18 20 | 18 20",
+           "a block removed from its layer twice takes no other block with it: %s" % mend.get("removedTwice"))
     expect(mend.get("runTop") == 17 and mend.get("proxyStaticFinite") is True and
            mend.get("positionsFinite") is True, "a run up to the empty layer: %s" % mend)
     overlay = one(observations, "overlay")

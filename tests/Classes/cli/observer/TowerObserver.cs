@@ -485,10 +485,49 @@ namespace VexilTests
                 finite &= !(float.IsNaN(p.x) || float.IsNaN(p.y) || float.IsNaN(p.z));
             }
             PhysicMaterial proxy = TowerBlock.proxies[runBase.index].collider.material;
-            Log(new Json("mend").Add("emptyHasCentre", hasCentre).Add("emptyCentreX", centre.x)
+
+            // A block pushed out of its layer keeps its old layer index until
+            // it is placed again; removing it a second time (a replay after
+            // the tower was restored with the block on its way) must not
+            // drop a block that still lies in the layer.
+            string removals = RemoveTwice(m_Builder.layers[6], 1);
+            Log(new Json("mend").Add("removedTwice", removals).Add("emptyHasCentre", hasCentre).Add("emptyCentreX", centre.x)
                     .Add("topCarrying", carrying).Add("plainMerged", plainMerged).Add("plainHasRoot", plainHasRoot)
                     .Add("runTop", runBase.runTop).Add("proxyStaticFinite", !float.IsNaN(proxy.staticFriction))
                     .Add("positionsFinite", finite));
+        }
+
+        // The layer's blocks (by index) before, after removing the block of
+        // a slot and after removing it again: "a b c || a c | a c"; the
+        // layer is then put back as it was.
+        private string RemoveTwice(LayerRecord layer, int slot)
+        {
+            BlockRecord[] blocks = (BlockRecord[])layer.blocks.Clone();
+            int count = layer.blockCount;
+            BlockRecord removed = layer.blocks[slot];
+            string before = Members(layer);
+            m_Builder.RemoveBlockFromLayer(removed);
+            string text = Members(layer);
+            m_Builder.RemoveBlockFromLayer(removed);
+            text += " | " + Members(layer);
+            for (int k = 0; k < count; ++k)
+            {
+                layer.blocks[k] = blocks[k];
+                blocks[k].slot = k;
+            }
+            layer.blockCount = count;
+            m_Builder.CheckCentreSupport(layer);
+            m_Builder.AssignFrictionClasses(layer);
+            m_Builder.ApplyLayerFriction(layer);
+            return before + " || " + text;
+        }
+
+        private static string Members(LayerRecord layer)
+        {
+            string text = "";
+            for (int k = 0; k < layer.blockCount; ++k)
+                text += (k > 0 ? " " : "") + layer.blocks[k].index;
+            return text;
         }
 
         private void ObserveOverlay()
