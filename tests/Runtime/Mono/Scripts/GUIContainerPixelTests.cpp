@@ -3,21 +3,12 @@
 
 #include "GUIProbeTest.h"
 
-#include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/GUI/TextMeshGenerator2.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
-#include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Shader.h"
-#include "support/BuiltinResourcesForTest.h"
-#include "support/BuiltinShadersForTest.h"
+#include "support/EngineTestReset.h"
 #include "support/GLTestFixture.h"
-
-#include <memory>
+#include "support/GUIDrawingForTest.h"
+#include "support/HeadlessDrawingDevice.h"
 
 namespace MirelTest
 {
@@ -44,52 +35,18 @@ protected:
         GUIProbeTest::SetUp();
         m_WasPlaying = IsGamePlaying();
         SetIsGamePlaying(true);
-        ASSERT_TRUE(m_Target.Create(kScreenWidth, kScreenHeight)) << "headless OpenGL ES context with a framebuffer";
-        m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-        m_Device->SetViewport(0, 0, kScreenWidth, kScreenHeight);
-        SetGfxDevice(m_Device.get());
-        InstallTextureConversions();
-        Texture::ResetTextureSettingsForTests();
-        ShaderLab::InstallShaderDeviceSupport();
-        InitializeBuiltinTextures();
-        InitializeBuiltinResourcesForTest();
-        const struct
-        {
-            int localIdentifier;
-            const char* label;
-        } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
-        for (const auto& builtin : shaders)
-        {
-            Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.localIdentifier);
-            shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
-            shader->AwakeObject(kDidLoadFromDisk);
-        }
-        ResetGUIStyleResourcesForTests();
-        ScreenManager* screen = new ScreenManager();
-        screen->SetSize(kScreenWidth, kScreenHeight);
-        SetScreenManager(screen);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        ASSERT_TRUE(m_Drawing.Start(kScreenWidth, kScreenHeight)) << "headless OpenGL ES context with a framebuffer";
+        StartGUIDrawingForTest(kScreenWidth, kScreenHeight);
+        m_Drawing.Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     }
 
     void TearDown() override
     {
         for (GameObject* gameObject : std::vector<GameObject*>(m_GameObjects))
             DestroyGameObject(gameObject);
-        for (const int classID : {Texture2D::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            Object::FindAllDerivedObjectPointers(classID, &objects);
-            for (Object* object : objects)
-                DestroySingleObject(object);
-        }
-        SetScreenManager(nullptr);
-        TextMeshGenerator2::Flush();
-        ResetGUIStyleResourcesForTests();
-        ResetBuiltinTexturesForTests();
-        Texture::ResetTextureSettingsForTests();
-        SetGfxDevice(nullptr);
-        m_Device.reset();
-        ResetGraphicsCapsForTests();
+        DestroyObjectsOfClassesForTest({Texture2D::kClassID, Shader::kClassID});
+        StopGUIDrawingForTest();
+        m_Drawing.Stop();
         SetIsGamePlaying(m_WasPlaying);
         GUIProbeTest::TearDown();
     }
@@ -98,14 +55,13 @@ protected:
     // colour only.
     ColorRGBA32 At(int x, int y)
     {
-        m_Device->WaitForGPU();
-        ColorRGBA32 pixel = m_Target.Pixel(x, kScreenHeight - 1 - y);
+        m_Drawing.Device().WaitForGPU();
+        ColorRGBA32 pixel = m_Drawing.Target().Pixel(x, kScreenHeight - 1 - y);
         pixel.a = 255;
         return pixel;
     }
 
-    HeadlessGLTarget m_Target;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
+    HeadlessDrawingDevice m_Drawing;
     bool m_WasPlaying = false;
 };
 
