@@ -10,6 +10,8 @@
 #include "support/GUIDrawingForTest.h"
 #include "support/HeadlessDrawingDevice.h"
 
+#include <initializer_list>
+
 namespace MirelTest
 {
 
@@ -61,6 +63,20 @@ protected:
         return pixel;
     }
 
+    struct PixelCase
+    {
+        int x, y;
+        ColorRGBA32 colour;
+        const char* what;
+    };
+    // Each point within 8 of its colour on every channel (the failure
+    // names the colour found).
+    void ExpectPixels(std::initializer_list<PixelCase> cases)
+    {
+        for (const PixelCase& c : cases)
+            EXPECT_TRUE(ColorNear(At(c.x, c.y), c.colour, 8)) << c.what << " at " << c.x << ", " << c.y;
+    }
+
     HeadlessDrawingDevice m_Drawing;
     bool m_WasPlaying = false;
 };
@@ -69,13 +85,7 @@ TEST_F(GUIPixelTest, AWindowsFrameLiesOverAScrollViewWhoseContentIsCutAtItsEdge)
 {
     Probe("GUIPixelProbe", "window over view");
     Repaint();
-    struct Case
-    {
-        int x, y;
-        ColorRGBA32 colour;
-        const char* what;
-    };
-    const Case cases[] = {
+    ExpectPixels({
         {60, 60, kRed, "the view's content"},
         {125, 100, kWhite, "the window's frame over the content"},
         {160, 100, kWhite, "the window beside the view"},
@@ -86,33 +96,21 @@ TEST_F(GUIPixelTest, AWindowsFrameLiesOverAScrollViewWhoseContentIsCutAtItsEdge)
         {15, 40, kBlack, "nothing left of the view"},
         {20, 160, kYellow, "a window of the empty style: its function's box"},
         {45, 160, kBlack, "and no frame beside it"},
-    };
-    for (const Case& c : cases)
-        EXPECT_TRUE(ColorNear(At(c.x, c.y), c.colour, 8))
-            << c.what << " at " << c.x << ", " << c.y << ": " << int(At(c.x, c.y).r) << " " << int(At(c.x, c.y).g)
-            << " " << int(At(c.x, c.y).b);
+    });
 }
 
 TEST_F(GUIPixelTest, ToolbarCellsTakeTheirStylesAndOnlyTheSelectedCellIsOn)
 {
     Probe("GUIPixelProbe", "toolbar");
     Repaint();
-    struct Case
-    {
-        int x, y;
-        ColorRGBA32 colour;
-        const char* what;
-    };
-    const Case cases[] = {
+    ExpectPixels({
         {30, 20, kBlue, "the first cell's style"},
         {70, 20, kYellow, "the selected cell, on"},
         {110, 20, kRed, "the last cell: the base style, as the skin has no last-cell style"},
         {30, 50, kRed, "a toolbar of one cell draws it with the base style"},
         {30, 80, kGreen, "a selection outside the range: no cell on"},
         {70, 80, kGreen, ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_TRUE(ColorNear(At(c.x, c.y), c.colour, 8)) << c.what << " at " << c.x << ", " << c.y;
+    });
 }
 
 } // namespace
