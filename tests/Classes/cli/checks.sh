@@ -209,3 +209,15 @@ run_tower_twice() { # vexil data-folder frames line-prefix name
     ! grep -q 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1"
     check no-kit-errors $? "the physics kit complained: $(grep -h 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1" | head -5)"
 }
+
+# Runs the headless player on $work/Data for 12 frames at 30 frames a second
+# and 320 x 320, taking its input from $work/replay.txt, with a user data
+# folder of its own: the last frame goes to $work/frame.png, the output to
+# $work/out. Counted as one check.
+run_replay_screenshot() { # vexil
+    XDG_DATA_HOME="$work/xdg" "$1" --data "$work/Data" --headless --fixed-fps 30 --quit-after 12 \
+        --resolution 320x320 --input-replay "$work/replay.txt" --screenshot "$work/frame.png" \
+        >"$work/out" 2>&1 </dev/null
+    local status=$?
+    check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
+}
