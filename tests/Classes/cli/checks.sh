@@ -221,3 +221,15 @@ run_replay_screenshot() { # vexil
     local status=$?
     check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
 }
+
+# Runs the headless player on $work/Data for that many frames at that frame
+# rate, with a user data folder of its own and the options given; output in
+# $work/out and $work/err. Counted as one check, of that name.
+run_on_data() { # check-name vexil fps frames [player options...]
+    local name="$1" vexil="$2" fps="$3" frames="$4"
+    shift 4
+    XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps "$fps" --quit-after "$frames" "$@" \
+        >"$work/out" 2>"$work/err" </dev/null
+    local status=$?
+    check "$name" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out" "$work/err")"
+}
