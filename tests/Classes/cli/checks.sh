@@ -106,6 +106,14 @@ serve_with_client() { # vexil ready what_is_waited_for
     check client-connected $? "$3 never joined: $(cat "$work/client-out" "$work/client-err")"
 }
 
+# Waits for a player started in the background, which must end with status
+# 0; its output in $work/<stem>-out and -err. Counted as one check.
+wait_player() { # check-name pid what output-stem
+    wait "$2"
+    local status=$?
+    check "$1" "$status" "$3 exit $status, expected 0: $(cat "$work/$4-out" "$work/$4-err")"
+}
+
 # Two headless players of one network session on 127.0.0.1: a server at a
 # free port, then a client that joins it; both must end by themselves with
 # status 0 (generous bounds: on a loaded machine start-up alone takes
@@ -134,9 +142,7 @@ serve_and_join() { # vexil [server options...]
         >"$work/client-out" 2>"$work/client-err" </dev/null
     status=$?
     check client-status "$status" "client exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
-    wait "$server"
-    status=$?
-    check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
+    wait_player server-status "$server" server server
 }
 
 # The same session through the fake proxy program, all on 127.0.0.1 at free
