@@ -656,19 +656,13 @@ bool AudioSource::AssignChannelGroups(AudioChannel channel)
 
 void AudioSource::Update()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (m_UpdateMode == 0 && gameObject != nullptr)
-        m_UpdateMode = AudioManager::GetUpdateMode(*gameObject);
-    if (m_UpdateMode == 2)
+    if (AudioManager::UpdatesInStep(m_UpdateMode, GetGameObjectPtr(), 2))
         UpdateChannels();
 }
 
 void AudioSource::FixedUpdate()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (m_UpdateMode == 0 && gameObject != nullptr)
-        m_UpdateMode = AudioManager::GetUpdateMode(*gameObject);
-    if (m_UpdateMode == 1)
+    if (AudioManager::UpdatesInStep(m_UpdateMode, GetGameObjectPtr(), 1))
         UpdateChannels();
 }
 
