@@ -1619,6 +1619,20 @@ AudioResult AudioSystem::Set3DRolloffCallback(RolloffCallback callback)
     if (slotName == nullptr)                                                                                           \
         return kAudioErrInvalidHandle;
 
+template <class T>
+AudioResult AudioSystem::ReadChannelField(const AudioChannel& channel, T Slot::*field, T* out)
+{
+    if (channel.m_System == nullptr)
+        return kAudioErrInvalidHandle;
+    std::lock_guard<std::recursive_mutex> lock(channel.m_System->m_DSPLock);
+    Slot* slot = channel.m_System->Lookup(channel);
+    if (slot == nullptr)
+        return kAudioErrInvalidHandle;
+    if (out != nullptr)
+        *out = slot->*field;
+    return kAudioOK;
+}
+
 AudioResult AudioChannel::Stop()
 {
     MIREL_CHANNEL_SLOT(slot)
@@ -1652,10 +1666,7 @@ AudioResult AudioChannel::SetPaused(bool paused)
 
 AudioResult AudioChannel::GetPaused(bool* paused) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (paused != nullptr)
-        *paused = slot->paused;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::paused, paused);
 }
 
 AudioResult AudioChannel::IsPlaying(bool* playing) const
@@ -1676,10 +1687,7 @@ AudioResult AudioChannel::SetVolume(float volume)
 
 AudioResult AudioChannel::GetVolume(float* volume) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (volume != nullptr)
-        *volume = slot->volume;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::volume, volume);
 }
 
 AudioResult AudioChannel::SetFrequency(float frequency)
@@ -1695,10 +1703,7 @@ AudioResult AudioChannel::SetFrequency(float frequency)
 
 AudioResult AudioChannel::GetFrequency(float* frequency) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (frequency != nullptr)
-        *frequency = slot->frequency;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::frequency, frequency);
 }
 
 AudioResult AudioChannel::SetPan(float pan)
@@ -1711,10 +1716,7 @@ AudioResult AudioChannel::SetPan(float pan)
 
 AudioResult AudioChannel::GetPan(float* pan) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (pan != nullptr)
-        *pan = slot->pan;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::pan, pan);
 }
 
 AudioResult AudioChannel::SetMute(bool mute)
@@ -1727,10 +1729,7 @@ AudioResult AudioChannel::SetMute(bool mute)
 
 AudioResult AudioChannel::GetMute(bool* mute) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (mute != nullptr)
-        *mute = slot->mute;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::mute, mute);
 }
 
 AudioResult AudioChannel::SetPriority(int priority)
@@ -1742,10 +1741,7 @@ AudioResult AudioChannel::SetPriority(int priority)
 
 AudioResult AudioChannel::GetPriority(int* priority) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (priority != nullptr)
-        *priority = slot->priority;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::priority, priority);
 }
 
 AudioResult AudioChannel::SetMode(uint32_t mode)
@@ -1766,10 +1762,7 @@ AudioResult AudioChannel::SetMode(uint32_t mode)
 
 AudioResult AudioChannel::GetMode(uint32_t* mode) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (mode != nullptr)
-        *mode = slot->mode;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::mode, mode);
 }
 
 AudioResult AudioChannel::SetPosition(uint32_t position, int timeUnit)
@@ -1827,10 +1820,7 @@ AudioResult AudioChannel::SetChannelGroup(AudioChannelGroup* group)
 
 AudioResult AudioChannel::GetChannelGroup(AudioChannelGroup** group) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (group != nullptr)
-        *group = slot->group;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::group, group);
 }
 
 AudioResult AudioChannel::SetUserData(void* data)
@@ -1842,10 +1832,7 @@ AudioResult AudioChannel::SetUserData(void* data)
 
 AudioResult AudioChannel::GetUserData(void** data) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (data != nullptr)
-        *data = slot->userData;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::userData, data);
 }
 
 AudioResult AudioChannel::Set3DAttributes(const AudioVector& position, const AudioVector& velocity)
@@ -1918,10 +1905,7 @@ AudioResult AudioChannel::Set3DDopplerLevel(float level)
 
 AudioResult AudioChannel::Get3DDopplerLevel(float* level) const
 {
-    MIREL_CHANNEL_SLOT(slot)
-    if (level != nullptr)
-        *level = slot->dopplerLevel;
-    return kAudioOK;
+    return AudioSystem::ReadChannelField(*this, &AudioSystem::Slot::dopplerLevel, level);
 }
 
 AudioResult AudioChannel::Set3DPanLevel(float level)

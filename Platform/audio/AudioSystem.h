@@ -196,6 +196,10 @@ private:
     ~AudioSystem();
 
     Slot* Lookup(const AudioChannel& channel);
+    // A field of a channel's slot copied out under the DSP lock (where out is
+    // given); the handle of an ended playback is invalid.
+    template <class T>
+    static AudioResult ReadChannelField(const AudioChannel& channel, T Slot::*field, T* out);
     void FreeSlot(Slot& slot);
     void ApplyGain(Slot& slot);
     void ApplyAllGains();

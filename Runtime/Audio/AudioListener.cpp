@@ -98,19 +98,13 @@ void AudioListener::RemoveFromManager()
 
 void AudioListener::Update()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (m_UpdateMode == 0 && gameObject != nullptr)
-        m_UpdateMode = AudioManager::GetUpdateMode(*gameObject);
-    if (m_UpdateMode == 2)
+    if (AudioManager::UpdatesInStep(m_UpdateMode, GetGameObjectPtr(), 2))
         UpdateListener();
 }
 
 void AudioListener::FixedUpdate()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (m_UpdateMode == 0 && gameObject != nullptr)
-        m_UpdateMode = AudioManager::GetUpdateMode(*gameObject);
-    if (m_UpdateMode == 1)
+    if (AudioManager::UpdatesInStep(m_UpdateMode, GetGameObjectPtr(), 1))
         UpdateListener();
 }
 

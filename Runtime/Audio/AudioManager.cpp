@@ -436,6 +436,13 @@ int AudioManager::GetUpdateMode(GameObject& gameObject)
     return 2;
 }
 
+bool AudioManager::UpdatesInStep(int& updateMode, GameObject* gameObject, int step)
+{
+    if (updateMode == 0 && gameObject != nullptr)
+        updateMode = GetUpdateMode(*gameObject);
+    return updateMode == step;
+}
+
 void AudioManager::AddAudioListener(ListNode<AudioListener>& node)
 {
     node.RemoveFromList();

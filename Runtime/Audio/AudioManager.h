@@ -61,6 +61,10 @@ class AudioManager : public GlobalGameManager
     void SetPause(bool pause);
     bool GetPause() const { return m_IsPaused; }
     static int GetUpdateMode(GameObject& gameObject);
+    // Whether an audio component updates in this step (1: the fixed step, 2:
+    // the frame); its update mode, while 0, is first taken from its game
+    // object and kept.
+    static bool UpdatesInStep(int& updateMode, GameObject* gameObject, int step);
 
     void AddAudioListener(ListNode<AudioListener>& node);
     void RemoveAudioListener(ListNode<AudioListener>& node);

@@ -93,6 +93,21 @@ void AudioSource::ForEachOneShot(Apply apply)
         apply(*record);
 }
 
+template <class T>
+void AudioSource::SetChannelProperty(T& stored, T value, T low, T high, AudioResult (AudioChannel::*set)(T),
+                                     AudioResult (AudioChannel::*get)(T*) const)
+{
+    if (m_Channel.IsNull())
+        stored = Clamp(value, low, high);
+    else
+    {
+        stored = value;
+        (m_Channel.*set)(value);
+        (m_Channel.*get)(&stored);
+    }
+    ForEachOneShot([&stored, set](OneShotChannel& record) { (record.channel.*set)(stored); });
+}
+
 void AudioSource::StopOneShots()
 {
     for (OneShotChannel* record : m_OneShots)
@@ -471,29 +486,13 @@ void AudioSource::ApplyConeToOneShots()
 
 void AudioSource::SetPriority(int priority)
 {
-    if (m_Channel.IsNull())
-    {
-        m_Priority = Clamp(priority, 0, 255);
-        ForEachOneShot([this](OneShotChannel& record) { record.channel.SetPriority(m_Priority); });
-        return;
-    }
-    m_Priority = priority;
-    m_Channel.SetPriority(priority);
-    m_Channel.GetPriority(&m_Priority);
-    ForEachOneShot([this](OneShotChannel& record) { record.channel.SetPriority(m_Priority); });
+    SetChannelProperty(m_Priority, priority, 0, 255, &AudioChannel::SetPriority, &AudioChannel::GetPriority);
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
-    if (m_Channel.IsNull())
-        m_DopplerLevel = Clamp(level, 0.0f, 5.0f);
-    else
-    {
-        m_DopplerLevel = level;
-        m_Channel.Set3DDopplerLevel(level);
-        m_Channel.Get3DDopplerLevel(&m_DopplerLevel);
-    }
-    ForEachOneShot([this](OneShotChannel& record) { record.channel.Set3DDopplerLevel(m_DopplerLevel); });
+    SetChannelProperty(m_DopplerLevel, level, 0.0f, 5.0f, &AudioChannel::Set3DDopplerLevel,
+                       &AudioChannel::Get3DDopplerLevel);
 }
 
 void AudioSource::SetMinDistance(float distance)
@@ -516,15 +515,7 @@ void AudioSource::SetMaxDistance(float distance)
 
 void AudioSource::SetPan(float pan)
 {
-    if (m_Channel.IsNull())
-        m_Pan = Clamp(pan, -1.0f, 1.0f);
-    else
-    {
-        m_Pan = pan;
-        m_Channel.SetPan(pan);
-        m_Channel.GetPan(&m_Pan);
-    }
-    ForEachOneShot([this](OneShotChannel& record) { record.channel.SetPan(m_Pan); });
+    SetChannelProperty(m_Pan, pan, -1.0f, 1.0f, &AudioChannel::SetPan, &AudioChannel::GetPan);
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -656,19 +647,13 @@ bool AudioSource::AssignChannelGroups(AudioChannel channel)
 
 void AudioSource::Update()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (m_UpdateMode == 0 && gameObject != nullptr)
-        m_UpdateMode = AudioManager::GetUpdateMode(*gameObject);
-    if (m_UpdateMode == 2)
+    if (AudioManager::UpdatesInStep(m_UpdateMode, GetGameObjectPtr(), 2))
         UpdateChannels();
 }
 
 void AudioSource::FixedUpdate()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (m_UpdateMode == 0 && gameObject != nullptr)
-        m_UpdateMode = AudioManager::GetUpdateMode(*gameObject);
-    if (m_UpdateMode == 1)
+    if (AudioManager::UpdatesInStep(m_UpdateMode, GetGameObjectPtr(), 1))
         UpdateChannels();
 }
 

@@ -153,6 +153,11 @@ private:
     // Gives a setter's stored value to every one-shot channel.
     template <class Apply>
     void ForEachOneShot(Apply apply);
+    // A channel property: clamped here while there is no channel, else set
+    // on the channel and read back as it clamped it; the one-shots take it.
+    template <class T>
+    void SetChannelProperty(T& stored, T value, T low, T high, AudioResult (AudioChannel::*set)(T),
+                            AudioResult (AudioChannel::*get)(T*) const);
     void StopOneShots();
     void ApplyConeToOneShots();
     void RegroupOneShots();

@@ -150,6 +150,23 @@ void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf
     device.SetWorldMatrix(savedWorld);
 }
 
+// The image and the text side by side, one above the other, or the one
+// that the image position shows.
+Vector2f StyleContentSize(int imagePosition, const Vector2f& imageSize, const Vector2f& textSize)
+{
+    switch (imagePosition)
+    {
+    case GUIStyle::kImageLeft:
+        return Vector2f(imageSize.x + textSize.x, std::max(imageSize.y, textSize.y));
+    case GUIStyle::kImageAbove:
+        return Vector2f(std::max(imageSize.x, textSize.x), imageSize.y + textSize.y);
+    case GUIStyle::kImageOnly:
+        return imageSize;
+    default:
+        return textSize;
+    }
+}
+
 } // namespace
 
 GUIDrawingState& GetGUIDrawingState()
@@ -436,22 +453,7 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
         }
     }
 
-    Vector2f total;
-    switch (imagePosition)
-    {
-    case kImageLeft:
-        total = Vector2f(imageSize.x + textSize.x, std::max(imageSize.y, textSize.y));
-        break;
-    case kImageAbove:
-        total = Vector2f(std::max(imageSize.x, textSize.x), imageSize.y + textSize.y);
-        break;
-    case kImageOnly:
-        total = imageSize;
-        break;
-    default:
-        total = textSize;
-        break;
-    }
+    Vector2f total = StyleContentSize(imagePosition, imageSize, textSize);
 
     static const float kFactors[9][2] = {{0, 0},    {0.5f, 0}, {1, 0},    {0, 0.5f}, {0.5f, 0.5f},
                                          {1, 0.5f}, {0, 1.0f}, {0.5f, 1}, {1, 1}};
@@ -625,22 +627,7 @@ Vector2f GUIStyle::CalcSize(const UTF16String& text, Texture* image)
     Vector2f imageSize(0.0f, 0.0f);
     if (image)
         imageSize = Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()));
-    Vector2f total;
-    switch (imagePosition)
-    {
-    case kImageLeft:
-        total = Vector2f(imageSize.x + textSize.x, std::max(imageSize.y, textSize.y));
-        break;
-    case kImageAbove:
-        total = Vector2f(std::max(imageSize.x, textSize.x), imageSize.y + textSize.y);
-        break;
-    case kImageOnly:
-        total = imageSize;
-        break;
-    default:
-        total = textSize;
-        break;
-    }
+    Vector2f total = StyleContentSize(imagePosition, imageSize, textSize);
     if (!image && text.length == 0 && imagePosition != kImageOnly)
         total.y = GetLineHeight();
     return Vector2f(fixedWidth != 0.0f ? fixedWidth : total.x + float(padding.left + padding.right),

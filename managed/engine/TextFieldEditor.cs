@@ -586,30 +586,28 @@ namespace MirelEngine
 
         public void ExtendToVisualLineStart()
         {
-            ClearCursorMemory();
-            if (cursor < anchor)
-            {
-                cursor = GetVisualLineStart(cursor);
-            }
-            else
-            {
-                int old = cursor;
-                cursor = GetVisualLineStart(anchor);
-                anchor = old;
-            }
+            ExtendFromOuterEnd(cursor < anchor, GetVisualLineStart);
         }
 
         public void ExtendToVisualLineEnd()
         {
+            ExtendFromOuterEnd(cursor > anchor, GetVisualLineEnd);
+        }
+
+        // Grows the selection from its end on the side it grows toward: from
+        // the cursor where the cursor is that end, else from the anchor, the
+        // cursor becoming the anchor.
+        private void ExtendFromOuterEnd(bool cursorIsOuter, Func<int, int> edgeFrom)
+        {
             ClearCursorMemory();
-            if (cursor > anchor)
+            if (cursorIsOuter)
             {
-                cursor = GetVisualLineEnd(cursor);
+                cursor = edgeFrom(cursor);
             }
             else
             {
                 int old = cursor;
-                cursor = GetVisualLineEnd(anchor);
+                cursor = edgeFrom(anchor);
                 anchor = old;
             }
         }

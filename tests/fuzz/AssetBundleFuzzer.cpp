@@ -7,7 +7,6 @@
 
 #include "FuzzSupport.h"
 #include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "tests/support/ClassRegistration.h"
@@ -60,16 +59,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
-    std::vector<unsigned char> bytes(data, data + size);
-    bytes.push_back(0);
-    std::vector<unsigned char*> blocks;
-    for (size_t at = 0; at < size; at += MemoryCacherReadBlocks::kBlockSize)
-        blocks.push_back(bytes.data() + at);
-    blocks.push_back(nullptr);
-
-    SerializedFile file;
-    if (!file.InitializeFromMemory("fuzz", blocks.data(), size, 0, 0))
-        return 0;
-    MirelFuzz::ReadAndDestroyEveryObject(file);
+    MirelFuzz::ReadSerializedFileInMemory(data, size);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/support/ScratchFolder.h"
@@ -61,6 +62,20 @@ void ReadAndDestroyEveryObject(Mirel::SerializedFile& file)
         if (object)
             Mirel::DestroySingleObject(object);
     }
+}
+
+void ReadSerializedFileInMemory(const uint8_t* data, size_t size)
+{
+    std::vector<unsigned char> bytes(data, data + size);
+    bytes.push_back(0);
+    std::vector<unsigned char*> blocks;
+    for (size_t at = 0; at < size; at += Mirel::MemoryCacherReadBlocks::kBlockSize)
+        blocks.push_back(bytes.data() + at);
+    blocks.push_back(nullptr);
+
+    Mirel::SerializedFile file;
+    if (file.InitializeFromMemory("fuzz", blocks.data(), size, 0, 0))
+        ReadAndDestroyEveryObject(file);
 }
 
 } // namespace MirelFuzz

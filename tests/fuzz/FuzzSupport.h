@@ -19,6 +19,10 @@ namespace MirelFuzz
 // what was made.
 void ReadAndDestroyEveryObject(Mirel::SerializedFile& file);
 
+// Opens the bytes as a serialized file held in memory, in the memory
+// cacher's blocks, and reads every object of it (when it opens).
+void ReadSerializedFileInMemory(const uint8_t* data, size_t size);
+
 // Keeps the reports of damaged input off the console. Once per process.
 void SilenceLog();
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace Mirel
@@ -36,6 +37,23 @@ inline void DestroyAllObjectsForTest()
     for (int instanceID : instanceIDs)
         if (Object* object = Object::LookupInstanceID(instanceID))
             DestroySingleObject(object);
+}
+
+// Destroys the live objects of these classes and of the classes derived
+// from them; an object that another one destroyed on its way is skipped.
+inline void DestroyObjectsOfClassesForTest(std::initializer_list<int> classIDs)
+{
+    for (const int classID : classIDs)
+    {
+        std::vector<Object*> objects;
+        Object::FindAllDerivedObjectPointers(classID, &objects);
+        std::vector<int> instanceIDs;
+        for (const Object* object : objects)
+            instanceIDs.push_back(object->GetInstanceID());
+        for (int instanceID : instanceIDs)
+            if (Object* object = Object::LookupInstanceID(instanceID))
+                DestroySingleObject(object);
+    }
 }
 
 inline void ResetEngineGlobalsForTests()

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,17 @@ inline MonoObject* CallFixture(MonoMethod* target, const std::string& name, std:
     const FixtureOutcome outcome = InvokeFixture(target, name, std::move(arguments));
     EXPECT_EQ("", outcome.ExceptionClassAndMessage()) << "fixture method " << name << " lets no exception escape";
     return outcome.result;
+}
+
+// The value a fixture method returned, unboxed; zeros where it gave nothing
+// (after an exception).
+template <typename T>
+T UnboxedFixtureValue(MonoObject* boxed)
+{
+    T value{};
+    if (boxed)
+        std::memcpy(&value, mono_object_unbox(boxed), sizeof(T));
+    return value;
 }
 
 } // namespace MirelTest

@@ -11,26 +11,19 @@
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "benchmarks/support/BareGUIDraw.h"
 #include "benchmarks/support/BaselineRatio.h"
-#include "tests/support/BuiltinResourcesForTest.h"
-#include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/DrawableTestFont.h"
 #include "tests/support/EngineTestReset.h"
-#include "tests/support/HeadlessGLTarget.h"
+#include "tests/support/GUIDrawingForTest.h"
+#include "tests/support/HeadlessDrawingDevice.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,36 +98,17 @@ private:
 
 void BM_GUIStyleRepaint(benchmark::State& state)
 {
-    HeadlessGLTarget target;
-    if (!target.Create(kWidth, kHeight))
+    RegisterClassesForTest<Texture2D, Shader, Material, ScriptMapper, Font, Mesh, TimeManager>(200);
+    HeadlessDrawingDevice drawing;
+    if (!drawing.Start(kWidth, kHeight))
     {
         state.SkipWithError("no headless OpenGL ES context");
         return;
     }
-    std::unique_ptr<GfxDeviceGLES> device(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-    device->SetViewport(0, 0, kWidth, kHeight);
-    SetGfxDevice(device.get());
-    InstallTextureConversions();
-    ShaderLab::InstallShaderDeviceSupport();
-    RegisterClassesForTest<Texture2D, Shader, Material, ScriptMapper, Font, Mesh, TimeManager>(200);
-    InitializeBuiltinTextures();
-    InitializeBuiltinResourcesForTest();
-    const struct
-    {
-        int id;
-        const char* label;
-    } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
-    for (const auto& builtin : shaders)
-    {
-        Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.id);
-        shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
-        shader->AwakeObject(kDidLoadFromDisk);
-    }
+    GfxDeviceGLES* device = &drawing.Device();
+    StartGUIDrawingForTest(kWidth, kHeight);
     TimeManager* time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
     SetManagerPtrInContext(kTimeManagerSlot, time);
-    ScreenManager* screen = new ScreenManager();
-    screen->SetSize(kWidth, kHeight);
-    SetScreenManager(screen);
     SetGUIDefaultFont(MakeDrawableTestFont());
     {
         Texture2D* background = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID));
@@ -174,15 +148,10 @@ void BM_GUIStyleRepaint(benchmark::State& state)
         ratio.Report(state, [&] { bare.Frame(); });
         device->InvalidateState();
     }
-    TextMeshGenerator2::Flush();
-    ResetGUIStyleResourcesForTests();
-    SetScreenManager(nullptr);
+    StopGUIDrawingForTest();
     SetManagerPtrInContext(kTimeManagerSlot, nullptr);
     DestroyAllObjectsForTest();
-    ResetBuiltinTexturesForTests();
-    SetGfxDevice(nullptr);
-    device.reset();
-    ResetGraphicsCapsForTests();
+    drawing.Stop();
 }
 BENCHMARK(BM_GUIStyleRepaint)->Unit(benchmark::kMicrosecond);
 

@@ -14,25 +14,19 @@
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoGUIScriptBridge.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "benchmarks/support/BareGUIDraw.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "benchmarks/support/ScriptBenchmarkEngine.h"
-#include "tests/support/BuiltinResourcesForTest.h"
-#include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/DrawableTestFont.h"
-#include "tests/support/HeadlessGLTarget.h"
+#include "tests/support/GUIDrawingForTest.h"
+#include "tests/support/HeadlessDrawingDevice.h"
 
 #include <cmath>
 #include <memory>
@@ -100,7 +94,7 @@ private:
     std::vector<std::vector<uint16_t>> m_QuadIndices, m_GlyphIndices;
 };
 
-HeadlessGLTarget* gTarget = nullptr;
+HeadlessDrawingDevice gDrawing;
 GfxDeviceGLES* gDevice = nullptr;
 TimeManager* gTime = nullptr;
 GUIManager* gGUI = nullptr;
@@ -110,33 +104,13 @@ bool SetUpScene(const std::string& managedFolder)
     MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, true);
     if (!manager)
         return false;
-    gTarget = new HeadlessGLTarget();
-    if (!gTarget->Create(kWidth, kHeight))
-        return false;
-    gDevice = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES());
-    gDevice->SetViewport(0, 0, kWidth, kHeight);
-    SetGfxDevice(gDevice);
-    InstallTextureConversions();
-    ShaderLab::InstallShaderDeviceSupport();
     RegisterClassesForTest<Texture2D, Shader, Material, ScriptMapper, Font, Mesh, TimeManager>(200);
-    InitializeBuiltinTextures();
-    InitializeBuiltinResourcesForTest();
-    const struct
-    {
-        int id;
-        const char* label;
-    } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
-    for (const auto& builtin : shaders)
-    {
-        Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.id);
-        shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
-        shader->AwakeObject(kDidLoadFromDisk);
-    }
+    if (!gDrawing.Start(kWidth, kHeight))
+        return false;
+    gDevice = &gDrawing.Device();
+    StartGUIDrawingForTest(kWidth, kHeight);
     gTime = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
     SetManagerPtrInContext(kTimeManagerSlot, gTime);
-    ScreenManager* screen = new ScreenManager();
-    screen->SetSize(kWidth, kHeight);
-    SetScreenManager(screen);
     SetGUIDefaultFont(MakeDrawableTestFont());
     gGUI = new GUIManager();
     SetGUIManager(gGUI);

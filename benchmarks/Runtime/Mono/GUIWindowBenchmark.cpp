@@ -14,26 +14,21 @@
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoGUIScriptBridge.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "benchmarks/support/BareGUIDraw.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "benchmarks/support/ScriptBenchmarkEngine.h"
-#include "tests/support/BuiltinResourcesForTest.h"
-#include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/DrawableTestFont.h"
-#include "tests/support/HeadlessGLTarget.h"
+#include "tests/support/GUIDrawingForTest.h"
+#include "tests/support/HeadlessDrawingDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,8 +48,8 @@ constexpr int kHeight = 320;
 constexpr int kVisibleRows = 11;
 constexpr float kRowHeight = 30;
 
-HeadlessGLTarget gTarget;
-std::unique_ptr<GfxDeviceGLES> gDevice;
+HeadlessDrawingDevice gDrawing;
+GfxDeviceGLES* gDevice = nullptr;
 GUIManager gGUI;
 TimeManager* gTime = nullptr;
 
@@ -72,13 +67,6 @@ MonoScript* MakeScript(MonoManager& manager, const char* nameSpace, const char* 
 
 bool SetUpScene(const std::string& managedFolder)
 {
-    if (!gTarget.Create(kWidth, kHeight))
-        return false;
-    gDevice.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-    gDevice->SetViewport(0, 0, kWidth, kHeight);
-    SetGfxDevice(gDevice.get());
-    InstallTextureConversions();
-    ShaderLab::InstallShaderDeviceSupport();
     RegisterClassStartup<NamedObject>();
     RegisterClassStartup<Texture>();
     RegisterClassStartup<Texture2D>();
@@ -91,25 +79,13 @@ bool SetUpScene(const std::string& managedFolder)
     MonoManager* manager = MirelBench::StartScriptBenchmarkEngine(managedFolder, true);
     if (!manager)
         return false;
-    InitializeBuiltinTextures();
-    InitializeBuiltinResourcesForTest();
-    const struct
-    {
-        int id;
-        const char* label;
-    } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
-    for (const auto& builtin : shaders)
-    {
-        Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.id);
-        shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
-        shader->AwakeObject(kDidLoadFromDisk);
-    }
+    if (!gDrawing.Start(kWidth, kHeight))
+        return false;
+    gDevice = &gDrawing.Device();
+    StartGUIDrawingForTest(kWidth, kHeight);
     gTime = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
     SetManagerPtrInContext(kTimeManagerSlot, gTime);
     gTime->AwakeObject(0);
-    ScreenManager* screen = new ScreenManager();
-    screen->SetSize(kWidth, kHeight);
-    SetScreenManager(screen);
     Font* font = MakeDrawableTestFont();
     SetGUIDefaultFont(font);
     SetGUIManager(&gGUI);

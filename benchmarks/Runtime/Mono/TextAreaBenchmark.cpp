@@ -8,20 +8,15 @@
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "benchmarks/support/ScriptBenchmarkEngine.h"
-#include "tests/support/BuiltinResourcesForTest.h"
-#include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/DrawableTestFont.h"
-#include "tests/support/HeadlessGLTarget.h"
+#include "tests/support/GUIDrawingForTest.h"
+#include "tests/support/HeadlessDrawingDevice.h"
 
 #include <memory>
 
@@ -34,8 +29,8 @@ namespace
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
 
-HeadlessGLTarget* gTarget = nullptr;
-std::unique_ptr<GfxDeviceGLES> gDevice;
+HeadlessDrawingDevice gDrawing;
+GfxDeviceGLES* gDevice = nullptr;
 TimeManager* gTime = nullptr;
 MonoMethod* gKeyAndRepaint = nullptr;
 MonoMethod* gLabel = nullptr;
@@ -66,32 +61,12 @@ bool SetUpScene(const std::string& managedFolder)
     gKeyAndRepaint = mono_class_get_method_from_name(bench, "KeyAndRepaint", 0);
     gLabel = mono_class_get_method_from_name(bench, "Label", 0);
 
-    gTarget = new HeadlessGLTarget();
-    if (!gTarget->Create(kWidth, kHeight))
+    if (!gDrawing.Start(kWidth, kHeight))
         return false;
-    gDevice.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-    gDevice->SetViewport(0, 0, kWidth, kHeight);
-    SetGfxDevice(gDevice.get());
-    InstallTextureConversions();
-    ShaderLab::InstallShaderDeviceSupport();
-    InitializeBuiltinTextures();
-    InitializeBuiltinResourcesForTest();
-    const struct
-    {
-        int id;
-        const char* label;
-    } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
-    for (const auto& builtin : shaders)
-    {
-        Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.id);
-        shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
-        shader->AwakeObject(kDidLoadFromDisk);
-    }
+    gDevice = &gDrawing.Device();
+    StartGUIDrawingForTest(kWidth, kHeight);
     gTime = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
     SetManagerPtrInContext(kTimeManagerSlot, gTime);
-    ScreenManager* screen = new ScreenManager();
-    screen->SetSize(kWidth, kHeight);
-    SetScreenManager(screen);
     SetGUIDefaultFont(MakeDrawableTestFont());
     return gKeyAndRepaint && gLabel && Invoke(mono_class_get_method_from_name(bench, "SetUp", 0));
 }

@@ -106,6 +106,14 @@ serve_with_client() { # vexil ready what_is_waited_for
     check client-connected $? "$3 never joined: $(cat "$work/client-out" "$work/client-err")"
 }
 
+# Waits for a player started in the background, which must end with status
+# 0; its output in $work/<stem>-out and -err. Counted as one check.
+wait_player() { # check-name pid what output-stem
+    wait "$2"
+    local status=$?
+    check "$1" "$status" "$3 exit $status, expected 0: $(cat "$work/$4-out" "$work/$4-err")"
+}
+
 # Two headless players of one network session on 127.0.0.1: a server at a
 # free port, then a client that joins it; both must end by themselves with
 # status 0 (generous bounds: on a loaded machine start-up alone takes
@@ -134,9 +142,7 @@ serve_and_join() { # vexil [server options...]
         >"$work/client-out" 2>"$work/client-err" </dev/null
     status=$?
     check client-status "$status" "client exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
-    wait "$server"
-    status=$?
-    check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
+    wait_player server-status "$server" server server
 }
 
 # The same session through the fake proxy program, all on 127.0.0.1 at free
@@ -189,4 +195,47 @@ stop_service() { # name
     printf -v "${name}_summary" '%s' "$summary"
     wait "${!pid}"
     check "$name-status" $? "$name failed: $summary"
+}
+
+# Runs the headless player on a tower data folder twice for that many frames
+# at 50 frames a second (output in $work/out1, $work/err1, $work/out2,
+# $work/err2); the one line of each run's output that starts with the prefix
+# goes to $work/<name>1 and $work/<name>2. The first run must not have the
+# physics kit complaining. Counted as five checks.
+run_tower_twice() { # vexil data-folder frames line-prefix name
+    local run status
+    for run in 1 2; do
+        "$1" --data "$2" --headless --fixed-fps 50 --quit-after "$3" >"$work/out$run" 2>"$work/err$run" </dev/null
+        status=$?
+        check "run-$run-status" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out$run" "$work/err$run")"
+        grep "^$4" "$work/out$run" >"$work/$5$run"
+        test "$(wc -l <"$work/$5$run")" -eq 1
+        check "run-$run-$5-line" $? "one $5 line expected, standard output: $(tail -n 20 "$work/out$run")"
+    done
+    ! grep -q 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1"
+    check no-kit-errors $? "the physics kit complained: $(grep -h 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1" | head -5)"
+}
+
+# Runs the headless player on $work/Data for 12 frames at 30 frames a second
+# and 320 x 320, taking its input from $work/replay.txt, with a user data
+# folder of its own: the last frame goes to $work/frame.png, the output to
+# $work/out. Counted as one check.
+run_replay_screenshot() { # vexil
+    XDG_DATA_HOME="$work/xdg" "$1" --data "$work/Data" --headless --fixed-fps 30 --quit-after 12 \
+        --resolution 320x320 --input-replay "$work/replay.txt" --screenshot "$work/frame.png" \
+        >"$work/out" 2>&1 </dev/null
+    local status=$?
+    check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
+}
+
+# Runs the headless player on $work/Data for that many frames at that frame
+# rate, with a user data folder of its own and the options given; output in
+# $work/out and $work/err. Counted as one check, of that name.
+run_on_data() { # check-name vexil fps frames [player options...]
+    local name="$1" vexil="$2" fps="$3" frames="$4"
+    shift 4
+    XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps "$fps" --quit-after "$frames" "$@" \
+        >"$work/out" 2>"$work/err" </dev/null
+    local status=$?
+    check "$name" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out" "$work/err")"
 }

@@ -17,10 +17,7 @@ managed="$4"
 
 build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 
-XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 60 --quit-after 100 \
-    >"$work/out" 2>"$work/err" </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out" "$work/err")"
+run_on_data run-status "$vexil" 60 100
 
 line="$(grep '^doppler ' "$work/out")"
 read -r _ _ thrown _ teleported _ walker <<<"$line"

@@ -29,11 +29,7 @@ cat >"$work/replay.txt" <<'REPLAY'
 8 touch move 0 160 120
 9 touch up 0 160 120
 REPLAY
-XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 12 \
-    --resolution 320x320 --input-replay "$work/replay.txt" --screenshot "$work/frame.png" \
-    >"$work/out" 2>&1 </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
+run_replay_screenshot "$vexil"
 if grep -q "Exception" "$work/out"; then
     check clean-output 1 "$(grep -A5 "Exception" "$work/out")"
 fi

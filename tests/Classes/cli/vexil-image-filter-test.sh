@@ -18,10 +18,7 @@ managed="$5"
 
 build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 frames=4
-XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after "$frames" \
-    --resolution 320x320 --screenshot "$work/frame.png" >"$work/out" 2>"$work/err" </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(tail -n 20 "$work/out" "$work/err")"
+run_on_data run-status "$vexil" 30 "$frames" --resolution 320x320 --screenshot "$work/frame.png"
 
 grep '^filter ' "$work/out" >"$work/filters"
 # Each filter's Start comes before its first filtering, in the same frame.

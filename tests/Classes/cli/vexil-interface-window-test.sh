@@ -13,39 +13,7 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 trap 'stop_player; rm -rf "$work"' EXIT
 
-# wait_until SECONDS PATTERN: until a line of the player's output matches
-# the extended regular expression.
-wait_until() {
-    local i
-    for ((i = 0; i < $1 * 10; ++i)); do
-        grep -Eq "$2" "$work/window" && return 0
-        kill -0 "$player" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-last_frame() {
-    grep -o '"frame": [0-9]*' "$work/window" | tail -1 | tr -dc 0-9
-}
-# frames N: until the player has logged N more frames.
-frames() {
-    local from i
-    from="$(last_frame)"
-    for ((i = 0; i < 300; ++i)); do
-        [ "$(last_frame)" -gt $((${from:-0} + $1)) ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_TUTORIAL_DONE=1 "$vexil" --data "$data" --fixed-fps 60 \
-    --quit-after 100000 >"$work/window" 2>&1 </dev/null &
-player=$!
-wait_until 120 '"observation": "state", "frame": [0-9]+, "state": 5,'
-check pushing $? "play did not reach the pushing state: $(tail -20 "$work/window")"
-window="$(xdotool search --sync --onlyvisible --pid "$player" 2>/dev/null | head -1)"
-[ -n "$window" ]
-check window-found $? "no window of the player"
+start_play_in_window "$vexil" "$data" VEXIL_TUTORIAL_DONE=1
 # Keys go to the focused window (there is no window manager to give it the focus).
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 

@@ -25,17 +25,11 @@ serve_with_client "$vexil" "owned connected" "client B"
 
 "$kit_client" "${port:-1}" --own "$work/stop" >"$work/kit-out" 2>"$work/kit-err" </dev/null &
 kit=$!
-wait "$client"
-status=$?
-check client-status "$status" "client B exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
+wait_player client-status "$client" "client B" client
 # B has everything: A may leave now.
 touch "$work/stop"
-wait "$kit"
-status=$?
-check kit-status "$status" "kit client exit $status: $(cat "$work/kit-out" "$work/kit-err")"
-wait "$server"
-status=$?
-check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
+wait_player kit-status "$kit" "kit client" kit
+wait_player server-status "$server" server server
 
 # A is player 2 (B is 1); A never gets its own views' states back.
 printf '%s\n' "kit owner player 2" "kit owner got 0 states of its own views" >"$work/kit-expected"

@@ -23,12 +23,8 @@ serve_with_client "$vexil" "sync connected" "the player client"
 timeout 240 "$kit_client" "${port:-1}" >"$work/kit-out" 2>"$work/kit-err" </dev/null
 status=$?
 check kit-client-status "$status" "kit client exit $status: $(cat "$work/kit-out" "$work/kit-err")"
-wait "$client"
-status=$?
-check client-status "$status" "client exit $status, expected 0: $(cat "$work/client-out" "$work/client-err")"
-wait "$server"
-status=$?
-check server-status "$status" "server exit $status, expected 0: $(cat "$work/server-out" "$work/server-err")"
+wait_player client-status "$client" client client
+wait_player server-status "$server" server server
 
 printf '%s\n' "kit client player 2" "kit client state 128 view SceneID: 1 Level Prefix: 0" >"$work/kit-expected"
 diff -u "$work/kit-expected" "$work/kit-out" >"$work/diff"

@@ -16,13 +16,9 @@ managed="$4"
 
 "$databuilder" --managed "$managed" "$work/Data" "$descriptions"/*.json >"$work/build-out" 2>&1
 check build-data $? "$(cat "$work/build-out")"
-mkdir -p "$work/Data/Managed"
-cp "$managed/MirelEngine.dll" "$managed/MirelScript.Lang.dll" "$managed/MirelTestBehaviours.dll" "$work/Data/Managed/"
+copy_test_assemblies "$managed"
 
-XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 60 --quit-after 110 \
-    --audio-mix "$work/mix.wav" >"$work/out" 2>"$work/err" </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(tail -n 20 "$work/out" "$work/err")"
+run_on_data run-status "$vexil" 60 110 --audio-mix "$work/mix.wav"
 
 line="$(grep '^oneshot ' "$work/out")"
 read -r _ _ muffled _ clear <<<"$line"

@@ -13,10 +13,7 @@ managed="$4"
 
 build_data_with_scripts "$databuilder" "$descriptions" "$managed"
 
-XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 200 \
-    >"$work/out" 2>"$work/err" </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
+run_on_data run-status "$vexil" 30 200
 grep -qFx "Ran 6 frames" "$work/out"
 check quit-at-frame-end $? "the script quits in its fifth frame of the second level: $(cat "$work/out")"
 grep -qFx "data folder $work/Data" "$work/out"
@@ -40,10 +37,7 @@ sed 's/"StartsLevel"/"QuitsInAwake"/g' "$descriptions/mainData.json" >"$work/ear
 cp "$descriptions/level1.json" "$work/early/"
 rm -rf "$work/Data"
 build_data_with_scripts "$databuilder" "$work/early" "$managed"
-XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 200 \
-    >"$work/out" 2>"$work/err" </dev/null
-status=$?
-check early-quit-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
+run_on_data early-quit-status "$vexil" 30 200
 grep -qFx "quitting in Awake" "$work/out"
 check early-quit-script $? "standard output: $(cat "$work/out")"
 [ ! -s "$work/err" ]

@@ -27,11 +27,7 @@ cat >"$work/replay.txt" <<'REPLAY'
 6 text Vexil
 8 keyboard return
 REPLAY
-XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 30 --quit-after 12 \
-    --resolution 320x320 --input-replay "$work/replay.txt" --screenshot "$work/frame.png" \
-    >"$work/out" 2>&1 </dev/null
-status=$?
-check run-status "$status" "exit $status, expected 0: $(tail -20 "$work/out")"
+run_replay_screenshot "$vexil"
 grep -qFx "text field done 'Vexil'" "$work/out"
 check typed-text $? "the script did not log the typed text: $(grep -E "text field|Exception" "$work/out")"
 [ "$(grep -c "^text field done" "$work/out")" -eq 1 ]

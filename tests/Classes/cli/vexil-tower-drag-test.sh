@@ -14,17 +14,7 @@ vexil="$1"
 data="$2"
 . "$(dirname "$0")/checks.sh"
 
-for run in 1 2; do
-    "$vexil" --data "$data" --headless --fixed-fps 50 --quit-after 750 >"$work/out$run" 2>"$work/err$run" </dev/null
-    status=$?
-    check "run-$run-status" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out$run" "$work/err$run")"
-    grep '^tower drag ' "$work/out$run" >"$work/drag$run"
-    test "$(wc -l <"$work/drag$run")" -eq 1
-    check "run-$run-drag-line" $? "one drag line expected, standard output: $(tail -n 20 "$work/out$run")"
-done
-
-! grep -q 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1"
-check no-kit-errors $? "the physics kit complained: $(grep -h 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1" | head -5)"
+run_tower_twice "$vexil" "$data" 750 'tower drag ' drag
 
 read -r _ _ _ picked _ out _ _ hash _ _ moved _ _ sank _ <"$work/drag1"
 test "${picked:-none}" = Block25

@@ -11,17 +11,7 @@ vexil="$1"
 data="$2"
 . "$(dirname "$0")/checks.sh"
 
-for run in 1 2; do
-    "$vexil" --data "$data" --headless --fixed-fps 50 --quit-after 30000 >"$work/out$run" 2>"$work/err$run" </dev/null
-    status=$?
-    check "run-$run-status" "$status" "exit $status, expected 0: $(tail -20 "$work/out$run" "$work/err$run")"
-    grep '^tower blocks ' "$work/out$run" >"$work/pose$run"
-    test "$(wc -l <"$work/pose$run")" -eq 1
-    check "run-$run-pose-line" $? "one pose line expected, standard output: $(tail -20 "$work/out$run")"
-done
-
-! grep -q 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1"
-check no-kit-errors $? "the physics kit complained: $(grep -h 'PhysicsKit\|PhysicsScene' "$work/out1" "$work/err1" | head -5)"
+run_tower_twice "$vexil" "$data" 30000 'tower blocks ' pose
 
 read -r _ _ blocks _ _ hash _ _ moved _ <"$work/pose1"
 test "${blocks:-0}" -eq 54

@@ -30,31 +30,18 @@ PY
 )
 check aimed $? "no loose middle block to aim at"
 
-# wait_for LINE-PATTERN SECONDS: until the player's output has the line.
-wait_for() {
-    local i
-    for ((i = 0; i < $2 * 10; ++i)); do
-        grep -q "$1" "$work/window" && return 0
-        kill -0 "$player" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 VEXIL_OBSERVE=touch "$vexil" --data "$data" --fixed-fps 60 --quit-after 100000 >"$work/window" 2>&1 </dev/null &
 player=$!
 # The observer logs the blocks' places once the picking proxies stand.
-wait_for '"observation": "block", "index": 53' 120
+wait_until 120 '"observation": "block", "index": 53'
 check window-ready $? "the windowed player did not reach its projection frame: $(tail -20 "$work/window")"
-window="$(xdotool search --sync --onlyvisible --pid "$player" 2>/dev/null | head -1)"
-[ -n "$window" ]
-check window-found $? "no window of the player"
+find_player_window
 
 # Away from the screen's edges, so that the pointer can follow the pull
 # beyond the window's sides.
 xdotool windowmove --sync "$window" 240 260 2>/dev/null || xdotool windowmove "$window" 240 260
 xdotool mousemove --window "$window" -- "$x0" "$y0" mousedown 1
-wait_for '"observation": "pick"' 30
+wait_until 30 '"observation": "pick"'
 check picked $? "the press picked nothing: $(grep -E '"(miss|pick)"' "$work/window" | tail -3)"
 for s in $(seq 1 40); do
     xdotool mousemove --window "$window" -- $((x0 + (x1 - x0) * s / 40)) $((y0 + (y1 - y0) * s / 40))
@@ -77,7 +64,7 @@ PY
 done
 check pulled-out "$out" "the block did not come out: $(grep dragState "$work/window" | tail -2)"
 xdotool mouseup 1
-wait_for '"observation": "pulled", "picks"' 60
+wait_until 60 '"observation": "pulled", "picks"'
 check result $? "no result after the release: $(grep -E '"(release|pulled)"' "$work/window" | tail -3)"
 
 python3 - "$work/window" "$index" <<'PY'

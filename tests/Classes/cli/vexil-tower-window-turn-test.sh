@@ -23,42 +23,12 @@ mapfile -t taps < <(awk '$3 == "down" { printf "%d %d\n", $5 + 0.5, $6 + 0.5 }' 
 test "${#taps[@]}" -eq 3
 check three-taps $? "taps: ${taps[*]:-none}"
 
-# wait_until SECONDS PATTERN: until a line of the player's output matches
-# the extended regular expression.
-wait_until() {
-    local i
-    for ((i = 0; i < $1 * 10; ++i)); do
-        grep -Eq "$2" "$work/window" && return 0
-        kill -0 "$player" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-# The last frame the player logged.
-last_frame() {
-    grep -o '"frame": [0-9]*' "$work/window" | tail -1 | tr -dc 0-9
-}
-
-VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED=1 "$vexil" --data "$data" --fixed-fps 60 --quit-after 100000 >"$work/window" 2>&1 \
-    </dev/null &
-player=$!
-wait_until 120 '"observation": "state", "frame": [0-9]+, "state": 5,'
-check pushing $? "play did not reach the pushing state: $(tail -20 "$work/window")"
-window="$(xdotool search --sync --onlyvisible --pid "$player" 2>/dev/null | head -1)"
-[ -n "$window" ]
-check window-found $? "no window of the player"
+start_play_in_window "$vexil" "$data" VEXIL_TOWER_SEED=1
 xdotool windowmove --sync "$window" 240 260 2>/dev/null || xdotool windowmove "$window" 240 260
 
 # settle: half a second of frames for the camera to come to rest.
 settle() {
-    local from
-    from="$(last_frame)"
-    local i
-    for ((i = 0; i < 300; ++i)); do
-        [ "$(last_frame)" -gt $((${from:-0} + 30)) ] && return 0
-        sleep 0.1
-    done
-    return 1
+    frames 30
 }
 
 settle

@@ -19,3 +19,54 @@ player=""
 stop_player() {
     [ -n "$player" ] && kill "$player" 2>/dev/null && wait "$player" 2>/dev/null
 }
+
+# The steps below read the player's output in $work/window and count checks
+# through checks.sh.
+
+# wait_until SECONDS PATTERN: until a line of the player's output matches
+# the extended regular expression; false at once when the player has ended.
+wait_until() {
+    local i
+    for ((i = 0; i < $1 * 10; ++i)); do
+        grep -Eq "$2" "$work/window" && return 0
+        kill -0 "$player" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# The last frame the player logged.
+last_frame() {
+    grep -o '"frame": [0-9]*' "$work/window" | tail -1 | tr -dc 0-9
+}
+
+# frames N: until the player has logged N more frames.
+frames() {
+    local from i
+    from="$(last_frame)"
+    for ((i = 0; i < 300; ++i)); do
+        [ "$(last_frame)" -gt $((${from:-0} + $1)) ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The player's window in $window. Counted as one check.
+find_player_window() {
+    window="$(xdotool search --sync --onlyvisible --pid "$player" 2>/dev/null | head -1)"
+    [ -n "$window" ]
+    check window-found $? "no window of the player"
+}
+
+# Starts the player in the display on a tower data folder, playing with the
+# observer's play log (no aim) at 60 frames a second, with the settings
+# given; waits for play to reach the pushing state and finds the window.
+# Counted as two checks.
+start_play_in_window() { # vexil data-folder [NAME=value...]
+    env VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 "${@:3}" "$1" --data "$2" --fixed-fps 60 --quit-after 100000 \
+        >"$work/window" 2>&1 </dev/null &
+    player=$!
+    wait_until 120 '"observation": "state", "frame": [0-9]+, "state": 5,'
+    check pushing $? "play did not reach the pushing state: $(tail -20 "$work/window")"
+    find_player_window
+}

@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerDependencies.h"
@@ -15,6 +14,7 @@
 #include "support/FakeNetworkProxy.h"
 #include "support/LogCapture.h"
 #include "support/ManagerFixture.h"
+#include "support/RecordingNetworkMessages.h"
 #include "support/TransferRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -31,24 +31,7 @@ using namespace Mirel;
 namespace
 {
 
-typedef std::vector<std::pair<std::string, int>> Messages;
-
-// Records the script messages the manager broadcasts (name, integer
-// argument or -9999 without one).
-class RecordingDependencies : public PlayerLibraryDependencies
-{
-public:
-    RecordingDependencies() { m_Previous = SetPlayerDependencies(this); }
-    ~RecordingDependencies() override { SetPlayerDependencies(m_Previous); }
-    void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data) override
-    {
-        sent.emplace_back(message.messageName, data.type == kIntMessageParameter ? int(int32_t(data.data)) : -9999);
-    }
-    Messages sent;
-
-private:
-    PlayerDependencies* m_Previous = nullptr;
-};
+typedef RecordingNetworkMessages::Messages Messages;
 
 // A raw kit peer on loopback and what it has received.
 struct RawPeer
@@ -142,7 +125,26 @@ protected:
         return client;
     }
 
-    RecordingDependencies dependencies;
+    // Connects the manager to a raw server that welcomes it as player 7 with
+    // view-ID batches of 50 (batch 1, four of them); false once a step fails.
+    bool JoinRawServerAsPlayer7()
+    {
+        server.reset(new RawPeer());
+        if (!server->Start(4) || manager->ConnectToHost("127.0.0.1", server->Port(), "") != 0)
+        {
+            ADD_FAILURE() << "the raw server did not start or the manager did not connect to it";
+            return false;
+        }
+        if (!PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }))
+            return false;
+        const SystemAddress client = server->First(kNetClientInitialization)->systemAddress;
+        std::vector<uint8_t> init = {129};
+        for (uint32_t value : {1u, 0u, 7u, 50u, 1u, 4u})
+            PutInt(init, value);
+        return server->Send(init, client) && PumpUntil([&] { return manager->IsClient(); });
+    }
+
+    RecordingNetworkMessages dependencies;
     NetworkManager* manager = nullptr;
     std::vector<std::unique_ptr<RawPeer>> clients;
     std::unique_ptr<RawPeer> server;
@@ -884,16 +886,7 @@ TEST_F(NetworkManagerTest, AClientsRemoveCommandRemovesOnlyItsOwnCalls)
 
 TEST_F(NetworkManagerTest, AClientForwardsRemoveCommandsToItsServer)
 {
-    server.reset(new RawPeer());
-    ASSERT_TRUE(server->Start(4));
-    ASSERT_EQ(0, manager->ConnectToHost("127.0.0.1", server->Port(), ""));
-    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }));
-    const SystemAddress client = server->First(kNetClientInitialization)->systemAddress;
-    std::vector<uint8_t> init = {129};
-    for (uint32_t value : {1u, 0u, 7u, 50u, 1u, 4u})
-        PutInt(init, value);
-    ASSERT_TRUE(server->Send(init, client));
-    ASSERT_TRUE(PumpUntil([&] { return manager->IsClient(); }));
+    ASSERT_TRUE(JoinRawServerAsPlayer7());
 
     manager->RemoveRPCs(7, NetworkViewID::Allocated(200), 0x5u);
     BitStream expected;
@@ -935,16 +928,7 @@ TEST_F(NetworkManagerTest, ViewIDBatchesComeOnRequestUpToALimitAndOnlyFromTheSer
 
 TEST_F(NetworkManagerTest, AClientTakesViewIDBatchesFromItsServerOnly)
 {
-    server.reset(new RawPeer());
-    ASSERT_TRUE(server->Start(4));
-    ASSERT_EQ(0, manager->ConnectToHost("127.0.0.1", server->Port(), ""));
-    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }));
-    const SystemAddress client = server->First(kNetClientInitialization)->systemAddress;
-    std::vector<uint8_t> init = {129};
-    for (uint32_t value : {1u, 0u, 7u, 50u, 1u, 4u})
-        PutInt(init, value);
-    ASSERT_TRUE(server->Send(init, client));
-    ASSERT_TRUE(PumpUntil([&] { return manager->IsClient(); }));
+    ASSERT_TRUE(JoinRawServerAsPlayer7());
 
     LogCapture log;
     manager->ProcessPacketForTests(RPCFrom(SystemAddress(0x0a000001, 1), "__RPCReceiveViewIDBatch", Parameters(9)));
@@ -1229,16 +1213,7 @@ TEST_F(StateSyncTest, UnreliableModeSendsEverythingEveryRound)
 
 TEST_F(StateSyncTest, AClientAppliesTheInitialStateThenUpdatesAndDropsAnUpdateBeforeIt)
 {
-    server.reset(new RawPeer());
-    ASSERT_TRUE(server->Start(4));
-    ASSERT_EQ(0, manager->ConnectToHost("127.0.0.1", server->Port(), ""));
-    ASSERT_TRUE(PumpUntil([&] { return server->First(kNetClientInitialization) != nullptr; }));
-    const SystemAddress client = server->First(kNetClientInitialization)->systemAddress;
-    std::vector<uint8_t> init = {129};
-    for (uint32_t value : {1u, 0u, 7u, 50u, 1u, 4u})
-        PutInt(init, value);
-    ASSERT_TRUE(server->Send(init, client));
-    ASSERT_TRUE(PumpUntil([&] { return manager->IsClient(); }));
+    ASSERT_TRUE(JoinRawServerAsPlayer7());
 
     const NetworkViewID id = NetworkViewID::Scene(3);
     NetworkView* receiver = MakeView(id, 1);

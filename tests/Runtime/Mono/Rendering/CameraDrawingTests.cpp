@@ -12,23 +12,20 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Math/RotationConversion.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Shader.h"
+#include "support/EngineTestReset.h"
 #include "support/GLTestFixture.h"
-#include "support/HeadlessGLTarget.h"
+#include "support/HeadlessDrawingDevice.h"
 #include "support/ScriptLogCapture.h"
 #include "support/TintedShader.h"
 
 #include <cmath>
-#include <memory>
 
 namespace MirelTest
 {
@@ -48,15 +45,9 @@ protected:
         RenderingScriptTest::SetUp();
         m_WasPlaying = IsGamePlaying();
         SetIsGamePlaying(true);
-        ASSERT_TRUE(m_Target.Create(kWidth, kHeight)) << "headless OpenGL ES context with a framebuffer";
-        m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-        SetGfxDevice(m_Device.get());
+        ASSERT_TRUE(m_Drawing.Start(kWidth, kHeight)) << "headless OpenGL ES context with a framebuffer";
         if (GetGraphicsCaps().maxLights <= 0)
             GetGraphicsCaps().maxLights = 8;
-        InstallTextureConversions();
-        Texture::ResetTextureSettingsForTests();
-        ShaderLab::InstallShaderDeviceSupport();
-        InitializeBuiltinTextures();
         m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
         m_Shader = static_cast<Shader*>(Object::Produce(Shader::kClassID));
         m_Shader->AssignScriptText(kTintedShader);
@@ -70,18 +61,8 @@ protected:
         // Drop what is still queued, then everything the scripts or the test
         // made, before the device.
         m_Scene->EndFrame();
-        for (const int classID : {Mesh::kClassID, Material::kClassID, Texture2D::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            Object::FindAllDerivedObjectPointers(classID, &objects);
-            for (Object* object : objects)
-                DestroySingleObject(object);
-        }
-        ResetBuiltinTexturesForTests();
-        Texture::ResetTextureSettingsForTests();
-        SetGfxDevice(nullptr);
-        m_Device.reset();
-        ResetGraphicsCapsForTests();
+        DestroyObjectsOfClassesForTest({Mesh::kClassID, Material::kClassID, Texture2D::kClassID, Shader::kClassID});
+        m_Drawing.Stop();
         SetIsGamePlaying(m_WasPlaying);
         RenderingScriptTest::TearDown();
     }
@@ -145,17 +126,16 @@ protected:
         m_RenderManager->SetFrameInfo(info);
         m_RenderManager->RenderCameras();
         m_Scene->EndFrame();
-        m_Device->WaitForGPU();
+        m_Drawing.Device().WaitForGPU();
     }
 
     // The pixel that world point (x, y) falls on.
     ColorRGBA32 At(float x, float y) const
     {
-        return m_Target.Pixel(int(std::floor(16.0f * (x + 2.0f))), int(std::floor(16.0f * (y + 1.0f))));
+        return m_Drawing.Target().Pixel(int(std::floor(16.0f * (x + 2.0f))), int(std::floor(16.0f * (y + 1.0f))));
     }
 
-    HeadlessGLTarget m_Target;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
+    HeadlessDrawingDevice m_Drawing;
     Shader* m_Shader = nullptr;
     bool m_WasPlaying = false;
 };
@@ -208,16 +188,16 @@ TEST_F(CameraDrawingTest, AMeshQueuedForOneCameraIsDrawnByThatCameraAlone)
     ASSERT_EQ("", m_Thrown);
 
     RenderFrame();
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 16), kRed, 2)) << "the right camera's queue";
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(16, 16), kBlack, 2)) << "not the left camera's";
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(16, 26), kBlue, 2)) << "a mesh for every camera: left";
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 26), kBlue, 2)) << "and right";
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(60, 4), kGrey, 2)) << "the right camera's own background";
+    EXPECT_TRUE(ColorNear(m_Drawing.Target().Pixel(48, 16), kRed, 2)) << "the right camera's queue";
+    EXPECT_TRUE(ColorNear(m_Drawing.Target().Pixel(16, 16), kBlack, 2)) << "not the left camera's";
+    EXPECT_TRUE(ColorNear(m_Drawing.Target().Pixel(16, 26), kBlue, 2)) << "a mesh for every camera: left";
+    EXPECT_TRUE(ColorNear(m_Drawing.Target().Pixel(48, 26), kBlue, 2)) << "and right";
+    EXPECT_TRUE(ColorNear(m_Drawing.Target().Pixel(60, 4), kGrey, 2)) << "the right camera's own background";
 
     RenderFrame();
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 16), kGrey, 2)) << "drawn at that camera's next render only";
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(48, 26), kGrey, 2));
-    EXPECT_TRUE(ColorNear(m_Target.Pixel(16, 26), kBlack, 2));
+    EXPECT_TRUE(ColorNear(m_Drawing.Target().Pixel(48, 16), kGrey, 2)) << "drawn at that camera's next render only";
+    EXPECT_TRUE(ColorNear(m_Drawing.Target().Pixel(48, 26), kGrey, 2));
+    EXPECT_TRUE(ColorNear(m_Drawing.Target().Pixel(16, 26), kBlack, 2));
 }
 
 TEST_F(CameraDrawingTest, ARenderersOwnMaterialAndAPropertyBlockRecolourOnlyTheirOwnDrawing)

@@ -31,10 +31,7 @@ protected:
     template <typename T>
     T GUIValue(const char* method, std::vector<void*> arguments)
     {
-        T value{};
-        if (MonoObject* boxed = GUI(method, std::move(arguments)))
-            memcpy(&value, mono_object_unbox(boxed), sizeof(T));
-        return value;
+        return UnboxedFixtureValue<T>(GUI(method, std::move(arguments)));
     }
     template <class T>
     T* Add(GameObject* gameObject)

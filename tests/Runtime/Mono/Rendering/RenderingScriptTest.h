@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
+#include "support/FixtureCall.h"
 
 #include <string>
 #include <vector>
@@ -38,10 +39,7 @@ protected:
     template <typename T>
     T CallValue(const char* method, std::vector<void*> arguments)
     {
-        T value{};
-        if (MonoObject* boxed = Call(method, arguments))
-            memcpy(&value, mono_object_unbox(boxed), sizeof(T));
-        return value;
+        return UnboxedFixtureValue<T>(Call(method, arguments));
     }
 
     // An active game object with a transform at the position.

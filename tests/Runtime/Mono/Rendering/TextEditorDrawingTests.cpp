@@ -6,22 +6,13 @@
 #include "RenderingScriptTest.h"
 
 #include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/GUI/TextMeshGenerator2.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
-#include "support/BuiltinResourcesForTest.h"
-#include "support/BuiltinShadersForTest.h"
 #include "support/DrawableTestFont.h"
+#include "support/EngineTestReset.h"
 #include "support/GLTestFixture.h"
-#include "support/HeadlessGLTarget.h"
-
-#include <memory>
+#include "support/GUIDrawingForTest.h"
+#include "support/HeadlessDrawingDevice.h"
 
 namespace MirelTest
 {
@@ -41,55 +32,22 @@ protected:
     void SetUp() override
     {
         RenderingScriptTest::SetUp();
-        ASSERT_TRUE(m_Target.Create(kWidth, kHeight)) << "headless OpenGL ES context with a framebuffer";
-        m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-        SetGfxDevice(m_Device.get());
-        InstallTextureConversions();
-        Texture::ResetTextureSettingsForTests();
-        ShaderLab::InstallShaderDeviceSupport();
-        InitializeBuiltinTextures();
-        InitializeBuiltinResourcesForTest();
-        const struct
-        {
-            int localIdentifier;
-            const char* label;
-        } guiShaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
-        for (const auto& builtin : guiShaders)
-        {
-            Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.localIdentifier);
-            shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
-            shader->AwakeObject(kDidLoadFromDisk);
-        }
-        ResetGUIStyleResourcesForTests();
+        ASSERT_TRUE(m_Drawing.Start(kWidth, kHeight)) << "headless OpenGL ES context with a framebuffer";
+        StartGUIDrawingForTest(kWidth, kHeight);
         SetGUIDefaultFont(MakeDrawableTestFont());
-        m_Screen = new ScreenManager();
-        m_Screen->SetSize(kWidth, kHeight);
-        SetScreenManager(m_Screen);
         m_Input = static_cast<InputManager*>(Object::Produce(InputManager::kClassID));
         m_Input->Reset();
         SetManagerPtrInContext(kInputManagerSlot, m_Input);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        m_Drawing.Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     }
 
     void TearDown() override
     {
         SetManagerPtrInContext(kInputManagerSlot, nullptr);
         DestroySingleObject(m_Input);
-        SetScreenManager(nullptr);
-        TextMeshGenerator2::Flush();
-        ResetGUIStyleResourcesForTests();
-        for (const int classID : {Font::kClassID, Material::kClassID, Texture2D::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            Object::FindAllDerivedObjectPointers(classID, &objects);
-            for (Object* object : objects)
-                DestroySingleObject(object);
-        }
-        ResetBuiltinTexturesForTests();
-        Texture::ResetTextureSettingsForTests();
-        SetGfxDevice(nullptr);
-        m_Device.reset();
-        ResetGraphicsCapsForTests();
+        StopGUIDrawingForTest();
+        DestroyObjectsOfClassesForTest({Font::kClassID, Material::kClassID, Texture2D::kClassID, Shader::kClassID});
+        m_Drawing.Stop();
         RenderingScriptTest::TearDown();
     }
 
@@ -106,7 +64,7 @@ protected:
     // GUI rows count from the top; the framebuffer's from the bottom.
     ColorRGBA32 At(int x, int y) const
     {
-        ColorRGBA32 pixel = m_Target.Pixel(x, kHeight - 1 - y);
+        ColorRGBA32 pixel = m_Drawing.Target().Pixel(x, kHeight - 1 - y);
         pixel.a = 255;
         return pixel;
     }
@@ -118,9 +76,7 @@ protected:
         return false;
     }
 
-    HeadlessGLTarget m_Target;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
-    ScreenManager* m_Screen = nullptr;
+    HeadlessDrawingDevice m_Drawing;
     InputManager* m_Input = nullptr;
 };
 
@@ -152,7 +108,7 @@ TEST_F(TextEditorDrawingTest, ASelectionLiesUnderItsGlyphsBetweenCursorAndAnchor
 TEST_F(TextEditorDrawingTest, AWideTextScrollsItsCursorToTheRightEdgeAndANarrowOneStays)
 {
     EXPECT_EQ(0.0f, Draw("ABC", 3, 3)) << "24 pixels in a 100-pixel field";
-    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    m_Drawing.Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     // Eighty pixels of text in a 40-pixel field, the cursor at the end.
     EXPECT_EQ(40.0f, Draw("ABCDEFGHIJ", 10, 10, 40));
     EXPECT_TRUE(ColorNear(At(45, 15), kWhite, 8)) << "the last glyph ends at the field's right edge";

@@ -17,7 +17,6 @@
 #include "tests/support/WavFixtures.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace MirelTest
 {
@@ -72,10 +71,7 @@ protected:
     template <typename T>
     T CallValue(const char* method, std::vector<void*> arguments)
     {
-        T value{};
-        if (MonoObject* boxed = Call(method, arguments))
-            memcpy(&value, mono_object_unbox(boxed), sizeof(T));
-        return value;
+        return UnboxedFixtureValue<T>(Call(method, arguments));
     }
 
     size_t SoundingFrames(size_t frames)

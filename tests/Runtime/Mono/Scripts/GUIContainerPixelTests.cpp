@@ -3,21 +3,14 @@
 
 #include "GUIProbeTest.h"
 
-#include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/GUI/TextMeshGenerator2.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
-#include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Shader.h"
-#include "support/BuiltinResourcesForTest.h"
-#include "support/BuiltinShadersForTest.h"
+#include "support/EngineTestReset.h"
 #include "support/GLTestFixture.h"
+#include "support/GUIDrawingForTest.h"
+#include "support/HeadlessDrawingDevice.h"
 
-#include <memory>
+#include <initializer_list>
 
 namespace MirelTest
 {
@@ -44,52 +37,18 @@ protected:
         GUIProbeTest::SetUp();
         m_WasPlaying = IsGamePlaying();
         SetIsGamePlaying(true);
-        ASSERT_TRUE(m_Target.Create(kScreenWidth, kScreenHeight)) << "headless OpenGL ES context with a framebuffer";
-        m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-        m_Device->SetViewport(0, 0, kScreenWidth, kScreenHeight);
-        SetGfxDevice(m_Device.get());
-        InstallTextureConversions();
-        Texture::ResetTextureSettingsForTests();
-        ShaderLab::InstallShaderDeviceSupport();
-        InitializeBuiltinTextures();
-        InitializeBuiltinResourcesForTest();
-        const struct
-        {
-            int localIdentifier;
-            const char* label;
-        } shaders[] = {{9000, "GUITextureClipShader"}, {9001, "GUITextureClipTextShader"}};
-        for (const auto& builtin : shaders)
-        {
-            Shader* shader = MakeBuiltinResourceForTest<Shader>(builtin.localIdentifier);
-            shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
-            shader->AwakeObject(kDidLoadFromDisk);
-        }
-        ResetGUIStyleResourcesForTests();
-        ScreenManager* screen = new ScreenManager();
-        screen->SetSize(kScreenWidth, kScreenHeight);
-        SetScreenManager(screen);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        ASSERT_TRUE(m_Drawing.Start(kScreenWidth, kScreenHeight)) << "headless OpenGL ES context with a framebuffer";
+        StartGUIDrawingForTest(kScreenWidth, kScreenHeight);
+        m_Drawing.Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     }
 
     void TearDown() override
     {
         for (GameObject* gameObject : std::vector<GameObject*>(m_GameObjects))
             DestroyGameObject(gameObject);
-        for (const int classID : {Texture2D::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            Object::FindAllDerivedObjectPointers(classID, &objects);
-            for (Object* object : objects)
-                DestroySingleObject(object);
-        }
-        SetScreenManager(nullptr);
-        TextMeshGenerator2::Flush();
-        ResetGUIStyleResourcesForTests();
-        ResetBuiltinTexturesForTests();
-        Texture::ResetTextureSettingsForTests();
-        SetGfxDevice(nullptr);
-        m_Device.reset();
-        ResetGraphicsCapsForTests();
+        DestroyObjectsOfClassesForTest({Texture2D::kClassID, Shader::kClassID});
+        StopGUIDrawingForTest();
+        m_Drawing.Stop();
         SetIsGamePlaying(m_WasPlaying);
         GUIProbeTest::TearDown();
     }
@@ -98,14 +57,27 @@ protected:
     // colour only.
     ColorRGBA32 At(int x, int y)
     {
-        m_Device->WaitForGPU();
-        ColorRGBA32 pixel = m_Target.Pixel(x, kScreenHeight - 1 - y);
+        m_Drawing.Device().WaitForGPU();
+        ColorRGBA32 pixel = m_Drawing.Target().Pixel(x, kScreenHeight - 1 - y);
         pixel.a = 255;
         return pixel;
     }
 
-    HeadlessGLTarget m_Target;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
+    struct PixelCase
+    {
+        int x, y;
+        ColorRGBA32 colour;
+        const char* what;
+    };
+    // Each point within 8 of its colour on every channel (the failure
+    // names the colour found).
+    void ExpectPixels(std::initializer_list<PixelCase> cases)
+    {
+        for (const PixelCase& c : cases)
+            EXPECT_TRUE(ColorNear(At(c.x, c.y), c.colour, 8)) << c.what << " at " << c.x << ", " << c.y;
+    }
+
+    HeadlessDrawingDevice m_Drawing;
     bool m_WasPlaying = false;
 };
 
@@ -113,13 +85,7 @@ TEST_F(GUIPixelTest, AWindowsFrameLiesOverAScrollViewWhoseContentIsCutAtItsEdge)
 {
     Probe("GUIPixelProbe", "window over view");
     Repaint();
-    struct Case
-    {
-        int x, y;
-        ColorRGBA32 colour;
-        const char* what;
-    };
-    const Case cases[] = {
+    ExpectPixels({
         {60, 60, kRed, "the view's content"},
         {125, 100, kWhite, "the window's frame over the content"},
         {160, 100, kWhite, "the window beside the view"},
@@ -130,33 +96,21 @@ TEST_F(GUIPixelTest, AWindowsFrameLiesOverAScrollViewWhoseContentIsCutAtItsEdge)
         {15, 40, kBlack, "nothing left of the view"},
         {20, 160, kYellow, "a window of the empty style: its function's box"},
         {45, 160, kBlack, "and no frame beside it"},
-    };
-    for (const Case& c : cases)
-        EXPECT_TRUE(ColorNear(At(c.x, c.y), c.colour, 8))
-            << c.what << " at " << c.x << ", " << c.y << ": " << int(At(c.x, c.y).r) << " " << int(At(c.x, c.y).g)
-            << " " << int(At(c.x, c.y).b);
+    });
 }
 
 TEST_F(GUIPixelTest, ToolbarCellsTakeTheirStylesAndOnlyTheSelectedCellIsOn)
 {
     Probe("GUIPixelProbe", "toolbar");
     Repaint();
-    struct Case
-    {
-        int x, y;
-        ColorRGBA32 colour;
-        const char* what;
-    };
-    const Case cases[] = {
+    ExpectPixels({
         {30, 20, kBlue, "the first cell's style"},
         {70, 20, kYellow, "the selected cell, on"},
         {110, 20, kRed, "the last cell: the base style, as the skin has no last-cell style"},
         {30, 50, kRed, "a toolbar of one cell draws it with the base style"},
         {30, 80, kGreen, "a selection outside the range: no cell on"},
         {70, 80, kGreen, ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_TRUE(ColorNear(At(c.x, c.y), c.colour, 8)) << c.what << " at " << c.x << ", " << c.y;
+    });
 }
 
 } // namespace

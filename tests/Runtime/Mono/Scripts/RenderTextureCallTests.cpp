@@ -10,8 +10,6 @@
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/FixtureCall.h"
 
-#include <cstring>
-
 namespace MirelTest
 {
 namespace
@@ -33,11 +31,7 @@ protected:
         const FixtureOutcome outcome = InvokeFixture(ScriptMethod("Behaviours", "TextureCalls", method, 1),
                                                      std::string("TextureCalls.") + method, {texture});
         m_Thrown = outcome.ExceptionClass();
-        if (!outcome.result)
-            return -1;
-        int value = 0;
-        std::memcpy(&value, mono_object_unbox(outcome.result), sizeof(value));
-        return value;
+        return outcome.result ? UnboxedFixtureValue<int>(outcome.result) : -1;
     }
 
     std::string m_Thrown;

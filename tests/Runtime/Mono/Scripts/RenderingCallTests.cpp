@@ -13,26 +13,24 @@
 #include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
-#include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
+#include "support/EngineTestReset.h"
 #include "support/FixtureCall.h"
 #include "support/GLTestFixture.h"
+#include "support/HeadlessDrawingDevice.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 #include "support/TexturedQuad.h"
 #include "support/TintedShader.h"
 
-#include <memory>
 #include <sstream>
 
 namespace MirelTest
@@ -51,14 +49,7 @@ protected:
         ScriptTest::SetUp();
         m_WasPlaying = IsGamePlaying();
         SetIsGamePlaying(true);
-        ASSERT_TRUE(m_Target.Create(kWidth, kHeight)) << "headless OpenGL ES context with a framebuffer";
-        m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES()));
-        m_Device->SetViewport(0, 0, kWidth, kHeight);
-        SetGfxDevice(m_Device.get());
-        InstallTextureConversions();
-        Texture::ResetTextureSettingsForTests();
-        ShaderLab::InstallShaderDeviceSupport();
-        InitializeBuiltinTextures();
+        ASSERT_TRUE(m_Drawing.Start(kWidth, kHeight)) << "headless OpenGL ES context with a framebuffer";
     }
 
     void TearDown() override
@@ -66,18 +57,8 @@ protected:
         for (GameObject* gameObject : std::vector<GameObject*>(m_GameObjects))
             DestroyGameObject(gameObject);
         // Everything the scripts or the test made goes before the device.
-        for (const int classID : {Mesh::kClassID, Material::kClassID, Texture2D::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            Object::FindAllDerivedObjectPointers(classID, &objects);
-            for (Object* object : objects)
-                DestroySingleObject(object);
-        }
-        ResetBuiltinTexturesForTests();
-        Texture::ResetTextureSettingsForTests();
-        SetGfxDevice(nullptr);
-        m_Device.reset();
-        ResetGraphicsCapsForTests();
+        DestroyObjectsOfClassesForTest({Mesh::kClassID, Material::kClassID, Texture2D::kClassID, Shader::kClassID});
+        m_Drawing.Stop();
         SetIsGamePlaying(m_WasPlaying);
         ScriptTest::TearDown();
     }
@@ -124,7 +105,7 @@ protected:
         return material;
     }
 
-    void ClearScreen() { m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); }
+    void ClearScreen() { m_Drawing.Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); }
 
     // Sub-mesh 0 of the mesh with the material's first pass, in a view four
     // units across the 64 pixels and two up the 32, looking down -z.
@@ -133,13 +114,13 @@ protected:
         Matrix4x4f projection, view;
         projection.SetOrtho(-2, 2, -1, 1, 0.1f, 10);
         view.SetIdentity();
-        m_Device->SetProjectionMatrix(projection);
-        m_Device->SetViewMatrix(view);
-        m_Device->SetWorldMatrix(Matrix4x4f::identity);
+        m_Drawing.Device().SetProjectionMatrix(projection);
+        m_Drawing.Device().SetViewMatrix(view);
+        m_Drawing.Device().SetWorldMatrix(Matrix4x4f::identity);
         const ChannelAssigns* channels = material.SetPass(0);
         ASSERT_NE(nullptr, channels);
         DrawMeshSubset(*channels, mesh, 0);
-        m_Device->WaitForGPU();
+        m_Drawing.Device().WaitForGPU();
     }
 
     // The texture over the whole viewport through the tinted shader (white
@@ -151,15 +132,15 @@ protected:
         texture.SetFilterMode(kTexFilterNearest);
         ClearScreen();
         material->SetPass(0);
-        DrawViewportQuad(*m_Device);
-        m_Device->WaitForGPU();
+        DrawViewportQuad(m_Drawing.Device());
+        m_Drawing.Device().WaitForGPU();
     }
 
-    ColorRGBA32 Pixel(int x, int y) const { return m_Target.Pixel(x, y); }
+    ColorRGBA32 Pixel(int x, int y) const { return m_Drawing.Target().Pixel(x, y); }
     // The centre of cell (x, y) of a grid of columns x rows.
     ColorRGBA32 Cell(int x, int y, int columns, int rows) const
     {
-        return m_Target.Pixel((2 * x + 1) * kWidth / (2 * columns), (2 * y + 1) * kHeight / (2 * rows));
+        return m_Drawing.Target().Pixel((2 * x + 1) * kWidth / (2 * columns), (2 * y + 1) * kHeight / (2 * rows));
     }
 
     MonoArray* Bytes(const std::vector<uint8_t>& bytes)
@@ -176,8 +157,7 @@ protected:
         return CallObject<Texture2D>("FilledTexture", {&width, &height, array});
     }
 
-    HeadlessGLTarget m_Target;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
+    HeadlessDrawingDevice m_Drawing;
     Shader* m_Shader = nullptr;
     bool m_WasPlaying = false;
 };

@@ -54,10 +54,7 @@ protected:
     template <typename T>
     T CallValue(const char* method, std::vector<void*> arguments)
     {
-        T value{};
-        if (MonoObject* boxed = Call(method, arguments))
-            memcpy(&value, mono_object_unbox(boxed), sizeof(T));
-        return value;
+        return UnboxedFixtureValue<T>(Call(method, arguments));
     }
 
     Transform* CallTransform(const char* method, std::vector<void*> arguments)
