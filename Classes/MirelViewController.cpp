@@ -28,7 +28,7 @@ bool DefaultUseOSAutorotation()
 
 ShellOrientationQueries gQueries;
 
-int RequestedOrientation()
+int QueriedRequestedOrientation()
 {
     return (gQueries.getRequestedOrientation ? gQueries.getRequestedOrientation : DefaultRequestedOrientation)();
 }
@@ -36,7 +36,7 @@ bool IsAllowed(int bit)
 {
     return (gQueries.isOrientationAllowed ? gQueries.isOrientationAllowed : DefaultIsOrientationAllowed)(bit);
 }
-void ApplyOrientationToScreenManager(int orientation)
+void ApplyQueriedOrientation(int orientation)
 {
     (gQueries.applyOrientationToScreenManager ? gQueries.applyOrientationToScreenManager
                                               : DefaultApplyOrientation)(orientation);
@@ -104,7 +104,7 @@ bool MirelViewController::ShouldAutorotateToInterfaceOrientation(int platformOri
 {
     int orientation = 0, bit = 0;
     ConvertInterfaceOrientation(platformOrientation, orientation, bit);
-    const int requested = RequestedOrientation();
+    const int requested = QueriedRequestedOrientation();
     if (requested != kAutoRotation)
         return orientation == requested;
     if (!IsAllowed(bit))
@@ -123,7 +123,7 @@ void MirelViewController::WillRotateToInterfaceOrientation(int platformOrientati
 void MirelViewController::DidRotateFromInterfaceOrientation(int fromOrientation)
 {
     ShellGLState& state = GetShellGLState();
-    ApplyOrientationToScreenManager(state.appliedOrientation);
+    ApplyQueriedOrientation(state.appliedOrientation);
     const bool parityChanged = IsLandscape(fromOrientation) != IsLandscape(state.appliedOrientation);
     if ((parityChanged || state.rotationRefreshPending) && state.surfaceExists && state.context)
         RebuildSurfaceFor(state.appliedOrientation);
@@ -135,7 +135,7 @@ void UpdateOrientation()
     ShellGLState& state = GetShellGLState();
     if (!state.surfaceExists || state.context == nullptr)
         return;
-    const int requested = RequestedOrientation();
+    const int requested = QueriedRequestedOrientation();
     const int target = requested == kAutoRotation ? state.lastOfferedOrientation : requested;
     if (target == 0 || target == state.appliedOrientation)
         return;
@@ -143,7 +143,7 @@ void UpdateOrientation()
     if (GfxDevice* device = GetGfxDevicePtr())
         device->WaitForGPU();
     state.viewTransform = GetOrientationTransform(target);
-    ApplyOrientationToScreenManager(target);
+    ApplyQueriedOrientation(target);
 
     if (IsLandscape(state.appliedOrientation) != IsLandscape(target))
     {

@@ -45,7 +45,7 @@ typedef void (*ResolveMultisampleFramebufferApple)();
 RenderbufferStorageMultisampleApple gStorageMultisampleApple = nullptr;
 ResolveMultisampleFramebufferApple gResolveApple = nullptr;
 
-constexpr GLenum kReadFramebufferApple = 0x8CA8;
+constexpr GLenum kReadFramebufferBinding = 0x8CA8;
 constexpr GLenum kDrawFramebufferApple = 0x8CA9;
 
 void StorageMultisampleApple(unsigned target, int samples, unsigned format, int width, int height)
@@ -56,7 +56,7 @@ void StorageMultisampleApple(unsigned target, int samples, unsigned format, int 
 void ResolveApple(uint32_t readFramebuffer, uint32_t drawFramebuffer)
 {
     const GLESExtensionFunctions& gl = GetGLESExtensionFunctions();
-    gl.glBindFramebufferOES(kReadFramebufferApple, readFramebuffer);
+    gl.glBindFramebufferOES(kReadFramebufferBinding, readFramebuffer);
     gl.glBindFramebufferOES(kDrawFramebufferApple, drawFramebuffer);
     gResolveApple();
 }

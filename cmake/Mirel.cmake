@@ -46,6 +46,24 @@ function(mirel_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MIREL_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  mirel_unity_library(${name})
+endfunction()
+
+# mirel_unity_library(target)
+# With MIREL_UNITY_LIBRARIES, an engine library compiles its sources in
+# batches, in the order of its source list (each batch one translation unit,
+# its files in that order): the standard library's and the engine's headers
+# are read once a batch rather than once a file. Names local to a file
+# (anonymous namespaces, statics, macros) meet those of the files batched
+# with it and must differ; a file that cannot share a batch says so with
+# SKIP_UNITY_BUILD_INCLUSION. No library registers anything from a static
+# initialiser (the installers do), so batching changes neither the order of
+# registrations nor that of messages.
+function(mirel_unity_library target)
+  if(NOT MIREL_UNITY_LIBRARIES)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MIREL_UNITY_LIBRARY_BATCH_SIZE})
 endfunction()
 
 # mirel_unity_build(target)

@@ -10,7 +10,12 @@
 # checkout.
 #
 # Usage: tools/fuzz.sh [seconds of exploration per target, default 20; 0: gate only]
-# MIREL_JOBS: targets explored at once (default: one per core).
+# MIREL_JOBS: targets run at once, in the gate and in exploration (default:
+# one per core).
+# MIREL_FUZZ_TOTAL_SECONDS: a bound on the exploration's wall time as a whole
+# (default none): with few cores each target explores for less than the
+# seconds asked, so that all of them together take about that long. The gate
+# is never shortened.
 # MIREL_FUZZ_BUILD: an existing clang build folder configured with
 # -DMIREL_FUZZ=ON to build the targets in (tools/test.sh shares its sanitizer
 # build); without it build-fuzz is configured here.
@@ -178,26 +183,36 @@ run_target() {
     return 1
 }
 
-failed=0
-echo "== fuzz gate: every kept input and seed, once"
-for target in "${targets[@]}"; do
-    run_target "$target" 0 || failed=1
-done
-if [ "$failed" -ne 0 ]; then
-    exit 1
-fi
-
-if [ "$seconds" -gt 0 ]; then
-    echo "== fuzz exploration: ${seconds}s per target, $jobs at once"
+# run_all SECONDS: every target, $jobs at once; a target that fails leaves a
+# mark in the corpus folder.
+run_all() {
+    local target
     for target in "${targets[@]}"; do
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
             wait -n || true
         done
-        { run_target "$target" "$seconds" || touch "$corpus/failed-$target"; } &
+        { run_target "$target" "$1" || touch "$corpus/failed-$target"; } &
     done
     wait
-    if compgen -G "$corpus/failed-*" >/dev/null; then
-        failed=1
-    fi
+    ! compgen -G "$corpus/failed-*" >/dev/null
+}
+
+echo "== fuzz gate: every kept input and seed, once, $jobs at once"
+if ! run_all 0; then
+    exit 1
 fi
-exit "$failed"
+
+total="${MIREL_FUZZ_TOTAL_SECONDS:-}"
+if [ "$seconds" -gt 0 ] && [ -n "$total" ]; then
+    # The targets run in rounds of $jobs: each round gets its share of the
+    # whole, and never less than a second.
+    rounds=$(((${#targets[@]} + jobs - 1) / jobs))
+    share=$((total / rounds))
+    [ "$share" -lt 1 ] && share=1
+    [ "$share" -lt "$seconds" ] && seconds="$share"
+fi
+if [ "$seconds" -gt 0 ]; then
+    echo "== fuzz exploration: ${seconds}s per target, $jobs at once"
+    run_all "$seconds" || exit 1
+fi
+exit 0

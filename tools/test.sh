@@ -18,6 +18,9 @@
 # sample (default: today's date, so each day tries another and a failure
 # repeats with the seed it prints).
 # MIREL_FUZZ_SECONDS: exploration per fuzz target (default 20).
+# MIREL_FUZZ_TOTAL_SECONDS: a bound on the whole exploration's wall time
+# (default 120): with few cores each target explores for less (9 s each on
+# two); the gate of kept inputs always runs whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -101,7 +104,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize -j "$jobs" -L 'native|threaded' --output-on-failure
 
 stage "fuzz targets"
-MIREL_FUZZ_BUILD=build-sanitize bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-20}"
+MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SECONDS:-120}" \
+    bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-20}"
 
 stage "lower layers without the managed runtime, under ThreadSanitizer"
 # Line tables only: the race reports need no more, and they compile faster.

@@ -23,7 +23,7 @@ struct KeyboardState
     bool autorotation[5] = {true, false, false, false, false};
 };
 
-KeyboardState& State()
+KeyboardState& GetKeyboardState()
 {
     static KeyboardState state;
     return state;
@@ -141,13 +141,13 @@ std::string KeyboardDelegate::ReadText()
 
 void InitKeyboard(OSKeyboardView& view)
 {
-    State().view = &view;
+    GetKeyboardState().view = &view;
     CreateKeyboardDelegate();
 }
 
 bool CreateKeyboardDelegate()
 {
-    KeyboardState& state = State();
+    KeyboardState& state = GetKeyboardState();
     if (!state.delegate && state.view)
         state.delegate.reset(new KeyboardDelegate(*state.view));
     return state.delegate != nullptr;
@@ -155,13 +155,13 @@ bool CreateKeyboardDelegate()
 
 KeyboardDelegate* GetKeyboardDelegate()
 {
-    return State().delegate.get();
+    return GetKeyboardState().delegate.get();
 }
 
 void ShutdownKeyboard()
 {
     ReleasePendingKeyboardRecords();
-    KeyboardState& state = State();
+    KeyboardState& state = GetKeyboardState();
     state.delegate.reset();
     state.view = nullptr;
     for (int i = 0; i < 5; ++i)
@@ -259,12 +259,12 @@ size_t CountPendingKeyboardRecords()
 void SetKeyboardAutorotation(int orientation, bool allowed)
 {
     if (orientation >= 1 && orientation <= 4)
-        State().autorotation[orientation] = allowed;
+        GetKeyboardState().autorotation[orientation] = allowed;
 }
 
 bool GetKeyboardAutorotation(int orientation)
 {
-    return orientation >= 0 && orientation <= 4 && State().autorotation[orientation];
+    return orientation >= 0 && orientation <= 4 && GetKeyboardState().autorotation[orientation];
 }
 
 void PlayerKeyboardTextInput(const std::string& text)

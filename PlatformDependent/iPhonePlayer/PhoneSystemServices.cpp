@@ -48,7 +48,7 @@ struct ServicesState
     std::vector<std::string> preferredLanguages;
 };
 
-ServicesState& State()
+ServicesState& GetServicesState()
 {
     static ServicesState state;
     return state;
@@ -203,7 +203,7 @@ bool IsValidUTF8(const unsigned char* text)
 
 std::string GetBundlePath()
 {
-    ServicesState& state = State();
+    ServicesState& state = GetServicesState();
     MutexLock lock(state.lock);
     if (!state.bundlePathKnown)
     {
@@ -215,7 +215,7 @@ std::string GetBundlePath()
 
 void SetBundlePath(const std::string& path)
 {
-    ServicesState& state = State();
+    ServicesState& state = GetServicesState();
     MutexLock lock(state.lock);
     state.bundlePath = path;
     state.bundlePathKnown = !path.empty();
@@ -223,14 +223,14 @@ void SetBundlePath(const std::string& path)
 
 void SetApplicationName(const std::string& name)
 {
-    ServicesState& state = State();
+    ServicesState& state = GetServicesState();
     MutexLock lock(state.lock);
     state.applicationName = name;
 }
 
 std::string GetApplicationName()
 {
-    ServicesState& state = State();
+    ServicesState& state = GetServicesState();
     MutexLock lock(state.lock);
     if (state.applicationName.empty())
         return program_invocation_short_name;
@@ -276,7 +276,7 @@ int SystemLanguageFromCode(const std::string& code)
 std::vector<std::string> GetPreferredLanguages()
 {
     {
-        ServicesState& state = State();
+        ServicesState& state = GetServicesState();
         MutexLock lock(state.lock);
         if (state.preferredLanguagesSet)
             return state.preferredLanguages;
@@ -286,7 +286,7 @@ std::vector<std::string> GetPreferredLanguages()
 
 void SetPreferredLanguages(const std::vector<std::string>& languages)
 {
-    ServicesState& state = State();
+    ServicesState& state = GetServicesState();
     MutexLock lock(state.lock);
     state.preferredLanguages = languages;
     state.preferredLanguagesSet = !languages.empty();

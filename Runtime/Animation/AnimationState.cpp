@@ -16,9 +16,9 @@ namespace Mirel
 namespace
 {
 
-const float kInfinityF = std::numeric_limits<float>::infinity();
+const float kStateInfinity = std::numeric_limits<float>::infinity();
 
-double CurrentTime()
+double CurrentStateTime()
 {
     const TimeManager* time = GetTimeManager();
     return time ? time->GetCurTime() : 0.0;
@@ -116,7 +116,7 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, double t
 void AnimationState::SetEnabled(bool enabled)
 {
     if (enabled && !GetEnabled())
-        m_LastUpdateTime = CurrentTime();
+        m_LastUpdateTime = CurrentStateTime();
     if (enabled)
         m_Flags |= kEnabled;
     else
@@ -182,7 +182,7 @@ void AnimationState::RecomputeStopTime()
     if (m_WrapMode == kWrapModeDefault || m_WrapMode == kWrapModeClamp)
         m_StopTime = forward ? m_Range.second : m_Range.first;
     else
-        m_StopTime = forward ? kInfinityF : -kInfinityF;
+        m_StopTime = forward ? kStateInfinity : -kStateInfinity;
 }
 
 void AnimationState::SetSpeed(float speed)

@@ -13,7 +13,7 @@ namespace Mirel
 namespace
 {
 
-Vector3f NormalizeOrZero(const Vector3f& v)
+Vector3f ListenerDirectionOrZero(const Vector3f& v)
 {
     const float length = Magnitude(v);
     return length > 1e-5f ? v / length : Vector3f::zero;
@@ -117,8 +117,8 @@ void AudioListener::UpdateListener()
     const Vector3f position = transform->GetPosition();
     TimeManager* time = GetTimeManager();
     const Vector3f velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
-    const Vector3f forward = NormalizeOrZero(transform->TransformDirection(Vector3f(0, 0, 1)));
-    const Vector3f up = NormalizeOrZero(transform->TransformDirection(Vector3f(0, 1, 0)));
+    const Vector3f forward = ListenerDirectionOrZero(transform->TransformDirection(Vector3f(0, 0, 1)));
+    const Vector3f up = ListenerDirectionOrZero(transform->TransformDirection(Vector3f(0, 1, 0)));
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->Set3DListenerAttributes(position, velocity, forward, up);
     m_LastPosition = position;

@@ -35,7 +35,7 @@ Vector3f NormalizeOrZero(const Vector3f& v)
     return length > 1e-5f ? v / length : Vector3f::zero;
 }
 
-AudioVector ToKit(const Vector3f& v)
+AudioVector ToKitVector(const Vector3f& v)
 {
     AudioVector out;
     out.x = v.x;
@@ -702,8 +702,8 @@ bool AudioSource::UpdateChannel3D(AudioChannel channel)
         TimeManager* time = GetTimeManager();
         velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
     }
-    channel.Set3DConeOrientation(ToKit(NormalizeOrZero(transform->TransformDirection(Vector3f(0, 0, 1)))));
-    channel.Set3DAttributes(ToKit(position), ToKit(velocity));
+    channel.Set3DConeOrientation(ToKitVector(NormalizeOrZero(transform->TransformDirection(Vector3f(0, 0, 1)))));
+    channel.Set3DAttributes(ToKitVector(position), ToKitVector(velocity));
     AudioManager* manager = Manager();
     AudioListener* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
     if (listener != nullptr)

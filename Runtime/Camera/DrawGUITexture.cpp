@@ -30,12 +30,12 @@ const unsigned kGUIVertexChannels = kShaderChannelVertexMask | kShaderChannelCol
 // Kept by instance ID: whoever unloads objects may destroy it.
 PPtr<Material> gGUITextureMaterial;
 
-bool IsPowerOfTwo(int value)
+bool IsGUITexturePowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-float Snap(float edge)
+float SnapGUITextureEdge(float edge)
 {
     return std::floor(edge + 0.5f);
 }
@@ -49,7 +49,7 @@ void TextureScale(const Texture& texture, float& scaleX, float& scaleY, bool& pa
     partOfAllocation = false;
     const int width = texture.GetDataWidth();
     const int height = texture.GetDataHeight();
-    if (texture.GetDimension() != kTexDim2D || (IsPowerOfTwo(width) && IsPowerOfTwo(height)))
+    if (texture.GetDimension() != kTexDim2D || (IsGUITexturePowerOfTwo(width) && IsGUITexturePowerOfTwo(height)))
         return;
     const int skip = std::min(texture.HasMipMap() ? Texture::GetUploadMipSkip() : 0, 31);
     const int allocatedWidth = texture.GetGLWidth() >> skip;
@@ -99,10 +99,10 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     if (!material)
         material = GetGUITextureMaterial();
 
-    const float xa = Snap(screenRect.x);
-    const float xb = Snap(screenRect.x + screenRect.width);
-    const float ya = Snap(screenRect.y);
-    const float yb = Snap(screenRect.y + screenRect.height);
+    const float xa = SnapGUITextureEdge(screenRect.x);
+    const float xb = SnapGUITextureEdge(screenRect.x + screenRect.width);
+    const float ya = SnapGUITextureEdge(screenRect.y);
+    const float yb = SnapGUITextureEdge(screenRect.y + screenRect.height);
     const float tw = float(texture->GetDataWidth());
     const float th = float(texture->GetDataHeight());
     const float sx = sourceRect.x, sy = sourceRect.y, sw = sourceRect.width, sh = sourceRect.height;

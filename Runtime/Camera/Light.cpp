@@ -20,7 +20,7 @@ namespace Mirel
 namespace
 {
 
-void TransformChangedCallback(Object* receiver, int, MessageData&)
+void LightTransformChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Light*>(receiver)->TransformChanged();
 }
@@ -40,7 +40,7 @@ float CalcQuadraticAttenuation(float range)
 
 void Light::InitializeClass()
 {
-    GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, TransformChangedCallback, 0);
+    GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, LightTransformChanged, 0);
 }
 
 Light::Light(BaseAllocator* allocator, ObjectCreationMode mode)

@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr int kPositionChanged = 1;
-constexpr int kScaleChanged = 8;
+constexpr int kControllerScaleChanged = 8;
 
 List<CharacterController>& Controllers()
 {
@@ -185,7 +185,7 @@ void CharacterController::TransformChanged(int flags)
     PhysicsScene* scene = GetPhysicsScene();
     if (!g_FollowTransforms || !scene || !m_Ghost)
         return;
-    if (flags & kScaleChanged)
+    if (flags & kControllerScaleChanged)
         ApplyCapsuleSize();
     if (flags & kPositionChanged)
         scene->SetGhostPosition(m_Ghost, GetWorldCenter());

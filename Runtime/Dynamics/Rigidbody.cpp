@@ -29,7 +29,7 @@ enum TransformChangeFlags
 };
 
 // Bit 0: a script handles OnCollisionStay; bit 1: OnCollisionEnter or Exit.
-int ActorGroupFor(uint32_t supported)
+int BodyActorGroupFor(uint32_t supported)
 {
     if (supported & 1u)
         return 2;
@@ -239,7 +239,7 @@ void Rigidbody::Deactivate(int mode)
 void Rigidbody::SupportedMessagesDidChange(uint32_t supported)
 {
     if (PhysicsScene* scene = GetActorScene())
-        scene->SetActorGroup(m_Actor, ActorGroupFor(supported));
+        scene->SetActorGroup(m_Actor, BodyActorGroupFor(supported));
 }
 
 void Rigidbody::Reset()

@@ -5,16 +5,11 @@
 // reference.
 
 #include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/ExportGenerated/ManagedRay.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 namespace Mirel
 {
-
-struct ManagedRay
-{
-    Vector3f origin;
-    Vector3f direction;
-};
 
 struct ManagedRaycastHit
 {

@@ -88,7 +88,7 @@ struct ManagedStyleLayout
     int insetLeft = 0, insetRight = 0, insetTop = 0, insetBottom = 0;
 };
 
-int FieldOffset(MonoClass* klass, const char* name, bool& ok)
+int GUIFieldOffset(MonoClass* klass, const char* name, bool& ok)
 {
     MonoClassField* field = mono_class_get_field_from_name(klass, name);
     if (!field)
@@ -109,32 +109,32 @@ const ManagedStyleLayout* GetManagedStyleLayout(MonoObject* style)
     static const char* const kLooks[GUIStyle::kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
                                                               "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
     for (int i = 0; i < GUIStyle::kStateCount; ++i)
-        layout.looks[i] = FieldOffset(styleClass, kLooks[i], ok);
+        layout.looks[i] = GUIFieldOffset(styleClass, kLooks[i], ok);
     static const char* const kInsets[4] = {"m_Border", "m_Padding", "m_Margin", "m_Overflow"};
     for (int i = 0; i < 4; ++i)
-        layout.insets[i] = FieldOffset(styleClass, kInsets[i], ok);
-    layout.font = FieldOffset(styleClass, "m_Font", ok);
-    layout.imagePosition = FieldOffset(styleClass, "m_ImagePosition", ok);
-    layout.alignment = FieldOffset(styleClass, "m_Alignment", ok);
-    layout.wordWrap = FieldOffset(styleClass, "m_WordWrap", ok);
-    layout.clipping = FieldOffset(styleClass, "m_Clipping", ok);
-    layout.contentOffset = FieldOffset(styleClass, "m_ContentOffset", ok);
-    layout.clipOffset = FieldOffset(styleClass, "m_ClipOffset", ok);
-    layout.fixedWidth = FieldOffset(styleClass, "m_FixedWidth", ok);
-    layout.fixedHeight = FieldOffset(styleClass, "m_FixedHeight", ok);
-    layout.fontSize = FieldOffset(styleClass, "m_FontSize", ok);
-    layout.fontStyle = FieldOffset(styleClass, "m_FontStyle", ok);
+        layout.insets[i] = GUIFieldOffset(styleClass, kInsets[i], ok);
+    layout.font = GUIFieldOffset(styleClass, "m_Font", ok);
+    layout.imagePosition = GUIFieldOffset(styleClass, "m_ImagePosition", ok);
+    layout.alignment = GUIFieldOffset(styleClass, "m_Alignment", ok);
+    layout.wordWrap = GUIFieldOffset(styleClass, "m_WordWrap", ok);
+    layout.clipping = GUIFieldOffset(styleClass, "m_Clipping", ok);
+    layout.contentOffset = GUIFieldOffset(styleClass, "m_ContentOffset", ok);
+    layout.clipOffset = GUIFieldOffset(styleClass, "m_ClipOffset", ok);
+    layout.fixedWidth = GUIFieldOffset(styleClass, "m_FixedWidth", ok);
+    layout.fixedHeight = GUIFieldOffset(styleClass, "m_FixedHeight", ok);
+    layout.fontSize = GUIFieldOffset(styleClass, "m_FontSize", ok);
+    layout.fontStyle = GUIFieldOffset(styleClass, "m_FontStyle", ok);
     MonoImage* image = mono_class_get_image(styleClass);
     MonoClass* lookClass = mono_class_from_name(image, "MirelEngine", "GUIStyleLook");
     MonoClass* insetsClass = mono_class_from_name(image, "MirelEngine", "RectInsets");
     if (!lookClass || !insetsClass)
         return nullptr;
-    layout.lookBackground = FieldOffset(lookClass, "m_Background", ok);
-    layout.lookTextColor = FieldOffset(lookClass, "m_TextColor", ok);
-    layout.insetLeft = FieldOffset(insetsClass, "m_Left", ok);
-    layout.insetRight = FieldOffset(insetsClass, "m_Right", ok);
-    layout.insetTop = FieldOffset(insetsClass, "m_Top", ok);
-    layout.insetBottom = FieldOffset(insetsClass, "m_Bottom", ok);
+    layout.lookBackground = GUIFieldOffset(lookClass, "m_Background", ok);
+    layout.lookTextColor = GUIFieldOffset(lookClass, "m_TextColor", ok);
+    layout.insetLeft = GUIFieldOffset(insetsClass, "m_Left", ok);
+    layout.insetRight = GUIFieldOffset(insetsClass, "m_Right", ok);
+    layout.insetTop = GUIFieldOffset(insetsClass, "m_Top", ok);
+    layout.insetBottom = GUIFieldOffset(insetsClass, "m_Bottom", ok);
     if (!ok)
         return nullptr;
     layout.ready = true;

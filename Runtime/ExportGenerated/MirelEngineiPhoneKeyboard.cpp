@@ -13,7 +13,7 @@ namespace
 
 // The class that declares the record field, also for an object of a class
 // derived from it.
-MonoClass* DeclaringClass(MonoObject* keyboard)
+MonoClass* KeyboardDeclaringClass(MonoObject* keyboard)
 {
     MonoClass* klass = keyboard ? mono_object_get_class(keyboard) : nullptr;
     while (klass && std::strcmp(mono_class_get_name(klass), "iPhoneKeyboard") != 0)
@@ -23,7 +23,7 @@ MonoClass* DeclaringClass(MonoObject* keyboard)
 
 KeyboardRecord* RecordOf(MonoObject* keyboard)
 {
-    MonoClass* klass = DeclaringClass(keyboard);
+    MonoClass* klass = KeyboardDeclaringClass(keyboard);
     return klass ? ReadFirstField<KeyboardRecord*>(keyboard, klass) : nullptr;
 }
 
@@ -32,7 +32,7 @@ KeyboardRecord* RecordOf(MonoObject* keyboard)
 void iPhoneKeyboard_CUSTOM_iPhoneKeyboard_InternalConstructorHelper(MonoObject* self,
                                                                     iPhoneKeyboardConstructorArguments arguments)
 {
-    MonoClass* klass = DeclaringClass(self);
+    MonoClass* klass = KeyboardDeclaringClass(self);
     if (!klass)
     {
         RaiseNullException();
@@ -66,7 +66,7 @@ MonoBoolean iPhoneKeyboard_Get_Custom_PropActive(MonoObject* self)
 
 void iPhoneKeyboard_CUSTOM_Destroy(MonoObject* self)
 {
-    MonoClass* klass = DeclaringClass(self);
+    MonoClass* klass = KeyboardDeclaringClass(self);
     KeyboardRecord* record = klass ? ReadFirstField<KeyboardRecord*>(self, klass) : nullptr;
     if (!record)
         return;

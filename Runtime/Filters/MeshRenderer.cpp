@@ -25,7 +25,7 @@ namespace Mirel
 namespace
 {
 
-void OnTransformChangedHandler(Object* receiver, int, MessageData& data)
+void MeshRendererTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<MeshRenderer*>(receiver)->OnTransformChanged(data.GetInt());
 }
@@ -57,7 +57,8 @@ bool MatricesWithin(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon)
 
 void MeshRenderer::InitializeClass()
 {
-    GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, OnTransformChangedHandler, kIntMessageParameter);
+    GameObject::RegisterMessageHandler(kClassID, kOnTransformChanged, MeshRendererTransformChanged,
+                                       kIntMessageParameter);
     GameObject::RegisterMessageHandler(kClassID, kOnDidModifyMeshBounds, OnDidModifyMeshBounds, 0);
     GameObject::RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, OnDidModifyMeshDelete, 0);
     GameObject::RegisterMessageHandler(kClassID, kOnDidModifyMesh, OnDidModifyMesh, 0);

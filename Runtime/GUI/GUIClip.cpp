@@ -15,7 +15,7 @@ namespace Mirel
 
 namespace
 {
-Vector2f Transform(const Matrix4x4f& matrix, const Vector2f& point)
+Vector2f ApplyClipMatrix(const Matrix4x4f& matrix, const Vector2f& point)
 {
     Vector3f out;
     if (!MultiplyPointProjective(matrix, Vector3f(point.x, point.y, 0.0f), out))
@@ -23,7 +23,7 @@ Vector2f Transform(const Matrix4x4f& matrix, const Vector2f& point)
     return Vector2f(out.x, out.y);
 }
 
-float Snap(float value)
+float SnapClip(float value)
 {
     return std::floor(value + 0.5f);
 }
@@ -40,7 +40,7 @@ Vector2f GUIClip::Clip(const Vector2f& absolute) const
     if (m_Stack.empty())
         return Vector2f(0.0f, 0.0f);
     const Entry& top = m_Stack.back();
-    const Vector2f p = Transform(m_InverseMatrix, absolute);
+    const Vector2f p = ApplyClipMatrix(m_InverseMatrix, absolute);
     return Vector2f(p.x - top.rect.x - top.scrollOffset.x, p.y - top.rect.y - top.scrollOffset.y);
 }
 
@@ -49,7 +49,7 @@ Vector2f GUIClip::Unclip(const Vector2f& local) const
     if (m_Stack.empty())
         return Vector2f(0.0f, 0.0f);
     const Entry& top = m_Stack.back();
-    const Vector2f p = Transform(m_Matrix, local);
+    const Vector2f p = ApplyClipMatrix(m_Matrix, local);
     return Vector2f(p.x + top.scrollOffset.x + top.rect.x, p.y + top.scrollOffset.y + top.rect.y);
 }
 
@@ -68,7 +68,7 @@ void GUIClip::UpdateMouse(InputEvent& event, int type)
         return;
     const Rectf& rect = m_Stack.back().rect;
     event.mousePosition = Clip(m_AbsoluteMousePosition);
-    const Vector2f p = Transform(m_InverseMatrix, m_AbsoluteMousePosition);
+    const Vector2f p = ApplyClipMatrix(m_InverseMatrix, m_AbsoluteMousePosition);
     m_Enabled = p.x >= rect.x && p.x < rect.x + rect.width && p.y >= rect.y && p.y < rect.y + rect.height;
     if (type != InputEvent::kScrollWheel)
     {
@@ -95,11 +95,11 @@ void GUIClip::Apply(InputEvent& event, int type)
 
     const float w = std::max(top.rect.width, 0.0f);
     const float h = std::max(top.rect.height, 0.0f);
-    const float px = Snap(top.rect.x - top.renderOffset.x);
-    const float py = Snap(top.rect.y - top.renderOffset.y);
+    const float px = SnapClip(top.rect.x - top.renderOffset.x);
+    const float py = SnapClip(top.rect.y - top.renderOffset.y);
     const float sx = std::trunc(w + 0.5f) / screenWidth;
     const float sy = std::trunc(h + 0.5f) / screenHeight;
-    const Vector2f t = Transform(m_Matrix, Vector2f(px, py));
+    const Vector2f t = ApplyClipMatrix(m_Matrix, Vector2f(px, py));
     Matrix4x4f placement;
     placement.SetScale(Vector3f(sx, sy, 1.0f));
     placement.Get(0, 3) = t.x * sx;
@@ -108,11 +108,11 @@ void GUIClip::Apply(InputEvent& event, int type)
     SetGLViewport(Rectf(0.0f, 0.0f, screenWidth, screenHeight));
     SetGUIClipRect(m_VisibleRect);
 
-    Vector2f o = Transform(m_Matrix, Vector2f(-top.scrollOffset.x, -top.scrollOffset.y));
+    Vector2f o = ApplyClipMatrix(m_Matrix, Vector2f(-top.scrollOffset.x, -top.scrollOffset.y));
     o.x *= sx;
     o.y *= sy;
-    const float width = Snap(top.rect.width);
-    const float height = Snap(top.rect.height);
+    const float width = SnapClip(top.rect.width);
+    const float height = SnapClip(top.rect.height);
     Matrix4x4f ortho;
     SetOrthoFromRect(Rectf(o.x, o.y + height, width, -height), ortho);
     Matrix4x4f projection = ortho * (placement * m_Matrix);

@@ -53,7 +53,7 @@ void FlushNothing(png_structp)
 {
 }
 
-void IgnoreWarning(png_structp, png_const_charp)
+void IgnoreEncoderWarning(png_structp, png_const_charp)
 {
 }
 
@@ -61,7 +61,7 @@ void IgnoreWarning(png_structp, png_const_charp)
 // this function.
 bool WritePNG(PNGEncodeContext* context)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreEncoderWarning);
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);

@@ -116,7 +116,7 @@ void JPEGMemorySource(j_decompress_ptr info, const uint8_t* data, size_t size)
 
 // Gives the texture the decoded size in RGB24 (unless it has it already) and
 // finds its pixels. Runs between libjpeg calls.
-bool PrepareTexture(JPEGDecodeContext* context, int width, int height)
+bool PrepareJPEGTexture(JPEGDecodeContext* context, int width, int height)
 {
     ImageLoadTarget& texture = *context->texture;
     if (!IsValidImageDimensions(width, height))
@@ -162,7 +162,7 @@ bool DecodeJPEG(JPEGDecodeContext* context)
     const int height = int(info->output_height);
     // Only RGB and greyscale; the texture is checked before any memory of
     // the decoded size is asked for.
-    if ((components != 3 && components != 1) || !PrepareTexture(context, width, height))
+    if ((components != 3 && components != 1) || !PrepareJPEGTexture(context, width, height))
     {
         jpeg_destroy_decompress(info);
         return false;

@@ -53,7 +53,7 @@ void IgnoreWarning(png_structp, png_const_charp)
 
 // Gives the texture the decoded size in ARGB32 (unless it has it already) and
 // finds its pixels. Runs between libpng calls.
-bool PrepareTexture(PNGDecodeContext* context, int width, int height)
+bool PreparePNGTexture(PNGDecodeContext* context, int width, int height)
 {
     ImageLoadTarget& texture = *context->texture;
     if (!IsValidImageDimensions(width, height))
@@ -126,7 +126,7 @@ bool DecodePNG(PNGDecodeContext* context)
     png_read_update_info(png, info);
 
     if (width > 10000000 || height > 10000000 || png_get_rowbytes(png, info) != size_t(width) * 4 ||
-        !PrepareTexture(context, int(width), int(height)))
+        !PreparePNGTexture(context, int(width), int(height)))
     {
         DestroyPNG(context);
         return false;

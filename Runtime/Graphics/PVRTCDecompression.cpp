@@ -79,7 +79,7 @@ PVRTCBlock UnpackPVRTCBlock(const uint8_t* block)
     return out;
 }
 
-bool IsPowerOfTwo(int value)
+bool IsPVRTCPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
@@ -162,7 +162,7 @@ int Interpolate(int p, int q, int r, int s, int u, int v, bool twoBit, bool alph
 
 void DecompressPVRTC(const uint8_t* source, int width, int height, uint8_t* destination, bool twoBit)
 {
-    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
+    if (!IsPVRTCPowerOfTwo(width) || !IsPVRTCPowerOfTwo(height))
         return;
     const int blockWidth = twoBit ? 8 : 4;
     const int blocksX = width / blockWidth > 2 ? width / blockWidth : 2;

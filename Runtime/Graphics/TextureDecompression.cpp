@@ -10,7 +10,7 @@ namespace Mirel
 namespace
 {
 
-bool IsPowerOfTwo(int value)
+bool IsDecompressionPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
@@ -57,13 +57,13 @@ bool DecompressNativeTextureFormat(int format, int width, int height, const uint
     {
     case kTexFormatPVRTC_RGB2:
     case kTexFormatPVRTC_RGBA2:
-        if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
+        if (!IsDecompressionPowerOfTwo(width) || !IsDecompressionPowerOfTwo(height))
             return false;
         DecompressPVRTC2(source, width, height, destination);
         return true;
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
-        if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
+        if (!IsDecompressionPowerOfTwo(width) || !IsDecompressionPowerOfTwo(height))
             return false;
         DecompressPVRTC4(source, width, height, destination);
         return true;

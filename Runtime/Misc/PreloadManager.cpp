@@ -20,7 +20,7 @@ namespace
 
 constexpr size_t kPreloadThreadStackSize = 512 * 1024;
 
-PreloadHooks& Hooks()
+PreloadHooks& GetPreloadHooks()
 {
     static PreloadHooks hooks;
     return hooks;
@@ -28,8 +28,8 @@ PreloadHooks& Hooks()
 
 void UploadQueuedTextures()
 {
-    if (Hooks().uploadQueuedTextures)
-        Hooks().uploadQueuedTextures();
+    if (GetPreloadHooks().uploadQueuedTextures)
+        GetPreloadHooks().uploadQueuedTextures();
 }
 
 PreloadManager* gPreloadManager = nullptr;
@@ -38,7 +38,7 @@ PreloadManager* gPreloadManager = nullptr;
 
 void SetPreloadHooks(const PreloadHooks& hooks)
 {
-    Hooks() = hooks;
+    GetPreloadHooks() = hooks;
     SeamRegistry::Note("SetPreloadHooks", hooks);
 }
 
@@ -190,8 +190,8 @@ void* PreloadManager::RunEntry(void* manager)
 
 void PreloadManager::Run()
 {
-    if (Hooks().attachThread)
-        Hooks().attachThread(m_Domain);
+    if (GetPreloadHooks().attachThread)
+        GetPreloadHooks().attachThread(m_Domain);
     m_Domain = nullptr;
     while (!IsQuitSignaled())
     {
@@ -229,8 +229,8 @@ void PreloadManager::Run()
         m_Performing.store(false, std::memory_order_release);
         m_OperationMutex.Unlock();
     }
-    if (Hooks().detachThread)
-        Hooks().detachThread();
+    if (GetPreloadHooks().detachThread)
+        GetPreloadHooks().detachThread();
 }
 
 float PreloadManager::IntegrationBudgetForPriority(int priority)
@@ -264,7 +264,7 @@ void PreloadManager::SingleStep(bool mayStartThread)
     }
     if (mayStartThread && !IsRunning() && queued)
     {
-        m_Domain = Hooks().getCurrentDomain ? Hooks().getCurrentDomain() : nullptr;
+        m_Domain = GetPreloadHooks().getCurrentDomain ? GetPreloadHooks().getCurrentDomain() : nullptr;
         SetPriority(kBelowNormalPriority);
         Thread::Run(&PreloadManager::RunEntry, this, kPreloadThreadStackSize);
     }

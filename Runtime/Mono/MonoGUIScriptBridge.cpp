@@ -82,13 +82,13 @@ public:
     }
 };
 
-MonoGUIScriptBridge gBridge;
+MonoGUIScriptBridge gGUIBridge;
 
 } // namespace
 
 void InstallGUIScriptBridge()
 {
-    SetGUIScriptBridge(&gBridge);
+    SetGUIScriptBridge(&gGUIBridge);
 }
 
 void UninstallGUIScriptBridge()

@@ -37,7 +37,7 @@ struct ScriptArray
 };
 
 template <class TransferFunction>
-constexpr bool IsRemap()
+constexpr bool IsArrayRemap()
 {
     return std::is_same<TransferFunction, PPtrRemapTransfer>::value;
 }
@@ -143,7 +143,7 @@ void TransferPlainArray(const ScriptArray& array, const char* name, int flags, b
                            transfer.Transfer(element, "data");
                        });
     }
-    else if constexpr (IsRemap<TransferFunction>())
+    else if constexpr (IsArrayRemap<TransferFunction>())
     {
         return;
     }
@@ -198,7 +198,7 @@ void TransferStringArray(const ScriptArray& array, const char* name, int flags, 
                            transfer.Transfer(element, "data");
                        });
     }
-    else if constexpr (IsRemap<TransferFunction>())
+    else if constexpr (IsArrayRemap<TransferFunction>())
     {
         return;
     }
@@ -269,7 +269,7 @@ void TransferReferenceArray(const ScriptArray& array, const char* name, int flag
                     ResolveScriptReference(references[i].GetInstanceID(), array.elementClass, name, threaded));
             StoreArray(array, result, int(references.size()));
         }
-        else if constexpr (IsRemap<TransferFunction>())
+        else if constexpr (IsArrayRemap<TransferFunction>())
         {
             if (!transfer.ReadsBack())
                 return;

@@ -9,7 +9,7 @@ namespace Mirel
 
 namespace
 {
-constexpr uint8_t kNetConnectionBanned = 22;
+constexpr uint8_t kTesterConnectionBanned = 22;
 
 double Now()
 {
@@ -129,7 +129,7 @@ void ConnectionTester::HandlePacket(const NetPacket& packet)
         Stop(-2);
         return;
     case kNetDisconnectionNotification:
-    case kNetConnectionBanned:
+    case kTesterConnectionBanned:
         Stop(-2);
         return;
     case kNetConnectionLost:

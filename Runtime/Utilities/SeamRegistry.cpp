@@ -10,7 +10,7 @@ namespace Mirel
 namespace
 {
 
-struct Registry
+struct SeamTable
 {
     std::mutex mutex;
     // Seam name -> the bytes it holds; absent or empty: nothing installed.
@@ -18,9 +18,9 @@ struct Registry
     std::vector<std::string> conflicts;
 };
 
-Registry& GetRegistry()
+SeamTable& GetSeamTable()
 {
-    static Registry registry;
+    static SeamTable registry;
     return registry;
 }
 
@@ -30,7 +30,7 @@ void SeamRegistry::NoteBytes(const char* seam, const void* bytes, size_t size)
 {
     const char* begin = static_cast<const char*>(bytes);
     const bool removed = std::all_of(begin, begin + size, [](char byte) { return byte == 0; });
-    Registry& registry = GetRegistry();
+    SeamTable& registry = GetSeamTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     std::string& held = registry.installed[seam];
     if (removed)
@@ -47,7 +47,7 @@ void SeamRegistry::NoteBytes(const char* seam, const void* bytes, size_t size)
 
 bool SeamRegistry::IsInstalled(const char* seam)
 {
-    Registry& registry = GetRegistry();
+    SeamTable& registry = GetSeamTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     auto found = registry.installed.find(seam);
     return found != registry.installed.end() && !found->second.empty();
@@ -55,7 +55,7 @@ bool SeamRegistry::IsInstalled(const char* seam)
 
 std::vector<std::string> SeamRegistry::GetNotedSeams()
 {
-    Registry& registry = GetRegistry();
+    SeamTable& registry = GetSeamTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     std::vector<std::string> names;
     for (const auto& entry : registry.installed)
@@ -65,14 +65,14 @@ std::vector<std::string> SeamRegistry::GetNotedSeams()
 
 std::vector<std::string> SeamRegistry::GetConflicts()
 {
-    Registry& registry = GetRegistry();
+    SeamTable& registry = GetSeamTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     return registry.conflicts;
 }
 
 void SeamRegistry::ResetForTests()
 {
-    Registry& registry = GetRegistry();
+    SeamTable& registry = GetSeamTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     registry.installed.clear();
     registry.conflicts.clear();
