@@ -1,8 +1,5 @@
 #include "Platform/os/OSHttp.h"
-
-#include <curl/curl.h>
-
-#include <mutex>
+#include "Platform/os/CurlLibrary.h"
 
 namespace Mirel
 {
@@ -16,41 +13,37 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-void InitializeCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 OSHttpResponse OSHttpGet(const std::string& url, long timeoutSeconds)
 {
-    InitializeCurlOnce();
     OSHttpResponse response;
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = CurlLibrary::Get(response.error);
+    if (lib == nullptr)
+        return response;
+    CURL* curl = lib->easy_init();
     if (curl == nullptr)
     {
         response.error = "no HTTP client";
         return response;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-    const CURLcode result = curl_easy_perform(curl);
+    lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    const CURLcode result = lib->easy_perform(curl);
     if (result == CURLE_OK)
     {
         response.ok = true;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+        lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     }
     else
     {
-        response.error = curl_easy_strerror(result);
+        response.error = lib->easy_strerror(result);
     }
-    curl_easy_cleanup(curl);
+    lib->easy_cleanup(curl);
     return response;
 }
 

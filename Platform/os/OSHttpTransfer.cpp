@@ -1,9 +1,7 @@
 #include "Platform/os/OSHttpTransfer.h"
-
-#include <curl/curl.h>
+#include "Platform/os/CurlLibrary.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace Mirel
 {
@@ -28,12 +26,14 @@ CURLM* s_Multi = nullptr;
 std::vector<OSHttpTransfer*> s_Transfers;
 bool s_Polling = false;
 
+// Loaded by the first transfer; every later use follows a transfer that
+// started, so the library is there.
+const CurlLibrary* s_Curl = nullptr;
+
 CURLM* GetMulti()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (s_Multi == nullptr)
-        s_Multi = curl_multi_init();
+        s_Multi = s_Curl->multi_init();
     return s_Multi;
 }
 
@@ -43,7 +43,7 @@ void DeliverResponse(OSHttpTransfer::Impl& impl)
         return;
     impl.responseDelivered = true;
     curl_off_t length = -1;
-    curl_easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    s_Curl->easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     impl.listener->OnHttpResponse(length > 0 ? uint64_t(length) : 0, impl.headerText);
 }
 
@@ -78,9 +78,9 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
 
 void Destroy(OSHttpTransfer* transfer, OSHttpTransfer::Impl* impl)
 {
-    curl_multi_remove_handle(GetMulti(), impl->easy);
-    curl_easy_cleanup(impl->easy);
-    curl_slist_free_all(impl->headers);
+    s_Curl->multi_remove_handle(GetMulti(), impl->easy);
+    s_Curl->easy_cleanup(impl->easy);
+    s_Curl->slist_free_all(impl->headers);
     delete impl;
     s_Transfers.erase(std::remove(s_Transfers.begin(), s_Transfers.end(), transfer), s_Transfers.end());
 }
@@ -89,12 +89,17 @@ void Destroy(OSHttpTransfer* transfer, OSHttpTransfer::Impl* impl)
 
 OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransferListener* listener)
 {
+    std::string error;
+    if (s_Curl == nullptr)
+        s_Curl = CurlLibrary::Get(error);
+    if (s_Curl == nullptr)
+        return nullptr;
     CURLM* multi = GetMulti();
-    CURL* easy = curl_easy_init();
+    CURL* easy = s_Curl->easy_init();
     if (multi == nullptr || easy == nullptr)
     {
         if (easy != nullptr)
-            curl_easy_cleanup(easy);
+            s_Curl->easy_cleanup(easy);
         return nullptr;
     }
     auto* transfer = new OSHttpTransfer();
@@ -104,39 +109,39 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
     impl->listener = listener;
     impl->body = request.body;
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, impl);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, impl);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
+    s_Curl->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    s_Curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    s_Curl->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    s_Curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    s_Curl->easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    s_Curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    s_Curl->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    s_Curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    s_Curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
+    s_Curl->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    s_Curl->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
+    s_Curl->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
+    s_Curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, impl->errorBuffer);
+    s_Curl->easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    s_Curl->easy_setopt(easy, CURLOPT_HEADERDATA, impl);
+    s_Curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnData);
+    s_Curl->easy_setopt(easy, CURLOPT_WRITEDATA, impl);
+    s_Curl->easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     if (!request.user.empty())
     {
         // Sent only as the answer to a challenge, and never after a redirect
         // to another scheme, host or port (libcurl's own rule).
-        curl_easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        s_Curl->easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
+        s_Curl->easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
+        s_Curl->easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
     }
     if (request.post)
     {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, impl->body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(impl->body.size()));
+        s_Curl->easy_setopt(easy, CURLOPT_POST, 1L);
+        s_Curl->easy_setopt(easy, CURLOPT_POSTFIELDS, impl->body.data());
+        s_Curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(impl->body.size()));
         // No "Expect: 100-continue" round trip: the body goes at once.
-        impl->headers = curl_slist_append(impl->headers, "Expect:");
+        impl->headers = s_Curl->slist_append(impl->headers, "Expect:");
     }
     for (const auto& header : request.headers)
     {
@@ -147,11 +152,11 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
             continue;
         // "Name;" is libcurl's way of sending a header with an empty value.
         const std::string line = header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
-        impl->headers = curl_slist_append(impl->headers, line.c_str());
+        impl->headers = s_Curl->slist_append(impl->headers, line.c_str());
     }
     if (impl->headers != nullptr)
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, impl->headers);
-    curl_multi_add_handle(multi, easy);
+        s_Curl->easy_setopt(easy, CURLOPT_HTTPHEADER, impl->headers);
+    s_Curl->multi_add_handle(multi, easy);
     s_Transfers.push_back(transfer);
     return transfer;
 }
@@ -172,14 +177,14 @@ void OSHttpTransfer::PollAll()
     CURLM* multi = GetMulti();
     s_Polling = true;
     int running = 0;
-    curl_multi_perform(multi, &running);
+    s_Curl->multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left))
+    while (CURLMsg* message = s_Curl->multi_info_read(multi, &left))
     {
         if (message->msg != CURLMSG_DONE)
             continue;
         OSHttpTransfer* transfer = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        s_Curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
         Impl& impl = *transfer->m_Impl;
         const CURLcode result = message->data.result;
         if (impl.listener != nullptr && !impl.stoppedByListener)
@@ -192,7 +197,7 @@ void OSHttpTransfer::PollAll()
             }
             else
             {
-                impl.error = impl.errorBuffer[0] != 0 ? impl.errorBuffer : curl_easy_strerror(result);
+                impl.error = impl.errorBuffer[0] != 0 ? impl.errorBuffer : s_Curl->easy_strerror(result);
                 impl.listener->OnHttpFinished(impl.error.c_str());
             }
         }
@@ -215,7 +220,7 @@ void OSHttpTransfer::WaitForActivity(int timeoutMilliseconds)
 {
     if (s_Transfers.empty())
         return;
-    curl_multi_poll(GetMulti(), nullptr, 0, timeoutMilliseconds, nullptr);
+    s_Curl->multi_poll(GetMulti(), nullptr, 0, timeoutMilliseconds, nullptr);
 }
 
 size_t OSHttpTransfer::GetActiveCount()

@@ -1,0 +1,41 @@
+#pragma once
+
+// libcurl, loaded when the first HTTP request is made rather than with the
+// program: a run that sends none (the usual one) does not map libcurl and the
+// two dozen libraries it brings (TLS, LDAP, Kerberos, SSH...), which the
+// dynamic loader would otherwise relocate before main. Only the shell's HTTP
+// stand-ins (OSHttp, OSHttpTransfer) use it.
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace Mirel
+{
+
+class CurlLibrary
+{
+public:
+    // The library with its global set-up done, loaded on the first call
+    // (from any thread; later calls wait for the first). Null when it cannot
+    // be loaded, with the reason in error: every call then fails the same
+    // way, and no request is sent.
+    static const CurlLibrary* Get(std::string& error);
+
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+} // namespace Mirel
