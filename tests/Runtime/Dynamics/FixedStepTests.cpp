@@ -141,6 +141,16 @@ TEST_F(TouchingBlocksTest, DestroyImmediateInsideAHandlerIsRefusedWithItsText)
     EXPECT_FALSE(GetDisableImmediateDestruction()) << "the lock is lifted after the messages";
 }
 
+// Whichever block hears of the touch first takes the other out of the scene:
+// the other's side of the same record is not delivered.
+TEST_F(TouchingBlocksTest, ABlockDeactivatedByTheOthersHandlerHearsNothingMore)
+{
+    left->QueryComponent<PhysicsMessageProbe>()->onMessage = [this]() { right->Deactivate(); };
+    right->QueryComponent<PhysicsMessageProbe>()->onMessage = [this]() { left->Deactivate(); };
+    RunUntilMessages();
+    EXPECT_EQ(1u, PhysicsMessageProbe::Received().size());
+}
+
 TEST_F(TouchingBlocksTest, WhileTimeStandsStillZeroStepsSendNothingUntilTheNextFixedStep)
 {
     Frame(0.0);
