@@ -266,6 +266,9 @@ void Collider::Cleanup()
 {
     if (!m_Shape)
         return;
+    // Reports queued for the collider go with its shape.
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->ForgetQueuedReports(*this);
     if (PhysicsScene* scene = GetPhysicsScene())
     {
         const PhysicsActorHandle actor = scene->GetShapeActor(m_Shape);

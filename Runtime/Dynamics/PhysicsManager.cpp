@@ -211,10 +211,13 @@ MessageIdentifier const& TriggerMessageFor(int status)
     return kOnTriggerStay;
 }
 
+// A dropped record (see ForgetQueuedReports) has no events left.
 void DeliverCollision(const MessageIdentifier& message, CollisionRecord& record)
 {
     for (int side = 0; side < 2; ++side)
     {
+        if (record.events == 0)
+            return;
         record.receivingSide = uint8_t(side);
         MessageData data;
         data.SetRecord(&record, kCollisionMessageParameter);
@@ -624,11 +627,16 @@ void PhysicsManager::DispatchQueuedMessages()
     SetDisableImmediateDestruction(true);
 
     // A handler may step nothing but may send more messages: the queues are
-    // moved out before delivery.
+    // moved out before delivery. A handler may also take a component out of
+    // the scene (deactivate it, move its collider to another body): the
+    // records still to come are reached through m_Delivering* and dropped.
     std::vector<TriggerRecord> triggers;
     triggers.swap(m_TriggerQueue);
-    for (const TriggerRecord& record : triggers)
+    std::vector<TriggerRecord>* outerTriggers = m_DeliveringTriggers;
+    m_DeliveringTriggers = &triggers;
+    for (size_t i = 0; i < triggers.size(); ++i)
     {
+        const TriggerRecord& record = triggers[i];
         const MessageIdentifier& message = TriggerMessageFor(record.status);
         if (record.trigger)
         {
@@ -646,11 +654,15 @@ void PhysicsManager::DispatchQueuedMessages()
                 record.other->SendMessageAny(message, data);
         }
     }
+    m_DeliveringTriggers = outerTriggers;
 
     std::vector<CollisionRecord> contacts;
     contacts.swap(m_ContactQueue);
-    for (CollisionRecord& record : contacts)
+    std::vector<CollisionRecord>* outerContacts = m_DeliveringContacts;
+    m_DeliveringContacts = &contacts;
+    for (size_t i = 0; i < contacts.size(); ++i)
     {
+        CollisionRecord& record = contacts[i];
         if (record.events & kPhysicsContactStartTouch)
             DeliverCollision(kOnCollisionEnter, record);
         if (record.events & kPhysicsContactEndTouch)
@@ -658,6 +670,7 @@ void PhysicsManager::DispatchQueuedMessages()
         if (record.events & kPhysicsContactTouch)
             DeliverCollision(kOnCollisionStay, record);
     }
+    m_DeliveringContacts = outerContacts;
 
     std::vector<BrokenJointRecord> brokenJoints;
     brokenJoints.swap(m_BrokenJointQueue);
@@ -680,6 +693,58 @@ void PhysicsManager::DispatchQueuedMessages()
     }
 
     SetDisableImmediateDestruction(false);
+}
+
+void PhysicsManager::ForgetQueuedReports(const Rigidbody* body, const Collider* collider)
+{
+    // Records being delivered keep their places (a handler may hold one):
+    // they are emptied; queued ones are removed.
+    auto forgetTriggers = [collider](std::vector<TriggerRecord>& records)
+    {
+        for (TriggerRecord& record : records)
+        {
+            if (collider && (record.trigger == collider || record.other == collider))
+            {
+                record.trigger = nullptr;
+                record.other = nullptr;
+            }
+        }
+    };
+    auto forgetContacts = [body, collider](std::vector<CollisionRecord>& records)
+    {
+        for (CollisionRecord& record : records)
+        {
+            bool names = false;
+            for (int side = 0; side < 2; ++side)
+                names = names || (body && record.body[side] == body) || (collider && record.collider[side] == collider);
+            if (names)
+            {
+                record.events = 0;
+                record.body[0] = record.body[1] = nullptr;
+                record.collider[0] = record.collider[1] = nullptr;
+            }
+            for (ContactPointRecord& point : record.contacts)
+            {
+                for (int side = 0; side < 2; ++side)
+                {
+                    if (names || (collider && point.collider[side] == collider))
+                        point.collider[side] = nullptr;
+                }
+            }
+        }
+    };
+    forgetTriggers(m_TriggerQueue);
+    m_TriggerQueue.erase(std::remove_if(m_TriggerQueue.begin(), m_TriggerQueue.end(),
+                                        [](const TriggerRecord& r) { return !r.trigger && !r.other; }),
+                         m_TriggerQueue.end());
+    forgetContacts(m_ContactQueue);
+    m_ContactQueue.erase(std::remove_if(m_ContactQueue.begin(), m_ContactQueue.end(),
+                                        [](const CollisionRecord& r) { return r.events == 0; }),
+                         m_ContactQueue.end());
+    if (m_DeliveringTriggers)
+        forgetTriggers(*m_DeliveringTriggers);
+    if (m_DeliveringContacts)
+        forgetContacts(*m_DeliveringContacts);
 }
 
 void PhysicsManager::AfterBehaviourUpdate()

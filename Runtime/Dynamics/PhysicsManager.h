@@ -119,12 +119,20 @@ class PhysicsManager : public GlobalGameManager
     std::vector<TriggerRecord>& GetTriggerQueue() { return m_TriggerQueue; }
     std::vector<CollisionRecord>& GetContactQueue() { return m_ContactQueue; }
     std::vector<BrokenJointRecord>& GetBrokenJointQueue() { return m_BrokenJointQueue; }
+    // A body whose actor, or a collider whose shape, leaves the main scene
+    // (released, deactivated, moved to another body, destroyed): the reports
+    // queued for it, and those of the step being delivered, are dropped, so
+    // that none reaches a component that went. A contact point on the
+    // collider keeps its record with the collider null.
+    void ForgetQueuedReports(const Rigidbody& body) { ForgetQueuedReports(&body, nullptr); }
+    void ForgetQueuedReports(const Collider& collider) { ForgetQueuedReports(nullptr, &collider); }
 
     void InstallSceneCallbacks();
     void RemoveSceneCallbacks();
 
 private:
     void DispatchQueuedMessages();
+    void ForgetQueuedReports(const Rigidbody* body, const Collider* collider);
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -134,6 +142,9 @@ private:
     std::vector<TriggerRecord> m_TriggerQueue;
     std::vector<CollisionRecord> m_ContactQueue;
     std::vector<BrokenJointRecord> m_BrokenJointQueue;
+    // The records being delivered (moved out of the queues), or null.
+    std::vector<TriggerRecord>* m_DeliveringTriggers = nullptr;
+    std::vector<CollisionRecord>* m_DeliveringContacts = nullptr;
     int m_SolverIterationCount;
     std::vector<int> m_ColliderClassIDs;
     List<InterpolationRecord> m_InterpolationList;

@@ -1,9 +1,11 @@
 #pragma once
 
 // What a step of the main scene reports, queued by the scene callbacks and
-// delivered as messages at the end of the fixed step. The records hold raw
-// component pointers: the components stay alive while the queues are
-// dispatched because immediate destruction is locked then.
+// delivered as messages at the end of the fixed step (zero steps queue too,
+// for the next fixed step). The records hold raw component pointers: a body
+// or collider that leaves the scene drops the records naming it
+// (PhysicsManager::ForgetQueuedReports), and immediate destruction is locked
+// while they are delivered.
 
 #include "Runtime/Math/Vector3f.h"
 

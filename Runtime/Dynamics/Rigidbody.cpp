@@ -155,6 +155,9 @@ void Rigidbody::ReleaseActor(bool reattach)
 {
     if (m_Actor)
     {
+        // Reports queued for the body go with its actor.
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->ForgetQueuedReports(*this);
         PhysicsScene* scene = GetActorScene();
         std::vector<int> colliders;
         if (scene)

@@ -12,6 +12,8 @@ unsigned gCurrentFramebuffer = 0;
 PlatformGLViewFactory gGLViewFactory = nullptr;
 } // namespace
 
+std::atomic<uint64_t> GfxDevice::s_NextSerial{0};
+
 void GfxDevice::PresentFrame()
 {
     if (gPlatformPresent)

@@ -261,6 +261,10 @@ public:
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    // Different for every device the process makes, even one made where a
+    // deleted one lay: what a caller keeps per device (states it interned
+    // through it) is keyed by this, never by the device's address.
+    uint64_t GetSerial() const { return m_Serial; }
 
 protected:
     explicit GfxDevice(int renderer)
@@ -275,7 +279,9 @@ protected:
     std::atomic<int> m_TextureIDCounter{0};
 
 private:
+    static std::atomic<uint64_t> s_NextSerial;
     int m_Renderer;
+    const uint64_t m_Serial = ++s_NextSerial;
 };
 
 // The global device; null until the player created one.

@@ -29,9 +29,11 @@ struct PassDeviceData
     TextureCombinersGLES* combiners = nullptr;
     Mirel::ChannelAssigns channels;
     bool hasChannels = false;
-    // The device the states were interned by: another device (tests make a
-    // new one each time) interns them again.
-    GfxDevice* device = nullptr;
+    // The device the states were interned by (0: none): another device
+    // (tests make a new one each time) interns them again. Known by its
+    // serial, not its address: a new device is often made where the deleted
+    // one lay, and would find the deleted one's states and combiners.
+    uint64_t deviceSerial = 0;
 };
 
 PassDeviceData& GetData(Pass& pass)
@@ -43,13 +45,14 @@ PassDeviceData& GetData(Pass& pass)
         pass.SetDeviceData(data);
     }
     GfxDevice* device = GetGfxDevicePtr();
-    if (data->device != device)
+    const uint64_t serial = device ? device->GetSerial() : 0;
+    if (data->deviceSerial != serial)
     {
         // The old device's objects went with it.
         delete data->combiners;
         data->combiners = nullptr;
         data->state = ShaderState();
-        data->device = device;
+        data->deviceSerial = serial;
         if (pass.GetKind() == kPassNormal && device)
             data->state.Build(pass.GetState());
     }
@@ -105,8 +108,9 @@ public:
         PassDeviceData* data = static_cast<PassDeviceData*>(pass.GetDeviceData());
         if (!data)
             return;
-        if (data->combiners && data->device && data->device == GetGfxDevicePtr())
-            data->device->DeleteTextureCombiners(data->combiners);
+        GfxDevice* device = GetGfxDevicePtr();
+        if (data->combiners && device && data->deviceSerial == device->GetSerial())
+            device->DeleteTextureCombiners(data->combiners);
         delete data->combiners;
         delete data;
         pass.SetDeviceData(nullptr);

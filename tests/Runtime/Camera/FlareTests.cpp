@@ -103,10 +103,19 @@ GraphicsPhysicsQueries FakePhysics()
     return queries;
 }
 
-// Under the sanitizers, LeakSanitizer's own tracer crashed (signal 11) at the
-// exit of a process whose flare test had passed, on a loaded machine. Until
-// that is understood, processes that ran a flare test skip the exit leak
-// check; the address and undefined-behaviour checks stay on.
+// Under the sanitizers, LeakSanitizer's own tracer crashed now and then
+// (signal 11, about one process in a hundred or two) at the exit of a
+// process whose flare test had passed. Nothing leaks (without this the
+// check passes and reports nothing): the tracer faults in
+// ScanRangeForPointers at an address near zero, in the sanitizer runtime of
+// the toolchain (clang 14). Most likely cause: when a dynamic TLS block of a
+// library loaded at run time (the GL driver's) is allocated 16 bytes past a
+// page boundary, that runtime takes the allocator's chunk header in front of
+// it for the TLS header of an old C library and later scans the range it
+// read from there. Where the block lands depends on the heap's layout, hence
+// the rarity. A suppression cannot stop the tracer crashing, so until the
+// toolchain's runtime is newer, processes that ran a flare test skip the exit
+// leak check; the address and undefined-behaviour checks stay on.
 bool gRanFlareTest = false;
 
 class FlareTest : public GLDeviceTest

@@ -4,6 +4,11 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "support/MathMatchers.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace MirelTest
 {
 namespace
@@ -136,6 +141,16 @@ TEST_F(TouchingBlocksTest, DestroyImmediateInsideAHandlerIsRefusedWithItsText)
     EXPECT_FALSE(GetDisableImmediateDestruction()) << "the lock is lifted after the messages";
 }
 
+// Whichever block hears of the touch first takes the other out of the scene:
+// the other's side of the same record is not delivered.
+TEST_F(TouchingBlocksTest, ABlockDeactivatedByTheOthersHandlerHearsNothingMore)
+{
+    left->QueryComponent<PhysicsMessageProbe>()->onMessage = [this]() { right->Deactivate(); };
+    right->QueryComponent<PhysicsMessageProbe>()->onMessage = [this]() { left->Deactivate(); };
+    RunUntilMessages();
+    EXPECT_EQ(1u, PhysicsMessageProbe::Received().size());
+}
+
 TEST_F(TouchingBlocksTest, WhileTimeStandsStillZeroStepsSendNothingUntilTheNextFixedStep)
 {
     Frame(0.0);
@@ -210,6 +225,87 @@ TEST_F(FixedStepTest, ABrokenJointsComponentHearsOfItAndIsDestroyedAfterwards)
     EXPECT_EQ(nullptr, Object::LookupInstanceIDNoLock(jointID)) << "the joint's component is destroyed after it";
     EXPECT_FALSE(GetDisableImmediateDestruction());
     EXPECT_EQ(0u, Scene().GetJointCount());
+}
+
+// Zero steps (time standing still) queue what they find until the next fixed
+// step. A body or collider that leaves the scene in between takes its queued
+// reports with it: none reaches anybody afterwards, and none names the
+// component that went.
+TEST_F(FixedStepTest, QueuedContactsOfABlockThatLeftTheSceneAreDropped)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void(GameObject*)> apply;
+        // What each block hears in the next frame: only what that step finds.
+        const char* messageAfter;
+    } cases[] = {
+        {"game object destroyed", [](GameObject* right) { DestroyObjectHighLevel(right); }, nullptr},
+        {"deactivated", [](GameObject* right) { right->Deactivate(); }, nullptr},
+        // Both bodies stay: their touch ends.
+        {"collider destroyed", [](GameObject* right) { DestroyObjectHighLevel(Box(right)); }, "OnCollisionExit"},
+        // The collider stays, as a static one: the blocks touch anew.
+        {"body destroyed", [](GameObject* right) { DestroyObjectHighLevel(Body(right)); }, "OnCollisionEnter"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        GameObject* left = NewBox("Left", Vector3f(-0.45f, 0, 0), Vector3f(1, 1, 1), true);
+        GameObject* right = NewBox("Right", Vector3f(0.45f, 0, 0), Vector3f(1, 1, 1), true);
+        for (GameObject* block : {left, right})
+        {
+            Body(block)->SetUseGravity(false);
+            AddProbe(block);
+        }
+        m_Physics->TimeScaleZeroFrame();
+        ASSERT_EQ(1u, m_Physics->GetContactQueue().size()) << "the touch, queued";
+        const Rigidbody* body = Body(right);
+        const Collider* collider = Box(right);
+        const int rightID = right->GetInstanceID();
+
+        c.apply(right);
+        for (const CollisionRecord& record : m_Physics->GetContactQueue())
+        {
+            for (int side = 0; side < 2; ++side)
+            {
+                EXPECT_NE(body, record.body[side]);
+                EXPECT_NE(collider, record.collider[side]);
+            }
+            for (const ContactPointRecord& point : record.contacts)
+                EXPECT_TRUE(point.collider[0] != collider && point.collider[1] != collider);
+        }
+        Frame(m_Time->GetCurTime() + 0.02);
+        std::vector<std::string> heard;
+        for (const ReceivedMessage& message : PhysicsMessageProbe::Received())
+            heard.push_back(message.receiver + " " + message.message + " " + message.other);
+        std::sort(heard.begin(), heard.end());
+        std::vector<std::string> expected;
+        if (c.messageAfter)
+            expected = {std::string("Left ") + c.messageAfter + " Right",
+                        std::string("Right ") + c.messageAfter + " Left"};
+        EXPECT_EQ(expected, heard);
+
+        PhysicsMessageProbe::Received().clear();
+        for (int id : {left->GetInstanceID(), rightID})
+            DestroyObjectHighLevel(Object::LookupInstanceIDNoLock(id));
+    }
+}
+
+TEST_F(FixedStepTest, QueuedTriggerReportsOfADestroyedBodyAreDropped)
+{
+    GameObject* trigger = NewBox("Trigger", Vector3f(0, 0, 0), Vector3f(2, 2, 2), false);
+    Box(trigger)->SetIsTrigger(true);
+    AddProbe(trigger);
+    GameObject* visitor = NewBox("Visitor", Vector3f(0.5f, 0, 0), Vector3f(1, 1, 1), true);
+    Body(visitor)->SetUseGravity(false);
+    AddProbe(visitor);
+    m_Physics->TimeScaleZeroFrame();
+    ASSERT_EQ(1u, m_Physics->GetTriggerQueue().size()) << "the entry, queued";
+
+    DestroyObjectHighLevel(visitor);
+    EXPECT_TRUE(m_Physics->GetTriggerQueue().empty());
+    Frame(m_Time->GetCurTime() + 0.02);
+    EXPECT_TRUE(PhysicsMessageProbe::Received().empty());
 }
 
 } // namespace

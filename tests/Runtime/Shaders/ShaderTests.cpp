@@ -15,6 +15,7 @@
 #include "tests/support/ShaderDeviceTest.h"
 
 #include <algorithm>
+#include <new>
 
 using namespace Mirel;
 
@@ -161,6 +162,32 @@ TEST_F(ShaderAssetTest, NoSubShaderThatCanDrawReportsItsNameAndDrawsMagenta)
     shader->ApplyPass(0, 0, sheet.get());
     DrawQuad();
     EXPECT_TRUE(ColorNear(Centre(), kMagenta, 1));
+}
+
+// The default shader lives for the whole process, its passes keeping the
+// states they interned through a device. A device made where a deleted one
+// lay (the allocator hands the same memory back) must not inherit the
+// deleted one's states: each draws magenta with its own.
+TEST_F(ShaderAssetTest, ADeviceMadeWhereADeletedOneLayInternsTheDefaultAgain)
+{
+    LogCapture log;
+    Shader* shader = MakeShader("Shader \"Test/Broken\" { oops }");
+    ASSERT_FALSE(shader->IsSupported());
+    std::unique_ptr<ShaderLab::PropertySheet> sheet(shader->MakeProperties());
+    alignas(GfxDeviceGLES) unsigned char storage[sizeof(GfxDeviceGLES)];
+    for (int round = 0; round < 2; ++round)
+    {
+        ConsoleCapture console(ConsoleCapture::kOpen);
+        GfxDeviceGLES* device = new (storage) GfxDeviceGLES();
+        SetGfxDevice(device);
+        device->SetViewport(0, 0, kWidth, kHeight);
+        device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        shader->ApplyPass(0, 0, sheet.get());
+        DrawViewportQuad(*device);
+        EXPECT_TRUE(ColorNear(Centre(), kMagenta, 1)) << "device " << round;
+        SetGfxDevice(&Device());
+        device->~GfxDeviceGLES();
+    }
 }
 
 TEST_F(ShaderAssetTest, ReparsingAShaderOnTheDefaultKeepsTheDefault)
