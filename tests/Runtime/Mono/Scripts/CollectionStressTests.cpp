@@ -103,7 +103,12 @@ TEST_F(CollectionStressTest, CollectionsStartedFromAnAttachedNativeThread)
             mono_thread_detach(thread);
         });
     const int before = Collections();
+    // The other thread's rounds depend on the scheduler: on a loaded machine
+    // it may not run at all during the first batch of frames, so the scripts
+    // go on (within a bound) until it has collected beside them.
     RunStressFrames(60, 10);
+    for (int batch = 0; batch < 20 && threadRounds.load() <= 8; ++batch)
+        RunStressFrames(60, 0);
     stop = true;
     other.join();
     EXPECT_GT(threadRounds.load(), 8) << "the other thread collected while the scripts ran";
