@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace Mirel
 {
@@ -300,31 +302,27 @@ AudioResult AudioSystem::SetDSPBufferSize(unsigned length, int buffers)
     return kAudioOK;
 }
 
-AudioResult AudioSystem::Init(int maxChannels)
+AudioResult AudioSystem::BuildOutputRequest(int maxChannels, OutputRequest& request) const
 {
-    if (IsInitialized() || maxChannels < 1 || maxChannels > 4093)
+    if (maxChannels < 1 || maxChannels > 4093)
         return kAudioErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
-    ALCdevice* device = nullptr;
-    std::vector<ALCint> attributes;
-    if (m_Output == kAudioOutputNoSound)
+    request = OutputRequest();
+    request.loopback = m_Output == kAudioOutputNoSound;
+    if (request.loopback)
     {
-        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-            return kAudioErrOutputInit;
-        device = alcLoopbackOpenDeviceSOFT(nullptr);
-        if (device == nullptr)
-            return kAudioErrOutputInit;
-        attributes = {ALC_FORMAT_CHANNELS_SOFT, LoopbackChannels(m_SpeakerMode), ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
+        request.attributes = {ALC_FORMAT_CHANNELS_SOFT, LoopbackChannels(m_SpeakerMode), ALC_FORMAT_TYPE_SOFT,
+                              ALC_FLOAT_SOFT};
     }
     else
     {
-        device = alcOpenDevice(DriverName(m_Driver));
-        if (device == nullptr && m_Driver != 0)
-            device = alcOpenDevice(nullptr);
-        if (device == nullptr)
-            return kAudioErrOutputInit;
+        request.driver = m_Driver;
+        if (const ALCchar* name = DriverName(m_Driver))
+        {
+            request.hasDriverName = true;
+            request.driverName = name;
+        }
         if (m_DSPBufferLength != 0)
-            attributes = {ALC_REFRESH, ALCint(std::max(1u, unsigned(m_SampleRate) / m_DSPBufferLength))};
+            request.attributes = {ALC_REFRESH, ALCint(std::max(1u, unsigned(m_SampleRate) / m_DSPBufferLength))};
     }
     // The mix is left as computed: no output limiter, no head-related
     // filtering, the channel count we asked for.
@@ -341,13 +339,163 @@ AudioResult AudioSystem::Init(int maxChannels)
                            ALC_MAX_AUXILIARY_SENDS,
                            4,
                            0};
-    attributes.insert(attributes.end(), std::begin(rest), std::end(rest));
-    ALCcontext* context = alcCreateContext(device, attributes.data());
-    if (context == nullptr || !alcMakeContextCurrent(context))
+    request.attributes.insert(request.attributes.end(), std::begin(rest), std::end(rest));
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::OpenOutput(const OutputRequest& request, OpenedOutput& output)
+{
+    output = OpenedOutput();
+    ALCdevice* device = nullptr;
+    if (request.loopback)
     {
-        if (context != nullptr)
-            alcDestroyContext(context);
+        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+            return kAudioErrOutputInit;
+        device = alcLoopbackOpenDeviceSOFT(nullptr);
+    }
+    else
+    {
+        device = alcOpenDevice(request.hasDriverName ? request.driverName.c_str() : nullptr);
+        if (device == nullptr && request.driver != 0)
+            device = alcOpenDevice(nullptr);
+    }
+    if (device == nullptr)
+        return kAudioErrOutputInit;
+    // Making the context takes long: OpenAL clears the memory of every
+    // voice it may mix.
+    ALCcontext* context = alcCreateContext(device, request.attributes.data());
+    if (context == nullptr)
+    {
         alcCloseDevice(device);
+        return kAudioErrOutputInit;
+    }
+    output.device = device;
+    output.context = context;
+    return kAudioOK;
+}
+
+void AudioSystem::CloseOutput(OpenedOutput& output)
+{
+    if (output.context != nullptr)
+    {
+        ALCcontext* context = static_cast<ALCcontext*>(output.context);
+        if (alcGetCurrentContext() == context)
+            alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+    }
+    if (output.device != nullptr)
+        alcCloseDevice(static_cast<ALCdevice*>(output.device));
+    output = OpenedOutput();
+}
+
+namespace
+{
+
+// The output opened ahead of Init by OpenOutputAhead, on a thread of its
+// own, and the request it answers.
+class OutputOpenedAhead
+{
+public:
+    ~OutputOpenedAhead()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        WaitLocked();
+        if (m_Opened)
+            AudioSystem::CloseOutput(m_Output);
+    }
+
+    void Start(std::function<void()> open)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        WaitLocked();
+        if (m_Opened)
+            AudioSystem::CloseOutput(m_Output);
+        m_Opened = false;
+        m_Thread = std::thread(std::move(open));
+    }
+
+    // Called on the opening thread.
+    void Keep(const AudioSystem::OutputRequest& request, const AudioSystem::OpenedOutput& output)
+    {
+        m_Request = request;
+        m_Output = output;
+        m_Opened = true;
+    }
+
+    // The output when it answers this request; any other is closed.
+    bool Take(const AudioSystem::OutputRequest& request, AudioSystem::OpenedOutput& output)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        WaitLocked();
+        if (!m_Opened)
+            return false;
+        m_Opened = false;
+        if (!(m_Request == request))
+        {
+            AudioSystem::CloseOutput(m_Output);
+            return false;
+        }
+        output = m_Output;
+        m_Output = AudioSystem::OpenedOutput();
+        return true;
+    }
+
+private:
+    void WaitLocked()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+    std::mutex m_Lock;
+    std::thread m_Thread;
+    AudioSystem::OutputRequest m_Request;
+    AudioSystem::OpenedOutput m_Output;
+    bool m_Opened = false;
+};
+
+OutputOpenedAhead& GetOutputOpenedAhead()
+{
+    static OutputOpenedAhead ahead;
+    return ahead;
+}
+
+} // namespace
+
+void AudioSystem::OpenOutputAhead(std::function<void(AudioSystem&)> configure, int maxChannels)
+{
+    GetOutputOpenedAhead().Start(
+        [configure, maxChannels]
+        {
+            AudioSystem settings;
+            configure(settings);
+            OutputRequest request;
+            OpenedOutput output;
+            if (settings.BuildOutputRequest(maxChannels, request) == kAudioOK &&
+                OpenOutput(request, output) == kAudioOK)
+                GetOutputOpenedAhead().Keep(request, output);
+        });
+}
+
+AudioResult AudioSystem::Init(int maxChannels)
+{
+    if (IsInitialized() || maxChannels < 1 || maxChannels > 4093)
+        return kAudioErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    OutputRequest request;
+    BuildOutputRequest(maxChannels, request);
+    OpenedOutput output;
+    if (!GetOutputOpenedAhead().Take(request, output))
+    {
+        const AudioResult opened = OpenOutput(request, output);
+        if (opened != kAudioOK)
+            return opened;
+    }
+    ALCdevice* device = static_cast<ALCdevice*>(output.device);
+    ALCcontext* context = static_cast<ALCcontext*>(output.context);
+    if (!alcMakeContextCurrent(context))
+    {
+        CloseOutput(output);
         return kAudioErrOutputInit;
     }
     ALCint rate = 0;

@@ -118,6 +118,35 @@ public:
     // Opens the output and the mixer with this many channels; the output
     // rate is 44100 Hz stereo.
     AudioResult Init(int maxChannels);
+
+    // What Init opens: the device and the context's attributes.
+    struct OutputRequest
+    {
+        bool loopback = false;
+        int driver = 0;
+        bool hasDriverName = false;
+        std::string driverName;
+        std::vector<int> attributes;
+        bool operator==(const OutputRequest& other) const
+        {
+            return loopback == other.loopback && driver == other.driver && hasDriverName == other.hasDriverName &&
+                   driverName == other.driverName && attributes == other.attributes;
+        }
+    };
+    struct OpenedOutput
+    {
+        void* device = nullptr;
+        void* context = nullptr;
+    };
+    // Opening the output takes tens of milliseconds (the mixer clears the
+    // memory of every voice it may play). At start-up it can run beside the
+    // rest: this opens, on a thread of its own, the output that Init would
+    // open for a system that configure has set up. The next Init that asks
+    // for the same output takes it; an Init that asks for another closes it
+    // and opens its own. Init, and the end of the process, wait for the
+    // thread.
+    static void OpenOutputAhead(std::function<void(AudioSystem&)> configure, int maxChannels);
+    static void CloseOutput(OpenedOutput& output);
     // Stops everything and closes the output; Init may be called again.
     AudioResult Close();
     // Close, then frees the system object.
@@ -194,6 +223,9 @@ private:
 
     AudioSystem();
     ~AudioSystem();
+
+    AudioResult BuildOutputRequest(int maxChannels, OutputRequest& request) const;
+    static AudioResult OpenOutput(const OutputRequest& request, OpenedOutput& output);
 
     Slot* Lookup(const AudioChannel& channel);
     // A field of a channel's slot copied out under the DSP lock (where out is

@@ -25,12 +25,58 @@ const char kManagerFile[] = "Runtime/Audio/AudioManager";
 const char kCallbacksFile[] = "Runtime/Audio/AudioManager.Callbacks";
 const int kMaxChannels = 100;
 const int kSpeakerModeProLogic = 7;
+// The settings of a data folder that sets none.
+const int kDefaultSpeakerMode = 2;
+const int kDefaultDSPBufferSize = 0;
 // The kit's sound type of headerless samples.
 const int kSoundTypeRaw = 16;
 
 bool g_OutputNoSound = false;
 bool g_LoopbackFollowsFrames = true;
 AudioSystem::MixRecorder g_MixRecorder;
+
+// The output's settings before the kit's Init: the same steps for the
+// output opened ahead of start-up and for the manager's own. check reports a
+// failed step (result, message, line, log mode) and says whether it passed.
+struct AudioOutputChoice
+{
+    int driverCaps = 0;
+    int driverSpeakerMode = 0;
+    int speakerModeInUse = 0;
+};
+
+template <typename Check>
+bool ConfigureAudioOutput(AudioSystem& system, int defaultSpeakerMode, int dspBufferSize, AudioOutputChoice& choice,
+                          Check check)
+{
+    int drivers = 0;
+    system.GetNumDrivers(&drivers);
+    if (drivers == 0 || g_OutputNoSound)
+    {
+        if (!check(system.SetOutput(kAudioOutputNoSound), "FMOD failed to initialize nosound device... ", 324,
+                   kLogModeError))
+            return false;
+    }
+    int driver = 0;
+    system.GetDriver(&driver);
+    if (!check(system.GetDriverCaps(driver, &choice.driverCaps, &choice.driverSpeakerMode),
+               "FMOD failed to get driver capabilities ... ", 341, kLogModeError))
+        return false;
+
+    choice.speakerModeInUse = defaultSpeakerMode;
+    if (choice.driverSpeakerMode < choice.speakerModeInUse && choice.speakerModeInUse != kSpeakerModeProLogic)
+        choice.speakerModeInUse = choice.driverSpeakerMode;
+    // A mode the kit refuses leaves it mixing in its own; start-up goes on.
+    check(system.SetSpeakerMode(choice.speakerModeInUse), "FMOD failed to set speaker mode ... ", 360, kLogModeWarning);
+
+    if (dspBufferSize != 0)
+    {
+        if (!check(system.SetDSPBufferSize(unsigned(dspBufferSize), 4), "FMOD failed to set DSP Buffer size ... ", 382,
+                   kLogModeError))
+            return false;
+    }
+    return true;
+}
 
 AudioVector ToKit(const Vector3f& v)
 {
@@ -56,6 +102,18 @@ void SetAudioLoopbackFollowsFrames(bool follows)
 bool GetAudioOutputNoSound()
 {
     return g_OutputNoSound;
+}
+
+void OpenAudioOutputAhead()
+{
+    AudioSystem::OpenOutputAhead(
+        [](AudioSystem& system)
+        {
+            AudioOutputChoice choice;
+            ConfigureAudioOutput(system, kDefaultSpeakerMode, kDefaultDSPBufferSize, choice,
+                                 [](AudioResult result, const char*, int, int) { return result == kAudioOK; });
+        },
+        kMaxChannels);
 }
 
 void SetAudioMixRecorder(AudioSystem::MixRecorder recorder)
@@ -94,9 +152,9 @@ AudioManager::AudioManager(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_Volume(1.0f)
     , m_SpeedOfSound(347.0f)
     , m_DopplerFactor(1.0f)
-    , m_DefaultSpeakerMode(2)
+    , m_DefaultSpeakerMode(kDefaultSpeakerMode)
     , m_RolloffScale(1.0f)
-    , m_DSPBufferSize(0)
+    , m_DSPBufferSize(kDefaultDSPBufferSize)
     , m_AppliedVolume(1.0f)
     , m_IsPaused(false)
     , m_System(nullptr)
@@ -184,33 +242,18 @@ bool AudioManager::InitializeAudio()
 
 bool AudioManager::InitializeOutput()
 {
-    int drivers = 0;
-    m_System->GetNumDrivers(&drivers);
-    if (drivers == 0 || g_OutputNoSound)
-    {
-        if (!CheckStartup(m_System->SetOutput(kAudioOutputNoSound), "FMOD failed to initialize nosound device... ", 324,
-                          kLogModeError))
-            return false;
-    }
-    int driver = 0;
-    m_System->GetDriver(&driver);
-    if (!CheckStartup(m_System->GetDriverCaps(driver, &m_DriverCaps, &m_DriverSpeakerMode),
-                      "FMOD failed to get driver capabilities ... ", 341, kLogModeError))
+    AudioOutputChoice choice;
+    choice.driverCaps = m_DriverCaps;
+    choice.driverSpeakerMode = m_DriverSpeakerMode;
+    choice.speakerModeInUse = m_SpeakerModeInUse;
+    const bool configured = ConfigureAudioOutput(*m_System, m_DefaultSpeakerMode, m_DSPBufferSize, choice,
+                                                 [this](AudioResult result, const char* message, int line, int mode)
+                                                 { return CheckStartup(result, message, line, mode); });
+    m_DriverCaps = choice.driverCaps;
+    m_DriverSpeakerMode = choice.driverSpeakerMode;
+    m_SpeakerModeInUse = choice.speakerModeInUse;
+    if (!configured)
         return false;
-
-    m_SpeakerModeInUse = m_DefaultSpeakerMode;
-    if (m_DriverSpeakerMode < m_SpeakerModeInUse && m_SpeakerModeInUse != kSpeakerModeProLogic)
-        m_SpeakerModeInUse = m_DriverSpeakerMode;
-    // A mode the kit refuses leaves it mixing in its own; start-up goes on.
-    CheckStartup(m_System->SetSpeakerMode(m_SpeakerModeInUse), "FMOD failed to set speaker mode ... ", 360,
-                 kLogModeWarning);
-
-    if (m_DSPBufferSize != 0)
-    {
-        if (!CheckStartup(m_System->SetDSPBufferSize(unsigned(m_DSPBufferSize), 4),
-                          "FMOD failed to set DSP Buffer size ... ", 382, kLogModeError))
-            return false;
-    }
     return CheckStartup(m_System->Init(kMaxChannels), "FMOD failed to initialize ... ", 423, kLogModeError);
 }
 

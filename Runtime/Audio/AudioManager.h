@@ -156,6 +156,11 @@ AudioManager* GetAudioManagerPtr();
 // player sets it for headless runs. Takes effect at the next start.
 void SetAudioOutputNoSound(bool noSound);
 bool GetAudioOutputNoSound();
+// Opens, on a thread of its own, the output that the manager will open for
+// a data folder with the default audio settings, so that start-up goes on
+// meanwhile; the manager takes it when it starts (see
+// AudioSystem::OpenOutputAhead). Call after SetAudioOutputNoSound.
+void OpenAudioOutputAhead();
 // Whether the loopback device renders the frame's time in each Update (on
 // by default; tests that render by hand turn it off).
 void SetAudioLoopbackFollowsFrames(bool follows);

@@ -188,6 +188,62 @@ TEST_F(LoopbackAudioTest, BadDataIsAFormatFailure)
               system->CreateSoundFromFile("/nonexistent/clip.resource", 0, 0, kAudioMode2D, &sound));
 }
 
+// An output opened ahead serves only the Init that asks for the same one:
+// in any other speaker mode, Init must mix in its own mode's channel count,
+// not in the one opened ahead. A second opening ahead replaces the first.
+TEST(AudioSystem, OutputOpenedAheadServesOnlyAnInitThatAsksForTheSameOutput)
+{
+    struct Case
+    {
+        std::vector<int> aheadModes; // opened ahead, one after the other
+        int initMode;
+    };
+    const Case cases[] = {
+        {{kAudioSpeakerModeStereo}, kAudioSpeakerModeStereo},
+        {{kAudioSpeakerModeQuad}, kAudioSpeakerModeStereo},
+        {{kAudioSpeakerModeStereo}, kAudioSpeakerModeQuad},
+        {{kAudioSpeakerModeQuad, kAudioSpeakerModeStereo}, kAudioSpeakerModeStereo},
+        {{}, kAudioSpeakerModeStereo},
+    };
+    for (const Case& c : cases)
+    {
+        for (int mode : c.aheadModes)
+            AudioSystem::OpenOutputAhead(
+                [mode](AudioSystem& ahead)
+                {
+                    ahead.SetOutput(kAudioOutputNoSound);
+                    ahead.SetSpeakerMode(mode);
+                },
+                32);
+        AudioSystem* system = nullptr;
+        ASSERT_EQ(kAudioOK, AudioSystem::Create(&system));
+        ASSERT_EQ(kAudioOK, system->SetOutput(kAudioOutputNoSound));
+        ASSERT_EQ(kAudioOK, system->SetSpeakerMode(c.initMode));
+        ASSERT_EQ(kAudioOK, system->Init(32)) << "init mode " << c.initMode;
+
+        // A constant clip in the middle: every frame of the mix holds the
+        // same value in its first two channels and nothing in the others.
+        const std::vector<uint8_t> wav = MakeSineWav(0, kSystemRate, 1000, 0.5);
+        AudioSound* sound = nullptr;
+        ASSERT_EQ(kAudioOK, system->CreateSound(wav.data(), wav.size(), kAudioMode2D | kAudioModeLoopOff, &sound));
+        AudioChannel channel;
+        ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));
+        const size_t channels = size_t(AudioSystem::SpeakerModeChannels(c.initMode));
+        const size_t frames = 200;
+        std::vector<float> mix(frames * 8, -7.0f);
+        ASSERT_EQ(kAudioOK, system->Render(mix.data(), frames));
+        for (size_t i = channels * (frames - 2); i < frames * channels; i += channels)
+        {
+            EXPECT_GT(mix[i], 0.2f) << "init mode " << c.initMode << ", frame " << i / channels;
+            EXPECT_NEAR(mix[i], mix[i + 1], 1e-5f) << "init mode " << c.initMode;
+        }
+        EXPECT_EQ(-7.0f, mix[frames * channels]) << "nothing is mixed past the asked frames";
+        system->Release();
+    }
+    // Opened ahead and never taken: closed when the process ends.
+    AudioSystem::OpenOutputAhead([](AudioSystem& ahead) { ahead.SetOutput(kAudioOutputNoSound); }, 32);
+}
+
 TEST(AudioSystem, CallsBeforeInitAnswerUninitialized)
 {
     AudioSystem* system = nullptr;
