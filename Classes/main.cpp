@@ -53,6 +53,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -263,6 +264,9 @@ int main(int argc, char** argv)
     // 2. platform: a full disk or a file-size limit fails a write, never
     // the player (before the GL driver loads).
     KeepDriverShaderCacheOffDisk();
+    // The environment is written before the first thread of ours starts:
+    // the driver and the audio library read it on theirs.
+    PrepareManagedRuntimeEnvironment();
     IgnoreFileSizeLimitSignal();
     RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()

@@ -93,6 +93,11 @@ void RegisterRuntimeAdditions()
 
 } // namespace
 
+void PrepareManagedRuntimeEnvironment()
+{
+    MonoCompat::PrepareProcessEnvironment();
+}
+
 int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, const std::string& configFolder)
 {
     for (size_t i = 0; i < searchFolders.size(); ++i)

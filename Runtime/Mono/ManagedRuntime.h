@@ -13,6 +13,12 @@ namespace Mirel
 // Returns 1, or 0 when the root domain could not be created (also when one
 // already exists: the runtime starts once per process).
 int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, const std::string& configFolder);
+// The process environment the runtime reads when it starts (its thread
+// suspension, crash reports and debugger). InitializeManagedRuntime writes it
+// too; a process that starts threads before the runtime writes it first,
+// since another thread reading the environment while it is written may
+// crash. Once written, a second call writes nothing.
+void PrepareManagedRuntimeEnvironment();
 void ShutdownManagedRuntime();
 bool IsManagedRuntimeRunning();
 

@@ -34,6 +34,18 @@ namespace MonoCompat
 // warning and falls back, so the root domain runs the 4.x profile directly.
 const char* const kRootDomainVersion = "v4.0.30319";
 
+namespace
+{
+// Writes only a value that differs: the environment is written once, before
+// other threads may read it.
+void SetManagedEnvironmentValue(const char* name, const std::string& value)
+{
+    const char* current = getenv(name);
+    if (current == nullptr || value != current)
+        setenv(name, value.c_str(), 1);
+}
+} // namespace
+
 void PrepareProcessEnvironment()
 {
     // Thread suspension. Debian's Mono 6.8 defaults to cooperative-style
@@ -50,13 +62,13 @@ void PrepareProcessEnvironment()
     // it starts. A mode already set in the environment is replaced: any other
     // mode aborts the engine at its first collection, so it is not the
     // user's choice.
-    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+    SetManagedEnvironmentValue("MONO_THREADS_SUSPEND", "preemptive");
 
     // The runtime's crash reporter writes "mono_crash.*.json" into the
     // current folder, which is the user's. The summary it prints on the
     // console stays; the file is never written. The runtime only tests that
     // the variable exists.
-    setenv("MONO_CRASH_NOFILE", "1", 1);
+    SetManagedEnvironmentValue("MONO_CRASH_NOFILE", "1");
 
     // On a crash the runtime also attaches the system debugger (when one is
     // installed) to print every thread's stack: that takes seconds when the
@@ -68,7 +80,7 @@ void PrepareProcessEnvironment()
     if (options.find("no-gdb-backtrace") == std::string::npos)
     {
         options += options.empty() ? "no-gdb-backtrace" : ",no-gdb-backtrace";
-        setenv("MONO_DEBUG", options.c_str(), 1);
+        SetManagedEnvironmentValue("MONO_DEBUG", options);
     }
 }
 
