@@ -202,10 +202,10 @@ stop_service() { # name
 # $work/err2); the one line of each run's output that starts with the prefix
 # goes to $work/<name>1 and $work/<name>2. The first run must not have the
 # physics kit complaining. Counted as five checks.
-run_tower_twice() { # vexil data-folder frames line-prefix name
+run_tower_twice() { # vexil data-folder frames line-prefix name [player options...]
     local run status
     for run in 1 2; do
-        "$1" --data "$2" --headless --fixed-fps 50 --quit-after "$3" >"$work/out$run" 2>"$work/err$run" </dev/null
+        "$1" --data "$2" --headless --fixed-fps 50 --quit-after "$3" "${@:6}" >"$work/out$run" 2>"$work/err$run" </dev/null
         status=$?
         check "run-$run-status" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out$run" "$work/err$run")"
         grep "^$4" "$work/out$run" >"$work/$5$run"

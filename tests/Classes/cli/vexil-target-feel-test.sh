@@ -5,7 +5,8 @@
 # layers are thrown off the tower. The collapse must wait one second,
 # restore the tower and hand play back, and the restored tower must stand
 # for 30 s: no tilt, no block moved more than a quarter of a unit, every
-# complete layer at its height.
+# complete layer at its height. Nothing drawn is looked at, so the view is
+# small: the drawing would be most of each run's time.
 # Usage: vexil-target-feel-test.sh VEXIL DATA_FOLDER [FIRST-LAST seeds] [JOBS]
 set -u
 vexil="$1"
@@ -17,7 +18,7 @@ here="$(dirname "$0")"
 
 seq "${seeds%-*}" "${seeds#*-}" | xargs -P "$jobs" -I{} sh -c \
     'VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=feel VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED={} "$1" --data "$2" \
-        --headless --fixed-fps 60 --quit-after 6000 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' \
+        --headless --fixed-fps 60 --quit-after 6000 --resolution 40x60 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' \
     _ "$vexil" "$data" "$work"
 
 python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'

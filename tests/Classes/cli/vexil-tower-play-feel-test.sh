@@ -4,7 +4,8 @@
 # (selects the middle block of a full layer below the top two, pushes it
 # out along its length, lets the carried block drop on top). No turn may
 # leave the game stuck in a state, and the tower must stand through every
-# turn: each fall is listed with its seed and turn.
+# turn: each fall is listed with its seed and turn. Nothing drawn is looked
+# at, so the view is small: the drawing would be most of each run's time.
 # Usage: vexil-tower-play-feel-test.sh VEXIL DATA_FOLDER [FIRST-LAST seeds] [JOBS]
 set -u
 vexil="$1"
@@ -16,7 +17,7 @@ here="$(dirname "$0")"
 
 seq "${seeds%-*}" "${seeds#*-}" | xargs -P "$jobs" -I{} sh -c \
     'VEXIL_OBSERVE=play VEXIL_SCRIPTED_TURNS=20 VEXIL_TOWER_SEED={} "$1" --data "$2" --headless --fixed-fps 60 \
-        --quit-after 30000 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' _ "$vexil" "$data" "$work"
+        --quit-after 30000 --resolution 40x60 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' _ "$vexil" "$data" "$work"
 
 python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'
 import json, os, sys

@@ -11,7 +11,9 @@ vexil="$1"
 data="$2"
 . "$(dirname "$0")/checks.sh"
 
-run_tower_twice "$vexil" "$data" 30000 'tower blocks ' pose
+# Only the pose is looked at: a small view keeps the frames' drawing, most
+# of a run's time, short (the pose does not depend on the view's size).
+run_tower_twice "$vexil" "$data" 30000 'tower blocks ' pose --resolution 40x60
 
 read -r _ _ blocks _ _ hash _ _ moved _ <"$work/pose1"
 test "${blocks:-0}" -eq 54
