@@ -270,7 +270,7 @@ private:
         if (!m_SDL->GetWindowWMInfo(m_Window, &info) || info.subsystem != SDL_SYSWM_X11)
             return;
         const int size = 16 << 20; // the system caps it at its own maximum
-        setsockopt(XConnectionNumber(info.info.x11.display), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+        setsockopt(ConnectionNumber(info.info.x11.display), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
     }
 
     // Only for a GL that draws on the CPU (Mesa's software device): a GPU's
