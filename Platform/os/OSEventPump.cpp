@@ -1,6 +1,5 @@
 #include "Platform/os/OSEventPump.h"
-
-#include <SDL2/SDL.h>
+#include "Platform/os/SDLLibrary.h"
 
 namespace Mirel
 {
@@ -22,10 +21,12 @@ OSEventPump::~OSEventPump()
 
 bool OSEventPump::Pump(OSApplicationEvents& events)
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    // Without a window there are no events, and SDL stays unloaded.
+    const SDLLibrary* sdl = SDLLibrary::IfLoaded();
+    if (sdl == nullptr || sdl->WasInit(SDL_INIT_VIDEO) == 0)
         return !m_Terminated;
     SDL_Event event;
-    while (!m_Terminated && SDL_PollEvent(&event))
+    while (!m_Terminated && sdl->PollEvent(&event))
         Handle(event, events);
     return !m_Terminated;
 }

@@ -1,6 +1,5 @@
 #include "Platform/os/OSKeyboardView.h"
-
-#include <SDL2/SDL.h>
+#include "Platform/os/SDLLibrary.h"
 
 namespace Mirel
 {
@@ -13,14 +12,21 @@ class WindowTextInputView : public OSKeyboardView
 public:
     // The window system turns text input on with the window; keys go to the
     // game until a keyboard opens.
-    WindowTextInputView() { SDL_StopTextInput(); }
-    ~WindowTextInputView() override { SDL_StopTextInput(); }
+    explicit WindowTextInputView(const SDLLibrary& sdl)
+        : m_SDL(sdl)
+    {
+        m_SDL.StopTextInput();
+    }
+    ~WindowTextInputView() override { m_SDL.StopTextInput(); }
     bool Show(const OSKeyboardRequest&) override
     {
-        SDL_StartTextInput();
+        m_SDL.StartTextInput();
         return true;
     }
-    void Hide() override { SDL_StopTextInput(); }
+    void Hide() override { m_SDL.StopTextInput(); }
+
+private:
+    const SDLLibrary& m_SDL;
 };
 
 class ScriptedKeyboardView : public OSKeyboardView
@@ -34,8 +40,9 @@ public:
 
 std::unique_ptr<OSKeyboardView> CreateOSKeyboardView()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        return std::unique_ptr<OSKeyboardView>(new WindowTextInputView());
+    const SDLLibrary* sdl = SDLLibrary::IfLoaded();
+    if (sdl != nullptr && sdl->WasInit(SDL_INIT_VIDEO) != 0)
+        return std::unique_ptr<OSKeyboardView>(new WindowTextInputView(*sdl));
     return std::unique_ptr<OSKeyboardView>(new ScriptedKeyboardView());
 }
 

@@ -2,11 +2,13 @@
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
+#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 // Last: the X headers define short macros (None, Bool, Status) that other
@@ -18,8 +20,95 @@
 namespace Mirel
 {
 
+// Xlib and its shared-memory extension, opened with the first presenter
+// rather than linked: a run without a window maps neither them nor the X
+// connection's libraries under them. SDL has Xlib in the process by then.
+// (Outside the anonymous namespace: the presenter's state holds it.)
+struct SharedMemoryXCalls
+{
+    decltype(&::XSync) Sync = nullptr;
+    decltype(&::XFlush) Flush = nullptr;
+    decltype(&::XSetErrorHandler) SetErrorHandler = nullptr;
+    decltype(&::XQueryExtension) QueryExtension = nullptr;
+    decltype(&::XGetWindowAttributes) GetWindowAttributes = nullptr;
+    decltype(&::XCheckTypedEvent) CheckTypedEvent = nullptr;
+    decltype(&::XCreateGC) CreateGC = nullptr;
+    decltype(&::XFreeGC) FreeGC = nullptr;
+    decltype(&::XFillRectangle) FillRectangle = nullptr;
+    decltype(&::XShmQueryVersion) ShmQueryVersion = nullptr;
+    decltype(&::XShmGetEventBase) ShmGetEventBase = nullptr;
+    decltype(&::XShmCreateImage) ShmCreateImage = nullptr;
+    decltype(&::XShmAttach) ShmAttach = nullptr;
+    decltype(&::XShmDetach) ShmDetach = nullptr;
+    decltype(&::XShmPutImage) ShmPutImage = nullptr;
+};
+
 namespace
 {
+
+template <typename Function>
+bool ResolveXFunction(void* handle, const char* fileName, const char* name, Function& function, std::string& error)
+{
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    if (function == nullptr && error.empty())
+        error = std::string(fileName) + " has no " + name;
+    return function != nullptr;
+}
+
+// Never closed: Xlib stays with SDL's connection until the process ends.
+void* OpenXLibrary(const char* fileName, std::string& error)
+{
+    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr && error.empty())
+    {
+        const char* reason = dlerror();
+        error = std::string(fileName) + " cannot be loaded: " + (reason ? reason : "unknown reason");
+    }
+    return handle;
+}
+
+// Loaded once (presenters are made on the main thread, but a second
+// window's would wait for the first); null with the reason when either
+// library cannot serve.
+const SharedMemoryXCalls* GetSharedMemoryXCalls(std::string& reason)
+{
+    static SharedMemoryXCalls* calls = nullptr;
+    static std::string error;
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       const char* xlib = "libX11.so.6";
+                       const char* xext = "libXext.so.6";
+                       void* x11 = OpenXLibrary(xlib, error);
+                       void* ext = x11 ? OpenXLibrary(xext, error) : nullptr;
+                       if (ext == nullptr)
+                           return;
+                       SharedMemoryXCalls c;
+                       bool ok = ResolveXFunction(x11, xlib, "XSync", c.Sync, error);
+                       ok = ResolveXFunction(x11, xlib, "XFlush", c.Flush, error) && ok;
+                       ok = ResolveXFunction(x11, xlib, "XSetErrorHandler", c.SetErrorHandler, error) && ok;
+                       ok = ResolveXFunction(x11, xlib, "XQueryExtension", c.QueryExtension, error) && ok;
+                       ok = ResolveXFunction(x11, xlib, "XGetWindowAttributes", c.GetWindowAttributes, error) && ok;
+                       ok = ResolveXFunction(x11, xlib, "XCheckTypedEvent", c.CheckTypedEvent, error) && ok;
+                       ok = ResolveXFunction(x11, xlib, "XCreateGC", c.CreateGC, error) && ok;
+                       ok = ResolveXFunction(x11, xlib, "XFreeGC", c.FreeGC, error) && ok;
+                       ok = ResolveXFunction(x11, xlib, "XFillRectangle", c.FillRectangle, error) && ok;
+                       ok = ResolveXFunction(ext, xext, "XShmQueryVersion", c.ShmQueryVersion, error) && ok;
+                       ok = ResolveXFunction(ext, xext, "XShmGetEventBase", c.ShmGetEventBase, error) && ok;
+                       ok = ResolveXFunction(ext, xext, "XShmCreateImage", c.ShmCreateImage, error) && ok;
+                       ok = ResolveXFunction(ext, xext, "XShmAttach", c.ShmAttach, error) && ok;
+                       ok = ResolveXFunction(ext, xext, "XShmDetach", c.ShmDetach, error) && ok;
+                       ok = ResolveXFunction(ext, xext, "XShmPutImage", c.ShmPutImage, error) && ok;
+                       // Never destroyed: a presenter may still go while
+                       // static objects do at exit.
+                       if (ok)
+                           calls = new SharedMemoryXCalls(c);
+                   });
+    if (calls == nullptr)
+        reason = error;
+    return calls;
+}
 
 // XShmAttach reports a refusal (a server on another machine, memory it may
 // not map) as an asynchronous X error; it is caught around one round trip.
@@ -45,6 +134,7 @@ bool HasExtension(const char* list, const char* name)
 
 struct SharedMemoryWindowPresenter::State
 {
+    const SharedMemoryXCalls* x = nullptr;
     Display* display = nullptr;
     Window window = 0;
     Visual* visual = nullptr;
@@ -80,7 +170,7 @@ struct SharedMemoryWindowPresenter::State
         for (Image& image : images)
             DropImage(image);
         if (gc)
-            XFreeGC(display, gc);
+            x->FreeGC(display, gc);
     }
 
     // Each put asks for a completion event: reading those (or anything
@@ -91,11 +181,11 @@ struct SharedMemoryWindowPresenter::State
         if (!image.pending)
             return;
         XEvent event;
-        while (XCheckTypedEvent(display, completionType, &event))
+        while (x->CheckTypedEvent(display, completionType, &event))
         {
         }
         if (LastKnownRequestProcessed(display) < image.pendingSerial)
-            XSync(display, False);
+            x->Sync(display, False);
         image.pending = false;
     }
 
@@ -104,8 +194,8 @@ struct SharedMemoryWindowPresenter::State
         if (image.image == nullptr)
             return;
         WaitForServer(image);
-        XShmDetach(display, &image.segment);
-        XSync(display, False);
+        x->ShmDetach(display, &image.segment);
+        x->Sync(display, False);
         XDestroyImage(image.image); // frees the XImage, not the segment
         shmdt(image.segment.shmaddr);
         image.image = nullptr;
@@ -120,8 +210,8 @@ struct SharedMemoryWindowPresenter::State
         // The image keeps a pointer to its segment's record: the member.
         XShmSegmentInfo& info = image.segment;
         info = {};
-        XImage* made = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(width),
-                                       unsigned(height));
+        XImage* made = x->ShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(width),
+                                         unsigned(height));
         if (made == nullptr)
             return false;
         if (made->bits_per_pixel != 32 || made->bytes_per_line != width * 4)
@@ -140,11 +230,11 @@ struct SharedMemoryWindowPresenter::State
         bool attached = info.shmaddr != reinterpret_cast<char*>(-1);
         if (attached)
         {
-            XSync(display, False);
+            x->Sync(display, False);
             g_AttachFailed = false;
-            XErrorHandler previous = XSetErrorHandler(CatchAttachError);
-            attached = XShmAttach(display, &info) && (XSync(display, False), !g_AttachFailed);
-            XSetErrorHandler(previous);
+            XErrorHandler previous = x->SetErrorHandler(CatchAttachError);
+            attached = x->ShmAttach(display, &info) && (x->Sync(display, False), !g_AttachFailed);
+            x->SetErrorHandler(previous);
         }
         // Marked for removal at once: the segment goes when both sides
         // detach, also if this process dies.
@@ -200,20 +290,28 @@ SharedMemoryWindowPresenter::~SharedMemoryWindowPresenter() = default;
 std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create(void* display, unsigned long window,
                                                                                  std::string& reason)
 {
-    Display* x = static_cast<Display*>(display);
+    Display* d = static_cast<Display*>(display);
+    if (d == nullptr)
+    {
+        reason = "the X server has no shared-memory images";
+        return nullptr;
+    }
+    const SharedMemoryXCalls* x = GetSharedMemoryXCalls(reason);
+    if (x == nullptr)
+        return nullptr;
     int major = 0, minor = 0;
     Bool pixmaps = False;
     int opcode = 0, firstEvent = 0, firstError = 0;
     // Asked by name first: Xlib prints a line of its own when an
     // extension's library asks a server that lacks it.
-    if (x == nullptr || !XQueryExtension(x, "MIT-SHM", &opcode, &firstEvent, &firstError) ||
-        !XShmQueryVersion(x, &major, &minor, &pixmaps))
+    if (!x->QueryExtension(d, "MIT-SHM", &opcode, &firstEvent, &firstError) ||
+        !x->ShmQueryVersion(d, &major, &minor, &pixmaps))
     {
         reason = "the X server has no shared-memory images";
         return nullptr;
     }
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x, Window(window), &attributes) || attributes.visual == nullptr)
+    if (!x->GetWindowAttributes(d, Window(window), &attributes) || attributes.visual == nullptr)
     {
         reason = "the window's visual is unknown";
         return nullptr;
@@ -222,18 +320,19 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
     // The frame's bytes go into the image as they are: blue, green, red in
     // the low three bytes of a 32-bit pixel, least significant byte first.
     if (attributes.depth != 24 || visual->c_class != TrueColor || visual->red_mask != 0xff0000 ||
-        visual->green_mask != 0xff00 || visual->blue_mask != 0xff || ImageByteOrder(x) != LSBFirst)
+        visual->green_mask != 0xff00 || visual->blue_mask != 0xff || ImageByteOrder(d) != LSBFirst)
     {
         reason = "the window is not 24-bit true colour";
         return nullptr;
     }
 
     std::unique_ptr<State> state(new State);
-    state->display = x;
+    state->x = x;
+    state->display = d;
     state->window = Window(window);
     state->visual = attributes.visual;
     state->depth = attributes.depth;
-    state->completionType = XShmGetEventBase(x) + ShmCompletion;
+    state->completionType = x->ShmGetEventBase(d) + ShmCompletion;
     state->readBGRA =
         HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), "GL_EXT_read_format_bgra");
     // A first image proves the server can attach this process's memory.
@@ -245,7 +344,7 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
     XGCValues values = {};
     values.foreground = 0; // black in true colour
     values.graphics_exposures = False;
-    state->gc = XCreateGC(x, Window(window), GCForeground | GCGraphicsExposures, &values);
+    state->gc = x->CreateGC(d, Window(window), GCForeground | GCGraphicsExposures, &values);
     return std::unique_ptr<SharedMemoryWindowPresenter>(new SharedMemoryWindowPresenter(std::move(state)));
 }
 
@@ -268,19 +367,20 @@ bool SharedMemoryWindowPresenter::Present(int width, int height, const Letterbox
     // X counts rows from the top.
     const int top = drawableHeight - rect.y - rect.height;
     if (rect.x > 0)
-        XFillRectangle(s.display, s.window, s.gc, 0, 0, unsigned(rect.x), unsigned(drawableHeight));
+        s.x->FillRectangle(s.display, s.window, s.gc, 0, 0, unsigned(rect.x), unsigned(drawableHeight));
     if (drawableWidth > rect.x + rect.width)
-        XFillRectangle(s.display, s.window, s.gc, rect.x + rect.width, 0, unsigned(drawableWidth - rect.x - rect.width),
-                       unsigned(drawableHeight));
+        s.x->FillRectangle(s.display, s.window, s.gc, rect.x + rect.width, 0,
+                           unsigned(drawableWidth - rect.x - rect.width), unsigned(drawableHeight));
     if (top > 0)
-        XFillRectangle(s.display, s.window, s.gc, rect.x, 0, unsigned(rect.width), unsigned(top));
+        s.x->FillRectangle(s.display, s.window, s.gc, rect.x, 0, unsigned(rect.width), unsigned(top));
     if (drawableHeight > top + rect.height)
-        XFillRectangle(s.display, s.window, s.gc, rect.x, top + rect.height, unsigned(rect.width),
-                       unsigned(drawableHeight - top - rect.height));
+        s.x->FillRectangle(s.display, s.window, s.gc, rect.x, top + rect.height, unsigned(rect.width),
+                           unsigned(drawableHeight - top - rect.height));
     image.pendingSerial = NextRequest(s.display);
-    XShmPutImage(s.display, s.window, s.gc, image.image, 0, 0, rect.x, top, unsigned(width), unsigned(height), True);
+    s.x->ShmPutImage(s.display, s.window, s.gc, image.image, 0, 0, rect.x, top, unsigned(width), unsigned(height),
+                     True);
     image.pending = true;
-    XFlush(s.display);
+    s.x->Flush(s.display);
     return true;
 }
 

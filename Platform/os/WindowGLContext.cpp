@@ -1,4 +1,5 @@
 #include "Platform/os/OSGLContext.h"
+#include "Platform/os/SDLLibrary.h"
 #include "Platform/os/SharedMemoryWindowPresenter.h"
 
 #include <EGL/egl.h>
@@ -55,44 +56,53 @@ public:
         if (m_Texture && m_Compositor && MakeCompositorCurrent())
             glDeleteTextures(1, &m_Texture);
         DropImage();
+        if (m_SDL == nullptr)
+            return;
         if (m_Compositor)
-            SDL_GL_DeleteContext(m_Compositor);
+            m_SDL->GL_DeleteContext(m_Compositor);
         if (m_Context)
         {
-            SDL_GL_MakeCurrent(m_Window, nullptr);
-            SDL_GL_DeleteContext(m_Context);
+            m_SDL->GL_MakeCurrent(m_Window, nullptr);
+            m_SDL->GL_DeleteContext(m_Context);
         }
         if (m_Window)
-            SDL_DestroyWindow(m_Window);
+            m_SDL->DestroyWindow(m_Window);
         if (m_InitializedVideo)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            m_SDL->QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool Create()
     {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        std::string error;
+        m_SDL = SDLLibrary::Get(error);
+        if (m_SDL == nullptr)
+        {
+            std::fprintf(stderr, "Window OpenGL ES: %s\n", error.c_str());
+            return false;
+        }
+        if (m_SDL->InitSubSystem(SDL_INIT_VIDEO) != 0)
             return Fail("no video");
         m_InitializedVideo = true;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        m_Window = SDL_CreateWindow(m_Config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    m_Config.width, m_Config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        m_SDL->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        m_SDL->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+        m_SDL->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        m_SDL->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        m_Window = m_SDL->CreateWindow(m_Config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       m_Config.width, m_Config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (m_Window == nullptr)
             return Fail("the window cannot be created");
         WidenDisplayConnection();
-        m_Compositor = SDL_GL_CreateContext(m_Window);
-        m_Context = m_Compositor ? SDL_GL_CreateContext(m_Window) : nullptr;
+        m_Compositor = m_SDL->GL_CreateContext(m_Window);
+        m_Context = m_Compositor ? m_SDL->GL_CreateContext(m_Window) : nullptr;
         if (m_Context == nullptr)
             return Fail("the OpenGL ES 1.1 context cannot be created");
-        if (SDL_GL_MakeCurrent(m_Window, m_Compositor) != 0)
+        if (m_SDL->GL_MakeCurrent(m_Window, m_Compositor) != 0)
             return Fail("the compositor's OpenGL ES 1.1 context cannot be made current");
         m_WindowSurface = eglGetCurrentSurface(EGL_DRAW);
         SetUpCompositor();
         const char* glExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
         const bool textureFromImage = HasExtension(glExtensions, "GL_OES_EGL_image");
-        if (SDL_GL_MakeCurrent(m_Window, m_Context) != 0)
+        if (m_SDL->GL_MakeCurrent(m_Window, m_Context) != 0)
             return Fail("the OpenGL ES 1.1 context cannot be made current");
         PrepareImages(textureFromImage);
         if (!MakeCurrent())
@@ -101,11 +111,11 @@ public:
         return true;
     }
 
-    void Show() { SDL_ShowWindow(m_Window); }
+    void Show() { m_SDL->ShowWindow(m_Window); }
     void SetViewSize(int width, int height) override
     {
         OSGLContext::SetViewSize(width, height);
-        SDL_SetWindowSize(m_Window, width, height);
+        m_SDL->SetWindowSize(m_Window, width, height);
     }
     SDL_Window* GetWindow() const { return m_Window; }
 
@@ -116,12 +126,12 @@ public:
     {
         if (m_Surfaceless)
             return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
-        return SDL_GL_MakeCurrent(m_Window, m_Context) == 0;
+        return m_SDL->GL_MakeCurrent(m_Window, m_Context) == 0;
     }
     void* GetToken() const override { return m_Context; }
     void* GetCurrentToken() const override
     {
-        return m_Display != EGL_NO_DISPLAY ? eglGetCurrentContext() : SDL_GL_GetCurrentContext();
+        return m_Display != EGL_NO_DISPLAY ? eglGetCurrentContext() : m_SDL->GL_GetCurrentContext();
     }
     void RestoreCurrent(void* token) override
     {
@@ -130,7 +140,7 @@ public:
         else if (token == nullptr && m_Surfaceless)
             eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         else if (token == nullptr)
-            SDL_GL_MakeCurrent(m_Window, nullptr);
+            m_SDL->GL_MakeCurrent(m_Window, nullptr);
     }
 
     // The storage of the bound renderbuffer, then the image the compositor
@@ -157,7 +167,7 @@ public:
         if (width <= 0 || height <= 0)
             return false;
         int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
+        m_SDL->GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
         const LetterboxRect rect = FitLetterbox(width, height, drawableWidth, drawableHeight);
         if (m_SharedMemory && m_SharedMemory->Present(width, height, rect, drawableWidth, drawableHeight))
             return true;
@@ -204,7 +214,7 @@ public:
         if (m_Surfaceless)
             eglSwapBuffers(m_Display, m_WindowSurface);
         else
-            SDL_GL_SwapWindow(m_Window);
+            m_SDL->GL_SwapWindow(m_Window);
         return MakeCurrent();
     }
 
@@ -247,7 +257,7 @@ private:
     {
         if (m_Surfaceless)
             return eglMakeCurrent(m_Display, m_WindowSurface, m_WindowSurface, m_Compositor) == EGL_TRUE;
-        return SDL_GL_MakeCurrent(m_Window, m_Compositor) == 0;
+        return m_SDL->GL_MakeCurrent(m_Window, m_Compositor) == 0;
     }
 
     // A frame goes to an X server as a dozen requests of a few hundred
@@ -257,10 +267,10 @@ private:
     {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(m_Window, &info) || info.subsystem != SDL_SYSWM_X11)
+        if (!m_SDL->GetWindowWMInfo(m_Window, &info) || info.subsystem != SDL_SYSWM_X11)
             return;
         const int size = 16 << 20; // the system caps it at its own maximum
-        setsockopt(XConnectionNumber(info.info.x11.display), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+        setsockopt(ConnectionNumber(info.info.x11.display), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
     }
 
     // Only for a GL that draws on the CPU (Mesa's software device): a GPU's
@@ -271,7 +281,7 @@ private:
             return;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(m_Window, &info) || info.subsystem != SDL_SYSWM_X11)
+        if (!m_SDL->GetWindowWMInfo(m_Window, &info) || info.subsystem != SDL_SYSWM_X11)
             return;
         std::string reason;
         m_SharedMemory = SharedMemoryWindowPresenter::Create(info.info.x11.display, info.info.x11.window, reason);
@@ -341,9 +351,9 @@ private:
         m_ImageBound = false;
     }
 
-    static bool Fail(const char* reason)
+    bool Fail(const char* reason) const
     {
-        std::fprintf(stderr, "Window OpenGL ES: %s (%s)\n", reason, SDL_GetError());
+        std::fprintf(stderr, "Window OpenGL ES: %s (%s)\n", reason, m_SDL->GetError());
         return false;
     }
 
@@ -352,6 +362,7 @@ private:
         std::fprintf(stderr, "Window OpenGL ES: %s; frames are copied to the window, which is slow\n", reason);
     }
 
+    const SDLLibrary* m_SDL = nullptr;
     bool m_InitializedVideo = false;
     SDL_Window* m_Window = nullptr;
     SDL_GLContext m_Context = nullptr;

@@ -100,4 +100,30 @@ check limit-no-file $? "left behind: $(ls -A "$work/limited")"
 [ -z "$(ls -A "$work/cache")" ]
 check no-driver-cache $? "the cache folder holds: $(ls -A "$work/cache")"
 
+# A window is wanted (a display is named) but SDL cannot be loaded: one line
+# names the library and the loader's reason, start-up fails with its own
+# line, and the process ends normally with status 1. A file of that name that
+# is no library stands first on the loader's path; a headless run never
+# opens SDL, so it does not notice.
+mkdir -p "$work/nosdl"
+printf 'not a library\n' >"$work/nosdl/libSDL2-2.0.so.0"
+(
+    export DISPLAY=:99 WAYLAND_DISPLAY= LD_LIBRARY_PATH="$work/nosdl"
+    exec "$vexil" --data "$data" --quit-after 2 >"$work/out" 2>"$work/err" </dev/null
+)
+status=$?
+check no-sdl-status $((status != 1)) "exit $status, expected 1: $(cat "$work/out" "$work/err")"
+[ "$(grep -c '^Window OpenGL ES: ' "$work/err")" = 1 ] &&
+    grep -qFx "Window OpenGL ES: libSDL2-2.0.so.0 cannot be loaded: $work/nosdl/libSDL2-2.0.so.0: file too short" \
+        "$work/err"
+check no-sdl-line $? "standard error: $(cat "$work/err")"
+grep -qFx "   gfx device intialization failed" "$work/out"
+check no-sdl-startup-line $? "standard output: $(cat "$work/out")"
+(
+    export LD_LIBRARY_PATH="$work/nosdl"
+    exec "$vexil" --data "$data" --headless --quit-after 2 >"$work/out" 2>&1 </dev/null
+)
+status=$?
+check no-sdl-headless-status $((status != 0)) "exit $status, expected 0: $(cat "$work/out")"
+
 finish vexil-cli
