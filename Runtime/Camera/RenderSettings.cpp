@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Shaders/PropertySheetTextures.h"
+#include "Runtime/Shaders/ShaderState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,6 @@ namespace Mirel
 
 namespace
 {
-
-int gGlobalFogMode = 0;
 
 void SetBuiltinTexture(const char* name, int textureID)
 {
@@ -49,16 +48,6 @@ const LightmapKeywords& GetLightmapKeywords()
 }
 
 } // namespace
-
-int GetGlobalFogMode()
-{
-    return gGlobalFogMode;
-}
-
-void SetGlobalFogMode(int mode)
-{
-    gGlobalFogMode = mode;
-}
 
 RenderSettings* GetRenderSettingsPtr()
 {
@@ -155,7 +144,7 @@ void RenderSettings::ApplyFogAndAmbient()
     SetBuiltinVector("mirel_FogEnd", Vector4f(m_LinearFogEnd, m_LinearFogEnd, m_LinearFogEnd, m_LinearFogEnd));
     SetBuiltinVector("mirel_FogDensity", Vector4f(m_FogDensity, m_FogDensity, m_FogDensity, m_FogDensity));
     SetBuiltinVector("mirel_FogColor", Vector4f(m_FogColor.r, m_FogColor.g, m_FogColor.b, m_FogColor.a));
-    SetGlobalFogMode(m_Fog ? m_FogMode : kFogDisabled);
+    ShaderLab::SetGlobalFogMode(m_Fog ? m_FogMode : kFogDisabled);
 }
 
 void RenderSettings::SetAmbientLight(const ColorRGBAf& color)

@@ -75,11 +75,6 @@ private:
     LightManager m_LightManager;
 };
 
-// The fog mode of passes that take the scene's fog: the render settings set
-// it, 0 while fog is off.
-int GetGlobalFogMode();
-void SetGlobalFogMode(int mode);
-
 // The manager of slot 18, or null.
 RenderSettings* GetRenderSettingsPtr();
 

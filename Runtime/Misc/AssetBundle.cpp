@@ -64,8 +64,9 @@ void AssetBundle::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
         CheckCount(transfer, kReferenceBytes, "m_PreloadTable");
     transfer.Transfer(m_PreloadTable, "m_PreloadTable");
+    // Captured implicitly: only the readers' body uses the transfer.
     TransferMultimapAsMap(transfer, m_Container, "m_Container",
-                          [&transfer]
+                          [&]
                           {
                               if constexpr (TransferFunction::IsReading())
                                   CheckCount(transfer, kContainerElementBytes, "m_Container");

@@ -629,26 +629,6 @@ uint32_t CreateObjectWithPointerConstructor(void* nativeAddress, MonoClass* klas
     return mono_gchandle_new(object, false);
 }
 
-namespace
-{
-
-MonoMethod* FindMethodInHierarchy(MonoClass* klass, const char* name)
-{
-    for (; klass; klass = mono_class_get_parent(klass))
-    {
-        void* iterator = nullptr;
-        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
-        {
-            if (std::strcmp(mono_method_get_name(method), name) == 0 &&
-                !(mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC))
-                return method;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 MonoObject* InvokeMethodWithOptionalArgument(MonoClass* klass, MonoObject* instance, MonoMethod* method,
                                              MonoObject* argument, Object* logObject)
 {
@@ -741,7 +721,7 @@ MonoObject* CallInstanceMethodByName(MonoObject* instance, const char* methodNam
         return nullptr;
     }
     MonoClass* klass = mono_object_get_class(instance);
-    MonoMethod* method = FindMethodInHierarchy(klass, methodName);
+    MonoMethod* method = FindMethodInHierarchy(klass, methodName, false);
     return InvokeMethodWithOptionalArgument(klass, instance, method, argument, logObject);
 }
 

@@ -156,3 +156,17 @@ TEST(HudMeshEffect, ABannerRunsOneSecondAndRestarts)
     EXPECT_FLOAT_EQ(1.0f, scale[2]);
     EXPECT_NEAR(8.0f * std::sin(peak * 10.0f), bob, 1e-3f);
 }
+
+TEST(HudCalls, TheRecordKeepsAWindowOfTheLatestCalls)
+{
+    auto history = [](int calls, int seen) { return CallText("HudCallFixtures.History", {&calls, &seen}); };
+    // A reader that keeps up gets every call since it last looked.
+    EXPECT_EQ("kept 5 | read 2 | first c4 | last c5 | seen 5", history(5, 3));
+    EXPECT_EQ("kept 5 | read 0 | first - | last - | seen 5", history(5, 5));
+    // A long session keeps the latest calls only (at most twice the window
+    // between trims); a reader far behind gets the oldest kept on.
+    EXPECT_EQ("kept 511 | read 511 | first c1 | last c511 | seen 511", history(511, 0));
+    EXPECT_EQ("kept 256 | read 256 | first c257 | last c512 | seen 512", history(512, 0));
+    EXPECT_EQ("kept 488 | read 10 | first c991 | last c1000 | seen 1000", history(1000, 990));
+    EXPECT_EQ("kept 488 | read 488 | first c513 | last c1000 | seen 1000", history(1000, 0));
+}

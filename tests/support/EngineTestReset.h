@@ -20,6 +20,20 @@
 namespace Mirel
 {
 
+// Destroys these objects in their order. Destroying one may destroy others
+// of the list on its way (what it owns), so each is looked up again by its
+// instance ID first and skipped when it is already gone.
+inline void DestroyStillLiveObjectsForTest(const std::vector<Object*>& objects)
+{
+    std::vector<int> instanceIDs;
+    instanceIDs.reserve(objects.size());
+    for (const Object* object : objects)
+        instanceIDs.push_back(object->GetInstanceID());
+    for (int instanceID : instanceIDs)
+        if (Object* object = Object::LookupInstanceID(instanceID))
+            DestroySingleObject(object);
+}
+
 // Destroys every live object, the managers in their slots included. Hidden
 // objects go last: an object that owns a hidden one (a renderer's scaled
 // mesh copy) destroys it itself, and an object already gone is skipped.
@@ -31,12 +45,7 @@ inline void DestroyAllObjectsForTest()
     Object::FindAllDerivedObjectPointers(Object::kClassID, &objects);
     std::stable_partition(objects.begin(), objects.end(),
                           [](const Object* object) { return object->GetObjectFlags() != kHideAndDontSaveFlags; });
-    std::vector<int> instanceIDs;
-    for (const Object* object : objects)
-        instanceIDs.push_back(object->GetInstanceID());
-    for (int instanceID : instanceIDs)
-        if (Object* object = Object::LookupInstanceID(instanceID))
-            DestroySingleObject(object);
+    DestroyStillLiveObjectsForTest(objects);
 }
 
 // Destroys the live objects of these classes and of the classes derived
@@ -47,12 +56,7 @@ inline void DestroyObjectsOfClassesForTest(std::initializer_list<int> classIDs)
     {
         std::vector<Object*> objects;
         Object::FindAllDerivedObjectPointers(classID, &objects);
-        std::vector<int> instanceIDs;
-        for (const Object* object : objects)
-            instanceIDs.push_back(object->GetInstanceID());
-        for (int instanceID : instanceIDs)
-            if (Object* object = Object::LookupInstanceID(instanceID))
-                DestroySingleObject(object);
+        DestroyStillLiveObjectsForTest(objects);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Shaders/ShaderState.h"
 #include "support/ClassRegistration.h"
 #include "support/EngineTestReset.h"
 #include "support/LogCapture.h"
@@ -164,6 +165,9 @@ protected:
         EXPECT_EQ(0, GetRenderingActiveCount());
         SetGfxDevice(nullptr);
         ResetGraphicsCapsForTests();
+        // The render settings leave their fog mode to the passes of later
+        // tests in this process.
+        ShaderLab::SetGlobalFogMode(kFogDisabled);
     }
 
     template <class T>

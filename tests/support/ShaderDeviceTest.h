@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderState.h"
 #include "tests/support/ManagerFixture.h"
 #include "tests/support/TextureTestFixture.h"
 #include "tests/support/TexturedQuad.h"
@@ -27,9 +28,12 @@ protected:
         // Texture stages without a texture sample the default textures.
         ShaderLab::InstallShaderDeviceSupport();
         InitializeBuiltinTextures();
+        // No scene fog left by an earlier test's render settings.
+        ShaderLab::SetGlobalFogMode(kFogDisabled);
     }
     void TearDown() override
     {
+        ShaderLab::SetGlobalFogMode(kFogDisabled);
         TextureDeviceTest::TearDown();
         ResetBuiltinTexturesForTests();
         ResetManagerContextForTests();
@@ -53,7 +57,7 @@ protected:
 
     void ClearTo(const ColorRGBAf& color) { Device().Clear(kGfxClearAll, color, 1.0f, 0); }
 
-    void DrawQuad() { DrawViewportQuad(Device()); }
+    void DrawQuad(float z = 0.0f) { DrawViewportQuad(Device(), z); }
 
     ColorRGBA32 Centre() const { return Target().Pixel(kWidth / 2, kHeight / 2); }
 };

@@ -11,19 +11,20 @@ namespace Mirel
 {
 
 // A white quad over the whole viewport with texture coordinates (0, 0) at
-// the bottom left to (1, 1) at the top right, in whatever state is set.
-inline void DrawViewportQuad(GfxDevice& device)
+// the bottom left to (1, 1) at the top right, in whatever state is set; at
+// depth z, which with the identity matrices is also its eye-space depth.
+inline void DrawViewportQuad(GfxDevice& device, float z = 0.0f)
 {
     device.ImmediateBegin(kPrimitiveQuads);
     device.ImmediateColor(1, 1, 1, 1);
     device.ImmediateTexCoordAll(0, 0);
-    device.ImmediateVertex(-1, -1, 0);
+    device.ImmediateVertex(-1, -1, z);
     device.ImmediateTexCoordAll(0, 1);
-    device.ImmediateVertex(-1, 1, 0);
+    device.ImmediateVertex(-1, 1, z);
     device.ImmediateTexCoordAll(1, 1);
-    device.ImmediateVertex(1, 1, 0);
+    device.ImmediateVertex(1, 1, z);
     device.ImmediateTexCoordAll(1, 0);
-    device.ImmediateVertex(1, -1, 0);
+    device.ImmediateVertex(1, -1, z);
     device.ImmediateEnd();
 }
 

@@ -1,3 +1,4 @@
+#include "Runtime/Shaders/ShaderState.h"
 #include "support/RenderSceneFixture.h"
 #include "support/TransferRoundTrip.h"
 
@@ -13,11 +14,11 @@ typedef RenderSceneTest RenderSettingsTest;
 TEST_F(RenderSettingsTest, FogIsOffForPassesWhileTheSettingIsOff)
 {
     m_Settings->SetFogMode(kFogLinear);
-    EXPECT_EQ(0, GetGlobalFogMode()) << "whatever the mode holds";
+    EXPECT_EQ(0, ShaderLab::GetGlobalFogMode()) << "whatever the mode holds";
     m_Settings->SetUseFog(true);
-    EXPECT_EQ(kFogLinear, GetGlobalFogMode());
+    EXPECT_EQ(kFogLinear, ShaderLab::GetGlobalFogMode());
     m_Settings->SetUseFog(false);
-    EXPECT_EQ(0, GetGlobalFogMode());
+    EXPECT_EQ(0, ShaderLab::GetGlobalFogMode());
 }
 
 TEST_F(RenderSettingsTest, TheFogFactorGrowsWithTheSquaredDensityAndDistance)

@@ -6,10 +6,12 @@
 #include "External/shaderlab/Library/Pass.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/SubShader.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "tests/support/ClassRegistration.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShaderDeviceTest.h"
@@ -86,6 +88,42 @@ TEST_F(ShaderAssetTest, LightingMaterialAndFogResolveThroughTheSheet)
             diffuseFromSheet = call.data[0] == 0 && call.data[1] == 1 && call.data[2] == 0;
     }
     EXPECT_TRUE(diffuseFromSheet) << ::testing::PrintToString(recorder.Strings());
+}
+
+TEST_F(ShaderAssetTest, PassesWithoutAFogModeOfTheirOwnTakeTheScenesFog)
+{
+    RegisterClassesForTest<RenderSettings>();
+    RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(RenderSettings::kClassID));
+    settings->SetFogDensity(1.0f);
+    Shader* plain = MakeShader("Shader \"Test/Plain\" { SubShader { Pass { } } }");
+    Shader* fogOff = MakeShader("Shader \"Test/FogOff\" { SubShader { Pass { Fog { Mode Off } } } }");
+    ASSERT_TRUE(plain->IsSupported());
+    ASSERT_TRUE(fogOff->IsSupported());
+    // The white quad at eye depth 0.5 under the settings' mid-grey fog of
+    // density 1: exp(-0.5) of the white is left by Exp, exp(-0.25) by Exp2.
+    const struct
+    {
+        bool fog;
+        int mode;
+        Shader* shader;
+        ColorRGBA32 expected;
+    } cases[] = {
+        {false, kFogExp2, plain, ColorRGBA32(255, 255, 255, 255)},
+        {true, kFogExp, plain, ColorRGBA32(205, 205, 205, 255)},
+        {true, kFogExp2, plain, ColorRGBA32(227, 227, 227, 255)},
+        {true, kFogExp2, fogOff, ColorRGBA32(255, 255, 255, 255)},
+    };
+    for (const auto& c : cases)
+    {
+        settings->SetFogMode(c.mode);
+        settings->SetUseFog(c.fog);
+        ClearTo(ColorRGBAf(0, 0, 0, 1));
+        std::unique_ptr<ShaderLab::PropertySheet> sheet(c.shader->MakeProperties());
+        c.shader->ApplyPass(0, 0, sheet.get());
+        DrawQuad(-0.5f);
+        EXPECT_TRUE(ColorNear(Centre(), c.expected, 3))
+            << c.shader->GetName() << " with the scene's fog " << (c.fog ? "on" : "off") << ", mode " << c.mode;
+    }
 }
 
 TEST_F(ShaderAssetTest, BlendFactorsTheDeviceLacksMakeThePassUnsupported)

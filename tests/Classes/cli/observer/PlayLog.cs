@@ -242,8 +242,8 @@ namespace VexilTests
                 TowerObserver.Log(new Json("placer").Add("frame", frame).Add("state", m_PlacerState)
                                       .Add("previous", m_Placer.previousState));
             }
-            while (m_HudCalls < HudCalls.calls.Count)
-                TowerObserver.Log(new Json("hud").Add("frame", frame).Add("call", HudCalls.calls[m_HudCalls++]));
+            foreach (string call in HudCalls.CallsSince(ref m_HudCalls))
+                TowerObserver.Log(new Json("hud").Add("frame", frame).Add("call", call));
             foreach (int code in AchievementTracker.CodesSince(ref m_Events))
                 TowerObserver.Log(new Json("event").Add("frame", frame).Add("code", code));
             LogBooked(frame);
@@ -338,8 +338,8 @@ namespace VexilTests
         {
             if (m_Results != null)
                 m_Results.Frame(m_Frame + 1);
-            while (m_HudCalls < HudCalls.calls.Count)
-                TowerObserver.Log(new Json("hud").Add("frame", m_Frame + 1).Add("call", HudCalls.calls[m_HudCalls++]));
+            foreach (string call in HudCalls.CallsSince(ref m_HudCalls))
+                TowerObserver.Log(new Json("hud").Add("frame", m_Frame + 1).Add("call", call));
         }
 
         public void LogResult()
