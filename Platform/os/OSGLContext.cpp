@@ -7,6 +7,38 @@
 #include <algorithm>
 #include <cstdlib>
 
+// GCC says it builds under the address sanitizer with a macro, clang only
+// through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define MIREL_GL_CONTEXT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIREL_GL_CONTEXT_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(MIREL_GL_CONTEXT_UNDER_ASAN)
+// Every process that makes a GL context loads the GL driver, whose
+// thread-local variables live in dynamic thread-local blocks. The address
+// sanitizer's runtime watches those blocks for its exit leak check, but with
+// this C library it cannot tell a block's extent and guesses: a block that
+// starts 16 bytes past a page boundary is taken for one carrying an old C
+// library's header in front, and what it reads there is the allocator's
+// chunk header. The range made of those bytes lies near address zero, and
+// the leak check crashes scanning it ("Tracer caught signal 11") after the
+// process has done its work. Where the driver's block lands depends on the
+// heap's layout, so any GL process could hit it. Nothing is lost without the
+// watch: for every other block the guess gives no extent at all, and the leak
+// check finds the blocks anyway as heap blocks of the dynamic linker, which
+// it counts as reachable and scans. Settings in ASAN_OPTIONS still apply on
+// top of this.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+#undef MIREL_GL_CONTEXT_UNDER_ASAN
+
 namespace Mirel
 {
 

@@ -103,21 +103,6 @@ GraphicsPhysicsQueries FakePhysics()
     return queries;
 }
 
-// Under the sanitizers, LeakSanitizer's own tracer crashed now and then
-// (signal 11, about one process in a hundred or two) at the exit of a
-// process whose flare test had passed. Nothing leaks (without this the
-// check passes and reports nothing): the tracer faults in
-// ScanRangeForPointers at an address near zero, in the sanitizer runtime of
-// the toolchain (clang 14). Most likely cause: when a dynamic TLS block of a
-// library loaded at run time (the GL driver's) is allocated 16 bytes past a
-// page boundary, that runtime takes the allocator's chunk header in front of
-// it for the TLS header of an old C library and later scans the range it
-// read from there. Where the block lands depends on the heap's layout, hence
-// the rarity. A suppression cannot stop the tracer crashing, so until the
-// toolchain's runtime is newer, processes that ran a flare test skip the exit
-// leak check; the address and undefined-behaviour checks stay on.
-bool gRanFlareTest = false;
-
 class FlareTest : public GLDeviceTest
 {
 protected:
@@ -131,7 +116,6 @@ protected:
 
     void SetUp() override
     {
-        gRanFlareTest = true;
         GLDeviceTest::SetUp();
         SetGfxDevice(&Device());
         ResetFlareManagerForTests();
@@ -362,8 +346,3 @@ TEST_F(FlareTest, ALightKeepsASlotWhileItHasAFlareEnabledAndActive)
 
 } // namespace
 } // namespace MirelTest
-
-extern "C" int __lsan_is_turned_off()
-{
-    return MirelTest::gRanFlareTest ? 1 : 0;
-}

@@ -223,16 +223,8 @@ TEST_F(TextureCombinerTest, AShorterSetDisablesTheUnitsAboveIt)
     Device().DeleteTextureCombiners(small);
 }
 
-// The process that runs this test alone skips the exit leak check: with
-// the heap laid out as this test leaves it, the leak tracer of this
-// toolchain's runtime crashes in its scan of the GL driver's dynamic
-// thread-local blocks (see the flare tests). The address and
-// undefined-behaviour checks stay on.
-static bool gRanTwoStageCombine = false;
-
 TEST_F(TextureCombinerTest, TwoStagesCombineOnScreen)
 {
-    gRanTwoStageCombine = true;
     GfxDeviceGLES& device = Device();
     device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
@@ -258,9 +250,4 @@ TEST_F(TextureCombinerTest, TwoStagesCombineOnScreen)
     device.ImmediateEnd();
     EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), ColorRGBA32(191, 0, 64, 64), 2));
     device.DeleteTextureCombiners(set);
-}
-
-extern "C" int __lsan_is_turned_off()
-{
-    return gRanTwoStageCombine ? 1 : 0;
 }
