@@ -21,60 +21,6 @@ namespace
 
 OSGLContextFactory gContextFactory = CreateOSGLContext;
 
-// The context started ahead of the device by StartPlatformGLContext. The
-// thread that made it lets it go again, so that the device's thread can make
-// it current.
-class ContextStartedAhead
-{
-public:
-    ~ContextStartedAhead() { Wait(); }
-
-    void Start(OSGLContextFactory factory, const OSGLContextConfig& config)
-    {
-        Wait();
-        m_Context.reset();
-        m_Started = true;
-        m_Thread = std::thread(
-            [this, factory, config]
-            {
-                std::unique_ptr<OSGLContext> context = factory(config);
-                if (context)
-                    context->RestoreCurrent(nullptr);
-                m_Context = std::move(context);
-            });
-    }
-
-    bool WasStarted() const { return m_Started; }
-
-    // The context, or null when it could not be made (the factory has said
-    // why); it is taken once.
-    std::unique_ptr<OSGLContext> Take()
-    {
-        Wait();
-        m_Started = false;
-        return std::move(m_Context);
-    }
-
-    void Wait()
-    {
-        if (m_Thread.joinable())
-            m_Thread.join();
-    }
-
-private:
-    std::thread m_Thread;
-    std::unique_ptr<OSGLContext> m_Context;
-    bool m_Started = false;
-};
-
-// A process that ends before the device is made (a failed start-up exits)
-// waits here for the thread, then drops the context.
-ContextStartedAhead& GetContextStartedAhead()
-{
-    static ContextStartedAhead ahead;
-    return ahead;
-}
-
 float ContentScaleForTouches()
 {
     return GetContentScale();
@@ -132,10 +78,7 @@ bool CreateWindowAndGLContext(int& width, int& height, int& api)
 {
     ShellGLState& state = GetShellGLState();
     if (state.context == nullptr)
-    {
-        ContextStartedAhead& ahead = GetContextStartedAhead();
-        state.context = ahead.WasStarted() ? ahead.Take() : gContextFactory(state.config);
-    }
+        state.context = gContextFactory(state.config);
     if (state.context == nullptr)
         return false;
     if (!state.context->MakeCurrent())
@@ -178,13 +121,6 @@ void RegisterPlatformGLView(const OSGLContextConfig& config)
 {
     GetShellGLState().config = config;
     SetPlatformGLViewFactory(CreatePlatformGLView);
-}
-
-void StartPlatformGLContext()
-{
-    const ShellGLState& state = GetShellGLState();
-    if (state.context == nullptr && state.config.headless)
-        GetContextStartedAhead().Start(gContextFactory, state.config);
 }
 
 void PlatformPresentFrame(const GfxDeviceStats&)
@@ -232,7 +168,6 @@ int GetSurfaceHeight()
 
 void ReleasePlatformGLView()
 {
-    GetContextStartedAhead().Take();
     ShellGLState& state = GetShellGLState();
     if (state.context)
         DestroyGLSurface(state.surface);

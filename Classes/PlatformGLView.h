@@ -8,7 +8,6 @@
 #include "Platform/os/OSGLContext.h"
 
 #include <memory>
-#include <thread>
 
 namespace Mirel
 {
@@ -51,12 +50,6 @@ void SetOSGLContextFactory(OSGLContextFactory factory);
 // RegisterPlatformGLView.
 GfxDevice* CreatePlatformGLView();
 void RegisterPlatformGLView(const OSGLContextConfig& config);
-// Off screen, makes the context on a thread of its own, so that loading the
-// GL driver (the longest step of start-up) runs beside the managed runtime's
-// start; the device takes it when it is made. Every way out of the process
-// waits for that thread. Nothing in a window: its context belongs to the
-// thread that opens the window.
-void StartPlatformGLContext();
 bool CreateWindowAndGLContext(int& width, int& height, int& api);
 // The device's present hook.
 void PlatformPresentFrame(const GfxDeviceStats& stats);

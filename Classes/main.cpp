@@ -12,9 +12,9 @@
 //                (PlayerWiring.cpp lists every seam beside its installer,
 //                PlayerLoopPhases.cpp every phase of the frame beside the
 //                call that fills it), the GL view (a window where there is a
-//                display, off-screen otherwise or with --headless; off
-//                screen its context is made on a thread of its own, beside
-//                the launch, until the device takes it), the
+//                display, off-screen otherwise or with --headless), the
+//                audio output (opened on a thread of its own, beside the
+//                launch, until the audio manager takes it), the
 //                player's dependencies and, with --fixed-fps, the engine clock
 //                that moves 1/N s a frame.
 //   3. launch    the application delegate starts the player; a failed
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     // the player (before the GL driver loads).
     KeepDriverShaderCacheOffDisk();
     // The environment is written before the first thread of ours starts:
-    // the driver and the audio library read it on theirs.
+    // the audio library reads it on its own.
     PrepareManagedRuntimeEnvironment();
     IgnoreFileSizeLimitSignal();
     RegisterMonoModules();
@@ -298,12 +298,11 @@ int main(int argc, char** argv)
     // A counted run times its frames: each present waits for its drawing.
     glConfig.finishFrames = options.quitAfterFrames > 0;
     RegisterPlatformGLView(glConfig);
-    // Off screen the GL driver loads beside the managed runtime's start.
-    StartPlatformGLContext();
     // Headless, the audio kit mixes on its loopback device, in step with the
     // frames.
     SetAudioOutputNoSound(glConfig.headless);
-    // The output device opens beside the launch too.
+    // The output opens beside the launch: its mixer clears the memory of
+    // every voice, which takes tens of milliseconds.
     OpenAudioOutputAhead();
     // For tests: the headless mix (stereo at 44100 Hz), kept for the file.
     std::vector<float> audioMix;

@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,18 +57,6 @@ protected:
 std::unique_ptr<OSGLContext> NoContext(const OSGLContextConfig&)
 {
     return nullptr;
-}
-
-// Counts the contexts asked for, and notes the thread that asked.
-int gContextsAsked = 0;
-std::thread::id gContextThread;
-bool gContextRefused = false;
-
-std::unique_ptr<OSGLContext> CountedContext(const OSGLContextConfig& config)
-{
-    ++gContextsAsked;
-    gContextThread = std::this_thread::get_id();
-    return gContextRefused ? nullptr : CreateHeadlessGLContext(config);
 }
 
 // A headless context whose platform refuses every present.
@@ -221,53 +208,6 @@ TEST_F(GLSurfaceTest, HeadlessSurfaceOfTheConfiguredSizeShowsAClearedFrame)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(pixels[i + c], expected[c], 2) << "pixel byte " << i + c;
     EXPECT_EQ(console.Text().find("failed to present renderbuffer"), std::string::npos);
-}
-
-// Off screen the player makes its context ahead, on a thread of its own: the
-// device then draws with that context on its own thread, and a context that
-// could not be made fails start-up as it does without the thread, the
-// platform asked only once. A context made ahead and never taken goes with
-// the view.
-TEST_F(GLSurfaceTest, ContextMadeAheadOnAThreadOfItsOwnIsTheOneTheDeviceDrawsWith)
-{
-    for (bool refused : {false, true})
-    {
-        ConsoleCapture console;
-        gContextsAsked = 0;
-        gContextRefused = refused;
-        SetOSGLContextFactory(CountedContext);
-        RegisterPlatformGLView(Headless(64, 32));
-        StartPlatformGLContext();
-        if (refused)
-        {
-            EXPECT_EQ(PlayerStartupGfxDevice(), 1);
-            EXPECT_EQ(console.Text(), "   gfx device intialization failed\n");
-            EXPECT_EQ(gContextsAsked, 1) << "a refused context is not asked for again";
-            TearDown();
-            continue;
-        }
-        ASSERT_EQ(PlayerStartupGfxDevice(), 0) << console.Text();
-        EXPECT_EQ(gContextsAsked, 1);
-        EXPECT_NE(gContextThread, std::this_thread::get_id()) << "made on a thread of its own";
-        ASSERT_TRUE(GetShellGLState().context && GetShellGLState().context->IsCurrent());
-        GfxDevice& device = GetGfxDevice();
-        device.Clear(kGfxClearAll, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
-        device.PresentFrame();
-        std::vector<unsigned char> pixels(64 * 32 * 4);
-        ASSERT_TRUE(device.ReadPixels(0, 0, 64, 32, pixels.data()));
-        EXPECT_NEAR(pixels[pixels.size() / 2 + 2], 153, 2) << "drawn by the device's own thread";
-        TearDown();
-    }
-
-    gContextRefused = false;
-    SetOSGLContextFactory(CountedContext);
-    RegisterPlatformGLView(Headless(64, 32));
-    StartPlatformGLContext();
-    ReleasePlatformGLView();
-    gContextsAsked = 0;
-    ASSERT_EQ(PlayerStartupGfxDevice(), 0) << "the view released, the next start makes its context anew";
-    EXPECT_EQ(gContextsAsked, 1);
-    EXPECT_EQ(gContextThread, std::this_thread::get_id());
 }
 
 TEST_F(GLSurfaceTest, ContentScaleFollowsTheTargetResolutionSetting)
