@@ -1,4 +1,5 @@
 #include "Platform/os/CurlLibrary.h"
+#include "Platform/os/LibraryFunctions.h"
 
 #include <dlfcn.h>
 
@@ -14,15 +15,6 @@ namespace
 // The library's name carries the version of its interface that the headers
 // describe.
 const char kCurlLibraryName[] = "libcurl.so.4";
-
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function& function, std::string& error)
-{
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    if (function == nullptr && error.empty())
-        error = std::string(kCurlLibraryName) + " has no " + name;
-    return function != nullptr;
-}
 
 struct LoadedCurl
 {
@@ -43,21 +35,23 @@ struct LoadedCurl
         }
         decltype(&::curl_global_init) globalInit = nullptr;
         CurlLibrary& l = library;
-        bool ok = Resolve(handle, "curl_global_init", globalInit, error);
-        ok = Resolve(handle, "curl_easy_init", l.easy_init, error) && ok;
-        ok = Resolve(handle, "curl_easy_setopt", l.easy_setopt, error) && ok;
-        ok = Resolve(handle, "curl_easy_perform", l.easy_perform, error) && ok;
-        ok = Resolve(handle, "curl_easy_getinfo", l.easy_getinfo, error) && ok;
-        ok = Resolve(handle, "curl_easy_cleanup", l.easy_cleanup, error) && ok;
-        ok = Resolve(handle, "curl_easy_strerror", l.easy_strerror, error) && ok;
-        ok = Resolve(handle, "curl_multi_init", l.multi_init, error) && ok;
-        ok = Resolve(handle, "curl_multi_add_handle", l.multi_add_handle, error) && ok;
-        ok = Resolve(handle, "curl_multi_remove_handle", l.multi_remove_handle, error) && ok;
-        ok = Resolve(handle, "curl_multi_perform", l.multi_perform, error) && ok;
-        ok = Resolve(handle, "curl_multi_info_read", l.multi_info_read, error) && ok;
-        ok = Resolve(handle, "curl_multi_poll", l.multi_poll, error) && ok;
-        ok = Resolve(handle, "curl_slist_append", l.slist_append, error) && ok;
-        ok = Resolve(handle, "curl_slist_free_all", l.slist_free_all, error) && ok;
+        bool ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_global_init", globalInit, error);
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_easy_init", l.easy_init, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_easy_setopt", l.easy_setopt, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_easy_perform", l.easy_perform, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_easy_getinfo", l.easy_getinfo, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_easy_cleanup", l.easy_cleanup, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_easy_strerror", l.easy_strerror, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_init", l.multi_init, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_add_handle", l.multi_add_handle, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_remove_handle", l.multi_remove_handle,
+                                    error) &&
+             ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_perform", l.multi_perform, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_info_read", l.multi_info_read, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_poll", l.multi_poll, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_slist_append", l.slist_append, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_slist_free_all", l.slist_free_all, error) && ok;
         if (!ok)
             return;
         const CURLcode init = globalInit(CURL_GLOBAL_DEFAULT);

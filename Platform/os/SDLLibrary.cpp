@@ -1,4 +1,5 @@
 #include "Platform/os/SDLLibrary.h"
+#include "Platform/os/LibraryFunctions.h"
 
 #include <dlfcn.h>
 
@@ -14,15 +15,6 @@ namespace
 // The library's name carries the version of its interface that the headers
 // describe.
 const char kSDLLibraryName[] = "libSDL2-2.0.so.0";
-
-template <typename Function>
-bool ResolveSDLFunction(void* handle, const char* fileName, const char* name, Function& function, std::string& error)
-{
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    if (function == nullptr && error.empty())
-        error = std::string(fileName) + " has no " + name;
-    return function != nullptr;
-}
 
 struct LoadedSDL
 {
@@ -66,25 +58,25 @@ std::unique_ptr<SDLLibrary> SDLLibrary::Open(const char* fileName, std::string& 
     std::unique_ptr<SDLLibrary> library(new SDLLibrary);
     SDLLibrary& l = *library;
     const char* f = fileName;
-    bool ok = ResolveSDLFunction(handle, f, "SDL_InitSubSystem", l.InitSubSystem, error);
-    ok = ResolveSDLFunction(handle, f, "SDL_QuitSubSystem", l.QuitSubSystem, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_WasInit", l.WasInit, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GetError", l.GetError, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_PollEvent", l.PollEvent, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_StartTextInput", l.StartTextInput, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_StopTextInput", l.StopTextInput, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_CreateWindow", l.CreateWindow, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_DestroyWindow", l.DestroyWindow, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_ShowWindow", l.ShowWindow, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_SetWindowSize", l.SetWindowSize, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GetWindowWMInfo", l.GetWindowWMInfo, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GL_SetAttribute", l.GL_SetAttribute, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GL_CreateContext", l.GL_CreateContext, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GL_DeleteContext", l.GL_DeleteContext, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GL_MakeCurrent", l.GL_MakeCurrent, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GL_GetCurrentContext", l.GL_GetCurrentContext, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GL_GetDrawableSize", l.GL_GetDrawableSize, error) && ok;
-    ok = ResolveSDLFunction(handle, f, "SDL_GL_SwapWindow", l.GL_SwapWindow, error) && ok;
+    bool ok = ResolveLibraryFunction(handle, f, "SDL_InitSubSystem", l.InitSubSystem, error);
+    ok = ResolveLibraryFunction(handle, f, "SDL_QuitSubSystem", l.QuitSubSystem, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_WasInit", l.WasInit, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GetError", l.GetError, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_PollEvent", l.PollEvent, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_StartTextInput", l.StartTextInput, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_StopTextInput", l.StopTextInput, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_CreateWindow", l.CreateWindow, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_DestroyWindow", l.DestroyWindow, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_ShowWindow", l.ShowWindow, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_SetWindowSize", l.SetWindowSize, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GetWindowWMInfo", l.GetWindowWMInfo, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GL_SetAttribute", l.GL_SetAttribute, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GL_CreateContext", l.GL_CreateContext, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GL_DeleteContext", l.GL_DeleteContext, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GL_MakeCurrent", l.GL_MakeCurrent, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GL_GetCurrentContext", l.GL_GetCurrentContext, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GL_GetDrawableSize", l.GL_GetDrawableSize, error) && ok;
+    ok = ResolveLibraryFunction(handle, f, "SDL_GL_SwapWindow", l.GL_SwapWindow, error) && ok;
     if (!ok)
     {
         dlclose(handle);

@@ -1,4 +1,5 @@
 #include "Platform/os/SharedMemoryWindowPresenter.h"
+#include "Platform/os/LibraryFunctions.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -46,15 +47,6 @@ struct SharedMemoryXCalls
 namespace
 {
 
-template <typename Function>
-bool ResolveXFunction(void* handle, const char* fileName, const char* name, Function& function, std::string& error)
-{
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    if (function == nullptr && error.empty())
-        error = std::string(fileName) + " has no " + name;
-    return function != nullptr;
-}
-
 // Never closed: Xlib stays with SDL's connection until the process ends.
 void* OpenXLibrary(const char* fileName, std::string& error)
 {
@@ -85,21 +77,22 @@ const SharedMemoryXCalls* GetSharedMemoryXCalls(std::string& reason)
                        if (ext == nullptr)
                            return;
                        SharedMemoryXCalls c;
-                       bool ok = ResolveXFunction(x11, xlib, "XSync", c.Sync, error);
-                       ok = ResolveXFunction(x11, xlib, "XFlush", c.Flush, error) && ok;
-                       ok = ResolveXFunction(x11, xlib, "XSetErrorHandler", c.SetErrorHandler, error) && ok;
-                       ok = ResolveXFunction(x11, xlib, "XQueryExtension", c.QueryExtension, error) && ok;
-                       ok = ResolveXFunction(x11, xlib, "XGetWindowAttributes", c.GetWindowAttributes, error) && ok;
-                       ok = ResolveXFunction(x11, xlib, "XCheckTypedEvent", c.CheckTypedEvent, error) && ok;
-                       ok = ResolveXFunction(x11, xlib, "XCreateGC", c.CreateGC, error) && ok;
-                       ok = ResolveXFunction(x11, xlib, "XFreeGC", c.FreeGC, error) && ok;
-                       ok = ResolveXFunction(x11, xlib, "XFillRectangle", c.FillRectangle, error) && ok;
-                       ok = ResolveXFunction(ext, xext, "XShmQueryVersion", c.ShmQueryVersion, error) && ok;
-                       ok = ResolveXFunction(ext, xext, "XShmGetEventBase", c.ShmGetEventBase, error) && ok;
-                       ok = ResolveXFunction(ext, xext, "XShmCreateImage", c.ShmCreateImage, error) && ok;
-                       ok = ResolveXFunction(ext, xext, "XShmAttach", c.ShmAttach, error) && ok;
-                       ok = ResolveXFunction(ext, xext, "XShmDetach", c.ShmDetach, error) && ok;
-                       ok = ResolveXFunction(ext, xext, "XShmPutImage", c.ShmPutImage, error) && ok;
+                       bool ok = ResolveLibraryFunction(x11, xlib, "XSync", c.Sync, error);
+                       ok = ResolveLibraryFunction(x11, xlib, "XFlush", c.Flush, error) && ok;
+                       ok = ResolveLibraryFunction(x11, xlib, "XSetErrorHandler", c.SetErrorHandler, error) && ok;
+                       ok = ResolveLibraryFunction(x11, xlib, "XQueryExtension", c.QueryExtension, error) && ok;
+                       ok = ResolveLibraryFunction(x11, xlib, "XGetWindowAttributes", c.GetWindowAttributes, error) &&
+                            ok;
+                       ok = ResolveLibraryFunction(x11, xlib, "XCheckTypedEvent", c.CheckTypedEvent, error) && ok;
+                       ok = ResolveLibraryFunction(x11, xlib, "XCreateGC", c.CreateGC, error) && ok;
+                       ok = ResolveLibraryFunction(x11, xlib, "XFreeGC", c.FreeGC, error) && ok;
+                       ok = ResolveLibraryFunction(x11, xlib, "XFillRectangle", c.FillRectangle, error) && ok;
+                       ok = ResolveLibraryFunction(ext, xext, "XShmQueryVersion", c.ShmQueryVersion, error) && ok;
+                       ok = ResolveLibraryFunction(ext, xext, "XShmGetEventBase", c.ShmGetEventBase, error) && ok;
+                       ok = ResolveLibraryFunction(ext, xext, "XShmCreateImage", c.ShmCreateImage, error) && ok;
+                       ok = ResolveLibraryFunction(ext, xext, "XShmAttach", c.ShmAttach, error) && ok;
+                       ok = ResolveLibraryFunction(ext, xext, "XShmDetach", c.ShmDetach, error) && ok;
+                       ok = ResolveLibraryFunction(ext, xext, "XShmPutImage", c.ShmPutImage, error) && ok;
                        // Never destroyed: a presenter may still go while
                        // static objects do at exit.
                        if (ok)

@@ -1,0 +1,27 @@
+#pragma once
+
+// Looking up the entry points of a library opened at run time (dlopen):
+// libcurl, SDL2 and Xlib are opened where they are first needed rather than
+// linked, so that a run that needs none of them does not map them before
+// main.
+
+#include <dlfcn.h>
+
+#include <string>
+
+namespace Mirel
+{
+
+// Sets function to the library's entry point of that name; when there is
+// none, the first such failure is kept in error ("<fileName> has no <name>").
+template <typename Function>
+bool ResolveLibraryFunction(void* handle, const char* fileName, const char* name, Function& function,
+                            std::string& error)
+{
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    if (function == nullptr && error.empty())
+        error = std::string(fileName) + " has no " + name;
+    return function != nullptr;
+}
+
+} // namespace Mirel
