@@ -479,11 +479,10 @@ void AudioSystem::OpenOutputAhead(std::function<void(AudioSystem&)> configure, i
 
 AudioResult AudioSystem::Init(int maxChannels)
 {
-    if (IsInitialized() || maxChannels < 1 || maxChannels > 4093)
+    OutputRequest request;
+    if (IsInitialized() || BuildOutputRequest(maxChannels, request) != kAudioOK)
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
-    OutputRequest request;
-    BuildOutputRequest(maxChannels, request);
     OpenedOutput output;
     if (!GetOutputOpenedAhead().Take(request, output))
     {

@@ -26,13 +26,9 @@ struct LoadedCurl
     {
         // Never closed: transfers and the library's global state live until
         // the process ends.
-        void* handle = dlopen(kCurlLibraryName, RTLD_NOW | RTLD_LOCAL);
+        void* handle = OpenLibrary(kCurlLibraryName, error);
         if (handle == nullptr)
-        {
-            const char* reason = dlerror();
-            error = std::string(kCurlLibraryName) + " cannot be loaded: " + (reason ? reason : "unknown reason");
             return;
-        }
         decltype(&::curl_global_init) globalInit = nullptr;
         CurlLibrary& l = library;
         bool ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_global_init", globalInit, error);

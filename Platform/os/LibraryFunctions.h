@@ -12,6 +12,20 @@
 namespace Mirel
 {
 
+// Opens the library (RTLD_NOW | RTLD_LOCAL); when it cannot be, null, and
+// the first such failure is kept in error ("<fileName> cannot be loaded:
+// <the loader's reason>").
+inline void* OpenLibrary(const char* fileName, std::string& error)
+{
+    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr && error.empty())
+    {
+        const char* reason = dlerror();
+        error = std::string(fileName) + " cannot be loaded: " + (reason ? reason : "unknown reason");
+    }
+    return handle;
+}
+
 // Sets function to the library's entry point of that name; when there is
 // none, the first such failure is kept in error ("<fileName> has no <name>").
 template <typename Function>

@@ -48,13 +48,9 @@ std::unique_ptr<SDLLibrary> SDLLibrary::Open(const char* fileName, std::string& 
     error.clear();
     // Never closed: SDL keeps threads and handlers of its own, and the
     // window system's libraries it opens, until the process ends.
-    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenLibrary(fileName, error);
     if (handle == nullptr)
-    {
-        const char* reason = dlerror();
-        error = std::string(fileName) + " cannot be loaded: " + (reason ? reason : "unknown reason");
         return nullptr;
-    }
     std::unique_ptr<SDLLibrary> library(new SDLLibrary);
     SDLLibrary& l = *library;
     const char* f = fileName;

@@ -47,18 +47,6 @@ struct SharedMemoryXCalls
 namespace
 {
 
-// Never closed: Xlib stays with SDL's connection until the process ends.
-void* OpenXLibrary(const char* fileName, std::string& error)
-{
-    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr && error.empty())
-    {
-        const char* reason = dlerror();
-        error = std::string(fileName) + " cannot be loaded: " + (reason ? reason : "unknown reason");
-    }
-    return handle;
-}
-
 // Loaded once (presenters are made on the main thread, but a second
 // window's would wait for the first); null with the reason when either
 // library cannot serve.
@@ -72,8 +60,10 @@ const SharedMemoryXCalls* GetSharedMemoryXCalls(std::string& reason)
                    {
                        const char* xlib = "libX11.so.6";
                        const char* xext = "libXext.so.6";
-                       void* x11 = OpenXLibrary(xlib, error);
-                       void* ext = x11 ? OpenXLibrary(xext, error) : nullptr;
+                       // Never closed: Xlib stays with SDL's connection until
+                       // the process ends.
+                       void* x11 = OpenLibrary(xlib, error);
+                       void* ext = x11 ? OpenLibrary(xext, error) : nullptr;
                        if (ext == nullptr)
                            return;
                        SharedMemoryXCalls c;
