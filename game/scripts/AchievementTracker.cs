@@ -125,13 +125,7 @@ namespace Vexil
         // first; `seen` moves on to the number told.
         public static int[] CodesSince(ref int seen)
         {
-            int first = Math.Max(seen, events - history.Count);
-            int[] codes = new int[Math.Max(0, events - first)];
-            int start = history.Count - codes.Length;
-            for (int i = 0; i < codes.Length; ++i)
-                codes[i] = history[start + i];
-            seen = events;
-            return codes;
+            return KeptRecords.Since(history, events, ref seen);
         }
 
         // The application controller and online client that the handlers ask;
@@ -152,9 +146,7 @@ namespace Vexil
                 ++events;
                 lastEvent = code;
                 lastValue = value;
-                history.Add(code);
-                if (history.Count >= 2 * kHistoryLength)
-                    history.RemoveRange(0, history.Count - kHistoryLength);
+                KeptRecords.Add(history, code, kHistoryLength);
                 RecordEvent(code);
                 Dispatch(code, value, play);
             }

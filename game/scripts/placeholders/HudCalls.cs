@@ -1,4 +1,3 @@
-using System;
 using System.Collections.Generic;
 
 namespace Vexil
@@ -18,22 +17,14 @@ namespace Vexil
         public static void Record(string call)
         {
             ++recorded;
-            calls.Add(call);
-            if (calls.Count >= 2 * kKept)
-                calls.RemoveRange(0, calls.Count - kKept);
+            KeptRecords.Add(calls, call, kKept);
         }
 
         // The calls made after the first `seen` that are still kept, oldest
         // first; `seen` moves on to the number made.
         public static string[] CallsSince(ref int seen)
         {
-            int first = Math.Max(seen, recorded - calls.Count);
-            string[] since = new string[Math.Max(0, recorded - first)];
-            int start = calls.Count - since.Length;
-            for (int i = 0; i < since.Length; ++i)
-                since[i] = calls[start + i];
-            seen = recorded;
-            return since;
+            return KeptRecords.Since(calls, recorded, ref seen);
         }
     }
 }
