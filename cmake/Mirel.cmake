@@ -86,18 +86,22 @@ function(mirel_unity_build target)
 endfunction()
 
 # mirel_add_test_dir(NAME DIR dir LIBS lib... [MANAGED] [THREADED] [LONG gtest-filter])
-# One GoogleTest executable per test folder. Native tests are discovered one
-# by one (each runs in its own process, labelled "native", and the sanitizer
-# build runs them); managed tests start the runtime once per executable in
-# their own main and run as a single CTest entry labelled "managed".
-# THREADED native tests carry the label "threaded" in place of "native": CI
-# runs them under the other sanitizers and under ThreadSanitizer too.
-# LONG names the tests (a gtest filter) that run for minutes: they carry the
-# label "long" in place of "native"; CI runs them in the normal build only.
-# Every executable also runs whole in one process, in a shuffled order (label
-# "whole"; managed ones always run so): what one test leaves behind must not
-# decide another's result. GTEST_RANDOM_SEED in the environment fixes the
-# order; without it each run takes a new one and prints its seed.
+# One GoogleTest executable per test folder, run whole in one process in a
+# shuffled order: what one test leaves behind must not decide another's
+# result. GTEST_RANDOM_SEED in the environment fixes the order; without it
+# each run takes a new one and prints its seed. A process per test would cost
+# seven to thirty times the whole run (the engine's and the sanitizers'
+# start-up, each GL context's driver load) and find nothing the whole run
+# misses: a failing test names itself in the whole run's output.
+# Native executables carry the labels "whole" and "native" (the sanitizer
+# build runs them); THREADED ones "whole" and "threaded" in place of
+# "native": CI runs them under the other sanitizers and under
+# ThreadSanitizer too. Managed executables start the runtime once in their
+# own main and are labelled "managed".
+# LONG names the tests (a gtest filter) that run for minutes: they are left
+# out of the whole run and discovered one by one (each its own process, so
+# that they spread over the cores), labelled "long"; CI runs them in the
+# normal build only.
 # The targets mirel_native_tests and mirel_threaded_tests build what the
 # sanitizer passes run.
 function(mirel_add_test_dir name)
@@ -117,27 +121,19 @@ function(mirel_add_test_dir name)
       ENVIRONMENT "MIREL_TEST_MANAGED_DIR=${PROJECT_BINARY_DIR}/Managed")
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # One label per test (discovered tests lose list-valued properties).
     set(label native)
     if(ARG_THREADED)
       set(label threaded)
     endif()
-    if(ARG_LONG)
-      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${ARG_LONG}"
-        PROPERTIES LABELS ${label} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
-      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${ARG_LONG}"
-        PROPERTIES LABELS long TIMEOUT 1800 WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
-    else()
-      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
-        WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
-    endif()
     set(whole_filter)
     if(ARG_LONG)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${ARG_LONG}"
+        PROPERTIES LABELS long TIMEOUT 1800 WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
       set(whole_filter "--gtest_filter=-${ARG_LONG}")
     endif()
     add_test(NAME ${name}.WholeShuffled COMMAND ${name} --gtest_shuffle ${whole_filter}
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
-    set_tests_properties(${name}.WholeShuffled PROPERTIES LABELS whole TIMEOUT 1800)
+    set_tests_properties(${name}.WholeShuffled PROPERTIES LABELS "whole;${label}" TIMEOUT 1800)
     if(NOT TARGET mirel_native_tests)
       add_custom_target(mirel_native_tests)
       add_custom_target(mirel_threaded_tests)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it, and runs every test through CTest:
 # - the formatting check and the layer check;
-# - the normal build: every test (native, managed, player, layer), and every
-#   test executable whole in a shuffled order; the benchmarks are built (not
+# - the normal build: every test (native, managed, player, layer), each test
+#   executable once, whole in a shuffled order; the benchmarks are built (not
 #   run), so that they keep compiling;
 # - one clang build under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   instrumented for libFuzzer too: the native and threaded tests, a sample
@@ -39,9 +39,37 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 
 started=$SECONDS
+# Each stage's time, and every test's (CTest's JUnit reports, one a test
+# stage, under the build folders): printed at the end, passed or not, as a
+# table of stages and the slowest tests.
+stage_names=()
+stage_starts=()
+junit_reports=()
 stage() {
     echo "== $1 (at $(((SECONDS - started) / 60))m$(((SECONDS - started) % 60))s)"
+    stage_names+=("$1")
+    stage_starts+=("$SECONDS")
 }
+# ctest_run NAME ARGS...: CTest with its per-test times kept in a JUnit report.
+ctest_run() {
+    local report="$PWD/$1"
+    shift
+    rm -f "$report"
+    junit_reports+=("$report")
+    ctest --output-junit "$report" "$@"
+}
+print_times() {
+    local status=$? i end
+    echo "== stage times (status $status)"
+    for i in "${!stage_names[@]}"; do
+        end=$SECONDS
+        [ $((i + 1)) -lt ${#stage_names[@]} ] && end=${stage_starts[$((i + 1))]}
+        printf '  %6ds  %s\n' $((end - stage_starts[i])) "${stage_names[$i]}"
+    done
+    printf '  %6ds  in all\n' $((SECONDS - started))
+    [ ${#junit_reports[@]} -gt 0 ] && python3 tools/slowest-tests.py 10 "${junit_reports[@]}" || true
+}
+trap print_times EXIT
 stage "jobs $jobs, seed $seed (shuffle seed $GTEST_RANDOM_SEED)"
 
 # Tests write only into the build folders and temporary ones: whatever a run
@@ -78,7 +106,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BEN
 cmake --build build -j "$jobs"
 
 stage "tests"
-ctest --test-dir build -j "$jobs" --output-on-failure
+ctest_run build/ctest-times.xml --test-dir build -j "$jobs" --output-on-failure
 check_checkout_clean "normal build"
 
 # One tree serves the sanitizer tests and the fuzz targets: clang, address
@@ -101,7 +129,7 @@ stage "native tests under the sanitizers"
 # A sample of the damaged-data cases: all of them ran in the normal build.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     MIREL_DAMAGE_SAMPLE="${MIREL_DAMAGE_SAMPLE:-24}" MIREL_DAMAGE_SAMPLE_SEED="$seed" \
-    ctest --test-dir build-sanitize -j "$jobs" -L 'native|threaded' --output-on-failure
+    ctest_run build-sanitize/ctest-times.xml --test-dir build-sanitize -j "$jobs" -L 'native|threaded' --output-on-failure
 
 stage "fuzz targets"
 MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SECONDS:-120}" \
@@ -125,6 +153,6 @@ if [ "$(threaded_count build)" != "$(threaded_count build-tsan)" ]; then
 fi
 # Known races not yet mended are suppressed by name in tests/tsan-known.supp.
 TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan-known.supp" \
-    ctest --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure
+    ctest_run build-tsan/ctest-times.xml --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure
 check_checkout_clean "sanitizer passes and fuzzing"
 stage "done"
