@@ -10,7 +10,9 @@
 //       system addresses
 //   202 int32 length, then that many bytes of a text to log
 // Host registration goes through the network manager's peer, host-list
-// queries through a second peer of this manager's own.
+// queries through a second peer of this manager's own. A host list too large
+// for one packet comes as several replies, the rows numbered by their place
+// in the whole list (tools/masterserver/MasterServer.h).
 //
 // The master server's address is a setting, unresolved (empty) until set:
 // no host name is built in.
@@ -141,6 +143,9 @@ private:
     std::string m_GameName;
     std::string m_Comment;
     std::vector<HostListEntry> m_HostList;
+    // Rows of the current reply read so far, valid or not (a reply may come
+    // as several pages).
+    size_t m_HostListRowsRead = 0;
     int m_HostIdentifier;
     bool m_Registered;
     double m_LastHostUpdateTime;
