@@ -87,9 +87,10 @@ bool IsKitEventID(uint8_t id);
 // The check every data message passes on arrival: a packet over the limit, a
 // message whose ID (or, after a timestamp, whose inner ID) is one of the
 // kit's own events, a timestamped message shorter than its frame or an RPC
-// packet whose lengths do not match is refused with the reason. A timestamp (of a timestamped message
-// or of an RPC packet) is moved from the sender's clock to the receiver's by
-// subtracting remoteMinusLocal, the sender's clock minus ours in milliseconds.
+// packet whose lengths do not match is refused with the reason. A timestamp
+// (of a timestamped message or of an RPC packet) is moved from the sender's
+// clock to the receiver's by subtracting remoteMinusLocal, the sender's clock
+// minus ours in milliseconds.
 bool CheckAndRebaseIncoming(uint8_t* data, size_t length, int64_t remoteMinusLocal, std::string& error);
 
 uint64_t ReadNetworkUInt64(const uint8_t* bytes);

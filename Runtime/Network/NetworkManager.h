@@ -237,10 +237,6 @@ class NetworkManager : public GlobalGameManager
     // have made room for newer ones since the session began.
     size_t GetRPCBufferBytes() const { return m_RPCBufferBytes; }
     size_t GetRPCBufferDropCount() const { return m_RPCBufferDrops; }
-    // A departed player's calls are kept for later players while a view it
-    // owns stands (the objects those calls made); once none does they go.
-    // Runs when a player leaves and each frame while such calls remain.
-    void ForgetDepartedPlayersCalls();
 
     // Limits on what one player may make the server keep.
     static const int kMaxBufferedRPCsPerPlayer = 4096;
@@ -287,6 +283,10 @@ private:
     // Every buffered call leaves through here, so that the counts hold.
     std::list<BufferedRPC>::iterator EraseBufferedRPC(std::list<BufferedRPC>::iterator call);
     void ClearRPCBuffer();
+    // A departed player's calls are kept for later players while a view it
+    // owns stands (the objects those calls made); once none does they go.
+    // Runs when a player leaves and each frame while such calls remain.
+    void ForgetDepartedPlayersCalls();
     // A view of a prefab that network instantiation may create (or of its
     // children).
     bool IsPrefabView(NetworkView& view) const;
