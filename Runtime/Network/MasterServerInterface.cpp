@@ -517,6 +517,13 @@ void MasterServerInterface::ReadHostList(const NetPacket& packet)
         m_HostList.clear();
         m_HostListRowsRead = 0;
     }
+    // Pages could otherwise grow the list without end.
+    if (m_HostListRowsRead + table.rows.size() > kMaxHostListRows)
+    {
+        ErrorString(Format("Host list page from the master server ignored: the list would pass %d rows",
+                           int(kMaxHostListRows)));
+        return;
+    }
     m_HostListRowsRead += table.rows.size();
     for (const DatabaseRow& row : table.rows)
     {

@@ -75,6 +75,8 @@ public:
     // The reply's columns: the master server's own 0 to 3, the host's eight,
     // then the master server's text.
     static constexpr int kServerTextColumn = 12;
+    // The most rows one reply (all its pages) may bring.
+    static constexpr size_t kMaxHostListRows = 4096;
 
     MasterServerInterface(BaseAllocator* allocator, ObjectCreationMode mode);
     ~MasterServerInterface() override;

@@ -599,6 +599,7 @@ TEST_F(MasterServerInterfaceTest, HostListPagesAddToTheReplyTheyFollow)
         {"an empty reply empties the list", {page(0, 2), page(0, 0)}, {}, 0},
         {"a reply without row numbers replaces the list", {page(0, 2), unnumberedReply}, {9}, 0},
     };
+    const int most = int(MasterServerInterface::kMaxHostListRows);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -613,6 +614,14 @@ TEST_F(MasterServerInterfaceTest, HostListPagesAddToTheReplyTheyFollow)
         EXPECT_EQ(log.CountStartingWith("Host list page from the master server ignored"), c.errors);
         EXPECT_EQ(int(log.All().size()), c.errors);
     }
+
+    // No more pages than the list may hold.
+    log.Clear();
+    msi->ProcessPacket(*Packet(page(0, most - 1), from));
+    msi->ProcessPacket(*Packet(page(most - 1, 2), from));
+    EXPECT_EQ(msi->GetHostList().size(), size_t(most - 1));
+    EXPECT_EQ(log.All(), std::vector<std::string>{"Host list page from the master server ignored: the list would "
+                                                  "pass 4096 rows"});
 }
 
 TEST_F(MasterServerInterfaceTest, TheMasterServersOwnMessagesAndRepliesLogTheirTexts)
