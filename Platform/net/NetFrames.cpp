@@ -179,6 +179,12 @@ bool WriteRPCPacket(const std::string& name, const BitStream& parameters, const 
     return !out.HasWriteFailed();
 }
 
+bool IsKitEventID(uint8_t id)
+{
+    return (id >= kNetConnectionRequestAccepted && id <= kNetPong && id != kNetTimestamp) ||
+           (id >= kNetFirstNatEvent && id <= kNetLastNatEvent);
+}
+
 bool CheckAndRebaseIncoming(uint8_t* data, size_t length, int64_t remoteMinusLocal, std::string& error)
 {
     if (length == 0)
@@ -192,11 +198,22 @@ bool CheckAndRebaseIncoming(uint8_t* data, size_t length, int64_t remoteMinusLoc
             "packet of " + std::to_string(length) + " bytes is over the limit of " + std::to_string(kNetMaxPacketBytes);
         return false;
     }
+    if (IsKitEventID(data[0]))
+    {
+        error = "message ID " + std::to_string(data[0]) + " is one of the kit's own events";
+        return false;
+    }
     if (data[0] == kNetTimestamp)
     {
         if (length < 10)
         {
             error = "timestamped packet of " + std::to_string(length) + " bytes has no message after its time";
+            return false;
+        }
+        // Receivers route a timestamped message by the ID after its time.
+        if (IsKitEventID(data[9]))
+        {
+            error = "timestamped message ID " + std::to_string(data[9]) + " is one of the kit's own events";
             return false;
         }
         WriteNetworkUInt64(ReadNetworkUInt64(data + 1) - uint64_t(remoteMinusLocal), data + 1);

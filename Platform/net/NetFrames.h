@@ -79,11 +79,18 @@ bool ParseRPCPacket(const uint8_t* data, size_t length, RPCPacket& packet, std::
 // parameters that failed their writes.
 bool WriteRPCPacket(const std::string& name, const BitStream& parameters, const uint64_t* timestamp, BitStream& out);
 
+// The kit's own events (14 to 28 but the timestamp marker 27, and the NAT
+// events 69 to 74) come only from the kit: a caller that saw one in a peer's
+// data would take it for a connection event of that peer.
+bool IsKitEventID(uint8_t id);
+
 // The check every data message passes on arrival: a packet over the limit, a
-// timestamped message shorter than its frame or an RPC packet whose lengths do
-// not match is refused with the reason. A timestamp (of a timestamped message
-// or of an RPC packet) is moved from the sender's clock to the receiver's by
-// subtracting remoteMinusLocal, the sender's clock minus ours in milliseconds.
+// message whose ID (or, after a timestamp, whose inner ID) is one of the
+// kit's own events, a timestamped message shorter than its frame or an RPC
+// packet whose lengths do not match is refused with the reason. A timestamp
+// (of a timestamped message or of an RPC packet) is moved from the sender's
+// clock to the receiver's by subtracting remoteMinusLocal, the sender's clock
+// minus ours in milliseconds.
 bool CheckAndRebaseIncoming(uint8_t* data, size_t length, int64_t remoteMinusLocal, std::string& error);
 
 uint64_t ReadNetworkUInt64(const uint8_t* bytes);

@@ -65,6 +65,9 @@ enum NetMessageID : uint8_t
     kNetInvalidPassword = 23,
     kNetTimestamp = 27,
     kNetPong = 28,
+    // The NAT punch-through events are the kit's too.
+    kNetFirstNatEvent = 69,
+    kNetLastNatEvent = 74,
     kNetFirstUserMessage = 127,
 };
 

@@ -72,6 +72,23 @@ bool HasText(const DatabaseCell& cell)
     return !cell.isEmpty && !cell.bytes.empty();
 }
 
+// The place in the whole reply of a page's first row, from the master
+// server's "Reply row" column; -1 when the page has no rows or no such
+// column (a reply of one page), or the cell holds no usable number.
+int FirstReplyRow(const DatabaseTable& table)
+{
+    if (table.rows.empty())
+        return -1;
+    for (size_t column = 0; column < table.columns.size(); ++column)
+    {
+        if (table.columns[column].name != "Reply row" || table.columns[column].type != kDatabaseNumeric)
+            continue;
+        const DatabaseCell& cell = table.rows[0].cells[column];
+        return cell.isEmpty ? -1 : CellInteger(cell);
+    }
+    return -1;
+}
+
 // Reports through the network manager's helpers, or at their defaults when
 // there is none (errors always, information never).
 NetworkManager* Manager()
@@ -478,9 +495,36 @@ void MasterServerInterface::ReadHostList(const NetPacket& packet)
     BitStream in(packet.data.data(), packet.data.size());
     in.IgnoreBits(8);
     DatabaseTable table;
-    m_HostList.clear();
     if (!table.Read(in))
+    {
+        m_HostList.clear();
+        m_HostListRowsRead = 0;
         return;
+    }
+    // A reply too large for one packet comes as pages of whole rows, each
+    // row numbered by its place in the whole reply: a page that begins past
+    // row 0 adds to the list, provided it follows the rows read so far.
+    const int first = FirstReplyRow(table);
+    if (first > 0 && size_t(first) != m_HostListRowsRead)
+    {
+        ErrorString(Format("Host list page from the master server ignored: it begins at row %d, the reply so far "
+                           "has %d rows",
+                           first, int(m_HostListRowsRead)));
+        return;
+    }
+    if (first <= 0)
+    {
+        m_HostList.clear();
+        m_HostListRowsRead = 0;
+    }
+    // Pages could otherwise grow the list without end.
+    if (m_HostListRowsRead + table.rows.size() > kMaxHostListRows)
+    {
+        ErrorString(Format("Host list page from the master server ignored: the list would pass %d rows",
+                           int(kMaxHostListRows)));
+        return;
+    }
+    m_HostListRowsRead += table.rows.size();
     for (const DatabaseRow& row : table.rows)
     {
         const std::vector<DatabaseCell>& cells = row.cells;
@@ -609,6 +653,7 @@ void MasterServerInterface::NetworkUpdate()
 void MasterServerInterface::ResetState()
 {
     m_HostList.clear();
+    m_HostListRowsRead = 0;
     m_MasterServerAddress = SystemAddress(0, kDefaultPort);
     m_GameType.clear();
     m_GameName.clear();

@@ -10,7 +10,9 @@
 //       system addresses
 //   202 int32 length, then that many bytes of a text to log
 // Host registration goes through the network manager's peer, host-list
-// queries through a second peer of this manager's own.
+// queries through a second peer of this manager's own. A host list too large
+// for one packet comes as several replies, the rows numbered by their place
+// in the whole list (tools/masterserver/MasterServer.h).
 //
 // The master server's address is a setting, unresolved (empty) until set:
 // no host name is built in.
@@ -73,6 +75,8 @@ public:
     // The reply's columns: the master server's own 0 to 3, the host's eight,
     // then the master server's text.
     static constexpr int kServerTextColumn = 12;
+    // The most rows one reply (all its pages) may bring.
+    static constexpr size_t kMaxHostListRows = 4096;
 
     MasterServerInterface(BaseAllocator* allocator, ObjectCreationMode mode);
     ~MasterServerInterface() override;
@@ -141,6 +145,9 @@ private:
     std::string m_GameName;
     std::string m_Comment;
     std::vector<HostListEntry> m_HostList;
+    // Rows of the current reply read so far, valid or not (a reply may come
+    // as several pages).
+    size_t m_HostListRowsRead = 0;
     int m_HostIdentifier;
     bool m_Registered;
     double m_LastHostUpdateTime;

@@ -170,7 +170,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
     if (resetSecurity)
         m_Peer->SetIncomingPassword("");
     m_Players.clear();
-    m_RPCBuffer.clear();
+    ClearRPCBuffer();
     m_PeerType = kNetworkPeerNone;
     m_PacketQueueActive = true;
     m_SendGroups = 0;
@@ -453,6 +453,11 @@ void NetworkManager::ClientDisconnected(const SystemAddress& address)
         m_Players.erase(m_Players.begin() + long(i));
         break;
     }
+    if (m_BufferedCallsPerPlayer.count(id) != 0)
+    {
+        m_DepartedWithCalls.push_back(id);
+        ForgetDepartedPlayersCalls();
+    }
 }
 
 void NetworkManager::NetworkUpdate()
@@ -481,6 +486,9 @@ void NetworkManager::NetworkUpdate()
             break;
         m_Packet = m_Peer->Receive();
     }
+    // The objects of a departed player may have gone during the last frame.
+    if (!m_DepartedWithCalls.empty())
+        ForgetDepartedPlayersCalls();
 
     if (!m_Peer->IsActive())
         return;
@@ -1099,18 +1107,44 @@ void NetworkManager::RelayRPCToPlayer(const std::string& name, const BitStream& 
         NetworkError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
 }
 
+namespace
+{
+// What a buffered call counts against the buffer's byte limit.
+size_t BufferedBytes(const std::string& name, size_t parameterBytes)
+{
+    return name.size() + parameterBytes;
+}
+} // namespace
+
 void NetworkManager::AddRPCToBuffer(const std::string& name, int senderPlayerID, const NetworkViewID& viewID, int group,
                                     const BitStream& parameters)
 {
     // One player cannot make the server keep calls without end.
-    int kept = 0;
-    for (const BufferedRPC& call : m_RPCBuffer)
-        kept += call.senderPlayerID == senderPlayerID ? 1 : 0;
-    if (kept >= kMaxBufferedRPCsPerPlayer)
+    auto kept = m_BufferedCallsPerPlayer.find(senderPlayerID);
+    if (kept != m_BufferedCallsPerPlayer.end() && kept->second >= kMaxBufferedRPCsPerPlayer)
     {
         NetworkError(nullptr, "RPC '%s' of player %d not buffered: the player already has %d buffered calls",
-                     name.c_str(), senderPlayerID, kept);
+                     name.c_str(), senderPlayerID, kept->second);
         return;
+    }
+    // Nor can all of them together: the oldest calls make room.
+    const size_t parameterBytes = (parameters.GetNumberOfBitsUsed() + 7) / 8;
+    const size_t bytes = BufferedBytes(name, parameterBytes);
+    size_t dropped = 0;
+    while (!m_RPCBuffer.empty() &&
+           (m_RPCBuffer.size() >= kMaxBufferedRPCs || m_RPCBufferBytes + bytes > kMaxBufferedRPCBytes))
+    {
+        EraseBufferedRPC(m_RPCBuffer.begin());
+        ++dropped;
+    }
+    if (dropped > 0)
+    {
+        if (m_RPCBufferDrops == 0)
+            NetworkWarning(nullptr,
+                           "The RPC buffer is full (%zu calls, %zu bytes at most): its oldest calls are dropped to "
+                           "make room, and players who join later will not receive them",
+                           kMaxBufferedRPCs, kMaxBufferedRPCBytes);
+        m_RPCBufferDrops += dropped;
     }
     m_RPCBuffer.emplace_back();
     BufferedRPC& call = m_RPCBuffer.back();
@@ -1118,8 +1152,79 @@ void NetworkManager::AddRPCToBuffer(const std::string& name, int senderPlayerID,
     call.viewID = viewID;
     call.senderPlayerID = senderPlayerID;
     call.group = group;
-    call.parameters = BitStream(parameters.GetData(), (parameters.GetNumberOfBitsUsed() + 7) / 8);
+    call.parameters = BitStream(parameters.GetData(), parameterBytes);
+    m_RPCBufferBytes += bytes;
+    ++m_BufferedCallsPerPlayer[senderPlayerID];
     NetworkInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());
+}
+
+std::list<BufferedRPC>::iterator NetworkManager::EraseBufferedRPC(std::list<BufferedRPC>::iterator call)
+{
+    m_RPCBufferBytes -= BufferedBytes(call->name, call->parameters.GetNumberOfBytesUsed());
+    auto kept = m_BufferedCallsPerPlayer.find(call->senderPlayerID);
+    if (kept != m_BufferedCallsPerPlayer.end() && --kept->second <= 0)
+        m_BufferedCallsPerPlayer.erase(kept);
+    return m_RPCBuffer.erase(call);
+}
+
+void NetworkManager::ClearRPCBuffer()
+{
+    m_RPCBuffer.clear();
+    m_RPCBufferBytes = 0;
+    m_RPCBufferDrops = 0;
+    m_BufferedCallsPerPlayer.clear();
+    m_DepartedWithCalls.clear();
+}
+
+bool NetworkManager::IsPrefabView(NetworkView& view) const
+{
+    GameObject* gameObject = view.GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return false;
+    const int root = transform->GetRoot().GetGameObject().GetInstanceID();
+    for (const auto& entry : m_AssetToPrefab)
+        if (entry.second.GetInstanceID() == root)
+            return true;
+    return false;
+}
+
+void NetworkManager::ForgetDepartedPlayersCalls()
+{
+    for (size_t i = 0; i < m_DepartedWithCalls.size();)
+    {
+        const int player = m_DepartedWithCalls[i];
+        // The prefabs' own views carry no ID of anyone's: they are what
+        // instantiations copy, not objects of a player.
+        bool viewStands = false;
+        for (auto& node : m_AllViews)
+        {
+            if (GetViewIDOwner(node.GetData()->GetViewID()) == player && !IsPrefabView(*node.GetData()))
+            {
+                viewStands = true;
+                break;
+            }
+        }
+        if (viewStands)
+        {
+            ++i;
+            continue;
+        }
+        int removed = 0;
+        for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+        {
+            if (it->senderPlayerID != player)
+            {
+                ++it;
+                continue;
+            }
+            it = EraseBufferedRPC(it);
+            ++removed;
+        }
+        NetworkInfo(nullptr, "%d buffered RPC calls of departed player %d removed: no network view of it remains",
+                    removed, player);
+        m_DepartedWithCalls.erase(m_DepartedWithCalls.begin() + long(i));
+    }
 }
 
 void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)
@@ -1162,7 +1267,7 @@ void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint3
         }
         NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
                     it->viewID.ToString().c_str(), it->senderPlayerID, it->group);
-        it = m_RPCBuffer.erase(it);
+        it = EraseBufferedRPC(it);
         ++removed;
     }
     NetworkInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);

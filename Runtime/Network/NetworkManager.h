@@ -233,9 +233,17 @@ class NetworkManager : public GlobalGameManager
     void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
     void SendBufferedRPCs(const NetworkPlayerRecord& player);
     const std::list<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // The bytes the buffer holds (names and parameters), and how many calls
+    // have made room for newer ones since the session began.
+    size_t GetRPCBufferBytes() const { return m_RPCBufferBytes; }
+    size_t GetRPCBufferDropCount() const { return m_RPCBufferDrops; }
 
     // Limits on what one player may make the server keep.
     static const int kMaxBufferedRPCsPerPlayer = 4096;
+    // Limits on the whole buffer: a call that would pass either makes room
+    // by dropping the oldest calls.
+    static const size_t kMaxBufferedRPCs = 8192;
+    static const size_t kMaxBufferedRPCBytes = 8 * 1024 * 1024;
     static const int kMaxBatchesPerPlayer = 256;
     // The most view IDs one network instantiation may carry.
     static const uint32_t kMaxInstantiateViewIDs = 1024;
@@ -272,6 +280,16 @@ private:
     void ReceiveStateUpdate(const SystemAddress& sender);
     bool SendWorkStream(const SystemAddress& target);
     void CopyPacketToWorkStream();
+    // Every buffered call leaves through here, so that the counts hold.
+    std::list<BufferedRPC>::iterator EraseBufferedRPC(std::list<BufferedRPC>::iterator call);
+    void ClearRPCBuffer();
+    // A departed player's calls are kept for later players while a view it
+    // owns stands (the objects those calls made); once none does they go.
+    // Runs when a player leaves and each frame while such calls remain.
+    void ForgetDepartedPlayersCalls();
+    // A view of a prefab that network instantiation may create (or of its
+    // children).
+    bool IsPrefabView(NetworkView& view) const;
 
     bool m_PacketQueueActive;
     float m_Sendrate;
@@ -289,6 +307,11 @@ private:
     List<NetworkView> m_UnsyncedViews;
     List<NetworkView> m_AllViews;
     std::list<BufferedRPC> m_RPCBuffer;
+    size_t m_RPCBufferBytes = 0;
+    size_t m_RPCBufferDrops = 0;
+    std::map<int, int> m_BufferedCallsPerPlayer;
+    // Players who left while calls of theirs were buffered.
+    std::vector<int> m_DepartedWithCalls;
     std::vector<NetworkPlayerRecord> m_Players;
     int m_DebugLevel;
     NetworkViewIDAllocator m_ViewIDAllocator;

@@ -27,21 +27,21 @@ void WriteSeed(const std::string& folder)
 {
     using namespace Mirel;
     DatabaseTable table;
-    const char* names[] = {"Row ID",    "Owner address",     "Owner port",    "Last update",        "NAT",
-                           "Game name", "Connected players", "Player limit",  "Password protected", "IP address",
-                           "Port",      "Comment",           "Public address"};
+    const char* names[] = {"Row ID",    "Owner address",     "Owner port",     "Last update",        "NAT",
+                           "Game name", "Connected players", "Player limit",   "Password protected", "IP address",
+                           "Port",      "Comment",           "Public address", "Reply row"};
     const DatabaseCellType types[] = {kDatabaseNumeric, kDatabaseString, kDatabaseNumeric, kDatabaseNumeric,
                                       kDatabaseNumeric, kDatabaseString, kDatabaseNumeric, kDatabaseNumeric,
                                       kDatabaseNumeric, kDatabaseBinary, kDatabaseNumeric, kDatabaseString,
-                                      kDatabaseString};
-    for (int i = 0; i < 13; ++i)
+                                      kDatabaseString,  kDatabaseNumeric};
+    for (int i = 0; i < 14; ++i)
         table.columns.push_back({names[i], types[i]});
     for (int r = 0; r < 2; ++r)
     {
         DatabaseRow row;
         row.rowID = uint32_t(r + 1);
-        row.cells.resize(13);
-        for (int i = 0; i < 13; ++i)
+        row.cells.resize(14);
+        for (int i = 0; i < 14; ++i)
             if (types[i] == kDatabaseNumeric)
                 row.cells[i].SetNumber(4000 + i);
         row.cells[1].SetBytes("10.0.0.1");
@@ -49,6 +49,7 @@ void WriteSeed(const std::string& folder)
         row.cells[9].SetBytes(r == 0 ? std::string("10.0.0.1\0\0\0\0\0\0\0\0", 16) : std::string(40, 'a'));
         row.cells[11].SetBytes("comment");
         row.cells[12].SetBytes("10.0.0.1:4000");
+        row.cells[13].SetNumber(r);
         table.rows.push_back(row);
     }
     BitStream stream;

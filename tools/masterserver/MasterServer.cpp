@@ -1,5 +1,6 @@
 #include "tools/masterserver/MasterServer.h"
 
+#include "Platform/net/NetFrames.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ std::vector<DatabaseColumn> MasterServer::ReplyColumns()
                                            {"Last update", kDatabaseNumeric}};
     columns.insert(columns.end(), kHostColumns, kHostColumns + kHostColumnCount);
     columns.push_back({"Public address", kDatabaseString});
+    columns.push_back({"Reply row", kDatabaseNumeric});
     return columns;
 }
 
@@ -124,7 +126,8 @@ void MasterServer::HandleMessage(const SystemAddress& sender, const uint8_t* dat
         if (m_Tables.count(request.table) == 0)
             replies.push_back({sender, {kNetDatabaseUnknownTable}});
         else
-            replies.push_back({sender, WriteQueryReply(request.table)});
+            for (std::vector<uint8_t>& page : WriteQueryReply(request.table))
+                replies.push_back({sender, std::move(page)});
         return;
     case kNetDatabaseUpdateRow:
         HandleUpdate(sender, request, now, replies);
@@ -231,18 +234,32 @@ void MasterServer::DropHost(const SystemAddress& host)
     }
 }
 
-std::vector<uint8_t> MasterServer::WriteQueryReply(const std::string& name) const
+std::vector<std::vector<uint8_t>> MasterServer::WriteQueryReply(const std::string& name) const
 {
-    DatabaseTable table;
-    table.columns = ReplyColumns();
+    DatabaseTable page;
+    page.columns = ReplyColumns();
+    const size_t columnCount = page.columns.size();
+    auto writePage = [&page]
+    {
+        BitStream stream;
+        stream.Write(uint8_t(kNetDatabaseQueryReply));
+        page.Write(stream);
+        return Bytes(stream);
+    };
+    // Every field of the table's form is whole bytes: a page's size is its
+    // header's plus each of its rows'.
+    const size_t headerBytes = writePage().size();
+    std::vector<std::vector<uint8_t>> pages;
+    size_t pageBytes = headerBytes;
     auto found = m_Tables.find(name);
     if (found != m_Tables.end())
     {
+        uint32_t index = 0;
         for (const Row& row : found->second)
         {
             DatabaseRow out;
             out.rowID = row.rowID;
-            out.cells.resize(table.columns.size());
+            out.cells.resize(columnCount);
             out.cells[0].SetNumber(double(row.rowID));
             out.cells[1].SetBytes(row.owner.AddressText());
             out.cells[2].SetNumber(double(row.owner.port));
@@ -250,13 +267,27 @@ std::vector<uint8_t> MasterServer::WriteQueryReply(const std::string& name) cons
             for (size_t i = 0; i < kHostColumnCount; ++i)
                 out.cells[4 + i] = row.hostCells[i];
             out.cells[4 + kHostColumnCount].SetBytes(row.owner.ToString());
-            table.rows.push_back(out);
+            out.cells[5 + kHostColumnCount].SetNumber(double(index++));
+
+            BitStream rowStream;
+            DatabaseTable single;
+            single.columns = page.columns;
+            single.rows.push_back(out);
+            single.Write(rowStream);
+            const size_t rowBytes = rowStream.GetNumberOfBytesUsed() + 1 - headerBytes;
+            if (!page.rows.empty() && pageBytes + rowBytes > kNetMaxPacketBytes)
+            {
+                pages.push_back(writePage());
+                page.rows.clear();
+                pageBytes = headerBytes;
+            }
+            page.rows.push_back(std::move(out));
+            pageBytes += rowBytes;
         }
     }
-    BitStream stream;
-    stream.Write(uint8_t(kNetDatabaseQueryReply));
-    table.Write(stream);
-    return Bytes(stream);
+    if (pages.empty() || !page.rows.empty())
+        pages.push_back(writePage());
+    return pages;
 }
 
 } // namespace Mirel

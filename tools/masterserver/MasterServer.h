@@ -7,8 +7,11 @@
 //   202 int32 length and a text, told to a host whose request was refused
 // A reply table has the master server's columns 0 to 3 ("Row ID", "Owner
 // address", "Owner port", "Last update"), the host's eight columns as the
-// host sent them, and "Public address" (the host's address and port as this
-// server sees them).
+// host sent them, "Public address" (the host's address and port as this
+// server sees them) and "Reply row" (the row's place in the whole reply,
+// from 0). A reply larger than the kit's packet limit goes as several
+// tables, each a page of whole rows in order: a reader that meets a page
+// whose first row is not 0 adds it to the rows before it.
 //
 // A host may update or remove only its own rows, holds at most a few rows,
 // and loses them when it leaves; requests over a size bound and malformed
@@ -76,8 +79,10 @@ public:
     // The sender left: its rows go.
     void DropHost(const SystemAddress& host);
 
-    // The reply to a query of the table: 78 and the table's form.
-    std::vector<uint8_t> WriteQueryReply(const std::string& table) const;
+    // The reply to a query of the table: its pages, each 78 and a table's
+    // form, none over the kit's packet limit (one page when the table has
+    // no rows).
+    std::vector<std::vector<uint8_t>> WriteQueryReply(const std::string& table) const;
     static std::vector<DatabaseColumn> ReplyColumns();
 
     const std::map<std::string, std::vector<Row>>& GetTables() const { return m_Tables; }

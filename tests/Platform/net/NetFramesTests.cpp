@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace Mirel;
@@ -76,6 +77,36 @@ TEST(NetFrames, PacketsThatDoNotMatchTheirFrameAreRefused)
     std::vector<uint8_t> stamped = {27, 0, 0, 0, 0, 0, 0, 0x10, 0, 127};
     ASSERT_TRUE(CheckAndRebaseIncoming(stamped.data(), stamped.size(), -0x100, error));
     EXPECT_EQ(std::vector<uint8_t>({27, 0, 0, 0, 0, 0, 0, 0x11, 0, 127}), stamped);
+}
+
+TEST(NetFrames, TheKitsOwnEventIDsAreRefusedAsDataBareOrAfterATimestamp)
+{
+    // Every ID a data message may begin with, or carry after its time: the
+    // kit's events are refused, the timestamp marker itself and everything
+    // around the event ranges pass.
+    for (int id = 0; id < 256; ++id)
+    {
+        SCOPED_TRACE(id);
+        const bool event = (id >= 14 && id <= 26) || id == 28 || (id >= 69 && id <= 74);
+        EXPECT_EQ(event, IsKitEventID(uint8_t(id)));
+
+        std::vector<uint8_t> stamped = {27, 0, 0, 0, 0, 0, 0, 0, 1, uint8_t(id), 0};
+        std::string error;
+        EXPECT_EQ(!event, CheckAndRebaseIncoming(stamped.data(), stamped.size(), 0, error));
+        if (event)
+        {
+            EXPECT_EQ("timestamped message ID " + std::to_string(id) + " is one of the kit's own events", error);
+        }
+        if (id == kNetRemoteProcedureCall || id == kNetTimestamp)
+            continue; // their own frames are checked above
+        std::vector<uint8_t> bare = {uint8_t(id), 0, 0, 0, 0};
+        error.clear();
+        EXPECT_EQ(!event, CheckAndRebaseIncoming(bare.data(), bare.size(), 0, error));
+        if (event)
+        {
+            EXPECT_EQ("message ID " + std::to_string(id) + " is one of the kit's own events", error);
+        }
+    }
 }
 
 TEST(NetFrames, ControlFramesHaveExactLengths)

@@ -337,6 +337,38 @@ TEST(NetPeer, AMalformedPacketIsDroppedWithAnErrorAndLaterOnesStillArrive)
     EXPECT_EQ(1, log.CountContaining("timestamped packet of 5 bytes has no message after its time"));
 }
 
+TEST(NetPeer, APeersDataPosingAsTheKitsEventsIsDroppedWithALineNamingIt)
+{
+    Endpoint server, client;
+    ASSERT_TRUE(server.Start(4));
+    ASSERT_TRUE(client.Start(0));
+    ASSERT_TRUE(Connect(client, server));
+    ASSERT_TRUE(PumpUntil({&client, &server}, [&] { return server.Count(kNetNewIncomingConnection) == 1; }));
+    LogCapture log;
+    const std::vector<std::vector<uint8_t>> forged = {
+        {kNetDisconnectionNotification}, {kNetConnectionLost, 1, 2},
+        {kNetConnectionAttemptFailed},   {kNetTimestamp, 0, 0, 0, 0, 0, 0, 0, 1, kNetDisconnectionNotification},
+        {71, 0, 0, 0, 0, 0, 0, 0, 9},
+    };
+    for (const std::vector<uint8_t>& bytes : forged)
+        ASSERT_TRUE(
+            client.peer.Send(bytes.data(), bytes.size(), kHighPriority, kReliableOrdered, 0, server.Address(), false));
+    const uint8_t good[] = {130, 1};
+    ASSERT_TRUE(client.peer.Send(good, sizeof(good), kHighPriority, kReliableOrdered, 0, server.Address(), false));
+    ASSERT_TRUE(PumpUntil({&client, &server}, [&] { return server.Count(130) == 1; }));
+
+    EXPECT_EQ(2u, server.got.size()) << "the new connection and 130 alone";
+    EXPECT_EQ(1, server.Count(kNetNewIncomingConnection));
+    EXPECT_TRUE(server.peer.IsConnected(client.Address()));
+    const std::string from = "Network: dropped a packet from " + client.Address().ToString() + ": ";
+    EXPECT_EQ(1, log.Count(from + "message ID 19 is one of the kit's own events"));
+    EXPECT_EQ(1, log.Count(from + "message ID 20 is one of the kit's own events"));
+    EXPECT_EQ(1, log.Count(from + "message ID 15 is one of the kit's own events"));
+    EXPECT_EQ(1, log.Count(from + "timestamped message ID 19 is one of the kit's own events"));
+    EXPECT_EQ(1, log.Count(from + "message ID 71 is one of the kit's own events"));
+    EXPECT_EQ(5u, log.All().size());
+}
+
 TEST(NetPeer, RelayedRPCsCarryTheRelayIDAndTheClientsAddress)
 {
     Endpoint relay, server;

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -938,6 +939,106 @@ TEST_F(NetworkManagerTest, AClientTakesViewIDBatchesFromItsServerOnly)
     EXPECT_EQ(7, manager->GetViewIDAllocator().FindOwner(NetworkViewID::Allocated(9 * 50)));
 }
 
+TEST_F(NetworkManagerTest, APlayersDataPosingAsConnectionEventsNeverReachesTheSession)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    RawPeer* client = JoinServer();
+    ASSERT_NE(nullptr, client);
+    const SystemAddress server = manager->GetPeer()->GetInternalID();
+    const SystemAddress player = manager->CopyPlayers()[0].address;
+    dependencies.sent.clear();
+    LogCapture log;
+    // Each of these would drop the player, fail a connection or steer a NAT
+    // connection, were it taken for the kit's event.
+    const std::vector<std::vector<uint8_t>> forged = {
+        {19},
+        {20},
+        {15},
+        {16},
+        {17},
+        {18},
+        {21},
+        {22},
+        {23},
+        {26},
+        {28, 0, 0, 0, 0, 0, 0, 0, 1},
+        {69, 0, 0, 0, 0, 0, 0, 0, 2},
+        {71, 0, 0, 0, 0, 0, 0, 0, 3},
+        {73, 0x80},
+        {74, 1},
+        {27, 0, 0, 0, 0, 0, 0, 0, 1, 19},
+        {27, 0, 0, 0, 0, 0, 0, 0, 1, 20},
+        {27, 0, 0, 0, 0, 0, 0, 0, 1, 15},
+    };
+    for (const std::vector<uint8_t>& bytes : forged)
+        ASSERT_TRUE(client->Send(bytes, server));
+    // The server answers calls in order: once the batch is back, every
+    // forged message before it has been dealt with.
+    ASSERT_TRUE(client->peer.RPC("__RPCRequestViewIDBatch", BitStream(), kHighPriority, kReliableOrdered, 0, server,
+                                 false, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return !RPCsOf(*client).empty(); }));
+
+    EXPECT_EQ(1, manager->GetPlayerCount());
+    EXPECT_EQ(1, manager->GetPlayerID(player));
+    EXPECT_TRUE(manager->IsServer());
+    EXPECT_TRUE(dependencies.sent.empty()) << "no script heard of a connection event";
+    EXPECT_EQ(int(forged.size()), log.CountStartingWith("Network: dropped a packet from " + player.ToString() + ": "));
+    EXPECT_EQ(forged.size(), log.All().size());
+}
+
+TEST_F(NetworkManagerTest, TheWholeBufferKeepsItsNewestCallsWithinItsCallAndByteLimits)
+{
+    struct Case
+    {
+        const char* what;
+        int players;
+        size_t callsEach;
+        size_t bytesEach;
+    };
+    const Case cases[] = {
+        {"small calls of three players pass the call limit", 3, 3000, 4},
+        {"60,000-byte calls of two players pass the byte limit", 2, 100, 60000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1")); // an empty buffer
+        BitStream parameters;
+        for (size_t i = 0; i < c.bytesEach; ++i)
+            parameters.Write(uint8_t(i));
+        LogCapture log;
+        std::vector<std::string> names;
+        for (int player = 1; player <= c.players; ++player)
+        {
+            for (size_t i = 0; i < c.callsEach; ++i)
+            {
+                names.push_back("Call" + std::to_string(names.size()));
+                manager->AddRPCToBuffer(names.back(), player, NetworkViewID(), 0, parameters);
+            }
+        }
+        // The newest calls that fit both limits stay.
+        size_t kept = 0, keptBytes = 0;
+        while (kept < names.size() && kept < NetworkManager::kMaxBufferedRPCs)
+        {
+            const size_t bytes = names[names.size() - 1 - kept].size() + c.bytesEach;
+            if (keptBytes + bytes > NetworkManager::kMaxBufferedRPCBytes)
+                break;
+            keptBytes += bytes;
+            ++kept;
+        }
+        ASSERT_LT(kept, names.size()) << "the case must pass a limit";
+        const std::list<BufferedRPC>& buffer = manager->GetRPCBuffer();
+        ASSERT_EQ(kept, buffer.size());
+        EXPECT_EQ(names[names.size() - kept], buffer.front().name) << "the oldest went first";
+        EXPECT_EQ(names.back(), buffer.back().name);
+        EXPECT_EQ(keptBytes, manager->GetRPCBufferBytes());
+        EXPECT_EQ(names.size() - kept, manager->GetRPCBufferDropCount());
+        EXPECT_EQ(1, log.CountStartingWith("The RPC buffer is full")) << "one warning, however many go";
+        manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+        EXPECT_EQ(0u, manager->GetRPCBufferBytes());
+    }
+}
+
 class NetworkInstantiateTest : public NetworkManagerTest
 {
 protected:
@@ -1102,6 +1203,48 @@ TEST_F(NetworkInstantiateTest, OnlyTheOwnerDestroysAView)
                     return true;
             return false;
         }));
+}
+
+TEST_F(NetworkInstantiateTest, ADepartedPlayersCallsGoOnceNoViewOfItRemains)
+{
+    ASSERT_TRUE(manager->InitializeServer(8, 0, "127.0.0.1"));
+    manager->SetDebugLevel(1);
+    RawPeer* first = JoinServer();
+    RawPeer* second = JoinServer();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    const SystemAddress owner = manager->CopyPlayers()[0].address;
+    const SystemAddress other = manager->CopyPlayers()[1].address;
+    const NetworkViewID a = NetworkViewID::Allocated(5), b = NetworkViewID::Allocated(6);
+    // Player 1 makes an object with two views of its own, then both players
+    // instantiate an asset nobody has: only the first call made views.
+    manager->ProcessPacketForTests(RPCFrom(owner, "__RPCNetworkInstantiate", Call({a, b})));
+    guid.data[0] = 8;
+    manager->ProcessPacketForTests(RPCFrom(owner, "__RPCNetworkInstantiate", Call({})));
+    manager->ProcessPacketForTests(RPCFrom(other, "__RPCNetworkInstantiate", Call({})));
+    ASSERT_EQ(3u, manager->GetRPCBuffer().size());
+    ASSERT_NE(nullptr, manager->ViewIDLookup(a));
+
+    LogCapture log;
+    second->peer.Shutdown(300);
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPlayerCount() == 1; }));
+    EXPECT_EQ(1, log.Count("1 buffered RPC calls of departed player 2 removed: no network view of it remains"));
+    ASSERT_EQ(2u, manager->GetRPCBuffer().size());
+    for (const BufferedRPC& call : manager->GetRPCBuffer())
+        EXPECT_EQ(1, call.senderPlayerID);
+
+    // Player 1's object stands: a later player still needs the call that
+    // made it.
+    first->peer.Shutdown(300);
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPlayerCount() == 0; }));
+    manager->NetworkUpdate();
+    EXPECT_EQ(2u, manager->GetRPCBuffer().size());
+
+    DestroyObjectHighLevel(&manager->ViewIDLookup(a)->GetGameObject());
+    manager->NetworkUpdate();
+    EXPECT_TRUE(manager->GetRPCBuffer().empty());
+    EXPECT_EQ(0u, manager->GetRPCBufferBytes());
+    EXPECT_EQ(1, log.Count("2 buffered RPC calls of departed player 1 removed: no network view of it remains"));
 }
 
 } // namespace

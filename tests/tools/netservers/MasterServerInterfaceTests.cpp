@@ -10,6 +10,7 @@
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "support/ManagerFixture.h"
+#include "support/MaximalHostRow.h"
 #include "support/RecordingNetworkMessages.h"
 #include "tools/masterserver/MasterServer.h"
 
@@ -527,6 +528,100 @@ TEST_F(MasterServerInterfaceTest, HostListRowsAreCheckedOneByOne)
     msi->ProcessPacket(*Packet(broken, from));
     EXPECT_TRUE(msi->GetHostList().empty());
     EXPECT_TRUE(log.Empty());
+}
+
+TEST_F(MasterServerInterfaceTest, SixtyFourHostsWithMaximalRowsAreAllListed)
+{
+    std::vector<MasterServer::Reply> ignored;
+    for (int host = 0; host < 64; ++host)
+    {
+        const std::vector<uint8_t> update = MaximalHostRowUpdate("vexil-test", host);
+        master.HandleMessage(SystemAddress(0x0a000000u + uint32_t(host), 4000), update.data(), update.size(), 0.0,
+                             ignored);
+    }
+    ASSERT_EQ(master.RowCount(), 64u);
+    LogCapture log;
+    msi->QueryHostList("vexil-test");
+    ASSERT_TRUE(PumpUntil([&] { return messages.Count("OnMasterServerEvent", 4) == 64; }));
+    PumpFor(3);
+    const std::vector<HostListEntry>& hosts = msi->GetHostList();
+    ASSERT_EQ(hosts.size(), 64u);
+    for (int host = 0; host < 64; ++host)
+    {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(hosts[size_t(host)].gameName, MaximalHostText("Game", host));
+        EXPECT_EQ(hosts[size_t(host)].comment, MaximalHostText("Comment", host));
+        EXPECT_EQ(hosts[size_t(host)].port, 4000 + host);
+        EXPECT_EQ(hosts[size_t(host)].ipAddresses.size(), 64u);
+    }
+    EXPECT_EQ(master.GetCounts().queries, 1);
+    EXPECT_TRUE(log.Empty()) << log.All()[0];
+}
+
+TEST_F(MasterServerInterfaceTest, HostListPagesAddToTheReplyTheyFollow)
+{
+    LogCapture log;
+    const SystemAddress from = master.Address();
+    auto page = [](int first, int count)
+    {
+        std::vector<DatabaseRow> rows;
+        for (int index = first; index < first + count; ++index)
+        {
+            rows.push_back(HostRow(uint32_t(index + 1), "Tower " + std::to_string(index), Slots({"10.0.0.1"}), 4000));
+            rows.back().cells.resize(14);
+            rows.back().cells[13].SetNumber(index);
+        }
+        return Reply(rows);
+    };
+    // A reply of one page from a master server without the row numbers.
+    DatabaseTable unnumbered;
+    unnumbered.columns = MasterServer::ReplyColumns();
+    unnumbered.columns.pop_back();
+    unnumbered.rows = {HostRow(9, "Tower 9", Slots({"10.0.0.1"}), 4000)};
+    BitStream unnumberedStream;
+    unnumberedStream.Write(uint8_t(kNetDatabaseQueryReply));
+    unnumbered.Write(unnumberedStream);
+    const std::vector<uint8_t> unnumberedReply(unnumberedStream.GetData(),
+                                               unnumberedStream.GetData() + unnumberedStream.GetNumberOfBytesUsed());
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<uint8_t>> pages;
+        std::vector<int> listed;
+        int errors;
+    };
+    const Case cases[] = {
+        {"pages in order", {page(0, 2), page(2, 2), page(4, 1)}, {0, 1, 2, 3, 4}, 0},
+        {"a page that skips rows is left out", {page(0, 2), page(3, 1)}, {0, 1}, 1},
+        {"a page with rows already read is left out", {page(0, 2), page(1, 1)}, {0, 1}, 1},
+        {"a stray page alone", {page(2, 2)}, {}, 1},
+        {"a new reply starts again", {page(0, 2), page(2, 1), page(0, 1)}, {0}, 0},
+        {"an empty reply empties the list", {page(0, 2), page(0, 0)}, {}, 0},
+        {"a reply without row numbers replaces the list", {page(0, 2), unnumberedReply}, {9}, 0},
+    };
+    const int most = int(MasterServerInterface::kMaxHostListRows);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        msi->ProcessPacket(*Packet(Reply({}), from)); // a fresh list
+        log.Clear();
+        for (const std::vector<uint8_t>& bytes : c.pages)
+            msi->ProcessPacket(*Packet(bytes, from));
+        std::vector<int> listed;
+        for (const HostListEntry& host : msi->GetHostList())
+            listed.push_back(std::stoi(host.gameName.substr(6)));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(log.CountStartingWith("Host list page from the master server ignored"), c.errors);
+        EXPECT_EQ(int(log.All().size()), c.errors);
+    }
+
+    // No more pages than the list may hold.
+    log.Clear();
+    msi->ProcessPacket(*Packet(page(0, most - 1), from));
+    msi->ProcessPacket(*Packet(page(most - 1, 2), from));
+    EXPECT_EQ(msi->GetHostList().size(), size_t(most - 1));
+    EXPECT_EQ(log.All(), std::vector<std::string>{"Host list page from the master server ignored: the list would "
+                                                  "pass 4096 rows"});
 }
 
 TEST_F(MasterServerInterfaceTest, TheMasterServersOwnMessagesAndRepliesLogTheirTexts)

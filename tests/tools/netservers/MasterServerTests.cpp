@@ -1,6 +1,8 @@
 #include "Platform/net/DatabaseTable.h"
 #include "Platform/net/LightweightDatabaseClient.h"
+#include "Platform/net/NetFrames.h"
 #include "Platform/net/NetPeer.h"
+#include "support/MaximalHostRow.h"
 #include "tools/masterserver/MasterServer.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +151,61 @@ TEST(MasterServer, BoundsRowsPerHostAndRefusesMalformedAndOversizedRequests)
         EXPECT_EQ(master.Text(got[0]), "Malformed or oversized request refused");
     }
     EXPECT_EQ(master.server.RowCount(), MasterServer::kMaxRowsPerAddress);
+}
+
+TEST(MasterServer, AHostListLargerThanAPacketGoesAsPagesOfWholeNumberedRows)
+{
+    struct Case
+    {
+        int hosts;
+        size_t pages;
+    };
+    // A maximal row takes a little over 3 KB: 20 fit in a packet.
+    const Case cases[] = {{0, 1}, {1, 1}, {20, 1}, {21, 2}, {64, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hosts);
+        Exchange master;
+        for (int host = 0; host < c.hosts; ++host)
+        {
+            // Four rows per address at most: a host of its own for each.
+            const SystemAddress address(0x0a000000u + uint32_t(host), 4000);
+            const std::vector<uint8_t> update = MaximalHostRowUpdate("tower", host);
+            ASSERT_LE(update.size(), MasterServer::kMaxRequestBytes);
+            ASSERT_EQ(master.Send(address, update).size(), 1u) << "the identifier";
+        }
+        if (c.hosts == 0)
+        {
+            // A table whose rows have all gone.
+            master.Send(kHostA, Update("tower", "gone"));
+            master.server.DropHost(kHostA);
+        }
+        const std::vector<MasterServer::Reply> pages = master.Send(kHostB, Query("tower"));
+        ASSERT_EQ(pages.size(), c.pages);
+        int next = 0;
+        for (const MasterServer::Reply& page : pages)
+        {
+            EXPECT_EQ(page.target, kHostB);
+            EXPECT_LE(page.bytes.size(), kNetMaxPacketBytes);
+            ASSERT_EQ(page.bytes.at(0), kNetDatabaseQueryReply);
+            DatabaseTable table;
+            BitStream in(page.bytes.data(), page.bytes.size());
+            in.IgnoreBits(8);
+            ASSERT_TRUE(table.Read(in));
+            ASSERT_EQ(table.columns.size(), 14u);
+            EXPECT_EQ(table.columns[13].name, "Reply row");
+            EXPECT_TRUE(c.hosts == 0 || !table.rows.empty()) << "no empty page after the first";
+            for (const DatabaseRow& row : table.rows)
+            {
+                EXPECT_EQ(row.cells[13].number, double(next));
+                EXPECT_EQ(row.cells[5].bytes, MaximalHostText("Game", next));
+                EXPECT_EQ(row.cells[11].bytes, MaximalHostText("Comment", next));
+                ++next;
+            }
+        }
+        EXPECT_EQ(next, c.hosts);
+        EXPECT_EQ(master.server.GetCounts().queries, 1);
+    }
 }
 
 TEST(DatabaseTable, EveryCellKindSurvivesTheTableForm)
