@@ -184,9 +184,12 @@ struct NetPeer::Impl
         std::unique_ptr<NetPacket> packet(new NetPacket);
         packet->systemAddress = connection.address;
         packet->guid = connection.guid;
-        packet->data.push_back(id);
+        // Sized once and filled: appending the rest after the ID makes GCC 12
+        // warn of a copy past a one-byte buffer that is never made.
+        packet->data.resize(1 + (rest ? restLength : 0));
+        packet->data[0] = id;
         if (rest)
-            packet->data.insert(packet->data.end(), rest, rest + restLength);
+            std::copy(rest, rest + restLength, packet->data.begin() + 1);
         queue.push_back(std::move(packet));
     }
     void SendControl(NetConnection& connection, const ControlFrame& frame)

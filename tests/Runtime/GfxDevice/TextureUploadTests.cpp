@@ -187,7 +187,7 @@ TEST_F(TextureUploadTest, BaseLevelAndSizeLimitDecideWhichLevelsGoUp)
          16384,
          {{0, 64, 64}, {1, 32, 32}, {2, 16, 16}, {3, 8, 8}, {4, 4, 4}, {5, 2, 2}, {6, 1, 1}},
          "base level 2 of 9: the 64 x 64 level is GL level 0"},
-        {256, 1, 5, {16384}, {{0, 256, 256}}, "one level: the skip is held to 0"},
+        {256, 1, 5, 16384, {{0, 256, 256}}, "one level: the skip is held to 0"},
         {64,
          7,
          0,

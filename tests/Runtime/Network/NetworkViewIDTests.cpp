@@ -144,8 +144,8 @@ TEST(NetworkViewID, ShortOrTruncatedInputReadsFalseAndLeavesTheIDUnassigned)
         "011111111111111",                 // 15 bits
         "1011111111111111",                // a long form of 16 bits
         "1011111111111111111111111111111", // a long form of 31 bits
-        "11"
-        "00000000000000000000000000000000", // a wide form short of its 64 bits
+        ("11"
+         "00000000000000000000000000000000"), // a wide form short of its 64 bits
     };
     for (const char* bits : inputs)
     {
