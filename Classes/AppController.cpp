@@ -162,31 +162,34 @@ void AppController::DidAccelerate(float x, float y, float z, double timestamp)
 
 void AppController::TouchesBegan(const OSTouchEvent& event)
 {
-    // A movie's view lies over the game's and takes the touches.
-    if (GetFullScreenMovie())
+    // A movie's view or a web page lies over the game's and takes the
+    // touches.
+    if (GetFullScreenMovie() || GetOpenWebView())
         return;
     GetShellGLState().view.TouchesBegan(event);
 }
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
-    // A movie's view lies over the game's and takes the touches.
-    if (GetFullScreenMovie())
+    // A movie's view or a web page lies over the game's and takes the
+    // touches.
+    if (GetFullScreenMovie() || GetOpenWebView())
         return;
     GetShellGLState().view.TouchesMoved(event);
 }
 
 void AppController::TouchesEnded(const OSTouchEvent& event)
 {
-    if (FullScreenMovieTouchesEnded())
+    if (FullScreenMovieTouchesEnded() || GetOpenWebView())
         return;
     GetShellGLState().view.TouchesEnded(event);
 }
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
-    // A movie's view lies over the game's and takes the touches.
-    if (GetFullScreenMovie())
+    // A movie's view or a web page lies over the game's and takes the
+    // touches.
+    if (GetFullScreenMovie() || GetOpenWebView())
         return;
     GetShellGLState().view.TouchesCancelled(event);
 }

@@ -1,5 +1,7 @@
 #include "Classes/PlayerWiring.h"
 #include "Classes/MirelViewController.h"
+#include "Classes/WebViewController.h"
+#include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Audio/AudioRigidbodyVelocity.h"
@@ -76,11 +78,19 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetGUIScriptBridge", "InstallScripting", true},
     // application shell
     {"SetShellOrientationQueries", "InstallShellBridges", true},
+    {"SetWebPageView", "InstallShellBridges", true},
     // networking: the state of observed bodies and animations
     {"SetNetworkStateSerializers", "InstallShellBridges", true},
     // networking: scripts' remote procedure calls and OnNetworkInstantiate
     {"SetNetworkScriptCalls", "InstallScripting", true},
 };
+
+// An address shown in the shell's web page view.
+bool OpenWebPage(const std::string& url)
+{
+    OpenWebView(url);
+    return true;
+}
 
 bool RigidbodyVelocity(GameObject& gameObject, Vector3f& velocity)
 {
@@ -223,6 +233,7 @@ void InstallShellBridges()
     serializers.animation = &SerializeAnimationState;
     serializers.script = &SerializeScriptState;
     NetworkView::SetStateSerializers(serializers);
+    SetWebPageView(&OpenWebPage);
 }
 
 std::string CheckPlayerSeams()

@@ -2,8 +2,10 @@
 
 // A web page over the game with a "Close" button. No HTML is rendered on
 // this platform: a load logs its URL and the view stays open, with its
-// frames and button as the phone lays them out, until it is closed (the
-// button's action; Escape in a window), which resumes the player.
+// frames and button as the phone lays them out, taking the touches, until
+// it is closed (the button's action: Escape, in a window or from an input
+// replay), which resumes the player. Application.OpenURL shows an address
+// here when there is no desktop to open it on.
 
 #include <string>
 
@@ -60,7 +62,7 @@ private:
 };
 
 // The shell's one web view: opening another closes the one before; Escape
-// in a window closes it.
+// closes it.
 WebViewController& OpenWebView(const std::string& url);
 // Null when none is open.
 WebViewController* GetOpenWebView();

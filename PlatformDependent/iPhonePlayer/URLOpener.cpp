@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/SeamRegistry.h"
 
 #include <cstdlib>
 #include <spawn.h>
@@ -55,6 +56,7 @@ bool SpawnDesktopOpener(const std::string& url)
 }
 
 URLOpenerFunction gOpener = nullptr;
+URLOpenerFunction gWebPageView = nullptr;
 
 } // namespace
 
@@ -94,6 +96,8 @@ bool OpenURL(const std::string& url)
     }
     if (!HasDesktopSession())
     {
+        if (gWebPageView)
+            return gWebPageView(url);
         LogString("Application.OpenURL: there is no desktop to open " + url + " on; nothing was opened");
         return false;
     }
@@ -103,6 +107,12 @@ bool OpenURL(const std::string& url)
 void SetURLOpener(URLOpenerFunction opener)
 {
     gOpener = opener;
+}
+
+void SetWebPageView(URLOpenerFunction openPage)
+{
+    gWebPageView = openPage;
+    SeamRegistry::Note("SetWebPageView", openPage);
 }
 
 } // namespace Mirel

@@ -1,8 +1,8 @@
 #pragma once
 
-// Opening a web address outside the player, as the phone hands a link to its
-// browser. Only http and https addresses are opened, and only when the player
-// runs on a desktop session that has a browser to show them.
+// Opening a web address, as the phone hands a link to its browser. Only http
+// and https addresses are opened: on a desktop session by its browser;
+// without one, in the player's own web page view over the game.
 
 #include <string>
 
@@ -15,7 +15,8 @@ bool IsOpenableURL(const std::string& url);
 // True when a graphical session is there to open addresses on (DISPLAY or
 // WAYLAND_DISPLAY is set).
 bool HasDesktopSession();
-// Refuses other addresses with an error line; without a desktop session it
+// Refuses other addresses with an error line. Without a desktop session the
+// address opens in the web page view (SetWebPageView); without that too it
 // opens nothing and says so in a log line. Returns whether the address was
 // handed on.
 bool OpenURL(const std::string& url);
@@ -25,5 +26,9 @@ bool OpenURL(const std::string& url);
 // brings back the default.
 typedef bool (*URLOpenerFunction)(const std::string& url);
 void SetURLOpener(URLOpenerFunction opener);
+
+// The player's web page view, which shows an address over the game when
+// there is no desktop to open it on: the application shell's.
+void SetWebPageView(URLOpenerFunction openPage);
 
 } // namespace Mirel

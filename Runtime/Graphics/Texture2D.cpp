@@ -145,6 +145,16 @@ bool Texture2D::ExtractImage(const ImageReference& view, int imageIndex)
     return ExtractTextureImage(m_Data, view, true, imageIndex);
 }
 
+bool Texture2D::ExtractCompressedImage(uint8_t* destination, int viewWidth, int viewHeight, int imageIndex)
+{
+    if (!HasPixelMemory())
+    {
+        ReportError("Texture data can not be accessed", 232);
+        return false;
+    }
+    return ExtractCompressedTextureImage(m_Data, destination, viewWidth, viewHeight, imageIndex);
+}
+
 bool Texture2D::CheckHasPixelData() const
 {
     if (HasPixelMemory())
@@ -246,7 +256,9 @@ void Texture2D::UploadTexture(bool recreate)
     if (m_Data.m_TextureDimension == 1)
         m_Data.m_TextureDimension = kDimension2D;
 
-    const TextureUploadImages images = PrepareTextureUploadImages(m_Data);
+    const TextureUploadImages images =
+        PrepareTextureUploadImages(m_Data, [this](uint8_t* destination, int viewWidth, int viewHeight, int image)
+                                   { return ExtractCompressedImage(destination, viewWidth, viewHeight, image); });
     const int dimension = GetDimension();
     const int mipCount = GetGLMipCount();
     if (images.ownPixels)

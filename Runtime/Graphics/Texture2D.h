@@ -37,6 +37,10 @@ public:
 
     int GetDimension() const override { return m_Data.m_TextureDimension; }
     bool ExtractImage(const ImageReference& view, int imageIndex) override;
+    // Copies the best-matching level of a compressed image block for block
+    // into destination (blocks of viewWidth x viewHeight pixels, the rest
+    // zeroed). Without pixel memory: reported, false.
+    bool ExtractCompressedImage(uint8_t* destination, int viewWidth, int viewHeight, int imageIndex);
     int GetUnscaledTextureID() const override { return m_SecondUploaded ? m_SecondTexID : m_TexID; }
     int GetDataWidth() const override { return m_Data.m_Width; }
     int GetDataHeight() const override { return m_Data.m_Height; }

@@ -112,7 +112,8 @@ bool ExtractCompressedTextureImage(const SerializedTextureData& texture, uint8_t
     return true;
 }
 
-TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& texture)
+TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& texture,
+                                               const CompressedImageExtractor& extractCompressed)
 {
     TextureUploadImages images;
     const int format = texture.m_TextureFormat;
@@ -149,7 +150,9 @@ TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& text
                 texture,
                 ImageReference(width, height, GetRowBytes(width, images.scaledFormat), images.scaledFormat, scaled),
                 true, image);
-            if (IsCompressedTextureFormat(format))
+            if (IsCompressedTextureFormat(format) && extractCompressed)
+                extractCompressed(padded, width, height, image);
+            else if (IsCompressedTextureFormat(format))
                 ExtractCompressedTextureImage(texture, padded, width, height, image);
             else
                 ExtractTextureImage(texture, ImageReference(width, height, GetRowBytes(width, format), format, padded),

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Image.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Mirel
@@ -55,6 +56,12 @@ struct TextureUploadImages
     std::vector<uint8_t> scaled;
     std::vector<uint8_t> padded;
 };
-TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& texture);
+// How the padded copy of a compressed format is filled: destination,
+// view width, view height, image; false when nothing could be copied.
+typedef std::function<bool(uint8_t*, int, int, int)> CompressedImageExtractor;
+// extractCompressed fills the padded copies of a compressed texture; empty:
+// ExtractCompressedTextureImage of the texture.
+TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& texture,
+                                               const CompressedImageExtractor& extractCompressed = {});
 
 } // namespace Mirel

@@ -9,7 +9,7 @@ int PlayerStartupGfxDevice()
 {
     if (InitializeGfxDevice())
         return 0;
-    PrintConsoleLevel0("   gfx device intialization failed\n");
+    PrintConsoleLevel5("   gfx device intialization failed\n");
     // The process ends next: the line must not stay in the pending console.
     FlushPendingConsoleOutput();
     return 1;

@@ -192,7 +192,9 @@ Object* BuiltinResourceTable::GetResource(int classID, const char* name) const
     Object* object = PPtr<Object>(found->instanceID);
     if (object && Object::IsClassIDDerivedFromChecked(object->GetClassIDVirtual(), classID))
         return object;
-    ErrorString(std::string("The resource ") + name + " could not be loaded from the resource file!");
+    // Reported under the resource manager's fixed source line.
+    ReportLogMessageString(std::string("The resource ") + name + " could not be loaded from the resource file!", 0,
+                           "Runtime/Misc/ResourceManager", 692, kLogModeError, 0, 0);
     return nullptr;
 }
 

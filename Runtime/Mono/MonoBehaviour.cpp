@@ -628,16 +628,20 @@ void MonoBehaviour::HandleScriptMessage(int messageID, MessageData& data)
         const int parameterType = mono_type_get_type(parameter);
         void* argument = nullptr;
         MonoClass* valueClass = BoxClassForValueMessage(data.type);
-        if (valueClass && !IsPrimitiveElementType(parameterType))
+        if (IsPrimitiveElementType(parameterType) ||
+            (data.type == kIntMessageParameter && parameterType == MONO_TYPE_VALUETYPE &&
+             mono_class_value_size(mono_class_from_mono_type(parameter), nullptr) <= int(sizeof(int32_t))))
+        {
+            // The value sits in the low bytes of the data word. A value type
+            // no larger than the integer (a NetworkPlayer, an enum) takes it
+            // by value as well: that integer is its one field.
+            argument = &data.data;
+        }
+        else if (valueClass)
         {
             // An object parameter gets the value boxed: the data word holds a
             // number, not the address of a managed object.
             argument = mono_value_box(GetManagedDomain(), valueClass, &data.data);
-        }
-        else if (IsPrimitiveElementType(parameterType) || data.type == kIntMessageParameter)
-        {
-            // The value sits in the low bytes of the data word.
-            argument = &data.data;
         }
         else if (data.type == kCollisionMessageParameter)
         {

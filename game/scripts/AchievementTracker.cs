@@ -71,6 +71,11 @@ namespace Vexil
 
         // Awards found while a banner is being put up are shown after it,
         // never from inside the evaluation that found them.
+        // The badges earned since the current game started, and the newest
+        // of them (-1: none): the play field shows its badge panel from them.
+        public static int badgesThisGame;
+        public static int lastBadgeThisGame = -1;
+
         private static int evaluationDepth;
         private static Queue<int> pendingAwards = new Queue<int>();
 
@@ -261,6 +266,8 @@ namespace Vexil
         {
             EnsureGameCounters();
             ResetGameCounters();
+            badgesThisGame = 0;
+            lastBadgeThisGame = -1;
             int kind = kNone;
             if (applicationController.IsTargetGame())
                 kind = kTarget;
@@ -505,6 +512,12 @@ namespace Vexil
         public static void Award(int index)
         {
             ProfileManager.SetAchievementEarned(index, 1);
+            // The per-game counters exist from a game's start to its end.
+            if (gameCounters != null)
+            {
+                ++badgesThisGame;
+                lastBadgeThisGame = index;
+            }
             if (evaluationDepth > 0)
                 pendingAwards.Enqueue(index);
             else
@@ -607,6 +620,8 @@ namespace Vexil
             eventPages = null;
             currentPage = 0;
             pendingAwards.Clear();
+            badgesThisGame = 0;
+            lastBadgeThisGame = -1;
         }
     }
 }

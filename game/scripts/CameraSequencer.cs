@@ -357,18 +357,17 @@ namespace Vexil
             return true;
         }
 
-        // The picker frames the moved block without turning to one of its
-        // sides: which side faces the camera is the push controller's choice
-        // and the selection is given up at the finish.
+        // The camera turns to the moved block as play turns it to a selected
+        // block: the side it is grabbed from follows the camera, and the
+        // orbit looks along the block from that side.
         public static bool StepSettleOthers()
         {
             if (movedBlock >= 0)
             {
-                // The side the block is grabbed from follows the camera, as in
-                // play; without the push controller the side stays as set.
+                // Without the push controller the side stays as set.
                 if (GameplayController.Pusher != null)
                     GameplayController.Pusher.ChooseGrabSide(tower.blockRecords[movedBlock], false);
-                picker.FrameSelected();
+                picker.FrameSelectedAlongBlock();
             }
             ApproachOthers();
             return CountStep(ReplayStep.SettleOthers, ref frameCounter);

@@ -8,8 +8,9 @@ namespace Vexil
     // (entering a state switches the responsible components on or off, and
     // the per-frame update drives the component that owns the current
     // phase); it refreshes the pointer table first in every frame; it runs
-    // the turn flow of the four game modes; and it opens and closes the
-    // heads-up panels with time stopped.
+    // the turn flow of the four game modes; it opens and closes the
+    // heads-up panels with time stopped; and it shows the badge panel of a
+    // badge earned in the game until the next turn begins.
     public class GameplayController : MonoBehaviour
     {
         // The game phases. The numbers are stored in the online snapshot and
@@ -64,6 +65,11 @@ namespace Vexil
         public static int PreviousState;
         public static int State;
         public static int ResumeState;
+
+        // The badge panel of the information display: shown when a badge is
+        // earned in this game, cleared when the next turn begins.
+        public static bool BadgePanelShown;
+        private static int s_BadgesSeen;
 
         void Start()
         {
@@ -120,6 +126,8 @@ namespace Vexil
             State = kIdle;
             ResumeState = kIdle;
             PreviousState = kIdle;
+            BadgePanelShown = false;
+            s_BadgesSeen = AchievementTracker.badgesThisGame;
             Clock.Stop();
             Builder.Initialise();
         }
@@ -209,6 +217,35 @@ namespace Vexil
                 ScaleGravity(kFrameBoost);
                 break;
             }
+            ShowEarnedBadge();
+        }
+
+        // A badge earned since the last look shows the badge panel with the
+        // newest badge's title, except once the game is over: the results
+        // menu has the screen then.
+        private void ShowEarnedBadge()
+        {
+            int earned = AchievementTracker.badgesThisGame;
+            if (earned == s_BadgesSeen)
+                return;
+            bool more = earned > s_BadgesSeen;
+            s_BadgesSeen = earned;
+            if (!more || State == kGameOver || State == kResults || HudSetup.infoTextDisplay == null)
+                return;
+            string title = ProfileManager.AchievementTitle(AchievementTracker.lastBadgeThisGame);
+            HudSetup.infoTextDisplay.ShowBadgePanel(title != null ? title : "");
+            BadgePanelShown = true;
+        }
+
+        public static void ClearBadgePanel()
+        {
+            if (!BadgePanelShown)
+                return;
+            BadgePanelShown = false;
+            if (HudSetup.infoTextDisplay == null)
+                return;
+            HudSetup.infoTextDisplay.HideInfoTexts();
+            HudSetup.infoTextDisplay.HideIcons();
         }
 
         // Gravity's y multiplied by the factor (x and z kept), its magnitude
@@ -250,6 +287,7 @@ namespace Vexil
             switch (next)
             {
             case kResults:
+                ClearBadgePanel();
                 DragAssist.enabled = false;
                 KeyboardCamera.enabled = false;
                 HudSetup.TearDown();
@@ -541,6 +579,7 @@ namespace Vexil
 
         public void NextTurn()
         {
+            ClearBadgePanel();
             if (IsClassicGame())
                 HudSetup.ShowSide(CurrentSide());
             if (IsOnlineGame())

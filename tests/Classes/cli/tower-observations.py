@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Checks the tower observer's JSON lines in a player's standard output.
 
-Usage: tower-observations.py KIND OUTPUT
+Usage: tower-observations.py KIND OUTPUT [KIND OUTPUT...]
   build     the builder's fresh tower, the standard scene and the markers
   cases     the friction classes, layer bodies, runs, mends and the overlay
   low-end   the scene of a device of code 4 with an ambient grey of 0.2
   play      the play scripts' cases: pointer table, camera, gestures,
             device attitude, slide sound, grab sides, game clock,
             placed-block watcher, carrying out
-Prints one line per failed expectation and exits 1 when any failed.
+Prints one line per failed expectation, led by its kind, and exits 1 when
+any failed. Several pairs are checked in one run (the interpreter's start
+is slow on a loaded machine).
 """
 import json
 import sys
@@ -272,11 +274,14 @@ def check_low_end(observations):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("build", "cases", "low-end", "play"):
+    kinds = {"build": check_build, "cases": check_cases, "low-end": check_low_end, "play": check_play}
+    pairs = sys.argv[1:]
+    if not pairs or len(pairs) % 2 or any(kind not in kinds for kind in pairs[::2]):
         sys.exit(__doc__)
-    observations = read(sys.argv[2])
-    {"build": check_build, "cases": check_cases, "low-end": check_low_end,
-     "play": check_play}[sys.argv[1]](observations)
+    for kind, output in zip(pairs[::2], pairs[1::2]):
+        before = len(failures)
+        kinds[kind](read(output))
+        failures[before:] = ["%s: %s" % (kind, failure) for failure in failures[before:]]
     for failure in failures:
         print(failure)
     sys.exit(1 if failures else 0)

@@ -4,8 +4,10 @@
 # from the bottom left) and movement, through the emulated mouse and as GUI
 # mouse events in its OnGUI (pixels from the top left); text
 # typed into the keyboard the script opened, read while open and after
-# Return; keys and accelerometer readings; a replay file that cannot be used
-# stops start-up with a line naming the file and the line, status 1.
+# Return; keys and accelerometer readings; a web page that a script opens
+# without a desktop takes the taps until Escape closes it; a replay file
+# that cannot be used stops start-up with a line naming the file and the
+# line, status 1.
 # Usage: vexil-input-replay-test.sh VEXIL DATABUILDER DESCRIPTIONS_FOLDER MANAGED_FOLDER
 set -u
 vexil="$1"
@@ -67,6 +69,27 @@ check closed-keyboard-takes-no-text $? "$(grep -E '^frame ' "$work/out")"
 expect_line key-down "frame 15 space down"
 expect_line key-up "frame 16 space up"
 expect_line tilt "frame 17 tilt 0.5 -0.25 0"
+
+# Without a desktop a script's web address opens in the player's web page
+# view over the game: a tap on it reaches no script; Escape closes it, as
+# its Close button, and the next tap reaches the game again.
+cat >"$work/web.txt" <<'REPLAY'
+3 key down w
+4 key up w
+6 touch down 0 100 200
+7 touch up 0 100 200
+9 key down escape
+10 key up escape
+12 touch down 0 100 200
+13 touch up 0 100 200
+REPLAY
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$work/xdg" "$vexil" --data "$work/Data" --headless --fixed-fps 30 \
+    --quit-after 15 --input-replay "$work/web.txt" >"$work/out" 2>"$work/err" </dev/null
+status=$?
+check web-run-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
+expect_line web-page-opens "Web page not displayed on this platform: https://example.invalid/page"
+test "$(grep -E '^frame [0-9]+ touch' "$work/out" | cut -d' ' -f2 | tr '\n' ' ')" = "12 13 "
+check web-page-takes-the-taps $? "$(grep -E '^frame ' "$work/out")"
 
 bad() { # name file-content expected-line
     printf '%b' "$2" >"$work/bad.txt"

@@ -15,41 +15,49 @@ data="$2"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-run=(--data "$data" --headless --fixed-fps 60 --quit-after 3)
+# Each run in the background, two at a time; a line says when each one
+# ended, so that a slow machine shows how far the test got.
+player() { # name quit-after environment...
+    local name="$1" quit="$2"
+    shift 2
+    (env "$@" "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$quit" >"$work/$name" 2>&1 </dev/null
+     echo $? >"$work/status-$name"
+     echo "vexil-tower-observe: $name ran, ${SECONDS}s in") &
+}
+ran() { # name
+    test "$(cat "$work/status-$1" 2>/dev/null)" = 0
+    check "$1-status" $? "exit status $(cat "$work/status-$1" 2>/dev/null): $(tail -20 "$work/$1")"
+}
 
-"$vexil" "${run[@]}" >"$work/build" 2>&1 </dev/null
-check build-status $? "exit status: $(tail -20 "$work/build")"
-python3 "$here/tower-observations.py" build "$work/build"
-check build $? "the fresh tower"
+player build 3
+player cases 3 VEXIL_OBSERVE=cases
+wait
+player low 3 VEXIL_PLATFORM=4 VEXIL_AMBIENT=0.2
+player missing-resource 4 VEXIL_REMOVE_RESOURCE=Blocks/Visual2
+wait
+player layer-count 4 VEXIL_LAYERS=17
+wait
 
-VEXIL_OBSERVE=cases "$vexil" "${run[@]}" >"$work/cases" 2>&1 </dev/null
-check cases-status $? "exit status: $(tail -20 "$work/cases")"
-python3 "$here/tower-observations.py" cases "$work/cases"
-check cases $? "the cases on the built tower"
-python3 "$here/tower-observations.py" play "$work/cases"
-check play $? "the play scripts' cases"
-
-VEXIL_PLATFORM=4 VEXIL_AMBIENT=0.2 "$vexil" "${run[@]}" >"$work/low" 2>&1 </dev/null
-check low-end-status $? "exit status: $(tail -20 "$work/low")"
-python3 "$here/tower-observations.py" low-end "$work/low"
-check low-end $? "the low-end scene"
+ran build
+ran cases
+ran low
+# The fresh tower, the cases on the built tower, the play scripts' cases
+# and the low-end scene.
+python3 "$here/tower-observations.py" build "$work/build" cases "$work/cases" play "$work/cases" low-end "$work/low"
+check observations $? "see above"
 
 ! grep -q 'Exception\|PhysicsKit\|PhysicsScene' "$work/build" "$work/cases" "$work/low"
 check no-errors $? "errors: $(grep -h 'Exception\|PhysicsKit\|PhysicsScene' "$work/build" "$work/cases" "$work/low" | head -5)"
 
 # Bad data: one exception line each (the stack trace follows it), naming
 # the resource's path or the layer count.
-bad_run() { # name expected-line environment...
-    local name="$1" expected="$2"
-    shift 2
-    env "$@" "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 4 >"$work/$name" 2>&1 </dev/null
-    check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
-    test "$(grep -c 'Exception: ' "$work/$name")" -eq 1 && grep -qxF "$expected" "$work/$name"
-    check "$name-error" $? "expected the one error line '$expected': $(grep 'Exception' "$work/$name" | head -5)"
+bad_run() { # name expected-line
+    ran "$1"
+    test "$(grep -c 'Exception: ' "$work/$1")" -eq 1 && grep -qxF "$2" "$work/$1"
+    check "$1-error" $? "expected the one error line '$2': $(grep 'Exception' "$work/$1" | head -5)"
 }
-bad_run missing-resource 'InvalidOperationException: no resource at "Blocks/Visual2"' VEXIL_REMOVE_RESOURCE=Blocks/Visual2
+bad_run missing-resource 'InvalidOperationException: no resource at "Blocks/Visual2"'
 bad_run layer-count \
-    'InvalidOperationException: TowerBuilder: layersToBuild (17) x 3 blocks must make the tower'"'"'s 54 blocks' \
-    VEXIL_LAYERS=17
+    'InvalidOperationException: TowerBuilder: layersToBuild (17) x 3 blocks must make the tower'"'"'s 54 blocks'
 
 finish vexil-tower-observe

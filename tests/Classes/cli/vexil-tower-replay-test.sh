@@ -10,6 +10,8 @@
 #     its travel short of tower 1;
 #   - phase 10 slides out, settles the others once and raises the moved block
 #     far above its place (213 frames);
+#   - while the others settle, the camera looks along the moved block from
+#     its grabbed side, as play frames a selected block;
 #   - a finger held down (--input-replay) halves the frames;
 #   - a state file cut short is refused, the replay skipped with a logged
 #     line and the tower not touched;
@@ -109,6 +111,11 @@ for name, (index, frames, steps, starts, collapse) in cases.items():
              "%s: the moved block does not hang above its place: %s" % (name, d))
     need(d.get("selected") == (-10 if not collapse else b.get("movedBlock")),
          "%s: selection after the finish: %s" % (name, d))
+    # As the others settle the camera looks along the moved block, as play
+    # frames a selected block: pitched 30 degrees, centred 4 below it.
+    if "SettleOthers" in steps:
+        need(d.get("settlePitch") == 30 and abs(d.get("settleCentreBelow", 0) - 4) < 0.01,
+             "%s: the camera as the others settle: %s" % (name, d))
 
 o = lines("bad")
 b, d = o.get("replayBegin", {}), o.get("replayDone", {})

@@ -10,10 +10,12 @@
 # first block of the new layer lies above the middle block turned 90
 # degrees, the third completes the layer and sends event 4 once. The
 # screenshot shows wood where the placed blocks are. Then, on the same
-# replay: time scaled below 0.1 runs no phase while the pointers refresh,
-# and the unused states do nothing; a placed block moved outside the play
-# area is put back; bad touches (three fingers, a swipe off the screen, a
-# tap during the banner) select nothing; the controller's cases in play.
+# replay: started near ten minutes, a move earns a badge, shown on the
+# badge panel through the next turn; time scaled below 0.1 runs no phase
+# while the pointers refresh, and the unused states do nothing; a placed
+# block moved outside the play area is put back; bad touches (three
+# fingers, a swipe off the screen, a tap during the banner) select nothing;
+# the controller's cases in play.
 # Usage: vexil-tower-turns-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$1"
@@ -122,6 +124,31 @@ run again "$last"
 test "$(grep '"observation": "play"' "$work/again" | sed 's/"frame": [0-9]*, //')" = \
      "$(grep '"observation": "play"' "$work/first-final" | sed 's/"frame": [0-9]*, //')"
 check repeatable $? "two runs ended apart: $(grep -h '"observation": "play"' "$work/again" "$work/first-final")"
+
+# The same turns near the end of a long game: a move ends past ten minutes
+# and earns its badge. The badge panel shows it as the next turn begins,
+# captioned with the badge's title, and is cleared when the turn after
+# begins.
+cp "$replay" "$work/badge.replay"
+run badge "$last" VEXIL_PLAY_MINUTES=9.95
+python3 - "$work/badge" <<'PY'
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation"')]
+turns = [r["frame"] for r in rows if r["observation"] == "state" and r["state"] == 5]
+panel = [(r["frame"], r["shown"], r["caption"], r["badge"]) for r in rows if r["observation"] == "badgePanel"]
+# The first line is the display as it starts: nothing shown.
+changes = panel[1:]
+events = [r["frame"] for r in rows if r["observation"] == "event" and r["code"] == 8]
+shown = changes[0] if changes else None
+k = turns.index(shown[0]) if shown and shown[0] in turns else -1
+ok = (panel and panel[0][1] is False and len(changes) == 2 and shown[1:] == (True, "Ten Minutes", True)
+      and 0 < k < len(turns) - 1 and events == [shown[0]]
+      and changes[1] == (turns[k + 1], False, "", False))
+if not ok:
+    print("FAILED: turns begin at %s, the badge panel %s, badges shown at %s" % (turns, panel, events))
+sys.exit(0 if ok else 1)
+PY
+check badge-panel $? "see above"
 
 # Time nearly stopped from frame 36 to 56, a tap on a block at 40: the
 # pointer table sees it, nothing selects.

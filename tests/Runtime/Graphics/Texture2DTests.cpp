@@ -5,6 +5,7 @@
 // loaded into a texture.
 
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TexturedQuad.h"
 #include "tests/support/TransferRoundTrip.h"
 
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -213,6 +215,41 @@ TEST_F(TextureObjectTest, ANonReadableTextureDropsItsPixelsAfterUpload)
     LogCapture log;
     texture->UploadTexture(false);
     EXPECT_EQ(log.Count("No Texture memory available to upload"), 1);
+}
+
+TEST_F(TextureObjectTest, CompressedBlocksAreCopiedPaddedAndNotWithoutPixelMemory)
+{
+    // 12 x 8 in DXT1: 3 x 2 blocks of 8 bytes, each byte its block's number.
+    Texture2D* texture = Make(12, 8, kTexFormatDXT1);
+    for (int block = 0; block < 6; ++block)
+        std::memset(texture->GetRawImageData() + block * 8, block + 1, 8);
+    std::vector<uint8_t> blocks(4 * 2 * 8, 0xAA);
+    ASSERT_TRUE(texture->ExtractCompressedImage(blocks.data(), 16, 8, 0));
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const uint8_t expected = column < 3 ? uint8_t(row * 3 + column + 1) : 0;
+            EXPECT_EQ(blocks[size_t(row * 4 + column) * 8], expected) << "block " << column << ", " << row;
+        }
+
+    // Uploaded unreadable, the pixels are gone: both extractions say so
+    // and fail.
+    texture->SetIsReadable(false);
+    texture->UpdateImageDataDontTouchMipmap();
+    ASSERT_FALSE(texture->HasPixelMemory());
+    LogCapture log;
+    EXPECT_FALSE(texture->ExtractCompressedImage(blocks.data(), 16, 8, 0));
+    Image view(4, 4, kTexFormatRGBA32);
+    EXPECT_FALSE(texture->ExtractImage(view, 0));
+    const std::vector<CapturedLogMessage> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].message, "Texture data can not be accessed");
+    EXPECT_EQ(messages[0].file, "Runtime/Graphics/Texture2D");
+    EXPECT_EQ(messages[0].line, 232);
+    EXPECT_EQ(messages[0].instanceID, texture->GetInstanceID());
+    EXPECT_EQ(messages[0].mode, kLogModeError);
+    EXPECT_EQ(messages[1].message, "Texture is not accessible.");
+    EXPECT_EQ(messages[1].line, 255);
 }
 
 TEST_F(TextureObjectTest, TheLoadingThreadQueuesAndTheMainThreadUploads)

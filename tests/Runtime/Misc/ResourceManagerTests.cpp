@@ -233,6 +233,11 @@ TEST_F(BuiltinResourcesTest, RegisteredObjectMissingOrOfAnotherClassIsReported)
     EXPECT_EQ(messages[0].message, "The resource Default-Particle.psd could not be loaded from the resource file!");
     EXPECT_EQ(messages[1].message, "The resource Default-Particle.mat could not be loaded from the resource file!");
     EXPECT_EQ(messages[0].mode, kLogModeError);
+    for (const CapturedLogMessage& message : messages)
+    {
+        EXPECT_EQ(message.file, "Runtime/Misc/ResourceManager");
+        EXPECT_EQ(message.line, 692);
+    }
 }
 
 class ResourceManagerTest : public ::testing::Test

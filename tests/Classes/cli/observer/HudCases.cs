@@ -245,7 +245,7 @@ namespace VexilTests
                 .Add("textQuad", Quote(made.gameObject.name + "|" + made.guiText.text + "|" + made.guiText.anchor + "|"
                                        + made.gameObject.layer))
                 .Add("textScale", new float[] { madeScale.x, madeScale.y, madeScale.z });
-            UnityDestroy(made.gameObject);
+            DestroyMade(made.gameObject);
 
             Texture2D badge = GameplayController.AppControl.badgeTexture;
             ImageQuad image = QuadBuilder.CreateImageQuad(badge, kHudLayer, 0.5f, 0.25f);
@@ -253,11 +253,11 @@ namespace VexilTests
             line.Add("imageQuad", Flat(image.guiTexture.pixelInset))
                 .Add("imageScale", new float[] { imageScale.x, imageScale.y, imageScale.z })
                 .Add("imageName", image.gameObject.name).Add("imageLayer", image.gameObject.layer);
-            UnityDestroy(image.gameObject);
+            DestroyMade(image.gameObject);
             TowerObserver.Log(line);
         }
 
-        private static void UnityDestroy(GameObject made)
+        private static void DestroyMade(GameObject made)
         {
             MirelEngine.Object.Destroy(made);
         }

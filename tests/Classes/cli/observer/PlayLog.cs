@@ -21,6 +21,8 @@ namespace VexilTests
     //                and where the placed block lies
     //   "turn"       each placement booked: the block, its layer and slot,
     //                the layer below's middle block and the angle between them
+    //   "badgePanel" every change of the information display's caption and
+    //                badge icon: shown, the caption, the gameplay state
     //   "frameDone"  the last frame's gameplay state (when the player quits)
     //   "play"       when the player quits: the top layer, the blocks on the
     //                layer being filled, the pose hash, the lowest block
@@ -44,6 +46,8 @@ namespace VexilTests
     // picture-message panel (OnlineOverlayRound).
     // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
     // The in-game interface's and the pause panel's cases: InterfaceCases.
+    // VEXIL_PLAY_MINUTES M sets the game clock to M minutes when the first
+    // turn begins (the achievements of a long game are near).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -76,6 +80,8 @@ namespace VexilTests
         private readonly ResultsCases m_Results;
         public const int kCasesFrame = 40;
         private int m_FarDropFrame = -1;
+        private readonly float m_PlayMinutes = -1f;
+        private string m_BadgePanel = "";
 
         public PlayLog(GameObject gameplay, TowerBuilder builder)
         {
@@ -89,6 +95,9 @@ namespace VexilTests
             if (!string.IsNullOrEmpty(pause))
                 m_PauseFrame = int.Parse(pause, CultureInfo.InvariantCulture);
             m_FarDrop = Environment.GetEnvironmentVariable("VEXIL_FAR_DROP") == "1";
+            string minutes = Environment.GetEnvironmentVariable("VEXIL_PLAY_MINUTES");
+            if (!string.IsNullOrEmpty(minutes))
+                m_PlayMinutes = float.Parse(minutes, CultureInfo.InvariantCulture);
             m_Aim = Environment.GetEnvironmentVariable("VEXIL_PLAY_AIM") != "0";
             m_Cases = Environment.GetEnvironmentVariable("VEXIL_PLAY_CASES") == "1";
             string scripted = Environment.GetEnvironmentVariable("VEXIL_SCRIPTED_TURNS");
@@ -219,6 +228,9 @@ namespace VexilTests
         {
             if (GameplayController.State != m_State)
             {
+                if (m_PlayMinutes >= 0f && m_State != GameplayController.kPushing
+                    && GameplayController.State == GameplayController.kPushing && m_Booked == 0)
+                    GameplayController.Clock.SetFromMinutes(m_PlayMinutes);
                 m_State = GameplayController.State;
                 TowerObserver.Log(new Json("state").Add("frame", frame).Add("state", m_State)
                                       .Add("previous", GameplayController.PreviousState)
@@ -247,6 +259,24 @@ namespace VexilTests
             foreach (int code in AchievementTracker.CodesSince(ref m_Events))
                 TowerObserver.Log(new Json("event").Add("frame", frame).Add("code", code));
             LogBooked(frame);
+            LogBadgePanel(frame);
+        }
+
+        private void LogBadgePanel(int frame)
+        {
+            InfoTextDisplay info = HudSetup.infoTextDisplay;
+            if (info == null || info.infoTexts == null || info.iconQuads == null)
+                return;
+            bool shown = info.infoTexts[0].gameObject.active;
+            string caption = shown ? info.infoTexts[0].guiText.text : "";
+            bool badge = info.iconQuads[0].gameObject.active;
+            string now = shown + "|" + caption + "|" + badge;
+            if (now == m_BadgePanel)
+                return;
+            m_BadgePanel = now;
+            TowerObserver.Log(new Json("badgePanel").Add("frame", frame).Add("shown", shown)
+                                  .Add("caption", caption.Replace("\\", "/").Replace("\"", "'")).Add("badge", badge)
+                                  .Add("state", GameplayController.State));
         }
 
         // A placement is booked when placing gives way to the next state.

@@ -21,7 +21,8 @@ namespace VexilTests
     // replay. It logs the step that each frame runs ("replayFrames": the
     // frame each step began in) and, in the frame the replay finishes,
     // "replayDone": the frames taken, the hand-over, how far the blocks lie
-    // from tower 1 and whether they were released; at quit, "replayQuit":
+    // from tower 1 and whether they were released, and the orbit's pitch
+    // and centre as the others settled; at quit, "replayQuit":
     // where the moved block appears on the screen and how far it lies from
     // the tower's axis.
     internal class ReplayRound
@@ -48,6 +49,9 @@ namespace VexilTests
         private Vector3[] m_End;
         private int m_Worst = -1;
         private Quaternion[] m_EndRotations;
+        // The orbit's targets as the others settle: its pitch, and how far
+        // its centre lies below the moved block.
+        private float m_SettlePitch = -1f, m_SettleCentreBelow;
 
         public ReplayRound(TowerBuilder builder, string phase)
         {
@@ -81,7 +85,14 @@ namespace VexilTests
                 m_Steps.Add(m_LastStep.ToString());
                 m_StepFrames.Add(m_Frames);
             }
-            if (!CameraSequencer.UpdateSequence())
+            bool done = CameraSequencer.UpdateSequence();
+            if (m_LastStep == ReplayStep.SettleOthers && m_Moved >= 0 && BlockPicker.Orbit != null)
+            {
+                m_SettlePitch = BlockPicker.Orbit.targetPitch;
+                m_SettleCentreBelow = m_Builder.blockRecords[m_Moved].gameObject.transform.position.y
+                                      - BlockPicker.Orbit.targetCentre.y;
+            }
+            if (!done)
                 return;
             m_Running = false;
             LogDone();
@@ -198,6 +209,7 @@ namespace VexilTests
                                   .Add("movedMm", movedMm).Add("travelMm", travel * 1000f)
                                   .Add("movedAbove", m_Moved >= 0 ? moved.y - m_End[m_Moved].y : 0f)
                                   .Add("liftHeight", (m_Builder.layerCount + 2) * CameraSequencer.kLayerHeight)
+                                  .Add("settlePitch", m_SettlePitch).Add("settleCentreBelow", m_SettleCentreBelow)
                                   .Add("unmovedMm", unmovedMm).Add("worstOther", m_Worst).Add("released", released)
                                   .Add("selected", ((BlockPicker)m_Builder.GetComponent(typeof(BlockPicker))).SelectedIndex())
                                   .Add("clockRunning", ((GameClock)m_Builder.GetComponent(typeof(GameClock))).IsRunning()));

@@ -129,6 +129,22 @@ TEST_F(ObjectServiceTest, ValueMessagesReachObjectParametersBoxed)
         << "the data word holds a value, not the address of a managed object";
 }
 
+TEST_F(ObjectServiceTest, SessionMessagesReachNetworkPlayerParametersByValue)
+{
+    GameObject* p = NewGameObject("P");
+    AddScript(*p, Script("SessionReceiver"));
+    Drain();
+    MessageData player;
+    player.SetInt(1);
+    p->SendMessageAny(kOnPlayerConnected, player);
+    player.SetInt(-2);
+    p->SendMessageAny(kOnPlayerDisconnected, player);
+    player.SetInt(0);
+    p->SendMessageAny(kOnServerInitialized, player);
+    EXPECT_EQ(Events({"OnPlayerConnected(1)", "OnPlayerDisconnected(-2)", "OnServerInitialized(0)"}), Drain())
+        << "a NetworkPlayer parameter gets the player's number, as an int parameter does";
+}
+
 TEST_F(ObjectServiceTest, ComponentsByManagedTypeAndName)
 {
     GameObject* p = NewGameObject("P");
