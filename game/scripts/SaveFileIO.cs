@@ -13,9 +13,10 @@ namespace Vexil
     // the caller as exceptions.
     public static class SaveFileIO
     {
-        // Modes: 0 file written (created or truncated), 1 existing file read,
-        // 2 file created for reading and writing, 3 fixed memory buffer over
-        // given bytes, 4 growable memory buffer.
+        // Modes: 0 file written anew, 1 existing file read, 2 file written
+        // anew that can be read back while open, 3 fixed memory buffer over
+        // given bytes, 4 growable memory buffer. A file written anew replaces
+        // the old one whole when it is closed.
         public const int kWrite = 0, kRead = 1, kReadWrite = 2, kMemory = 3, kGrowableMemory = 4;
 
         private static int mode;
