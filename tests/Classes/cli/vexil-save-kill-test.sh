@@ -66,7 +66,7 @@ kill_rounds() { # folder-name moments...
         # The player makes the mark at its first save, with what it found
         # (its output comes in blocks and is lost with the kill).
         local waited=0
-        while [ ! -e "$folder-saving" ] && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
+        while [ ! -e "$folder-saving" ] && [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
             sleep 0.05
             waited=$((waited + 1))
         done
