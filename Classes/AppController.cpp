@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
@@ -326,6 +327,13 @@ void AppController::WaitForPushRegistration()
         m_PushRegistrationThread.join();
 }
 
+bool AppController::IsPushInboxFileInProgress(const std::string& name)
+{
+    const auto endsWith = [&name](const std::string& end)
+    { return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0; };
+    return name.empty() || name[0] == '.' || endsWith(".tmp") || endsWith(".part");
+}
+
 void AppController::ReceivePushInbox()
 {
     if (m_Settings.pushInboxPath.empty())
@@ -334,17 +342,38 @@ void AppController::ReceivePushInbox()
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(m_Settings.pushInboxPath, code), end; !code && it != end;
          it.increment(code))
-        files.push_back(it->path());
+    {
+        if (!IsPushInboxFileInProgress(it->path().filename().string()))
+            files.push_back(it->path());
+    }
     // Arrival order: by name.
     std::sort(files.begin(), files.end());
     const bool active = m_Player.GetPlayerPauseState() == kPlayerRunning;
+    // A payload may still be being written (in more than one write): a
+    // file is read only once it looks the same as it did a frame ago.
+    std::map<std::string, PushInboxFileState> waiting;
     for (const std::filesystem::path& file : files)
     {
+        PushInboxFileState state;
+        struct stat status;
+        if (lstat(file.c_str(), &status) == 0)
+        {
+            state.size = status.st_size;
+            state.modified = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+        }
+        const auto seen = m_PushInboxWaiting.find(file.string());
+        if (state.size < 0 || seen == m_PushInboxWaiting.end() || !(seen->second == state))
+        {
+            waiting[file.string()] = state;
+            continue;
+        }
         std::string error;
         if (!StorePushPayloadFile(file.string(), false, active, error))
             m_PutLine(error.c_str());
         std::filesystem::remove(file, code);
     }
+    // Files that went away are forgotten.
+    m_PushInboxWaiting.swap(waiting);
 }
 
 void AppController::WaitForAppOpenPing()

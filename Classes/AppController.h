@@ -15,6 +15,7 @@
 #include "Platform/os/OSKeyboardView.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -136,8 +137,12 @@ public:
     // registration GET to the push host (on a background thread).
     void DidRegisterForRemoteNotifications(const std::string& deviceToken);
     void WaitForPushRegistration();
-    // Reads the notifications that arrived in the push inbox folder.
+    // Reads the notifications that arrived in the push inbox folder: each
+    // file once it is complete (its size and time held since the last
+    // frame), never one whose name marks it as still being written (a
+    // leading ".", or ".tmp" or ".part" at the end).
     void ReceivePushInbox();
+    static bool IsPushInboxFileInProgress(const std::string& name);
 
 private:
     void ApplyInterstitialRule();
@@ -163,6 +168,17 @@ private:
     bool m_Terminated = false;
     std::thread m_AppOpenPingThread;
     std::thread m_PushRegistrationThread;
+    // What each waiting inbox file looked like last frame.
+    struct PushInboxFileState
+    {
+        long long size = -1;
+        long long modified = 0;
+        bool operator==(const PushInboxFileState& other) const
+        {
+            return size == other.size && modified == other.modified;
+        }
+    };
+    std::map<std::string, PushInboxFileState> m_PushInboxWaiting;
 };
 
 } // namespace Mirel

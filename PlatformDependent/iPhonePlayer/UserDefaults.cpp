@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogDataObjectScope.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -285,6 +286,9 @@ void UserDefaults::Load()
 {
     if (m_Path.empty())
         return;
+    // Read on first use, which may be while a data file's object is read:
+    // what is reported here is about this file, not that object.
+    const LogDataObjectScope::Outside unrelated;
     std::string target;
     std::string text;
     std::string reason;
@@ -310,23 +314,45 @@ void UserDefaults::Load()
                            m_Path.c_str(), reason.c_str()));
         return;
     }
-    int badLine = 0;
-    if (result == kReadRegularFileDone && Parse(text, &m_Values, &badLine))
+    int badLine = 0, badLines = 0;
+    if (result == kReadRegularFileDone && Parse(text, &m_Values, &badLine, &badLines))
         return;
-    m_Values.clear();
+    // The values of the good lines are kept (none of a file too large to
+    // read or without its header).
+    if (result != kReadRegularFileDone)
+        m_Values.clear();
     const std::string aside = SetAside(target);
-    const std::string what = result == kReadRegularFileTooLarge ? Format("is larger than %d bytes", int(kMaxFileSize))
-                                                                : Format("is damaged (line %d)", badLine);
+    std::string what;
+    if (result == kReadRegularFileTooLarge)
+        what = Format("is larger than %d bytes", int(kMaxFileSize));
+    else if (badLines > 1)
+        what = Format("is damaged (line %d and %d more)", badLine, badLines - 1);
+    else
+        what = Format("is damaged (line %d)", badLine);
     if (aside.empty())
     {
+        m_Values.clear();
         m_Unreadable = true;
         ErrorString(Format("The user defaults file '%s' %s. It could not be set aside (%s); its values are not "
                            "available and it is left as it is.",
                            m_Path.c_str(), what.c_str(), strerror(errno)));
         return;
     }
-    ErrorString(Format("The user defaults file '%s' %s. It was set aside as '%s'; the defaults start empty.",
-                       m_Path.c_str(), what.c_str(), aside.c_str()));
+    if (m_Values.empty())
+    {
+        ErrorString(Format("The user defaults file '%s' %s. It was set aside as '%s'; the defaults start empty.",
+                           m_Path.c_str(), what.c_str(), aside.c_str()));
+        return;
+    }
+    const std::string kept = m_Values.size() == 1
+                                 ? std::string("the value of its one good line is kept")
+                                 : Format("the values of its %d good lines are kept", int(m_Values.size()));
+    ErrorString(Format("The user defaults file '%s' %s. It was set aside as '%s'; %s.", m_Path.c_str(), what.c_str(),
+                       aside.c_str(), kept.c_str()));
+    // Written back at once, so that the good values are in the file again
+    // even when the player never synchronises its defaults.
+    m_Changed = true;
+    Synchronize();
 }
 
 std::string UserDefaults::Serialize(const std::map<std::string, Value>& values)
@@ -356,21 +382,27 @@ std::string UserDefaults::Serialize(const std::map<std::string, Value>& values)
     return text;
 }
 
-bool UserDefaults::Parse(const std::string& text, std::map<std::string, Value>* values, int* badLine)
+bool UserDefaults::Parse(const std::string& text, std::map<std::string, Value>* values, int* badLine, int* badLines)
 {
     values->clear();
+    int bad = 0;
+    const auto markBad = [&](int lineNumber)
+    {
+        if (bad++ == 0)
+            *badLine = lineNumber;
+    };
     size_t start = 0;
     int lineNumber = 0;
     while (start < text.size())
     {
         const size_t end = text.find('\n', start);
         ++lineNumber;
-        // Every line, the last included, ends with a line feed: a file cut
-        // short is damaged.
+        // Every line, the last included, ends with a line feed: a line cut
+        // short may hold a cut value, and is not taken.
         if (end == std::string::npos)
         {
-            *badLine = lineNumber;
-            return false;
+            markBad(lineNumber);
+            break;
         }
         // A carriage return before the line feed is a line end written by
         // another system's editor; one inside a value is always escaped.
@@ -379,28 +411,29 @@ bool UserDefaults::Parse(const std::string& text, std::map<std::string, Value>* 
         start = end + 1;
         if (lineNumber == 1)
         {
+            // Without the header (or with another version's) no line can be
+            // trusted to mean what it says.
             if (line != kHeader)
             {
                 *badLine = 1;
+                if (badLines)
+                    *badLines = 1;
                 return false;
             }
             continue;
         }
         std::string key;
         Value value;
-        if (!ParseLine(line, &key, &value))
-        {
-            *badLine = lineNumber;
-            return false;
-        }
-        (*values)[key] = value;
+        if (ParseLine(line, &key, &value))
+            (*values)[key] = value;
+        else
+            markBad(lineNumber);
     }
     if (lineNumber == 0)
-    {
-        *badLine = 1;
-        return false;
-    }
-    return true;
+        markBad(1);
+    if (badLines)
+        *badLines = bad;
+    return bad == 0;
 }
 
 bool UserDefaults::Get(const std::string& key, Value* value) const
@@ -464,6 +497,7 @@ void UserDefaults::Remove(const std::string& key)
 
 bool UserDefaults::Synchronize()
 {
+    const LogDataObjectScope::Outside unrelated;
     MutexLock lock(m_Mutex);
     if (!m_Changed)
         return true;

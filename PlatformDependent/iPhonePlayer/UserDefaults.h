@@ -16,7 +16,8 @@
 // in a carriage return and line feed read as well. A file that does not read
 // this way, or holds more than kMaxFileSize bytes, is reported, renamed to
 // "<file>.damaged" ("<file>.damaged.2" and on when that name is taken) and
-// the values start empty. A file that cannot be read at all (no permission,
+// the values of its good lines are kept and written back to the file at
+// once (none when the header line is wrong or the file is too large). A file that cannot be read at all (no permission,
 // a folder, a loop of links) is reported and left as it is: it is not
 // written over while this object lives. A symbolic link is read and written
 // through: the file it names is replaced, the link stays.
@@ -77,10 +78,13 @@ public:
     // kMaxFileSize.
     bool Synchronize();
 
-    // The file's text for the values, and the values of a text; false for a
-    // damaged text, with the number of the first bad line.
+    // The file's text for the values, and the values of a text. Parse gives
+    // the values of every line that reads, and false when a line does not,
+    // with the number of the first bad line and, when asked, how many are
+    // bad. A text without the header line gives no values.
     static std::string Serialize(const std::map<std::string, Value>& values);
-    static bool Parse(const std::string& text, std::map<std::string, Value>* values, int* badLine);
+    static bool Parse(const std::string& text, std::map<std::string, Value>* values, int* badLine,
+                      int* badLines = nullptr);
 
 private:
     void Load();

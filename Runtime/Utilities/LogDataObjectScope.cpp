@@ -21,6 +21,17 @@ LogDataObjectScope::~LogDataObjectScope()
     gDataObjectScope = m_Outer;
 }
 
+LogDataObjectScope::Outside::Outside()
+    : m_Suspended(gDataObjectScope)
+{
+    gDataObjectScope = nullptr;
+}
+
+LogDataObjectScope::Outside::~Outside()
+{
+    gDataObjectScope = m_Suspended;
+}
+
 std::string LogDataObjectScope::CurrentSuffix()
 {
     const LogDataObjectScope* scope = gDataObjectScope;

@@ -25,6 +25,22 @@ public:
     // outside any scope.
     static std::string CurrentSuffix();
 
+    // Work that runs while a data object is read but is about something
+    // else (a file of the platform read on first use, say): while one of
+    // these lives, reports on this thread name no data object. The
+    // enclosing scope names them again when it ends.
+    class Outside
+    {
+    public:
+        Outside();
+        ~Outside();
+        Outside(const Outside&) = delete;
+        Outside& operator=(const Outside&) = delete;
+
+    private:
+        LogDataObjectScope* m_Suspended;
+    };
+
 private:
     std::string m_PathName;
     long long m_LocalIdentifier;

@@ -273,10 +273,12 @@ namespace Vexil
                 {
                     SaveFileIO.WriteString(text);
                 }
-                finally
+                catch (Exception)
                 {
-                    SaveFileIO.Close();
+                    SaveFileIO.Discard();
+                    throw;
                 }
+                SaveFileIO.Close();
             }
             catch (Exception error)
             {

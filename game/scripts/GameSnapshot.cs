@@ -106,10 +106,12 @@ namespace Vexil
                 towers[1].Write();
                 towers[0].Write();
             }
-            finally
+            catch (Exception)
             {
-                SaveFileIO.Close();
+                SaveFileIO.Discard();
+                throw;
             }
+            SaveFileIO.Close();
         }
 
         // Reads the file into record and towers (1 then 0) when it checks

@@ -13,9 +13,10 @@ namespace Vexil
     // the caller as exceptions.
     public static class SaveFileIO
     {
-        // Modes: 0 file written (created or truncated), 1 existing file read,
-        // 2 file created for reading and writing, 3 fixed memory buffer over
-        // given bytes, 4 growable memory buffer.
+        // Modes: 0 file written anew, 1 existing file read, 2 file written
+        // anew that can be read back while open, 3 fixed memory buffer over
+        // given bytes, 4 growable memory buffer. A file written anew replaces
+        // the old one whole when it is closed.
         public const int kWrite = 0, kRead = 1, kReadWrite = 2, kMemory = 3, kGrowableMemory = 4;
 
         private static int mode;
@@ -23,6 +24,12 @@ namespace Vexil
         private static MemoryStream memoryStream;
         private static BinaryReader reader;
         private static BinaryWriter writer;
+        // A file opened for writing is written under a temporary name beside
+        // it and takes its place only when Close has flushed it to disk, so
+        // that a crash or a kill while saving leaves the old file or the new
+        // one, never a cut one.
+        private static string replacedPath;
+        private static string temporaryPath;
         public static string scrambleKey;
         private static readonly uint[] crcTable = MakeCrcTable();
 
@@ -66,23 +73,38 @@ namespace Vexil
                 return;
             RefuseWhileOpen();
             UTF8Encoding utf8 = new UTF8Encoding(false, true);
-            if (openMode == kWrite)
-            {
-                fileStream = new FileStream(path, FileMode.Create, FileAccess.Write);
-                writer = new BinaryWriter(fileStream, utf8);
-            }
-            else if (openMode == kRead)
+            if (openMode == kRead)
             {
                 fileStream = new FileStream(path, FileMode.Open, FileAccess.ReadWrite, FileShare.None);
                 reader = new BinaryReader(fileStream, utf8);
+                mode = openMode;
+                return;
+            }
+            // The file at path is left as it is until Close.
+            string temporary = TemporaryPathOf(path);
+            if (openMode == kWrite)
+            {
+                fileStream = new FileStream(temporary, FileMode.Create, FileAccess.Write);
+                writer = new BinaryWriter(fileStream, utf8);
             }
             else
             {
-                fileStream = new FileStream(path, FileMode.Create, FileAccess.ReadWrite, FileShare.None);
+                fileStream = new FileStream(temporary, FileMode.Create, FileAccess.ReadWrite, FileShare.None);
                 reader = new BinaryReader(fileStream, utf8);
                 writer = new BinaryWriter(fileStream, utf8);
             }
+            replacedPath = path;
+            temporaryPath = temporary;
             mode = openMode;
+        }
+
+        // Where a file being written lies until it is complete: in the same
+        // folder (a rename never crosses file systems), under a name that a
+        // later save of the same file reuses, so that what a killed save
+        // left is written over rather than piling up.
+        public static string TemporaryPathOf(string path)
+        {
+            return path + ".tmp";
         }
 
         public static void OpenMemory(byte[] data, int openMode)
@@ -97,18 +119,92 @@ namespace Vexil
             mode = openMode;
         }
 
+        // A file opened for writing is flushed to disk and then renamed over
+        // the file at its path in one step. When that fails the temporary
+        // file is removed, the old file stays as it was and the error reaches
+        // the caller.
         public static void Close()
         {
             if (!IsOpen)
                 throw new InvalidOperationException("SaveFileIO: nothing is open");
-            if (writer != null)
-                writer.Flush();
+            string replaced = replacedPath, temporary = temporaryPath;
+            BinaryWriter w = writer;
+            Stream stream = Forget();
+            if (replaced == null)
+            {
+                if (w != null)
+                    w.Flush();
+                stream.Close();
+                return;
+            }
+            try
+            {
+                w.Flush();
+                ((FileStream)stream).Flush(true);
+                stream.Close();
+                if (File.Exists(replaced))
+                    File.Replace(temporary, replaced, null);
+                else
+                    File.Move(temporary, replaced);
+            }
+            catch (Exception)
+            {
+                DisposeQuietly(stream);
+                DeleteQuietly(temporary);
+                throw;
+            }
+        }
+
+        // Closes what is open, as Close does, but a file being written is
+        // dropped: the file at its path keeps what it held. For a caller
+        // whose writing failed half-way. Nothing open is no error.
+        public static void Discard()
+        {
+            if (!IsOpen)
+                return;
+            string temporary = temporaryPath;
+            DisposeQuietly(Forget());
+            if (temporary != null)
+                DeleteQuietly(temporary);
+        }
+
+        // The open stream, with every reference to it and to its file
+        // cleared; the mode keeps its value.
+        private static Stream Forget()
+        {
             Stream stream = CurrentStream();
             fileStream = null;
             memoryStream = null;
             reader = null;
             writer = null;
-            stream.Close();
+            replacedPath = null;
+            temporaryPath = null;
+            return stream;
+        }
+
+        // A stream given up on: what it still buffers may fail to reach its
+        // file, which is dropped anyway.
+        private static void DisposeQuietly(Stream stream)
+        {
+            try
+            {
+                stream.Dispose();
+            }
+            catch (Exception)
+            {
+            }
+        }
+
+        private static void DeleteQuietly(string path)
+        {
+            try
+            {
+                File.Delete(path);
+            }
+            catch (Exception)
+            {
+                // Left behind; the next save of the same file writes over it.
+            }
         }
 
         private static Stream CurrentStream()

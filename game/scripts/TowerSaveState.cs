@@ -212,10 +212,12 @@ namespace Vexil
             {
                 snapshot.Write();
             }
-            finally
+            catch (Exception)
             {
-                SaveFileIO.Close();
+                SaveFileIO.Discard();
+                throw;
             }
+            SaveFileIO.Close();
         }
 
         // Reads a file of one snapshot into the given one and gives null, or

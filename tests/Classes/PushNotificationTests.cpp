@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace Mirel;
 
@@ -289,6 +291,8 @@ TEST_F(PushLaunchTest, LaunchPayloadAndInboxFilesAreStored)
     std::ofstream(folder.File("inbox/1.json")) << R"({"aps":{"alert":"later","badge":4}})";
     std::ofstream(folder.File("inbox/2.json")) << "[]";
     app->Repaint();
+    EXPECT_EQ(1, Count()) << "a file is read once it has held for a frame";
+    app->Repaint();
     ASSERT_EQ(2, Count());
     EXPECT_EQ("later", Field("PN_GetNotificationAlert", 1));
     EXPECT_EQ(0, Entry<int (*)(int)>("PN_GetNotificationBeenSeen")(1)) << "arrived while running";
@@ -326,5 +330,79 @@ TEST_F(PushLaunchTest, RegistrationReachesThePushHostOnlyWhenOneIsSet)
         const size_t found = target.find(field, at);
         ASSERT_NE(std::string::npos, found) << field << " in " << target;
         at = found;
+    }
+}
+
+// Only complete payload files are taken from the inbox: a file is read once
+// it looks as it did a frame before, and names that mark a file still being
+// written are left alone. Each case runs frame by frame: what is done to the
+// inbox before the frame, then how many notifications there are after it and
+// whether the file is still there.
+TEST_F(PushLaunchTest, TheInboxTakesOnlyCompleteFiles)
+{
+    const std::string payload = R"({"aps":{"alert":"whole"}})";
+    const std::string half1 = payload.substr(0, 10), half2 = payload.substr(10);
+    struct Frame
+    {
+        std::function<void(const std::string& inbox, const std::string& elsewhere)> before;
+        int count;
+        bool left;
+    };
+    const auto write = [](const std::string& name, const std::string& text, bool append = false)
+    {
+        return [=](const std::string& inbox, const std::string&)
+        { std::ofstream(inbox + "/" + name, append ? std::ios::app : std::ios::trunc) << text; };
+    };
+    const auto nothing = [](const std::string&, const std::string&) {};
+    struct Case
+    {
+        const char* label;
+        const char* name;
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"written in two writes",
+         "1.json",
+         {{write("1.json", half1), 0, true}, {write("1.json", half2, true), 0, true}, {nothing, 1, false}}},
+        {"written whole", "1.json", {{write("1.json", payload), 0, true}, {nothing, 1, false}}},
+        {"written elsewhere, then moved in",
+         "1.json",
+         {{[&](const std::string& inbox, const std::string& elsewhere)
+           {
+               std::ofstream(elsewhere + "/1.json") << payload;
+               std::filesystem::rename(elsewhere + "/1.json", inbox + "/1.json");
+           },
+           0, true},
+          {nothing, 1, false}}},
+        {"hidden", ".1.json", {{write(".1.json", payload), 0, true}, {nothing, 0, true}, {nothing, 0, true}}},
+        {"temporary", "1.json.tmp", {{write("1.json.tmp", payload), 0, true}, {nothing, 0, true}}},
+        {"partial", "1.json.part", {{write("1.json.part", payload), 0, true}, {nothing, 0, true}}},
+        {"renamed when complete",
+         "1.json",
+         {{write("1.json.part", payload), 0, false},
+          {[](const std::string& inbox, const std::string&)
+           { std::filesystem::rename(inbox + "/1.json.part", inbox + "/1.json"); },
+           0, true},
+          {nothing, 1, false}}},
+    };
+    for (const Case& c : cases)
+    {
+        ScratchFolder folder;
+        std::filesystem::create_directory(folder.File("inbox"));
+        m_Settings.pushInboxPath = folder.File("inbox");
+        ClearPushNotifications();
+        auto app = Make();
+        for (size_t i = 0; i < c.frames.size(); ++i)
+        {
+            c.frames[i].before(folder.File("inbox"), folder.Path());
+            app->ReceivePushInbox();
+            EXPECT_EQ(c.frames[i].count, Count()) << c.label << ", frame " << i + 1;
+            EXPECT_EQ(c.frames[i].left, std::filesystem::exists(folder.File("inbox/") + c.name))
+                << c.label << ", frame " << i + 1;
+        }
+        if (Count() == 1)
+        {
+            EXPECT_EQ("whole", Field("PN_GetNotificationAlert", 0)) << c.label << ": read whole";
+        }
     }
 }

@@ -1,5 +1,6 @@
-// Parses the input as a user defaults file. Whatever reads must write back
-// to a text that reads the same: the values survive a round trip.
+// Parses the input as a user defaults file. Whatever reads (the good lines
+// of a damaged text too) must write back to a text that reads the same: the
+// values survive a round trip.
 
 #include "PlatformDependent/iPhonePlayer/UserDefaults.h"
 
@@ -16,14 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::map<std::string, UserDefaults::Value> values;
     int badLine = 0;
-    if (!UserDefaults::Parse(text, &values, &badLine))
+    if (!UserDefaults::Parse(text, &values, &badLine) && badLine < 1)
     {
-        if (badLine < 1)
-        {
-            std::fprintf(stderr, "a damaged text without the number of its bad line\n");
-            std::abort();
-        }
-        return 0;
+        std::fprintf(stderr, "a damaged text without the number of its bad line\n");
+        std::abort();
     }
     // Compared as text: a NaN read from the file is not equal to itself.
     const std::string written = UserDefaults::Serialize(values);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -141,4 +143,61 @@ TEST(SaveFileIO, OneStreamAtATimeAndLengthsThroughTheirOwnStream)
 
     EXPECT_EQ("False 1601 True True False False False",
               CallText("SaveFileFixtures.FileQueries", {ToText(folder.Path())}));
+}
+
+// A file being written lies beside its path until Close renames it over the
+// old one: a save cut short (killed, failed, discarded) leaves the old file
+// whole. What a killed save left under the temporary name is written over.
+TEST(SaveFileIO, WrittenFilesReplaceTheOldOneOnlyWhenComplete)
+{
+    Mirel::ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.File("slot.sav");
+    struct Case
+    {
+        const char* label;
+        const char* before;
+        const char* leftover;
+        int mode;
+        bool discard;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"write, close", "old", nullptr, 0, false, "old + > new - False"},
+        {"read-write, close", "old", nullptr, 2, false, "old + > new - False"},
+        {"write, no old file", nullptr, nullptr, 0, false, "- + > new - False"},
+        {"write, discard", "old", nullptr, 0, true, "old + > old - False"},
+        {"read-write, discard", "old", nullptr, 2, true, "old + > old - False"},
+        {"discard, no old file", nullptr, nullptr, 0, true, "- + > - - False"},
+        {"a killed save's leftover", "old", "cut sh", 0, false, "old + > new - False"},
+    };
+    for (const Case& c : cases)
+    {
+        std::remove(path.c_str());
+        std::remove((path + ".tmp").c_str());
+        if (c.before)
+            WriteFile(path, c.before);
+        if (c.leftover)
+            WriteFile(path + ".tmp", c.leftover);
+        int mode = c.mode;
+        bool discard = c.discard;
+        EXPECT_EQ(c.outcome, CallText("SaveFileFixtures.WriteOver", {ToText(path), &mode, &discard})) << c.label;
+    }
+
+    // A game state file whose writing fails half-way: the old file stays.
+    WriteFile(path, "old");
+    EXPECT_EQ("NullReferenceException old - False", CallText("SaveFileFixtures.FailedGameSave", {ToText(path)}));
+
+    // The rename fails (a folder where the file should go): the error
+    // reaches the caller, the temporary file is gone and nothing is open.
+    const std::string blocked = folder.File("blocked.sav");
+    std::filesystem::create_directory(blocked);
+    int mode = 0;
+    bool discard = false;
+    EXPECT_EQ(0u,
+              Thrown("SaveFileFixtures.WriteOver", {ToText(blocked), &mode, &discard}).find("System.IO.IOException|"));
+    EXPECT_FALSE(std::filesystem::exists(blocked + ".tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+    EXPECT_EQ("System.InvalidOperationException|SaveFileIO: nothing is open",
+              Thrown("SaveFileFixtures.CloseWithNothingOpen", {}));
 }

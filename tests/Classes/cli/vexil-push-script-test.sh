@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A game script reads push notifications through the game's binding of the
 # shell's entry points: the one the player was launched with and one that
-# arrived in the push inbox. The script logs them and quits by itself.
+# arrived in the push inbox. The script logs them and quits by itself. Files
+# of the inbox whose names mark them as still being written are left alone.
 # Usage: vexil-push-script-test.sh VEXIL DATABUILDER DESCRIPTIONS_FOLDER MANAGED_FOLDER
 set -u
 vexil="$1"
@@ -20,6 +21,10 @@ printf '{"aps":{"alert":{"body":"Your turn","action-loc-key":"Play"},"badge":3},
 inbox="$work/xdg/vexil/Documents/PushInbox"
 mkdir -p "$inbox"
 printf '{"aps":{"alert":"Coins for you","sound":"ding"}}' >"$inbox/1.json"
+# Files still being written by their names: left alone.
+printf '{"aps":{"alert":"hidden"}}' >"$inbox/.0.json"
+printf '{"aps":{"alert":"partial"}}' >"$inbox/0.json.part"
+printf '{"aps":{"alert":"temporary"}}' >"$inbox/0.json.tmp"
 
 XDG_DATA_HOME="$work/xdg" timeout 100 "$vexil" --data "$work/Data" --headless --fixed-fps 30 \
     --push-payload "$work/launch.json" >"$work/out" 2>"$work/err" </dev/null
@@ -33,7 +38,7 @@ printf '%s\n' "push 0 alert Your turn view Play badge 3 custom game 7 seen 1" \
     "push left 1 first alert Coins for you" >"$work/expected"
 diff -u "$work/expected" "$work/lines" >"$work/diff"
 check script-lines $? "$(cat "$work/diff") $(cat "$work/err")"
-[ -z "$(ls -A "$inbox")" ]
-check inbox-emptied $? "$(ls "$inbox")"
+[ "$(ls -A "$inbox" | tr '\n' ' ')" = ".0.json 0.json.part 0.json.tmp " ]
+check inbox-read-files-removed $? "$(ls -A "$inbox")"
 
 finish vexil-push-script

@@ -4,7 +4,8 @@
 # with its mip levels, drawn on a quad by the headless player. The folder's
 # level 0 ("Fastest") skips the top mip level, so the quad shows the next
 # level's single pixel, the four colours' mean; the same folder choosing
-# level 2 ("Simple", no skip) shows the four colours.
+# level 2 ("Simple", no skip) shows the four colours, and so does the
+# first folder with level 2 stored as the player's preference.
 # Usage: vexil-quality-test.sh VEXIL DATABUILDER FRAME_CHECK DESCRIPTIONS_FOLDER
 set -u
 vexil="$1"
@@ -33,6 +34,29 @@ for variant in fastest simple; do
     status=$?
     check "$variant-run-status" "$status" "exit $status, expected 0: $(tail -20 "$work/$variant-out")"
 done
+
+# The stored quality preference chooses the level over the folder's, even in
+# a preferences file with a damaged line: that line is reported with the
+# preferences file's name (no data file's), the damaged copy set aside and
+# the good lines written back.
+prefs="$work/prefs-config/vexil"
+mkdir -p "$prefs"
+printf 'MirelUserDefaults 1\nint\tMirelGraphicsQuality\t2\nint\tScreenmanager Resolution Width\tx\n' \
+    >"$prefs/UserDefaults.txt"
+XDG_DATA_HOME="$work/prefs-xdg" XDG_CONFIG_HOME="$work/prefs-config" "$vexil" --data "$work/fastest-data" \
+    --headless --fixed-fps 30 --quit-after 3 --resolution 320x320 --screenshot "$work/prefs.png" \
+    >"$work/prefs-out" 2>&1 </dev/null
+status=$?
+check "prefs-run-status" "$status" "exit $status, expected 0: $(tail -20 "$work/prefs-out")"
+line=$(grep "The user defaults file" "$work/prefs-out")
+[ "$line" = "The user defaults file '$prefs/UserDefaults.txt' is damaged (line 3). It was set aside as \
+'$prefs/UserDefaults.txt.damaged'; the value of its one good line is kept." ]
+check prefs-damage-named $? "line: $line"
+[ "$(cat "$prefs/UserDefaults.txt")" = "$(printf 'MirelUserDefaults 1\nint\tMirelGraphicsQuality\t2')" ]
+check prefs-good-lines-kept $? "$(cat "$prefs/UserDefaults.txt")"
+"$frame_check" pixels "$work/prefs.png" 8 \
+    20,160=0,0,128 120,80=255,0,0 200,80=0,255,0 120,240=0,0,255 200,240=255,255,255
+check prefs-choose-the-top-mip $? "the kept preference for level 2 does not show the texture's four colours"
 
 "$frame_check" pixels "$work/fastest.png" 8 \
     20,160=0,0,128 120,80=128,128,128 200,80=128,128,128 120,240=128,128,128 200,240=128,128,128

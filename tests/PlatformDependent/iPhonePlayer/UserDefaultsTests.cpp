@@ -95,46 +95,60 @@ TEST_F(UserDefaultsTest, ValuesAreWrittenInTheDocumentedFormatAndReadBack)
     EXPECT_EQ(std::string::npos, Read(m_Path).find("Empty"));
 }
 
-TEST_F(UserDefaultsTest, ADamagedFileIsReportedAndSetAside)
+// A damaged file is set aside whole; the values of its good lines are kept
+// and written back at once. A wrong header line leaves nothing to trust.
+TEST_F(UserDefaultsTest, ADamagedFileIsSetAsideAndItsGoodLinesKept)
 {
+    const std::string h = "MirelUserDefaults 1\n";
     struct Case
     {
         const char* label;
         std::string text;
-        int line;
+        const char* damage;
+        std::string kept; // the file written back; empty: none
+        const char* outcome;
     };
     const Case cases[] = {
-        {"empty", "", 1},
-        {"no header", "int\ta\t1\n", 1},
-        {"other version", "MirelUserDefaults 2\n", 1},
-        {"unknown type", "MirelUserDefaults 1\nbool\ta\t1\n", 2},
-        {"not a number", "MirelUserDefaults 1\nint\ta\t1\nint\tb\t12x\n", 3},
-        {"float in an int", "MirelUserDefaults 1\nint\ta\t1.5\n", 2},
-        {"bad escape", "MirelUserDefaults 1\nstring\ta\t\\q\n", 2},
-        {"missing value", "MirelUserDefaults 1\nint\ta\n", 2},
-        {"extra field", "MirelUserDefaults 1\nint\ta\t1\t2\n", 2},
-        {"cut short", "MirelUserDefaults 1\nint\ta\t1\nint\tb\t2", 3},
+        {"empty", "", "line 1", "", "the defaults start empty."},
+        {"no header", "int\ta\t1\n", "line 1", "", "the defaults start empty."},
+        {"other version", "MirelUserDefaults 2\nint\ta\t1\n", "line 1", "", "the defaults start empty."},
+        {"unknown type", h + "bool\ta\t1\n", "line 2", "", "the defaults start empty."},
+        {"not a number", h + "int\ta\t1\nint\tb\t12x\n", "line 3", h + "int\ta\t1\n",
+         "the value of its one good line is kept."},
+        {"float in an int", h + "int\ta\t1.5\nstring\tb\tx\n", "line 2", h + "string\tb\tx\n",
+         "the value of its one good line is kept."},
+        {"bad escape", h + "string\ta\t\\q\n", "line 2", "", "the defaults start empty."},
+        {"missing value", h + "int\ta\n", "line 2", "", "the defaults start empty."},
+        {"extra field", h + "int\ta\t1\t2\n", "line 2", "", "the defaults start empty."},
+        {"cut short: the cut line may hold a cut value", h + "int\ta\t1\nint\tb\t2", "line 3", h + "int\ta\t1\n",
+         "the value of its one good line is kept."},
+        {"bad lines among good ones", h + "int\tc\t3\nint\tx\t?\nstring\ta\tok\nfloat\ty\n\nint\tb\t-2\n",
+         "line 3 and 2 more", h + "string\ta\tok\nint\tb\t-2\nint\tc\t3\n", "the values of its 3 good lines are kept."},
     };
     for (const Case& c : cases)
     {
+        DeleteFileOrDirectory(m_Path);
         DeleteFileOrDirectory(m_Path + ".damaged");
         Write(m_Path, c.text);
         LogCapture log;
         UserDefaults defaults(m_Path);
-        UserDefaults::Value value;
-        EXPECT_FALSE(defaults.Get("a", &value)) << c.label << ": the values start empty";
         ASSERT_EQ(1u, log.Messages().size()) << c.label;
-        EXPECT_EQ("The user defaults file '" + m_Path + "' is damaged (line " + std::to_string(c.line) +
-                      "). It was set aside as '" + m_Path + ".damaged'; the defaults start empty.",
+        EXPECT_EQ("The user defaults file '" + m_Path + "' is damaged (" + c.damage + "). It was set aside as '" +
+                      m_Path + ".damaged'; " + c.outcome,
                   log.Messages()[0].message)
             << c.label;
         EXPECT_EQ(kLogModeError, log.Messages()[0].mode);
         EXPECT_EQ(c.text, Read(m_Path + ".damaged")) << c.label << ": the damaged file is kept whole";
-        EXPECT_FALSE(IsFileCreated(m_Path)) << c.label;
+        if (c.kept.empty())
+            EXPECT_FALSE(IsFileCreated(m_Path)) << c.label;
+        else
+            EXPECT_EQ(c.kept, Read(m_Path)) << c.label << ": the good values are written back at once";
 
-        defaults.SetInteger("a", 7);
+        UserDefaults::Value value;
+        EXPECT_EQ(c.kept.find("\ta\t") != std::string::npos, defaults.Get("a", &value)) << c.label;
+        defaults.SetInteger("z", 7);
         ASSERT_TRUE(defaults.Synchronize());
-        EXPECT_EQ("MirelUserDefaults 1\nint\ta\t7\n", Read(m_Path)) << c.label;
+        EXPECT_EQ((c.kept.empty() ? h : c.kept) + "int\tz\t7\n", Read(m_Path)) << c.label;
         EXPECT_EQ(c.text, Read(m_Path + ".damaged")) << c.label << ": writing anew leaves the damaged file alone";
     }
 }

@@ -83,6 +83,12 @@ TEST(LogEntry, ReportsInsideADataObjectScopeNameItsFileAndObject)
         {
             const LogDataObjectScope inner(shared, -4);
             ReportLogMessage("Inner", 0, "a/b.cpp", 4, kLogModeError, 0, 0);
+            {
+                // A platform file read on first use is not the data object's fault.
+                const LogDataObjectScope::Outside unrelated;
+                ReportLogMessage("Unrelated", 0, "a/b.cpp", 9, kLogModeError, 0, 0);
+            }
+            ReportLogMessage("Inner again", 0, "a/b.cpp", 10, kLogModeError, 0, 0);
         }
         std::thread other([] { ReportLogMessage("Other thread", 0, "a/b.cpp", 5, kLogModeError, 0, 0); });
         other.join();
@@ -91,15 +97,19 @@ TEST(LogEntry, ReportsInsideADataObjectScopeNameItsFileAndObject)
     }
     ReportLogMessage("Outside", 0, "a/b.cpp", 6, kLogModeError, 0, 0);
     SetLogCallback(nullptr, false);
-    EXPECT_EQ(console.Text(), "Outer (file \"level0\", object 12)\n \n(Filename: a/b.cpp Line: 3)\n\n"
-                              "Inner (file \"sharedassets1.assets\", object -4)\n \n(Filename: a/b.cpp Line: 4)\n\n"
-                              "Other thread\n \n(Filename: a/b.cpp Line: 5)\n\n"
-                              "A script's own line\n \n(Filename: a/b.cpp Line: 7)\n\n"
-                              "Plain information\n \n(Filename: a/b.cpp Line: 8)\n\n"
-                              "Outside\n \n(Filename: a/b.cpp Line: 6)\n\n");
-    ASSERT_EQ(5u, gCallbacks.size()) << "the other thread's report does not reach the main-thread callback";
+    EXPECT_EQ(console.Text(),
+              "Outer (file \"level0\", object 12)\n \n(Filename: a/b.cpp Line: 3)\n\n"
+              "Inner (file \"sharedassets1.assets\", object -4)\n \n(Filename: a/b.cpp Line: 4)\n\n"
+              "Unrelated\n \n(Filename: a/b.cpp Line: 9)\n\n"
+              "Inner again (file \"sharedassets1.assets\", object -4)\n \n(Filename: a/b.cpp Line: 10)\n\n"
+              "Other thread\n \n(Filename: a/b.cpp Line: 5)\n\n"
+              "A script's own line\n \n(Filename: a/b.cpp Line: 7)\n\n"
+              "Plain information\n \n(Filename: a/b.cpp Line: 8)\n\n"
+              "Outside\n \n(Filename: a/b.cpp Line: 6)\n\n");
+    ASSERT_EQ(7u, gCallbacks.size()) << "the other thread's report does not reach the main-thread callback";
     EXPECT_EQ("Outer (file \"level0\", object 12)", gCallbacks[0].message);
-    EXPECT_EQ("Outside", gCallbacks[4].message);
+    EXPECT_EQ("Unrelated", gCallbacks[2].message);
+    EXPECT_EQ("Outside", gCallbacks[6].message);
 }
 
 TEST(LogEntry, ConsolePrinterWritesPlainText)

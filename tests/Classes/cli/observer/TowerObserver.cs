@@ -30,6 +30,9 @@ namespace VexilTests
     //                         loose middle block out at SPEED units a second
     //   VEXIL_OBSERVE         "saves": the tower store's round on the played
     //                         tower (SaveRound); VEXIL_SAVE_FOLDER its save folder
+    //   VEXIL_OBSERVE         "savekill": the files of an earlier run loaded,
+    //                         then both saved again and again while a finger
+    //                         is down (SaveKillRound), in VEXIL_SAVE_FOLDER
     //   VEXIL_OBSERVE         "replay": a move's state file made, loaded and
     //                         replayed by the sequencer (ReplayRound), with
     //                         the phase VEXIL_REPLAY, in VEXIL_SAVE_FOLDER
@@ -62,6 +65,7 @@ namespace VexilTests
         private string m_FeelFinger;
         private FingerPlay m_Play;
         private SaveRound m_Saves;
+        private SaveKillRound m_SaveKill;
         private ReplayRound m_Replay;
         private bool m_PlayMode;
         private PlayLog m_PlayLog;
@@ -238,6 +242,10 @@ namespace VexilTests
                 m_Saves = new SaveRound(m_Builder);
             if (m_Saves != null)
                 m_Saves.Frame(m_Frame);
+            if (m_SaveKill == null && Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "savekill")
+                m_SaveKill = new SaveKillRound(m_Builder);
+            if (m_SaveKill != null)
+                m_SaveKill.Frame(m_Frame);
             if (m_Replay == null && Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "replay")
                 m_Replay = new ReplayRound(m_Builder, Environment.GetEnvironmentVariable("VEXIL_REPLAY") ?? "0");
             if (m_Replay != null)
