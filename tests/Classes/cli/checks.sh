@@ -3,6 +3,10 @@
 # whose status is the test's.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The player's preferences, documents and caches go to the scratch folder
+# unless a run names its own: no test reads or writes the user's, and no
+# test sees what another left there.
+export XDG_CONFIG_HOME="$work/user-config" XDG_DATA_HOME="$work/user-data" XDG_CACHE_HOME="$work/user-cache"
 failures=0
 passed=0
 
