@@ -486,9 +486,11 @@ GAME_SCRIPTS = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerS
 # The highlight on the selected block: a shell a little larger than the
 # block all round, so that every face the camera sees of the selected block
 # shows the highlight's colour (a lid on the top face alone hides under the
-# layer above); drawn at the picker's scale of 0.012 (so its mesh is in
-# units of 1/0.012).
-HIGHLIGHT_SCALE = 0.012
+# layer above). The picker places it at a scale of 0.012 and the push
+# controller shrinks it to 0.01 within a tenth of a second: the mesh is in
+# units of 1/0.01, so that the shell pops up a fifth larger than the block
+# and settles snugly round it.
+HIGHLIGHT_SCALE = 0.01
 HIGHLIGHT_MARGIN = 0.012
 # Physics layers: the picking proxies, and what the drag's path test ignores.
 PICK_LAYER = 8

@@ -25,10 +25,11 @@
 //     and the blocks' edges show on the darker face: a column down it
 //     crosses at least two bands clearly darker than the wood around them.
 //     Prints each face's share of the brightest.
-//   frame-check differ A.png B.png X,Y,W,H MIN
+//   frame-check differ A.png B.png X,Y,W,H>MEAN... X,Y,W,H<MEAN...
 //     In the rectangle of W x H pixels whose top left pixel is (X, Y), the
-//     two frames differ by a mean of at least MIN per channel: something
-//     is drawn differently there.
+//     two frames differ by a mean of more than (">") or less than ("<")
+//     MEAN per channel: something is drawn differently there, or the two
+//     show the same there. Prints each rectangle's mean difference.
 //   frame-check compare A.png B.png TOLERANCE
 //     The two frames have one size and differ by at most TOLERANCE in any
 //     channel, except in at most 0.5% of the pixels (edges that two
@@ -540,24 +541,35 @@ void CheckShade(const std::vector<Frame>& frames, const std::vector<std::string>
     }
 }
 
-void CheckDiffer(const Frame& a, const Frame& b, const char* rectangle, double least)
+void CheckDiffer(const Frame& a, const Frame& b, char** expectations, int count)
 {
-    int x = 0, y = 0, w = 0, h = 0;
-    if (a.width != b.width || a.height != b.height || std::sscanf(rectangle, "%d,%d,%d,%d", &x, &y, &w, &h) != 4 ||
-        x < 0 || y < 0 || w < 1 || h < 1 || x + w > a.width || y + h > a.height)
+    if (a.width != b.width || a.height != b.height)
     {
-        Expect(false, std::string("not a region of both frames: ") + rectangle);
+        Expect(false, "the frames differ in size");
         return;
     }
-    double sum = 0;
-    for (int row = y; row < y + h; ++row)
-        for (int column = x; column < x + w; ++column)
-            for (int c = 0; c < 3; ++c)
-                sum += std::abs(int(a.At(column, row)[c]) - int(b.At(column, row)[c]));
-    const double mean = sum / (3.0 * w * h);
-    std::printf("region %s: the frames differ by a mean of %.1f per channel\n", rectangle, mean);
-    Expect(mean >= least, std::string("region ") + rectangle + ": the frames differ by a mean of " +
-                              std::to_string(mean) + ", less than " + std::to_string(least));
+    for (int i = 0; i < count; ++i)
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        char relation = 0;
+        double bound = 0;
+        if (std::sscanf(expectations[i], "%d,%d,%d,%d%c%lf", &x, &y, &w, &h, &relation, &bound) != 6 ||
+            (relation != '>' && relation != '<') || x < 0 || y < 0 || w < 1 || h < 1 || x + w > a.width ||
+            y + h > a.height)
+        {
+            Expect(false, std::string("not a region of the frames: ") + expectations[i]);
+            continue;
+        }
+        double sum = 0;
+        for (int row = y; row < y + h; ++row)
+            for (int column = x; column < x + w; ++column)
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(int(a.At(column, row)[c]) - int(b.At(column, row)[c]));
+        const double mean = sum / (3.0 * w * h);
+        std::printf("region %d,%d %dx%d: the frames differ by a mean of %.1f per channel\n", x, y, w, h, mean);
+        Expect(relation == '>' ? mean > bound : mean < bound,
+               std::string("region ") + expectations[i] + ": the frames differ by a mean of " + std::to_string(mean));
+    }
 }
 
 bool ParseColor(const char* text, int color[3])
@@ -573,7 +585,7 @@ int Usage()
                          "       frame-check region FRAME.png TOLERANCE X,Y,W,H=R,G,B... X,Y,W,H!R,G,B...\n"
                          "       frame-check seams FRAME.png R,G,B LAYERS\n"
                          "       frame-check shade R,G,B RATIO FRAME.png...\n"
-                         "       frame-check differ A.png B.png X,Y,W,H MIN\n");
+                         "       frame-check differ A.png B.png X,Y,W,H>MEAN... X,Y,W,H<MEAN...\n");
     return 2;
 }
 
@@ -605,7 +617,7 @@ int main(int argc, char** argv)
         return failures == 0 ? 0 : 1;
     }
     if (((mode == "tower" || mode == "drawn") && argc == 4) || (mode == "compare" && argc == 5) ||
-        (mode == "differ" && argc == 6) || ((mode == "pixels" || mode == "region") && argc >= 5) ||
+        (mode == "differ" && argc >= 5) || ((mode == "pixels" || mode == "region") && argc >= 5) ||
         (mode == "seams" && argc == 5))
     {
         if (!ReadFrame(argv[2], first, error))
@@ -647,7 +659,7 @@ int main(int argc, char** argv)
             return 2;
         }
         if (mode == "differ")
-            CheckDiffer(first, second, argv[4], std::atof(argv[5]));
+            CheckDiffer(first, second, argv + 4, argc - 4);
         else
             CheckSame(first, second, std::atoi(argv[4]));
     }
