@@ -49,7 +49,13 @@ def vector(x, y, z):
 # What the camera sees and how the scene is lit.
 SKY = {"r": 0.55, "g": 0.74, "b": 0.93, "a": 1.0}
 WOOD = {"r": 0.80, "g": 0.58, "b": 0.34, "a": 1.0}
-AMBIENT = {"r": 0.5, "g": 0.5, "b": 0.5, "a": 1.0}
+# The ambient light fills the sides that the sun does not reach (the device
+# gets half of it): with the sun's intensity below, a shaded face shows
+# about two fifths of the brightness of the sunlit one, so that the blocks
+# and their edges read from every side the camera orbits to, while the
+# sunlit side stays clearly the brighter.
+AMBIENT = {"r": 0.95, "g": 0.95, "b": 0.95, "a": 1.0}
+SUN_INTENSITY = 0.76
 # The drawn plinth under the tower (the physical ground is larger); small
 # enough that the frame's corners show the sky.
 PLINTH = (6.0, 1.0, 6.0)
@@ -477,10 +483,15 @@ GAME_SCRIPTS = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerS
                 "KeyboardCameraInput", "TowerSaveState", "GameClock", "BlockPlacer", "BlockReturner",
                 "BlockPushController", "AsyncPlayClient", "TurnState", "BlockImpactSound",
                 "ContactDebugDrawer"]
-# The highlight on the selected block: a thin lid over its top face, drawn
-# at the picker's scale of 0.012 (so its mesh is in units of 1/0.012).
-HIGHLIGHT_SCALE = 0.012
-HIGHLIGHT_LID = 0.02
+# The highlight on the selected block: a shell a little larger than the
+# block all round, so that every face the camera sees of the selected block
+# shows the highlight's colour (a lid on the top face alone hides under the
+# layer above). The picker places it at a scale of 0.012 and the push
+# controller shrinks it to 0.01 within a tenth of a second: the mesh is in
+# units of 1/0.01, so that the shell pops up a fifth larger than the block
+# and settles snugly round it.
+HIGHLIGHT_SCALE = 0.01
+HIGHLIGHT_MARGIN = 0.012
 # Physics layers: the picking proxies, and what the drag's path test ignores.
 PICK_LAYER = 8
 IGNORE_RAYCAST_LAYER = 2
@@ -750,8 +761,8 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.objects[-1]["fields"]["m_Shader"] = {"ref": "MarkerShader"}
     level.material("OverlayMaterial", "Overlay", OVERLAY)
     level.material("HighlightMaterial", "Highlight", OVERLAY, "WoodTexture")
-    lid = [v / HIGHLIGHT_SCALE for v in (length * 1.02, HIGHLIGHT_LID, BLOCK_WIDTH * 1.02)]
-    level.add("HighlightMesh", "Mesh", box_mesh("Highlight", lid, centre=(0, (height / 2 + HIGHLIGHT_LID / 2) / HIGHLIGHT_SCALE, 0)))
+    shell = [(v + 2 * HIGHLIGHT_MARGIN) / HIGHLIGHT_SCALE for v in (length, height, BLOCK_WIDTH)]
+    level.add("HighlightMesh", "Mesh", box_mesh("Highlight", shell))
 
     look = forward(CAMERA_YAW, CAMERA_PITCH)
     eye = [CAMERA_TARGET[i] - CAMERA_DISTANCE * look[i] for i in range(3)]
@@ -770,7 +781,8 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.game_object("Sun", [(4, "SunTransform"), (108, "SunLight")])
     level.transform("Sun", vector(*LIGHT_POSITION), turn(LIGHT_YAW, LIGHT_PITCH))
     level.add("SunLight", "Light", {"m_GameObject": {"ref": "Sun"}, "m_Enabled": 1, "m_Type": 1,
-                                    "m_Color": {"r": 1.0, "g": 0.97, "b": 0.9, "a": 1.0}, "m_Intensity": 1.0})
+                                    "m_Color": {"r": 1.0, "g": 0.97, "b": 0.9, "a": 1.0},
+                                    "m_Intensity": SUN_INTENSITY})
     hud_objects(level)
     # The target game's objects come last: the others keep their identifiers.
     target_level_objects(level, height, length)

@@ -259,13 +259,19 @@ Rectf Camera::GetScreenViewportRect() const
     return Rectf(x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f));
 }
 
+RenderTexture* Camera::GetCurrentTargetTexture() const
+{
+    return m_CurrentTargetTextureID ? ObjectCast<RenderTexture>(Object::LookupInstanceID(m_CurrentTargetTextureID))
+                                    : nullptr;
+}
+
 Rectf Camera::GetTargetPixelRect() const
 {
     // While image filters own the texture the camera draws into, that whole
     // texture is the camera's picture.
-    if (m_CurrentTargetTexture && m_CurrentTargetTexture->GetInstanceID() != m_TargetTexture.GetInstanceID())
-        return Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetDataWidth()),
-                     float(m_CurrentTargetTexture->GetDataHeight()));
+    RenderTexture* current = GetCurrentTargetTexture();
+    if (current && current->GetInstanceID() != m_TargetTexture.GetInstanceID())
+        return Rectf(0.0f, 0.0f, float(current->GetDataWidth()), float(current->GetDataHeight()));
     return GetScreenViewportRect();
 }
 
@@ -418,7 +424,9 @@ void Camera::Render(int renderFlags)
     }
     // A camera that stopped half way gives the filters' texture back unused.
     m_ImageFilters.ReleaseSourceTexture();
-    m_CurrentTargetTexture = nullptr;
+    // From here on the camera's picture is its own target texture (the
+    // screen without one): the GUI layer draws over it.
+    m_CurrentTargetTextureID = m_TargetTexture.GetInstanceID();
     // The GUI layer draws over everything, when the camera has an enabled one.
     if (GetEnabled())
     {
@@ -445,14 +453,14 @@ void Camera::SetupRender(int flags)
     if (flags & 4)
         m_ImageFilters.Prepare();
     if (RendersDirectlyToScreen())
-        m_CurrentTargetTexture = nullptr;
+        m_CurrentTargetTextureID = 0;
     else if (RenderTexture* filterTexture = m_ImageFilters.GetSourceTexture())
-        m_CurrentTargetTexture = filterTexture;
+        m_CurrentTargetTextureID = filterTexture->GetInstanceID();
     else
-        m_CurrentTargetTexture = ObjectCast<RenderTexture>(Object::LookupInstanceID(m_TargetTexture.GetInstanceID()));
+        m_CurrentTargetTextureID = m_TargetTexture.GetInstanceID();
     if (flags & 2)
     {
-        RenderTexture* target = m_CurrentTargetTexture;
+        RenderTexture* target = GetCurrentTargetTexture();
         RectInt viewport = cameraRect;
         if (target == nullptr)
             RenderTexture::SetActive(nullptr, -1);

@@ -131,8 +131,9 @@ class Camera : public Behaviour
     // The scripts' OnRenderImage filters of this camera's game object.
     ImageFilters& GetImageFilters() { return m_ImageFilters; }
     // What this render draws into: null for the screen, the image filters'
-    // texture, or the camera's own target texture.
-    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // texture, or the camera's own target texture; after the render (for
+    // the GUI layer and until the next one) the camera's own target texture.
+    RenderTexture* GetCurrentTargetTexture() const;
 
 private:
     void SetupRender(int flags);
@@ -168,7 +169,8 @@ private:
     VisibleNodes m_VisibleNodes;
     IntermediateRenderers m_IntermediateRenderers;
     ImageFilters m_ImageFilters;
-    RenderTexture* m_CurrentTargetTexture = nullptr;
+    // Kept by instance ID: the texture may be destroyed between renders.
+    int m_CurrentTargetTextureID = 0;
 };
 
 // The camera's pixel rectangle, or the window's without a camera.

@@ -6,7 +6,10 @@ namespace Vexil
     // (development views draw them; the player shows nothing): per contact
     // point the normal, in the message's colour (entering yellow, staying
     // white, leaving green), and the x and z axes in red, each line from
-    // the contact point.
+    // the contact point along its vector, 0.1 long. (The vectors are added
+    // to the contact point: taken alone as world positions they would end
+    // every line near the world's origin and mark nothing about the
+    // contact.)
     public class ContactDebugDrawer : MonoBehaviour
     {
         public const float kLength = 0.1f;

@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/databuilder/BuildError.h"
 #include "tools/databuilder/BuilderPersistence.h"
+#include "tools/databuilder/BuiltinPrimitives.h"
 #include "tools/databuilder/DescribedFile.h"
 #include "tools/databuilder/DescriptionParser.h"
 #include "tools/databuilder/FontBaker.h"
@@ -235,18 +236,19 @@ void Build(const std::vector<std::string>& descriptionPaths, const std::string& 
     for (size_t f = 0; f < files.size(); ++f)
     {
         std::string text = ReadDescription(descriptionPaths[f]);
-        if (gameSkin)
+        // The built-in meshes and default material, and with gameSkin the
+        // skin, join the built-in resources as if described there.
+        json document = json::parse(text, nullptr, false);
+        if (document.is_object() && document.value("file", json()) == kBuiltinResourcesFileName &&
+            document.value("objects", json()).is_array())
         {
-            // The skin's objects join the built-in resources as if
-            // described there.
-            json document = json::parse(text, nullptr, false);
-            if (document.is_object() && document.value("file", json()) == kBuiltinResourcesFileName &&
-                document.value("objects", json()).is_array())
+            AddBuiltinPrimitives(document);
+            if (gameSkin)
             {
                 AddGameSkin(document);
-                text = document.dump();
                 skinAdded = true;
             }
+            text = document.dump();
         }
         ParseFile(descriptionPaths[f], text, files[f]);
     }

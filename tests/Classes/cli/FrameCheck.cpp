@@ -16,6 +16,20 @@
 //   frame-check drawn FRAME.png R,G,B
 //     The frame's four corners show the background colour R,G,B and its
 //     centre shows something else: an object drawn in the middle.
+//   frame-check shade R,G,B RATIO FRAME.png...
+//     The tower reads from every side: in each frame, across rows at a
+//     quarter to a third of the frame's height (above the middle, where
+//     the tutorial's pictures may stand), the mean brightness of each of
+//     the tower's two visible faces (as in "tower") is at least RATIO of
+//     the brightest face of all the frames (the side the light falls on);
+//     and the blocks' edges show on the darker face: a column down it
+//     crosses at least two bands clearly darker than the wood around them.
+//     Prints each face's share of the brightest.
+//   frame-check differ A.png B.png X,Y,W,H>MEAN... X,Y,W,H<MEAN...
+//     In the rectangle of W x H pixels whose top left pixel is (X, Y), the
+//     two frames differ by a mean of more than (">") or less than ("<")
+//     MEAN per channel: something is drawn differently there, or the two
+//     show the same there. Prints each rectangle's mean difference.
 //   frame-check compare A.png B.png TOLERANCE
 //     The two frames have one size and differ by at most TOLERANCE in any
 //     channel, except in at most 0.5% of the pixels (edges that two
@@ -437,6 +451,127 @@ void CheckRegions(const Frame& frame, int tolerance, char** expectations, int co
     }
 }
 
+// The tower's two visible faces in one row: the left and the right part of
+// its span, away from the corner edge and the outline (as "tower" reads
+// them). False when the row does not cross the tower.
+bool RowFaces(const Frame& frame, const int sky[3], int y, Color& left, Color& right)
+{
+    int l = 0, r = 0;
+    TowerSpan(frame, sky, y, l, r);
+    const int span = r - l + 1;
+    if (span < frame.width / 5 || span > frame.width * 4 / 5)
+        return false;
+    left = Mean(frame, y, l + span / 10, l + span * 3 / 10);
+    right = Mean(frame, y, r - span * 3 / 10, r - span / 10);
+    return true;
+}
+
+void CheckShade(const std::vector<Frame>& frames, const std::vector<std::string>& names, const int sky[3], double ratio)
+{
+    struct Reading
+    {
+        double left = 0, right = 0;
+        int rows = 0;
+        int leftX = 0, rightX = 0;
+    };
+    std::vector<Reading> readings(frames.size());
+    double brightest = 0;
+    for (size_t f = 0; f < frames.size(); ++f)
+    {
+        const Frame& frame = frames[f];
+        Reading& reading = readings[f];
+        for (int percent = 25; percent <= 35; ++percent)
+        {
+            const int y = frame.height * percent / 100;
+            Color left, right;
+            if (!RowFaces(frame, sky, y, left, right))
+                continue;
+            reading.left += left.Luminance();
+            reading.right += right.Luminance();
+            ++reading.rows;
+            int l = 0, r = 0;
+            TowerSpan(frame, sky, y, l, r);
+            reading.leftX += l + (r - l) / 5;
+            reading.rightX += r - (r - l) / 5;
+        }
+        Expect(reading.rows > 0, names[f] + ": no row crosses the tower");
+        if (reading.rows == 0)
+            continue;
+        reading.left /= reading.rows;
+        reading.right /= reading.rows;
+        reading.leftX /= reading.rows;
+        reading.rightX /= reading.rows;
+        brightest = std::max(brightest, std::max(reading.left, reading.right));
+    }
+    for (size_t f = 0; f < frames.size(); ++f)
+    {
+        const Reading& reading = readings[f];
+        if (reading.rows == 0 || brightest <= 0)
+            continue;
+        const double left = reading.left / brightest, right = reading.right / brightest;
+        std::printf("%s: left face %.2f, right face %.2f of the brightest face (%.0f)\n", names[f].c_str(), left, right,
+                    brightest);
+        Expect(std::min(left, right) >= ratio, names[f] + ": a face is " + std::to_string(std::min(left, right)) +
+                                                   " as bright as the lit one, less than " + std::to_string(ratio));
+        // Down the darker face over the rows read: the dark edges between
+        // the layers, each clearly darker than the wood on both sides.
+        const Frame& frame = frames[f];
+        const int x = reading.left < reading.right ? reading.leftX : reading.rightX;
+        std::vector<double> profile;
+        for (int y = frame.height * 20 / 100; y <= frame.height * 40 / 100; ++y)
+        {
+            std::vector<double> near;
+            for (int i = std::max(0, x - 3); i <= std::min(frame.width - 1, x + 3); ++i)
+                near.push_back(Luminance(frame.At(i, y)));
+            std::nth_element(near.begin(), near.begin() + near.size() / 2, near.end());
+            profile.push_back(near[near.size() / 2]);
+        }
+        int edges = 0;
+        for (const auto& band : DarkBands(profile, 8))
+        {
+            double darkest = 255, around = 0;
+            for (int i = band.first; i <= band.second; ++i)
+                darkest = std::min(darkest, profile[size_t(i)]);
+            for (int i = std::max(0, band.first - 8); i <= std::min(int(profile.size()) - 1, band.second + 8); ++i)
+                around = std::max(around, profile[size_t(i)]);
+            edges += around - darkest >= 20 ? 1 : 0;
+        }
+        Expect(edges >= 2, names[f] + ": the darker face's column " + std::to_string(x) + " crosses " +
+                               std::to_string(edges) + " clearly visible edges, not at least 2");
+    }
+}
+
+void CheckDiffer(const Frame& a, const Frame& b, char** expectations, int count)
+{
+    if (a.width != b.width || a.height != b.height)
+    {
+        Expect(false, "the frames differ in size");
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        char relation = 0;
+        double bound = 0;
+        if (std::sscanf(expectations[i], "%d,%d,%d,%d%c%lf", &x, &y, &w, &h, &relation, &bound) != 6 ||
+            (relation != '>' && relation != '<') || x < 0 || y < 0 || w < 1 || h < 1 || x + w > a.width ||
+            y + h > a.height)
+        {
+            Expect(false, std::string("not a region of the frames: ") + expectations[i]);
+            continue;
+        }
+        double sum = 0;
+        for (int row = y; row < y + h; ++row)
+            for (int column = x; column < x + w; ++column)
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(int(a.At(column, row)[c]) - int(b.At(column, row)[c]));
+        const double mean = sum / (3.0 * w * h);
+        std::printf("region %d,%d %dx%d: the frames differ by a mean of %.1f per channel\n", x, y, w, h, mean);
+        Expect(relation == '>' ? mean > bound : mean < bound,
+               std::string("region ") + expectations[i] + ": the frames differ by a mean of " + std::to_string(mean));
+    }
+}
+
 bool ParseColor(const char* text, int color[3])
 {
     return std::sscanf(text, "%d,%d,%d", &color[0], &color[1], &color[2]) == 3;
@@ -448,7 +583,9 @@ int Usage()
                          "       frame-check compare A.png B.png TOLERANCE\n"
                          "       frame-check pixels FRAME.png TOLERANCE X,Y=R,G,B...\n"
                          "       frame-check region FRAME.png TOLERANCE X,Y,W,H=R,G,B... X,Y,W,H!R,G,B...\n"
-                         "       frame-check seams FRAME.png R,G,B LAYERS\n");
+                         "       frame-check seams FRAME.png R,G,B LAYERS\n"
+                         "       frame-check shade R,G,B RATIO FRAME.png...\n"
+                         "       frame-check differ A.png B.png X,Y,W,H>MEAN... X,Y,W,H<MEAN...\n");
     return 2;
 }
 
@@ -461,8 +598,27 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     std::string error;
     Frame first;
+    if (mode == "shade" && argc >= 5)
+    {
+        int background[3];
+        if (!ParseColor(argv[2], background) || std::atof(argv[3]) <= 0)
+            return Usage();
+        std::vector<Frame> frames(size_t(argc - 4));
+        std::vector<std::string> names(argv + 4, argv + argc);
+        for (size_t f = 0; f < frames.size(); ++f)
+        {
+            if (!ReadFrame(names[f].c_str(), frames[f], error))
+            {
+                std::fprintf(stderr, "frame-check: %s: %s\n", names[f].c_str(), error.c_str());
+                return 2;
+            }
+        }
+        CheckShade(frames, names, background, std::atof(argv[3]));
+        return failures == 0 ? 0 : 1;
+    }
     if (((mode == "tower" || mode == "drawn") && argc == 4) || (mode == "compare" && argc == 5) ||
-        ((mode == "pixels" || mode == "region") && argc >= 5) || (mode == "seams" && argc == 5))
+        (mode == "differ" && argc >= 5) || ((mode == "pixels" || mode == "region") && argc >= 5) ||
+        (mode == "seams" && argc == 5))
     {
         if (!ReadFrame(argv[2], first, error))
         {
@@ -502,7 +658,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "frame-check: %s: %s\n", argv[3], error.c_str());
             return 2;
         }
-        CheckSame(first, second, std::atoi(argv[4]));
+        if (mode == "differ")
+            CheckDiffer(first, second, argv + 4, argc - 4);
+        else
+            CheckSame(first, second, std::atoi(argv[4]));
     }
     return failures == 0 ? 0 : 1;
 }

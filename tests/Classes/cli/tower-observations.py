@@ -63,8 +63,19 @@ def check_build(observations):
     lighting = one(observations, "lighting")
     expect(lighting.get("platform") == 8 and lighting.get("sceneModel") == "SceneModel(Clone)",
            "device %s took the scene model %s" % (lighting.get("platform"), lighting.get("sceneModel")))
-    expect(near(lighting.get("ambient"), [0.5, 0.5, 0.5, 1]) and lighting.get("extrasActive") is True,
+    expect(near(lighting.get("ambient"), [0.95, 0.95, 0.95, 1]) and lighting.get("extrasActive") is True,
            "the standard scene changed the ambient light or the scene extras: %s" % lighting)
+    # Scripts' primitives take their meshes and the default material from
+    # the game's built-in resources; so does a renderer given no material.
+    builtins = one(observations, "builtins")
+    for shape, extents in (("Sphere", [0.5, 0.5, 0.5]), ("Capsule", [0.5, 1, 0.5]), ("Cylinder", [0.5, 1, 0.5]),
+                           ("Cube", [0.5, 0.5, 0.5]), ("Plane", [5, 0, 5])):
+        expect(builtins.get(shape + "Mesh") == shape and builtins.get(shape + "Vertices", 0) > 0
+               and near(builtins.get(shape + "Extents"), extents)
+               and builtins.get(shape + "Material") == "Default-Diffuse (Instance)",
+               "the primitive %s: %s" % (shape, {k: v for k, v in builtins.items() if k.startswith(shape)}))
+    expect(builtins.get("bareMaterial") == "Default-Diffuse (Instance)",
+           "a renderer without a material gets %s" % builtins.get("bareMaterial"))
     markers = one(observations, "markers")
     expect(markers.get("found") is True and markers.get("selfDisablerEnabled") is False,
            "the self-disabler is still enabled after a frame: %s" % markers)

@@ -327,6 +327,7 @@ TEST_F(RenderTextureTest, ACameraWithATargetTextureDrawsIntoItAndAScreenCameraOn
     std::vector<unsigned char> pixels(32 * 16 * 4);
     ASSERT_TRUE(Device().ReadPixels(0, 0, 32, 16, pixels.data()));
     EXPECT_TRUE(ColorNear(ColorRGBA32(pixels[0], pixels[1], pixels[2], pixels[3]), kGreen, 0)) << "cleared";
+    EXPECT_EQ(offscreen->GetCurrentTargetTexture(), texture) << "after its render the camera's picture is its target";
 
     Camera* screen = MakeCurrentCamera();
     screen->SetClearFlags(kClearSolidColor);
@@ -335,8 +336,13 @@ TEST_F(RenderTextureTest, ACameraWithATargetTextureDrawsIntoItAndAScreenCameraOn
     screen->Render(2);
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
     EXPECT_EQ(Viewport(), (std::vector<int>{32, 0, 32, 32})) << "the camera's own rectangle on the screen";
+    EXPECT_EQ(screen->GetCurrentTargetTexture(), nullptr) << "a screen camera's picture is the screen";
     EXPECT_TRUE(ColorNear(Target().Pixel(48, 16), ColorRGBA32(0, 0, 255, 255), 0));
     EXPECT_TRUE(ColorNear(Target().Pixel(16, 16), ColorRGBA32(0, 0, 0, 255), 0)) << "outside the camera";
+
+    DestroySingleObject(texture);
+    EXPECT_EQ(offscreen->GetCurrentTargetTexture(), nullptr) << "a destroyed target is gone, not dangling";
+    EXPECT_EQ(offscreen->GetTargetPixelRect(), offscreen->GetScreenViewportRect()) << "no texture to read";
 }
 
 class RenderBufferPoolTest : public RenderTextureDeviceTest<>

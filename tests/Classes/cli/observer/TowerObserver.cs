@@ -49,7 +49,9 @@ namespace VexilTests
     // tower itself: built at the start, its quiet layers fused 60 frames
     // later, the camera in the level's pose.
     // Always: "build" after the first frame, "markers" after the second,
-    // "lighting" after the first, and "stands" when the player quits.
+    // "lighting" and "builtins" (the built-in resources' primitives and
+    // default material, as scripts get them) after the first, and "stands"
+    // when the player quits.
     public class TowerObserver : MonoBehaviour
     {
         private TowerBuilder m_Builder;
@@ -227,6 +229,7 @@ namespace VexilTests
             {
                 ObserveBuild();
                 ObserveLighting();
+                ObserveBuiltins();
                 if (m_Cases)
                 {
                     ObserveFrictionCases();
@@ -329,6 +332,33 @@ namespace VexilTests
                     .Add("sceneModel", SceneLighting.SceneObject != null ? SceneLighting.SceneObject.name : "none")
                     .Add("ambient", new float[] { ambient.r, ambient.g, ambient.b, ambient.a })
                     .Add("extrasActive", extras != null));
+        }
+
+        private void ObserveBuiltins()
+        {
+            Json json = new Json("builtins");
+            for (int type = 0; type <= 4; ++type)
+            {
+                GameObject primitive = GameObject.CreatePrimitive((PrimitiveType)type);
+                MeshFilter filter = (MeshFilter)primitive.GetComponent(typeof(MeshFilter));
+                Mesh mesh = filter != null ? filter.sharedMesh : null;
+                Renderer renderer = (Renderer)primitive.GetComponent(typeof(Renderer));
+                Material material = renderer != null ? renderer.material : null;
+                Vector3 extents = mesh != null ? mesh.bounds.extents : Vector3.zero;
+                string name = ((PrimitiveType)type).ToString();
+                json.Add(name + "Mesh", mesh != null ? mesh.name : "none")
+                    .Add(name + "Vertices", mesh != null ? mesh.vertexCount : 0)
+                    .Add(name + "Extents", new float[] { extents.x, extents.y, extents.z })
+                    .Add(name + "Material", material != null ? material.name : "none");
+                Destroy(primitive);
+            }
+            // A renderer given no material gets a copy of the default one.
+            GameObject bare = new GameObject("BareRenderer");
+            Renderer bareRenderer = (Renderer)bare.AddComponent("MeshRenderer");
+            Material copy = bareRenderer.material;
+            json.Add("bareMaterial", copy != null ? copy.name : "none");
+            Destroy(bare);
+            Log(json);
         }
 
         private void ObserveMarkers()

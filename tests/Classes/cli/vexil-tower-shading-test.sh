@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The tower reads from every side the camera goes to: in the shipped level,
+# headless, three views of a fresh game (the start view; the camera orbited
+# a quarter turn by the player's own held key, which brings the sunlit side
+# to the right; and the tutorial's camera move, which looks at two sides the
+# sun does not reach) each show both visible faces of the tower at least a
+# third as bright as the sunlit face, with the blocks' edges visible on the
+# darker face (frame-check shade). The start view still shows the tower lit
+# from the left against the sky (frame-check tower).
+# Usage: vexil-tower-shading-test.sh VEXIL FRAME_CHECK DATA_FOLDER
+set -u
+vexil="$1"
+frame_check="$2"
+data="$3"
+. "$(dirname "$0")/checks.sh"
+
+# The level's sky colour (0.55, 0.74, 0.93) in bytes.
+sky=140,189,237
+# Right arrow held for 120 frames: 0.75 degrees of yaw a frame.
+printf '40 key down right\n160 key up right\n' >"$work/orbit.replay"
+
+shot() { # name frames [replay]
+    XDG_DATA_HOME="$work/xdg-$1" "$vexil" --data "$data" --headless --fixed-fps 60 --resolution 320x480 \
+        --quit-after "$2" ${3:+--input-replay "$3"} --screenshot "$work/$1.png" >"$work/$1.out" 2>&1 </dev/null
+    check "$1-status" $? "exit status: $(tail -20 "$work/$1.out")"
+}
+shot start 60
+shot orbit 200 "$work/orbit.replay"
+shot tutorial 450
+
+"$frame_check" tower "$work/start.png" "$sky"
+check start-frame $? "the start view does not show the tower lit from the left"
+"$frame_check" shade "$sky" 0.33 "$work/start.png" "$work/orbit.png" "$work/tutorial.png"
+check shaded-side $? "a side of the tower is too dark to read"
+
+finish vexil-tower-shading
