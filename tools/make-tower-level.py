@@ -183,9 +183,43 @@ HUD_TEXTURES = [
     ("Hud/StackMiddle", "HudStackMiddleTexture", (64, 32), [[(60, 170, 70, 255)]]),
     ("Hud/StackBottom", "HudStackBottomTexture", (64, 32), [[(60, 80, 200, 255)]]),
     ("Hud/ButtonGlow", "HudButtonGlowTexture", (64, 64), [[(255, 255, 200, 160)]]),
-    ("Hud/DragHint", "HudDragHintTexture", (64, 64), [[(255, 255, 255, 255), (255, 140, 0, 255)],
-                                                      [(255, 140, 0, 255), (255, 255, 255, 255)]]),
+    ("Hud/DragHint", "HudDragHintTexture", (64, 64), None),
 ]
+# The drag hint (shown while a loose block is selected): a round dark-blue
+# badge with a white rim and a white two-headed arrow across it, clear round
+# the badge; 16 x 16 cells, one cell 4 x 4 texture pixels.
+DRAG_HINT_CELLS = 16
+DRAG_HINT_BADGE = (30, 70, 140, 235)
+DRAG_HINT_INK = (255, 255, 255, 255)
+DRAG_HINT_CLEAR = (0, 0, 0, 0)
+
+
+def drag_hint_rows():
+    """The drag hint's colour rows, top row first."""
+    n = DRAG_HINT_CELLS
+    centre = (n - 1) / 2
+    rows = []
+    for y in range(n):
+        row = []
+        for x in range(n):
+            d = math.hypot(x - centre, y - centre)
+            dx, dy = abs(x - centre), abs(y - centre)
+            # The arrow: a shaft two cells thick, heads three cells long.
+            shaft = dy < 1 and dx <= 4.5
+            head = 3.5 <= dx <= 5.5 and dy <= 5.5 - dx + 0.5
+            if d > 7.4:
+                colour = DRAG_HINT_CLEAR
+            elif d > 6.3 or shaft or head:
+                colour = DRAG_HINT_INK
+            else:
+                colour = DRAG_HINT_BADGE
+            row.append(colour)
+        rows.append(row)
+    return rows
+
+
+HUD_TEXTURES[-1] = HUD_TEXTURES[-1][:3] + (drag_hint_rows(),)
+
 # The pause panel's buttons (resume, restart, restart with the hints, quit)
 # and the online game's two prompt buttons and turn banner, made at twice
 # their size on the 320 x 480 reference screen, each a colour of its own.
