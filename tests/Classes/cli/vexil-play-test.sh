@@ -44,6 +44,9 @@ ran() {
 }
 
 # The first turn, played through the tutorial, and the selection that ends it.
+# While the tutorial shows, escape and the screenshot button are refused: the
+# screenshot line and the quit run's empty frame also show that this prefix
+# ended it, as the runs that share it need.
 cat >"$work/turn" <<'EOF'
 300 touch down 0 161 268
 301 touch up 0 161 268
