@@ -176,8 +176,7 @@ RING_INK = (255, 255, 255, 255)
 # The textures that the application controller shares and the HUD's own
 # pictures: (resource path, label, size, colour rows of equal cells).
 HUD_TEXTURES = [
-    ("Hud/StartBanner", "HudBannerTexture", (256, 64), [[(250, 200, 40, 255), (240, 120, 30, 255)],
-                                                        [(240, 120, 30, 255), (250, 200, 40, 255)]]),
+    ("Hud/StartBanner", "HudBannerTexture", (256, 64), None),
     ("Hud/Badge", "HudBadgeTexture", (64, 64), [[(230, 190, 40, 255)]]),
     ("Hud/StackTop", "HudStackTopTexture", (64, 32), [[(200, 60, 60, 255)]]),
     ("Hud/StackMiddle", "HudStackMiddleTexture", (64, 32), [[(60, 170, 70, 255)]]),
@@ -219,6 +218,36 @@ def drag_hint_rows():
 
 
 HUD_TEXTURES[-1] = HUD_TEXTURES[-1][:3] + (drag_hint_rows(),)
+
+# The start banner: "START" in white letters of 5 x 7 cells drawn twice as
+# large on an orange band with a dark rim; 64 x 16 cells, one cell 4 x 4
+# texture pixels.
+BANNER_LETTERS = {"S": "01111 10000 10000 01110 00001 00001 11110", "T": "11111 00100 00100 00100 00100 00100 00100",
+                  "A": "01110 10001 10001 11111 10001 10001 10001", "R": "11110 10001 10001 11110 10100 10010 10001"}
+BANNER_WORD = "START"
+BANNER_BAND = (240, 120, 30, 255)
+BANNER_RIM = (150, 60, 10, 255)
+BANNER_INK = (255, 255, 255, 255)
+
+
+def start_banner_rows():
+    """The start banner's colour rows, top row first."""
+    columns, rows_count, scale, gap = 64, 16, 2, 2
+    rows = [[BANNER_RIM if x in (0, columns - 1) or y in (0, rows_count - 1) else BANNER_BAND
+             for x in range(columns)] for y in range(rows_count)]
+    width = len(BANNER_WORD) * 5 * scale + (len(BANNER_WORD) - 1) * gap
+    left = (columns - width) // 2
+    for i, letter in enumerate(BANNER_WORD):
+        for r, bits in enumerate(BANNER_LETTERS[letter].split()):
+            for c, bit in enumerate(bits):
+                if bit == "1":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            rows[1 + r * scale + dy][left + i * (5 * scale + gap) + c * scale + dx] = BANNER_INK
+    return rows
+
+
+HUD_TEXTURES[0] = HUD_TEXTURES[0][:3] + (start_banner_rows(),)
 
 # The pause panel's buttons (resume, restart, restart with the hints, quit)
 # and the online game's two prompt buttons and turn banner, made at twice
