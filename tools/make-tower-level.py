@@ -182,16 +182,79 @@ RING_INK = (255, 255, 255, 255)
 # The textures that the application controller shares and the HUD's own
 # pictures: (resource path, label, size, colour rows of equal cells).
 HUD_TEXTURES = [
-    ("Hud/StartBanner", "HudBannerTexture", (256, 64), [[(250, 200, 40, 255), (240, 120, 30, 255)],
-                                                        [(240, 120, 30, 255), (250, 200, 40, 255)]]),
+    ("Hud/StartBanner", "HudBannerTexture", (256, 64), None),
     ("Hud/Badge", "HudBadgeTexture", (64, 64), [[(230, 190, 40, 255)]]),
     ("Hud/StackTop", "HudStackTopTexture", (64, 32), [[(200, 60, 60, 255)]]),
     ("Hud/StackMiddle", "HudStackMiddleTexture", (64, 32), [[(60, 170, 70, 255)]]),
     ("Hud/StackBottom", "HudStackBottomTexture", (64, 32), [[(60, 80, 200, 255)]]),
     ("Hud/ButtonGlow", "HudButtonGlowTexture", (64, 64), [[(255, 255, 200, 160)]]),
-    ("Hud/DragHint", "HudDragHintTexture", (64, 64), [[(255, 255, 255, 255), (255, 140, 0, 255)],
-                                                      [(255, 140, 0, 255), (255, 255, 255, 255)]]),
+    ("Hud/DragHint", "HudDragHintTexture", (64, 64), None),
 ]
+# The drag hint (shown while a loose block is selected): a round dark-blue
+# badge with a white rim and a white two-headed arrow across it, clear round
+# the badge; 16 x 16 cells, one cell 4 x 4 texture pixels.
+DRAG_HINT_CELLS = 16
+DRAG_HINT_BADGE = (30, 70, 140, 235)
+DRAG_HINT_INK = (255, 255, 255, 255)
+DRAG_HINT_CLEAR = (0, 0, 0, 0)
+
+
+def drag_hint_rows():
+    """The drag hint's colour rows, top row first."""
+    n = DRAG_HINT_CELLS
+    centre = (n - 1) / 2
+    rows = []
+    for y in range(n):
+        row = []
+        for x in range(n):
+            d = math.hypot(x - centre, y - centre)
+            dx, dy = abs(x - centre), abs(y - centre)
+            # The arrow: a shaft two cells thick, heads three cells long.
+            shaft = dy < 1 and dx <= 4.5
+            head = 3.5 <= dx <= 5.5 and dy <= 5.5 - dx + 0.5
+            if d > 7.4:
+                colour = DRAG_HINT_CLEAR
+            elif d > 6.3 or shaft or head:
+                colour = DRAG_HINT_INK
+            else:
+                colour = DRAG_HINT_BADGE
+            row.append(colour)
+        rows.append(row)
+    return rows
+
+
+HUD_TEXTURES[-1] = HUD_TEXTURES[-1][:3] + (drag_hint_rows(),)
+
+# The start banner: "START" in white letters of 5 x 7 cells drawn twice as
+# large on an orange band with a dark rim; 64 x 16 cells, one cell 4 x 4
+# texture pixels.
+BANNER_LETTERS = {"S": "01111 10000 10000 01110 00001 00001 11110", "T": "11111 00100 00100 00100 00100 00100 00100",
+                  "A": "01110 10001 10001 11111 10001 10001 10001", "R": "11110 10001 10001 11110 10100 10010 10001"}
+BANNER_WORD = "START"
+BANNER_BAND = (240, 120, 30, 255)
+BANNER_RIM = (150, 60, 10, 255)
+BANNER_INK = (255, 255, 255, 255)
+
+
+def start_banner_rows():
+    """The start banner's colour rows, top row first."""
+    columns, rows_count, scale, gap = 64, 16, 2, 2
+    rows = [[BANNER_RIM if x in (0, columns - 1) or y in (0, rows_count - 1) else BANNER_BAND
+             for x in range(columns)] for y in range(rows_count)]
+    width = len(BANNER_WORD) * 5 * scale + (len(BANNER_WORD) - 1) * gap
+    left = (columns - width) // 2
+    for i, letter in enumerate(BANNER_WORD):
+        for r, bits in enumerate(BANNER_LETTERS[letter].split()):
+            for c, bit in enumerate(bits):
+                if bit == "1":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            rows[1 + r * scale + dy][left + i * (5 * scale + gap) + c * scale + dx] = BANNER_INK
+    return rows
+
+
+HUD_TEXTURES[0] = HUD_TEXTURES[0][:3] + (start_banner_rows(),)
+
 # The pause panel's buttons (resume, restart, restart with the hints, quit)
 # and the online game's two prompt buttons and turn banner, made at twice
 # their size on the 320 x 480 reference screen, each a colour of its own.

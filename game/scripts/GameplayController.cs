@@ -32,6 +32,10 @@ namespace Vexil
         public const float kMaxGravity = 100f;
         // Below this time scale (a panel has stopped time) no phase runs.
         public const float kStoppedTimeScale = 0.1f;
+        // The screenshot button's picture in the Documents folder, and the
+        // event that reports a screenshot to the achievement tracker.
+        public const string kScreenshotFile = "LastScreenGrab.png";
+        public const int kScreenshotEvent = 45;
 
         // Scene data: the prefab that the quad builder makes text quads of.
         public Object TextQuadPrefab;
@@ -741,6 +745,18 @@ namespace Vexil
                 Clock.Resume();
         }
 
+        // The screenshot button. Sharing the picture (mail, album, social
+        // network) is not built: the button writes the view as this frame
+        // draws it into the Documents folder (the engine prints where, or why
+        // it could not) and play goes on.
+        public void TakeScreenshot()
+        {
+            if (IsShareScreenOpen())
+                return;
+            Application.CaptureScreenshot(kScreenshotFile);
+            AchievementTracker.Evaluate(kScreenshotEvent, 0);
+        }
+
         public void OpenShareScreen()
         {
             if (HudSetup.shareScreen.enabled)
@@ -760,6 +776,10 @@ namespace Vexil
 
         private void StopTime()
         {
+            // The ring of the tap that paused would stand still over the
+            // panel for as long as time does: it ends with the pause.
+            if (Pusher != null)
+                Pusher.tapRingActive = false;
             clockWasRunning = Clock.IsRunning();
             Clock.Stop();
             Time.timeScale = 0f;

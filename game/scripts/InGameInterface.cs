@@ -483,7 +483,9 @@ namespace Vexil
             p.x *= reference.x;
             p.y *= reference.y;
             int state = gameplayController.GetState();
-            if (!promptOpen && !waitingShown && !panelOpen && state != kSettlingState && state != kReplayState)
+            bool shareStood = HandleShareScreenInput();
+            if (!shareStood && !promptOpen && !waitingShown && !panelOpen && state != kSettlingState
+                && state != kReplayState)
                 HandleInput(p, state);
 
             if (quadVisible[2] && !ProfileManager.IsMotionButtonUsed())
@@ -496,6 +498,23 @@ namespace Vexil
             UpdateOverlays();
             SwayStack();
             infoDisplay.UpdateHint(p);
+        }
+
+        // A share screen that stands closes with escape or a tap outside it
+        // (it has no area of its own yet), so that it never holds the game
+        // stopped; that key or tap does nothing else. True while one stood
+        // this frame.
+        private bool HandleShareScreenInput()
+        {
+            if (!gameplayController.IsShareScreenOpen())
+                return false;
+            if (Input.GetKeyUp((KeyCode)kBackKey) || Input.GetKeyUp((KeyCode)kMenuKey) || pointerInput.WasReleased(0))
+            {
+                gameplayController.CloseShareScreen();
+                pointerInput.Consume(0);
+                pressedQuad = -1;
+            }
+            return true;
         }
 
         // Keys first (the pointer is not looked at in a frame whose key
@@ -537,7 +556,7 @@ namespace Vexil
             case 13:
                 if (IsPanelOpen() || SysInfoLibPlugin.SI_ScreenshotRequested())
                     return false;
-                gameplayController.OpenShareScreen();
+                gameplayController.TakeScreenshot();
                 return true;
             case 2:
                 if (IsPanelOpen())

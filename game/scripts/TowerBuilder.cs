@@ -87,6 +87,9 @@ namespace Vexil
         public static float[] dynamicFrictionTable;
         public static int topGradeCount;
         public static int balanceCursor;
+        // Counts the resets that start a new tower, so that watchers of the
+        // blocks know when the tower they watch was taken down.
+        public static int towersStarted;
 
         // The height of a block's collision box: the block height less the
         // 0.01 by which layers overlap, so that layers rest exactly on each other.
@@ -329,12 +332,26 @@ namespace Vexil
             ResetLayers();
             layerCount = 0;
             placedCount = 0;
+            // Every block becomes a single free body again, whatever the layer
+            // records still know of it: a layer body whose record was cleared
+            // during play would otherwise keep its root's layer-sized box and
+            // its frozen passengers into the new tower.
+            for (int i = 0; i < TowerBlock.proxies.Length; ++i)
+            {
+                TowerBlock.proxies[i].transform.parent = null;
+                TowerBlock.proxies[i].active = false;
+            }
             for (int i = 0; i < blockRecords.Length; ++i)
             {
                 GameObject body = blockRecords[i].gameObject;
                 RemoveDragWatcher(body);
-                body.active = false;
                 body.transform.parent = null;
+                MakeSingleBody(body);
+                body.active = false;
+                // A parked block draws nothing: its visual goes out with its
+                // body (the last frame of a game that is left shows no blocks
+                // heaped at the parking place).
+                blockRecords[i].visual.active = false;
                 Vector3 parked = new Vector3(0f, 1f, -4f);
                 body.transform.position = parked;
                 body.rigidbody.position = parked;
@@ -343,6 +360,24 @@ namespace Vexil
             }
             wobble = 0.6f;
             wobbleRising = false;
+            towersStarted += 1;
+        }
+
+        // A block's body as the build made it: its own box, mass and centre,
+        // simulated and colliding.
+        private void MakeSingleBody(GameObject body)
+        {
+            BoxCollider box = (BoxCollider)body.collider;
+            box.size = new Vector3(blockLength, CollisionHeight, blockWidth);
+            box.center = Vector3.zero;
+            box.isTrigger = false;
+            Rigidbody rigidbody = body.rigidbody;
+            rigidbody.isKinematic = false;
+            rigidbody.detectCollisions = true;
+            rigidbody.interpolation = 0;
+            rigidbody.mass = kBlockMass;
+            rigidbody.centerOfMass = Vector3.zero;
+            rigidbody.inertiaTensor = kBlockInertia;
         }
 
         // Every layer record emptied, from the top down.

@@ -6,7 +6,9 @@ namespace Vexil
     // Watches the tower's blocks ("Block00" to "Block53"): when the player
     // quits it logs a hash of every block's pose and how far the furthest
     // block moved since the tower had settled (one second after the start:
-    // a fresh stack first sinks into the solver's resting depth). The seed
+    // a fresh stack first sinks into the solver's resting depth). A tower
+    // built again (a restart, a retry) is watched afresh from its own
+    // settling, so the figure is always the standing tower's. The seed
     // starts the scripts' random numbers, so that the tower builder lays out
     // the same tower every run and two runs of the same frames log the same
     // hash when the simulation is repeatable.
@@ -18,6 +20,7 @@ namespace Vexil
         private Transform[] m_Blocks;
         private Vector3[] m_Start;
         private float m_Elapsed;
+        private int m_Tower = -1;
 
         void Awake()
         {
@@ -27,6 +30,12 @@ namespace Vexil
 
         void Update()
         {
+            if (m_Tower != TowerBuilder.towersStarted)
+            {
+                m_Tower = TowerBuilder.towersStarted;
+                m_Blocks = null;
+                m_Elapsed = 0f;
+            }
             if (m_Blocks != null)
                 return;
             m_Elapsed += Time.deltaTime;

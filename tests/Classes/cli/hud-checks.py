@@ -270,14 +270,17 @@ def frame_check(log, png):
     # The badge panel's caption at (160, 356), lower centre: white letters.
     text = frame.region(W * 0.3, H - (356 + 22) * k, W * 0.7, H - 356 * k)
     expect(any(min(p) >= 225 for p in text), "the panel's caption is drawn in white")
-    # The start banner (Ready): its four cells.
+    # The start banner (Ready): its orange band at both ends beside the
+    # word (64 x 16 cells, the rim one cell wide), white letters between.
     banner = [r for r in rows if r["observation"] == "banner"]
     if banner:
         x, y, w, h = banner[0]["rect"]
-        cells = {(0, 1): (250, 200, 40), (1, 1): (240, 120, 30), (0, 0): (240, 120, 30), (1, 0): (250, 200, 40)}
-        for (cx, cy), rgb in cells.items():
-            expect(flat(inner(frame, x + cx * w / 2, y + cy * h / 2, x + (cx + 1) * w / 2, y + (cy + 1) * h / 2),
-                        rgb, 8), "the start banner's cell %s in %s" % ((cx, cy), rgb))
+        band = tuple(make.BANNER_BAND[:3])
+        for name, left in (("left", 1), ("right", 61)):
+            expect(flat(inner(frame, x + left * w / 64, y + h / 16, x + (left + 2) * w / 64, y + 15 * h / 16), band, 8),
+                   "the start banner's %s end in %s" % (name, band))
+        word = inner(frame, x, y, x + w, y + h, 0.1)
+        expect(any(min(p) >= 225 for p in word), "the start banner's word is drawn in white")
     else:
         failures.append("no banner line")
 
@@ -327,8 +330,8 @@ def gone(png, log):
         return
     x, y, w, h = lines[0]["rect"]
     pixels = inner(frame, x, y, x + w, y + h)
-    expect(not any(abs(p[0] - 250) <= 8 and abs(p[1] - 200) <= 8 and abs(p[2] - 40) <= 8 for p in pixels),
-           "no banner after Ready")
+    band = generator().BANNER_BAND
+    expect(not any(all(abs(p[i] - band[i]) <= 8 for i in range(3)) for p in pixels), "no banner after Ready")
 
 
 def label(log, png):

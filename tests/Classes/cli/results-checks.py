@@ -7,7 +7,9 @@
   results-checks.py replay LOG BUTTON    prints a replay that taps outside
                                          both buttons, holds a press on the
                                          button and releases it there
-  results-checks.py exit LOG             the exit left play after the release
+  results-checks.py exit LOG PNG         the exit left play after the release;
+                                         the last frame is the level's sky
+                                         alone (no parked blocks drawn)
   results-checks.py retry LOG            the retry recorded the score and
                                          started a new game
 """
@@ -156,7 +158,11 @@ def check_untouched_until(log, last):
                "frame %d: a tap outside the buttons and a press without release do nothing: %s" % (f, o))
 
 
-def check_exit(log):
+# The level's sky, the camera's background colour.
+SKY = (140, 189, 237)
+
+
+def check_exit(log, png):
     first, by_frame = frames(log)
     release = first + 20
     check_untouched_until(log, release)
@@ -167,6 +173,9 @@ def check_exit(log):
         o = left[0]
         expect(o["state"] == 0 and o["towerGone"], "play restarted (idle, tower taken down to its parked blocks) first: %s" % o)
         expect(o["events"][:2] == [1, 34], "going home leaves the game and enters the front end: %s" % o)
+    width, height, pixels = read_png(png)
+    drawn = sum(1 for i in range(0, len(pixels), 3) if any(abs(pixels[i + k] - SKY[k]) > 4 for k in range(3)))
+    expect(drawn == 0, "the last frame after exit shows the sky alone: %d pixels are not %s" % (drawn, SKY))
 
 
 def check_retry(log):
@@ -193,7 +202,7 @@ def main():
         replay(sys.argv[2], sys.argv[3])
         return 0
     elif mode == "exit":
-        check_exit(sys.argv[2])
+        check_exit(sys.argv[2], sys.argv[3])
     elif mode == "retry":
         check_retry(sys.argv[2])
     for failure in failures:

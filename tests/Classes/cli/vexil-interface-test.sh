@@ -22,7 +22,8 @@
 # game mode: online only resume and quit at heights 292 and 232, local
 # multi-player without the restart with hints, the classic game all four;
 # quitting the online game resets the online client and goes back a
-# screen on the next frame.
+# screen on the next frame. A standing share screen closes with escape and
+# with a tap.
 # Usage: vexil-interface-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -124,5 +125,31 @@ for mode in 31 32 33; do
     [[ "$steps" == *'"steps": "stack1 1001/1001, stack2 1101/1101, stack5 1101/1101, stack3 1111/1111, stack1 1001/1001, stack0 1111/1111, hide 1110/1110, hide 1110/1110, show 1111/1111, show 1111/1111, toggle 1110/1110, toggle 1111/1111"'* ]]
     check "mode-$mode-quad-operations" $? "$steps"
 done
+
+# A share screen that stands (nothing in the game opens one yet: the
+# screenshot button takes the picture and play goes on) closes with escape
+# and with a tap, each doing nothing else; escape then pauses as before.
+printf '65 key down escape\n66 key up escape\n85 touch down 0 160 240\n86 touch up 0 160 240\n' >"$work/share.replay"
+printf '100 key down escape\n101 key up escape\n' >>"$work/share.replay"
+run share 320x480 110 VEXIL_PLAY_AIM=0 VEXIL_SHARE_FRAMES="60 80"
+python3 - "$work/share" <<'PY'
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation"')]
+share = [(r["frame"], r["open"], r["timeScale"], r["panel"]) for r in rows if r["observation"] == "share"]
+panels = [r["frame"] for r in rows if r["observation"] == "panel" and r["open"]]
+pushes = [r for r in rows if r["observation"] == "push" and r["frame"] > 1]
+want = [(60, True, 0, False), (67, False, 1, False), (80, True, 0, False), (87, False, 1, False)]
+problems = []
+if share != want:
+    problems.append("the share screen opens at 60 and 80 with time stopped and closes with escape at 67 and "
+                    "the tap at 87 with time running, no pause panel: %s" % share)
+if panels != [102]:
+    problems.append("only the later escape pauses, at 102: %s" % panels)
+if pushes:
+    problems.append("the closing tap reached the tower: %s" % pushes)
+print("; ".join(problems))
+sys.exit(1 if problems else 0)
+PY
+check share-screen-closes $? "see above"
 
 finish vexil-interface

@@ -4,7 +4,8 @@
 # panel; a target game whose named record it beats shows the panel (checked
 # on the screenshot), the bonus and the fanfare. Each run is played again
 # with a replay aimed from its log: a tap outside the buttons, a press held
-# on a button, its release: exit leaves play, retry records and restarts.
+# on a button, its release: exit leaves play (its last frame the sky alone),
+# retry records and restarts.
 # Usage: vexil-results-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -29,7 +30,7 @@ python3 "$checks" classic "$work/classic"
 check classic-menu $? "see above"
 python3 "$checks" replay "$work/classic" exit >"$work/exit.replay"
 run exit classic 360 "$work/exit.replay"
-python3 "$checks" exit "$work/exit"
+python3 "$checks" exit "$work/exit" "$work/exit.png"
 check exit $? "see above"
 
 run target target 330

@@ -48,6 +48,9 @@ namespace VexilTests
     // The in-game interface's and the pause panel's cases: InterfaceCases.
     // VEXIL_PLAY_MINUTES M sets the game clock to M minutes when the first
     // turn begins (the achievements of a long game are near).
+    // VEXIL_SHARE_FRAMES "F ..." opens the share screen at each frame F and
+    // logs "share" on each change of whether it stands (frame, open, time
+    // scale, whether the pause panel is open).
     // VEXIL_FAR_DROP 1 moves the first block that the placer holds in its
     // idle state to x = 8, outside the play area, and logs where it is a
     // frame later ("farDrop").
@@ -82,6 +85,8 @@ namespace VexilTests
         private int m_FarDropFrame = -1;
         private readonly float m_PlayMinutes = -1f;
         private string m_BadgePanel = "";
+        private readonly int[] m_ShareFrames = new int[0];
+        private bool m_ShareOpen;
 
         public PlayLog(GameObject gameplay, TowerBuilder builder)
         {
@@ -98,6 +103,9 @@ namespace VexilTests
             string minutes = Environment.GetEnvironmentVariable("VEXIL_PLAY_MINUTES");
             if (!string.IsNullOrEmpty(minutes))
                 m_PlayMinutes = float.Parse(minutes, CultureInfo.InvariantCulture);
+            string share = Environment.GetEnvironmentVariable("VEXIL_SHARE_FRAMES");
+            if (!string.IsNullOrEmpty(share))
+                m_ShareFrames = Array.ConvertAll(share.Split(' '), f => int.Parse(f, CultureInfo.InvariantCulture));
             m_Aim = Environment.GetEnvironmentVariable("VEXIL_PLAY_AIM") != "0";
             m_Cases = Environment.GetEnvironmentVariable("VEXIL_PLAY_CASES") == "1";
             string scripted = Environment.GetEnvironmentVariable("VEXIL_SCRIPTED_TURNS");
@@ -142,6 +150,8 @@ namespace VexilTests
                 m_Gameplay.BeginFromSplash();
             Pause(frame);
             FarDrop(frame);
+            if (Array.IndexOf(m_ShareFrames, frame) >= 0)
+                m_Gameplay.OpenShareScreen();
             if (m_Cases && frame == kCasesFrame)
                 GameplayCases.Run(frame, m_Gameplay, m_Builder);
             GameplayCases.Frame(frame);
@@ -253,6 +263,12 @@ namespace VexilTests
                 m_PlacerState = m_Placer.state;
                 TowerObserver.Log(new Json("placer").Add("frame", frame).Add("state", m_PlacerState)
                                       .Add("previous", m_Placer.previousState));
+            }
+            if (m_Gameplay.IsShareScreenOpen() != m_ShareOpen)
+            {
+                m_ShareOpen = !m_ShareOpen;
+                TowerObserver.Log(new Json("share").Add("frame", frame).Add("open", m_ShareOpen)
+                                      .Add("timeScale", Time.timeScale).Add("panel", m_Gameplay.IsButtonPanelOpen()));
             }
             foreach (string call in HudCalls.CallsSince(ref m_HudCalls))
                 TowerObserver.Log(new Json("hud").Add("frame", frame).Add("call", call));
