@@ -95,6 +95,9 @@ iPhoneWWW::iPhoneWWW(const char* url, const char* postData, int postLength, cons
     request.user = m_User;
     request.password = password;
     request.maxBodyBytes = kMaxWWWDownloadBytes;
+    const WWWTimeLimits limits = GetWWWTimeLimits();
+    request.idleTimeoutSeconds = limits.idleSeconds;
+    request.totalTimeoutSeconds = limits.totalSeconds;
     if (postData != nullptr && postLength > 0)
     {
         request.post = true;
@@ -183,6 +186,13 @@ bool iPhoneWWW::IsDone()
     if (m_WebStream != nullptr)
         return m_WebStream->IsReady() || m_WebStream->GetError() != nullptr;
     return m_Delegate.finished;
+}
+
+const char* iPhoneWWW::GetError()
+{
+    if (!m_Delegate.error.empty())
+        return m_Delegate.error.c_str();
+    return m_WebStream != nullptr ? m_WebStream->GetError() : nullptr;
 }
 
 float iPhoneWWW::GetProgress()
