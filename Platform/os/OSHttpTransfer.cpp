@@ -103,6 +103,8 @@ Receiver& GetReceiver()
 // numbers that tell a transfer from a later one at the same address.
 std::vector<std::pair<OSHttpTransfer*, uint64_t>> s_Transfers;
 uint64_t s_NextId = 1;
+// What the last poll took from a transfer: given back to the next one.
+std::vector<uint8_t> s_Taken;
 
 void TakeResponse(OSHttpTransfer::Impl& impl)
 {
@@ -393,7 +395,10 @@ void OSHttpTransfer::PollAll()
         bool deliverResponse = false;
         std::string head;
         uint64_t expected = 0;
-        std::vector<uint8_t> data;
+        // The bytes are taken by swapping buffers: the transfer goes on
+        // filling the one it gets back, whose memory is already there.
+        std::vector<uint8_t>& data = s_Taken;
+        data.clear();
         bool finished = false;
         bool wasPaused = false;
         std::string error;

@@ -2,7 +2,8 @@
 
 // A small HTTP server for tests: 127.0.0.1 on a port the kernel picks, one
 // thread per connection, replies scripted by the test. A script is a list of
-// steps (send bytes, send them one at a time with a pause after each, wait
+// steps (send bytes, send them over and over, send them one at a time with a
+// pause after each, wait
 // for a gate the test opens, cut the connection); when it ends, or the peer
 // is gone, the connection closes. Every request is recorded.
 
@@ -72,12 +73,14 @@ struct HttpTestStep
         kSend,
         kWaitGate,
         kCut,
-        kDrip
+        kDrip,
+        kRepeat
     };
     Kind kind;
     std::string bytes;
     int gate = 0;
     int intervalMilliseconds = 0;
+    size_t count = 0;
 
     static HttpTestStep Send(std::string bytes) { return {kSend, std::move(bytes), 0}; }
     static HttpTestStep WaitGate(int gate) { return {kWaitGate, "", gate}; }
@@ -87,6 +90,8 @@ struct HttpTestStep
     {
         return {kDrip, std::move(bytes), 0, intervalMilliseconds};
     }
+    // The bytes sent count times over: a large body without its copy.
+    static HttpTestStep Repeat(std::string bytes, size_t count) { return {kRepeat, std::move(bytes), 0, 0, count}; }
 };
 
 using HttpTestScript = std::vector<HttpTestStep>;
@@ -264,6 +269,15 @@ private:
                     m_Changed.wait(lock, [&] { return m_Stopping || m_OpenGates[step.gate]; });
                     --m_WaitingAt[step.gate];
                     if (m_Stopping)
+                        break;
+                    continue;
+                }
+                if (step.kind == HttpTestStep::kRepeat)
+                {
+                    bool sent = true;
+                    for (size_t i = 0; i < step.count && sent; ++i)
+                        sent = SendAll(connection, step.bytes.data(), step.bytes.size());
+                    if (!sent)
                         break;
                     continue;
                 }
