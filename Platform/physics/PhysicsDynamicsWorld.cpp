@@ -10,14 +10,14 @@ namespace Mirel
 
 bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
 {
-    if (!Wanted(proxy0, proxy1))
-        return false;
     // Bodies piled into one place would make a pair of every two of them
     // (12 million for 5,000), each with its contacts to solve, and no step
-    // would end: beyond the cap new pairs wait until others part.
+    // would end: beyond the cap new pairs wait until others part. The count
+    // is looked at first: at the cap the broad phase offers millions of
+    // pairs a step.
     btOverlappingPairCache* cache = m_Scene.world->getPairCache();
     if (cache->getNumOverlappingPairs() < kMaxPhysicsPairs)
-        return true;
+        return Wanted(proxy0, proxy1);
     if (!m_Scene.pairCapReported)
     {
         m_Scene.pairCapReported = true;
