@@ -1,5 +1,6 @@
 #include "Classes/PlayerCommandLine.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -34,6 +35,23 @@ bool ParseResolution(const std::string& text, int& width, int& height)
     return ParseInt(text.substr(0, x), 1, largest, width) && ParseInt(text.substr(x + 1), 1, largest, height);
 }
 
+// "IDLE,TOTAL": two numbers of seconds, each from 0 to a year.
+bool ParseTimeLimits(const std::string& text, double& idle, double& total)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return false;
+    const auto parse = [](const std::string& part, double& seconds)
+    {
+        if (part.empty() || !(std::isdigit(static_cast<unsigned char>(part[0])) || part[0] == '.'))
+            return false;
+        char* end = nullptr;
+        seconds = std::strtod(part.c_str(), &end);
+        return end != nullptr && *end == '\0' && seconds >= 0 && seconds <= 366.0 * 86400.0;
+    };
+    return parse(text.substr(0, comma), idle) && parse(text.substr(comma + 1), total);
+}
+
 } // namespace
 
 std::string GetPlayerUsageText()
@@ -66,6 +84,8 @@ std::string GetPlayerUsageText()
            "                      with the test server at 127.0.0.1:PORT\n"
            "  --audio-mix FILE    for tests: write what the headless player mixed to FILE\n"
            "                      as a WAV file\n"
+           "  --web-time-limits IDLE,TOTAL  seconds a download may go without receiving\n"
+           "                      data, and may take in all (default: 60,600; 0: no limit)\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n";
 }
@@ -79,7 +99,8 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
                                 option == "--push-payload" || option == "--network-server" ||
-                                option == "--network-connect" || option == "--network-proxy" || option == "--audio-mix";
+                                option == "--network-connect" || option == "--network-proxy" ||
+                                option == "--audio-mix" || option == "--web-time-limits";
         // The outside services of engine networking, for tests.
         const bool takesServicePort = option == "--master-server" || option == "--connection-tester";
         if ((takesValue || takesServicePort) && i + 1 >= arguments.size())
@@ -182,6 +203,14 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.audioMixPath = value;
+        }
+        else if (option == "--web-time-limits")
+        {
+            if (!ParseTimeLimits(value, options.webIdleSeconds, options.webTotalSeconds))
+            {
+                error = "option --web-time-limits needs IDLE,TOTAL in seconds, for example 60,600, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
         }
         else if (option == "--network-connect")
         {

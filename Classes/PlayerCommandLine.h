@@ -41,6 +41,10 @@ struct PlayerOptions
     // For tests: the headless mix is written to this WAV file at the end;
     // empty: not kept.
     std::string audioMixPath;
+    // How long a script's download may go without data, and may take in
+    // all, in seconds (0: no limit).
+    double webIdleSeconds = 60;
+    double webTotalSeconds = 600;
     bool help = false;
     bool version = false;
 };

@@ -59,6 +59,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/WebStream/WWW.h"
 #include "Runtime/WebStream/WebStreamInstallation.h"
 
 #include <algorithm>
@@ -284,6 +285,7 @@ int main(int argc, char** argv)
     InstallAudio();
     InstallAnimation();
     InstallWebStreams();
+    SetWWWTimeLimits({options.webIdleSeconds, options.webTotalSeconds});
     InstallNetwork();
     InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);

@@ -106,6 +106,8 @@ TEST_EXTRAS = {
     # Downloads refused by a loopback HTTPS server whose self-signed
     # certificate the test makes with OpenSSL.
     "tests/Runtime/WebStream": ([], ["openssl/"]),
+    # The player's test HTTP server serves web streams made with liblzma.
+    "tests/tools/web": ([], ["lzma.h"]),
 }
 TEST_ALLOWED = (["platform-os"], ["png.h", "jpeglib.h", "jerror.h", "EGL/", "GLES/"])
 

@@ -46,6 +46,8 @@ struct LoadedCurl
         ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_perform", l.multi_perform, error) && ok;
         ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_info_read", l.multi_info_read, error) && ok;
         ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_poll", l.multi_poll, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_multi_wakeup", l.multi_wakeup, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_easy_pause", l.easy_pause, error) && ok;
         ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_slist_append", l.slist_append, error) && ok;
         ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_slist_free_all", l.slist_free_all, error) && ok;
         if (!ok)

@@ -2,49 +2,119 @@
 #include "Platform/os/CurlLibrary.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace Mirel
 {
 
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// The receiving thread wakes at least this often to check the time limits.
+constexpr int kLimitCheckMilliseconds = 50;
+// libcurl's largest receive buffer: fewer, larger pieces.
+constexpr long kReceiveBufferBytes = 512 * 1024;
+
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", seconds);
+    return text;
+}
+} // namespace
+
 struct OSHttpTransfer::Impl
 {
+    // Main thread only.
+    OSHttpTransferListener* listener = nullptr;
+    bool responseDelivered = false;
+
+    // Made on the main thread before the receiving thread sees the transfer,
+    // then the receiving thread's alone.
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    OSHttpTransferListener* listener = nullptr;
     std::vector<uint8_t> body;
-    std::string headerText;
-    std::string error;
-    bool responseDelivered = false;
-    bool stoppedByListener = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    double idleTimeout = 0;
+    double totalTimeout = 0;
+    Clock::time_point started;
+    Clock::time_point lastByte;
+    std::string headerText;
+    bool inMulti = false;
+
+    // Shared, under the receiver's mutex.
+    bool responseReady = false;
+    std::string responseHead;
+    uint64_t expectedLength = 0;
+    std::vector<uint8_t> incoming;
+    bool paused = false;
+    bool finished = false;
+    std::string error;
+    // The main thread is done with it: the receiving thread frees it.
+    bool released = false;
 };
 
 namespace
 {
 
-CURLM* s_Multi = nullptr;
-std::vector<OSHttpTransfer*> s_Transfers;
-bool s_Polling = false;
-
 // Loaded by the first transfer; every later use follows a transfer that
 // started, so the library is there.
 const CurlLibrary* s_Curl = nullptr;
 
-CURLM* GetMulti()
+// The receiving thread and what it shares with the main thread.
+struct Receiver
 {
-    if (s_Multi == nullptr)
-        s_Multi = s_Curl->multi_init();
-    return s_Multi;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool somethingArrived = false;
+    std::vector<OSHttpTransfer::Impl*> added;
+    bool stop = false;
+    CURLM* multi = nullptr;
+    std::thread thread;
+
+    ~Receiver()
+    {
+        if (!thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        s_Curl->multi_wakeup(multi);
+        thread.join();
+    }
+
+    void Wake() { s_Curl->multi_wakeup(multi); }
+    void Run();
+};
+
+Receiver& GetReceiver()
+{
+    static Receiver receiver;
+    return receiver;
 }
 
-void DeliverResponse(OSHttpTransfer::Impl& impl)
+// Main thread: the transfers not yet cancelled or finished with, and the
+// numbers that tell a transfer from a later one at the same address.
+std::vector<std::pair<OSHttpTransfer*, uint64_t>> s_Transfers;
+uint64_t s_NextId = 1;
+// What the last poll took from a transfer: given back to the next one.
+std::vector<uint8_t> s_Taken;
+
+void TakeResponse(OSHttpTransfer::Impl& impl)
 {
-    if (impl.responseDelivered || impl.listener == nullptr)
+    if (impl.responseReady)
         return;
-    impl.responseDelivered = true;
     curl_off_t length = -1;
     s_Curl->easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    impl.listener->OnHttpResponse(length > 0 ? uint64_t(length) : 0, impl.headerText);
+    impl.expectedLength = length > 0 ? uint64_t(length) : 0;
+    impl.responseHead = impl.headerText;
+    impl.responseReady = true;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
@@ -56,6 +126,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     if (length >= 5 && std::equal(data, data + 5, "HTTP/"))
         impl.headerText.clear();
     impl.headerText.append(data, length);
+    impl.lastByte = Clock::now();
     return length;
 }
 
@@ -63,26 +134,156 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
 {
     auto& impl = *static_cast<OSHttpTransfer::Impl*>(user);
     const size_t length = size * count;
-    if (impl.listener == nullptr)
-        return 0;
-    DeliverResponse(impl);
-    if (impl.listener == nullptr)
-        return 0;
-    if (!impl.listener->OnHttpData(reinterpret_cast<const uint8_t*>(data), length))
+    Receiver& receiver = GetReceiver();
     {
-        impl.stoppedByListener = true;
-        return 0;
+        std::lock_guard<std::mutex> lock(receiver.mutex);
+        if (impl.released)
+            return 0;
+        TakeResponse(impl);
+        if (impl.incoming.size() >= OSHttpTransfer::kMaxQueuedBytes)
+        {
+            // libcurl keeps the piece and hands it again once resumed.
+            impl.paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        impl.incoming.insert(impl.incoming.end(), reinterpret_cast<const uint8_t*>(data),
+                             reinterpret_cast<const uint8_t*>(data) + length);
+        receiver.somethingArrived = true;
     }
+    receiver.arrived.notify_all();
+    impl.lastByte = Clock::now();
     return length;
 }
 
-void Destroy(OSHttpTransfer* transfer, OSHttpTransfer::Impl* impl)
+void Free(OSHttpTransfer::Impl* impl, CURLM* multi)
 {
-    s_Curl->multi_remove_handle(GetMulti(), impl->easy);
+    if (impl->inMulti)
+        s_Curl->multi_remove_handle(multi, impl->easy);
     s_Curl->easy_cleanup(impl->easy);
     s_Curl->slist_free_all(impl->headers);
     delete impl;
-    s_Transfers.erase(std::remove(s_Transfers.begin(), s_Transfers.end(), transfer), s_Transfers.end());
+}
+
+void Receiver::Run()
+{
+    std::vector<OSHttpTransfer::Impl*> running;
+    // Ends a transfer; the main thread hears of it at its next poll.
+    const auto finish = [&](OSHttpTransfer::Impl* impl, const std::string& error)
+    {
+        if (impl->inMulti)
+        {
+            s_Curl->multi_remove_handle(multi, impl->easy);
+            impl->inMulti = false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (error.empty())
+                TakeResponse(*impl);
+            impl->finished = true;
+            impl->error = error;
+            somethingArrived = true;
+        }
+        arrived.notify_all();
+    };
+    for (;;)
+    {
+        std::vector<OSHttpTransfer::Impl*> resumed;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stop)
+                break;
+            for (OSHttpTransfer::Impl* impl : added)
+            {
+                s_Curl->multi_add_handle(multi, impl->easy);
+                impl->inMulti = true;
+                running.push_back(impl);
+            }
+            added.clear();
+            for (auto it = running.begin(); it != running.end();)
+            {
+                OSHttpTransfer::Impl* impl = *it;
+                if (impl->released)
+                {
+                    Free(impl, multi);
+                    it = running.erase(it);
+                    continue;
+                }
+                if (impl->paused && impl->incoming.empty() && !impl->finished)
+                {
+                    impl->paused = false;
+                    resumed.push_back(impl);
+                }
+                ++it;
+            }
+        }
+        // Resuming may hand the kept piece over at once (OnData takes the lock).
+        for (OSHttpTransfer::Impl* impl : resumed)
+        {
+            impl->lastByte = Clock::now();
+            s_Curl->easy_pause(impl->easy, CURLPAUSE_CONT);
+        }
+        int active = 0;
+        s_Curl->multi_perform(multi, &active);
+        int left = 0;
+        while (CURLMsg* message = s_Curl->multi_info_read(multi, &left))
+        {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            OSHttpTransfer::Impl* impl = nullptr;
+            s_Curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &impl);
+            const CURLcode result = message->data.result;
+            std::string error;
+            if (result != CURLE_OK)
+                error = impl->errorBuffer[0] != 0 ? impl->errorBuffer : s_Curl->easy_strerror(result);
+            finish(impl, error);
+        }
+        // A transfer waiting for the main thread to take its bytes is not idle.
+        const Clock::time_point now = Clock::now();
+        for (OSHttpTransfer::Impl* impl : running)
+        {
+            if (!impl->inMulti)
+                continue;
+            bool paused = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                paused = impl->paused;
+            }
+            const double sinceStart = std::chrono::duration<double>(now - impl->started).count();
+            const double sinceByte = std::chrono::duration<double>(now - impl->lastByte).count();
+            if (impl->totalTimeout > 0 && sinceStart > impl->totalTimeout)
+                finish(impl, "Request timed out: not finished after " + SecondsText(impl->totalTimeout) + " s");
+            else if (!paused && impl->idleTimeout > 0 && sinceByte > impl->idleTimeout)
+                finish(impl, "Request timed out: nothing received for " + SecondsText(impl->idleTimeout) + " s");
+        }
+        s_Curl->multi_poll(multi, nullptr, 0, kLimitCheckMilliseconds, nullptr);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    for (OSHttpTransfer::Impl* impl : running)
+        Free(impl, multi);
+    for (OSHttpTransfer::Impl* impl : added)
+        Free(impl, multi);
+    added.clear();
+}
+
+// Forgets a transfer on the main thread; the receiving thread frees it.
+void Release(OSHttpTransfer* transfer, OSHttpTransfer::Impl* impl)
+{
+    Receiver& receiver = GetReceiver();
+    {
+        std::lock_guard<std::mutex> lock(receiver.mutex);
+        impl->released = true;
+    }
+    impl->listener = nullptr;
+    receiver.Wake();
+    s_Transfers.erase(std::remove_if(s_Transfers.begin(), s_Transfers.end(),
+                                     [&](const std::pair<OSHttpTransfer*, uint64_t>& entry)
+                                     { return entry.first == transfer; }),
+                      s_Transfers.end());
+}
+
+bool IsCurrent(OSHttpTransfer* transfer, uint64_t id)
+{
+    return std::find(s_Transfers.begin(), s_Transfers.end(), std::make_pair(transfer, id)) != s_Transfers.end();
 }
 
 } // namespace
@@ -94,20 +295,27 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
         s_Curl = CurlLibrary::Get(error);
     if (s_Curl == nullptr)
         return nullptr;
-    CURLM* multi = GetMulti();
-    CURL* easy = s_Curl->easy_init();
-    if (multi == nullptr || easy == nullptr)
+    Receiver& receiver = GetReceiver();
+    if (receiver.multi == nullptr)
     {
-        if (easy != nullptr)
-            s_Curl->easy_cleanup(easy);
-        return nullptr;
+        receiver.multi = s_Curl->multi_init();
+        if (receiver.multi == nullptr)
+            return nullptr;
+        receiver.thread = std::thread([&receiver] { receiver.Run(); });
     }
+    CURL* easy = s_Curl->easy_init();
+    if (easy == nullptr)
+        return nullptr;
     auto* transfer = new OSHttpTransfer();
     auto* impl = new Impl();
     transfer->m_Impl = impl;
     impl->easy = easy;
     impl->listener = listener;
     impl->body = request.body;
+    impl->idleTimeout = request.idleTimeoutSeconds;
+    impl->totalTimeout = request.totalTimeoutSeconds;
+    impl->started = Clock::now();
+    impl->lastByte = impl->started;
 
     s_Curl->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     s_Curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -118,15 +326,14 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
     s_Curl->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     s_Curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     s_Curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
-    s_Curl->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    s_Curl->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
+    s_Curl->easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     s_Curl->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
     s_Curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, impl->errorBuffer);
     s_Curl->easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
     s_Curl->easy_setopt(easy, CURLOPT_HEADERDATA, impl);
     s_Curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnData);
     s_Curl->easy_setopt(easy, CURLOPT_WRITEDATA, impl);
-    s_Curl->easy_setopt(easy, CURLOPT_PRIVATE, transfer);
+    s_Curl->easy_setopt(easy, CURLOPT_PRIVATE, impl);
     if (!request.user.empty())
     {
         // Sent only as the answer to a challenge, and never after a redirect
@@ -156,17 +363,18 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
     }
     if (impl->headers != nullptr)
         s_Curl->easy_setopt(easy, CURLOPT_HTTPHEADER, impl->headers);
-    s_Curl->multi_add_handle(multi, easy);
-    s_Transfers.push_back(transfer);
+    {
+        std::lock_guard<std::mutex> lock(receiver.mutex);
+        receiver.added.push_back(impl);
+    }
+    receiver.Wake();
+    s_Transfers.emplace_back(transfer, s_NextId++);
     return transfer;
 }
 
 void OSHttpTransfer::Cancel()
 {
-    m_Impl->listener = nullptr;
-    if (s_Polling)
-        return; // removed once the poll is through
-    Destroy(this, m_Impl);
+    Release(this, m_Impl);
     delete this;
 }
 
@@ -174,44 +382,65 @@ void OSHttpTransfer::PollAll()
 {
     if (s_Transfers.empty())
         return;
-    CURLM* multi = GetMulti();
-    s_Polling = true;
-    int running = 0;
-    s_Curl->multi_perform(multi, &running);
-    int left = 0;
-    while (CURLMsg* message = s_Curl->multi_info_read(multi, &left))
+    Receiver& receiver = GetReceiver();
+    // A listener may start or cancel transfers: each is looked up again
+    // after every call.
+    const auto transfers = s_Transfers;
+    for (const auto& entry : transfers)
     {
-        if (message->msg != CURLMSG_DONE)
+        OSHttpTransfer* transfer = entry.first;
+        if (!IsCurrent(transfer, entry.second))
             continue;
-        OSHttpTransfer* transfer = nullptr;
-        s_Curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-        Impl& impl = *transfer->m_Impl;
-        const CURLcode result = message->data.result;
-        if (impl.listener != nullptr && !impl.stoppedByListener)
+        Impl* impl = transfer->m_Impl;
+        bool deliverResponse = false;
+        std::string head;
+        uint64_t expected = 0;
+        // The bytes are taken by swapping buffers: the transfer goes on
+        // filling the one it gets back, whose memory is already there.
+        std::vector<uint8_t>& data = s_Taken;
+        data.clear();
+        bool finished = false;
+        bool wasPaused = false;
+        std::string error;
         {
-            if (result == CURLE_OK)
+            std::lock_guard<std::mutex> lock(receiver.mutex);
+            if (impl->responseReady && !impl->responseDelivered)
             {
-                DeliverResponse(impl);
-                if (impl.listener != nullptr)
-                    impl.listener->OnHttpFinished(nullptr);
+                deliverResponse = true;
+                head = impl->responseHead;
+                expected = impl->expectedLength;
             }
-            else
-            {
-                impl.error = impl.errorBuffer[0] != 0 ? impl.errorBuffer : s_Curl->easy_strerror(result);
-                impl.listener->OnHttpFinished(impl.error.c_str());
-            }
+            data.swap(impl->incoming);
+            wasPaused = impl->paused;
+            finished = impl->finished;
+            error = impl->error;
         }
-        impl.listener = nullptr;
-    }
-    s_Polling = false;
-    // Finished, stopped and cancelled transfers go now.
-    const std::vector<OSHttpTransfer*> transfers = s_Transfers;
-    for (OSHttpTransfer* transfer : transfers)
-    {
-        if (transfer->m_Impl->listener == nullptr)
+        if (wasPaused)
+            receiver.Wake();
+        OSHttpTransferListener* listener = impl->listener;
+        if (deliverResponse && (data.size() > 0 || !finished || error.empty()))
         {
-            Destroy(transfer, transfer->m_Impl);
+            impl->responseDelivered = true;
+            listener->OnHttpResponse(expected, head);
+            if (!IsCurrent(transfer, entry.second))
+                continue;
+        }
+        if (!data.empty())
+        {
+            if (!listener->OnHttpData(data.data(), data.size()))
+            {
+                if (IsCurrent(transfer, entry.second))
+                    transfer->Cancel();
+                continue;
+            }
+            if (!IsCurrent(transfer, entry.second))
+                continue;
+        }
+        if (finished)
+        {
+            Release(transfer, impl);
             delete transfer;
+            listener->OnHttpFinished(error.empty() ? nullptr : error.c_str());
         }
     }
 }
@@ -220,7 +449,11 @@ void OSHttpTransfer::WaitForActivity(int timeoutMilliseconds)
 {
     if (s_Transfers.empty())
         return;
-    s_Curl->multi_poll(GetMulti(), nullptr, 0, timeoutMilliseconds, nullptr);
+    Receiver& receiver = GetReceiver();
+    std::unique_lock<std::mutex> lock(receiver.mutex);
+    receiver.arrived.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
+                              [&] { return receiver.somethingArrived; });
+    receiver.somethingArrived = false;
 }
 
 size_t OSHttpTransfer::GetActiveCount()

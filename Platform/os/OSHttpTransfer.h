@@ -1,8 +1,12 @@
 #pragma once
 
-// Non-blocking HTTP transfers (libcurl's multi interface), driven on the main
-// thread once a frame by PollAll. Every listener call happens inside PollAll.
-// Only http and https are fetched, redirects included; TLS peers are
+// Non-blocking HTTP transfers (libcurl's multi interface). A receiving thread
+// of their own moves the bytes off the sockets as they come, so that a
+// transfer runs at the network's speed whatever the frame rate; what it
+// received is handed to the listeners on the main thread by PollAll, once a
+// frame. Every listener call happens inside PollAll. A transfer keeps at most
+// kMaxQueuedBytes waiting for PollAll; beyond that it pauses until they are
+// taken. Only http and https are fetched, redirects included; TLS peers are
 // verified; credentials answer an authentication challenge of the request's
 // own scheme, host and port only.
 
@@ -26,8 +30,13 @@ struct OSHttpRequest
     // A response announcing more bytes than this fails the transfer.
     uint64_t maxBodyBytes = uint64_t(1) << 30;
     long connectTimeoutSeconds = 30;
-    // A transfer that receives nothing for this long fails.
-    long stallTimeoutSeconds = 60;
+    // A transfer that receives nothing for this long (from its start, then
+    // from its last byte) fails, and so does one still running this long
+    // after its start. 0: no limit. Their errors: "Request timed out:
+    // nothing received for N s" and "Request timed out: not finished after
+    // N s".
+    double idleTimeoutSeconds = 60;
+    double totalTimeoutSeconds = 600;
 };
 
 class OSHttpTransferListener
@@ -47,8 +56,11 @@ public:
 class OSHttpTransfer
 {
 public:
-    // Starts at the next PollAll. The listener must outlive the transfer or
-    // Cancel it first.
+    // Received bytes waiting for PollAll, per transfer, before it pauses.
+    static constexpr size_t kMaxQueuedBytes = size_t(16) << 20;
+
+    // Starts at once on the receiving thread. The listener must outlive the
+    // transfer or Cancel it first.
     static OSHttpTransfer* Start(const OSHttpRequest& request, OSHttpTransferListener* listener);
     // Stops the transfer now; the listener hears nothing more and the
     // transfer is gone (the pointer dangles).
@@ -57,8 +69,8 @@ public:
     // Runs every transfer as far as it can go without blocking.
     static void PollAll();
     static size_t GetActiveCount();
-    // Blocks until a transfer's socket is ready or the time is up, so that
-    // a caller polling in a loop does not spin.
+    // Blocks until something arrived for PollAll to hand on or the time is
+    // up, so that a caller polling in a loop does not spin.
     static void WaitForActivity(int timeoutMilliseconds);
 
     struct Impl;

@@ -3,10 +3,34 @@
 
 #include "Platform/physics/PhysicsDynamicsWorld.h"
 
+#include <string>
+
 namespace Mirel
 {
 
 bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+{
+    // Bodies piled into one place would make a pair of every two of them
+    // (12 million for 5,000), each with its contacts to solve, and no step
+    // would end: beyond the cap new pairs wait until others part. The count
+    // is looked at first: at the cap the broad phase offers millions of
+    // pairs a step.
+    btOverlappingPairCache* cache = m_Scene.world->getPairCache();
+    if (cache->getNumOverlappingPairs() < kMaxPhysicsPairs)
+        return Wanted(proxy0, proxy1);
+    if (!m_Scene.pairCapReported)
+    {
+        m_Scene.pairCapReported = true;
+        const std::string message = "Physics: more than " + std::to_string(kMaxPhysicsPairs) +
+                                    " pairs of bodies touch or nearly touch at once; the pairs beyond are left out "
+                                    "of the simulation until others part";
+        m_Scene.kit.ReportError(PhysicsErrorCode::Internal, message.c_str(), __FILE__, __LINE__);
+    }
+    // A pair already found stays: the cache keeps it whatever this says.
+    return false;
+}
+
+bool PhysicsPairFilter::Wanted(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
 {
     const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);

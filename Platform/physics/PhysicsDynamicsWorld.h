@@ -38,7 +38,10 @@ public:
     {
     }
 
+    // Wanted, while the scene holds fewer than kMaxPhysicsPairs pairs.
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+    // Whether the kit's rules let the pair collide (groups, triggers, flags, joints).
+    bool Wanted(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const;
 
 private:
     const PhysicsScene::Impl& m_Scene;

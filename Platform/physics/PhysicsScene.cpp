@@ -201,7 +201,7 @@ void PhysicsScene::SetGroupCollisionFlag(int a, int b, bool collide)
             btDispatcher* dispatcher;
             bool processOverlap(btBroadphasePair& pair) override
             {
-                if (filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1))
+                if (filter->Wanted(pair.m_pProxy0, pair.m_pProxy1))
                     return false;
                 if (pair.m_algorithm)
                 {

@@ -34,6 +34,12 @@ class PhysicsContactReport;
 class PhysicsTriggerReport;
 class PhysicsJointBreakReport;
 
+// The most pairs of bodies a scene keeps for the narrow phase (the tower's
+// blocks make a few hundred). Each pair holds at most four contact points,
+// so a step's contacts are bounded too; beyond it new pairs wait until
+// others part, and the scene's error stream hears of it once.
+constexpr int kMaxPhysicsPairs = 16384;
+
 class PhysicsScene
 {
 public:

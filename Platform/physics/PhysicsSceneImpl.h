@@ -151,6 +151,8 @@ struct PhysicsScene::Impl
     int solverIterations = 20;
     float lastDt = 0.02f;
     bool inReports = false;
+    // The pair cap was met and said so (once a scene).
+    mutable bool pairCapReported = false;
 
     PhysicsContactReport* contactReport = nullptr;
     PhysicsTriggerReport* triggerReport = nullptr;

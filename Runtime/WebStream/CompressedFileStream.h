@@ -38,8 +38,8 @@ public:
     // Bytes of the decoder's output buffer: one step writes at most this much.
     static constexpr size_t kOutputBufferSize = 262144;
     // A declared uncompressed size above this is refused before anything is
-    // allocated for it.
-    static constexpr uint64_t kMaximumUncompressedSize = uint64_t(1) << 30;
+    // allocated for it; no stream unpacks more than it declares.
+    static constexpr uint64_t kMaximumUncompressedSize = uint64_t(256) << 20;
 
     CompressedFileStream();
     virtual ~CompressedFileStream();

@@ -2,12 +2,37 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace Mirel
 {
+
+namespace
+{
+
+// A block is exactly 25 pages and is mapped on its own: freeing a stream
+// gives its memory back to the system at once, where the allocator's heap
+// would keep hundreds of megabytes of blocks freed on another thread.
+static_assert(CompressedFileStreamMemory::kBlockSize % 4096 == 0, "blocks are whole pages");
+
+uint8_t* MapBlock()
+{
+    void* block = mmap(nullptr, CompressedFileStreamMemory::kBlockSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : static_cast<uint8_t*>(block);
+}
+
+void UnmapBlock(uint8_t* block)
+{
+    if (block)
+        munmap(block, CompressedFileStreamMemory::kBlockSize);
+}
+
+} // namespace
 
 CompressedFileStreamMemory::CompressedFileStreamMemory()
     : m_Blocks(nullptr)
@@ -21,7 +46,7 @@ CompressedFileStreamMemory::~CompressedFileStreamMemory()
     if (m_Blocks)
     {
         for (size_t i = 0; i < m_BlockCount; ++i)
-            std::free(m_Blocks[i]);
+            UnmapBlock(m_Blocks[i]);
         std::free(m_Blocks);
     }
 }
@@ -56,7 +81,7 @@ void CompressedFileStreamMemory::WriteDecompressed(size_t length)
         }
         if (!m_Blocks[block])
         {
-            m_Blocks[block] = static_cast<uint8_t*>(std::malloc(kBlockSize));
+            m_Blocks[block] = MapBlock();
             if (!m_Blocks[block])
             {
                 PrintConsoleLevel0("Could not allocate small decompress buffer block (size %d)\n", int(kBlockSize));

@@ -309,10 +309,14 @@ void MirelWebStream::UpdateProgress()
         return;
     if (!m_Stream->IsCachedToDisk())
     {
-        // A directory that cannot be read leaves the count; the thread hands
-        // the error on after its next chunk or at the end.
+        // A directory that cannot be read ends the stream with its error
+        // here: the thread may have finished already and would never hand
+        // it on.
         if (!static_cast<CompressedFileStreamMemory*>(m_Stream)->RefreshDirectory())
+        {
+            SetError(m_Stream->GetError());
             return;
+        }
     }
     else
     {

@@ -13,6 +13,21 @@ const char* const kWWWCancelledError = "WWW request was cancelled";
 const char* const kWWWOutOfMemoryError = "WWW: out of memory";
 const char* const kWWWTooLargeError = "WWW: download too large";
 
+namespace
+{
+WWWTimeLimits s_TimeLimits;
+} // namespace
+
+void SetWWWTimeLimits(const WWWTimeLimits& limits)
+{
+    s_TimeLimits = limits;
+}
+
+WWWTimeLimits GetWWWTimeLimits()
+{
+    return s_TimeLimits;
+}
+
 WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers, bool cached,
                  int cacheVersion)
 {

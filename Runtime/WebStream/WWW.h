@@ -24,6 +24,17 @@ extern const char* const kWWWCancelledError;
 extern const char* const kWWWOutOfMemoryError;
 extern const char* const kWWWTooLargeError;
 
+// How long a download may go without receiving a byte, and how long it may
+// run in all, before it ends with an error (seconds; 0: no limit). Read when
+// a download starts.
+struct WWWTimeLimits
+{
+    double idleSeconds = 60;
+    double totalSeconds = 600;
+};
+void SetWWWTimeLimits(const WWWTimeLimits& limits);
+WWWTimeLimits GetWWWTimeLimits();
+
 class WWW
 {
 public:

@@ -5,6 +5,9 @@
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/WebStream/MirelWebStream.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,33 @@ std::string PercentDecode(const std::string& text)
         }
     }
     return decoded;
+}
+
+// A large body is written once, front to back, as it arrives: in 2 MB pages
+// it costs a few hundred page faults instead of one every 4 KB (tens of
+// microseconds each on a virtual machine), which would otherwise bound the
+// download's speed.
+void AskForLargePages(uint8_t* data, size_t size)
+{
+    constexpr size_t kLargePage = size_t(2) << 20;
+    if (size < 2 * kLargePage)
+        return;
+    const uintptr_t begin = (uintptr_t(data) + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    const uintptr_t end = (uintptr_t(data) + size) & ~uintptr_t(kLargePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Maps the pages a large piece is about to fill in one call rather than one
+// fault a page.
+void PopulatePages(uint8_t* data, size_t size)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    if (size < 64 * page)
+        return;
+    const uintptr_t begin = uintptr_t(data) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + size + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 std::mutex s_PendingMutex;
@@ -95,6 +125,9 @@ iPhoneWWW::iPhoneWWW(const char* url, const char* postData, int postLength, cons
     request.user = m_User;
     request.password = password;
     request.maxBodyBytes = kMaxWWWDownloadBytes;
+    const WWWTimeLimits limits = GetWWWTimeLimits();
+    request.idleTimeoutSeconds = limits.idleSeconds;
+    request.totalTimeoutSeconds = limits.totalSeconds;
     if (postData != nullptr && postLength > 0)
     {
         request.post = true;
@@ -185,6 +218,13 @@ bool iPhoneWWW::IsDone()
     return m_Delegate.finished;
 }
 
+const char* iPhoneWWW::GetError()
+{
+    if (!m_Delegate.error.empty())
+        return m_Delegate.error.c_str();
+    return m_WebStream != nullptr ? m_WebStream->GetError() : nullptr;
+}
+
 float iPhoneWWW::GetProgress()
 {
     if (m_Delegate.estimatedSize > 0)
@@ -246,7 +286,9 @@ bool iPhoneWWW::OnHttpData(const uint8_t* bytes, size_t length)
         }
         m_Delegate.data = static_cast<uint8_t*>(grown);
         m_Delegate.allocSize = unsigned(capacity);
+        AskForLargePages(m_Delegate.data, size_t(capacity));
     }
+    PopulatePages(m_Delegate.data + m_Delegate.size, length);
     std::memcpy(m_Delegate.data + m_Delegate.size, bytes, length);
     m_Delegate.size += unsigned(length);
     m_Delegate.eta =

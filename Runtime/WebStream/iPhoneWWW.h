@@ -31,7 +31,9 @@ public:
     bool IsDone() override;
     float GetProgress() override;
     float GetUploadProgress() override { return m_Delegate.uploadFinished ? 1.0f : 0.0f; }
-    const char* GetError() override { return m_Delegate.error.empty() ? nullptr : m_Delegate.error.c_str(); }
+    // The transfer's error, else the web stream's (a damaged or oversized
+    // stream ends the download with its error).
+    const char* GetError() override;
     const char* GetUrl() override { return m_Url.c_str(); }
     bool IsDownloadFinished() override { return m_Delegate.finished; }
     void BlockUntilDone() override;

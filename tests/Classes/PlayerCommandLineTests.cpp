@@ -31,6 +31,13 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     EXPECT_EQ(network.networkConnectPort, 4000);
     EXPECT_EQ(network.networkProxyPort, 4001);
     EXPECT_EQ(options.audioMixPath, "mix.wav");
+
+    PlayerOptions web;
+    EXPECT_EQ(web.webIdleSeconds, 60.0);
+    EXPECT_EQ(web.webTotalSeconds, 600.0);
+    ASSERT_EQ(ParsePlayerCommandLine({"--web-time-limits", "0.5,0"}, web, error), kPlayerCommandLineRun) << error;
+    EXPECT_EQ(web.webIdleSeconds, 0.5);
+    EXPECT_EQ(web.webTotalSeconds, 0.0);
 }
 
 TEST(PlayerCommandLine, TheLargestResolutionIsAccepted)
@@ -95,6 +102,14 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
         {{"--network-proxy", "0"}, "option --network-proxy needs a port from 1 to 65535, not '0'"},
         {{"--network-proxy", "65536"}, "option --network-proxy needs a port from 1 to 65535, not '65536'"},
         {{"--audio-mix", ""}, "option --audio-mix needs a file name"},
+        {{"--web-time-limits", "60"},
+         "option --web-time-limits needs IDLE,TOTAL in seconds, for example 60,600, not '60'"},
+        {{"--web-time-limits", "-1,600"},
+         "option --web-time-limits needs IDLE,TOTAL in seconds, for example 60,600, not '-1,600'"},
+        {{"--web-time-limits", "60,10m"},
+         "option --web-time-limits needs IDLE,TOTAL in seconds, for example 60,600, not '60,10m'"},
+        {{"--web-time-limits", "nan,600"},
+         "option --web-time-limits needs IDLE,TOTAL in seconds, for example 60,600, not 'nan,600'"},
     };
     for (const Case& c : cases)
     {

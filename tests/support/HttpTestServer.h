@@ -2,8 +2,10 @@
 
 // A small HTTP server for tests: 127.0.0.1 on a port the kernel picks, one
 // thread per connection, replies scripted by the test. A script is a list of
-// steps (send bytes, wait for a gate the test opens, cut the connection);
-// when it ends the connection closes. Every request is recorded.
+// steps (send bytes, send them over and over, send them one at a time with a
+// pause after each, wait
+// for a gate the test opens, cut the connection); when it ends, or the peer
+// is gone, the connection closes. Every request is recorded.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -70,15 +72,26 @@ struct HttpTestStep
     {
         kSend,
         kWaitGate,
-        kCut
+        kCut,
+        kDrip,
+        kRepeat
     };
     Kind kind;
     std::string bytes;
     int gate = 0;
+    int intervalMilliseconds = 0;
+    size_t count = 0;
 
     static HttpTestStep Send(std::string bytes) { return {kSend, std::move(bytes), 0}; }
     static HttpTestStep WaitGate(int gate) { return {kWaitGate, "", gate}; }
     static HttpTestStep Cut() { return {kCut, "", 0}; }
+    // A byte, a pause, the next byte...: a server that trickles.
+    static HttpTestStep Drip(std::string bytes, int intervalMilliseconds)
+    {
+        return {kDrip, std::move(bytes), 0, intervalMilliseconds};
+    }
+    // The bytes sent count times over: a large body without its copy.
+    static HttpTestStep Repeat(std::string bytes, size_t count) { return {kRepeat, std::move(bytes), 0, 0, count}; }
 };
 
 using HttpTestScript = std::vector<HttpTestStep>;
@@ -206,6 +219,34 @@ private:
         return true;
     }
 
+    static bool SendAll(int connection, const char* bytes, size_t length)
+    {
+        size_t sent = 0;
+        while (sent < length)
+        {
+            const ssize_t count = send(connection, bytes + sent, length - sent, MSG_NOSIGNAL);
+            if (count <= 0)
+                return false;
+            sent += size_t(count);
+        }
+        return true;
+    }
+
+    // False once the peer is gone or the server stops.
+    bool Drip(int connection, const HttpTestStep& step)
+    {
+        for (char byte : step.bytes)
+        {
+            if (!SendAll(connection, &byte, 1))
+                return false;
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (m_Changed.wait_for(lock, std::chrono::milliseconds(step.intervalMilliseconds),
+                                   [&] { return m_Stopping; }))
+                return false;
+        }
+        return true;
+    }
+
     void Serve(int connection)
     {
         HttpTestRequest request;
@@ -231,15 +272,23 @@ private:
                         break;
                     continue;
                 }
-                size_t sent = 0;
-                while (sent < step.bytes.size())
+                if (step.kind == HttpTestStep::kRepeat)
                 {
-                    const ssize_t count =
-                        send(connection, step.bytes.data() + sent, step.bytes.size() - sent, MSG_NOSIGNAL);
-                    if (count <= 0)
+                    bool sent = true;
+                    for (size_t i = 0; i < step.count && sent; ++i)
+                        sent = SendAll(connection, step.bytes.data(), step.bytes.size());
+                    if (!sent)
                         break;
-                    sent += size_t(count);
+                    continue;
                 }
+                if (step.kind == HttpTestStep::kDrip)
+                {
+                    if (!Drip(connection, step))
+                        break;
+                    continue;
+                }
+                if (!SendAll(connection, step.bytes.data(), step.bytes.size()))
+                    break;
             }
         }
         shutdown(connection, SHUT_RDWR);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A game whose script fetches a page and posts a form, waiting for each in a
-# coroutine, run by the headless player against the test HTTP server on
-# 127.0.0.1: the player logs what came back and quits by itself. Then the
-# same game launched by push notifications.
+# A game whose script fetches a page, posts a form, then fetches a web stream
+# declaring more than the player unpacks and a body trickling a byte at a
+# time, waiting for each in a coroutine, run by the headless player against
+# the test HTTP server on 127.0.0.1 with short download time limits: the
+# player logs what came back (the last two end with their errors) and quits
+# by itself. Then the same game launched by push notifications.
 # Usage: vexil-web-test.sh VEXIL DATABUILDER WEB_TEST_SERVER DESCRIPTIONS_FOLDER MANAGED_FOLDER
 set -u
 vexil="$1"
@@ -30,7 +32,7 @@ check server-port $? "no port from the server: $line"
 # the script quits once both are done, and a generous time limit stands in
 # for a hang.
 MIREL_TEST_WEB_URL="http://127.0.0.1:$port" XDG_DATA_HOME="$work/xdg" timeout 100 "$vexil" --data "$work/Data" \
-    --headless --fixed-fps 30 >"$work/out" 2>"$work/err" </dev/null
+    --headless --fixed-fps 30 --web-time-limits 1,2 >"$work/out" 2>"$work/err" </dev/null
 status=$?
 exec 3>&- 4<&-
 wait "$server_pid"
@@ -40,6 +42,10 @@ grep -qFx "fetched hello from the test server (no error)" "$work/out"
 check fetched $? "standard output: $(cat "$work/out" "$work/err")"
 grep -qFx "posted POST name=A+B&n=5" "$work/out"
 check posted $? "standard output: $(cat "$work/out" "$work/err")"
+grep -qFx "bomb: Invalid Mirel Web File (Uncompressed size too large)." "$work/out"
+check bomb $? "standard output: $(cat "$work/out" "$work/err")"
+grep -qFx "drip: Request timed out: not finished after 2 s" "$work/out"
+check drip $? "standard output: $(cat "$work/out" "$work/err")"
 
 # A push notification to launch with: a dictionary is kept, anything else
 # is dropped with a line; without the analytics module one warning.

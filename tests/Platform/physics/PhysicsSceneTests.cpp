@@ -887,3 +887,29 @@ TEST_F(PhysicsSceneTest, StaticActorsRefuseBodyOperations)
 }
 
 } // namespace
+
+TEST_F(PhysicsSceneTest, BodiesPiledAtOnePointAreCappedInPairsAndSaySoOnce)
+{
+    // 600 boxes in one place would make 179,700 pairs; the scene keeps the
+    // cap and goes on stepping, the bodies flying apart.
+    ContactRecorder recorder;
+    scene->SetContactReport(&recorder);
+    scene->SetActorGroupPairFlags(0, 0, kPhysicsContactTouch | kPhysicsContactStartTouch);
+    std::vector<PhysicsActorHandle> boxes;
+    for (int i = 0; i < 600; ++i)
+        boxes.push_back(Box(Vector3f(0, 0, 0)));
+    for (int step = 0; step < 3; ++step)
+    {
+        recorder.contacts.clear();
+        scene->Step(kDt);
+        EXPECT_LE(recorder.contacts.size(), size_t(kMaxPhysicsPairs));
+    }
+    EXPECT_GT(recorder.contacts.size(), 1000u) << "the pairs within the cap are still simulated";
+    ASSERT_EQ(1u, errors.Count());
+    EXPECT_EQ(PhysicsErrorCode::Internal, errors.reports[0].code);
+    EXPECT_EQ("Physics: more than 16384 pairs of bodies touch or nearly touch at once; the pairs beyond are left out "
+              "of the simulation until others part",
+              errors.reports[0].message);
+    for (const PhysicsActorHandle& box : boxes)
+        EXPECT_TRUE(std::isfinite(scene->GetGlobalPose(box).position.y));
+}

@@ -1,4 +1,5 @@
 #include "Platform/os/OSHttpTransfer.h"
+#include "Runtime/WebStream/CompressedFileStream.h"
 #include "Runtime/WebStream/MirelWebStream.h"
 #include "Runtime/WebStream/WWW.h"
 #include "Runtime/WebStream/iPhoneWWW.h"
@@ -10,6 +11,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
 
 using namespace Mirel;
 
@@ -54,6 +58,27 @@ struct Download
 HttpTestScript Reply(const std::string& response)
 {
     return {HttpTestStep::Send(response)};
+}
+
+// Limits that a test shortens, put back when it ends.
+struct TimeLimitsForTest
+{
+    WWWTimeLimits saved = GetWWWTimeLimits();
+    TimeLimitsForTest(double idle, double total) { SetWWWTimeLimits({idle, total}); }
+    ~TimeLimitsForTest() { SetWWWTimeLimits(saved); }
+};
+
+// The process's resident memory in megabytes.
+double ResidentMegabytes()
+{
+    long pages = 0, resident = 0;
+    FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return 0;
+    if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(file);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 } // namespace
@@ -350,4 +375,180 @@ TEST(WWW, SelfSignedHttpsServerIsRefused)
     const std::string reply = FetchWithoutVerifying(server.Port());
     EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK"));
     EXPECT_EQ(1, server.HandshakesCompleted());
+}
+
+namespace
+{
+
+struct BadStreamCase
+{
+    const char* name;
+    std::string stream;
+    const char* error;
+};
+
+// Web streams that must end their download with the stream's error.
+std::vector<BadStreamCase> BadStreams()
+{
+    std::vector<BadStreamCase> cases;
+    const std::string good = BuildWebStream({{"level0", NoiseBytes(200000, 9)}});
+    WebStreamLayout layout;
+    const size_t headerSize = WebStreamHeaderBytes(layout, 0).size();
+
+    // A few hundred bytes that declare 300 MB: refused before anything is unpacked.
+    WebStreamLayout declaresTooMuch;
+    declaresTooMuch.overrideSize = true;
+    declaresTooMuch.declaredSize = uint64_t(300) << 20;
+    cases.push_back({"declared size above the cap",
+                     BuildWebStream({{"level0", std::string(100000, 'z')}}, declaresTooMuch),
+                     "Invalid Mirel Web File (Uncompressed size too large)."});
+
+    // 8 MB of zeros (about 1 KB coded) behind a declared 100 KB: stopped at
+    // the declared size, never unpacked whole. (Its level ends beyond it, so
+    // that it never counts as ready before the error.)
+    WebStreamLayout declaresLittle;
+    declaresLittle.overrideSize = true;
+    declaresLittle.declaredSize = 100000;
+    declaresLittle.levelEnds = {200000};
+    cases.push_back({"unpacks beyond its declared size",
+                     BuildWebStream({{"level0", std::string(size_t(8) << 20, '\0')}}, declaresLittle),
+                     "Invalid Mirel Web File (Decompression Failure)."});
+
+    std::string badProperties = good;
+    badProperties[headerSize] = char(0xff); // lc/lp/pb beyond their ranges
+    cases.push_back({"properties out of range", badProperties, "Invalid Mirel Web File (Couldn't Decode Properties)."});
+
+    std::string damaged = good;
+    for (size_t i = headerSize + 13; i < headerSize + 200; ++i)
+        damaged[i] = char(0xff);
+    cases.push_back({"coded data overwritten", damaged, "Invalid Mirel Web File (Decompression Failure)."});
+
+    cases.push_back({"cut in the middle", good.substr(0, good.size() / 2), "Bad file length."});
+
+    // The header claims to be longer than the first 128 KB chunk.
+    WebStreamLayout longHeader;
+    longHeader.padding = 140000;
+    cases.push_back({"header longer than the first chunk", BuildWebStream({{"level0", "x"}}, longHeader),
+                     "Invalid Mirel Web File (Can't parse header)."});
+
+    // The directory names a billion files in a few bytes.
+    std::string directory;
+    AppendBigEndian(directory, 1000000000u);
+    directory += NoiseBytes(5000, 10);
+    cases.push_back(
+        {"directory runs past its bytes",
+         WebStreamHeaderBytes(layout, uint32_t(directory.size())) + CompressedPart(directory, directory.size()),
+         "Invalid Mirel Web File (Can't read Directory)."});
+    return cases;
+}
+
+} // namespace
+
+TEST(WWW, DamagedAndOversizedWebStreamsEndTheDownloadWithTheirError)
+{
+    const std::vector<BadStreamCase> cases = BadStreams();
+    HttpTestServer server(
+        [&](const HttpTestRequest& request)
+        {
+            const size_t index = size_t(std::stoul(request.target.substr(1)));
+            return Reply(HttpTestResponse(200, cases[index].stream));
+        });
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        Download get(server.Url("/" + std::to_string(i)));
+        ASSERT_TRUE(get.WaitDone());
+        ASSERT_NE(nullptr, get->GetWebStream());
+        EXPECT_FALSE(get->GetWebStream()->IsReady());
+        ASSERT_NE(nullptr, get->GetError());
+        EXPECT_STREQ(cases[i].error, get->GetError());
+        // Never more than it declared.
+        const CompressedFileStream& unpacked = get->GetWebStream()->GetCompressedStream();
+        EXPECT_LE(unpacked.GetDecompressedBytes(), unpacked.GetTotalBytes());
+    }
+}
+
+TEST(WWW, AnUnpackedStreamsMemoryGoesBackWhenTheDownloadIsReleased)
+{
+    // 48 MB in a stream of a few kilobytes, and a small stream unpacked
+    // after it that stays: its blocks must not hold the big one's memory.
+    const std::string big = BuildWebStream({{"level0", std::string(size_t(48) << 20, 'w')}});
+    const std::string small = BuildWebStream({{"level0", NoiseBytes(300000, 13)}});
+    HttpTestServer server(
+        [&](const HttpTestRequest& request)
+        {
+            return Reply(HttpTestResponse(200, request.target == "/warm"  ? std::string("warm")
+                                               : request.target == "/big" ? big
+                                                                          : small));
+        });
+    {
+        // The HTTP client's libraries and threads are there before the count.
+        Download warm(server.Url("/warm"));
+        ASSERT_TRUE(warm.WaitDone());
+    }
+    const double before = ResidentMegabytes();
+    double unpacked = 0;
+    auto bigDownload = std::make_unique<Download>(server.Url("/big"));
+    ASSERT_TRUE(bigDownload->WaitDone());
+    EXPECT_EQ(nullptr, (*bigDownload)->GetError());
+    ASSERT_TRUE((*bigDownload)->GetWebStream()->IsReady());
+    Download smallDownload(server.Url("/small"));
+    ASSERT_TRUE(smallDownload.WaitDone());
+    ASSERT_TRUE(smallDownload->GetWebStream()->IsReady());
+    unpacked = ResidentMegabytes();
+    bigDownload.reset();
+    EXPECT_GT(unpacked - before, 40.0);
+    EXPECT_LT(ResidentMegabytes() - before, 12.0) << "unpacked at " << unpacked << " MB, " << before << " MB before";
+}
+
+TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
+{
+    const TimeLimitsForTest limits(0.3, 1.5);
+    HttpTestServer server(
+        [](const HttpTestRequest& request)
+        {
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+            if (request.target == "/silent")
+                return HttpTestScript{HttpTestStep::WaitGate(1)};
+            if (request.target == "/stalls")
+                return HttpTestScript{HttpTestStep::Send(head + "some"), HttpTestStep::WaitGate(1)};
+            // A byte every 50 ms: never idle, never done.
+            return HttpTestScript{HttpTestStep::Send(head), HttpTestStep::Drip(std::string(1000, 'd'), 50)};
+        });
+    const struct
+    {
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {"/silent", "Request timed out: nothing received for 0.3 s"},
+        {"/stalls", "Request timed out: nothing received for 0.3 s"},
+        {"/drips", "Request timed out: not finished after 1.5 s"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.path);
+        Download get(server.Url(test.path));
+        ASSERT_TRUE(get.WaitDone());
+        ASSERT_NE(nullptr, get->GetError());
+        EXPECT_STREQ(test.error, get->GetError());
+        EXPECT_EQ(0u, OSHttpTransfer::GetActiveCount());
+    }
+    server.OpenGate(1);
+}
+
+TEST(WWW, ADownloadWaitingForTheFrameIsNotIdle)
+{
+    // More than the transfer queues: once its first bytes are in, it pauses
+    // until the main thread takes the next ones, for over two idle limits.
+    const std::string body = NoiseBytes(OSHttpTransfer::kMaxQueuedBytes + (size_t(4) << 20), 12);
+    const std::string response = HttpTestResponse(200, body);
+    HttpTestServer server([&](const HttpTestRequest&) { return Reply(response); });
+    const TimeLimitsForTest limits(2.0, 0);
+    Download get(server.Url("/large"));
+    ASSERT_TRUE(Pump([&] { return get->GetPartialSize() > 0 || get->IsDone(); }));
+    ASSERT_EQ(nullptr, get->GetError()) << get->GetError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    ASSERT_TRUE(get.WaitDone());
+    EXPECT_EQ(nullptr, get->GetError()) << get->GetError();
+    EXPECT_TRUE(get.Bytes() == body);
 }

@@ -1,9 +1,11 @@
 // The test HTTP server as a program, for the player's tests: prints
 // "port N", then serves until its standard input ends. GET /hello answers a
-// greeting, GET /words.txt a word list of "ab" and "abc"; any other request
-// is answered with its method and body.
+// greeting, GET /words.txt a word list of "ab" and "abc", GET /bomb.stream a
+// web stream of 8 MB declaring 300 MB, GET /drip a body that comes a byte
+// every 100 ms; any other request is answered with its method and body.
 
 #include "support/HttpTestServer.h"
+#include "support/WebStreamFixtures.h"
 
 #include <cstdio>
 #include <iostream>
@@ -11,9 +13,19 @@
 
 int main()
 {
+    Mirel::WebStreamLayout declaresTooMuch;
+    declaresTooMuch.overrideSize = true;
+    declaresTooMuch.declaredSize = uint64_t(300) << 20;
+    const std::string bomb = Mirel::BuildWebStream({{"level0", std::string(size_t(8) << 20, '\0')}}, declaresTooMuch);
     Mirel::HttpTestServer server(
-        [](const Mirel::HttpTestRequest& request)
+        [&](const Mirel::HttpTestRequest& request)
         {
+            if (request.method == "GET" && request.target == "/bomb.stream")
+                return Mirel::HttpTestScript{Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, bomb))};
+            if (request.method == "GET" && request.target == "/drip")
+                return Mirel::HttpTestScript{
+                    Mirel::HttpTestStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"),
+                    Mirel::HttpTestStep::Drip(std::string(1000, 'd'), 100)};
             if (request.method == "GET" && request.target == "/hello")
                 return Mirel::HttpTestScript{
                     Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "hello from the test server"))};
