@@ -271,6 +271,7 @@ int main(int argc, char** argv)
     // the audio library reads it on its own.
     PrepareManagedRuntimeEnvironment();
     IgnoreFileSizeLimitSignal();
+    KeepFreedHeapMemory();
     RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")

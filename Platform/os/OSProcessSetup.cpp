@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -118,6 +119,12 @@ std::string SetUpDriverShaderCache()
     for (const auto& [name, value] : choice.environment)
         setenv(name.c_str(), value.c_str(), 1);
     return choice.line;
+}
+
+void KeepFreedHeapMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 void IgnoreFileSizeLimitSignal()

@@ -43,6 +43,16 @@ DriverShaderCacheChoice ChooseDriverShaderCache(const std::function<const char*(
 // and before any other thread starts.
 std::string SetUpDriverShaderCache();
 
+// Keeps freed heap memory in the process for reuse, as glibc does of itself
+// only once the process has freed a large block: Mesa's software rasteriser
+// takes megabytes of scene memory for a frame of many state changes (a GUI)
+// and frees it at the frame's end. With glibc's starting limits that memory
+// goes back to the system after every frame and is faulted in again the
+// next, which made such frames several times slower in a fresh process. The
+// limits are glibc's own largest (32 MB a block from the heap, 64 MB free
+// kept at its top).
+void KeepFreedHeapMemory();
+
 // A write past the file-size limit (`ulimit -f`) fails with EFBIG, which the
 // writer reports, instead of raising SIGXFSZ, which would end the process.
 void IgnoreFileSizeLimitSignal();
