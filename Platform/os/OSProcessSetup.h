@@ -31,10 +31,11 @@ struct DriverShaderCacheChoice
 // Reads the environment through `lookup` (getenv in the player). The cache
 // lives in "$XDG_CACHE_HOME/vexil/driver-shaders" ("~/.cache" without
 // XDG_CACHE_HOME), capped at `capBytes`, and is used only when that folder
-// can be made and written and its disk has 4 x `capBytes` free; otherwise it
-// is off. A MESA_SHADER_CACHE_DISABLE (or the older MESA_GLSL_CACHE_DISABLE)
-// the user set leaves the cache to Mesa and the user. Makes the folder, and
-// writes nothing else.
+// can be made and written, its disk has 4 x `capBytes` free and no file-size
+// limit (`ulimit -f`) is below the cap; otherwise it is off. A
+// MESA_SHADER_CACHE_DISABLE (or the older MESA_GLSL_CACHE_DISABLE) the user
+// set leaves the cache to Mesa and the user. Makes the folder, and writes
+// nothing else.
 DriverShaderCacheChoice ChooseDriverShaderCache(const std::function<const char*(const char*)>& lookup,
                                                 uint64_t capBytes = kDriverShaderCacheCapBytes);
 
