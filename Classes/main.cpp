@@ -263,12 +263,16 @@ int main(int argc, char** argv)
     }
 
     // 2. platform: a full disk or a file-size limit fails a write, never
-    // the player (before the GL driver loads).
-    KeepDriverShaderCacheOffDisk();
+    // the player. The driver's shader cache is chosen before the GL driver
+    // loads, which reads its settings once.
+    const std::string shaderCacheLine = SetUpDriverShaderCache();
+    if (!shaderCacheLine.empty())
+        std::fprintf(stderr, "%s\n", shaderCacheLine.c_str());
     // The environment is written before the first thread of ours starts:
     // the audio library reads it on its own.
     PrepareManagedRuntimeEnvironment();
     IgnoreFileSizeLimitSignal();
+    KeepFreedHeapMemory();
     RegisterMonoModules();
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")

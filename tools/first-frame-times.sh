@@ -1,38 +1,83 @@
 #!/usr/bin/env bash
 # How soon the player draws its first frame: runs the headless player on the
-# tower level REPEAT times (default 7), one run after the other, held to a set
-# of cores (taskset), and prints the "first frame drawn N ms after process
-# start" figure of each run (the player's frame-statistics line, which counts
-# from the kernel's start time of the process, so the dynamic loader's work
-# before main is included), then the median, the smallest and the largest.
+# tower level REPEAT times (default 7) for each way of using the driver's
+# shader cache, held to a set of cores (taskset), and prints the "first frame
+# drawn N ms after process start" figure of each run (the player's
+# frame-statistics line, which counts from the kernel's start time of the
+# process, so the dynamic loader's work before main is included), then the
+# median, the smallest and the largest of each way, and each median over the
+# first way's.
+#
+# The ways (CACHE, a list, default "off first warm"):
+#   off    the cache turned off (MESA_SHADER_CACHE_DISABLE=true)
+#   first  the player's cache folder empty: a first run
+#   warm   the player's cache folder filled by a run before: a second run
+# Each round runs every way once, one after the other, so that a change in
+# the machine's load reaches every way alike. The cache folders are scratch
+# folders of the script's own (XDG_CACHE_HOME), never the user's.
 #
 # The figures wander with the machine's load: measure on cores nothing else
 # uses, and compare two builds only by medians taken the same way.
-# Usage: [REPEAT=N] [CORES=LIST] tools/first-frame-times.sh [BUILD_DIR]
+# Usage: [REPEAT=N] [CORES=LIST] [CACHE="off first warm"] tools/first-frame-times.sh [BUILD_DIR]
 set -euo pipefail
 build="${1:-build}"
 cores="${CORES:-0-$(($(nproc --all) - 1))}"
 repeat="${REPEAT:-7}"
+ways="${CACHE:-off first warm}"
 vexil="$build/vexil"
 data="$build/Data"
 [ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
 [ "$repeat" -ge 1 ] 2>/dev/null || { echo "REPEAT must be a whole number of runs, 1 or more" >&2; exit 1; }
+for way in $ways; do
+    case "$way" in
+    off | first | warm) ;;
+    *) echo "CACHE names off, first or warm, not \"$way\"" >&2; exit 1 ;;
+    esac
+done
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-echo "first frame of the headless player on cores $cores, $repeat runs; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-: >"$out/figures"
-for ((i = 0; i < repeat; ++i)); do
-    taskset -c "$cores" "$vexil" --data "$data" --headless --quit-after 2 >"$out/run" 2>&1 </dev/null || true
-    figure=$(sed -nE 's/.*first frame drawn ([0-9.]+) ms after process start.*/\1/p' "$out/run")
-    if [ -z "$figure" ]; then
-        echo "run $((i + 1)): no first-frame figure" >&2
-        tail -5 "$out/run" >&2
-        exit 1
+player() { # way
+    local cache="$out/cache-$1"
+    case "$1" in
+    off) env MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME="$cache" \
+        taskset -c "$cores" "$vexil" --data "$data" --headless --quit-after 2 ;;
+    first)
+        rm -rf "$cache"
+        env -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE XDG_CACHE_HOME="$cache" \
+            taskset -c "$cores" "$vexil" --data "$data" --headless --quit-after 2 ;;
+    warm) env -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE XDG_CACHE_HOME="$cache" \
+        taskset -c "$cores" "$vexil" --data "$data" --headless --quit-after 2 ;;
+    esac
+}
+
+echo "first frame of the headless player on cores $cores, $repeat rounds of: $ways; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for way in $ways; do
+    : >"$out/figures-$way"
+    # The warm cache is filled by two runs: the second still stores a few
+    # programs the first did not.
+    if [ "$way" = warm ]; then
+        player warm >/dev/null 2>&1 </dev/null || true
+        player warm >/dev/null 2>&1 </dev/null || true
     fi
-    echo "$figure" >>"$out/figures"
 done
-sort -g "$out/figures" | awk '{ v[NR] = $1; all = all sprintf(" %s", $1) } END {
-    median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "runs (ms, sorted):%s\nmedian %.1f ms, from %.1f to %.1f ms\n", all, median, v[1], v[NR] }'
+for ((i = 0; i < repeat; ++i)); do
+    for way in $ways; do
+        player "$way" >"$out/run" 2>&1 </dev/null || true
+        figure=$(sed -nE 's/.*first frame drawn ([0-9.]+) ms after process start.*/\1/p' "$out/run")
+        if [ -z "$figure" ]; then
+            echo "round $((i + 1)), $way: no first-frame figure" >&2
+            tail -5 "$out/run" >&2
+            exit 1
+        fi
+        echo "$figure" >>"$out/figures-$way"
+    done
+done
+base=""
+for way in $ways; do
+    median=$(sort -g "$out/figures-$way" | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    [ -n "$base" ] || base="$median"
+    sort -g "$out/figures-$way" | awk -v way="$way" -v median="$median" -v base="$base" '{ v[NR] = $1; all = all sprintf(" %s", $1) } END {
+        printf "%s: runs (ms, sorted):%s\n%s: median %.1f ms, from %.1f to %.1f ms; %.2f of the first way'"'"'s median\n", way, all, way, median, v[1], v[NR], median / base }'
+done

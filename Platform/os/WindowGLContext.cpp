@@ -170,9 +170,14 @@ public:
         m_SDL->GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
         const LetterboxRect rect = FitLetterbox(width, height, drawableWidth, drawableHeight);
         if (m_SharedMemory && m_SharedMemory->Present(width, height, rect, drawableWidth, drawableHeight))
+        {
+            SayPresentPath("X shared memory");
             return true;
+        }
 
         const bool direct = m_Image != EGL_NO_IMAGE_KHR;
+        SayPresentPath(direct ? "an EGL image and the compositor's context"
+                              : "a copy through the compositor's context");
         if (direct)
         {
             // The compositor samples what this context drew: it must be
@@ -357,6 +362,15 @@ private:
         return false;
     }
 
+    // The first present names its way to the window, once for the window.
+    void SayPresentPath(const char* path)
+    {
+        if (m_SaidPresentPath)
+            return;
+        m_SaidPresentPath = true;
+        std::fprintf(stderr, "Window OpenGL ES: frames are presented through %s\n", path);
+    }
+
     static void Warn(const char* reason)
     {
         std::fprintf(stderr, "Window OpenGL ES: %s; frames are copied to the window, which is slow\n", reason);
@@ -375,6 +389,7 @@ private:
     EGLImageKHR m_Image = EGL_NO_IMAGE_KHR;
     bool m_ImageBound = false;
     const char* m_ImageUnavailable = nullptr;
+    bool m_SaidPresentPath = false;
     PFNEGLCREATEIMAGEKHRPROC m_CreateImage = nullptr;
     PFNEGLDESTROYIMAGEKHRPROC m_DestroyImage = nullptr;
     PFNGLEGLIMAGETARGETTEXTURE2DOESPROC m_TextureFromImage = nullptr;

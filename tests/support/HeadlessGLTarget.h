@@ -6,6 +6,7 @@
 // benchmarks draw into it.
 
 #include "Platform/os/OSGLContext.h"
+#include "Platform/os/OSProcessSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
 #include "Runtime/Math/ColorRGBA32.h"
 
@@ -37,6 +38,8 @@ public:
     {
         m_Width = width;
         m_Height = height;
+        // The player's heap limits: frames are timed as the player draws them.
+        KeepFreedHeapMemory();
         m_Context = CreateHeadlessGLContext(OSGLContextConfig());
         if (!m_Context || !HasGLESFramebufferObjects())
             return false;

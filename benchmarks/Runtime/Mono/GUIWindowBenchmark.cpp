@@ -5,7 +5,8 @@
 // 1.1 program that draws the quads and glyphs that show (the eleven rows in
 // view, the scrollbar, the window and its controls), built once. Both clear,
 // draw and wait for the GPU. "ratio" is the GUI frame's time over the bare
-// draw's.
+// draw's; "first frame ns" is the process's first GUI frame, and
+// "first / tenth" that frame over a tenth one.
 
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/Camera/DrawGUITexture.h"
@@ -32,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -194,19 +196,36 @@ private:
 void BM_GUIWindowOverScrollViewFrame(benchmark::State& state)
 {
     BareFrame bare;
-    // The first frame makes the styles, textures and text meshes.
+    // The first frame makes the styles, textures and text meshes, and the
+    // driver compiles its programs for the GUI's states: the process's first
+    // frame is kept, timed, to set beside the frames after it.
+    static double firstFrameSeconds = -1;
+    const auto firstStart = std::chrono::steady_clock::now();
+    gDevice->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     gGUI.Repaint();
+    gDevice->WaitForGPU();
+    if (firstFrameSeconds < 0)
+        firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstStart).count();
     MirelBench::BaselineRatio ratio;
+    int64_t frame = 0;
+    double tenthFrameSeconds = 0;
     for (auto _ : state)
     {
+        const auto frameStart = std::chrono::steady_clock::now();
         gTime->Update();
         TextMeshGenerator2::CollectUnused();
         gDevice->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
         gGUI.Repaint();
         gDevice->WaitForGPU();
+        // The ninth frame timed is the tenth since this run's first.
+        if (++frame == 9)
+            tenthFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     }
     gDevice->InvalidateState();
     ratio.Report(state, [&] { bare.Frame(); });
+    state.counters["first frame ns"] = benchmark::Counter(firstFrameSeconds * 1e9);
+    if (tenthFrameSeconds > 0)
+        state.counters["first / tenth"] = benchmark::Counter(firstFrameSeconds / tenthFrameSeconds);
     gDevice->InvalidateState();
 }
 BENCHMARK(BM_GUIWindowOverScrollViewFrame)->Unit(benchmark::kMicrosecond);

@@ -175,6 +175,26 @@ TEST_F(ShellWindowPresent, TheFrameReachesTheWindowAndTheEngineContextKeepsItsSt
     EXPECT_EQ(ReadWindowPixel(window, 240, 160).b, 255);
 }
 
+// The first present names the way frames take to the window, once: a
+// software GL's frame goes through X shared memory where the server has it,
+// else through the EGL image, else as a copy.
+TEST_F(ShellWindowPresent, TheFirstPresentNamesItsPathOnce)
+{
+    const char* serverOptions = std::getenv("MIREL_XVFB_ARGS");
+    const bool sharedMemory = !(serverOptions && std::string(serverOptions).find("MIT-SHM") != std::string::npos);
+    const std::string path = sharedMemory      ? "X shared memory"
+                             : CopyingForced() ? "a copy through the compositor's context"
+                                               : "an EGL image and the compositor's context";
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame)
+        PresentColour(0.0f, 0.0f, 1.0f);
+    ResizeWindow(window, 480, 320);
+    PresentColour(0.0f, 0.0f, 1.0f);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(output, "Window OpenGL ES: frames are presented through " + path + "\n");
+    EXPECT_EQ(ReadWindowPixel(window, 160, 240).b, 255) << "and they are";
+}
+
 // Mesa's OpenGL ES 1.1 in a window names no multisample framebuffer
 // extension (the window's own default framebuffer may be multisampled, but
 // the engine draws into a framebuffer object): the surface asks for 4

@@ -118,20 +118,3 @@ TEST(OSPNG, AnImageCutShortByTheFileSizeLimitFailsAndLeavesTheOldFile)
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(std::vector<std::string>{"shot.png"}, names) << "nothing is left beside it";
 }
-
-TEST(OSProcessSetup, TheDriverShaderCacheStaysOffUnlessTheUserChose)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        unsetenv("MESA_SHADER_CACHE_DISABLE");
-        setenv("MESA_GLSL_CACHE_DISABLE", "false", 1);
-        KeepDriverShaderCacheOffDisk();
-        const char* shader = getenv("MESA_SHADER_CACHE_DISABLE");
-        const char* glsl = getenv("MESA_GLSL_CACHE_DISABLE");
-        _exit(shader && std::string(shader) == "true" && glsl && std::string(glsl) == "false" ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "set when unset, the user's value kept";
-}
