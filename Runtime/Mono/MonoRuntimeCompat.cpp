@@ -353,10 +353,11 @@ void WatchMainThreadStackGuard()
 {
     if (gGuardEnd != 0)
         return;
-    // The runtime guards a few pages near the lowest address of the stack.
-    // It sizes the main thread's stack by its limit from the top, where the
-    // thread library leaves out what the process's start took: the guard is
-    // looked for near the low end rather than at a computed address.
+    // The runtime guards a few pages near the lowest address of the stack,
+    // which it takes as the stack's limit below the top. The thread library
+    // reports the main thread's stack as ending at the mapping below it (the
+    // guard, once made): the guard is looked for near that low end rather
+    // than at a computed address.
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0)
         return;
