@@ -45,14 +45,15 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 mkdir "$corpus/serialized" "$corpus/images"
 cp tests/fixtures/serialize/* "$corpus/serialized/"
-# Data folders written by the data-folder builder of the normal build: files
-# of the engine's own classes.
-for folder in build/tests/data/TestData build/tests/data/ScriptData build/tests/data/AnimationData; do
-    if [ -d "$folder" ]; then
-        for file in "$folder"/*; do
-            [ -f "$file" ] && cp "$file" "$corpus/serialized/$(basename "$folder")-$(basename "$file")"
-        done
-    fi
+# Every data folder that the data-folder builder of the normal build wrote for
+# the tests (those with a "mainData" or a level): files of the engine's own
+# classes.
+for folder in build/tests/data/*/; do
+    folder=${folder%/}
+    [ -f "$folder/mainData" ] || [ -f "$folder/level0" ] || continue
+    for file in "$folder"/*; do
+        [ -f "$file" ] && cp "$file" "$corpus/serialized/$(basename "$folder")-$(basename "$file")"
+    done
 done
 cp tests/fixtures/serialize/valid-three-objects.assets "$corpus/images/"
 # Text readers: the game's own descriptions, a preferences file, a command

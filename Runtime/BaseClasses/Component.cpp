@@ -16,6 +16,19 @@ Component::~Component()
 {
     if (NotificationManager* manager = GetNotificationManagerPtr())
         manager->PostNotification(kOnDestroyedComponent, this);
+    LeaveGameObject();
+}
+
+void Component::LeaveGameObject()
+{
+    // Found without loading: a game object that is not in memory holds no
+    // pointer to this component.
+    GameObject* gameObject = m_GameObject.IsResolved()
+                                 ? m_GameObject.Get()
+                                 : ObjectCast<GameObject>(Object::LookupInstanceIDNoLock(m_GameObject.GetInstanceID()));
+    m_GameObject = LazyPtr<GameObject>();
+    if (gameObject)
+        gameObject->ForgetComponent(*this);
 }
 
 const char* Component::GetName() const
@@ -34,7 +47,7 @@ void Component::SetName(const char* name)
 void Component::ClearFlagsAndReferences()
 {
     SetObjectFlagsBits(0);
-    m_GameObject = LazyPtr<GameObject>();
+    LeaveGameObject();
 }
 
 void Component::CheckConsistency()

@@ -19,7 +19,9 @@ class Component : public EditorExtension
         : EditorExtension(allocator, mode)
     {
     }
-    // Posts "OnDestroyedComponent" for the component to its watchers.
+    // Posts "OnDestroyedComponent" for the component to its watchers, then
+    // leaves its game object's list: a component destroyed alone leaves no
+    // entry behind that points at it.
     ~Component() override;
 
     // Does nothing; every component class calls it first.
@@ -28,6 +30,7 @@ class Component : public EditorExtension
     const char* GetName() const override;
     // Renames the game object; nothing when detached.
     void SetName(const char* name) override;
+    // Detaches the component, taking it out of its game object's list too.
     void ClearFlagsAndReferences() override;
     // Repair after loading: a component whose game object does not list it
     // is detached. That game object would never destroy or tell it anything,
@@ -63,6 +66,16 @@ class Component : public EditorExtension
 
 private:
     friend class GameObject;
+
+    // Detaches the component and takes every entry that names it out of the
+    // list of the game object it named, when that game object is in memory.
+    void LeaveGameObject();
+    // Whether m_GameObject names the game object, resolved or not.
+    bool NamesGameObject(const GameObject& gameObject) const
+    {
+        return m_GameObject.IsResolved() ? m_GameObject.GetWord() == reinterpret_cast<uintptr_t>(&gameObject)
+                                         : m_GameObject.GetInstanceID() == gameObject.GetInstanceID();
+    }
 
     // Serialized as "m_GameObject". Resolved lazily: a loaded component may
     // name its game object before that is loaded.

@@ -95,7 +95,23 @@ GameObject::GameObject(BaseAllocator* allocator, ObjectCreationMode mode)
 
 GameObject::~GameObject()
 {
+    DetachComponents();
     m_ActiveGONode.RemoveFromList();
+}
+
+void GameObject::DetachComponents()
+{
+    Container entries(m_Component.get_allocator());
+    entries.swap(m_Component);
+    for (ComponentPair& entry : entries)
+    {
+        Component* component =
+            entry.second.IsResolved()
+                ? entry.second.Get()
+                : ObjectCast<Component>(Object::LookupInstanceIDNoLock(entry.second.GetInstanceID()));
+        if (component && component->NamesGameObject(*this))
+            component->m_GameObject = LazyPtr<GameObject>();
+    }
 }
 
 void GameObject::AwakeObject(int mode)
@@ -122,7 +138,7 @@ void GameObject::SetName(const char* name)
 void GameObject::ClearFlagsAndReferences()
 {
     SetObjectFlagsBits(0);
-    m_Component.clear();
+    DetachComponents();
 }
 
 void GameObject::SetObjectFlags(int value)
@@ -160,6 +176,21 @@ void GameObject::RemoveComponentAtIndex(int index)
     if (component)
         component->m_GameObject = LazyPtr<GameObject>();
     UpdateSupportedMessages();
+}
+
+void GameObject::ForgetComponent(Component& component)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(&component);
+    const int instanceID = component.GetInstanceID();
+    const size_t before = m_Component.size();
+    m_Component.erase(std::remove_if(m_Component.begin(), m_Component.end(),
+                                     [address, instanceID](const ComponentPair& entry) {
+                                         return entry.second.IsResolved() ? entry.second.GetWord() == address
+                                                                          : entry.second.GetInstanceID() == instanceID;
+                                     }),
+                      m_Component.end());
+    if (m_Component.size() != before)
+        UpdateSupportedMessages();
 }
 
 int GameObject::GetComponentIndex(Component* component)

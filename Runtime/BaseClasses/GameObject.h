@@ -48,8 +48,10 @@ class GameObject : public EditorExtension
     typedef std::basic_string<char, std::char_traits<char>, AllocatorAdaptor<char>> NameString;
 
     GameObject(BaseAllocator* allocator, ObjectCreationMode mode);
-    // Leaves the active lists. The components are not touched: destroying a
-    // game object deletes its components first.
+    // Leaves the active lists and detaches the components that are still in
+    // memory and name it: a game object destroyed alone leaves none of them
+    // pointing at it. (Destroying a game object normally deletes its
+    // components first.)
     ~GameObject() override;
 
     void AwakeObject(int mode) override;
@@ -59,6 +61,7 @@ class GameObject : public EditorExtension
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
+    // Empties the component list, detaching the components it held.
     void ClearFlagsAndReferences() override;
     // Stores the value and hands it to every component.
     void SetObjectFlags(int value) override;
@@ -66,6 +69,10 @@ class GameObject : public EditorExtension
     // --- components ---
     void AddComponentInternal(Component* component);
     void RemoveComponentAtIndex(int index);
+    // Takes every entry that names the component out of the list (a
+    // component being destroyed or detached on its own); the component's
+    // link is its own business.
+    void ForgetComponent(Component& component);
     // The index of the entry that resolves to the component, or -1.
     int GetComponentIndex(Component* component);
     // The first component whose class is classID or derives from it; null when
@@ -138,6 +145,11 @@ class GameObject : public EditorExtension
 
 private:
     void EraseComponentEntry(int index) { m_Component.erase(m_Component.begin() + index); }
+    // Empties the list, detaching each listed component in memory that names
+    // this game object. Resolved entries are trusted: the repair after load
+    // and ForgetComponent keep them pointing at live components that name
+    // this game object; unresolved ones are looked up without loading.
+    void DetachComponents();
 
     // Serialized: "m_Component", "m_Layer", "m_Name", "m_Tag", "m_IsActive".
     Container m_Component;

@@ -141,13 +141,22 @@ void Coroutine::Run(Coroutine* coroutine)
     ProcessPendingReleases();
     ++coroutine->m_RefCount;
     MonoObject* exception = nullptr;
+    StackOverflowWatch watch;
     const bool moreSteps =
         InvokeMoveNext(coroutine->m_MoveNext, coroutine->m_MoveNextCode, coroutine->m_CoroutineEnumerator, &exception);
+    const bool overflowed = watch.Overflowed();
     const int noted = coroutine->m_RefCount;
     CleanupCoroutine(coroutine);
     if (noted == 1)
         return;
 
+    if (overflowed)
+    {
+        // The step ends here, as after an exception.
+        if (coroutine->m_Behaviour)
+            coroutine->m_Behaviour->DisableAfterStackOverflow(coroutine->m_MoveNext);
+        return;
+    }
     if (exception)
     {
         LogManagedException(exception, OwnerInstanceID(coroutine));

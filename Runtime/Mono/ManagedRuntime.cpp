@@ -118,6 +118,7 @@ int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, cons
 
     mono_thread_set_main(mono_thread_current());
     MonoCompat::SetLegacyUnhandledExceptionPolicy();
+    MonoCompat::WatchMainThreadStackGuard();
 
     InstallScriptingHandleBridge();
     RegisterRuntimeAdditions();

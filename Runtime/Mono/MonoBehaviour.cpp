@@ -446,6 +446,27 @@ void MonoBehaviour::LogException(MonoObject* exception)
     LogManagedException(exception, GetInstanceID());
 }
 
+void MonoBehaviour::DisableAfterStackOverflow(MonoMethod* method)
+{
+    MIREL_LOG_REPORT(Format("Stack overflow in %s.%s of \"%s\": the behaviour is disabled",
+                            GetScriptClassName().c_str(), method ? mono_method_get_name(method) : "?", GetName()),
+                     kLogModeError, GetInstanceID());
+    SetEnabled(false);
+}
+
+bool MonoBehaviour::FinishScriptCall(StackOverflowWatch& watch, MonoMethod* method, MonoObject* exception)
+{
+    if (watch.Overflowed())
+    {
+        DisableAfterStackOverflow(method);
+        return true;
+    }
+    if (!exception)
+        return false;
+    LogException(exception);
+    return true;
+}
+
 void MonoBehaviour::CallMethodByIndex(int slot)
 {
     MonoMethod* method = GetCachedMethod(slot);
@@ -455,9 +476,9 @@ void MonoBehaviour::CallMethodByIndex(int slot)
     if (!instance)
         return;
     MonoObject* exception = nullptr;
+    StackOverflowWatch watch;
     InvokeMethodFast(method, (*m_CodeAddresses)[size_t(slot)], instance, &exception);
-    if (exception)
-        LogException(exception);
+    FinishScriptCall(watch, method, exception);
 }
 
 bool MonoBehaviour::CallMethod(MonoMethod* method)
@@ -466,9 +487,9 @@ bool MonoBehaviour::CallMethod(MonoMethod* method)
     if (!method || !instance)
         return false;
     MonoObject* exception = nullptr;
+    StackOverflowWatch watch;
     mono_runtime_invoke(method, instance, nullptr, &exception);
-    if (exception)
-        LogException(exception);
+    FinishScriptCall(watch, method, exception);
     return true;
 }
 
@@ -520,9 +541,9 @@ void MonoBehaviour::RenderImageCallback(void* behaviour, RenderTexture* source, 
         return;
     void* arguments[2] = {GetManagedWrapper(source), GetManagedWrapper(destination)};
     MonoObject* exception = nullptr;
+    StackOverflowWatch watch;
     mono_runtime_invoke(method, instance, arguments, &exception);
-    if (exception)
-        self->LogException(exception);
+    self->FinishScriptCall(watch, method, exception);
 }
 
 bool MonoBehaviour::CallDisableBeforeUnload()
@@ -559,6 +580,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, voi
 
     MonoObject* exception = nullptr;
     MonoObject* result = nullptr;
+    StackOverflowWatch watch;
     if (parameterCount == 0)
     {
         result = InvokeMethodFast(method, codeAddress, instance, &exception);
@@ -587,12 +609,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, voi
         }
     }
 
-    if (exception)
-    {
-        LogException(exception);
-        return nullptr;
-    }
-    if (!result)
+    if (FinishScriptCall(watch, method, exception) || !result)
         return nullptr;
     return CreateCoroutine(result, method);
 }
@@ -616,6 +633,7 @@ void MonoBehaviour::HandleScriptMessage(int messageID, MessageData& data)
 
     MonoObject* exception = nullptr;
     MonoObject* result = nullptr;
+    StackOverflowWatch watch;
     MonoMethodSignature* signature = mono_method_signature(method);
     if (mono_signature_get_param_count(signature) == 0)
     {
@@ -671,11 +689,8 @@ void MonoBehaviour::HandleScriptMessage(int messageID, MessageData& data)
         void* arguments[1] = {argument};
         result = mono_runtime_invoke(method, instance, arguments, &exception);
     }
-    if (exception)
-    {
-        LogException(exception);
+    if (FinishScriptCall(watch, method, exception))
         return;
-    }
     if (result)
         CreateCoroutine(result, method);
 }
@@ -835,12 +850,20 @@ bool MonoBehaviour::DoGUI(InputEvent& event, bool useLayout, int endLayout, int 
     CallStaticMethod(classes.beginGUI, beginArguments);
 
     MonoObject* exception = nullptr;
+    StackOverflowWatch watch;
     mono_runtime_invoke(method, instance, nullptr, &exception);
+    const bool overflowed = watch.Overflowed();
     if (exception)
     {
+        // The GUI pass is closed whatever the exception.
         void* arguments[1] = {exception};
         MonoObject* handled = CallStaticMethodByName("GUIUtility", "EndGUIFromException", arguments);
         const bool wasHandled = handled && *static_cast<MonoBoolean*>(mono_object_unbox(handled)) != 0;
+        if (overflowed)
+        {
+            DisableAfterStackOverflow(method);
+            return false;
+        }
         if (!wasHandled)
         {
             LogException(exception);
@@ -853,6 +876,9 @@ bool MonoBehaviour::DoGUI(InputEvent& event, bool useLayout, int endLayout, int 
         uint8_t windowsFlag = windows ? 1 : 0;
         void* endArguments[3] = {&endLayoutFlag, &windowsFlag, idList};
         CallStaticMethod(classes.endGUI, endArguments);
+        // An overflow that OnGUI caught itself.
+        if (overflowed)
+            DisableAfterStackOverflow(method);
     }
     int32_t type = 0;
     std::memcpy(&type, reinterpret_cast<char*>(managedEvent) + sizeof(MonoObject), sizeof(type));

@@ -23,6 +23,7 @@ namespace Mirel
 {
 
 class RenderTexture;
+class StackOverflowWatch;
 
 class MonoBehaviour : public Behaviour
 {
@@ -92,6 +93,10 @@ class MonoBehaviour : public Behaviour
     // the two textures (destination null: the screen).
     static void RenderImageCallback(void* behaviour, RenderTexture* source, RenderTexture* destination);
     bool CallDisableBeforeUnload();
+    // After a call of the method that ran out of stack: the behaviour is
+    // disabled (it would run out again at every call) with one error naming
+    // it, in place of the exception's report.
+    void DisableAfterStackOverflow(_MonoMethod* method);
 
     // --- GUI ---
     // Runs OnGUI for one event between the managed GUI pass brackets, on a
@@ -122,6 +127,10 @@ private:
     Coroutine* StartCoroutineRecord(_MonoObject* enumerator, const std::string& missingMessage, int logMode);
     _MonoObject* WrapCoroutine(Coroutine* coroutine);
     void LogException(_MonoObject* exception);
+    // What follows a watched call of the method: the overflow's handling
+    // when it ran out of stack, else the exception's report; true when
+    // either happened.
+    bool FinishScriptCall(StackOverflowWatch& watch, _MonoMethod* method, _MonoObject* exception);
     // Cuts the managed IDList off its record and frees the handle.
     void ReleaseGUIIDListHandle();
     int GetExecutionOrderKey() const;

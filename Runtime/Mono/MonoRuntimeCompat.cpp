@@ -2,9 +2,16 @@
 
 #include "Runtime/Mono/AssemblyFileReader.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <list>
+#include <sstream>
 
 // Exported by the runtime library but missing from its installed headers.
 extern "C"
@@ -279,6 +286,114 @@ void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath)
     sKept.push_back(std::move(bytes));
     const std::vector<char>& kept = sKept.back();
     mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(kept.data()), int(kept.size()));
+}
+
+namespace
+{
+// The guard pages of the main thread's stack, [begin, end); 0 when there is
+// no guard to watch.
+uintptr_t gGuardBegin = 0;
+uintptr_t gGuardEnd = 0;
+pthread_t gGuardedThread;
+// The runtime's own handler of SIGSEGV, which the watch hands every fault on to.
+struct sigaction gRuntimeFaultAction;
+// Faults in the guard, counted by the signal handler; those answered so far.
+volatile sig_atomic_t gStackOverflows = 0;
+sig_atomic_t gStackOverflowsTaken = 0;
+
+void NoteStackFault(int signal, siginfo_t* info, void* context)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+    if (address >= gGuardBegin && address < gGuardEnd)
+        gStackOverflows = gStackOverflows + 1;
+    if (gRuntimeFaultAction.sa_flags & SA_SIGINFO)
+    {
+        gRuntimeFaultAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (gRuntimeFaultAction.sa_handler != SIG_DFL && gRuntimeFaultAction.sa_handler != SIG_IGN)
+    {
+        gRuntimeFaultAction.sa_handler(signal);
+        return;
+    }
+    // Nobody handles it: the fault ends the process as it would have.
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// The highest inaccessible mapping of this process that begins in [low,
+// high), as /proc/self/maps lists it; false when there is none.
+bool FindInaccessibleMapping(uintptr_t low, uintptr_t high, uintptr_t& begin, uintptr_t& end)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    bool found = false;
+    while (std::getline(maps, line))
+    {
+        std::istringstream fields(line);
+        std::string range, permissions;
+        fields >> range >> permissions;
+        const size_t dash = range.find('-');
+        if (dash == std::string::npos || permissions.compare(0, 3, "---") != 0)
+            continue;
+        const uintptr_t first = std::strtoull(range.substr(0, dash).c_str(), nullptr, 16);
+        const uintptr_t last = std::strtoull(range.substr(dash + 1).c_str(), nullptr, 16);
+        if (first >= low && first < high && (!found || first > begin))
+        {
+            begin = first;
+            end = last;
+            found = true;
+        }
+    }
+    return found;
+}
+} // namespace
+
+void WatchMainThreadStackGuard()
+{
+    if (gGuardEnd != 0)
+        return;
+    // The runtime guards a few pages near the lowest address of the stack,
+    // which it takes as the stack's limit below the top. The thread library
+    // reports the main thread's stack as ending at the mapping below it (the
+    // guard, once made): the guard is looked for near that low end rather
+    // than at a computed address.
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return;
+    void* stackLow = nullptr;
+    size_t stackSize = 0;
+    const bool known = pthread_attr_getstack(&attributes, &stackLow, &stackSize) == 0;
+    pthread_attr_destroy(&attributes);
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    const uintptr_t low = reinterpret_cast<uintptr_t>(stackLow);
+    const uintptr_t near = 64 * page;
+    if (!known || !FindInaccessibleMapping(low > near ? low - near : 0, low + near, begin, end))
+        return;
+    struct sigaction watch = {};
+    watch.sa_sigaction = &NoteStackFault;
+    watch.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigemptyset(&watch.sa_mask);
+    gGuardBegin = begin;
+    gGuardEnd = end;
+    gGuardedThread = pthread_self();
+    if (sigaction(SIGSEGV, &watch, &gRuntimeFaultAction) != 0)
+        gGuardBegin = gGuardEnd = 0;
+}
+
+bool TakeStackOverflow()
+{
+    const sig_atomic_t noted = gStackOverflows;
+    if (noted == gStackOverflowsTaken || !pthread_equal(pthread_self(), gGuardedThread))
+        return false;
+    gStackOverflowsTaken = noted;
+    // The next overflow's stack trace is allocated on the overflowed stack:
+    // the heap is collected now, while the stack has room, so that the
+    // allocation there does not start a collection.
+    CollectGarbage();
+    return true;
 }
 
 } // namespace MonoCompat

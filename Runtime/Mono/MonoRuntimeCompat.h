@@ -74,5 +74,23 @@ void CollectGarbage();
 // there is none.
 void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath);
 
+// Stack overflows of managed code on the main thread. The runtime keeps a
+// few pages at the far end of the stack inaccessible; a managed method that
+// runs into them gets a StackOverflowException, which Mono 6.8 starts to
+// throw right there, on the few pages of stack that are left: it allocates
+// the exception's stack trace (megabytes for an unbounded recursion), and
+// when that allocation starts a collection, the collector runs past the end
+// of the stack and the runtime ends the process ("Stack overflow", status 1).
+// With the usual heap that happened at about the eighth overflow.
+// WatchMainThreadStackGuard (main thread, once the root domain exists) finds
+// the guard and notes each fault in it, then hands the fault on to the
+// runtime. TakeStackOverflow answers whether an overflow was noted since it
+// last answered and, when so, collects the heap while the stack has room, so
+// that the next overflow's allocation finds the heap collected. Call it once
+// the overflowing call has returned. On another thread, or without a guard
+// to watch, it answers false.
+void WatchMainThreadStackGuard();
+bool TakeStackOverflow();
+
 } // namespace MonoCompat
 } // namespace Mirel

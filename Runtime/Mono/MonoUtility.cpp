@@ -235,6 +235,16 @@ MonoObject* InvokeMethodFast(MonoMethod* method, void* codeAddress, MonoObject* 
     return mono_runtime_invoke(method, object, nullptr, exceptionOut);
 }
 
+StackOverflowWatch::StackOverflowWatch()
+{
+    MonoCompat::TakeStackOverflow();
+}
+
+bool StackOverflowWatch::Overflowed()
+{
+    return MonoCompat::TakeStackOverflow();
+}
+
 // --- exceptions raised into managed code ---
 
 namespace

@@ -92,6 +92,18 @@ void* GetAOTMethodPointer(MonoMethod* method);
 // without one, invokes the method on the object with no arguments.
 MonoObject* InvokeMethodFast(MonoMethod* method, void* codeAddress, MonoObject* object, MonoObject** exceptionOut);
 
+// Watches one call into a script for a stack overflow, whether the script
+// caught it or not. An overflow that an earlier call left unanswered (one
+// made outside the watched calls) is settled when the watch is made, so that
+// only the call's own counts; a watched call nested in this one answers its
+// own first. Overflowed, after the call, also re-arms the stack's guard.
+class StackOverflowWatch
+{
+public:
+    StackOverflowWatch();
+    bool Overflowed();
+};
+
 // --- exceptions raised into managed code ---
 // These make the exception pending and return: the runtime throws it when the
 // internal call returns, so the caller returns at once (destructors of the

@@ -489,5 +489,72 @@ TEST_F(GameObjectComponentsTest, ComponentDestructionNotifiesWatchers)
     EXPECT_EQ(std::vector<int>{id}, told);
 }
 
+TEST_F(GameObjectComponentsTest, GameObjectDestroyedAloneDetachesTheComponentsThatNameIt)
+{
+    // Destroyed before its components (as when every object of a level is
+    // destroyed one by one), the game object leaves none of them pointing
+    // at it; their own destructors may still ask for their game object.
+    GameObject* gameObject = NewGameObject();
+    GameObject* other = NewGameObject("Other");
+    RecorderA* resolved = NewComponent<RecorderA>();
+    RecorderB* byID = NewComponent<RecorderB>();
+    RecorderC* foreign = NewComponent<RecorderC>();
+    gameObject->AddComponentInternal(resolved);
+    gameObject->AddComponentInternal(byID);
+    other->AddComponentInternal(foreign);
+    // As loaded: one entry not yet resolved, and one that names a component
+    // of another game object by ID (damaged data, not repaired yet).
+    GameObject::Container& entries = gameObject->GetComponentContainerInternal();
+    entries[1].second = LazyPtr<Component>::FromInstanceID(byID->GetInstanceID());
+    entries.push_back(
+        GameObject::ComponentPair(RecorderC::kClassID, LazyPtr<Component>::FromInstanceID(foreign->GetInstanceID())));
+
+    Forget(gameObject);
+    DestroySingleObject(gameObject);
+
+    EXPECT_EQ(nullptr, resolved->GetGameObjectPtr());
+    EXPECT_EQ(nullptr, byID->GetGameObjectPtr());
+    EXPECT_STREQ("RecorderA", resolved->GetName()) << "a detached component names its class";
+    EXPECT_EQ(other, foreign->GetGameObjectPtr()) << "a component that names another game object keeps it";
+    EXPECT_EQ(1, other->GetComponentCount());
+}
+
+TEST_F(GameObjectComponentsTest, ComponentDestroyedAloneLeavesItsGameObjectsList)
+{
+    // Every entry that names it goes, resolved or not: the game object must
+    // not reach a destroyed component through its list, nor destroy it again.
+    GameObject* gameObject = NewGameObject();
+    RecorderA* kept = NewComponent<RecorderA>();
+    RecorderB* destroyed = NewComponent<RecorderB>();
+    kept->supported = 1;
+    destroyed->supported = 2;
+    gameObject->AddComponentInternal(kept);
+    gameObject->AddComponentInternal(destroyed);
+    gameObject->GetComponentContainerInternal().push_back(
+        GameObject::ComponentPair(RecorderB::kClassID, LazyPtr<Component>::FromInstanceID(destroyed->GetInstanceID())));
+    gameObject->Activate();
+    gameObject->UpdateSupportedMessages();
+    ASSERT_EQ(3u, gameObject->GetSupportedMessages());
+
+    Forget(destroyed);
+    DestroySingleObject(destroyed);
+
+    ASSERT_EQ(1, gameObject->GetComponentCount());
+    EXPECT_EQ(kept, gameObject->GetComponentPtrAtIndex(0));
+    EXPECT_EQ(nullptr, gameObject->QueryComponentByClassID(RecorderB::kClassID));
+    EXPECT_EQ(1u, gameObject->GetSupportedMessages()) << "the mask no longer holds the destroyed component's bits";
+
+    // Detached on its own, a component leaves the list the same way; a game
+    // object emptied on its own detaches what it held.
+    RecorderC* detached = NewComponent<RecorderC>();
+    gameObject->AddComponentInternal(detached);
+    detached->ClearFlagsAndReferences();
+    EXPECT_EQ(nullptr, detached->GetGameObjectPtr());
+    ASSERT_EQ(1, gameObject->GetComponentCount());
+    gameObject->ClearFlagsAndReferences();
+    EXPECT_EQ(0, gameObject->GetComponentCount());
+    EXPECT_EQ(nullptr, kept->GetGameObjectPtr());
+}
+
 } // namespace
 } // namespace MirelTest
