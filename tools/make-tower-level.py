@@ -461,11 +461,14 @@ def level_managers(resources):
 # The tower builder's game data: the block width (a layer pitch of
 # 0.6 w - 0.01 = 0.58), its grade table (block grades less one, 18 blocks of
 # each grade; the builder shuffles it) and the friction of the four
-# friction classes.
+# friction classes. The blocks of a layer share the load of the layers above
+# alike, so a loose block (class 0) must slide on next to no friction for the
+# dragger's soft spring to draw it out between the frictionless layers that
+# the picker prepares; the gripping classes hold against that spring.
 BLOCK_WIDTH = 0.9833
 GRADES = [i % 3 for i in range(LAYERS * 3)]
-STATIC_FRICTIONS = [0.07, 0.25, 0.4, 0.5]
-DYNAMIC_FRICTIONS = [0.05, 0.2, 0.3, 0.4]
+STATIC_FRICTIONS = [0.02, 0.25, 0.4, 0.5]
+DYNAMIC_FRICTIONS = [0.015, 0.2, 0.3, 0.4]
 # The second block style is a darker wood.
 DARK_WOOD = {"r": 0.62, "g": 0.42, "b": 0.24, "a": 1.0}
 OVERLAY = {"r": 1.0, "g": 1.0, "b": 1.0, "a": 1.0}

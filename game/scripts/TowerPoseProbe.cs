@@ -60,9 +60,12 @@ namespace Vexil
             if (builder == null || builder.blockRecords == null)
                 return;
             Camera camera = Camera.main;
+            BlockPicker picker = (BlockPicker)gameplay.GetComponent(typeof(BlockPicker));
+            BlockRecord selected = picker != null ? picker.SelectedBlock() : null;
             BlockRecord dragged = BlockDragger.Dragged;
             Debug.Log("probe play state " + GameplayController.State + " push " + (push != null ? push.state : -1)
-                      + " dragging " + (dragged != null ? dragged.index : -1) + " layers " + builder.layerCount);
+                      + " dragging " + (dragged != null ? dragged.index : -1) + " layers " + builder.layerCount
+                      + " selected " + (selected != null ? selected.index : -1));
             float half = builder.blockLength * 0.5f;
             foreach (BlockRecord block in builder.blockRecords)
             {
