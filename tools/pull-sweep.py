@@ -40,7 +40,7 @@ LENGTH = 3 * 0.9833
 BLOCK = re.compile(r"^probe block (\d+) layer (-?\d+) class (\d+) moved (\S+) sank (\S+) at (\S+) (\S+) (\S+) "
                    r"along (\S+) (\S+) (\S+)(?: screen (\S+) (\S+) ends (\S+) (\S+) (\S+) (\S+) (\S+) (\S+)"
                    r" out (\S+) (\S+) (\S+) (\S+))?")
-PLAY = re.compile(r"^probe play state (-?\d+) push (-?\d+) dragging (-?\d+) layers (\d+) selected (-?\d+)")
+PLAY = re.compile(r"^probe play state (-?\d+) push (-?\d+) dragging (-?\d+) layers (\d+) selected (-?\d+) joined (\d)")
 
 
 def run(vexil, data, seed, frames, replay, work, name):
@@ -68,6 +68,9 @@ def run(vexil, data, seed, frames, replay, work, name):
                 b["screen"] = (v[0], v[1])
                 b["ends"] = [(v[2], v[3], v[4]), (v[5], v[6], v[7])]
                 b["outs"] = [(v[8], v[9]), (v[10], v[11])]
+            m = re.search(r" gravity (\d) drag (\S+)$", line)
+            if m:
+                b["gravity"], b["drag"] = m.group(1) == "1", float(m.group(2))
             blocks[b["index"]] = b
         m = PLAY.match(line)
         if m:
@@ -154,6 +157,22 @@ def drag_replay(block, framed, speed, again=None):
     return lines, after + SETTLE
 
 
+def bad_replay(block, framed, case):
+    """Bad input during a drag of the block's near end: the finger leaves
+    the view and stays down there ("leaves"), or a second finger lands and
+    both lift ("second")."""
+    p0, _ = grab_point(framed)
+    down = START + FRAMING
+    lines = select_replay(block) + ["%d touch down 1 %s" % (down, point(p0))]
+    if case == "leaves":
+        lines.append("%d touch move 1 %.2f %.2f" % (down + 14, -VIEW[0] / 4.0, -VIEW[1] / 8.0))
+    else:
+        lines += ["%d touch down 2 %s" % (down + 16, point((VIEW[0] / 2.0, VIEW[1] / 6.0))),
+                  "%d touch up 1 %s" % (down + 20, point(p0)),
+                  "%d touch up 2 %s" % (down + 30, point((VIEW[0] / 2.0, VIEW[1] / 6.0)))]
+    return lines, down + 60
+
+
 def tap_replay(block, framed):
     p0, _ = grab_point(framed)
     lines = select_replay(block)
@@ -172,7 +191,9 @@ def main():
     parser.add_argument("--layers", default="2-14")
     parser.add_argument("--speeds", default="0.3,0.9,1.5")
     parser.add_argument("--classes", default="0,1,2,3")
-    parser.add_argument("--mode", choices=("drag", "tap"), default="drag")
+    parser.add_argument("--mode", choices=("drag", "tap", "bad"), default="drag",
+                        help="bad: a drag whose finger leaves the view, and one joined by a second finger; each "
+                             "must end with the block let go, its gravity and drag given back")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--repeat", action="store_true",
@@ -185,6 +206,8 @@ def main():
     first, last = (int(x) for x in args.seeds.split("-"))
     low, high = (int(x) for x in args.layers.split("-"))
     speeds = [float(s) for s in args.speeds.split(",")] if args.mode == "drag" else [0.0]
+    if args.mode == "bad":
+        speeds = [1.0, 2.0]  # the two cases, in the speed column
     classes = {int(c) for c in args.classes.split(",")}
     work = tempfile.mkdtemp(prefix="pull-sweep-")
     pool = concurrent.futures.ThreadPoolExecutor(args.jobs)
@@ -242,6 +265,8 @@ def main():
         seed, b, f, speed = job
         if args.mode == "drag":
             replay, frames = drag_replay(b, f, speed)
+        elif args.mode == "bad":
+            replay, frames = bad_replay(b, f, "leaves" if speed == 1.0 else "second")
         else:
             replay, frames = tap_replay(b, f)
         name = "%s-%d-%d-%.1f" % (args.mode, seed, b["index"], speed)
@@ -270,6 +295,14 @@ def main():
             continue
         me = r["blocks"][b["index"]]
         others = [o for i, o in r["blocks"].items() if i != b["index"]]
+        if args.mode == "bad":
+            let_go = r["play"] is not None and r["play"][2] == -1 and r["play"][5] == 0
+            restored = me.get("gravity") == f.get("gravity") and me.get("drag") == f.get("drag")
+            if not (let_go and restored):
+                problems.append("seed %d block %d, %s: the drag did not end cleanly: play %s, gravity %s drag %s "
+                                "(before: %s %s)" % (seed, b["index"], "leaves" if speed == 1.0 else "second",
+                                                     r["play"], me.get("gravity"), me.get("drag"), f.get("gravity"),
+                                                     f.get("drag")))
         out = me["moved"] >= 0.9 * LENGTH or me["layer"] != b["layer"]
         stood = all(o["sank"] <= HALF_HEIGHT for o in others)
         # Moved since the game framed the block: selecting it may settle the tower.

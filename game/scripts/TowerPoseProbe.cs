@@ -46,11 +46,13 @@ namespace Vexil
             LogBlocks();
         }
 
-        // One line of the play state and one per block: its layer, friction
-        // class, how far it moved and sank since the tower settled, and where
-        // the main camera shows its centre, the middles of its two end faces
-        // (with their depth) and the points a block length beyond each end
-        // (screen points, y up), so that a replay can aim at them.
+        // One line of the play state (among it whether the dragger's handle
+        // still holds a block) and one per block: its layer, friction class,
+        // how far it moved and sank since the tower settled, where the main
+        // camera shows its centre, the middles of its two end faces (with
+        // their depth) and the points a block length beyond each end (screen
+        // points, y up), so that a replay can aim at them, and its gravity
+        // and drag.
         private void LogBlocks()
         {
             GameObject gameplay = GameObject.Find("Gameplay");
@@ -65,7 +67,8 @@ namespace Vexil
             BlockRecord dragged = BlockDragger.Dragged;
             Debug.Log("probe play state " + GameplayController.State + " push " + (push != null ? push.state : -1)
                       + " dragging " + (dragged != null ? dragged.index : -1) + " layers " + builder.layerCount
-                      + " selected " + (selected != null ? selected.index : -1));
+                      + " selected " + (selected != null ? selected.index : -1) + " joined "
+                      + (HandleJoined() ? 1 : 0));
             float half = builder.blockLength * 0.5f;
             foreach (BlockRecord block in builder.blockRecords)
             {
@@ -91,8 +94,19 @@ namespace Vexil
                             + " " + F(e1.x) + " " + F(e1.y) + " " + F(e1.z) + " out " + F(o0.x) + " " + F(o0.y) + " "
                             + F(o1.x) + " " + F(o1.y);
                 }
-                Debug.Log(line);
+                Rigidbody body = block.gameObject.rigidbody;
+                Debug.Log(line + " gravity " + (body.useGravity ? 1 : 0) + " drag " + F(body.drag));
             }
+        }
+
+        // Whether the dragger's handle still holds a block.
+        private static bool HandleJoined()
+        {
+            GameObject handle = GameObject.Find(BlockDragger.kHandleObject);
+            if (handle == null)
+                return false;
+            SpringJoint joint = (SpringJoint)handle.GetComponent(typeof(SpringJoint));
+            return joint != null && joint.connectedBody != null;
         }
 
         private static string F(float value)
