@@ -69,6 +69,9 @@ std::string GetPlayerUsageText()
            "  --fixed-fps N       game time advances 1/N s a frame, for repeatable runs\n"
            "  --quit-after N      quit after N frames\n"
            "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
+           "  --seed N            start the game's random numbers from N (0 to 2147483647),\n"
+           "                      so that a run repeats exactly; without it each run\n"
+           "                      builds a different tower\n"
            "  --input-replay FILE play the touches, keys, text and accelerometer readings\n"
            "                      in FILE, frame by frame (the README describes it)\n"
            "  --push-payload FILE launch as if opened by the push notification whose\n"
@@ -97,10 +100,11 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
     {
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
-                                option == "--quit-after" || option == "--screenshot" || option == "--input-replay" ||
-                                option == "--push-payload" || option == "--network-server" ||
-                                option == "--network-connect" || option == "--network-proxy" ||
-                                option == "--audio-mix" || option == "--web-time-limits";
+                                option == "--quit-after" || option == "--screenshot" || option == "--seed" ||
+                                option == "--input-replay" || option == "--push-payload" ||
+                                option == "--network-server" || option == "--network-connect" ||
+                                option == "--network-proxy" || option == "--audio-mix" ||
+                                option == "--web-time-limits";
         // The outside services of engine networking, for tests.
         const bool takesServicePort = option == "--master-server" || option == "--connection-tester";
         if ((takesValue || takesServicePort) && i + 1 >= arguments.size())
@@ -158,6 +162,18 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 error = "option --quit-after needs a number of frames of at least 1, not '" + value + "'";
                 return kPlayerCommandLineError;
             }
+        }
+        else if (option == "--seed")
+        {
+            // The scripts read the seed as a signed 32-bit number.
+            int seed = 0;
+            if (!ParseInt(value, 0, 2147483647, seed))
+            {
+                error = "option --seed needs a number from 0 to 2147483647, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+            options.hasSeed = true;
+            options.seed = uint32_t(seed);
         }
         else if (option == "--screenshot")
         {

@@ -2,6 +2,7 @@
 
 // The player's command line: options, their checks and the usage text.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct PlayerOptions
     // 0: run until the window closes.
     int quitAfterFrames = 0;
     std::string screenshotPath;
+    // Seeds the scripts' random numbers, so that a run (the tower's layout,
+    // every draw a script makes) repeats exactly; unset, each run draws
+    // afresh.
+    bool hasSeed = false;
+    uint32_t seed = 0;
     // Input replayed frame by frame (OSInputReplay.h); empty: none.
     std::string inputReplayPath;
     // The push notification the application is launched with; empty: none.

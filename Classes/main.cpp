@@ -48,6 +48,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Dynamics/PhysicsInstallation.h"
+#include "Runtime/ExportGenerated/MirelEngineRandom.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
@@ -71,6 +72,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -231,6 +233,22 @@ void WriteAudioMix(const std::string& path, const std::vector<float>& mix)
         std::fprintf(stderr, "vexil: could not write the audio mix %s\n", path.c_str());
 }
 
+// A seed no earlier run is likely to have had: the system's entropy, mixed
+// with the clock in case the entropy source is missing.
+uint32_t FreshRandomSeed()
+{
+    uint32_t seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    try
+    {
+        std::random_device entropy;
+        seed ^= entropy();
+    }
+    catch (const std::exception&)
+    {
+    }
+    return seed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,6 +272,9 @@ int main(int argc, char** argv)
     case kPlayerCommandLineRun:
         break;
     }
+    // The scripts' random numbers: the given seed repeats a run; without one
+    // every run starts from its own, so two games never build the same tower.
+    GetScriptingRandom().SetSeed(options.hasSeed ? options.seed : FreshRandomSeed());
     OSInputReplay inputReplay;
     if (!options.inputReplayPath.empty() &&
         !inputReplay.Load(options.inputReplayPath, &InputManager::GetKeyCodeByName, error))

@@ -530,11 +530,14 @@ def level_managers(resources):
 # The tower builder's game data: the block width (a layer pitch of
 # 0.6 w - 0.01 = 0.58), its grade table (block grades less one, 18 blocks of
 # each grade; the builder shuffles it) and the friction of the four
-# friction classes.
+# friction classes. The blocks of a layer share the load of the layers above
+# alike, so a loose block (class 0) must slide on next to no friction for the
+# dragger's soft spring to draw it out between the frictionless layers that
+# the picker prepares; the gripping classes hold against that spring.
 BLOCK_WIDTH = 0.9833
 GRADES = [i % 3 for i in range(LAYERS * 3)]
-STATIC_FRICTIONS = [0.07, 0.25, 0.4, 0.5]
-DYNAMIC_FRICTIONS = [0.05, 0.2, 0.3, 0.4]
+STATIC_FRICTIONS = [0.02, 0.25, 0.4, 0.5]
+DYNAMIC_FRICTIONS = [0.015, 0.2, 0.3, 0.4]
 # The second block style is a darker wood.
 DARK_WOOD = {"r": 0.62, "g": 0.42, "b": 0.24, "a": 1.0}
 OVERLAY = {"r": 1.0, "g": 1.0, "b": 1.0, "a": 1.0}
@@ -672,12 +675,13 @@ def add_grid_textures(level, textures):
         level.resources.append((path, label))
 
 
-def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=None, application_fields=None,
+def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, application_fields=None,
                   observer=None):
     """The tower level: the ground, the prefabs that the tower builder and
     the scene lighting instantiate (inactive until they do), the gameplay
-    object whose scripts build the tower, the application object, the probe
-    (and the observer of a test copy), and what draws the scene."""
+    object whose scripts build the tower, the application object, a test
+    copy's probe and observer, and what draws the scene. The game's own level
+    carries no probe: probes belong to test copies."""
     level = Level()
     height = 0.6 * BLOCK_WIDTH
     length = 3 * BLOCK_WIDTH
@@ -758,7 +762,7 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.game_object("SceneExtras", [(4, "SceneExtrasTransform"), (114, "SceneExtrasSelfDisabler")])
     level.transform("SceneExtras")
 
-    for cls in GAME_SCRIPTS + [probe]:
+    for cls in GAME_SCRIPTS + ([probe] if probe else []):
         level.script(cls)
     gameplay = ["TowerBuilder", "TowerBlock", "GameplayController", "QuadMarkerSpawner", "BlockPicker",
                 "TiltGravity", "RandomTargetMode", "PointerInput", "BlockDragger", "TowerSaveState", "GameClock",
@@ -795,9 +799,10 @@ def tower_objects(probe="TowerPoseProbe", probe_fields=None, tower_block_fields=
     level.transform("Hud", vector(0, 0, -10))
     level.behaviour("SceneExtras", "SelfDisabler")
 
-    level.game_object("PoseProbe", [(4, "PoseProbeTransform"), (114, "PoseProbe" + probe)])
-    level.transform("PoseProbe")
-    level.behaviour("PoseProbe", probe, probe_fields)
+    if probe:
+        level.game_object("PoseProbe", [(4, "PoseProbeTransform"), (114, "PoseProbe" + probe)])
+        level.transform("PoseProbe")
+        level.behaviour("PoseProbe", probe, probe_fields)
     if observer:
         level.add(observer + "Script", "MonoScript", {"m_Name": observer, "m_ClassName": observer,
                                                       "m_Namespace": "VexilTests",
@@ -868,6 +873,9 @@ def main():
     parser = argparse.ArgumentParser(description="Writes the tower's objects into the game's level description.")
     parser.add_argument("--drag", metavar="OUT", help="the level with the drag probe, written to OUT")
     parser.add_argument("--observe", metavar="OUT", help="the test copy with the observer, written to OUT")
+    parser.add_argument("--probe", metavar="OUT",
+                        help="the game's level with the pose probe, which logs the blocks' pose hash at quit, "
+                             "written to OUT")
     parser.add_argument("--platform", type=int, default=8, help="the device code of the level (default 8)")
     args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -875,18 +883,22 @@ def main():
     with open(path, encoding="utf-8") as text:
         description = json.load(text)
     application = {"platformCode": args.platform}
-    if args.drag and args.observe:
-        sys.exit("make-tower-level.py: --drag and --observe write different levels")
+    if sum(1 for out in (args.drag, args.observe, args.probe) if out) > 1:
+        sys.exit("make-tower-level.py: --drag, --observe and --probe write different levels")
     if args.drag:
         # The drag probe picks a block of the separate-body tower.
         level = tower_objects("TowerDragProbe", tower_block_fields={"fuseRuns": 0}, application_fields=application)
         path = args.drag
     elif args.observe:
-        # The observer seeds the random numbers; the pose probe leaves them.
-        # The observer starts play itself when its run wants play.
+        # The observer seeds the random numbers and starts play itself when
+        # its run wants play.
         application["startFromSplash"] = 0
-        level = tower_objects(probe_fields={"seed": 0}, application_fields=application, observer="TowerObserver")
+        level = tower_objects("TowerPoseProbe", application_fields=application, observer="TowerObserver")
         path = args.observe
+    elif args.probe:
+        # The game's level as it ships, with the pose probe.
+        level = tower_objects("TowerPoseProbe", application_fields=application)
+        path = args.probe
     else:
         level = tower_objects(application_fields=application)
     managers = level_managers(level.resources)

@@ -95,18 +95,32 @@ namespace Vexil
 
         public void UpdateLooseLayer(LayerRecord layer)
         {
+            bool prepared = IsPreparedForPush(layer);
             for (int k = 0; k < layer.blockCount; ++k)
             {
                 BlockRecord block = layer.blocks[k];
                 GameObject body = block.gameObject;
                 if (TiltOf(body) > kSlideTilt)
                     LetSlide(body);
-                else if (block.layerIndex < layerCount
+                else if (!prepared && block.layerIndex < layerCount
                          && body.collider.material.staticFriction
                                 < staticFrictionTable[block.frictionClass] * kClassScale)
                     RestoreBlockFriction(block);
                 CheckFall(block);
             }
+        }
+
+        // The layers above and below the selected block: the picker lowered
+        // their friction for the push or pull (a loose block slides out
+        // between frictionless neighbours), and deselecting gives it back.
+        // Restoring it here every frame would undo that at the next frame,
+        // and the loose block would stay held by its neighbours' grip.
+        private bool IsPreparedForPush(LayerRecord layer)
+        {
+            BlockRecord selected = picker.SelectedBlock();
+            if (selected == null || selected.layerIndex < 0)
+                return false;
+            return layer.index == selected.layerIndex - 1 || layer.index == selected.layerIndex + 1;
         }
 
         // The frictions that the block's layer gives it.

@@ -8,25 +8,16 @@ namespace Vexil
     // block moved since the tower had settled (one second after the start:
     // a fresh stack first sinks into the solver's resting depth). A tower
     // built again (a restart, a retry) is watched afresh from its own
-    // settling, so the figure is always the standing tower's. The seed
-    // starts the scripts' random numbers, so that the tower builder lays out
-    // the same tower every run and two runs of the same frames log the same
-    // hash when the simulation is repeatable.
+    // settling, so the figure is always the standing tower's. It belongs to
+    // test copies of the level: run with the player's --seed, two runs of the
+    // same frames log the same hash when the simulation is repeatable.
     public class TowerPoseProbe : MonoBehaviour
     {
         private const int kBlockCount = TowerBlocks.kCount;
-        // 0 leaves the random numbers as they are.
-        public int seed = 1;
         private Transform[] m_Blocks;
         private Vector3[] m_Start;
         private float m_Elapsed;
         private int m_Tower = -1;
-
-        void Awake()
-        {
-            if (seed != 0)
-                MirelEngine.Random.seed = seed;
-        }
 
         void Update()
         {
@@ -61,6 +52,75 @@ namespace Vexil
             }
             Debug.Log("tower blocks " + found + " pose hash " + hash.ToString("x8")
                       + " furthest move " + (furthest * 100f).ToString("0.000") + " cm");
+            LogBlocks();
+        }
+
+        // One line of the play state (among it whether the dragger's handle
+        // still holds a block) and one per block: its layer, friction class,
+        // how far it moved and sank since the tower settled, where the main
+        // camera shows its centre, the middles of its two end faces (with
+        // their depth) and the points a block length beyond each end (screen
+        // points, y up), so that a replay can aim at them, and its gravity
+        // and drag.
+        private void LogBlocks()
+        {
+            GameObject gameplay = GameObject.Find("Gameplay");
+            TowerBuilder builder = gameplay != null ? (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder)) : null;
+            BlockPushController push =
+                gameplay != null ? (BlockPushController)gameplay.GetComponent(typeof(BlockPushController)) : null;
+            if (builder == null || builder.blockRecords == null)
+                return;
+            Camera camera = Camera.main;
+            BlockPicker picker = (BlockPicker)gameplay.GetComponent(typeof(BlockPicker));
+            BlockRecord selected = picker != null ? picker.SelectedBlock() : null;
+            BlockRecord dragged = BlockDragger.Dragged;
+            Debug.Log("probe play state " + GameplayController.State + " push " + (push != null ? push.state : -1)
+                      + " dragging " + (dragged != null ? dragged.index : -1) + " layers " + builder.layerCount
+                      + " selected " + (selected != null ? selected.index : -1) + " joined "
+                      + (HandleJoined() ? 1 : 0));
+            float half = builder.blockLength * 0.5f;
+            foreach (BlockRecord block in builder.blockRecords)
+            {
+                if (block == null || block.gameObject == null)
+                    continue;
+                Transform t = block.gameObject.transform;
+                Vector3 position = t.position;
+                int i = block.index;
+                Vector3 moved = m_Blocks[i] != null ? position - m_Start[i] : Vector3.zero;
+                Vector3 along = t.TransformDirection(new Vector3(1f, 0f, 0f));
+                string line = "probe block " + i + " layer " + block.layerIndex + " class " + block.frictionClass
+                              + " moved " + F(TowerBlocks.Length(moved)) + " sank " + F(-moved.y) + " at "
+                              + F(position.x) + " " + F(position.y) + " " + F(position.z) + " along " + F(along.x)
+                              + " " + F(along.y) + " " + F(along.z);
+                if (camera != null)
+                {
+                    Vector3 c = camera.WorldToScreenPoint(position);
+                    Vector3 e0 = camera.WorldToScreenPoint(t.TransformPoint(new Vector3(half, 0f, 0f)));
+                    Vector3 e1 = camera.WorldToScreenPoint(t.TransformPoint(new Vector3(-half, 0f, 0f)));
+                    Vector3 o0 = camera.WorldToScreenPoint(t.TransformPoint(new Vector3(half * 3f, 0f, 0f)));
+                    Vector3 o1 = camera.WorldToScreenPoint(t.TransformPoint(new Vector3(-half * 3f, 0f, 0f)));
+                    line += " screen " + F(c.x) + " " + F(c.y) + " ends " + F(e0.x) + " " + F(e0.y) + " " + F(e0.z)
+                            + " " + F(e1.x) + " " + F(e1.y) + " " + F(e1.z) + " out " + F(o0.x) + " " + F(o0.y) + " "
+                            + F(o1.x) + " " + F(o1.y);
+                }
+                Rigidbody body = block.gameObject.rigidbody;
+                Debug.Log(line + " gravity " + (body.useGravity ? 1 : 0) + " drag " + F(body.drag));
+            }
+        }
+
+        // Whether the dragger's handle still holds a block.
+        private static bool HandleJoined()
+        {
+            GameObject handle = GameObject.Find(BlockDragger.kHandleObject);
+            if (handle == null)
+                return false;
+            SpringJoint joint = (SpringJoint)handle.GetComponent(typeof(SpringJoint));
+            return joint != null && joint.connectedBody != null;
+        }
+
+        private static string F(float value)
+        {
+            return value.ToString("0.0000");
         }
     }
 }

@@ -10,11 +10,11 @@ TEST(PlayerCommandLine, ReadsEveryOption)
 {
     PlayerOptions options;
     std::string error;
-    ASSERT_EQ(
-        ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960", "--fixed-fps",
-                                "60", "--quit-after", "120", "--screenshot", "last.png", "--audio-mix", "mix.wav"},
-                               options, error),
-        kPlayerCommandLineRun)
+    ASSERT_EQ(ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960",
+                                      "--fixed-fps", "60", "--quit-after", "120", "--screenshot", "last.png",
+                                      "--audio-mix", "mix.wav", "--seed", "2147483647"},
+                                     options, error),
+              kPlayerCommandLineRun)
         << error;
     EXPECT_EQ(options.dataFolder, "/games/vexil/Data");
     EXPECT_TRUE(options.headless);
@@ -23,6 +23,8 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     EXPECT_EQ(options.fixedFps, 60);
     EXPECT_EQ(options.quitAfterFrames, 120);
     EXPECT_EQ(options.screenshotPath, "last.png");
+    EXPECT_TRUE(options.hasSeed);
+    EXPECT_EQ(options.seed, 2147483647u);
 
     PlayerOptions network;
     ASSERT_EQ(ParsePlayerCommandLine({"--network-connect", "4000", "--network-proxy", "4001"}, network, error),
@@ -62,6 +64,7 @@ TEST(PlayerCommandLine, DefaultsToAPortraitWindowRunningUntilClosed)
     EXPECT_EQ(options.fixedFps, 0) << "game time follows real time";
     EXPECT_EQ(options.quitAfterFrames, 0);
     EXPECT_TRUE(options.dataFolder.empty());
+    EXPECT_FALSE(options.hasSeed) << "each run draws its own random numbers";
 }
 
 TEST(PlayerCommandLine, HelpAndVersionWinOverRunning)
@@ -110,6 +113,11 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
          "option --web-time-limits needs IDLE,TOTAL in seconds, for example 60,600, not '60,10m'"},
         {{"--web-time-limits", "nan,600"},
          "option --web-time-limits needs IDLE,TOTAL in seconds, for example 60,600, not 'nan,600'"},
+        {{"--seed"}, "option --seed needs a value"},
+        {{"--seed", "x"}, "option --seed needs a number from 0 to 2147483647, not 'x'"},
+        {{"--seed", "-1"}, "option --seed needs a number from 0 to 2147483647, not '-1'"},
+        {{"--seed", "2147483648"}, "option --seed needs a number from 0 to 2147483647, not '2147483648'"},
+        {{"--seed", "7 "}, "option --seed needs a number from 0 to 2147483647, not '7 '"},
     };
     for (const Case& c : cases)
     {

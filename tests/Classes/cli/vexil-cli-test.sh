@@ -37,12 +37,21 @@ check unknown-text $? "standard error: $(cat "$work/err")"
 [ ! -s "$work/out" ]
 check unknown-nothing-runs $? "the player started: $(cat "$work/out")"
 
-for args in "--quit-after" "--quit-after 0" "--fixed-fps x" "--resolution 320" "--resolution 0x480"; do
+for args in "--quit-after" "--quit-after 0" "--fixed-fps x" "--resolution 320" "--resolution 0x480" "--seed" \
+    "--seed x" "--seed -1" "--seed 2147483648" "--seed 12abc"; do
     # shellcheck disable=SC2086
     run "$work/out" "$work/err" $args
     status=$?
     check "bad-value '$args'" $((status != 2)) "exit $status, expected 2"
 done
+
+run "$work/out" "$work/err" --data "$work" --seed 99999999999
+status=$?
+check seed-status $((status != 2)) "exit $status, expected 2"
+{ printf "vexil: option --seed needs a number from 0 to 2147483647, not '99999999999'\n\n"; cat "$golden"; } \
+    >"$work/expected"
+cmp -s "$work/err" "$work/expected"
+check seed-text $? "standard error: $(cat "$work/err")"
 
 # A surface larger than any device renders is a usage error, before anything
 # is allocated.

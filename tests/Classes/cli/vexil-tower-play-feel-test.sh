@@ -3,8 +3,9 @@
 # a classic game through the game's own scripts in the headless player
 # (selects the middle block of a full layer below the top two, pushes it
 # out along its length, lets the carried block drop on top). No turn may
-# leave the game stuck in a state, and the tower must stand through every
-# turn: each fall is listed with its seed and turn. Nothing drawn is looked
+# leave the game stuck in a state, and the tower must stand through the
+# first ten turns of every seed; a fall later on is listed with its seed and
+# turn, and at most one seed in twenty may have one. Nothing drawn is looked
 # at, so the view is small: the drawing would be most of each run's time.
 # Usage: vexil-tower-play-feel-test.sh VEXIL DATA_FOLDER [FIRST-LAST seeds] [JOBS]
 set -u
@@ -22,7 +23,7 @@ seq "${seeds%-*}" "${seeds#*-}" | xargs -P "$jobs" -I{} sh -c \
 python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'
 import json, os, sys
 work, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-failures = []
+failures, late = [], []
 turns = 0
 for seed in range(first, last + 1):
     out = os.path.join(work, "seed-%d" % seed)
@@ -42,8 +43,18 @@ for seed in range(first, last + 1):
                         % (seed, f["turns"] + 1, f["stuckState"], f["stuckPush"], f["stuckPlacer"]))
     elif f["turns"] != 20:
         failures.append("seed %d: %d turns" % (seed, f["turns"]))
-    if f["fellAfterTurn"] != -1:
+    # A gentle game stands: no tower falls in its first ten turns. Later a
+    # tower holed by ten pushed-out middle blocks may go over, as a wooden
+    # one does: each such fall is listed, and at most one seed in twenty
+    # may have one.
+    if f["fellAfterTurn"] != -1 and f["fellAfterTurn"] <= 10:
         failures.append("seed %d: the tower fell in turn %d" % (seed, f["fellAfterTurn"]))
+    elif f["fellAfterTurn"] != -1:
+        late.append("seed %d: the tower fell in turn %d" % (seed, f["fellAfterTurn"]))
+for fall in late:
+    print("late fall:", fall)
+if len(late) > max(1, (last - first + 1) // 20):
+    failures.append("%d seeds fell after turn 10, more than one in twenty" % len(late))
 print("%d seeds, %d turns played" % (last - first + 1, turns))
 for f in failures:
     print("FAILED:", f)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The game's tower level in the headless player: the tower builder lays out
 # 54 blocks on rigid bodies with box colliders (its random numbers seeded by
-# the pose probe), and they stand for 30000 frames at 50 frames a second (10
-# minutes of game time). The pose probe logs a hash of every block's pose
-# when the player quits: two runs must log the same hash, and no block may
-# have moved a centimetre since the tower settled.
-# Usage: vexil-tower-test.sh VEXIL DATA_FOLDER
+# the player's --seed), and they stand for 30000 frames at 50 frames a
+# second (10 minutes of game time). The pose probe of the level's test copy
+# logs a hash of every block's pose when the player quits: two seeded runs
+# must log the same hash, and no block may have moved a centimetre since the
+# tower settled. Two short runs without a seed build different towers.
+# Usage: vexil-tower-test.sh VEXIL DATA_FOLDER (the level with the pose probe)
 set -u
 vexil="$1"
 data="$2"
@@ -13,7 +14,7 @@ data="$2"
 
 # Only the pose is looked at: a small view keeps the frames' drawing, most
 # of a run's time, short (the pose does not depend on the view's size).
-run_tower_twice "$vexil" "$data" 30000 'tower blocks ' pose --resolution 40x60
+run_tower_twice "$vexil" "$data" 30000 'tower blocks ' pose --resolution 40x60 --seed 1
 
 read -r _ _ blocks _ _ hash _ _ moved _ <"$work/pose1"
 test "${blocks:-0}" -eq 54
@@ -23,5 +24,17 @@ check tower-stands $? "a block moved ${moved:-?} cm: $(cat "$work/pose1")"
 diff "$work/pose1" "$work/pose2" >/dev/null
 check repeatable $? "two runs ended apart: $(cat "$work/pose1" "$work/pose2")"
 echo "pose hash ${hash:-?}, furthest move ${moved:-?} cm"
+
+# Without --seed every game lays out its own tower: the hashes of two runs
+# (3 s, so that the probe has taken the settled tower) differ.
+for run in 1 2; do
+    "$vexil" --data "$data" --headless --fixed-fps 50 --quit-after 150 --resolution 40x60 \
+        >"$work/fresh$run" 2>&1 </dev/null
+    check "fresh-$run-status" $? "exit status: $(tail -n 20 "$work/fresh$run")"
+done
+fresh1="$(grep -o 'pose hash [0-9a-f]*' "$work/fresh1")"
+fresh2="$(grep -o 'pose hash [0-9a-f]*' "$work/fresh2")"
+[ -n "$fresh1" ] && [ -n "$fresh2" ] && [ "$fresh1" != "$fresh2" ]
+check fresh-towers-differ $? "two unseeded runs logged '${fresh1:-none}' and '${fresh2:-none}'"
 
 finish vexil-tower

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The tower under a finger, played as a player plays it: the game's level
+# (its copy with the pose probe) in the headless player, driven only by
+# replayed touches aimed where the camera shows the blocks (tools/pull-sweep.py).
+#   - loose blocks (friction class 0) come out when their end is
+#     long-pressed and the finger drags out along the block, slowly and
+#     fast, and the tower stands; two runs of one pull end in one pose hash;
+#   - gripping blocks (class 3) do not come out by the drag unless the tower
+#     moves with them, and the tower stands.
+# Usage: vexil-tower-pull-test.sh VEXIL DATA_FOLDER (the level with the pose probe)
+set -u
+vexil="$1"
+data="$2"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+sweep="$here/../../../tools/pull-sweep.py"
+
+python3 "$sweep" "$vexil" "$data" --seeds 1-1 --classes 0 --speeds 0.3,1.5 --blocks 3 --repeat --list \
+    --require 'out:0>=90' --require 'stood>=95' >"$work/loose" 2>&1
+check loose-blocks-come-out $? "$(cat "$work/loose")"
+
+python3 "$sweep" "$vexil" "$data" --seeds 2-2 --classes 3 --speeds 0.9 --blocks 3 --list \
+    --require 'resist:3>=80' --require 'stood>=95' >"$work/gripping" 2>&1
+check gripping-blocks-resist $? "$(cat "$work/gripping")"
+
+cat "$work/loose" "$work/gripping"
+finish vexil-tower-pull
