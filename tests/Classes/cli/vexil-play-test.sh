@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The shipped game played as a new player plays it, in the headless player
-# at 320 x 480 with touch and key replays (a fresh profile, so the first
+# The shipped game played as a new player plays it (its level's copy with the
+# pose probe, tower seed 1), in the headless player at 320 x 480 with touch
+# and key replays (a fresh profile, so the first
 # game runs the tutorial: step 2 turns the camera to a block, which the
 # first tap selects and the second pushes out; a tap drops it on top and
 # the next selection ends the tutorial).
@@ -33,7 +34,7 @@ play() {
     mkdir -p "$work/$name.home/data/vexil"
     XDG_DATA_HOME="$work/$name.home/data" XDG_CONFIG_HOME="$work/$name.home/config" \
         XDG_CACHE_HOME="$work/$name.home/cache" "$vexil" --data "$data" --headless --fixed-fps 60 \
-        --resolution 320x480 --quit-after "$quit" --screenshot "$work/$name.png" \
+        --seed 1 --resolution 320x480 --quit-after "$quit" --screenshot "$work/$name.png" \
         --input-replay "$work/$name.replay" >"$work/$name" 2>&1 </dev/null
     echo $? >"$work/$name.status"
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The selected block shows its highlight: in the shipped level, headless, the
+# The selected block shows its highlight: in the shipped level (tower seed 1,
+# the same tower in both runs), headless, the
 # player taps the middle block of the third layer from the top where its end
 # shows on the tower's sunlit face; the camera frames it (the tutorial's
 # picture then covers the screen's middle, so the player raises the view
@@ -22,7 +23,7 @@ printf '%s\n' "${select[@]}" "${raise[@]}" >"$work/selected.replay"
 printf '%s\n' "${select[@]}" '90 touch down 1 300 130' '91 touch up 1 300 130' "${raise[@]}" >"$work/released.replay"
 
 for run in selected released; do
-    XDG_DATA_HOME="$work/xdg-$run" "$vexil" --data "$data" --headless --fixed-fps 60 --resolution 320x480 \
+    XDG_DATA_HOME="$work/xdg-$run" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after 170 --input-replay "$work/$run.replay" --screenshot "$work/$run.png" >"$work/$run.out" 2>&1 \
         </dev/null
     check "$run-status" $? "exit status: $(tail -20 "$work/$run.out")"

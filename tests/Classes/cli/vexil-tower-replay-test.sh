@@ -145,11 +145,13 @@ grep -q "CameraSequencer: the recorded move is not replayed: no move was loaded"
 check bad-replay-logged $? "no line for the skipped replay"
 
 # The outer end of the moved block, beside the tower's column: wood, lit or
-# shaded, not the sky (140, 189, 237).
+# shaded, or the pale shell of the highlight that the held block wears (its
+# shaded side), not the sky (140, 189, 237).
 if [ -f "$work/at" ]; then
     at="$(cat "$work/at")"
     "$framecheck" pixels "$work/shot.png" 80 "$at=150,105,60" >/dev/null \
-        || "$framecheck" pixels "$work/shot.png" 40 "$at=60,42,24"
+        || "$framecheck" pixels "$work/shot.png" 40 "$at=60,42,24" >/dev/null \
+        || "$framecheck" pixels "$work/shot.png" 30 "$at=65,65,65"
     check screenshot-wood $? "no wood of the moved block at $at"
 fi
 
