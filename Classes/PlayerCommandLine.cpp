@@ -103,8 +103,7 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                                 option == "--quit-after" || option == "--screenshot" || option == "--seed" ||
                                 option == "--input-replay" || option == "--push-payload" ||
                                 option == "--network-server" || option == "--network-connect" ||
-                                option == "--network-proxy" || option == "--audio-mix" ||
-                                option == "--web-time-limits";
+                                option == "--network-proxy" || option == "--audio-mix" || option == "--web-time-limits";
         // The outside services of engine networking, for tests.
         const bool takesServicePort = option == "--master-server" || option == "--connection-tester";
         if ((takesValue || takesServicePort) && i + 1 >= arguments.size())

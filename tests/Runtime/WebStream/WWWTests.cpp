@@ -540,14 +540,16 @@ TEST(WWW, ADownloadWaitingForTheFrameIsNotIdle)
 {
     // More than the transfer queues: once its first bytes are in, it pauses
     // until the main thread takes the next ones, for over two idle limits.
+    // The limit leaves the first bytes time to come on a loaded machine
+    // under ThreadSanitizer (over two seconds seen there).
     const std::string body = NoiseBytes(OSHttpTransfer::kMaxQueuedBytes + (size_t(4) << 20), 12);
     const std::string response = HttpTestResponse(200, body);
     HttpTestServer server([&](const HttpTestRequest&) { return Reply(response); });
-    const TimeLimitsForTest limits(2.0, 0);
+    const TimeLimitsForTest limits(5.0, 0);
     Download get(server.Url("/large"));
     ASSERT_TRUE(Pump([&] { return get->GetPartialSize() > 0 || get->IsDone(); }));
     ASSERT_EQ(nullptr, get->GetError()) << get->GetError();
-    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(11000));
     ASSERT_TRUE(get.WaitDone());
     EXPECT_EQ(nullptr, get->GetError()) << get->GetError();
     EXPECT_TRUE(get.Bytes() == body);
