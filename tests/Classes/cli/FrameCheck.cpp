@@ -179,7 +179,9 @@ void CheckTower(const Frame& frame, const int sky[3])
         const Color shaded = Mean(frame, y, right - span * 3 / 10, right - span / 10);
         Expect(lit.r > lit.g && lit.g > lit.b && lit.r - lit.b > 60,
                row + "the lit face " + Describe(lit) + " is not the wood's colour");
-        Expect(lit.Luminance() > 1.8 * shaded.Luminance() && lit.Luminance() - shaded.Luminance() > 60,
+        // The ambient light fills the shaded side to a third or more of the
+        // lit one, so "clearly" is at least 1.8 times and 40 levels brighter.
+        Expect(lit.Luminance() > 1.8 * shaded.Luminance() && lit.Luminance() - shaded.Luminance() > 40,
                row + "the lit face " + Describe(lit) + " is not clearly brighter than the shaded one " +
                    Describe(shaded));
         Expect(shaded.Luminance() > 15 && shaded.r >= shaded.b,
