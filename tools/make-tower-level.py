@@ -98,6 +98,23 @@ MARKER_SHADER = """Shader "Vexil/Marker" {
 """
 MARKER = {"r": 0.85, "g": 0.15, "b": 0.1, "a": 1.0}
 
+# The scene lighting's overlay, the pool of light round the plinth: added to
+# what lies under it, unlit, so that its colour is how much light it adds:
+# white at full, and black (where the scene lighting hides it) adds nothing.
+OVERLAY_SHADER = """Shader "Vexil/Overlay" {
+  Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Tags { "Queue" = "Transparent" }
+    Pass {
+      ZWrite Off
+      Lighting Off
+      Blend One One
+      Color [_Color]
+    }
+  }
+}
+"""
+
 # The blocks' wood texture, mapped whole onto every face of a block (u along
 # a long face's length, v up it): a grain of light and dark stripes along u
 # that waver, and darker edges all round, so that the seams between layers
@@ -866,6 +883,14 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
 
     # The first game's tutorial's step pictures, finger and press mark.
     add_grid_textures(level, TUTORIAL_TEXTURES)
+
+    # The overlay's own additive material (added last, so that the objects
+    # before keep their identifiers); the drag markers keep the white one.
+    level.add("SceneOverlayShader", "Shader", {"m_Name": "Vexil/Overlay", "m_Script": OVERLAY_SHADER})
+    level.material("SceneOverlayMaterial", "SceneOverlay", OVERLAY)
+    level.objects[-1]["fields"]["m_Shader"] = {"ref": "SceneOverlayShader"}
+    overlay_renderer = next(o for o in level.objects if o["label"] == "OverlayRenderer")
+    overlay_renderer["fields"]["m_Materials"] = [{"ref": "SceneOverlayMaterial"}]
     return level
 
 

@@ -30,6 +30,10 @@ shot tutorial 450
 
 "$frame_check" tower "$work/start.png" "$sky"
 check start-frame $? "the start view does not show the tower lit from the left"
+# The scene lighting's overlay round the plinth, hidden (black) as the game
+# starts, adds nothing there: no black band round the plinth, the sky shows.
+"$frame_check" pixels "$work/start.png" 3 "79,384=$sky" "240,384=$sky" "291,479=$sky" >/dev/null
+check hidden-overlay $? "the hidden overlay draws a black band round the plinth"
 "$frame_check" shade "$sky" 0.33 "$work/start.png" "$work/orbit.png" "$work/tutorial.png"
 check shaded-side $? "a side of the tower is too dark to read"
 
