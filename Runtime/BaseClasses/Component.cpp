@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/LiveObjects.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,10 +23,19 @@ Component::~Component()
 void Component::LeaveGameObject()
 {
     // Found without loading: a game object that is not in memory holds no
-    // pointer to this component.
-    GameObject* gameObject = m_GameObject.IsResolved()
-                                 ? m_GameObject.Get()
-                                 : ObjectCast<GameObject>(Object::LookupInstanceIDNoLock(m_GameObject.GetInstanceID()));
+    // pointer to this component. A resolved link is followed only while the
+    // object map still holds its game object: in a damaged graph the game
+    // object may not list this component, and its destruction then left the
+    // link behind.
+    GameObject* gameObject = nullptr;
+    if (m_GameObject.IsResolved())
+    {
+        Object* named = reinterpret_cast<GameObject*>(m_GameObject.GetWord());
+        if (IsLiveObjectNoLock(named))
+            gameObject = ObjectCast<GameObject>(named);
+    }
+    else
+        gameObject = ObjectCast<GameObject>(Object::LookupInstanceIDNoLock(m_GameObject.GetInstanceID()));
     m_GameObject = LazyPtr<GameObject>();
     if (gameObject)
         gameObject->ForgetComponent(*this);

@@ -1,6 +1,7 @@
 // Instance IDs and the process-wide map from instance ID to object.
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/LiveObjects.h"
 #include "Runtime/BaseClasses/ObjectPersistence.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadID.h"
@@ -167,6 +168,16 @@ Object* Object::LookupInstanceIDNoLock(int instanceID)
     InstanceIDMap& map = GetObjectMap().map;
     auto found = map.find(instanceID);
     return found == map.end() ? nullptr : found->second;
+}
+
+bool IsLiveObjectNoLock(const Object* object)
+{
+    if (object == nullptr)
+        return false;
+    for (const auto& entry : GetObjectMap().map)
+        if (entry.second == object)
+            return true;
+    return false;
 }
 
 Object* Object::LookupInstanceID(int instanceID)
