@@ -29,6 +29,7 @@
 //                are restored; the exit status is 0.
 
 #include "Classes/AppController.h"
+#include "Classes/DeviceSettings.h"
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/FrameTimeStatistics.h"
 #include "Classes/NetworkTestSession.h"
@@ -278,6 +279,11 @@ int main(int argc, char** argv)
     OSInputReplay inputReplay;
     if (!options.inputReplayPath.empty() &&
         !inputReplay.Load(options.inputReplayPath, &InputManager::GetKeyCodeByName, error))
+    {
+        std::fprintf(stderr, "vexil: %s\n", error.c_str());
+        return 1;
+    }
+    if (!LoadPlayerDeviceSettings(options.settingsPath, error))
     {
         std::fprintf(stderr, "vexil: %s\n", error.c_str());
         return 1;
