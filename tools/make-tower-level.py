@@ -891,6 +891,12 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     level.objects[-1]["fields"]["m_Shader"] = {"ref": "SceneOverlayShader"}
     overlay_renderer = next(o for o in level.objects if o["label"] == "OverlayRenderer")
     overlay_renderer["fields"]["m_Materials"] = [{"ref": "SceneOverlayMaterial"}]
+
+    # The player's profile on the application object: its per-frame update
+    # loads, switches and saves the profile (added last, as above).
+    application_object["fields"]["m_Component"].append({"first": 114, "second": {"ref": "ApplicationProfileManager"}})
+    level.script("ProfileManager")
+    level.behaviour("Application", "ProfileManager")
     return level
 
 

@@ -243,12 +243,12 @@ namespace Vexil
                 OnlineResult(false, asyncPlayClient.currentGame.opponentId);
                 break;
             case 62:
-                string opponent = asyncPlayClient.GetOpponentOfGame(value);
+                int forfeited = FriendId(asyncPlayClient.GetOpponentOfGame(value));
                 LogEvent(kForfeitEvent, null, 0);
                 AddStat(kOnlineLosses, 1);
                 LoseStreak();
-                if (ProfileManager.IsFriend(opponent))
-                    ProfileManager.RecordFriendLoss(opponent);
+                if (ProfileManager.IsFriend(forfeited))
+                    ProfileManager.RecordFriendLoss(forfeited);
                 break;
             case 64:
                 LocalBoardsChanged();
@@ -401,8 +401,20 @@ namespace Vexil
                 AwardOnce(award);
         }
 
-        private static void OnlineResult(bool won, string opponent)
+        // The online player identifier of an opponent as the friends list
+        // keeps it; -1 (no friend's) when the text is not one.
+        private static int FriendId(string opponent)
         {
+            int id;
+            return int.TryParse(opponent, System.Globalization.NumberStyles.None,
+                                System.Globalization.CultureInfo.InvariantCulture, out id)
+                       ? id
+                       : -1;
+        }
+
+        private static void OnlineResult(bool won, string opponentText)
+        {
+            int opponent = FriendId(opponentText);
             if (AddStat(kOnlineResults, 1) >= 10)
                 AwardOnce(21);
             if (won)

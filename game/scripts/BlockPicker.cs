@@ -195,7 +195,7 @@ namespace Vexil
                 target = yaw - 180f;
                 break;
             }
-            if (!ProfileManager.motionCamera)
+            if (!ProfileManager.fullMotionEnabled)
                 Orbit.targetYaw = target;
             Vector3 position = block.position;
             Orbit.targetAnchor.y = position.y - 4f;

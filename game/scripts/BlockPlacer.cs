@@ -86,7 +86,7 @@ namespace Vexil
 
         private static bool MotionCamera
         {
-            get { return ProfileManager.motionCamera; }
+            get { return ProfileManager.fullMotionEnabled; }
         }
 
         public void TakeBlock(BlockRecord block)

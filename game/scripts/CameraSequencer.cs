@@ -444,7 +444,7 @@ namespace Vexil
             else
             {
                 picker.Deselect();
-                if (!ProfileManager.motionCamera)
+                if (!ProfileManager.fullMotionEnabled)
                 {
                     orbit.targetYaw += 45f;
                     orbit.targetDistance = 11f;

@@ -111,7 +111,7 @@ namespace Vexil
             buttonMesh = QuadBuilder.BuildQuadMesh(7, atlas);
             barMesh = QuadBuilder.BuildQuadMesh(1, atlas);
             QuadBuilder.SetUvFromTexture(barMesh, 0, InfoTextDisplay.atlasRects[11]);
-            int[] entries = { 2, 1, ProfileManager.motionCamera ? 8 : 7, 3, 4, 5, 6 };
+            int[] entries = { 2, 1, ProfileManager.fullMotionEnabled ? 8 : 7, 3, 4, 5, 6 };
             for (int i = 0; i < entries.Length; ++i)
                 QuadBuilder.SetUvFromTexture(buttonMesh, i, InfoTextDisplay.atlasRects[entries[i]]);
             PlaceButtons();
@@ -183,7 +183,7 @@ namespace Vexil
 
         void Update()
         {
-            if (ProfileManager.motionCamera != attitudeReader.enabled)
+            if (ProfileManager.fullMotionEnabled != attitudeReader.enabled)
                 SyncMotionButton();
             int score = targetMode.GetScore();
             if (score != shownScore)
@@ -225,7 +225,7 @@ namespace Vexil
                         MotionAction();
                 }
             }
-            if (buttonVisible[2] && !ProfileManager.motionButtonUsed)
+            if (buttonVisible[2] && !ProfileManager.GetFlag0())
             {
                 Vector2 h = HalfSize(8);
                 QuadBuilder.SetQuadCentred(buttonMesh, 2, new Vector3(315f - h.x / 2f, 45f - h.y / 2f, 5f), Size(8));
@@ -302,15 +302,15 @@ namespace Vexil
         {
             if (!PanelsAllowAction())
                 return;
-            ProfileManager.motionCamera = !ProfileManager.motionCamera;
-            ProfileManager.changeCounter += 1;
+            ProfileManager.fullMotionEnabled = !ProfileManager.fullMotionEnabled;
+            ProfileManager.changeCount += 1;
             AchievementTracker.Evaluate(46, 0);
             SyncMotionButton();
         }
 
         public void SyncMotionButton()
         {
-            if (!ProfileManager.motionCamera)
+            if (!ProfileManager.fullMotionEnabled)
             {
                 QuadBuilder.SetUvFromTexture(buttonMesh, 2, InfoTextDisplay.atlasRects[7]);
                 gameplayController.DisableDeviceMotion();
@@ -321,7 +321,7 @@ namespace Vexil
                 gameplayController.EnableDeviceMotion();
                 Vector2 h = HalfSize(8);
                 QuadBuilder.SetQuadRight(buttonMesh, 2, new Vector3(315f - h.x, 45f - h.y, 5f), Size(8));
-                ProfileManager.motionButtonUsed = true;
+                ProfileManager.SetFlag0(true);
             }
             QuadBuilder.UpdateVertices(buttonMesh);
         }

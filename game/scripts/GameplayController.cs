@@ -109,8 +109,8 @@ namespace Vexil
             Attitude.enabled = false;
             KeyboardCamera = (KeyboardCameraInput)eye.GetComponent(typeof(KeyboardCameraInput));
 
-            ProfileManager.motionCamera = false;
-            ProfileManager.changeCounter += 1;
+            ProfileManager.fullMotionEnabled = false;
+            ProfileManager.changeCount += 1;
             Attitude.enabled = false;
             MotionLibPlugin.MotLib_Stop();
             GameSnapshot.Init();
@@ -563,7 +563,7 @@ namespace Vexil
             else
             {
                 NextTurn();
-                if (!ProfileManager.IsTutorialDone() && !(HasApp && IsLocalGame()))
+                if (!ProfileManager.GetFlag7() && !(HasApp && IsLocalGame()))
                 {
                     if (Hint == null)
                     {

@@ -190,7 +190,7 @@ namespace Vexil
                 if (AchievementTracker.WasEventRecorded(68, true))
                 {
                     SetStep(0);
-                    ProfileManager.SetTutorialDone(true);
+                    ProfileManager.SetFlag7(true);
                     Pause();
                     Finish();
                     return;

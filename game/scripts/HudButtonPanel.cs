@@ -165,8 +165,8 @@ namespace Vexil
                 gameplayController.CloseButtonPanel();
                 if (tapped == kRestartWithHints)
                 {
-                    ProfileManager.SetTutorialDone(false);
-                    ProfileManager.SetHintSeen(false);
+                    ProfileManager.SetFlag7(false);
+                    ProfileManager.SetFlag8(false);
                 }
                 if (appController.IsTargetGame())
                     randomTargetMode.RestartMode();

@@ -231,7 +231,7 @@ namespace Vexil
             hudMesh = QuadBuilder.BuildQuadMesh(kQuadCount, infoDisplay.atlasMaterial);
             SetSprite(0, 0);
             SetSprite(1, 1);
-            SetSprite(2, ProfileManager.motionCamera ? 8 : 7);
+            SetSprite(2, ProfileManager.fullMotionEnabled ? 8 : 7);
             for (int i = 3; i <= 5; ++i)
                 SetSprite(i, i);
             SetSprite(6, 27);
@@ -360,7 +360,7 @@ namespace Vexil
 
         public void UpdateMotionIcon()
         {
-            if (!ProfileManager.motionCamera)
+            if (!ProfileManager.fullMotionEnabled)
             {
                 SetSprite(2, 7);
                 gameplayController.DisableDeviceMotion();
@@ -369,7 +369,7 @@ namespace Vexil
             {
                 SetSprite(2, 8);
                 PlaceRight(2, 8, 315f, 45f);
-                ProfileManager.SetMotionButtonUsed(true);
+                ProfileManager.SetFlag0(true);
                 gameplayController.EnableDeviceMotion();
             }
             QuadBuilder.UpdateVertices(hudMesh);
@@ -463,7 +463,7 @@ namespace Vexil
 
         void Update()
         {
-            if (ProfileManager.motionCamera != attitudeReader.enabled)
+            if (ProfileManager.fullMotionEnabled != attitudeReader.enabled)
                 UpdateMotionIcon();
             if (shownLayerCount != towerBuilder.layerCount)
             {
@@ -488,7 +488,7 @@ namespace Vexil
                 && state != kReplayState)
                 HandleInput(p, state);
 
-            if (quadVisible[2] && !ProfileManager.IsMotionButtonUsed())
+            if (quadVisible[2] && !ProfileManager.GetFlag0())
             {
                 Vector2 s = Size(8);
                 QuadBuilder.SetQuadCentred(hudMesh, 2, new Vector3(315f - s.x / 2f, 45f - s.y / 2f, kDepth),
@@ -561,8 +561,8 @@ namespace Vexil
             case 2:
                 if (IsPanelOpen())
                     return false;
-                ProfileManager.motionCamera = !ProfileManager.motionCamera;
-                ProfileManager.changeCounter += 1;
+                ProfileManager.fullMotionEnabled = !ProfileManager.fullMotionEnabled;
+                ProfileManager.changeCount += 1;
                 AchievementTracker.Evaluate(kMotionSwitchEvent, 0);
                 UpdateMotionIcon();
                 return true;
@@ -588,7 +588,7 @@ namespace Vexil
             if (!marker.enabled)
             {
                 int layers = towerBuilder.layerCount;
-                marker.Show(ProfileManager.GetRecordLayers(0, layers), ProfileManager.GetRecordName(0, layers));
+                marker.Show(ProfileManager.GetRivalScore(0, layers), ProfileManager.GetRivalName(0, layers));
                 AchievementTracker.Evaluate(kRecordMarkerEvent, 0);
             }
             else

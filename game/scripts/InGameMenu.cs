@@ -145,7 +145,7 @@ namespace Vexil
             float width = ApplicationController.referenceScale.x * textItems[1].guiText.GetScreenRect().width;
             Place(textItems[1].gameObject, new Vector3(160f - width / 2f, 230f, 7f));
             AchievementTracker.Evaluate(won ? 60 : 61, 0);
-            if (!ProfileManager.IsProfileFlagSet())
+            if (!ProfileManager.GetFlag3())
                 asyncClient.QueueRequest(7, "", 0);
             pollFrames = 5;
             showsResultPanel = false;
@@ -215,7 +215,7 @@ namespace Vexil
             {
                 textItems[1] = Text(lead + bonus + kBonusTail, new Vector3(x, 255f, 7f));
                 ProfileManager.coins += bonus;
-                ProfileManager.changeCounter += 1;
+                ProfileManager.changeCount += 1;
             }
             White(textItems[1]);
             textItems[2] = Text(score.ToString(CultureInfo.InvariantCulture), new Vector3(222f, 210f, 6f));

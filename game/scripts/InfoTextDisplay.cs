@@ -338,7 +338,7 @@ namespace Vexil
             hintTexture = (Texture2D)Resources.Load(kHintTexturePath, typeof(Texture2D));
             Vector2 scale = ApplicationController.imageScale;
             hintQuad = QuadBuilder.CreateImageQuad(hintTexture, quadLayer, scale.x, scale.y);
-            if (ProfileManager.IsHintSeen())
+            if (ProfileManager.GetFlag8())
                 hintPosition = hintRestPosition;
             hintQuad.gameObject.active = false;
         }
@@ -383,10 +383,10 @@ namespace Vexil
             if (quad.active != visible)
             {
                 quad.active = visible;
-                if (visible && !ProfileManager.IsHintSeen())
+                if (visible && !ProfileManager.GetFlag8())
                 {
                     hintPosition = new Vector2(anchor.x - 32f, anchor.y - 32f);
-                    ProfileManager.SetHintSeen(true);
+                    ProfileManager.SetFlag8(true);
                 }
             }
             if (!quad.active)

@@ -211,7 +211,7 @@ namespace Vexil
                 return;
             ProfileManager.coins += coins - coinsBooked;
             coinsBooked = coins;
-            ProfileManager.changeCounter += 1;
+            ProfileManager.changeCount += 1;
         }
 
         public void EndPopup()
@@ -250,7 +250,7 @@ namespace Vexil
             foreach (int count in kDealOrder)
             {
                 int power = count + 1;
-                int wanted = ProfileManager.powerUpCounts[count];
+                int wanted = ProfileManager.counters[count];
                 for (int placed = 0; placed < wanted && freeLayers > 0;)
                 {
                     int b = Random.Range(0, kBlocks);
@@ -398,7 +398,7 @@ namespace Vexil
 
         private static void UsePowerUp(int count)
         {
-            ProfileManager.SetPowerUpCount(count, ProfileManager.powerUpCounts[count] - 1);
+            ProfileManager.SetCounter(count, ProfileManager.counters[count] - 1);
         }
 
         public void ScoreTurn()

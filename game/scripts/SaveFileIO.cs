@@ -93,6 +93,8 @@ namespace Vexil
                 reader = new BinaryReader(fileStream, utf8);
                 writer = new BinaryWriter(fileStream, utf8);
             }
+            // Before anything is written: the player's saves are theirs alone.
+            MakeOwnerOnly(temporary, kOwnerReadWrite);
             replacedPath = path;
             temporaryPath = temporary;
             mode = openMode;
@@ -559,6 +561,39 @@ namespace Vexil
         public static DateTime GetCreationTime(string path)
         {
             return File.Exists(path) ? File.GetCreationTime(path) : kDefaultTime;
+        }
+
+        private const uint kOwnerReadWrite = 0x180;        // rw-------
+        private const uint kOwnerReadWriteSearch = 0x1C0;  // rwx------
+
+        [DllImport("libc", EntryPoint = "chmod", SetLastError = true)]
+        private static extern int SystemChmod(string path, uint mode);
+
+        // Gives the file or folder the permission bits; where the C library
+        // offers no chmod the system's defaults stay.
+        private static void MakeOwnerOnly(string path, uint bits)
+        {
+            try
+            {
+                SystemChmod(path, bits);
+            }
+            catch (DllNotFoundException)
+            {
+            }
+            catch (EntryPointNotFoundException)
+            {
+            }
+        }
+
+        // Creates the folder (and the folders above it) when it is missing;
+        // a folder it creates is the owner's alone. One that exists is left
+        // as it is.
+        public static void CreateOwnerOnlyFolder(string folder)
+        {
+            if (Directory.Exists(folder))
+                return;
+            Directory.CreateDirectory(folder);
+            MakeOwnerOnly(folder, kOwnerReadWriteSearch);
         }
 
         public static void SetScrambleKey(string key)

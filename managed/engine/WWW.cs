@@ -85,6 +85,30 @@ namespace MirelEngine
             }
         }
 
+        // The HTTP status of the finished response (200, 404, 500, ...): the
+        // number of its status line; 0 when there is none (a request that
+        // failed before any answer, or a response without a status line).
+        public int responseStatus
+        {
+            get
+            {
+                if (!isDone)
+                    throw new MirelException("WWW is not finished downloading yet");
+                return ParseResponseStatus(responseHeadersString);
+            }
+        }
+
+        public static int ParseResponseStatus(string text)
+        {
+            if (text == null || !text.StartsWith("HTTP/", StringComparison.Ordinal))
+                return 0;
+            int space = text.IndexOf(' ');
+            int status = 0, digits = 0;
+            for (int i = space + 1; space > 0 && i < text.Length && digits < 3 && char.IsDigit(text[i]); ++i, ++digits)
+                status = status * 10 + (text[i] - '0');
+            return digits == 3 ? status : 0;
+        }
+
         // The bytes decoded with the response's charset, UTF-8 when it names
         // none or one that is not known.
         public string text

@@ -57,7 +57,7 @@ TEST(AchievementTracker, EventsAwardOnceInTheirOrder)
         {"target streak", "type=30 e0", "streak=2 e2 streak=3 e2", "- 18"},
         {"ten minutes of play", "type=32 e0", "clock=9 e2 clock=10 e2", "- 15"},
         {"online screens", "", "e24 e24 e24 e24 e24 e24", "- - - - 22 -"},
-        {"friends", "friend=a friend=b friend=c friend=d", "e25 friend=e e25", "- 23"},
+        {"friends", "friend=1 friend=2 friend=3 friend=4", "e25 friend=5 e25", "- 23"},
         // Both boards need a changed entry; both tops for 19.
         {"boards", "", "board=0:5:23 e64 board=1:9:1200 e64 board=0:0:30 board=1:0:60000 e64", "- 16 19"},
         // A game type the tracker does not know keeps the front end's kind.
@@ -92,7 +92,7 @@ TEST(AchievementTracker, StatisticsOfCollapsesAndOnlineResults)
         {"fifth win in a row, tenth result", "stat=14:4 stat=2:9 e60", "awarded: 21 24 27 | stats: 2=10 12=1 14=5"},
         {"forfeit", "stat=14:2 e62:7", "awarded: | stats: 13=1 14=-1"},
         // Five games against one friend, whichever way they went.
-        {"five against a friend", "friend=f opponent=f e60 e61 e61 e60 e61",
+        {"five against a friend", "friend=6 opponent=6 e60 e61 e61 e60 e61",
          "awarded: 24 26 | stats: 2=5 12=2 13=3 14=-1"},
         {"online turns", "type=33 e0 layers=22 e31 e31", "awarded: 25 | stats: 15=2"},
         {"turns outside an online game", "type=31 e0 layers=22 e31", "awarded: | stats:"},
@@ -131,7 +131,7 @@ TEST(AchievementTracker, AnalyticsLinesOnlyWhileAllowed)
               "Message|kind|picture|plain\n"
               "Friends1||plain\n"
               "Forfeit||plain",
-              Analytics("e44:7 e28 e72 friend=a e25 e62:3"));
+              Analytics("e44:7 e28 e72 friend=1 e25 e62:3"));
     // Switched off: nothing is sent, the profile still counts.
     EXPECT_EQ("", Analytics("type=31 e35 e0 layers=45 e4 e59 e24 e1 e34", false));
     EXPECT_EQ("awarded: 20 | stats: 0=1 4=1 5=1 16=45 | unlocked",

@@ -123,6 +123,18 @@ namespace Vexil
             }
         }
 
+        // The profile is saved when the application pauses and when it quits.
+        void OnApplicationPause(bool paused)
+        {
+            if (paused)
+                ProfileManager.SaveIfChanged();
+        }
+
+        void OnApplicationQuit()
+        {
+            ProfileManager.SaveIfChanged();
+        }
+
         public static void SetScreenStatics(int width, int height)
         {
             if (width <= 0 || height <= 0)

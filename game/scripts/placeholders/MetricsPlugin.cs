@@ -14,6 +14,14 @@ namespace Vexil
             lines.Add(eventName + "|" + parameters + "|" + (timed ? "timed" : "plain"));
         }
 
+        // Whether events are logged: the profile's analytics setting.
+        public static int eventLogging = 1;
+
+        public static void MP_SetEventLogging(int enabled)
+        {
+            eventLogging = enabled;
+        }
+
         public static void MP_EndTimedLogEvent(string eventName, string parameters)
         {
             lines.Add("end:" + eventName + "|" + parameters);

@@ -29,14 +29,80 @@ namespace Vexil
         // reachability, 0 and 1 are a setting's answer.
         public static int webReachability = -1;
 
-        // 1 when the web is reachable and there is a host to reach, else 0.
+        // 1 when the web is reachable and there is a host to reach (the
+        // online-play host or the leaderboard host), else 0. The settings
+        // file's "reachability" decides when the application sets nothing.
         public static int SI_IsConnectedToWeb()
         {
-            if (string.IsNullOrEmpty(asyncHostRoot))
+            if (string.IsNullOrEmpty(asyncHostRoot) && string.IsNullOrEmpty(SI_GetLeaderboardHostRoot(0)))
                 return 0;
             if (webReachability >= 0)
                 return webReachability == 1 ? 1 : 0;
+            string reachability = Setting("reachability");
+            if (reachability == "reachable" || reachability == "unreachable")
+                return reachability == "reachable" ? 1 : 0;
             return Application.internetReachability != NetworkReachability.NotReachable ? 1 : 0;
+        }
+
+        // A setting of the settings file; null when unset or when the
+        // settings are not there (a test without the player).
+        private static string Setting(string key)
+        {
+            try
+            {
+                return DeviceSettings.Get(key);
+            }
+            catch (System.EntryPointNotFoundException)
+            {
+                return null;
+            }
+            catch (System.DllNotFoundException)
+            {
+                return null;
+            }
+        }
+
+        // The leaderboard host's root (live 0, test 1): the settings' value
+        // unless set here.
+        public static string leaderboardHostRoot, leaderboardTestHostRoot;
+
+        public static string SI_GetLeaderboardHostRoot(int test)
+        {
+            if (test == 1)
+                return leaderboardTestHostRoot ?? Setting("leaderboard_test_host_root");
+            return leaderboardHostRoot ?? Setting("leaderboard_host_root");
+        }
+
+        // The device's identifier, name of the application and hardware type.
+        public static string hardwareId;
+
+        public static string SI_GetHardwareID()
+        {
+            return hardwareId ?? Setting("machine") ?? "linux-player";
+        }
+
+        public static string SI_GetAppName()
+        {
+            return Setting("app_name") ?? "Vexil";
+        }
+
+        public static string SI_GetHardwareTypeString()
+        {
+            return "linux";
+        }
+
+        // Where screenshots go: the profile's folder.
+        public static string screenshotPath;
+
+        public static void SI_SetScreenshotPath(string path)
+        {
+            screenshotPath = path;
+        }
+
+        // The analytics test groups' one-character labels (all group 0 here).
+        public static string GetTestGroupLabel(int index)
+        {
+            return "a";
         }
 
         public static string SI_GetAsynchHostRoot(int test)

@@ -45,8 +45,9 @@ if problems:
 PY
 check tutorial $? "see above"
 # Step 1's picture on the screen: 256 x 96 pixels drawn at half size from
-# (96, 210) up, its lower middle half blue.
-VEXIL_OBSERVE=tutorial VEXIL_TUTORIAL_SHOT=1 XDG_DATA_HOME="$work/xdg" timeout 200 "$vexil" --data "$data" \
+# (96, 210) up, its lower middle half blue. A fresh profile of its own: the
+# run above saved its profile with the tutorial done.
+VEXIL_OBSERVE=tutorial VEXIL_TUTORIAL_SHOT=1 XDG_DATA_HOME="$work/xdg-shot" timeout 200 "$vexil" --data "$data" \
     --headless --fixed-fps 60 --quit-after 20000 --screenshot "$work/step1.png" >"$work/shot" 2>&1 </dev/null
 check shot-status $? "exit status: $(tail -20 "$work/shot")"
 "$frame_check" region "$work/step1.png" 2 130,250,60,18=40,90,160

@@ -426,7 +426,7 @@ namespace VexilTests
                 GameplayController.Picker.Deselect();
                 m_Info.UpdateHint(kHintAnchor);
                 TowerObserver.Log(new Json("hintReady").Add("frame", frame).Add("shown", inReady)
-                                      .Add("seen", ProfileManager.IsHintSeen()));
+                                      .Add("seen", ProfileManager.GetFlag8()));
             }
             if (state != GameplayController.kPushing)
                 return;
@@ -445,7 +445,7 @@ namespace VexilTests
                                       .Add("withPanel", withPanel).Add("nothingHeld", nothing)
                                       .Add("start", new float[] { start.x, start.y })
                                       .Add("realDelta", GameplayController.AppControl.GetRealDeltaTime())
-                                      .Add("seen", ProfileManager.IsHintSeen()));
+                                      .Add("seen", ProfileManager.GetFlag8()));
                 return;
             }
             if (m_PushingFrames < 2)

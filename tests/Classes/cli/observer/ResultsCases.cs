@@ -40,6 +40,7 @@ namespace VexilTests
             if (which == "target")
             {
                 m_App.gameType = 30;
+                ProfileManager.EnsureLoaded();
                 ProfileManager.bestScores[1].name = "Ann";
                 ProfileManager.stats[1] = 3;
             }

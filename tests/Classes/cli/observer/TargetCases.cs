@@ -73,8 +73,6 @@ namespace VexilTests
             m_Scene = scene ?? "";
             if (m_Scene == "feel")
                 m_Scripted = new ScriptedTurns(gameplay, builder, 2, seed);
-            if (m_Scene == "buttons")
-                ProfileManager.HintFlag = true;
         }
 
         public void Frame(int frame)

@@ -122,7 +122,8 @@ namespace VexilTests
             {
                 // Every other run plays as a player past the first game: the
                 // tutorial's pictures would stand over what they check.
-                ProfileManager.SetTutorialDone(true);
+                ProfileManager.EnsureLoaded();
+                ProfileManager.SetFlag7(true);
             }
             string localGame = Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME");
             if (!string.IsNullOrEmpty(localGame))

@@ -44,8 +44,8 @@ namespace VexilTests
                 if (frame == m_EndFrame + 2)
                 {
                     TowerObserver.Log(new Json("tutorialDone").Add("frame", frame)
-                                          .Add("flags", ProfileManager.flags)
-                                          .Add("tutorialDone", ProfileManager.IsTutorialDone())
+                                          .Add("flags", ProfileManager.profileFlags)
+                                          .Add("tutorialDone", ProfileManager.GetFlag7())
                                           .Add("hintShown", m_Gameplay.IsHintShown())
                                           .Add("overlayLeft", GameObject.Find(HudSetup.kHudObject)
                                                                   .GetComponent(typeof(HintOverlay)) != null)

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The player's profile across three runs of the shipped game (tower seed 1)
+# in the headless player, all with one scratch data folder:
+# - a new player plays the first turn through the tutorial by touches and
+#   the player quits: a new profile starts, and at the quit the profile file
+#   is written with the tutorial done (flag word bit 7);
+# - the next run loads that profile and says so, with its coins,
+#   achievements and flags;
+# - after one byte of the file is flipped, the next run starts on a new
+#   profile, says why, and keeps the damaged file beside it as
+#   "Profile.dat.1", byte for byte.
+# Usage: vexil-profile-test.sh VEXIL DATA_FOLDER
+set -u
+vexil="$1"
+data="$2"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+documents="$XDG_DATA_HOME/vexil/Documents"
+profile="$documents/Local/Profile.dat"
+
+run() { # name quit-after [replay]
+    local name="$1" quit="$2" replay="${3:-}"
+    local input=()
+    [ -n "$replay" ] && input=(--input-replay "$replay")
+    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$quit" \
+        "${input[@]}" >"$work/$name" 2>&1 </dev/null
+    check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
+    ! grep -q 'Exception' "$work/$name"
+    check "$name-clean" $? "$(grep -B1 -A6 'Exception' "$work/$name" | head -16)"
+}
+
+# The tutorial's turn (a 320 x 480 reference screen, y up): the tap that
+# selects the block the tutorial turned to, the push, the drop on top and
+# the selection that ends the tutorial.
+cat >"$work/turn.replay" <<'REPLAY'
+300 touch down 0 161 268
+301 touch up 0 161 268
+340 touch down 0 160 265
+341 touch up 0 160 265
+420 touch down 0 160 60
+421 touch up 0 160 60
+560 touch down 0 161 268
+561 touch up 0 161 268
+REPLAY
+
+run first 620 "$work/turn.replay"
+grep -qxF "ProfileManager: a new profile starts in $documents/Local/" "$work/first"
+check first-new-profile $? "$(grep ProfileManager "$work/first")"
+test -f "$profile"
+check first-saved $? "no profile file at $profile: $(ls -R "$documents" 2>&1)"
+flags=$(tail -c 4 "$profile" | od -An -tu4 | tr -d ' ')
+test $((flags & 128)) -eq 128
+check first-tutorial-done $? "the saved flag word is ${flags:-missing}"
+test "$(stat -c %a "$profile")" = 600
+check owner-only $? "the profile file's mode is $(stat -c %a "$profile")"
+
+run second 30
+grep -qxF "ProfileManager: the profile in $documents/Local/ is loaded: 200 coins, 0 of 28 achievements, flags $flags" \
+    "$work/second"
+check second-loaded $? "$(grep ProfileManager "$work/second")"
+
+cp "$profile" "$work/damaged"
+printf '\x5a' | dd of="$work/damaged" bs=1 seek=40 conv=notrunc 2>/dev/null
+cmp -s "$profile" "$work/damaged"
+test $? -eq 1
+check flipped $? "the byte at 40 was already 0x5a"
+cp "$work/damaged" "$profile"
+run third 30
+grep -qF "ProfileManager: the profile $profile is unreadable (checksum mismatch); a new profile starts, the old file is kept as $profile.1" \
+    "$work/third"
+check third-damaged-line $? "$(grep ProfileManager "$work/third")"
+cmp -s "$work/damaged" "$profile.1"
+check third-kept $? "the damaged file was not kept as $profile.1"
+run fourth 30
+grep -qxF "ProfileManager: the profile in $documents/Local/ is loaded: 200 coins, 0 of 28 achievements, flags 0" \
+    "$work/fourth"
+check fourth-default $? "$(grep ProfileManager "$work/fourth")"
+
+finish vexil-profile
