@@ -99,8 +99,11 @@ namespace Vexil
                 return;
             }
             ResetStalePeriods();
-            if (changeCount > kIdleSaveThreshold && SaveQuietly(profileName))
-                changeCount = 0;
+            // A save that failed (a full or read-only disk) is not tried again
+            // every frame: the profile stays marked changed for the next batch
+            // and for the save at pause and quit.
+            if (changeCount > kIdleSaveThreshold && !SaveQuietly(profileName))
+                changeCount = 1;
         }
 
         public static void RequestSubmission()

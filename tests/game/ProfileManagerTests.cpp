@@ -209,12 +209,13 @@ TEST_F(Profile, TheCurrentFormatIsWrittenItemByItemAndReadBackWhole)
 
 // An older file: the common items up to the friends, then what each format
 // adds. Sample values: music 10, sound 20, coins 77, one friend.
-Bytes OlderFile(float version, bool periods, bool friendRecords, bool motion, bool flags)
+Bytes OlderFile(float version, bool periods, bool friendRecords, bool motion, bool flags,
+                const char* password = nullptr)
 {
     FileBytes file;
     file.Float(version).Float(10.f).Float(20.f).Int(1);
     file.Bool(true).Bool(false).Bool(true).Int(1).Int(2).Int(3).Int(4).Bool(true); // retired settings
-    file.Bool(true).Scrambled("Ann").Scrambled("Secret");
+    file.Bool(true).Scrambled("Ann").Scrambled(password);
     file.Ints({1});
     file.Int(2).Entry("Ann", 25, 3.f);
     if (periods)
@@ -240,36 +241,39 @@ Bytes OlderFile(float version, bool periods, bool friendRecords, bool motion, bo
 
 TEST_F(Profile, OlderFormatsLoadWithTheirDefaultsAndOneChange)
 {
-    const std::string digest = "2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b";
     struct Case
     {
         float version;
         bool periods, friends, motion, flags;
-        std::string summary;
+        const char* summary;
     };
     const Case cases[] = {
         {1.0f, false, false, false, false,
-         "coins 77 best0 25/0/0 friends 0 flags 0 motion False extra (null) password " + digest +
-             " changes 2 groupEvents 4"},
+         "coins 77 best0 25/0/0 friends 0 flags 0 motion False extra (null) password (null) changes 1 groupEvents 4"},
         {1.2f, false, false, true, true,
-         "coins 77 best0 25/0/0 friends 0 flags 128 motion True extra (null) password " + digest +
-             " changes 2 groupEvents 0"},
+         "coins 77 best0 25/0/0 friends 0 flags 128 motion True extra (null) password (null) changes 1 groupEvents 0"},
         {1.3f, false, true, true, true,
-         "coins 77 best0 25/0/0 friends 1 flags 128 motion True extra (null) password " + digest +
-             " changes 2 groupEvents 0"},
+         "coins 77 best0 25/0/0 friends 1 flags 128 motion True extra (null) password (null) changes 1 groupEvents 0"},
         {1.41f, true, true, true, true,
-         "coins 77 best0 25/2.5/7 friends 1 flags 128 motion True extra (null) password " + digest +
-             " changes 2 groupEvents 0"},
+         "coins 77 best0 25/2.5/7 friends 1 flags 128 motion True extra (null) password (null) changes 1 "
+         "groupEvents 0"},
     };
     for (const Case& c : cases)
     {
         Reset("", 0);
         WriteFile(ProfileFile(), OlderFile(c.version, c.periods, c.friends, c.motion, c.flags));
         Call("ProfileFixtures.NewProfile", {});
-        // One change for the older format, one for the password digested on
-        // load: the next save writes both in the current format.
         EXPECT_EQ(c.summary, Text("ProfileFixtures.Summary")) << "format " << c.version;
     }
+
+    // A password kept in the clear by an older file is digested on load, one
+    // more change, so that the next save keeps only the digest.
+    Reset("", 0);
+    WriteFile(ProfileFile(), OlderFile(1.3f, false, true, true, true, "Secret"));
+    Call("ProfileFixtures.NewProfile", {});
+    EXPECT_EQ("coins 77 best0 25/0/0 friends 1 flags 128 motion True extra (null) password "
+              "2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b changes 2 groupEvents 0",
+              Text("ProfileFixtures.Summary"));
 }
 
 TEST_F(Profile, UnreadableFilesGiveADefaultProfileAndAreKeptAsNumberedCopies)

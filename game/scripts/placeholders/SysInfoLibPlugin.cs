@@ -29,18 +29,13 @@ namespace Vexil
         // reachability, 0 and 1 are a setting's answer.
         public static int webReachability = -1;
 
-        // 1 when the web is reachable and there is a host to reach (the
-        // online-play host or the leaderboard host), else 0. The settings
-        // file's "reachability" decides when the application sets nothing.
+        // 1 when the web is reachable and there is a host to reach, else 0.
         public static int SI_IsConnectedToWeb()
         {
-            if (string.IsNullOrEmpty(asyncHostRoot) && string.IsNullOrEmpty(SI_GetLeaderboardHostRoot(0)))
+            if (string.IsNullOrEmpty(asyncHostRoot))
                 return 0;
             if (webReachability >= 0)
                 return webReachability == 1 ? 1 : 0;
-            string reachability = Setting("reachability");
-            if (reachability == "reachable" || reachability == "unreachable")
-                return reachability == "reachable" ? 1 : 0;
             return Application.internetReachability != NetworkReachability.NotReachable ? 1 : 0;
         }
 
