@@ -351,6 +351,28 @@ TEST_F(Profile, UnreadableFilesGiveADefaultProfileAndAreKeptAsNumberedCopies)
     EXPECT_FALSE(std::filesystem::exists(ProfileFile() + ".1"));
 }
 
+// Damage that the checksum does not catch (a file written wrong, or
+// damaged and checksummed again): every item changed in turn loads as some
+// profile, never an exception out of the loader.
+TEST_F(Profile, DamagedItemsUnderAValidChecksumNeverEscapeTheLoader)
+{
+    const Bytes sample = SampleFile();
+    for (size_t offset = 8; offset < sample.size(); offset += 5)
+    {
+        for (uint8_t value : {uint8_t(0xFF), uint8_t(0x80)})
+        {
+            Bytes damaged = sample;
+            damaged[offset] = value;
+            const int32_t checksum = int32_t(Crc32(damaged, 4) + uint32_t(kChecksumAddend));
+            memcpy(damaged.data(), &checksum, 4);
+            std::filesystem::remove_all(m_Folder.File("Local"));
+            WriteFile(ProfileFile(), damaged);
+            Call("ProfileFixtures.NewProfile", {});
+            EXPECT_EQ(0u, Text("ProfileFixtures.Summary").rfind("coins ", 0)) << "byte " << offset;
+        }
+    }
+}
+
 TEST_F(Profile, PlayerNamesBecomeFolderNamesInsideTheSaveFolder)
 {
     const std::pair<const char*, const char*> cases[] = {
