@@ -4,8 +4,8 @@
 // the source name and lines they have always carried, and the test for a
 // script component.
 
-#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <string>
