@@ -279,8 +279,8 @@ bool GUIRectMayShow(const Rectf& rect)
     const float y0 = std::min(rect.y, rect.y + rect.height), y1 = std::max(rect.y, rect.y + rect.height);
     // A pixel of slack for the snapping of edges; NaN edges count as
     // showing (the comparisons fail).
-    const bool outside = x1 < clip.x - 1.0f || x0 > clip.x + clip.width + 1.0f || y1 < clip.y - 1.0f ||
-                         y0 > clip.y + clip.height + 1.0f;
+    const bool outside =
+        x1 < clip.x - 1.0f || x0 > clip.x + clip.width + 1.0f || y1 < clip.y - 1.0f || y0 > clip.y + clip.height + 1.0f;
     return !outside;
 }
 
