@@ -37,7 +37,44 @@ struct GUIResources
     PPtr<Texture2D> clipTexture;
     PPtr<Material> blend, text, blit;
     PPtr<Font> builtinFont;
+    // The blend and text materials without the clip texture, for what lies
+    // wholly inside the clip rectangle (where the clip texture multiplies
+    // by one): a texture stage less for every pixel.
+    PPtr<Shader> unclippedBlendShader, unclippedTextShader;
+    PPtr<Material> unclippedBlend, unclippedText;
+    bool unclippedFailed = false;
 };
+
+const char* const kUnclippedBlendShader = R"(Shader "Hidden/Internal-GUITextureUnclipped" {
+  Properties {
+    _MainTex ("Texture", 2D) = "white" {}
+  }
+  SubShader {
+    Pass {
+      ZTest Always Cull Off ZWrite Off Lighting Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { combine primary * texture }
+    }
+  }
+}
+)";
+
+const char* const kUnclippedTextShader = R"(Shader "Hidden/Internal-GUITextureUnclippedText" {
+  Properties {
+    _MainTex ("Font Texture", 2D) = "white" {}
+    _Color ("Text Color", Color) = (1, 1, 1, 1)
+  }
+  SubShader {
+    Pass {
+      ZTest Always Cull Off ZWrite Off Lighting Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { constantColor [_Color] combine constant, texture alpha * constant }
+    }
+  }
+}
+)";
 
 GUIResources& Resources()
 {
@@ -104,6 +141,61 @@ Material* MakeClipMaterial(PPtr<Material>& slot, const char* shaderName)
     return material;
 }
 
+// A material of one of the unclipped shaders above, made on first use; null
+// (and the clipping material used instead) when the shader does not load.
+Material* MakeUnclippedMaterial(PPtr<Material>& slot, PPtr<Shader>& shaderSlot, const char* text)
+{
+    if (Material* material = slot)
+        return material;
+    GUIResources& resources = Resources();
+    if (resources.unclippedFailed)
+        return nullptr;
+    Shader* shader = shaderSlot;
+    if (!shader)
+    {
+        shader = static_cast<Shader*>(Object::Produce(Shader::kClassID));
+        if (!shader)
+        {
+            resources.unclippedFailed = true;
+            return nullptr;
+        }
+        shader->SetObjectFlags(13);
+        shader->AssignScriptText(text);
+        shader->AwakeObject(kDidLoadFromDisk);
+        shaderSlot = PPtr<Shader>(shader);
+    }
+    if (!shader->IsSupported())
+    {
+        resources.unclippedFailed = true;
+        return nullptr;
+    }
+    Material* material = Material::CreateMaterial(*shader, 13);
+    slot = PPtr<Material>(material);
+    return material;
+}
+
+// Whether the rectangle lies wholly inside the clip rectangle: every pixel
+// it covers samples the clip texture's opaque middle.
+bool InsideGUIClip(const Rectf& rect)
+{
+    const Rectf& clip = GetGUIDrawingState().clipRect;
+    const float x0 = std::min(rect.x, rect.x + rect.width), x1 = std::max(rect.x, rect.x + rect.width);
+    const float y0 = std::min(rect.y, rect.y + rect.height), y1 = std::max(rect.y, rect.y + rect.height);
+    return x0 >= clip.x && x1 <= clip.x + clip.width && y0 >= clip.y && y1 <= clip.y + clip.height;
+}
+
+Material* GetGUIUnclippedBlendMaterial()
+{
+    GUIResources& resources = Resources();
+    return MakeUnclippedMaterial(resources.unclippedBlend, resources.unclippedBlendShader, kUnclippedBlendShader);
+}
+
+Material* GetGUIUnclippedTextMaterial()
+{
+    GUIResources& resources = Resources();
+    return MakeUnclippedMaterial(resources.unclippedText, resources.unclippedTextShader, kUnclippedTextShader);
+}
+
 ColorRGBA32 ToDrawColor(ColorRGBAf color, bool halveAlpha)
 {
     if (halveAlpha)
@@ -131,11 +223,15 @@ void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf
     const Vector2f offset = generator.GetTextOffset(rect);
     const float k = font->GetPixelScale();
     const Rectf& bounds = generator.GetMeshBounds();
-    if (!GUIRectMayShow(Rectf(offset.x + bounds.x / k, offset.y + bounds.y / k, bounds.width / k, bounds.height / k)))
+    const Rectf covered(offset.x + bounds.x / k, offset.y + bounds.y / k, bounds.width / k, bounds.height / k);
+    if (!GUIRectMayShow(covered))
     {
         generator.MarkUsed();
         return;
     }
+    if (InsideGUIClip(covered))
+        if (Material* unclipped = GetGUIUnclippedTextMaterial())
+            material = unclipped;
     Texture* texture = font->GetTexture();
     if (!texture)
         if (Material* fontMaterial = font->GetDefaultMaterial())
@@ -396,11 +492,15 @@ void GUIStyle::DrawBackground(Texture2D* background, const Rectf& position) cons
     // wider than the box make its middle cells cross over).
     const float grow = float(std::max(std::max(std::abs(border.left), std::abs(border.right)),
                                       std::max(std::abs(border.top), std::abs(border.bottom))));
-    if (!GUIRectMayShow(Rectf(box.x - grow, box.y - grow, box.width + 2.0f * grow, box.height + 2.0f * grow)))
+    const Rectf covered(box.x - grow, box.y - grow, box.width + 2.0f * grow, box.height + 2.0f * grow);
+    if (!GUIRectMayShow(covered))
         return;
     Material* material = GetGUIBlendMaterial();
     if (!material)
         return;
+    if (InsideGUIClip(covered))
+        if (Material* unclipped = GetGUIUnclippedBlendMaterial())
+            material = unclipped;
     const GUIDrawingState& drawing = GetGUIDrawingState();
     DrawGUITexture(box, background, Rectf(0, 0, 1, 1), border.left, border.right, border.top, border.bottom,
                    ToDrawColor(drawing.tint * drawing.backgroundTint, !drawing.enabled), material);

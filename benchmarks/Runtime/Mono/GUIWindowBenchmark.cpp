@@ -220,20 +220,26 @@ void BM_GUIWindowOverScrollViewFrame(benchmark::State& state)
     MirelBench::BaselineRatio ratio;
     int64_t frame = 0;
     double tenthFrameSeconds = 0;
+    GfxDeviceStats& stats = gDevice->GetFrameStats();
     for (auto _ : state)
     {
         const auto frameStart = std::chrono::steady_clock::now();
         gTime->Update();
         TextMeshGenerator2::CollectUnused();
         gDevice->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        stats.ResetFrame();
         gGUI.Repaint();
         gDevice->WaitForGPU();
         // The ninth frame timed is the tenth since this run's first.
         if (++frame == 9)
             tenthFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     }
+    const int drawCalls = stats.drawCalls;
+    const int triangles = stats.triangles;
     gDevice->InvalidateState();
     ratio.Report(state, [&] { bare.Frame(); });
+    state.counters["draw calls"] = benchmark::Counter(drawCalls);
+    state.counters["triangles"] = benchmark::Counter(triangles);
     state.counters["first frame ns"] = benchmark::Counter(firstFrameSeconds * 1e9);
     if (tenthFrameSeconds > 0)
         state.counters["first / tenth"] = benchmark::Counter(firstFrameSeconds / tenthFrameSeconds);
