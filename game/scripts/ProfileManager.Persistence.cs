@@ -30,12 +30,16 @@ namespace Vexil
         private static readonly string[] s_GroupPrefixes = { "grpA:", "grpB:", "grpC:", "grpD:" };
 
         // The folder every save file lies in, ending in '/': the player's
-        // documents folder, unless a tool or test points it elsewhere.
+        // documents folder, unless a tool or test points it elsewhere. Without
+        // one (it could not be made) an IOException says so: no save lands
+        // anywhere else.
         public static string saveFolder;
 
         public static string GetSaveFolder()
         {
             string folder = string.IsNullOrEmpty(saveFolder) ? Application.persistentDataPath : saveFolder;
+            if (string.IsNullOrEmpty(folder))
+                throw new IOException("there is no documents folder to keep saves in");
             return folder.EndsWith("/") ? folder : folder + "/";
         }
 
@@ -143,12 +147,14 @@ namespace Vexil
             profileReloaded = true;
         }
 
+        // At pause and quit: a save that fails is logged, not thrown into the
+        // application's handler.
         public static void SaveIfChanged()
         {
             if (changeCount <= 0)
                 return;
-            SaveProfile(profileName);
-            changeCount = 0;
+            if (SaveQuietly(profileName))
+                changeCount = 0;
         }
 
         // A save whose failure (a full or read-only disk) is logged rather
@@ -162,8 +168,7 @@ namespace Vexil
             }
             catch (Exception error)
             {
-                Debug.LogError("ProfileManager: the profile could not be saved in " + ProfileFolderOf(name) + ": "
-                               + error.Message);
+                Debug.LogError("ProfileManager: the profile could not be saved: " + error.Message);
                 return false;
             }
         }
@@ -269,7 +274,17 @@ namespace Vexil
 
         public static void LoadProfile(string name)
         {
-            PrepareFolders(name);
+            string file = null;
+            try
+            {
+                PrepareFolders(name);
+                file = ProfileFileOf(name);
+            }
+            catch (Exception error)
+            {
+                profileFolder = null;
+                Debug.LogError("ProfileManager: " + error.Message + "; a new profile is kept for this run only");
+            }
             accountName = null;
             accountPassword = null;
             accountExtra = null;
@@ -283,12 +298,11 @@ namespace Vexil
             friendCount = 0;
             stats = null;
 
-            string file = ProfileFileOf(name);
             bool isNew = false;
             string failure = null;
-            if (!SaveFileIO.FileExists(file))
+            if (file != null && !SaveFileIO.FileExists(file))
                 failure = "";
-            else
+            else if (file != null)
             {
                 try
                 {
@@ -304,7 +318,12 @@ namespace Vexil
                                   : error.GetType().Name + ": " + error.Message;
                 }
             }
-            if (failure != null)
+            if (file == null)
+            {
+                CreateDefaultProfile();
+                isNew = true;
+            }
+            else if (failure != null)
             {
                 if (failure.Length > 0)
                     Debug.LogWarning("ProfileManager: the profile " + file + " is unreadable (" + failure
@@ -334,7 +353,8 @@ namespace Vexil
                     MetricsPlugin.MP_LogEvent(kGroupReportEvent,
                                               s_GroupPrefixes[group] + SysInfoLibPlugin.GetTestGroupLabel(group),
                                               false);
-            WriteLastProfileName(name);
+            if (file != null)
+                WriteLastProfileName(name);
             if (debugUnlockAll)
             {
                 for (int i = 0; i < achievementCount; ++i)
