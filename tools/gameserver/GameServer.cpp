@@ -1032,6 +1032,8 @@ Server::Server(const Options& options)
     }
     httplib::Server& http = *m_Impl->http;
     http.set_payload_max_length(options.maxBodyBytes);
+    // Replies go out at once, not after the peer's delayed acknowledgement.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
     http.Post(R"(/(.+))",
