@@ -61,6 +61,63 @@ namespace Vexil
             yield return Wait(request);
         }
 
+        // Request 3: signs in, or registers the account when the server does
+        // not know its name.
+        public IEnumerator AsyncRequest03(string accountName, string password, string hardwareId)
+        {
+            gameList.signedIn = false;
+            if (string.IsNullOrEmpty(accountName))
+            {
+                errorCode = 4;
+                yield break;
+            }
+            string device = ComputeHash(hardwareId);
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldAppName, settings("app_name") ?? "");
+            if (!string.IsNullOrEmpty(password))
+                form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
+            form.AddField(WireFormat.FieldAccountName, accountName);
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldSignature, Sign(accountName, device));
+            errorCode = 0;
+            gameList.playerId = -1;
+            WWW request = Send(WireFormat.PathSignIn, form);
+            yield return Wait(request);
+            Reply reply = Finished(request);
+            if (reply.networkFailure)
+            {
+                Cancel();
+                yield break;
+            }
+            int? status = reply.Valid ? reply.Int(0) : null;
+            if (status == null)
+            {
+                Fail(5);
+                yield break;
+            }
+            if (status == 0)
+            {
+                Fail(reply.Int(1) ?? 5);
+                yield break;
+            }
+            if (status != 1)
+                yield break;
+            int? id = reply.Int(1);
+            int? flag = reply.Int(2);
+            if (id == null || flag == null)
+            {
+                Fail(5);
+                yield break;
+            }
+            gameList.playerId = id.Value;
+            gameList.serverFlag = flag > 0;
+            if (id > -1)
+            {
+                gameList.signedIn = true;
+                errorCode = 0;
+            }
+        }
+
         // Request 1: creates the current game on the server.
         public IEnumerator AsyncRequest01()
         {

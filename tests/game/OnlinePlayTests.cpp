@@ -3,6 +3,7 @@
 // push intake, request signing and the replies it refuses.
 
 #include "SaveFixtureCalls.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -140,10 +141,16 @@ TEST(OnlinePlay, BadRepliesFailWithCodeFiveAndClearTheFlags)
 
 TEST(OnlinePlay, ValidateFailAndCancel)
 {
+    Mirel::LogCapture log;
     EXPECT_EQ("valid", Call1("OnlineFixtures.Validate", "1\n5\n"));
     EXPECT_EQ("valid", Call1("OnlineFixtures.Validate", "0|x"));
+    EXPECT_EQ(0, log.CountContaining("Invalid reply"));
+    // A reply shorter than a prefix is logged whole, a longer one by its
+    // first two characters.
     EXPECT_EQ("invalid", Call1("OnlineFixtures.Validate", "1"));
     EXPECT_EQ("invalid", Call1("OnlineFixtures.Validate", "<html>"));
+    EXPECT_EQ(1, log.Count("Invalid reply from game server: 1")) << ::testing::PrintToString(log.All());
+    EXPECT_EQ(1, log.Count("Invalid reply from game server: <h")) << ::testing::PrintToString(log.All());
     EXPECT_EQ("fail 0 7 | cancel 0 5 back 1 game -1 count 0 | reset code 2",
               CallText("OnlineFixtures.FailAndCancel", {}));
 }

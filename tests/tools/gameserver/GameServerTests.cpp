@@ -5,6 +5,7 @@
 #include "tools/gameserver/GameServer.h"
 #include "tools/gameserver/WireFormat.h"
 
+#include "support/GameServerProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/TlsTestServer.h"
 
@@ -13,11 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -26,76 +23,16 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 
 using GameServer::Sha1Hex;
+using Mirel::GameServerProcess;
 using Mirel::ScratchFolder;
 
 const char kSecret[] = "test-secret-not-for-play";
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
-
-// vexil-server as a child process, stopped (or killed) by the test.
-class ServerProcess
-{
-public:
-    ServerProcess(const ScratchFolder& folder, const std::string& extraConfig = "",
-                  std::vector<std::string> extraArgs = {})
-    {
-        const std::string config = folder.File("server.conf");
-        std::ofstream(config) << "# test server\nsecret = " << kSecret << "\n" << extraConfig;
-        int out[2];
-        if (pipe(out) != 0)
-            std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args = {VEXIL_SERVER_PATH,       "--listen", "127.0.0.1:0", "--database",
-                                         folder.File("games.db"), "--config", config};
-        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_Pid, VEXIL_SERVER_PATH, &actions, nullptr, argv.data(), environ) != 0)
-            std::abort();
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        // "vexil-server: listening on 127.0.0.1:PORT (http)"
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        close(out[0]);
-        std::smatch match;
-        if (std::regex_search(line, match, std::regex(":([0-9]+) \\((https?)\\)$")))
-            m_Port = std::stoi(match[1]);
-        m_Line = line;
-    }
-    ~ServerProcess() { Stop(SIGTERM); }
-
-    int Stop(int signal)
-    {
-        if (m_Pid <= 0)
-            return -1;
-        kill(m_Pid, signal);
-        int status = 0;
-        waitpid(m_Pid, &status, 0);
-        m_Pid = -1;
-        return status;
-    }
-    int Port() const { return m_Port; }
-    const std::string& Line() const { return m_Line; }
-
-private:
-    pid_t m_Pid = -1;
-    int m_Port = 0;
-    std::string m_Line;
-};
 
 std::string Encode(const Fields& fields)
 {
@@ -230,7 +167,7 @@ protected:
 
 TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
 {
-    ServerProcess server(folder);
+    GameServerProcess server(folder, kSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client client("127.0.0.1", server.Port());
     TestPlayer ann{"ann", "device-a", "secret pw"};
@@ -429,7 +366,7 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
 
 TEST_F(GameServerTest, RefusesBadSignaturesAndMalformedPostsStoringNothing)
 {
-    ServerProcess server(folder);
+    GameServerProcess server(folder, kSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client client("127.0.0.1", server.Port());
     TestPlayer ann{"ann", "device-a", ""};
@@ -495,7 +432,7 @@ TEST_F(GameServerTest, KeepsEveryAcknowledgedGameThroughAKill)
     TestPlayer bob{"bob", "device-b", ""};
     std::vector<std::string> games;
     {
-        ServerProcess server(folder);
+        GameServerProcess server(folder, kSecret);
         ASSERT_GT(server.Port(), 0) << server.Line();
         httplib::Client client("127.0.0.1", server.Port());
         SignIn(client, ann);
@@ -505,7 +442,7 @@ TEST_F(GameServerTest, KeepsEveryAcknowledgedGameThroughAKill)
         EXPECT_EQ("1|~ig0\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(games[0], "2", "QUJD")).body);
         EXPECT_EQ(SIGKILL, WTERMSIG(server.Stop(SIGKILL)));
     }
-    ServerProcess server(folder);
+    GameServerProcess server(folder, kSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client client("127.0.0.1", server.Port());
     std::string expected;
@@ -536,7 +473,7 @@ TEST_F(GameServerTest, TwoPlayersReachItOverTls)
     X509_free(certificate);
     EVP_PKEY_free(key);
 
-    ServerProcess server(folder, "", {"--cert", certPath, "--key", keyPath});
+    GameServerProcess server(folder, kSecret, {"--cert", certPath, "--key", keyPath});
     ASSERT_GT(server.Port(), 0) << server.Line();
     EXPECT_NE(std::string::npos, server.Line().find("(https)"));
 
