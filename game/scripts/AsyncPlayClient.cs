@@ -60,10 +60,6 @@ namespace Vexil
 
         public static ClientMessage emptyMessage = new ClientMessage();
 
-        // The name of the application object that carries the controller and
-        // the client.
-        public const string kApplicationObjectName = "ApplicationController";
-
         // Seconds that a request may wait for its reply before the client
         // gives it up as a transport failure (code 5).
         public static float requestTimeout = 30f;
@@ -107,7 +103,7 @@ namespace Vexil
 
         void Start()
         {
-            GameObject application = GameObject.Find(kApplicationObjectName);
+            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
             if (application != null)
                 appController = (ApplicationController)application.GetComponent(typeof(ApplicationController));
             listener = null;

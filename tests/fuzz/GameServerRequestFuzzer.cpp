@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
     {
         const std::string device = GameServer::Sha1Hex("device");
-        WriteSeed(folder, "signin", "signin\nver=1&app=Vexil&acct=ann&dev=" + device +
-                                        "&sig=" + GameServer::Sha1Hex("ann" + device + "fuzz"));
+        WriteSeed(folder, "signin",
+                  "signin\nver=1&app=Vexil&acct=ann&dev=" + device +
+                      "&sig=" + GameServer::Sha1Hex("ann" + device + "fuzz"));
         WriteSeed(folder, "malformed", "game/turn\nver=1&gid=%zz&&sig=");
     }
     return 0;
