@@ -70,7 +70,8 @@ public:
     int HandshakesBegun() const { return m_Begun; }
     int HandshakesCompleted() const { return m_Completed; }
 
-private:
+    // A self-signed certificate for "127.0.0.1" (name and address) over the
+    // key; null on failure. The caller frees it.
     static X509* MakeSelfSigned(EVP_PKEY* key)
     {
         if (key == nullptr)
@@ -101,6 +102,7 @@ private:
         return certificate;
     }
 
+private:
     void Serve()
     {
         while (!m_Stopping)

@@ -32,7 +32,7 @@ namespace Vexil
         // 1 when the web is reachable and there is a host to reach, else 0.
         public static int SI_IsConnectedToWeb()
         {
-            if (string.IsNullOrEmpty(asyncHostRoot))
+            if (string.IsNullOrEmpty(SI_GetAsynchHostRoot(0)))
                 return 0;
             if (webReachability >= 0)
                 return webReachability == 1 ? 1 : 0;
@@ -41,7 +41,22 @@ namespace Vexil
 
         public static string SI_GetAsynchHostRoot(int test)
         {
-            return test == 1 ? asyncTestHostRoot : asyncHostRoot;
+            string root = test == 1 ? asyncTestHostRoot : asyncHostRoot;
+            if (string.IsNullOrEmpty(root))
+                root = DeviceSettings.Get(test == 1 ? "async_test_host_root" : "async_host_root") ?? "";
+            return root;
+        }
+
+        // The device's identifier: the settings' machine name, else the
+        // host's.
+        public static string hardwareId;
+
+        public static string SI_GetHardwareID()
+        {
+            if (!string.IsNullOrEmpty(hardwareId))
+                return hardwareId;
+            string machine = DeviceSettings.Get("machine");
+            return string.IsNullOrEmpty(machine) ? System.Environment.MachineName : machine;
         }
 
         // The on-screen keyboard, over the engine's keyboard (portrait only;
