@@ -55,6 +55,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkInstallation.h"
@@ -301,6 +302,12 @@ int main(int argc, char** argv)
     IgnoreFileSizeLimitSignal();
     KeepFreedHeapMemory();
     RegisterMonoModules();
+    const std::string missingEntryPoint = GetStartupRegistry().FirstMissingNativeEntryPoint();
+    if (!missingEntryPoint.empty())
+    {
+        std::fprintf(stderr, "vexil: native entry point '%s' is not registered\n", missingEntryPoint.c_str());
+        return 1;
+    }
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")
                                        : std::filesystem::absolute(options.dataFolder).lexically_normal().string();
