@@ -39,6 +39,7 @@
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/audio/WavWriter.h"
 #include "Platform/os/OSGLContext.h"
+#include "Platform/os/OSHttpTransfer.h"
 #include "Platform/os/OSInputReplay.h"
 #include "Platform/os/OSPNG.h"
 #include "Platform/os/OSProcessSetup.h"
@@ -289,6 +290,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vexil: %s\n", error.c_str());
         return 1;
     }
+    // HTTPS requests trust the settings' certificate authorities.
+    SetHttpCertificateAuthorities(GetDeviceSettings().Get("ca_file"));
 
     // 2. platform: a full disk or a file-size limit fails a write, never
     // the player. The driver's shader cache is chosen before the GL driver
