@@ -18,6 +18,16 @@ namespace Vexil
 
         void Start()
         {
+            Resolve();
+        }
+
+        // The partners on the play field and the camera. The reader starts
+        // switched off, so its Start comes only after the motion switch
+        // first turns it on: capturing the reference finds them here first.
+        private void Resolve()
+        {
+            if (orbit != null)
+                return;
             GameObject field = GameObject.Find(BlockPicker.kPlayFieldObject);
             if (field != null)
             {
@@ -29,6 +39,7 @@ namespace Vexil
 
         public void CaptureReference()
         {
+            Resolve();
             yawOffset = orbit.yaw;
         }
 
