@@ -8,6 +8,8 @@
 # device by 60 degrees about its z axis turns the view: the frame differs
 # from the same run without the turn. Without attitude lines the device has
 # no device motion: the switch is not drawn and the tap changes nothing.
+# Start-up names the services this system does not have, once each, and
+# warns of no missing native module.
 # Usage: vexil-motion-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$1"
@@ -64,3 +66,12 @@ check switch-absent $? "without device motion the switch is drawn"
 # The device's turn turns the view over the tower.
 "$frame_check" differ "$work/turn.png" "$work/still.png" 0,60,320,360\>10
 check view-turns $? "the view did not follow the device's turn"
+
+# Start-up: every native module is there (no warning of a missing one), and
+# each service this system does not have says so once.
+! grep -q "no analytics module" "$work/turn"
+check analytics-module $? "$(grep 'analytics' "$work/turn")"
+for service in "Contacts and mail" "Game centre" "Social network"; do
+    test "$(grep -c "^$service: no service on this system" "$work/turn")" = 1
+    check "absent-$service" $? "$(grep -i 'no service' "$work/turn")"
+done

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -115,6 +116,26 @@ TEST(NativeBoundary, AScriptCallsAll168EntryPointsThroughTheirBindings)
     EXPECT_EQ(answers.at("MotLib_GetRotation"), "=16:0,0") << "sixteen floats, all zero before a sample";
     EXPECT_EQ(answers.at("MotLib_GetAccel"), "=0,0,0");
     EXPECT_EQ(answers.at("PN_GetNotificationAlert"), "=null");
+
+    // What the binding derives: the keyboard types of the kinds, the test
+    // groups (bits 0, 8, 16, 24 of the identifier's 31-multiplier hash, the
+    // same when asked again) and the family labels.
+    const std::string derived = CallText("NativeBoundaryFixtures.Derived", {});
+    const size_t idAt = derived.find("| id ") + 5;
+    const std::string id = derived.substr(idAt, 40);
+    uint32_t hash = 0;
+    for (char c : id)
+        hash = hash * 31u + uint32_t(static_cast<unsigned char>(c));
+    std::string groups, again;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int bit = int((hash >> (8 * i)) & 1u);
+        groups += " " + std::to_string(bit) + (bit ? "B" : "A");
+        again += " " + std::to_string(bit);
+    }
+    EXPECT_EQ(derived, "kinds 1,0,7,6,4,2,5,3,0 | id " + id + " | groups" + groups + " | again" + again +
+                           " | labels Unknown iPod iPod iPod iPod iPhone iPhone iPhone iPhone iPhone iPad iPad Android "
+                           "PC Mac");
     registry.Clear();
 }
 
