@@ -92,7 +92,9 @@ TEST(NativeBoundary, AScriptCallsAll168EntryPointsThroughTheirBindings)
         const auto answer = answers.find(name);
         ASSERT_NE(answer, answers.end()) << name << " was called";
         if (name != "SL_GetFacebookName")
+        {
             EXPECT_EQ(answer->second[0], '=') << name << answer->second;
+        }
     }
 
     EXPECT_EQ(answers.at("SL_HaveFacebookFriends"), "=False") << "a flag of 2 reads as no";
