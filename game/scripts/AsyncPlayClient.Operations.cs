@@ -206,7 +206,7 @@ namespace Vexil
 
         public bool ShouldFailNow()
         {
-            if (SysInfoLibPlugin.SI_IsConnectedToWeb() == 0)
+            if (!SysInfoLibPlugin.SI_IsConnectedToWeb())
             {
                 Fail(5);
                 return true;

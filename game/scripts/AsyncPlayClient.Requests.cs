@@ -19,7 +19,7 @@ namespace Vexil
 
         private static string DeviceHash()
         {
-            return ComputeHash(SysInfoLibPlugin.SI_GetHardwareID());
+            return ComputeHash(hardwareId());
         }
 
         private void Tell(string method, bool value)
@@ -40,7 +40,7 @@ namespace Vexil
             if (!string.IsNullOrEmpty(password))
                 form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
             form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldHardwareId, SysInfoLibPlugin.SI_GetHardwareID());
+            form.AddField(WireFormat.FieldHardwareId, hardwareId());
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldPlayerId, own);
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));

@@ -72,8 +72,11 @@ namespace Vexil
             return value.ToString(CultureInfo.InvariantCulture);
         }
 
-        // Where the client reads the device's settings.
+        // Where the client reads the device's settings, its host root and
+        // its identifier (the system-information module).
         public static Func<string, string> settings = DeviceSettings.Get;
+        public static Func<string> hostRoot = () => SysInfoLibPlugin.SI_GetAsynchHostRoot(0);
+        public static Func<string> hardwareId = SysInfoLibPlugin.SI_GetHardwareID;
 
         // The shared secret: a setting of the device, never built in.
         public static string SigningSecret()
@@ -108,7 +111,7 @@ namespace Vexil
 
         public static string HostRoot()
         {
-            return SysInfoLibPlugin.SI_GetAsynchHostRoot(0);
+            return hostRoot();
         }
 
         // The last request's URL and form, as sent (for the tests of the

@@ -6,9 +6,12 @@
 
 #include "SaveFixtureCalls.h"
 
+#include "Runtime/Misc/StartupRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace SaveFixtureCalls;
 
@@ -28,10 +31,41 @@ std::string AwardsPerEvent(const std::string& setup, const std::string& events)
     return CallText("AchievementFixtures.AwardsPerEvent", {a, b});
 }
 
+// The analytics module as the tracker reaches it through its binding: each
+// event written down as "event|parameters|timed" or "end:event|parameters".
+std::vector<std::string> s_AnalyticsLines;
+
+void RecordLogEvent(const char* event, const char* parameters, int timed)
+{
+    s_AnalyticsLines.push_back(std::string(event ? event : "") + "|" + (parameters ? parameters : "") + "|" +
+                               (timed == 1 ? "timed" : "plain"));
+}
+
+void RecordEndTimedLogEvent(const char* event, const char* parameters)
+{
+    s_AnalyticsLines.push_back(std::string("end:") + (event ? event : "") + "|" + (parameters ? parameters : ""));
+}
+
+// Entered before any test runs: every tracker event may reach the module.
+const bool s_AnalyticsEntered = []
+{
+    Mirel::StartupRegistry& registry = Mirel::GetStartupRegistry();
+    return registry.RegisterNativeEntryPoint("MP_LogEvent",
+                                             reinterpret_cast<Mirel::NativeEntryPoint>(&RecordLogEvent)) &&
+           registry.RegisterNativeEntryPoint("MP_EndTimedLogEvent",
+                                             reinterpret_cast<Mirel::NativeEntryPoint>(&RecordEndTimedLogEvent));
+}();
+
 std::string Analytics(const std::string& script, bool on = true)
 {
+    EXPECT_TRUE(s_AnalyticsEntered);
+    s_AnalyticsLines.clear();
     MonoString* text = ToText(script);
-    return CallText("AchievementFixtures.Analytics", {text, &on});
+    CallText("AchievementFixtures.Analytics", {text, &on});
+    std::string lines;
+    for (const std::string& line : s_AnalyticsLines)
+        lines += (lines.empty() ? "" : "\n") + line;
+    return lines;
 }
 
 } // namespace

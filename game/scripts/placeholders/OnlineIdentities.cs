@@ -26,7 +26,7 @@ namespace Vexil
 
         public static string GameCentreId()
         {
-            return "G:" + AsyncPlayClient.ComputeHash(SysInfoLibPlugin.SI_GetHardwareID()).Substring(0, 16);
+            return "G:" + AsyncPlayClient.ComputeHash(AsyncPlayClient.hardwareId()).Substring(0, 16);
         }
 
         public static bool Available()

@@ -11,7 +11,6 @@ namespace VexilTests
     //   VEXIL_GAME_TYPE       the application controller's game type (30 to 33)
     //   VEXIL_TUTORIAL_DONE 1 the first-game hint stays away (it counts as an
     //                         open panel for the interface's buttons)
-    //   VEXIL_FULL_MOTION 1   the device reports full motion support
     // In the run (Frame, every frame):
     //   VEXIL_INTERFACE off   the interface is switched off before it starts:
     //                         the reference frame without its quads
@@ -62,8 +61,6 @@ namespace VexilTests
             }
             if (Environment.GetEnvironmentVariable("VEXIL_TUTORIAL_DONE") == "1")
                 ProfileManager.HintFlag = true;
-            if (Environment.GetEnvironmentVariable("VEXIL_FULL_MOTION") == "1")
-                MotionLibPlugin.fullMotionSupported = true;
         }
 
         private static int[] Pair(string name)
