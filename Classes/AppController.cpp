@@ -1,5 +1,7 @@
 #include "Classes/AppController.h"
+#include "Classes/AbsentServiceModules.h"
 #include "Classes/MirelViewController.h"
+#include "Classes/MotionLib.h"
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PushNotifications.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -26,6 +29,21 @@ namespace Mirel
 
 namespace
 {
+// A text entry point of the system-information module (a fresh copy, freed
+// here); empty without the module.
+std::string SystemInfoText(const char* name)
+{
+    typedef char* (*TextFunction)();
+    std::string value;
+    if (const auto function = reinterpret_cast<TextFunction>(GetStartupRegistry().FindNativeEntryPoint(name)))
+    {
+        char* text = function();
+        value = text ? text : "";
+        std::free(text);
+    }
+    return value;
+}
+
 constexpr int kAccelerometerWatchdogFrames = 90;
 constexpr double kMainLoopWaitSeconds = 0.002;
 constexpr int kEscapeKeyCode = 27;
@@ -65,7 +83,7 @@ bool AppController::DidFinishLaunching()
     // token is a stand-in made from its identifier.
     SetRegisteredPushTypes(7);
     const std::string identifier =
-        m_Settings.deviceIdentifier.empty() ? OSGetDeviceUniqueIdentifier() : m_Settings.deviceIdentifier;
+        m_Settings.deviceIdentifier.empty() ? SystemInfoText("SI_GetHardwareID") : m_Settings.deviceIdentifier;
     DidRegisterForRemoteNotifications(SHA1HexLower("push-token:" + identifier));
     if (!m_Settings.pushLaunchPayloadPath.empty())
     {
@@ -84,19 +102,23 @@ bool AppController::DidFinishLaunching()
         m_AppOpenPingThread = std::thread([this] { ReportAppOpenToAdMob(); });
     // The analytics session, when the analytics module is there.
     typedef void (*StartSession)();
-    typedef void (*SetEventLogging)(bool);
+    typedef void (*SetEventLogging)(int);
     const StartupRegistry& registry = GetStartupRegistry();
     const auto startSession = reinterpret_cast<StartSession>(registry.FindNativeEntryPoint("MP_StartSession"));
     const auto setEventLogging = reinterpret_cast<SetEventLogging>(registry.FindNativeEntryPoint("MP_SetEventLogging"));
     if (startSession && setEventLogging)
     {
         startSession();
-        setEventLogging(false);
+        setEventLogging(0);
     }
     else
     {
         m_PutLine("WARNING: no analytics module (MP_StartSession, MP_SetEventLogging): no analytics session");
     }
+    for (const char* const* line = kAbsentServiceLines; *line != nullptr; ++line)
+        m_PutLine(*line);
+    // Device motion is there when the replayed device gives its attitude.
+    SetMotionDeviceMotionAvailable(m_Settings.inputReplay != nullptr && m_Settings.inputReplay->HasAttitude());
     StartMirel();
     if (m_Settings.advertisingEnabled && m_Settings.advertisingClient && !m_Settings.advertisingAppId.empty())
         m_Advertising.reset(new ChartBoostController(*m_Settings.advertisingClient, m_Settings.advertisingAppId,
@@ -125,6 +147,8 @@ void AppController::Repaint()
 {
     ReceivePushInbox();
     FeedInputReplay();
+    // Motion samples arrive between frames, on the frames' own clock.
+    PollMotion(GetMonotonicClock().GetSecondsSinceStartup());
     PlayerInputStep();
     m_Player.PlayerLoopStep();
     UpdateOrientation();
@@ -158,6 +182,7 @@ void AppController::RegisterAccelerometer()
 void AppController::DidAccelerate(float x, float y, float z, double timestamp)
 {
     PlayerAccelerometerSample(x, y, z, timestamp);
+    SetMotionAcceleration(x, y, z);
     m_AccelerometerSampled = true;
 }
 
@@ -218,6 +243,11 @@ void AppController::Accelerated(float x, float y, float z)
     // The reading holds: the accelerometer's later samples repeat it.
     m_Accelerometer.SetConstant(x, y, z);
     DidAccelerate(x, y, z, m_Clock.GetSecondsSinceStartup());
+}
+
+void AppController::AttitudeChanged(float x, float y, float z, float w)
+{
+    SetMotionAttitude(x, y, z, w);
 }
 
 void AppController::WillResignActive()
@@ -281,19 +311,12 @@ void AppController::DidRegisterForRemoteNotifications(const std::string& deviceT
     PushRegistration registration;
     registration.appName = m_Settings.appName;
     registration.appVersion = m_Settings.appVersion;
+    // The installation's hardware identifier and its digest, from the
+    // system-information module.
     registration.deviceUid =
-        m_Settings.deviceIdentifier.empty() ? OSGetDeviceUniqueIdentifier() : m_Settings.deviceIdentifier;
-    typedef const char* (*HardwareDigest)();
-    if (const auto digest = reinterpret_cast<HardwareDigest>(
-            GetStartupRegistry().FindNativeEntryPoint("SI_GetHardwareIDSHA1HashDigest")))
-    {
-        const char* text = digest();
-        registration.deviceUidSha1 = text ? text : "";
-    }
-    else
-    {
-        registration.deviceUidSha1 = SHA1HexLower(registration.deviceUid);
-    }
+        m_Settings.deviceIdentifier.empty() ? SystemInfoText("SI_GetHardwareID") : m_Settings.deviceIdentifier;
+    registration.deviceUidSha1 = m_Settings.deviceIdentifier.empty() ? SystemInfoText("SI_GetHardwareIDSHA1HashDigest")
+                                                                     : SHA1HexLower(registration.deviceUid);
     registration.deviceToken = deviceToken;
     char hostName[256] = {};
     if (gethostname(hostName, sizeof(hostName) - 1) == 0)

@@ -101,6 +101,7 @@ public:
     void TextInput(const std::string& text) override;
     void KeyboardAction(OSKeyboardAction action) override;
     void Accelerated(float x, float y, float z) override;
+    void AttitudeChanged(float x, float y, float z, float w) override;
     void DidReceiveMemoryWarning();
     void WillEnterForeground();
     void DidEnterBackground();

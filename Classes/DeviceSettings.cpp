@@ -105,6 +105,7 @@ const Key kKeys[] = {
     {"leaderboard_test_host_root", &CheckHostRoot, false},
     {"pns_host_root", &CheckHostRoot, false},
     {"pns_test_host_root", &CheckHostRoot, false},
+    {"store_host_root", &CheckHostRoot, false},
     {"ca_file", &CheckFile, false},
     {"reachability", &CheckReachability, false},
     {"app_name", &CheckAppName, false},

@@ -1,6 +1,10 @@
 #include "Classes/RegisterMonoModules.h"
+#include "Classes/AbsentServiceModules.h"
 #include "Classes/DeviceSettings.h"
+#include "Classes/MetricsLib.h"
+#include "Classes/MotionLib.h"
 #include "Classes/PushNotifications.h"
+#include "Classes/SystemInfoLib.h"
 #include "Runtime/Misc/StartupRegistry.h"
 
 namespace Mirel
@@ -25,13 +29,16 @@ void RegisterMonoModules()
     for (const char* assembly : assemblies)
         registry.RegisterMonoModule(assembly);
 
-    // The native modules' entry points (contacts and mail, log, game centre,
-    // analytics, motion, push notifications, social network, system
-    // information) are entered by each module in its group's place
-    // (StartupRegistry::RegisterNativeEntryPoint) as the modules are built.
-
-    // Push notifications: the shell's own.
+    // The native modules' entry points, each entered in its place in the
+    // table (the player does not start while one is missing): contacts and
+    // mail, log, game centre and social network (services this system does
+    // not have), analytics, motion, system information, and the shell's own
+    // push notifications.
+    RegisterAbsentServiceEntryPoints();
+    RegisterMetricsEntryPoints();
+    RegisterMotionEntryPoints();
     RegisterPushNotificationEntryPoints();
+    RegisterSystemInfoEntryPoints();
     // The device settings, for the scripts.
     RegisterDeviceSettingsEntryPoint();
 }

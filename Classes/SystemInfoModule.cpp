@@ -26,9 +26,10 @@ int SystemInfoGetPlatform()
 
 bool SystemInfoScreenshotRequested()
 {
-    typedef bool (*ScreenshotRequested)();
+    // A flag: exactly 1 is yes.
+    typedef int (*ScreenshotRequested)();
     const ScreenshotRequested function = FindEntryPoint<ScreenshotRequested>("SI_ScreenshotRequested");
-    return function && function();
+    return function && function() == 1;
 }
 
 void SystemInfoGetScreenshot()

@@ -39,6 +39,7 @@
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/audio/WavWriter.h"
 #include "Platform/os/OSGLContext.h"
+#include "Platform/os/OSHttpTransfer.h"
 #include "Platform/os/OSInputReplay.h"
 #include "Platform/os/OSPNG.h"
 #include "Platform/os/OSProcessSetup.h"
@@ -55,6 +56,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkInstallation.h"
@@ -291,6 +293,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vexil: %s\n", error.c_str());
         return 1;
     }
+    // HTTPS requests trust the settings' certificate authorities.
+    SetHttpCertificateAuthorities(GetDeviceSettings().Get("ca_file"));
 
     // 2. platform: a full disk or a file-size limit fails a write, never
     // the player. The driver's shader cache is chosen before the GL driver
@@ -304,6 +308,12 @@ int main(int argc, char** argv)
     IgnoreFileSizeLimitSignal();
     KeepFreedHeapMemory();
     RegisterMonoModules();
+    const std::string missingEntryPoint = GetStartupRegistry().FirstMissingNativeEntryPoint();
+    if (!missingEntryPoint.empty())
+    {
+        std::fprintf(stderr, "vexil: native entry point '%s' is not registered\n", missingEntryPoint.c_str());
+        return 1;
+    }
     const std::string dataFolder = options.dataFolder.empty()
                                        ? AppendPathName(ProgramFolder(), "Data")
                                        : std::filesystem::absolute(options.dataFolder).lexically_normal().string();

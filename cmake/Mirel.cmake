@@ -163,9 +163,12 @@ endif()
 # that folder (by name, without ".dll") or core-library file names.
 # LANGVERSION is mcs's -langversion (its default otherwise).
 function(mirel_add_managed_assembly)
-  cmake_parse_arguments(ARG "" "NAME;SOURCES_DIR;LANGVERSION" "REFERENCES;SYSTEM_REFERENCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;SOURCES_DIR;LANGVERSION" "REFERENCES;SYSTEM_REFERENCES;GENERATED_SOURCES" ${ARGN})
   find_program(MIREL_MCS mcs REQUIRED)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_SOURCES_DIR}/*.cs")
+  # Sources that the build generates (their generating target is a
+  # dependency of the caller's assembly target).
+  list(APPEND sources ${ARG_GENERATED_SOURCES})
   set(out_dir "${CMAKE_BINARY_DIR}/Managed")
   set(output "${out_dir}/${ARG_NAME}.dll")
   set(ref_args)

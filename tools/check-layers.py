@@ -66,6 +66,9 @@ LAYERS = [
       # kit; their tests drive the engine networking against them.
       "net-kit", "network"],
      []),
+    # The game's online-play server: a program of its own over an HTTP
+    # library, SQLite and OpenSSL, beside the engine.
+    ("game-server", ["tools/gameserver"], [], ["openssl/"]),
 ]
 
 # Headers of outside libraries that only the named layers may use.
@@ -108,6 +111,8 @@ TEST_EXTRAS = {
     "tests/Runtime/WebStream": ([], ["openssl/"]),
     # The player's test HTTP server serves web streams made with liblzma.
     "tests/tools/web": ([], ["lzma.h"]),
+    # The game server's TLS test writes its certificate and key with OpenSSL.
+    "tests/tools/gameserver": ([], ["openssl/"]),
 }
 TEST_ALLOWED = (["platform-os"], ["png.h", "jpeglib.h", "jerror.h", "EGL/", "GLES/"])
 

@@ -28,7 +28,7 @@ targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_R
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
     fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager
-    fuzz_NetworkRPC fuzz_HostListReply fuzz_MasterServerRequests)
+    fuzz_NetworkRPC fuzz_HostListReply fuzz_MasterServerRequests fuzz_GameServerRequests)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -93,6 +93,10 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/hostlists" "$build/tests/fuzz/fuzz_HostListReply
     >/dev/null 2>&1
 MIREL_FUZZ_WRITE_SEEDS="$corpus/masterrequests" "$build/tests/fuzz/fuzz_MasterServerRequests" -runs=0 \
     "$corpus/masterrequests" >/dev/null 2>&1
+# The game server's requests: a signed sign-in and a malformed turn.
+mkdir "$corpus/gameserver"
+MIREL_FUZZ_WRITE_SEEDS="$corpus/gameserver" "$build/tests/fuzz/fuzz_GameServerRequests" -runs=0 "$corpus/gameserver" \
+    >/dev/null 2>&1
 # A raw and a compressed mesh with every channel, written by its target.
 mkdir "$corpus/meshes"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$corpus/meshes" >/dev/null 2>&1
@@ -148,6 +152,7 @@ seeds_of() {
         fuzz_AssetBundle) echo "$corpus/bundles" ;;
         fuzz_NetworkManager) echo "$corpus/managerpackets" ;;
         fuzz_NetworkRPC) echo "$corpus/rpcs" ;;
+        fuzz_GameServerRequests) echo "$corpus/gameserver" ;;
         fuzz_HostListReply) echo "$corpus/hostlists" ;;
         fuzz_MasterServerRequests) echo "$corpus/masterrequests" ;;
         *) echo "$corpus/text" ;;

@@ -29,6 +29,8 @@ const char* AudioResultString(AudioResult result)
         return "Media was not seekable.";
     case kAudioErrFileEOF:
         return "End of file unexpectedly reached while trying to read essential data (truncated data?).";
+    case kAudioErrOutputTimeout:
+        return "The output device did not open within 10 seconds.";
     case kAudioErrNotReady:
         return "Operation could not be performed because specified sound/DSP connection is not ready.";
     }

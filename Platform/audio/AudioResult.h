@@ -29,6 +29,8 @@ enum AudioResult
     kAudioErrFileCouldNotSeek = 20,
     kAudioErrFileEOF = 22,
     kAudioErrNotReady = 56,
+    // The output did not open within the kit's time limit (10 s).
+    kAudioErrOutputTimeout = 57,
 };
 
 // A fixed English text for the code.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -306,64 +307,86 @@ void AudioSystem::CloseOutput(OpenedOutput& output)
 namespace
 {
 
-// The output opened ahead of Init by OpenOutputAhead, on a thread of its
-// own, and the request it answers.
+// How long Init waits for the output to open. An output that never answers
+// (a sound server that does not reply, a wave file that is a pipe nobody
+// reads) would otherwise hold the player before its first frame for good;
+// past this the player goes on without sound.
+constexpr std::chrono::seconds kOutputOpenTimeLimit(10);
+
+// The output being opened on a thread of its own, by OpenOutputAhead or by
+// Init, and the request it answers.
 class OutputOpenedAhead
 {
 public:
-    ~OutputOpenedAhead()
+    enum class Taken
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        WaitLocked();
-        if (m_Opened)
-            AudioSystem::CloseOutput(m_Output);
-    }
+        Yes,
+        No,
+        TimedOut
+    };
+    using Opener = std::function<bool(AudioSystem::OutputRequest&, AudioSystem::OpenedOutput&)>;
 
-    void Start(std::function<void()> open)
+    // Starts opening; false, with nothing started, while an earlier opening
+    // has not finished within the time limit.
+    bool Start(Opener open)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        WaitLocked();
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (!WaitLocked(lock))
+            return false;
         if (m_Opened)
             AudioSystem::CloseOutput(m_Output);
         m_Opened = false;
-        m_Thread = std::thread(std::move(open));
-    }
-
-    // Called on the opening thread.
-    void Keep(const AudioSystem::OutputRequest& request, const AudioSystem::OpenedOutput& output)
-    {
-        m_Request = request;
-        m_Output = output;
-        m_Opened = true;
+        m_Running = true;
+        // Detached, so that an opening that never ends does not hold up the
+        // end of the process either; this holder is never destroyed.
+        std::thread(
+            [this, open = std::move(open)]
+            {
+                AudioSystem::OutputRequest request;
+                AudioSystem::OpenedOutput output;
+                const bool opened = open(request, output);
+                std::lock_guard<std::mutex> done(m_Lock);
+                if (opened)
+                {
+                    m_Request = request;
+                    m_Output = output;
+                    m_Opened = true;
+                }
+                m_Running = false;
+                m_Finished.notify_all();
+            })
+            .detach();
+        return true;
     }
 
     // The output when it answers this request; any other is closed.
-    bool Take(const AudioSystem::OutputRequest& request, AudioSystem::OpenedOutput& output)
+    Taken Take(const AudioSystem::OutputRequest& request, AudioSystem::OpenedOutput& output)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        WaitLocked();
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (!WaitLocked(lock))
+            return Taken::TimedOut;
         if (!m_Opened)
-            return false;
+            return Taken::No;
         m_Opened = false;
         if (!(m_Request == request))
         {
             AudioSystem::CloseOutput(m_Output);
-            return false;
+            return Taken::No;
         }
         output = m_Output;
         m_Output = AudioSystem::OpenedOutput();
-        return true;
+        return Taken::Yes;
     }
 
 private:
-    void WaitLocked()
+    bool WaitLocked(std::unique_lock<std::mutex>& lock)
     {
-        if (m_Thread.joinable())
-            m_Thread.join();
+        return m_Finished.wait_for(lock, kOutputOpenTimeLimit, [this] { return !m_Running; });
     }
 
     std::mutex m_Lock;
-    std::thread m_Thread;
+    std::condition_variable m_Finished;
+    bool m_Running = false;
     AudioSystem::OutputRequest m_Request;
     AudioSystem::OpenedOutput m_Output;
     bool m_Opened = false;
@@ -371,8 +394,10 @@ private:
 
 OutputOpenedAhead& GetOutputOpenedAhead()
 {
-    static OutputOpenedAhead ahead;
-    return ahead;
+    // Lives for the whole process: an opening thread may outlive everything
+    // else.
+    static OutputOpenedAhead* ahead = new OutputOpenedAhead();
+    return *ahead;
 }
 
 } // namespace
@@ -380,15 +405,12 @@ OutputOpenedAhead& GetOutputOpenedAhead()
 void AudioSystem::OpenOutputAhead(std::function<void(AudioSystem&)> configure, int maxChannels)
 {
     GetOutputOpenedAhead().Start(
-        [configure, maxChannels]
+        [configure, maxChannels](OutputRequest& request, OpenedOutput& output)
         {
             AudioSystem settings;
             configure(settings);
-            OutputRequest request;
-            OpenedOutput output;
-            if (settings.BuildOutputRequest(maxChannels, request) == kAudioOK &&
-                OpenOutput(request, output) == kAudioOK)
-                GetOutputOpenedAhead().Keep(request, output);
+            return settings.BuildOutputRequest(maxChannels, request) == kAudioOK &&
+                   OpenOutput(request, output) == kAudioOK;
         });
 }
 
@@ -399,12 +421,24 @@ AudioResult AudioSystem::Init(int maxChannels)
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
     OpenedOutput output;
-    if (!GetOutputOpenedAhead().Take(request, output))
+    OutputOpenedAhead& opening = GetOutputOpenedAhead();
+    OutputOpenedAhead::Taken taken = opening.Take(request, output);
+    if (taken == OutputOpenedAhead::Taken::No)
     {
-        const AudioResult opened = OpenOutput(request, output);
-        if (opened != kAudioOK)
-            return opened;
+        // Opened here the same way, so that an output that never answers
+        // cannot hold the player either.
+        const bool started = opening.Start(
+            [request](OutputRequest& opened, OpenedOutput& out)
+            {
+                opened = request;
+                return OpenOutput(request, out) == kAudioOK;
+            });
+        taken = started ? opening.Take(request, output) : OutputOpenedAhead::Taken::TimedOut;
     }
+    if (taken == OutputOpenedAhead::Taken::TimedOut)
+        return kAudioErrOutputTimeout;
+    if (taken == OutputOpenedAhead::Taken::No)
+        return kAudioErrOutputInit;
     ALCdevice* device = static_cast<ALCdevice*>(output.device);
     ALCcontext* context = static_cast<ALCcontext*>(output.context);
     if (!alcMakeContextCurrent(context))

@@ -116,7 +116,8 @@ public:
     // device's own.
     AudioResult SetDSPBufferSize(unsigned length, int buffers);
     // Opens the output and the mixer with this many channels; the output
-    // rate is 44100 Hz stereo.
+    // rate is 44100 Hz stereo. An output that does not open within 10 s
+    // answers kAudioErrOutputTimeout.
     AudioResult Init(int maxChannels);
 
     // What Init opens: the device and the context's attributes.
@@ -143,8 +144,9 @@ public:
     // rest: this opens, on a thread of its own, the output that Init would
     // open for a system that configure has set up. The next Init that asks
     // for the same output takes it; an Init that asks for another closes it
-    // and opens its own. Init, and the end of the process, wait for the
-    // thread.
+    // and opens its own, on a thread as well. Init waits for the opening at
+    // most 10 s: past that it answers kAudioErrOutputTimeout and the system
+    // stays without output (the opening, left to itself, holds up nothing).
     static void OpenOutputAhead(std::function<void(AudioSystem&)> configure, int maxChannels);
     static void CloseOutput(OpenedOutput& output);
     // Stops everything and closes the output; Init may be called again.

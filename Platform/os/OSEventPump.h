@@ -44,6 +44,9 @@ public:
     virtual void KeyboardAction(OSKeyboardAction /*action*/) {}
     // An accelerometer reading (in g) that holds until the next one.
     virtual void Accelerated(float /*x*/, float /*y*/, float /*z*/) {}
+    // The device's attitude (a unit quaternion x, y, z, w) that holds until
+    // the next one.
+    virtual void AttitudeChanged(float /*x*/, float /*y*/, float /*z*/, float /*w*/) {}
 };
 
 class OSEventPump

@@ -325,6 +325,10 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
     s_Curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     s_Curl->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     s_Curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl copies the text.
+    const std::string authorities = GetHttpCertificateAuthorities();
+    if (!authorities.empty())
+        s_Curl->easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
     s_Curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
     s_Curl->easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     s_Curl->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
@@ -459,6 +463,24 @@ void OSHttpTransfer::WaitForActivity(int timeoutMilliseconds)
 size_t OSHttpTransfer::GetActiveCount()
 {
     return s_Transfers.size();
+}
+
+namespace
+{
+std::mutex s_AuthoritiesLock;
+std::string s_Authorities;
+} // namespace
+
+void SetHttpCertificateAuthorities(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_AuthoritiesLock);
+    s_Authorities = path;
+}
+
+std::string GetHttpCertificateAuthorities()
+{
+    std::lock_guard<std::mutex> lock(s_AuthoritiesLock);
+    return s_Authorities;
 }
 
 } // namespace Mirel

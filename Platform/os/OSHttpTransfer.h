@@ -39,6 +39,12 @@ struct OSHttpRequest
     double totalTimeoutSeconds = 600;
 };
 
+// The certificate authorities every HTTPS transfer trusts: a PEM file (the
+// settings' "ca_file"); empty keeps the system's. Set at start-up, before the
+// first transfer.
+void SetHttpCertificateAuthorities(const std::string& path);
+std::string GetHttpCertificateAuthorities();
+
 class OSHttpTransferListener
 {
 public:

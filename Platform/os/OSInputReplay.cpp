@@ -133,7 +133,7 @@ bool OSInputReplay::Parse(const std::string& text, const KeyCodeLookup& keyCode,
             error = at + "frame " + frameText + " comes after frame " + std::to_string(events.back().frame);
             return false;
         }
-        Event event{int(frame), kTouch, 0, 0, 0, 0.0f, 0.0f, 0.0f, std::string()};
+        Event event{int(frame), kTouch, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, std::string()};
         if (!words.Next(kind))
         {
             error = at + "an event is missing after the frame";
@@ -259,6 +259,33 @@ bool OSInputReplay::Parse(const std::string& text, const KeyCodeLookup& keyCode,
                 }
             }
         }
+        else if (kind == "attitude")
+        {
+            event.kind = kAttitude;
+            std::string values[4], extra;
+            if (!words.Next(values[0]) || !words.Next(values[1]) || !words.Next(values[2]) || !words.Next(values[3]) ||
+                words.Next(extra))
+            {
+                error = at + "an attitude needs x, y, z and w";
+                return false;
+            }
+            float* targets[] = {&event.x, &event.y, &event.z, &event.w};
+            for (int i = 0; i < 4; ++i)
+            {
+                if (!ParseFloat(values[i], *targets[i]))
+                {
+                    error = at + "'" + values[i] + "' is not a number";
+                    return false;
+                }
+            }
+            const double length = double(event.x) * event.x + double(event.y) * event.y + double(event.z) * event.z +
+                                  double(event.w) * event.w;
+            if (!(length > 1e-12) || !std::isfinite(length))
+            {
+                error = at + "an attitude is a quaternion of non-zero length";
+                return false;
+            }
+        }
         else
         {
             error = at + "unknown event '" + kind + "'";
@@ -270,6 +297,14 @@ bool OSInputReplay::Parse(const std::string& text, const KeyCodeLookup& keyCode,
     m_Next = 0;
     m_Frame = 0;
     return true;
+}
+
+bool OSInputReplay::HasAttitude() const
+{
+    for (const Event& event : m_Events)
+        if (event.kind == kAttitude)
+            return true;
+    return false;
 }
 
 void OSInputReplay::Feed(OSApplicationEvents& events)
@@ -295,6 +330,9 @@ void OSInputReplay::Feed(OSApplicationEvents& events)
             break;
         case kAccelerometer:
             events.Accelerated(event.x, event.y, event.z);
+            break;
+        case kAttitude:
+            events.AttitudeChanged(event.x, event.y, event.z, event.w);
             break;
         }
     }

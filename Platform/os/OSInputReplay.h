@@ -22,6 +22,11 @@
 //                                         or the system taking it away
 //   FRAME accelerometer X Y Z             a reading in g that holds until
 //                                         the next one
+//   FRAME attitude X Y Z W                the device's attitude, a
+//                                         quaternion (normalised; not zero)
+//                                         that holds until the next one; a
+//                                         replay without one is a device
+//                                         without device motion
 
 #include "Platform/os/OSTouchTracker.h"
 
@@ -52,6 +57,8 @@ public:
     // The frame last fed; 0 before the first.
     int GetFrame() const { return m_Frame; }
     size_t GetEventCount() const { return m_Events.size(); }
+    // Whether any line gives the device's attitude.
+    bool HasAttitude() const;
 
     // Replayed touches are stamped with their frame's time at this rate.
     static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -64,6 +71,7 @@ private:
         kText,
         kKeyboard,
         kAccelerometer,
+        kAttitude,
     };
     struct Event
     {
@@ -72,7 +80,7 @@ private:
         int change; // touch: OSTouchTracker::Change; key: 1 down, 0 up; keyboard: OSKeyboardAction
         long long finger;
         int keyCode;
-        float x, y, z;
+        float x, y, z, w;
         std::string text;
     };
 

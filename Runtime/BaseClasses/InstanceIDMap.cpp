@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/SeamRegistry.h"
 
 #include <sparsehash/dense_hash_map>
+#include <sparsehash/dense_hash_set>
 
 namespace Mirel
 {
@@ -40,14 +41,35 @@ typedef google::dense_hash_map<int, Object*, InstanceIDHash> InstanceIDMap;
 // milliseconds of page faults at start-up. It doubles as objects come.
 constexpr int kExpectedObjectCount = 8192;
 
+struct ObjectPointerHash
+{
+    size_t operator()(const Object* object) const { return std::hash<const Object*>()(object); }
+};
+
 struct ObjectMap
 {
     InstanceIDMap map{kExpectedObjectCount};
+    // The objects the map holds, to answer "is this pointer still an
+    // object" without a walk of the map (a component whose game object
+    // went away without unlinking it, in damaged data, asks it as it is
+    // destroyed).
+    google::dense_hash_set<const Object*, ObjectPointerHash> live{kExpectedObjectCount};
     Mutex lock;
     ObjectMap()
     {
         map.set_empty_key(-1);
         map.set_deleted_key(-2);
+        live.set_empty_key(nullptr);
+        live.set_deleted_key(reinterpret_cast<const Object*>(uintptr_t(1)));
+    }
+
+    void Insert(Object* object)
+    {
+        Object*& slot = map[object->GetInstanceID()];
+        if (slot != nullptr && slot != object)
+            live.erase(slot);
+        slot = object;
+        live.insert(object);
     }
 };
 
@@ -98,7 +120,7 @@ void Object::AllocateAndAssignInstanceIDNoLock(Object* object)
 {
     gLowestRuntimeInstanceID -= 2;
     object->m_InstanceID = gLowestRuntimeInstanceID;
-    GetObjectMap().map[object->m_InstanceID] = object;
+    GetObjectMap().Insert(object);
 }
 
 void Object::AllocateAndAssignInstanceID(Object* object)
@@ -109,7 +131,7 @@ void Object::AllocateAndAssignInstanceID(Object* object)
 
 void Object::InsertInstanceIDNoLock(Object* object)
 {
-    GetObjectMap().map[object->m_InstanceID] = object;
+    GetObjectMap().Insert(object);
 }
 
 void Object::InsertInstanceID(Object* object)
@@ -128,7 +150,10 @@ void Object::RemoveInstanceIDFromMapNoLock(Object* object)
     // Only the object itself leaves the map: an object produced unregistered
     // must not remove another one that carries its ID.
     if (found != map.end() && found->second == object)
+    {
         map.erase(found);
+        GetObjectMap().live.erase(object);
+    }
 }
 
 void Object::SkipLowRuntimeInstanceIDs()
@@ -172,12 +197,7 @@ Object* Object::LookupInstanceIDNoLock(int instanceID)
 
 bool IsLiveObjectNoLock(const Object* object)
 {
-    if (object == nullptr)
-        return false;
-    for (const auto& entry : GetObjectMap().map)
-        if (entry.second == object)
-            return true;
-    return false;
+    return object != nullptr && GetObjectMap().live.count(object) != 0;
 }
 
 Object* Object::LookupInstanceID(int instanceID)

@@ -19,12 +19,14 @@ struct NativeEntryPointGroup
 {
     const char* prefix;
     int count;
-    // Its module is not built yet: the player registers fewer entries than
-    // the count, or none. A built module registers every one.
-    bool pending;
 };
 constexpr size_t kNativeEntryPointGroupCount = 8;
 extern const NativeEntryPointGroup kNativeEntryPointGroups[kNativeEntryPointGroupCount];
+
+// Every entry point's name in table order: the groups in their order, each
+// group in its module's registration order. Only these names are entered.
+constexpr size_t kNativeEntryPointCount = 168;
+extern const char* const kNativeEntryPointNames[kNativeEntryPointCount];
 
 class StartupRegistry
 {
@@ -34,14 +36,19 @@ public:
     void RegisterMonoModule(const std::string& assemblyName);
     const std::vector<std::string>& GetMonoModules() const { return m_MonoModules; }
 
-    // Enters an entry point in its group's place (after the entries of its
-    // group registered before it). False, with an error, for a name of no
-    // group, a null function, or a name registered already.
+    // Enters an entry point in its place in the table. False, with an error,
+    // for a name the table does not hold, a null function, or a name
+    // registered already.
     bool RegisterNativeEntryPoint(const char* name, NativeEntryPoint function);
     // Null for a name that is not registered.
     NativeEntryPoint FindNativeEntryPoint(const std::string& name) const;
-    // The registered names in table order: group by group.
+    // The registered names in table order.
     std::vector<std::string> GetNativeEntryPointNames() const;
+    // The first name of the table that is not registered; empty when every
+    // one is (the player does not start without all of them).
+    std::string FirstMissingNativeEntryPoint() const;
+    // The place of a name in the table, or -1.
+    static int GetNativeEntryPointIndex(const char* name);
     // The group of a name, or -1.
     static int GetNativeEntryPointGroup(const char* name);
 
@@ -66,7 +73,7 @@ private:
         NativeEntryPoint function;
     };
     std::vector<std::string> m_MonoModules;
-    std::vector<Entry> m_NativeEntryPoints[kNativeEntryPointGroupCount];
+    NativeEntryPoint m_NativeEntryPoints[kNativeEntryPointCount] = {};
     std::vector<Entry> m_ShellEntryPoints;
 };
 

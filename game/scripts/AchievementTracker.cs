@@ -539,7 +539,7 @@ namespace Vexil
         public static void LogEvent(string eventName, string parameters, int timed)
         {
             if (ProfileManager.analyticsEnabled)
-                MetricsPlugin.MP_LogEvent(eventName, parameters, timed == 1);
+                MetricsPlugin.MP_LogEvent(eventName, parameters, timed);
         }
 
         public static void EndTimedEvent(string eventName, string parameters)

@@ -296,7 +296,7 @@ namespace Vexil
         {
             if (MotionCamera)
             {
-                float element = MotionLibPlugin.MotLib_GetRotation(0)[10];
+                float element = MotLibPlugin.MotLib_GetRotation(0)[10];
                 if (!overheadView && element > 0.92f)
                 {
                     OverheadOn(true);

@@ -174,7 +174,7 @@ namespace Vexil
                 TakeDownload(now);
             if (loaded && !needsRefresh)
                 return;
-            if (needsRefresh && SysInfoLibPlugin.SI_IsConnectedToWeb() == 1)
+            if (needsRefresh && SysInfoLibPlugin.SI_IsConnectedToWeb())
             {
                 if (download == null && now >= nextDownloadTime)
                 {

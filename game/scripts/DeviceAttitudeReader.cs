@@ -18,6 +18,16 @@ namespace Vexil
 
         void Start()
         {
+            Resolve();
+        }
+
+        // The partners on the play field and the camera. The reader starts
+        // switched off, so its Start comes only after the motion switch
+        // first turns it on: capturing the reference finds them here first.
+        private void Resolve()
+        {
+            if (orbit != null)
+                return;
             GameObject field = GameObject.Find(BlockPicker.kPlayFieldObject);
             if (field != null)
             {
@@ -29,14 +39,20 @@ namespace Vexil
 
         public void CaptureReference()
         {
+            Resolve();
             yawOffset = orbit.yaw;
         }
 
         public void Update()
         {
-            if (!MotionLibPlugin.MotLib_DataAvailable())
+            if (!MotLibPlugin.MotLib_DataAvailable())
                 return;
-            float[] m = MotionLibPlugin.MotLib_GetRotation(0);
+            Steer(MotLibPlugin.MotLib_GetRotation(0));
+        }
+
+        // Turns the orbit's targets by a rotation of the motion module.
+        public void Steer(float[] m)
+        {
             // Column-major: element (row, column) is m[column * 4 + row].
             Vector3 r1 = new Vector3(m[1], m[5], m[9]);
             Vector3 r2 = new Vector3(m[2], m[6], m[10]);

@@ -130,7 +130,7 @@ namespace Vexil
             QuadBuilder.HideTextQuad(bonusTextC);
             QuadBuilder.HideTextQuad(multiplierText);
 
-            if (!MotionLibPlugin.MotLib_IsFullMotionSupported())
+            if (!MotLibPlugin.MotLib_IsFullMotionSupported())
                 HideButton(2);
             QuadBuilder.UpdateVertices(buttonMesh);
             QuadBuilder.UpdateVertices(barMesh);

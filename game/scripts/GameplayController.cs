@@ -112,7 +112,7 @@ namespace Vexil
             ProfileManager.fullMotionEnabled = false;
             ProfileManager.changeCount += 1;
             Attitude.enabled = false;
-            MotionLibPlugin.MotLib_Stop();
+            MotLibPlugin.MotLib_Stop();
             GameSnapshot.Init();
 
             StartBanner.enabled = false;
@@ -811,8 +811,8 @@ namespace Vexil
 
         public void EnableDeviceMotion()
         {
-            if (MotionLibPlugin.MotLib_IsFullMotionSupported())
-                MotionLibPlugin.MotLib_StartFullMotion(kMotionRate);
+            if (MotLibPlugin.MotLib_IsFullMotionSupported())
+                MotLibPlugin.MotLib_StartFullMotion(kMotionRate);
             Attitude.CaptureReference();
             Attitude.enabled = true;
         }
@@ -820,7 +820,7 @@ namespace Vexil
         public void DisableDeviceMotion()
         {
             Attitude.enabled = false;
-            MotionLibPlugin.MotLib_Stop();
+            MotLibPlugin.MotLib_Stop();
             if (State == kPushing)
                 Orbit.targetPitch = kPushPitch;
         }

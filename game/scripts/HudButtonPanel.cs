@@ -134,11 +134,9 @@ namespace Vexil
             {
                 gameplayController.CloseButtonPanel();
                 Dismantle();
+                // The online client's reset takes the player back a screen.
                 if (appController.IsOnlineGame())
-                {
                     asyncClient.Reset();
-                    appController.GoBack();
-                }
                 else
                     appController.GoHome();
                 return;

@@ -218,7 +218,7 @@ namespace Vexil
                 statusText.gameObject.active = true;
             if (System.Array.IndexOf(kNoScreenshotPlatforms, SysInfoLibPlugin.SI_GetPlatform()) >= 0)
                 HideQuad(13);
-            if (!MotionLibPlugin.MotLib_IsFullMotionSupported())
+            if (!MotLibPlugin.MotLib_IsFullMotionSupported())
                 HideQuad(2);
             QuadBuilder.UpdateVertices(hudMesh);
             pressedQuad = -1;

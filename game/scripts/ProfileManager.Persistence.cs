@@ -84,7 +84,7 @@ namespace Vexil
         // without a game centre; while sign-in is pending the last one used.
         public static string GetProfileName()
         {
-            if (GCLibPlugin.GCLib_CheckSupported() != 1)
+            if (!GCLibPlugin.GCLib_CheckSupported())
                 return null;
             int authentication = GCLibPlugin.GCLib_GetAuthenticationResult();
             string name = null;
@@ -126,7 +126,7 @@ namespace Vexil
                 profileChecked = true;
                 return true;
             }
-            if (GCLibPlugin.GCLib_CheckSupported() == 0 || GCLibPlugin.GCLib_GetAuthenticationResult() != 1)
+            if (!GCLibPlugin.GCLib_CheckSupported() || GCLibPlugin.GCLib_GetAuthenticationResult() != 1)
                 return false;
             return profileName != GetProfileName();
         }
@@ -352,7 +352,7 @@ namespace Vexil
                 for (int group = 0; group < 4; ++group)
                     MetricsPlugin.MP_LogEvent(kGroupReportEvent,
                                               s_GroupPrefixes[group] + SysInfoLibPlugin.GetTestGroupLabel(group),
-                                              false);
+                                              0);
             if (file != null)
                 WriteLastProfileName(name);
             if (debugUnlockAll)
@@ -613,7 +613,7 @@ namespace Vexil
             UpdateDisplayName();
             unlocks = new int[unlockCount];
             string player = kDefaultPlayerName;
-            if (GCLibPlugin.GCLib_CheckSupported() == 1 && GCLibPlugin.GCLib_IsAllPlayerDataLoaded() == 1
+            if (GCLibPlugin.GCLib_CheckSupported() && GCLibPlugin.GCLib_IsAllPlayerDataLoaded()
                 && GCLibPlugin.GCLib_GetAuthenticationResult() == 1)
                 player = GCLibPlugin.GCLib_GetLocalPlayerAlias();
             bestScores = new PMLeaderboardEntry[boardCount];

@@ -29,6 +29,13 @@ namespace Vexil
         public static WWW pendingRequest;
         public static int leaderboardPeriod;
 
+        // Where the jobs read the leaderboard host's root, whether the web
+        // is reachable and the device's identifier (the system-information
+        // module).
+        public static Func<string> leaderboardHostRoot = () => SysInfoLibPlugin.SI_GetLeaderboardHostRoot(0);
+        public static Func<bool> webReachable = SysInfoLibPlugin.SI_IsConnectedToWeb;
+        public static Func<string> hardwareId = SysInfoLibPlugin.SI_GetHardwareID;
+
         // Changes that an idle frame saves once there are more than this.
         public const int kIdleSaveThreshold = 15;
 
@@ -84,7 +91,7 @@ namespace Vexil
                 syncStartDone = syncAchievementsDone = syncBoardsDone = syncPeriodDone = false;
                 DropRequest();
                 syncIndex = 0;
-                syncRunning = SysInfoLibPlugin.SI_IsConnectedToWeb() == 1;
+                syncRunning = webReachable();
                 syncRequested = false;
                 return;
             }
@@ -94,7 +101,7 @@ namespace Vexil
                 submitIndex = 0;
                 DropRequest();
                 submitTimer = 0f;
-                submitRunning = SysInfoLibPlugin.SI_IsConnectedToWeb() == 1;
+                submitRunning = webReachable();
                 submitRequested = false;
                 return;
             }
@@ -121,13 +128,13 @@ namespace Vexil
 
         private static bool SignedInWithData()
         {
-            return GCLibPlugin.GCLib_IsAllPlayerDataLoaded() == 1 && GCLibPlugin.GCLib_GetAuthenticationResult() == 1;
+            return GCLibPlugin.GCLib_IsAllPlayerDataLoaded() && GCLibPlugin.GCLib_GetAuthenticationResult() == 1;
         }
 
         public static void GameCentreSyncStep()
         {
             if ((syncStartDone && syncAchievementsDone && syncBoardsDone && syncPeriodDone)
-                || SysInfoLibPlugin.SI_IsConnectedToWeb() == 0)
+                || !webReachable())
             {
                 syncRunning = false;
                 syncIndex = 0;
@@ -222,7 +229,7 @@ namespace Vexil
         // The host's root, or null when the settings give none.
         private static string LeaderboardRoot()
         {
-            string root = SysInfoLibPlugin.SI_GetLeaderboardHostRoot(0);
+            string root = leaderboardHostRoot();
             return string.IsNullOrEmpty(root) ? null : root;
         }
 
@@ -253,7 +260,7 @@ namespace Vexil
         public static void SubmissionStep(float deltaTime)
         {
             if ((submitScoresDone && submitAchievementsDone && submitPostsDone)
-                || SysInfoLibPlugin.SI_IsConnectedToWeb() == 0)
+                || !webReachable())
             {
                 submitIndex = 0;
                 submitRunning = false;
@@ -378,7 +385,7 @@ namespace Vexil
                           (periodPost ? record.periodScore : record.score).ToString(CultureInfo.InvariantCulture));
             form.AddField(kTimeField,
                           (periodPost ? record.periodTime : record.time).ToString(CultureInfo.InvariantCulture));
-            form.AddField(kDeviceField, Md5Hex(SysInfoLibPlugin.SI_GetHardwareID() ?? ""));
+            form.AddField(kDeviceField, Md5Hex(hardwareId() ?? ""));
             form.AddField(kAppField, SysInfoLibPlugin.SI_GetAppName() ?? "");
             form.AddField(kHardwareField, SysInfoLibPlugin.SI_GetHardwareTypeString() ?? "");
             if (periodPost)

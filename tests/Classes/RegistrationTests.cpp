@@ -121,31 +121,35 @@ TEST(StartupRegistration, MonoModulesInLoadOrder)
     GetStartupRegistry().Clear();
 }
 
-TEST(StartupRegistration, ThePlayerRegistersEveryEntryPointOfEachBuiltModule)
+TEST(StartupRegistration, ThePlayerRegistersAll168EntryPointsInTableOrder)
 {
     GetStartupRegistry().Clear();
     RegisterMonoModules();
-    int registered[kNativeEntryPointGroupCount] = {};
-    for (const std::string& name : GetStartupRegistry().GetNativeEntryPointNames())
-    {
-        const int group = StartupRegistry::GetNativeEntryPointGroup(name.c_str());
-        ASSERT_GE(group, 0) << name;
-        ++registered[group];
-    }
-    for (size_t i = 0; i < kNativeEntryPointGroupCount; ++i)
-    {
-        const NativeEntryPointGroup& group = kNativeEntryPointGroups[i];
-        if (group.pending)
-        {
-            EXPECT_LT(registered[i], group.count)
-                << group.prefix << " registers all its entry points: its module is built, take it off the pending list";
-        }
-        else
-        {
-            EXPECT_EQ(registered[i], group.count)
-                << group.prefix << " is built: the player registers every entry point";
-        }
-    }
+    const std::vector<std::string> names = GetStartupRegistry().GetNativeEntryPointNames();
+    ASSERT_EQ(names.size(), 168u);
+    EXPECT_EQ(names, std::vector<std::string>(kNativeEntryPointNames, kNativeEntryPointNames + 168))
+        << "every module's entry points, in table order";
+    EXPECT_EQ(GetStartupRegistry().FirstMissingNativeEntryPoint(), "");
+    // Spot checks of the order: the first and last of each group.
+    const std::pair<size_t, const char*> marks[] = {
+        {0, "CL_Init"},
+        {10, "CL_AcknowledgeTriggerOpenContactsResult"},
+        {11, "Log"},
+        {12, "GCLib_Init"},
+        {55, "GCLib_ShowLeaderboard"},
+        {56, "MP_StartSession"},
+        {61, "MP_SetEventLogging"},
+        {62, "MotLib_Init"},
+        {73, "MotLib_DataAvailable"},
+        {74, "PN_GetPushNotificationCount"},
+        {91, "PN_ShowAlert"},
+        {92, "SL_Init"},
+        {139, "SL_ShowRankMeDialog"},
+        {140, "SI_GetAppName"},
+        {167, "SI_GoToAppPurchaseLink"},
+    };
+    for (auto [index, name] : marks)
+        EXPECT_EQ(names[index], name) << "entry " << index;
     GetStartupRegistry().Clear();
 }
 

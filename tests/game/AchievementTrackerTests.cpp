@@ -4,11 +4,15 @@
 // banners' queue: one at a time in creation order, aged by real time with a
 // bounded step, never stalled by a banner that went early.
 
+#include "AnalyticsRecorder.h"
 #include "SaveFixtureCalls.h"
+
+#include "Runtime/Misc/StartupRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace SaveFixtureCalls;
 
@@ -30,8 +34,14 @@ std::string AwardsPerEvent(const std::string& setup, const std::string& events)
 
 std::string Analytics(const std::string& script, bool on = true)
 {
+    EXPECT_TRUE(AnalyticsRecorder::entered);
+    AnalyticsRecorder::lines.clear();
     MonoString* text = ToText(script);
-    return CallText("AchievementFixtures.Analytics", {text, &on});
+    CallText("AchievementFixtures.Analytics", {text, &on});
+    std::string lines;
+    for (const std::string& line : AnalyticsRecorder::lines)
+        lines += (lines.empty() ? "" : "\n") + line;
+    return lines;
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 // not be asked for again within a minute.
 
 #include "SaveFixtureCalls.h"
+
+#include "Classes/RegisterMonoModules.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
 
 #include "Platform/os/OSHttpTransfer.h"
 #include "Runtime/WebStream/WWW.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -103,15 +108,50 @@ enum Reply
     kSilent,
 };
 
+// The system-information module as the word list reaches it through its
+// binding: the online-play host root and whether the web is reachable (not
+// without a host root), as the test sets them.
+std::string s_HostRoot;
+int s_Reachable = 0;
+
+char* HostRoot(int)
+{
+    return strdup(s_HostRoot.c_str());
+}
+
+int IsConnectedToWeb()
+{
+    return !s_HostRoot.empty() && s_Reachable == 1 ? 1 : 0;
+}
+
 class WordListDownload : public ::testing::Test
 {
 protected:
-    void SetUp() override { Reset(m_Server.Url("/"), 1); }
+    void SetUp() override
+    {
+        // These two take the places of the player's modules, which answer
+        // every other binding of this test program.
+        Mirel::StartupRegistry& registry = Mirel::GetStartupRegistry();
+        if (registry.FindNativeEntryPoint("SI_GetAsynchHostRoot") !=
+            reinterpret_cast<Mirel::NativeEntryPoint>(&HostRoot))
+        {
+            registry.Clear();
+            registry.RegisterNativeEntryPoint("SI_GetAsynchHostRoot",
+                                              reinterpret_cast<Mirel::NativeEntryPoint>(&HostRoot));
+            registry.RegisterNativeEntryPoint("SI_IsConnectedToWeb",
+                                              reinterpret_cast<Mirel::NativeEntryPoint>(&IsConnectedToWeb));
+            Mirel::LogCapture refused;
+            Mirel::RegisterMonoModules();
+        }
+        Reset(m_Server.Url("/"), 1);
+    }
     void TearDown() override { Reset("", -1); }
 
     void Reset(const std::string& hostRoot, int reachability)
     {
-        Call("WordListFixtures.Reset", {ToText(m_Folder.File("CachedWords.dat")), ToText(hostRoot), &reachability});
+        s_HostRoot = hostRoot;
+        s_Reachable = reachability;
+        Call("WordListFixtures.Reset", {ToText(m_Folder.File("CachedWords.dat"))});
     }
     std::string Frame(float now) { return CallText("WordListFixtures.Frame", {&now}); }
     std::string Resume() { return CallText("WordListFixtures.Resume", {}); }
@@ -195,8 +235,7 @@ TEST_F(WordListDownload, FetchesTheListIntoTheCacheAndMasksWithIt)
 TEST_F(WordListDownload, OfflineTheCachedCopyIsUsedEvenWhenStale)
 {
     WriteCache("cached", 24 * 30);
-    int offline = 0;
-    Call("WordListFixtures.SetReachability", {&offline});
+    s_Reachable = 0;
     EXPECT_EQ("loaded: cached", Frame(1));
     EXPECT_EQ("loaded refresh: cached", Resume()) << "30 days old";
     EXPECT_EQ("loaded: cached", Frame(2)) << "offline, the refresh falls back to the cache and is dropped";

@@ -3,6 +3,7 @@
 // score records and rivals, the achievement catalogue and the per-frame
 // update with its posts to a leaderboard host on 127.0.0.1.
 
+#include "AnalyticsRecorder.h"
 #include "SaveFixtureCalls.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScratchFolder.h"
@@ -28,6 +29,9 @@ using namespace SaveFixtureCalls;
 
 namespace
 {
+
+// Beside the other fixture-calling helpers of this test program.
+using SaveFixtureCalls::Call;
 
 const int32_t kChecksumAddend = 0x5645584C;
 const char* const kProfileKey = "VxProfile1";
@@ -149,8 +153,18 @@ protected:
     void Reset(const std::string& hostRoot, int reachability)
     {
         Call("ProfileFixtures.Reset", {ToText(m_Folder.Path()), ToText(hostRoot), &reachability});
+        AnalyticsRecorder::lines.clear();
     }
     std::string Text(const char* fixture) { return CallText(fixture, {}); }
+    // The loaded profile's summary and the test-group events the analytics
+    // module was given since the reset.
+    std::string Summary()
+    {
+        int events = 0;
+        for (const std::string& line : AnalyticsRecorder::lines)
+            events += line.rfind("ProfileGroups|", 0) == 0;
+        return Text("ProfileFixtures.Summary") + " groupEvents " + std::to_string(events);
+    }
     int Int(const char* fixture) { return *static_cast<int*>(mono_object_unbox(Call(fixture, {}))); }
     std::string ProfileFile() const { return m_Folder.File("Local/Profile.dat"); }
     void Frame(float deltaTime) { Call("ProfileFixtures.Frame", {&deltaTime}); }
@@ -263,7 +277,7 @@ TEST_F(Profile, OlderFormatsLoadWithTheirDefaultsAndOneChange)
         Reset("", 0);
         WriteFile(ProfileFile(), OlderFile(c.version, c.periods, c.friends, c.motion, c.flags));
         Call("ProfileFixtures.NewProfile", {});
-        EXPECT_EQ(c.summary, Text("ProfileFixtures.Summary")) << "format " << c.version;
+        EXPECT_EQ(c.summary, Summary()) << "format " << c.version;
     }
 
     // A password kept in the clear by an older file is digested on load, one
@@ -273,7 +287,7 @@ TEST_F(Profile, OlderFormatsLoadWithTheirDefaultsAndOneChange)
     Call("ProfileFixtures.NewProfile", {});
     EXPECT_EQ("coins 77 best0 25/0/0 friends 1 flags 128 motion True extra (null) password "
               "2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b changes 2 groupEvents 0",
-              Text("ProfileFixtures.Summary"));
+              Summary());
 }
 
 TEST_F(Profile, UnreadableFilesGiveADefaultProfileAndAreKeptAsNumberedCopies)
@@ -325,7 +339,7 @@ TEST_F(Profile, UnreadableFilesGiveADefaultProfileAndAreKeptAsNumberedCopies)
         Call("ProfileFixtures.NewProfile", {});
         EXPECT_EQ("coins 200 best0 18/0/0 friends 0 flags 0 motion False extra (null) password (null) changes 0 "
                   "groupEvents 4",
-                  Text("ProfileFixtures.Summary"))
+                  Summary())
             << c.name;
         int lines = 0;
         for (const Mirel::ScriptLogCapture::Entry& entry : log.Entries())
@@ -368,7 +382,7 @@ TEST_F(Profile, DamagedItemsUnderAValidChecksumNeverEscapeTheLoader)
             std::filesystem::remove_all(m_Folder.File("Local"));
             WriteFile(ProfileFile(), damaged);
             Call("ProfileFixtures.NewProfile", {});
-            EXPECT_EQ(0u, Text("ProfileFixtures.Summary").rfind("coins ", 0)) << "byte " << offset;
+            EXPECT_EQ(0u, Summary().rfind("coins ", 0)) << "byte " << offset;
         }
     }
 }
@@ -643,7 +657,9 @@ TEST_F(ProfileHost, TheSynchronisationTakesTheHostsPeriodAndRecordsAboveThreshol
     Call("ProfileFixtures.SetBest", {&board1, &best1, &zero, &best1, &zero, &period});
     RunJobs(0.1f);
     EXPECT_EQ(1234, Int("ProfileFixtures.Period"));
-    const std::string device = "&device=900150983cd24fb0d6963f7d28e17f72&app=Vexil&hardware=linux";
+    // The hardware type is the system-information module's answer for a
+    // machine that the settings do not name.
+    const std::string device = "&device=900150983cd24fb0d6963f7d28e17f72&app=Vexil&hardware=IPHONE_4";
     const std::vector<std::string> expected = {
         "GET /leaderboard/period",
         "POST /leaderboard/tower/best player_name=Player&layers=25&time=3" + device,

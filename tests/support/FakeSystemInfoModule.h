@@ -47,7 +47,7 @@ public:
 
 private:
     static int GetPlatform() { return s_Instance->platform; }
-    static bool ScreenshotRequested() { return s_Instance->requested; }
+    static int ScreenshotRequested() { return s_Instance->requested ? 1 : 0; }
     static void GetScreenshot()
     {
         FakeSystemInfoModule& self = *s_Instance;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -39,6 +40,15 @@ public:
         {
             std::abort();
         }
+        // Kept in PEM for a client that is to trust it.
+        BIO* pem = BIO_new(BIO_s_mem());
+        if (pem != nullptr && PEM_write_bio_X509(pem, certificate) == 1)
+        {
+            char* text = nullptr;
+            const long length = BIO_get_mem_data(pem, &text);
+            m_CertificatePEM.assign(text, size_t(length));
+        }
+        BIO_free(pem);
         X509_free(certificate);
         EVP_PKEY_free(key);
 
@@ -69,8 +79,11 @@ public:
     std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(m_Port) + path; }
     int HandshakesBegun() const { return m_Begun; }
     int HandshakesCompleted() const { return m_Completed; }
+    // The server's certificate, for a certificate-authority file.
+    const std::string& CertificatePEM() const { return m_CertificatePEM; }
 
-private:
+    // A self-signed certificate for "127.0.0.1" (name and address) over the
+    // key; null on failure. The caller frees it.
     static X509* MakeSelfSigned(EVP_PKEY* key)
     {
         if (key == nullptr)
@@ -101,6 +114,7 @@ private:
         return certificate;
     }
 
+private:
     void Serve()
     {
         while (!m_Stopping)
@@ -133,6 +147,7 @@ private:
     }
 
     SSL_CTX* m_Context = nullptr;
+    std::string m_CertificatePEM;
     int m_Listener = -1;
     int m_Port = 0;
     std::atomic<bool> m_Stopping{false};

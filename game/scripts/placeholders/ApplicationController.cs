@@ -171,6 +171,30 @@ namespace Vexil
             return gameType == 33;
         }
 
+        // What the online client needs of the controller.
+        public int resultCountA;
+        public float resultValueA;
+
+        public bool IsDuoModeB()
+        {
+            return IsOnlineGame();
+        }
+
+        public void SetResultCountA(int value)
+        {
+            resultCountA = value;
+        }
+
+        public void SetResultValueA(float value)
+        {
+            resultValueA = value;
+        }
+
+        public System.Collections.IEnumerator LoadGameLevel()
+        {
+            yield break;
+        }
+
         public int GetPlayerCount()
         {
             return playerNames.Length;

@@ -4,6 +4,9 @@
 # /dev/shm, /var/tmp and /run, each a full tmpfs in a mount namespace of the
 # test's own): the player draws its frames without sound, says why the
 # audio output and the driver's shader cache are off, and ends normally.
+# Then an audio output that never opens (OpenAL Soft's wave writer given a
+# pipe that nobody reads): the player gives up on it after 10 s, says so,
+# draws its frames and ends normally.
 # Exits 77 (skipped) without xvfb-run or a mount namespace.
 # Usage: vexil-full-disks-test.sh VEXIL DATA_FOLDER
 set -u
@@ -37,5 +40,17 @@ grep -qF "FMOD failed to initialize ... Error initializing output device." "$wor
 check no-sound-said $? "$(grep -v '^ALSA\|^GL_' "$work/out" | tail -20)"
 grep -q "^vexil: the driver's shader cache is off: 0 MB free on the disk of /tmp/cache/vexil/driver-shaders" "$work/out"
 check shader-cache-said $? "$(grep -v '^ALSA\|^GL_' "$work/out" | tail -20)"
+
+mkfifo "$work/nobody-reads"
+printf 'drivers=wave\n[wave]\nfile=%s\n' "$work/nobody-reads" >"$work/alsoft.conf"
+ALSOFT_CONF="$work/alsoft.conf" bash "$(dirname "$0")/../window/run-under-xvfb.sh" \
+    timeout -s KILL 120 "$vexil" --data "$data" --resolution 160x240 --fixed-fps 60 --quit-after 30 \
+    >"$work/stuck" 2>&1 </dev/null
+status=$?
+check stuck-output-status "$status" "exit $status, expected 0: $(grep -v '^ALSA\|^GL_' "$work/stuck" | tail -20)"
+grep -q "^Ran 30 frames" "$work/stuck"
+check stuck-output-frames $? "$(grep -v '^ALSA\|^GL_' "$work/stuck" | tail -20)"
+grep -qF "FMOD failed to initialize ... The output device did not open within 10 seconds." "$work/stuck"
+check stuck-output-said $? "$(grep -v '^ALSA\|^GL_' "$work/stuck" | tail -20)"
 
 finish vexil-full-disks

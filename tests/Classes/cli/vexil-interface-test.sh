@@ -57,9 +57,13 @@ run() {
 # Pixels: the interface's frame, the frame without it, and a device
 # without full motion (whose switch a tap then misses).
 layout=45
+# A device with full motion: its replay gives the device's attitude.
+for name in drawn-320x480 off-320x480 drawn-768x1024 off-768x1024 stack-1 stack-2; do
+    printf '1 attitude 0 0 0 1\n' >"$work/$name.replay"
+done
 for resolution in 320x480 768x1024; do
-    play "drawn-$resolution" "$resolution" "$layout" VEXIL_FULL_MOTION=1 VEXIL_LAYOUT_FRAME="$layout" &
-    play "off-$resolution" "$resolution" "$layout" VEXIL_FULL_MOTION=1 VEXIL_INTERFACE=off &
+    play "drawn-$resolution" "$resolution" "$layout" VEXIL_LAYOUT_FRAME="$layout" &
+    play "off-$resolution" "$resolution" "$layout" VEXIL_INTERFACE=off &
     wait
     ran "drawn-$resolution"
     ran "off-$resolution"
@@ -82,8 +86,8 @@ for resolution in 320x480 768x1024; do
 done
 
 # The stack of three sprites with one and with two of them shown.
-play stack-1 320x480 "$layout" VEXIL_FULL_MOTION=1 VEXIL_STACK_COUNT=1 VEXIL_LAYOUT_FRAME="$layout" &
-play stack-2 320x480 "$layout" VEXIL_FULL_MOTION=1 VEXIL_STACK_COUNT=2 VEXIL_LAYOUT_FRAME="$layout" &
+play stack-1 320x480 "$layout" VEXIL_STACK_COUNT=1 VEXIL_LAYOUT_FRAME="$layout" &
+play stack-2 320x480 "$layout" VEXIL_STACK_COUNT=2 VEXIL_LAYOUT_FRAME="$layout" &
 wait
 ran stack-1
 ran stack-2

@@ -47,6 +47,12 @@ public:
         line << "accelerometer " << x << " " << y << " " << z;
         Add(line.str());
     }
+    void AttitudeChanged(float x, float y, float z, float w) override
+    {
+        std::ostringstream line;
+        line << "attitude " << x << " " << y << " " << z << " " << w;
+        Add(line.str());
+    }
 
     void Touch(const char* what, const OSTouchEvent& e)
     {
@@ -93,10 +99,12 @@ TEST(OSInputReplay, EventsArriveAtTheStartOfTheirFramesInFileOrder)
                              "6 keyboard backspace\n"
                              "6 keyboard hide\n"
                              "7 accelerometer 0.5 -1 1e-1\n"
-                             "7 text\n",
+                             "7 text\n"
+                             "8 attitude 0 0 0.5 0.866\n",
                              KeyCode, error))
         << error;
-    EXPECT_EQ(14u, replay.GetEventCount());
+    EXPECT_EQ(15u, replay.GetEventCount());
+    EXPECT_TRUE(replay.HasAttitude());
     const std::vector<std::string> expected = {
         "2: began 10,20 from 10,20 at 2 of 1",
         "2: began 30,40 from 30,40 at 2 of 2",
@@ -112,6 +120,7 @@ TEST(OSInputReplay, EventsArriveAtTheStartOfTheirFramesInFileOrder)
         "6: keyboard 3",
         "7: accelerometer 0.5 -1 0.1",
         "7: text []",
+        "8: attitude 0 0 0.5 0.866",
     };
     EXPECT_EQ(expected, Replay(replay, 9));
     EXPECT_EQ(9, replay.GetFrame());
@@ -149,6 +158,10 @@ TEST(OSInputReplay, MistakesNameTheirLineAndKeepNothing)
         {"1 keyboard done now\n", "line 1: 'now' follows the keyboard's action"},
         {"1 accelerometer 0 1\n", "line 1: an accelerometer reading needs x, y and z"},
         {"1 accelerometer 0 1 inf\n", "line 1: 'inf' is not a number"},
+        {"1 attitude 0 0 1\n", "line 1: an attitude needs x, y, z and w"},
+        {"1 attitude 0 0 0 1 2\n", "line 1: an attitude needs x, y, z and w"},
+        {"1 attitude 0 0 0 one\n", "line 1: 'one' is not a number"},
+        {"1 attitude 0 0 0 0\n", "line 1: an attitude is a quaternion of non-zero length"},
     };
     for (const Case& c : cases)
     {

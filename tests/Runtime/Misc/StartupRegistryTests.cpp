@@ -29,28 +29,43 @@ TEST(StartupRegistry, NativeEntryPointGroupsInTheirOrder)
     EXPECT_EQ(total, 168) << "168 native entry points in all";
 }
 
-TEST(StartupRegistry, EntriesTakeTheirGroupsPlace)
+TEST(StartupRegistry, EntriesTakeTheirPlaceInTheTable)
 {
     StartupRegistry registry;
     LogCapture log;
-    EXPECT_TRUE(registry.RegisterNativeEntryPoint("SI_GetDeviceName", &EntryA));
-    EXPECT_TRUE(registry.RegisterNativeEntryPoint("PN_Register", &EntryB));
+    EXPECT_TRUE(registry.RegisterNativeEntryPoint("SI_GetAppName", &EntryA));
+    EXPECT_TRUE(registry.RegisterNativeEntryPoint("PN_ShowAlert", &EntryB));
     EXPECT_TRUE(registry.RegisterNativeEntryPoint("Log", &EntryA));
-    EXPECT_TRUE(registry.RegisterNativeEntryPoint("CL_ShowMail", &EntryB));
-    EXPECT_TRUE(registry.RegisterNativeEntryPoint("PN_Unregister", &EntryA));
+    EXPECT_TRUE(registry.RegisterNativeEntryPoint("CL_Shutdown", &EntryB));
+    EXPECT_TRUE(registry.RegisterNativeEntryPoint("CL_Init", &EntryA));
     EXPECT_EQ(registry.GetNativeEntryPointNames(),
-              (std::vector<std::string>{"CL_ShowMail", "Log", "PN_Register", "PN_Unregister", "SI_GetDeviceName"}))
-        << "grouped in group order, in registration order within a group";
-    EXPECT_EQ(registry.FindNativeEntryPoint("PN_Register"), &EntryB);
-    EXPECT_EQ(registry.FindNativeEntryPoint("PN_Missing"), nullptr);
+              (std::vector<std::string>{"CL_Init", "CL_Shutdown", "Log", "PN_ShowAlert", "SI_GetAppName"}))
+        << "in table order, whatever the order of registration";
+    EXPECT_EQ(registry.FindNativeEntryPoint("PN_ShowAlert"), &EntryB);
+    EXPECT_EQ(registry.FindNativeEntryPoint("PN_AlertOpen"), nullptr);
+    EXPECT_EQ(registry.FirstMissingNativeEntryPoint(), "CL_IsComposeMailSupported");
     EXPECT_TRUE(log.All().empty());
 
     EXPECT_FALSE(registry.RegisterNativeEntryPoint("Logger", &EntryA)) << "\"Log\" is a name, not a prefix";
-    EXPECT_FALSE(registry.RegisterNativeEntryPoint("XX_Thing", &EntryA));
-    EXPECT_FALSE(registry.RegisterNativeEntryPoint("PN_Register", &EntryA)) << "a name is registered once";
-    EXPECT_FALSE(registry.RegisterNativeEntryPoint("SL_Post", nullptr));
+    EXPECT_FALSE(registry.RegisterNativeEntryPoint("SI_GetDeviceName", &EntryA)) << "no module has that entry point";
+    EXPECT_FALSE(registry.RegisterNativeEntryPoint("PN_ShowAlert", &EntryA)) << "a name is registered once";
+    EXPECT_FALSE(registry.RegisterNativeEntryPoint("SL_Init", nullptr));
     EXPECT_FALSE(registry.RegisterNativeEntryPoint(nullptr, &EntryA));
-    EXPECT_EQ(log.All().size(), 5u) << "each refusal is reported";
-    EXPECT_EQ(registry.FindNativeEntryPoint("PN_Register"), &EntryB) << "the first registration stays";
+    ASSERT_EQ(log.All().size(), 5u) << "each refusal is reported";
+    EXPECT_NE(log.All()[1].find("SI_GetDeviceName"), std::string::npos) << "the refusal names the entry point";
+    EXPECT_EQ(registry.FindNativeEntryPoint("PN_ShowAlert"), &EntryB) << "the first registration stays";
     EXPECT_EQ(registry.GetNativeEntryPointNames().size(), 5u);
+}
+
+TEST(StartupRegistry, TheTableHoldsEachNameOnceInItsGroup)
+{
+    size_t index = 0;
+    for (size_t group = 0; group < kNativeEntryPointGroupCount; ++group)
+        for (int i = 0; i < kNativeEntryPointGroups[group].count; ++i, ++index)
+        {
+            const char* name = kNativeEntryPointNames[index];
+            EXPECT_EQ(StartupRegistry::GetNativeEntryPointGroup(name), int(group)) << name;
+            EXPECT_EQ(StartupRegistry::GetNativeEntryPointIndex(name), int(index)) << name << " is listed once";
+        }
+    EXPECT_EQ(index, kNativeEntryPointCount);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/WebStream/WWW.h"
 #include "Runtime/WebStream/iPhoneWWW.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TlsTestServer.h"
 #include "tests/support/WebStreamFixtures.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -375,6 +377,22 @@ TEST(WWW, SelfSignedHttpsServerIsRefused)
     const std::string reply = FetchWithoutVerifying(server.Port());
     EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK"));
     EXPECT_EQ(1, server.HandshakesCompleted());
+}
+
+TEST(WWW, TheCertificateAuthoritiesFileIsTrusted)
+{
+    TlsTestServer server;
+    ScratchFolder folder;
+    const std::string authorities = folder.File("authorities.pem");
+    std::ofstream(authorities) << server.CertificatePEM();
+    SetHttpCertificateAuthorities(authorities);
+    Download get(server.Url("/"));
+    const bool done = get.WaitDone();
+    SetHttpCertificateAuthorities("");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(nullptr, get->GetError()) << get->GetError();
+    EXPECT_EQ(1, server.HandshakesCompleted()) << "the server's certificate is trusted through the file";
+    EXPECT_EQ(2, get->GetSize());
 }
 
 namespace

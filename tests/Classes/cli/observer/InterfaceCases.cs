@@ -9,7 +9,6 @@ namespace VexilTests
     // The in-game interface and the pause panel in a play run. Before the
     // scene starts (Prepare, from the observer's Awake):
     //   VEXIL_GAME_TYPE       the application controller's game type (30 to 33)
-    //   VEXIL_FULL_MOTION 1   the device reports full motion support
     // In the run (Frame, every frame):
     //   VEXIL_INTERFACE off   the interface is switched off before it starts:
     //                         the reference frame without its quads
@@ -58,8 +57,6 @@ namespace VexilTests
                 ((ApplicationController)application.GetComponent(typeof(ApplicationController))).gameType =
                     int.Parse(type, CultureInfo.InvariantCulture);
             }
-            if (Environment.GetEnvironmentVariable("VEXIL_FULL_MOTION") == "1")
-                MotionLibPlugin.fullMotionSupported = true;
         }
 
         private static int[] Pair(string name)

@@ -329,7 +329,7 @@ namespace VexilTests
             orbit.targetYaw = 123f;
             orbit.targetPitch = 7f;
 
-            MotionLibPlugin.available = false;
+            // No motion runs in this run: the module has no data.
             reader.Update();
             bool unchanged = orbit.targetYaw == 123f && orbit.targetPitch == 7f;
 
@@ -338,11 +338,9 @@ namespace VexilTests
             m[1] = 0.5f;
             m[9] = -0.8660254f;
             m[6] = 1f;
-            MotionLibPlugin.rotation = m;
-            MotionLibPlugin.available = true;
             orbit.yaw = 10f;
             reader.CaptureReference();
-            reader.Update();
+            reader.Steer(m);
             float yaw = orbit.targetYaw, notPushing = orbit.targetPitch;
             int state = GameplayController.State;
             GameplayController.State = DeviceAttitudeReader.kPushingState;
@@ -356,13 +354,12 @@ namespace VexilTests
                     reader.picker.selected = builder.blockRecords[0];
                     reader.picker.selectedIndex = 0;
                 }
-                reader.Update();
+                reader.Steer(m);
                 pitches[i] = orbit.targetPitch;
             }
             reader.picker.selected = null;
             reader.picker.selectedIndex = BlockPicker.kNothingHeld;
             GameplayController.State = state;
-            MotionLibPlugin.available = false;
             Log(new Json("attitude").Add("noDataUnchanged", unchanged).Add("targetYaw", yaw)
                     .Add("pitchNotPushing", notPushing).Add("pitches", pitches));
             DestroyNow(holder);

@@ -99,12 +99,11 @@ namespace VexilTests
             string platform = Environment.GetEnvironmentVariable("VEXIL_PLATFORM");
             if (!string.IsNullOrEmpty(platform))
             {
-                // Before or after the controller's own start-up: both the
-                // setting and what the module reports.
+                // The controller's setting; the module reports the machine
+                // of the run's settings file.
                 int code = int.Parse(platform, CultureInfo.InvariantCulture);
                 GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
                 ((ApplicationController)application.GetComponent(typeof(ApplicationController))).platformCode = code;
-                SysInfoLibPlugin.platform = code;
             }
             string gameType = Environment.GetEnvironmentVariable("VEXIL_GAME_TYPE");
             if (!string.IsNullOrEmpty(gameType))

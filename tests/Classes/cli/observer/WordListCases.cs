@@ -28,8 +28,6 @@ namespace VexilTests
                 (ApplicationController)application.GetComponent(typeof(ApplicationController));
             controller.asyncHostRoot = root;
             controller.webReachability = 1;
-            SysInfoLibPlugin.asyncHostRoot = root;
-            SysInfoLibPlugin.webReachability = 1;
         }
 
         public void Frame(int frame)

@@ -1,0 +1,198 @@
+#include "Classes/MetricsLib.h"
+
+#include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
+#include "Runtime/Misc/StartupRegistry.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace Mirel
+{
+
+namespace MetricsLib
+{
+
+const char kLogFileName[] = "analytics.jsonl";
+
+struct State
+{
+    unsigned char eventLogging = 1;
+    // Seconds since 1970 at the start of the session; 0 without one.
+    double sessionStart = 0.0;
+    bool writeFailureReported = false;
+};
+
+State s_State;
+std::string s_LogPath;
+
+double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// One line, appended whole with one write.
+void Append(nlohmann::json line)
+{
+    line["time"] = Now();
+    line["session"] = s_State.sessionStart;
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string path = GetMetricsLogPath();
+    bool written = false;
+    if (!path.empty())
+    {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (file >= 0)
+        {
+            written = write(file, text.data(), text.size()) == ssize_t(text.size());
+            written = close(file) == 0 && written;
+        }
+    }
+    if (!written && !s_State.writeFailureReported)
+    {
+        s_State.writeFailureReported = true;
+        ErrorString("Analytics events cannot be written to '" + path + "'");
+    }
+}
+
+nlohmann::json Dictionary(const char* parameters)
+{
+    if (parameters == nullptr)
+        return nullptr;
+    nlohmann::json dictionary = nlohmann::json::object();
+    for (const auto& [key, value] : ParseMetricsParameters(parameters))
+        dictionary[key] = value;
+    return dictionary;
+}
+
+void MP_StartSession()
+{
+    s_State.sessionStart = Now();
+}
+
+void MP_RestartSession()
+{
+    s_State.sessionStart = Now();
+}
+
+void MP_EndSession()
+{
+    s_State.sessionStart = 0.0;
+}
+
+void MP_LogEvent(const char* event, const char* parameters, int timed)
+{
+    if (s_State.eventLogging != 1 || event == nullptr)
+        return;
+    nlohmann::json line = {{"event", event}, {"timed", timed == 1}};
+    const nlohmann::json dictionary = Dictionary(parameters);
+    if (!dictionary.is_null())
+        line["parameters"] = dictionary;
+    Append(line);
+}
+
+void MP_EndTimedLogEvent(const char* event, const char* parameters)
+{
+    if (s_State.eventLogging != 1 || event == nullptr)
+        return;
+    nlohmann::json line = {{"end", event}};
+    const nlohmann::json dictionary = Dictionary(parameters);
+    if (!dictionary.is_null())
+        line["parameters"] = dictionary;
+    Append(line);
+}
+
+void MP_SetEventLogging(int enabled)
+{
+    s_State.eventLogging = enabled == 1 ? 1 : 0;
+}
+
+template <class Function>
+void Enter(StartupRegistry& registry, const char* name, Function function)
+{
+    registry.RegisterNativeEntryPoint(name, reinterpret_cast<NativeEntryPoint>(function));
+}
+
+std::map<std::string, std::string> ParseMetricsParameters(const std::string& parameters)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t bar = parameters.find('|', start);
+        fields.push_back(parameters.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    std::map<std::string, std::string> dictionary;
+    for (size_t i = 0; i + 1 < fields.size(); i += 2)
+        dictionary[fields[i]] = fields[i + 1];
+    return dictionary;
+}
+
+std::string GetMetricsLogPath()
+{
+    if (!s_LogPath.empty())
+        return s_LogPath;
+    const std::string caches = GetCachesPath();
+    return caches.empty() ? std::string() : caches + "/" + kLogFileName;
+}
+
+void SetMetricsLogPath(const std::string& path)
+{
+    s_LogPath = path;
+}
+
+void ResetMetricsModule()
+{
+    s_State = State();
+}
+
+void RegisterMetricsEntryPoints()
+{
+    StartupRegistry& registry = GetStartupRegistry();
+    Enter(registry, "MP_StartSession", &MP_StartSession);
+    Enter(registry, "MP_RestartSession", &MP_RestartSession);
+    Enter(registry, "MP_EndSession", &MP_EndSession);
+    Enter(registry, "MP_LogEvent", &MP_LogEvent);
+    Enter(registry, "MP_EndTimedLogEvent", &MP_EndTimedLogEvent);
+    Enter(registry, "MP_SetEventLogging", &MP_SetEventLogging);
+}
+
+} // namespace MetricsLib
+
+std::map<std::string, std::string> ParseMetricsParameters(const std::string& parameters)
+{
+    return MetricsLib::ParseMetricsParameters(parameters);
+}
+
+std::string GetMetricsLogPath()
+{
+    return MetricsLib::GetMetricsLogPath();
+}
+
+void SetMetricsLogPath(const std::string& path)
+{
+    MetricsLib::SetMetricsLogPath(path);
+}
+
+void ResetMetricsModule()
+{
+    MetricsLib::ResetMetricsModule();
+}
+
+void RegisterMetricsEntryPoints()
+{
+    MetricsLib::RegisterMetricsEntryPoints();
+}
+
+} // namespace Mirel

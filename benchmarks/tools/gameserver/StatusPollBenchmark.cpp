@@ -1,0 +1,118 @@
+// The game server's status poll with 10,000 games stored, over HTTP on
+// loopback, beside a baseline request that the server refuses at once (an
+// unknown path: the same connection, parsing and reply without the
+// database). Each benchmark also reports the median of 200 requests.
+
+#include "tools/gameserver/Database.h"
+#include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/WireFormat.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char kSecret[] = "benchmark-secret";
+constexpr int kPlayers = 1000;
+constexpr int kGames = 10000;
+
+struct Fixture
+{
+    std::string folder;
+    std::unique_ptr<GameServer::Server> server;
+    int port = 0;
+    std::string pollBody;
+
+    Fixture()
+    {
+        char pattern[] = "/tmp/vexil-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        const std::string path = folder + "/games.db";
+        {
+            GameServer::Database db(path);
+            GameServer::Database::Transaction transaction(db);
+            for (int p = 1; p <= kPlayers; ++p)
+            {
+                GameServer::Database::Statement insert(
+                    db, "INSERT INTO players (id, name, device_hash, created) VALUES (?, ?, ?, 0)");
+                insert.Bind(1, int64_t(p)).Bind(2, "player" + std::to_string(p));
+                insert.Bind(3, GameServer::Sha1Hex("device" + std::to_string(p))).Step();
+            }
+            for (int g = 0; g < kGames; ++g)
+            {
+                GameServer::Database::Statement insert(
+                    db, "INSERT INTO games (player1, player2, turn, state, updated) VALUES (?, ?, ?, 'AAAA', 0)");
+                const int64_t a = 1 + g % kPlayers, b = 1 + (g * 7 + 3) % kPlayers;
+                insert.Bind(1, a).Bind(2, b == a ? (a % kPlayers) + 1 : b).Bind(3, a).Step();
+            }
+            transaction.Commit();
+        }
+        GameServer::Options options;
+        options.database = path;
+        options.secret = kSecret;
+        server = std::make_unique<GameServer::Server>(options);
+        port = server->Start();
+        const std::string id = "1", name = "player1", device = GameServer::Sha1Hex("device1");
+        pollBody = std::string("ver=1&pid=") + id + "&acct=" + name + "&dev=" + device +
+                   "&sig=" + GameServer::Sha1Hex(id + name + device + kSecret);
+    }
+    ~Fixture()
+    {
+        server->Stop();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void Run(benchmark::State& state, const std::string& path)
+{
+    Fixture& fixture = Shared();
+    httplib::Client client("127.0.0.1", fixture.port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    for (auto _ : state)
+    {
+        auto result = client.Post(path.c_str(), fixture.pollBody, "application/x-www-form-urlencoded");
+        benchmark::DoNotOptimize(result);
+    }
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto result = client.Post(path.c_str(), fixture.pollBody, "application/x-www-form-urlencoded");
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!result || result->body.empty())
+            state.SkipWithError("no reply");
+    }
+    std::nth_element(times.begin(), times.begin() + 100, times.end());
+    state.counters["median_ms_of_200"] = times[100];
+}
+
+void StatusPoll(benchmark::State& state)
+{
+    Run(state, std::string("/") + WireFormat::PathStatus);
+}
+
+void BaselineUnknownPath(benchmark::State& state)
+{
+    Run(state, "/no/such/path");
+}
+
+} // namespace
+
+BENCHMARK(BaselineUnknownPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(StatusPoll)->Unit(benchmark::kMillisecond);

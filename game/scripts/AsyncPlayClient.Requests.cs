@@ -1,0 +1,532 @@
+using System;
+using System.Collections;
+using System.IO;
+using MirelEngine;
+
+namespace Vexil
+{
+    // The request coroutines that the client's driver starts.
+    public partial class AsyncPlayClient
+    {
+        public const string kOpponentListenerMessage = "OnOnlineOpponentFound";
+        public const string kDetailsListenerMessage = "OnOnlineOpponentDetails";
+        public const string kDeviceListenerMessage = "OnOnlineDeviceOpponentFound";
+        public const string kNewGameText = " has started a game with you";
+        public const string kEndedTextStart = "Your game has ended against ";
+        public const string kEndedTextEnd = ".";
+        public const string kTurnTextStart = "Your turn against ";
+        public const string kTurnTextEnd = "!";
+
+        private static string DeviceHash()
+        {
+            return ComputeHash(hardwareId());
+        }
+
+        private void Tell(string method, bool value)
+        {
+            if (listener != null)
+                listener.SendMessage(method, value);
+        }
+
+        // Request 4: links the device's social-network and game-centre
+        // identities to the account; the reply is not read.
+        public IEnumerator AsyncRequest04()
+        {
+            string device = DeviceHash();
+            string password = OnlineIdentities.AccountPassword();
+            string account = AccountName();
+            string own = Invariant(gameList.playerId);
+            RequestForm form = NewForm();
+            if (!string.IsNullOrEmpty(password))
+                form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
+            form.AddField(WireFormat.FieldAccountName, account);
+            form.AddField(WireFormat.FieldHardwareId, hardwareId());
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldPlayerId, own);
+            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
+            bool identity = false;
+            if (OnlineIdentities.SocialAvailable())
+            {
+                form.AddField(WireFormat.FieldSocialNetworkId, OnlineIdentities.SocialId());
+                identity = true;
+            }
+            if (OnlineIdentities.GameCentreAvailable())
+            {
+                form.AddField(WireFormat.FieldGcPlayerId, OnlineIdentities.GameCentreId());
+                identity = true;
+            }
+            if (!identity)
+                yield break;
+            WWW request = Send(WireFormat.PathLinkIdentity, form);
+            yield return Wait(request);
+        }
+
+        // Request 3: signs in, or registers the account when the server does
+        // not know its name.
+        public IEnumerator AsyncRequest03(string accountName, string password, string hardwareId)
+        {
+            gameList.signedIn = false;
+            if (string.IsNullOrEmpty(accountName))
+            {
+                errorCode = 4;
+                yield break;
+            }
+            string device = ComputeHash(hardwareId);
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldAppName, settings("app_name") ?? "");
+            if (!string.IsNullOrEmpty(password))
+                form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
+            form.AddField(WireFormat.FieldAccountName, accountName);
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldSignature, Sign(accountName, device));
+            errorCode = 0;
+            gameList.playerId = -1;
+            WWW request = Send(WireFormat.PathSignIn, form);
+            yield return Wait(request);
+            Reply reply = Finished(request);
+            if (reply.networkFailure)
+            {
+                Cancel();
+                yield break;
+            }
+            int? status = reply.Valid ? reply.Int(0) : null;
+            if (status == null)
+            {
+                Fail(5);
+                yield break;
+            }
+            if (status == 0)
+            {
+                Fail(reply.Int(1) ?? 5);
+                yield break;
+            }
+            if (status != 1)
+                yield break;
+            int? id = reply.Int(1);
+            int? flag = reply.Int(2);
+            if (id == null || flag == null)
+            {
+                Fail(5);
+                yield break;
+            }
+            gameList.playerId = id.Value;
+            gameList.serverFlag = flag > 0;
+            if (id > -1)
+            {
+                gameList.signedIn = true;
+                errorCode = 0;
+            }
+        }
+
+        // Request 1: creates the current game on the server.
+        public IEnumerator AsyncRequest01()
+        {
+            OnlineGameList g = gameList;
+            string own = Invariant(g.playerId), opponent = Invariant(g.currentOpponentId);
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldOpponentId, opponent);
+            form.AddField(WireFormat.FieldPlayerId, own);
+            form.AddField(WireFormat.FieldGameCounter, Invariant(g.gameCounter));
+            form.AddField(WireFormat.FieldResultCount, Invariant(18));
+            form.AddField(WireFormat.FieldResultValue, Invariant(ResultValueA()));
+            form.AddField(WireFormat.FieldGameText, g.gameText ?? "");
+            if (g.gameEnded)
+            {
+                form.AddField(WireFormat.FieldEndOpponentId, opponent);
+                form.AddField(WireFormat.FieldEndFlag, Invariant(1));
+            }
+            form.AddField(WireFormat.FieldFreshFlag, Invariant(g.gameFresh ? 1 : 0));
+            if (!g.gameFresh)
+            {
+                byte[] state = ReadSnapshotFile();
+                if (state == null)
+                {
+                    errorCode = 4;
+                    SetState(11);
+                    yield break;
+                }
+                form.AddField(WireFormat.FieldStateData, Convert.ToBase64String(state));
+            }
+            form.AddField(WireFormat.FieldSignature, Sign(own, opponent));
+            WWW request = Send(WireFormat.PathCreateGame, form);
+            yield return Wait(request);
+            Reply reply = Finished(request);
+            int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
+            if (status == null)
+            {
+                errorCode = 5;
+                SetState(11);
+                yield break;
+            }
+            if (status != 1)
+            {
+                errorCode = reply.Int(1) ?? 5;
+                SetState(11);
+                yield break;
+            }
+            g.currentGameId = -1;
+            foreach (string token in reply.tokens)
+            {
+                if (token.Contains(WireFormat.MarkerIgnored))
+                    continue;
+                if (token.Contains(WireFormat.MarkerNewGameId))
+                    g.currentGameId = ParseInt(token.Replace(WireFormat.MarkerNewGameId, "")) ?? -1;
+            }
+            int endPlayer = g.gameEnded ? g.currentOpponentId : 0;
+            g.AddGame(g.gameFresh ? 0 : 1, g.currentGameId, g.currentOpponentId, g.currentOpponentName,
+                      g.currentOpponentDisplayName, g.furtherText, g.gameEnded, 18, endPlayer, false);
+            if (!g.gameFresh && !g.gameEnded)
+                SendPushToPlayer(g.currentOpponentId, OwnDisplayName() + kNewGameText, WireFormat.PushClassNotice,
+                                 WireFormat.CustomNewGame + Invariant(g.currentGameId));
+            else if (g.gameEnded)
+                SendEndedPush();
+            if (g.gameFresh)
+                Tell(kOpponentListenerMessage, requestFound);
+        }
+
+        private void SendEndedPush()
+        {
+            SendPushToPlayer(gameList.currentOpponentId, kEndedTextStart + OwnDisplayName() + kEndedTextEnd,
+                             WireFormat.PushClassMove, WireFormat.CustomEnded + Invariant(gameList.currentGameId));
+        }
+
+        // Request 2: submits the turn of the current game.
+        public IEnumerator AsyncRequest02()
+        {
+            OnlineGameList g = gameList;
+            byte[] state = ReadSnapshotFile();
+            g.turnSent = false;
+            if (state == null)
+            {
+                errorCode = 4;
+                SetState(15);
+                yield break;
+            }
+            string account = AccountName(), device = DeviceHash();
+            string game = Invariant(g.currentGameId), counter = Invariant(g.gameCounter);
+            int resultCount = HasController() ? appController.resultCountA : 0;
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldAccountName, account);
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldGameId, game);
+            form.AddField(WireFormat.FieldPlayerId, Invariant(g.playerId));
+            form.AddField(WireFormat.FieldGameCounter, counter);
+            form.AddField(WireFormat.FieldResultCount, Invariant(resultCount));
+            form.AddField(WireFormat.FieldResultValue, Invariant(ResultValueA()));
+            form.AddField(WireFormat.FieldStateData, Convert.ToBase64String(state));
+            form.AddField(WireFormat.FieldSignature, Sign(account, device, game, counter));
+            form.AddField(WireFormat.FieldGameText, g.gameText ?? "");
+            if (g.gameEnded)
+            {
+                form.AddField(WireFormat.FieldEndOpponentId, Invariant(g.currentOpponentId));
+                form.AddField(WireFormat.FieldEndFlag, Invariant(1));
+                g.MoveGame(2, 0, g.currentGameId, resultCount);
+            }
+            else
+                g.MoveGame(1, 0, g.currentGameId, resultCount);
+            WWW request = Send(WireFormat.PathSubmitTurn, form);
+            yield return Wait(request);
+            Reply reply = Finished(request);
+            int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
+            if (status == null)
+            {
+                errorCode = 5;
+                SetState(15);
+                yield break;
+            }
+            if (status == 1)
+            {
+                if (g.gameEnded)
+                    SendEndedPush();
+                else
+                    SendPushToPlayer(g.currentOpponentId, kTurnTextStart + OwnDisplayName() + kTurnTextEnd,
+                                     WireFormat.PushClassMove, WireFormat.CustomTurn + Invariant(g.currentGameId));
+                g.turnSent = true;
+                yield break;
+            }
+            int code = reply.Int(1) ?? 5;
+            if (code == 10)
+                g.turnSent = true;
+            else
+            {
+                errorCode = code;
+                SetState(15);
+            }
+        }
+
+        // Request 10: confirms the current game's end.
+        public IEnumerator AsyncRequest10()
+        {
+            OnlineGameList g = gameList;
+            string own = Invariant(g.playerId), account = AccountName(), device = DeviceHash();
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldAccountName, account);
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldPlayerId, own);
+            form.AddField(WireFormat.FieldGameId, Invariant(g.currentGameId));
+            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
+            int game = g.currentGameId;
+            g.MoveGame(2, 0, game, 0);
+            g.turnSent = false;
+            WWW request = Send(WireFormat.PathConfirmGame, form);
+            yield return Wait(request);
+            Reply reply = Finished(request);
+            if (reply.networkFailure)
+            {
+                errorCode = 5;
+                yield break;
+            }
+            int? status = reply.Valid ? reply.Int(0) : null;
+            if (status == null)
+            {
+                Fail(5);
+                yield break;
+            }
+            if (status == 0)
+            {
+                Fail(reply.Int(1) ?? 5);
+                yield break;
+            }
+            RemoveAnnounced(game);
+            g.turnSent = true;
+        }
+
+        // Request 7: a matched opponent for the account.
+        public IEnumerator AsyncRequest07()
+        {
+            requestFound = false;
+            requestFailed = false;
+            string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldAccountName, account);
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldPlayerId, own);
+            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
+            WWW request = Send(WireFormat.PathMatchAccount, form);
+            yield return Wait(request);
+            Reply reply = Finished(request);
+            if (reply.networkFailure)
+            {
+                errorCode = 5;
+                yield break;
+            }
+            int? status = reply.Valid ? reply.Int(0) : null;
+            if (status == null)
+                Fail(5);
+            else if (status == 1)
+            {
+                int? count = reply.Int(2);
+                int? id = reply.Int(1);
+                string name = reply.Line(3);
+                if (count == null || id == null || name == null)
+                    Fail(5);
+                else
+                {
+                    TakeOpponentName(name);
+                    if (count < maxGamesPerList)
+                    {
+                        gameList.currentOpponentId = id.Value;
+                        requestFound = true;
+                    }
+                    else
+                    {
+                        errorCode = 9;
+                        requestFailed = true;
+                    }
+                    gameList.serverFlag = false;
+                }
+            }
+            else
+            {
+                errorCode = reply.Int(1) ?? 5;
+                gameList.serverFlag = true;
+                requestFound = false;
+                requestFailed = true;
+            }
+            gameList.gameFresh = true;
+            if (requestFound)
+            {
+                gameList.opponentChosen = true;
+                SetState(9);
+            }
+            else
+            {
+                requestFailed = true;
+                SetState(16);
+                Tell(kOpponentListenerMessage, requestFound);
+            }
+        }
+
+        private void TakeOpponentName(string name)
+        {
+            gameList.previousOpponentName = gameList.currentOpponentName;
+            gameList.previousOpponentDisplayName = gameList.currentOpponentDisplayName;
+            gameList.currentOpponentName = name;
+            gameList.currentOpponentDisplayName = StripAccountTag(name);
+        }
+
+        // Request 11: the chosen opponent's details.
+        public IEnumerator AsyncRequest11()
+        {
+            requestFound = false;
+            requestFailed = false;
+            searching = true;
+            string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldAccountName, account);
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldPlayerId, own);
+            form.AddField(WireFormat.FieldTargetPlayerId, Invariant(gameList.currentOpponentId));
+            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
+            WWW request = Send(WireFormat.PathOpponentDetails, form);
+            yield return Wait(request);
+            Reply reply = Finished(request);
+            int? status = reply.Valid ? reply.Int(0) : null;
+            if (status == null)
+            {
+                Fail(5);
+                requestFailed = true;
+            }
+            else if (status == 1)
+            {
+                string name = reply.Line(1);
+                int? count = reply.Int(2);
+                if (name == null || count == null)
+                {
+                    Fail(5);
+                    requestFailed = true;
+                }
+                else
+                {
+                    TakeOpponentName(name);
+                    if (count < maxGamesPerList)
+                        requestFound = true;
+                    else
+                    {
+                        requestFailed = true;
+                        errorCode = 9;
+                    }
+                }
+            }
+            else
+            {
+                Fail(reply.Int(1) ?? 5);
+                requestFailed = true;
+            }
+            searching = false;
+            if (requestFound && errorCode == 0)
+            {
+                gameList.opponentChosen = true;
+                SetState(8);
+            }
+            else
+                SetState(0);
+            Tell(kDetailsListenerMessage, requestFound);
+        }
+
+        // Request 15: a matched opponent for the device alone.
+        public IEnumerator AsyncRequest15()
+        {
+            requestFound = false;
+            requestFailed = false;
+            string device = DeviceHash();
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldSignature, Sign(device));
+            WWW request = Send(WireFormat.PathMatchDevice, form);
+            yield return Wait(request);
+            Reply reply = Finished(request);
+            if (reply.networkFailure)
+            {
+                errorCode = 5;
+                yield break;
+            }
+            int? status = reply.Valid ? reply.Int(0) : null;
+            if (status == null)
+                Fail(5);
+            else if (status == 1 && reply.Int(1) != null && reply.Line(2) != null)
+            {
+                gameList.currentOpponentName = reply.Line(2);
+                gameList.currentOpponentDisplayName = StripAccountTag(reply.Line(2));
+                gameList.currentOpponentId = reply.Int(1).Value;
+                requestFound = true;
+            }
+            else
+            {
+                errorCode = reply.Int(1) ?? 5;
+                requestFailed = true;
+            }
+            SetState(0);
+            Tell(kDeviceListenerMessage, requestFound);
+        }
+
+        private float ResultValueA()
+        {
+            return HasController() ? appController.resultValueA : 0f;
+        }
+
+        // The saved game-state file, or null when it cannot be read.
+        public byte[] ReadSnapshotFile()
+        {
+            try
+            {
+                return File.ReadAllBytes(GameSnapshot.PathOf(GameSnapshot.kFileName));
+            }
+            catch (Exception)
+            {
+                return null;
+            }
+        }
+
+        // The status poll: one step a frame while idle (status request, then
+        // the games' and the players' details).
+        public void Poll()
+        {
+            if (gameList.playerId < 0)
+                return;
+            if (pollStage == 0)
+            {
+                pollTimer += RealDeltaTime();
+                if (pollInterval > 0f && pollTimer >= pollInterval)
+                {
+                    pollTimer = 0f;
+                    pollRequest = SendPollRequest(WireFormat.PathStatus, null, null);
+                    pollStage = pollRequest != null ? 1 : 0;
+                }
+                return;
+            }
+            if (pollRequest == null || pollRequest.error != null)
+            {
+                pollStage = 0;
+                pollRequest = null;
+                return;
+            }
+            if (!pollRequest.isDone)
+                return;
+            Reply reply = ReadReply(pollRequest);
+            pollRequest = null;
+            pollStage = 0;
+            if (!reply.Valid || reply.Int(0) != 1)
+                return;
+            float? interval = ParseFloat(reply.Line(1));
+            if (interval != null && interval > 0f)
+                pollInterval = PushAlertsEnabled() ? Mathf.Max(interval.Value * 4f, 300f) : interval.Value;
+            pollTimer = 0f;
+            if (listener != null)
+                listener.SendMessage("OnOnlineGamesUpdated");
+        }
+
+        private WWW SendPollRequest(string path, string listField, string list)
+        {
+            string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldPlayerId, own);
+            if (listField != null)
+                form.AddField(listField, list);
+            form.AddField(WireFormat.FieldAccountName, account);
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
+            return Send(path, form);
+        }
+    }
+}

@@ -1,0 +1,235 @@
+using System;
+using System.Collections;
+using System.Globalization;
+using System.Security.Cryptography;
+using System.Text;
+using MirelEngine;
+
+namespace Vexil
+{
+    // Request signing and transport: every request is a form post to the
+    // online-play host root, led by the client version and closed by the
+    // digest of its values and the shared secret; replies are plain text
+    // lines opened by a status prefix.
+    public partial class AsyncPlayClient
+    {
+        private static readonly string[] s_StatusPrefixes = {
+            WireFormat.StatusPrefix1, WireFormat.StatusPrefix2, WireFormat.StatusPrefix3,
+            WireFormat.StatusPrefix4, WireFormat.StatusPrefix5, WireFormat.StatusPrefix6,
+        };
+
+        // SHA-1 of the text's UTF-8 bytes as 40 lowercase hexadecimal digits;
+        // null reads as the empty text.
+        public static string ComputeHash(string text)
+        {
+            if (string.IsNullOrEmpty(text))
+                text = "";
+            byte[] digest;
+            using (SHA1 sha = SHA1.Create())
+                digest = sha.ComputeHash(new UTF8Encoding(false).GetBytes(text));
+            StringBuilder hex = new StringBuilder(40);
+            foreach (byte b in digest)
+                hex.Append(Convert.ToString(b, 16).PadLeft(2, '0'));
+            return hex.ToString();
+        }
+
+        // True when the reply opens with a status prefix; else logs it.
+        public static bool ValidateReply(string reply)
+        {
+            if (reply != null)
+            {
+                foreach (string prefix in s_StatusPrefixes)
+                    if (reply.StartsWith(prefix, StringComparison.Ordinal))
+                        return true;
+            }
+            string shown = reply == null ? "" : reply.Length < 2 ? reply : reply.Substring(0, 2);
+            Debug.LogError(WireFormat.InvalidReplyLog + shown);
+            return false;
+        }
+
+        public void Fail(int code)
+        {
+            errorCode = code;
+            SetState(0);
+        }
+
+        public void Cancel()
+        {
+            Reset();
+            errorCode = 5;
+        }
+
+        // ---- building requests ----
+
+        // Numbers go out in the invariant culture whatever the device's.
+        public static string Invariant(int value)
+        {
+            return value.ToString(CultureInfo.InvariantCulture);
+        }
+
+        public static string Invariant(float value)
+        {
+            return value.ToString(CultureInfo.InvariantCulture);
+        }
+
+        // Where the client reads the device's settings, its host root and
+        // its identifier (the system-information module).
+        public static Func<string, string> settings = DeviceSettings.Get;
+        public static Func<string> hostRoot = () => SysInfoLibPlugin.SI_GetAsynchHostRoot(0);
+        public static Func<string> hardwareId = SysInfoLibPlugin.SI_GetHardwareID;
+
+        // The shared secret: a setting of the device, never built in.
+        public static string SigningSecret()
+        {
+            return settings("signing_secret") ?? "";
+        }
+
+        public static string ClientVersion()
+        {
+            string version = settings("app_version");
+            if (string.IsNullOrEmpty(version))
+                return "1";
+            return version.Length > 3 ? version.Substring(0, 3) : version;
+        }
+
+        // The digest of the values without separators, then the secret.
+        public static string Sign(params string[] values)
+        {
+            StringBuilder input = new StringBuilder();
+            foreach (string value in values)
+                input.Append(value);
+            input.Append(SigningSecret());
+            return ComputeHash(input.ToString());
+        }
+
+        public static RequestForm NewForm()
+        {
+            RequestForm form = new RequestForm();
+            form.AddField(WireFormat.FieldClientVersion, ClientVersion());
+            return form;
+        }
+
+        public static string HostRoot()
+        {
+            return hostRoot();
+        }
+
+        // The last request's URL and form, as sent (for the tests of the
+        // requests' fields).
+        public static string lastUrl;
+        public static RequestForm lastForm;
+
+        // The engine's web request for a URL and a form, and the reading of
+        // a finished one.
+        public static Func<string, RequestForm, WWW> transport = (url, form) => new WWW(url, form);
+        public static Func<WWW, Reply> reader = ReadFinished;
+
+        // Posts the form to the live host root and path; null without a host.
+        public static WWW Send(string path, RequestForm form)
+        {
+            lastUrl = HostRoot() + path;
+            lastForm = form;
+            if (string.IsNullOrEmpty(HostRoot()))
+                return null;
+            return transport(lastUrl, form);
+        }
+
+        // ---- reading replies ----
+
+        // The reply of a finished request: null after a transport failure
+        // (the error is set) or an invalid reply.
+        public sealed class Reply
+        {
+            public bool networkFailure;
+            public string text;
+            public string[] lines;
+            public string[] tokens;
+
+            public bool Valid
+            {
+                get { return lines != null; }
+            }
+
+            // The integer of a line, or null when the line is missing or is no
+            // number.
+            public int? Int(int line)
+            {
+                return lines != null && line < lines.Length ? ParseInt(lines[line]) : null;
+            }
+
+            public string Line(int line)
+            {
+                return lines != null && line < lines.Length ? lines[line] : null;
+            }
+        }
+
+        public static int? ParseInt(string text)
+        {
+            int value;
+            if (text != null &&
+                int.TryParse(text, NumberStyles.AllowLeadingSign, CultureInfo.InvariantCulture, out value))
+                return value;
+            return null;
+        }
+
+        public static float? ParseFloat(string text)
+        {
+            float value;
+            if (text != null && float.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out value))
+                return value;
+            return null;
+        }
+
+        // Reads a finished request: a transport error, an empty or
+        // unprefixed reply give a reply that is not valid.
+        public static Reply ReadReply(WWW request)
+        {
+            Reply reply = new Reply();
+            if (request == null || request.error != null)
+            {
+                reply.networkFailure = true;
+                return reply;
+            }
+            string text = request.text;
+            return ReadReplyText(text);
+        }
+
+        public static Reply ReadReplyText(string text)
+        {
+            Reply reply = new Reply();
+            reply.text = text;
+            if (string.IsNullOrEmpty(text) || !ValidateReply(text))
+                return reply;
+            reply.lines = text.Split(WireFormat.LineSeparator[0]);
+            reply.tokens = reply.lines[0].Split(WireFormat.TokenSeparator[0]);
+            return reply;
+        }
+
+        // Waits for a request, at most the request time-out; a request that
+        // takes longer is given up (its reply then reads as a transport
+        // failure).
+        public IEnumerator Wait(WWW request)
+        {
+            float waited = 0f;
+            while (request != null && !request.isDone)
+            {
+                if (waited >= requestTimeout)
+                    yield break;
+                waited += RealDeltaTime();
+                yield return null;
+            }
+        }
+
+        public static Reply Finished(WWW request)
+        {
+            return reader(request);
+        }
+
+        private static Reply ReadFinished(WWW request)
+        {
+            if (request == null || !request.isDone)
+                return new Reply { networkFailure = true };
+            return ReadReply(request);
+        }
+    }
+}

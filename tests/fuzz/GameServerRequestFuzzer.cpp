@@ -1,0 +1,62 @@
+// Feeds the input to the game server as one request: the first line is the
+// path, the rest the form body. Nothing may crash, and every reply must be
+// a reply of the grammar: a status line (HTTP 200) or a refusal.
+//
+// With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a sign-in
+// request and a malformed one into that folder.
+
+#include "tools/gameserver/FormBody.h"
+#include "tools/gameserver/GameServer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+GameServer::Server* gServer = nullptr;
+
+void WriteSeed(const std::string& folder, const char* name, const std::string& text)
+{
+    if (FILE* file = std::fopen((folder + "/" + name).c_str(), "wb"))
+    {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    GameServer::Options options;
+    options.database = ":memory:";
+    options.secret = "fuzz";
+    gServer = new GameServer::Server(options);
+    if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
+    {
+        const std::string device = GameServer::Sha1Hex("device");
+        WriteSeed(folder, "signin",
+                  "signin\nver=1&app=Vexil&acct=ann&dev=" + device +
+                      "&sig=" + GameServer::Sha1Hex("ann" + device + "fuzz"));
+        WriteSeed(folder, "malformed", "game/turn\nver=1&gid=%zz&&sig=");
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const size_t newline = input.find('\n');
+    const std::string path = newline == std::string::npos ? input : input.substr(0, newline);
+    const std::string body = newline == std::string::npos ? std::string() : input.substr(newline + 1);
+    GameServer::FormBody::Parse(body);
+    const GameServer::Reply reply = gServer->Handle(path, body);
+    if (reply.body.empty() || (reply.body[0] != '0' && reply.body[0] != '1'))
+        std::abort();
+    return 0;
+}

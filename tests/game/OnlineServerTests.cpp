@@ -1,0 +1,98 @@
+// The online-play client against the real game server: the requests that
+// the client builds (fields, order, signature with the shared secret) are
+// posted to a vexil-server of the test's own and its replies fed back, so
+// both sides' wire formats and signatures meet.
+
+#include "SaveFixtureCalls.h"
+#include "support/GameServerProcess.h"
+#include "support/ScratchFolder.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+using namespace SaveFixtureCalls;
+
+namespace
+{
+
+// The fixtures' secret (OnlineFixtures.kSecret).
+const char kSecret[] = "fixture-secret";
+
+// Posts "path\nbody" as the client built it; the reply text.
+std::string Carry(httplib::Client& client, const std::string& request)
+{
+    const size_t newline = request.find('\n');
+    auto result = client.Post(("/" + request.substr(0, newline)).c_str(), request.substr(newline + 1),
+                              "application/x-www-form-urlencoded");
+    return result ? result->body : "(no reply)";
+}
+
+std::string Call(const char* name, const std::string& a, const std::string& b)
+{
+    MonoString* first = ToText(a);
+    MonoString* second = ToText(b);
+    return CallText(name, {first, second});
+}
+
+} // namespace
+
+TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
+{
+    Mirel::ScratchFolder folder;
+    Mirel::GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client http("127.0.0.1", server.Port());
+
+    // Bob signs in (registers), then Ann.
+    std::string request = Call("OnlineServerFixtures.SignIn", "device-b", "bob");
+    EXPECT_EQ(0u, request.find("signin\nver=1.0&app=&acct=bob&dev=")) << request;
+    std::smatch match;
+    std::string reply = Carry(http, request);
+    ASSERT_TRUE(std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n"))) << reply;
+    int bob = std::stoi(match[1]);
+    EXPECT_EQ("player " + std::to_string(bob) + " signed True code 0 state 0",
+              CallText("OnlineServerFixtures.Finish", {ToText(reply)}));
+
+    request = Call("OnlineServerFixtures.SignIn", "device-a", "gc:ann");
+    reply = Carry(http, request);
+    ASSERT_TRUE(std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n"))) << reply;
+    int ann = std::stoi(match[1]);
+    CallText("OnlineServerFixtures.Finish", {ToText(reply)});
+
+    // Ann's first idle frame in the online mode links her game-centre
+    // identity; the server takes the client's signature.
+    request = CallText("OnlineServerFixtures.FirstIdleFrame", {});
+    EXPECT_EQ(0u, request.find("account/link\n")) << request;
+    EXPECT_EQ("1\n", Carry(http, request));
+
+    // A push post reaches the server, and Bob's device fetches it.
+    int game = 40;
+    request = CallText("OnlineServerFixtures.Push", {&bob, &game});
+    EXPECT_EQ("1\n", Carry(http, request));
+    const std::string sha = [&]
+    {
+        // The pending-push query is signed by the shell with the same secret.
+        MonoString* text = ToText(std::to_string(bob) + "push/pending" + kSecret);
+        return CallText("OnlineFixtures.Hash", {text});
+    }();
+    auto pending = http.Get(("/push/pending?pid=" + std::to_string(bob) + "&sig=" + sha).c_str());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ("{\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"turn\\u000a40\"}\n", pending->body);
+
+    // On the other player's device the notification becomes a message and
+    // an immediate status poll.
+    request = Call("OnlineServerFixtures.SignIn", "device-b", "bob");
+    CallText("OnlineServerFixtures.Finish", {ToText(Carry(http, request))});
+    CallText("OnlineServerFixtures.AddGameToMyList", {&game, &ann});
+    EXPECT_EQ("messages 1 kind 6 text Your turn poll sent http://127.0.0.1:9/poll/status",
+              Call("OnlineServerFixtures.Receive", "turn\n40", "Your turn"));
+
+    // A client with another secret is refused.
+    request = Call("OnlineServerFixtures.SignIn", "device-c", "cid");
+    const std::string forged = std::regex_replace(request, std::regex("sig=[0-9a-f]+"), "sig=" + std::string(40, '0'));
+    EXPECT_EQ("0\n6\n", Carry(http, forged));
+}

@@ -1,0 +1,527 @@
+// The game server as the game meets it: the program started on 127.0.0.1
+// with a port of its own and a scratch database, each request kind posted
+// as the client posts it, the replies read against the reply grammar.
+
+#include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/WireFormat.h"
+
+#include "support/GameServerProcess.h"
+#include "support/ScratchFolder.h"
+#include "support/TlsTestServer.h"
+
+#include <httplib.h>
+#include <openssl/pem.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using GameServer::Sha1Hex;
+using Mirel::GameServerProcess;
+using Mirel::ScratchFolder;
+
+const char kSecret[] = "test-secret-not-for-play";
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::string Encode(const Fields& fields)
+{
+    std::string body;
+    for (const auto& field : fields)
+    {
+        if (!body.empty())
+            body += '&';
+        body +=
+            httplib::detail::encode_query_param(field.first) + "=" + httplib::detail::encode_query_param(field.second);
+    }
+    return body;
+}
+
+std::string Sign(const std::vector<std::string>& values)
+{
+    std::string input;
+    for (const std::string& value : values)
+        input += value;
+    return Sha1Hex(input + kSecret);
+}
+
+struct Answer
+{
+    int status = 0;
+    std::string body;
+};
+
+template <class Client>
+Answer Post(Client& client, const std::string& path, const Fields& fields)
+{
+    auto result = client.Post(("/" + path).c_str(), Encode(fields), "application/x-www-form-urlencoded");
+    if (!result)
+        return {-1, httplib::to_string(result.error())};
+    return {result->status, result->body};
+}
+
+// One player of the tests: the requests as the game's client builds them.
+struct TestPlayer
+{
+    std::string name, device, password;
+    std::string id = "-1";
+
+    std::string DeviceHash() const { return Sha1Hex(device); }
+
+    Fields SignIn() const
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"}, {WireFormat::FieldAppName, "Vexil"}};
+        if (!password.empty())
+            f.push_back({WireFormat::FieldPasswordHash, Sha1Hex(password)});
+        f.push_back({WireFormat::FieldAccountName, name});
+        f.push_back({WireFormat::FieldDeviceHash, DeviceHash()});
+        f.push_back({WireFormat::FieldSignature, Sign({name, DeviceHash()})});
+        return f;
+    }
+    Fields Poll(const char* listField = nullptr, const std::string& list = "") const
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"}, {WireFormat::FieldPlayerId, id}};
+        if (listField)
+            f.push_back({listField, list});
+        f.push_back({WireFormat::FieldAccountName, name});
+        f.push_back({WireFormat::FieldDeviceHash, DeviceHash()});
+        f.push_back({WireFormat::FieldSignature, Sign({id, name, DeviceHash()})});
+        return f;
+    }
+    Fields CreateGame(const std::string& opponent, bool fresh, const std::string& state = "") const
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"},  {WireFormat::FieldOpponentId, opponent},
+                    {WireFormat::FieldPlayerId, id},        {WireFormat::FieldGameCounter, fresh ? "0" : "1"},
+                    {WireFormat::FieldResultCount, "18"},   {WireFormat::FieldResultValue, "2.5"},
+                    {WireFormat::FieldGameText, "classic"}, {WireFormat::FieldFreshFlag, fresh ? "1" : "0"}};
+        if (!fresh)
+            f.push_back({WireFormat::FieldStateData, state});
+        f.push_back({WireFormat::FieldSignature, Sign({id, opponent})});
+        return f;
+    }
+    Fields Turn(const std::string& game, const std::string& counter, const std::string& state) const
+    {
+        return {{WireFormat::FieldClientVersion, "1"},
+                {WireFormat::FieldAccountName, name},
+                {WireFormat::FieldDeviceHash, DeviceHash()},
+                {WireFormat::FieldGameId, game},
+                {WireFormat::FieldPlayerId, id},
+                {WireFormat::FieldGameCounter, counter},
+                {WireFormat::FieldResultCount, "20"},
+                {WireFormat::FieldResultValue, "1.25"},
+                {WireFormat::FieldStateData, state},
+                {WireFormat::FieldSignature, Sign({name, DeviceHash(), game, counter})},
+                {WireFormat::FieldGameText, "classic"}};
+    }
+};
+
+std::vector<std::string> Lines(const std::string& body)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < body.size())
+    {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos)
+            end = body.size();
+        lines.push_back(body.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void SignIn(httplib::Client& client, TestPlayer& player)
+{
+    const Answer answer = Post(client, WireFormat::PathSignIn, player.SignIn());
+    ASSERT_EQ(200, answer.status) << answer.body;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(answer.body, match, std::regex("1\n([0-9]+)\n0\n"))) << answer.body;
+    player.id = match[1];
+}
+
+std::string CreateGame(httplib::Client& client, const TestPlayer& owner, const TestPlayer& opponent)
+{
+    const Answer answer = Post(client, WireFormat::PathCreateGame, owner.CreateGame(opponent.id, false, "AAEC"));
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(answer.body, match, std::regex("1\\|~ig0\\|~ng([0-9]+)\n"))) << answer.body;
+    return match.size() > 1 ? match[1].str() : "";
+}
+
+class GameServerTest : public ::testing::Test
+{
+protected:
+    ScratchFolder folder;
+};
+
+} // namespace
+
+TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
+{
+    GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    TestPlayer ann{"ann", "device-a", "secret pw"};
+    TestPlayer bob{"bob", "device-b", ""};
+    SignIn(client, ann);
+    SignIn(client, bob);
+
+    // Signing in again from the same device finds the same account.
+    TestPlayer annAgain = ann;
+    SignIn(client, annAgain);
+    EXPECT_EQ(ann.id, annAgain.id);
+
+    // Name check: taken names come with suggestions (code 11, a count,
+    // the names); free ones with status 1 and code 0.
+    auto check = [&](const std::string& name)
+    {
+        const std::string digest = Sha1Hex("typed");
+        return Post(client, WireFormat::PathCheckName,
+                    {{WireFormat::FieldClientVersion, "1"},
+                     {WireFormat::FieldAccountName, name},
+                     {WireFormat::FieldDeviceHash, digest},
+                     {WireFormat::FieldSignature, Sign({name, digest})}})
+            .body;
+    };
+    EXPECT_EQ("0\n11\n3\nann1\nann2\nann3\n", check("ann"));
+    EXPECT_EQ("1\n0\n", check("cid"));
+
+    // Create account: a taken name is refused with code 7.
+    auto create = [&](const std::string& name)
+    {
+        const std::string device = Sha1Hex("device-c");
+        return Post(client, WireFormat::PathCreateAccount,
+                    {{WireFormat::FieldClientVersion, "1"},
+                     {WireFormat::FieldAppName, "Vexil"},
+                     {WireFormat::FieldAccountName, name},
+                     {WireFormat::FieldHardwareId, "device-c"},
+                     {WireFormat::FieldDeviceHash, device},
+                     {WireFormat::FieldSignature, Sign({name, device})}})
+            .body;
+    };
+    EXPECT_TRUE(std::regex_match(create("cid"), std::regex("1\n[0-9]+\n")));
+    EXPECT_EQ("0\n7\n", create("cid"));
+
+    // Identity link: answered with status 1, and stored.
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"},
+                    {WireFormat::FieldAccountName, bob.name},
+                    {WireFormat::FieldHardwareId, bob.device},
+                    {WireFormat::FieldDeviceHash, bob.DeviceHash()},
+                    {WireFormat::FieldPlayerId, bob.id},
+                    {WireFormat::FieldSignature, Sign({bob.id, bob.name, bob.DeviceHash()})},
+                    {WireFormat::FieldGcPlayerId, "G:1234"}};
+        EXPECT_EQ("1\n", Post(client, WireFormat::PathLinkIdentity, f).body);
+    }
+
+    // Matching for the account gives the other player: id, game count, name.
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"},
+                    {WireFormat::FieldAccountName, ann.name},
+                    {WireFormat::FieldDeviceHash, ann.DeviceHash()},
+                    {WireFormat::FieldPlayerId, ann.id},
+                    {WireFormat::FieldSignature, Sign({ann.id, ann.name, ann.DeviceHash()})}};
+        EXPECT_EQ("1\n" + bob.id + "\n0\nbob\n", Post(client, WireFormat::PathMatchAccount, f).body);
+    }
+    // Matching for the device gives a player of another device: id, name.
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"},
+                    {WireFormat::FieldDeviceHash, ann.DeviceHash()},
+                    {WireFormat::FieldSignature, Sign({ann.DeviceHash()})}};
+        EXPECT_TRUE(
+            std::regex_match(Post(client, WireFormat::PathMatchDevice, f).body, std::regex("1\n[0-9]+\n(bob|cid)\n")));
+    }
+    // Search: a count, then id, game count and name per candidate; the
+    // search text is a literal, never a pattern.
+    auto search = [&](const std::string& text)
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"}, {WireFormat::FieldAccountName, ann.name}};
+        if (!text.empty())
+            f.push_back({WireFormat::FieldSearchHash, Sha1Hex(text)});
+        f.push_back({WireFormat::FieldDeviceHash, ann.DeviceHash()});
+        f.push_back({WireFormat::FieldPlayerId, ann.id});
+        f.push_back({WireFormat::FieldSearchText, text});
+        f.push_back({WireFormat::FieldSignature, Sign({ann.id, ann.name, ann.DeviceHash()})});
+        return Post(client, WireFormat::PathSearch, f).body;
+    };
+    EXPECT_EQ("1\n1\n" + bob.id + "\n0\nbob\n", search("bo"));
+    EXPECT_EQ("1\n0\n", search("%"));
+    EXPECT_TRUE(std::regex_match(search(""), std::regex("1\n2\n([0-9]+\n0\n(bob|cid)\n){2}")));
+
+    // Opponent details: name and game count.
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"},
+                    {WireFormat::FieldAccountName, ann.name},
+                    {WireFormat::FieldDeviceHash, ann.DeviceHash()},
+                    {WireFormat::FieldPlayerId, ann.id},
+                    {WireFormat::FieldTargetPlayerId, bob.id},
+                    {WireFormat::FieldSignature, Sign({ann.id, ann.name, ann.DeviceHash()})}};
+        EXPECT_EQ("1\nbob\n0\n", Post(client, WireFormat::PathOpponentDetails, f).body);
+    }
+
+    // Ann creates a game with her first move: it waits for Bob.
+    const std::string game = CreateGame(client, ann, bob);
+    ASSERT_FALSE(game.empty());
+
+    // Bob's status poll: status, interval, the game identifiers.
+    EXPECT_EQ("1\n10\n" + game + "\n", Post(client, WireFormat::PathStatus, bob.Poll()).body);
+    // Game details: 14 lines an entry; Bob is to move (turn = Bob), with
+    // news, Ann as the opponent; an unknown game is "0" and a code.
+    {
+        const Answer details =
+            Post(client, WireFormat::PathGameDetails, bob.Poll(WireFormat::FieldPollGameIdList, game + ",999"));
+        const std::vector<std::string> lines = Lines(details.body);
+        ASSERT_EQ(16u, lines.size()) << details.body;
+        const std::vector<std::string> expected = {"1", "classic", "",   ann.id, bob.id, bob.id,
+                                                   "1", "0",       "18", "ann",  "0",    "0"};
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i], lines[i]) << "line " << i;
+        EXPECT_TRUE(std::regex_match(lines[12], std::regex("[0-9]+")));
+        EXPECT_EQ("0", lines[13]);
+        EXPECT_EQ("0", lines[14]);
+        EXPECT_EQ("4", lines[15]);
+    }
+    // Player details: one tagged line a player; an unknown player "0".
+    {
+        const Answer players = Post(client, WireFormat::PathPlayerDetails,
+                                    bob.Poll(WireFormat::FieldPollPlayerIdList, bob.id + "|" + ann.id + "|999"));
+        EXPECT_EQ("1|~id" + bob.id + "|~v11|~v20|~lb|~v30|~r10|~r20|~r30|~nt0\n1|~id" + ann.id +
+                      "|~v11|~v20|~lb|~v30|~r10|~r20|~r30|~nt0\n0\n",
+                  players.body);
+    }
+
+    // Load: the tagged tokens in marker order, the state in Base64.
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"},
+                    {WireFormat::FieldPlayerId, bob.id},
+                    {WireFormat::FieldGameId, game},
+                    {WireFormat::FieldSignature, Sign({bob.id, game})}};
+        EXPECT_EQ("1|~op" + ann.id + "|~en0|~sf1|~ct1|~fd0|~gi18|~stAAEC|~fa2.5|~fb0|~fc0|~gtclassic\n",
+                  Post(client, WireFormat::PathLoadGame, f).body);
+    }
+
+    // Bob's turn, then the same turn again: code 10, the server has it.
+    EXPECT_EQ("1|~ig0\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "2", "AAAA")).body);
+    EXPECT_EQ("0\n10\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "2", "AAAA")).body);
+    // Not Bob's turn any more.
+    EXPECT_EQ("0\n14\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "3", "AAAA")).body);
+
+    // Acknowledge, end early, confirm, remove.
+    auto action = [&](const char* path, const TestPlayer& p)
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"},
+                    {WireFormat::FieldAccountName, p.name},
+                    {WireFormat::FieldHardwareId, p.device},
+                    {WireFormat::FieldDeviceHash, p.DeviceHash()},
+                    {WireFormat::FieldPlayerId, p.id},
+                    {WireFormat::FieldGameId, game},
+                    {WireFormat::FieldSignature, Sign({p.name, p.DeviceHash()})}};
+        return Post(client, path, f).body;
+    };
+    EXPECT_EQ("1\n", action(WireFormat::PathAcknowledgeGame, ann));
+    EXPECT_EQ("1\n", action(WireFormat::PathEndGame, ann));
+    {
+        Fields f = {{WireFormat::FieldClientVersion, "1"},
+                    {WireFormat::FieldAccountName, bob.name},
+                    {WireFormat::FieldDeviceHash, bob.DeviceHash()},
+                    {WireFormat::FieldPlayerId, bob.id},
+                    {WireFormat::FieldGameId, game},
+                    {WireFormat::FieldSignature, Sign({bob.id, bob.name, bob.DeviceHash()})}};
+        EXPECT_EQ("1\n", Post(client, WireFormat::PathConfirmGame, f).body);
+    }
+    EXPECT_EQ("1\n", action(WireFormat::PathRemoveGame, ann));
+    EXPECT_EQ("1\n10\n\n", Post(client, WireFormat::PathStatus, ann.Poll()).body);
+    EXPECT_EQ("1\n10\n" + game + "\n", Post(client, WireFormat::PathStatus, bob.Poll()).body);
+
+    // A push to Bob is kept until the shell fetches it, once.
+    {
+        Fields f = {
+            {WireFormat::FieldClientVersion, "1"},    {WireFormat::FieldPushPlayerId, bob.id},
+            {WireFormat::FieldPushText, "ann moved"}, {WireFormat::FieldPushCustom, std::string("turn\n") + game},
+            {WireFormat::FieldPushClass, "2"},        {WireFormat::FieldSignature, Sign({bob.id})}};
+        EXPECT_EQ("1\n", Post(client, WireFormat::PathPushMessage, f).body);
+        const std::string query = std::string("/") + WireFormat::PathPendingPushes + "?pid=" + bob.id +
+                                  "&sig=" + Sign({bob.id, WireFormat::PathPendingPushes});
+        auto first = client.Get(query.c_str());
+        ASSERT_TRUE(first);
+        EXPECT_EQ("{\"aps\": {\"alert\": \"ann moved\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", first->body);
+        auto second = client.Get(query.c_str());
+        ASSERT_TRUE(second);
+        EXPECT_EQ("", second->body);
+        auto forged = client.Get(
+            (std::string("/") + WireFormat::PathPendingPushes + "?pid=" + bob.id + "&sig=" + Sha1Hex("guess")).c_str());
+        ASSERT_TRUE(forged);
+        EXPECT_EQ(403, forged->status);
+    }
+}
+
+TEST_F(GameServerTest, RefusesBadSignaturesAndMalformedPostsStoringNothing)
+{
+    GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    TestPlayer ann{"ann", "device-a", ""};
+
+    Fields forged = ann.SignIn();
+    forged.back().second = Sha1Hex("ann" + ann.DeviceHash() + "another secret");
+    EXPECT_EQ("0\n6\n", Post(client, WireFormat::PathSignIn, forged).body);
+
+    const std::string good = Encode(ann.SignIn());
+    const struct
+    {
+        const char* what;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"a pair without '='", good + "&junk", 400},
+        {"a bad percent escape", good + "&x=%4", 400},
+        {"a repeated field", good + "&acct=bob", 400},
+        {"an unknown field", good + "&extra=1", 400},
+        {"no client version first", good.substr(good.find('&') + 1) + "&ver=1", 400},
+        {"a signature that is no digest", good.substr(0, good.rfind('=') + 1) + "xyz", 400},
+        {"a name with a separator",
+         Encode({{"ver", "1"},
+                 {"app", "V"},
+                 {"acct", "a|b"},
+                 {"dev", ann.DeviceHash()},
+                 {"sig", Sign({"a|b", ann.DeviceHash()})}}),
+         400},
+        {"an oversized body", good + "&pad=" + std::string(2 << 20, 'x'), 413},
+    };
+    for (const auto& c : cases)
+    {
+        auto result = client.Post("/signin", c.body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(result) << c.what;
+        EXPECT_EQ(c.status, result->status) << c.what;
+        if (c.status == 400)
+        {
+            EXPECT_EQ("0\n12\n", result->body) << c.what;
+        }
+    }
+    auto wrongType = client.Post("/signin", good, "text/plain");
+    ASSERT_TRUE(wrongType);
+    EXPECT_EQ(400, wrongType->status);
+    EXPECT_EQ(404, Post(client, "no/such/path", ann.SignIn()).status);
+
+    // Nothing was stored: the name is still free.
+    const std::string digest = Sha1Hex("x");
+    EXPECT_EQ("1\n0\n", Post(client, WireFormat::PathCheckName,
+                             {{"ver", "1"}, {"acct", "ann"}, {"dev", digest}, {"sig", Sign({"ann", digest})}})
+                            .body);
+
+    // Another device cannot take over an account without its password.
+    SignIn(client, ann);
+    TestPlayer thief{"ann", "device-t", ""};
+    EXPECT_EQ("0\n2\n", Post(client, WireFormat::PathSignIn, thief.SignIn()).body);
+    thief.id = ann.id;
+    EXPECT_EQ("0\n2\n", Post(client, WireFormat::PathStatus, thief.Poll()).body);
+}
+
+TEST_F(GameServerTest, KeepsEveryAcknowledgedGameThroughAKill)
+{
+    TestPlayer ann{"ann", "device-a", ""};
+    TestPlayer bob{"bob", "device-b", ""};
+    std::vector<std::string> games;
+    {
+        GameServerProcess server(folder, kSecret);
+        ASSERT_GT(server.Port(), 0) << server.Line();
+        httplib::Client client("127.0.0.1", server.Port());
+        SignIn(client, ann);
+        SignIn(client, bob);
+        for (int i = 0; i < 5; ++i)
+            games.push_back(CreateGame(client, i % 2 ? bob : ann, i % 2 ? ann : bob));
+        EXPECT_EQ("1|~ig0\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(games[0], "2", "QUJD")).body);
+        EXPECT_EQ(SIGKILL, WTERMSIG(server.Stop(SIGKILL)));
+    }
+    GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    std::string expected;
+    for (auto game = games.rbegin(); game != games.rend(); ++game)
+        expected += (expected.empty() ? "" : ",") + *game;
+    EXPECT_EQ("1\n10\n" + expected + "\n", Post(client, WireFormat::PathStatus, ann.Poll()).body);
+    Fields load = {{"ver", "1"}, {"pid", ann.id}, {"gid", games[0]}, {"sig", Sign({ann.id, games[0]})}};
+    const std::string loaded = Post(client, WireFormat::PathLoadGame, load).body;
+    EXPECT_NE(std::string::npos, loaded.find("|~ct2|")) << loaded;
+    EXPECT_NE(std::string::npos, loaded.find("|~stQUJD|")) << loaded;
+}
+
+TEST_F(GameServerTest, TwoPlayersReachItOverTls)
+{
+    // Network namespaces need privileges that the test machines do not
+    // give: both players connect over loopback, each with its own client
+    // that trusts only the server's certificate.
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* certificate = Mirel::TlsTestServer::MakeSelfSigned(key);
+    ASSERT_NE(nullptr, certificate);
+    const std::string certPath = folder.File("server.pem"), keyPath = folder.File("server.key");
+    FILE* file = std::fopen(certPath.c_str(), "w");
+    PEM_write_X509(file, certificate);
+    std::fclose(file);
+    file = std::fopen(keyPath.c_str(), "w");
+    PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(file);
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+
+    GameServerProcess server(folder, kSecret, {"--cert", certPath, "--key", keyPath});
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    EXPECT_NE(std::string::npos, server.Line().find("(https)"));
+
+    auto makeClient = [&]
+    {
+        auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server.Port());
+        client->set_ca_cert_path(certPath.c_str());
+        client->enable_server_certificate_verification(true);
+        return client;
+    };
+    auto annClient = makeClient();
+    auto bobClient = makeClient();
+    TestPlayer ann{"ann", "device-a", "pw"};
+    TestPlayer bob{"bob", "device-b", "pw2"};
+    auto signIn = [&](httplib::SSLClient& client, TestPlayer& player)
+    {
+        const Answer answer = Post(client, WireFormat::PathSignIn, player.SignIn());
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(answer.body, match, std::regex("1\n([0-9]+)\n0\n"))) << answer.body;
+        player.id = match[1];
+    };
+    signIn(*annClient, ann);
+    signIn(*bobClient, bob);
+    const Answer created = Post(*annClient, WireFormat::PathCreateGame, ann.CreateGame(bob.id, true));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(created.body, match, std::regex("1\\|~ig0\\|~ng([0-9]+)\n"))) << created.body;
+    EXPECT_EQ("1\n10\n" + match[1].str() + "\n", Post(*bobClient, WireFormat::PathStatus, bob.Poll()).body);
+
+    // A client that does not trust the certificate does not get through.
+    httplib::SSLClient stranger("127.0.0.1", server.Port());
+    stranger.enable_server_certificate_verification(true);
+    stranger.set_ca_cert_path(folder.File("none.pem").c_str());
+    EXPECT_EQ(-1, Post(stranger, WireFormat::PathStatus, bob.Poll()).status);
+}
+
+TEST_F(GameServerTest, StartUpRefusesUnsafeOrIncompleteSettings)
+{
+    const struct
+    {
+        const char* what;
+        GameServer::Options options;
+    } cases[] = {
+        {"no secret", {"127.0.0.1", 0, folder.File("a.db"), "", "", "", 1 << 20, 10}},
+        {"plain HTTP off loopback", {"0.0.0.0", 0, folder.File("a.db"), "", "", "s", 1 << 20, 10}},
+        {"a certificate without key", {"127.0.0.1", 0, folder.File("a.db"), "c.pem", "", "s", 1 << 20, 10}},
+        {"a secret over 32 characters",
+         {"127.0.0.1", 0, folder.File("a.db"), "", "", std::string(33, 's'), 1 << 20, 10}},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(GameServer::Server server(c.options), std::runtime_error) << c.what;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tools/gameserver/Database.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace httplib
+{
+class Server;
+}
+
+namespace GameServer
+{
+
+struct Options
+{
+    std::string host = "127.0.0.1";
+    int port = 0; // 0: any free port
+    std::string database;
+    std::string certificate; // with key: HTTPS
+    std::string key;
+    std::string secret; // the requests' shared signing secret
+    size_t maxBodyBytes = 1 << 20;
+    int pollIntervalSeconds = 10;
+};
+
+struct Reply
+{
+    int httpStatus = 200;
+    std::string body;
+};
+
+// The game server: accounts, games and pending pushes in SQLite, answering
+// the game's signed form posts in the wire format of wire-format.txt.
+class Server
+{
+public:
+    // Throws std::runtime_error on a bad option (plain HTTP off loopback, a
+    // missing secret, a certificate without key) or a database that cannot
+    // be opened.
+    explicit Server(const Options& options);
+    ~Server();
+
+    // Binds and serves on a thread of its own; returns the bound port, or
+    // throws when the address cannot be bound.
+    int Start();
+    void Stop();
+    // Serves on the calling thread until Stop (from a signal handler's
+    // thread or another one).
+    bool ListenAndServe();
+
+    // One request by path and form body, as the HTTP front answers it.
+    Reply Handle(std::string_view path, std::string_view body);
+    // The pending pushes of a player, one JSON payload a line, marked as
+    // delivered; a refused query gives an empty reply with status 403.
+    Reply TakePendingPushes(const std::string& playerId, const std::string& signature);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_Impl;
+};
+
+// SHA-1 of the bytes as 40 lowercase hexadecimal digits.
+std::string Sha1Hex(std::string_view text);
+
+} // namespace GameServer

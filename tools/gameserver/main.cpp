@@ -1,0 +1,178 @@
+// vexil-server: the game's online-play server.
+//
+//   vexil-server --listen HOST:PORT --database FILE --config FILE
+//                [--cert FILE --key FILE]
+//
+// The configuration file holds "key = value" lines ("#" starts a comment):
+// secret (the requests' shared signing secret, at most 32 characters),
+// and optionally listen, database, cert, key and poll_interval; options on
+// the command line win. The secret is read only from the file, never from
+// the command line, where other users of the machine could read it.
+// Without --cert and --key it serves plain HTTP, and then only on loopback.
+// Once it listens it prints "vexil-server: listening on HOST:PORT" (PORT 0
+// takes a free port) and serves until SIGINT or SIGTERM.
+
+#include "tools/gameserver/GameServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+
+const char kUsage[] = "usage: vexil-server --listen HOST:PORT --database FILE --config FILE [--cert FILE --key FILE]\n";
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return "";
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+void SetListen(GameServer::Options& options, const std::string& value)
+{
+    const size_t colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        throw std::runtime_error("bad listen address " + value + " (HOST:PORT)");
+    size_t used = 0;
+    int port = -1;
+    try
+    {
+        port = std::stoi(value.substr(colon + 1), &used);
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (port < 0 || port > 65535 || used != value.size() - colon - 1)
+        throw std::runtime_error("bad port in listen address " + value);
+    std::string host = value.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    options.host = host;
+    options.port = port;
+}
+
+void ReadConfig(GameServer::Options& options, const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        throw std::runtime_error("cannot read configuration file " + path);
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line))
+    {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t equals = line.find('=');
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (equals == std::string::npos)
+            throw std::runtime_error(where + "expected key = value");
+        const std::string key = Trim(line.substr(0, equals));
+        const std::string value = Trim(line.substr(equals + 1));
+        if (key == "secret")
+            options.secret = value;
+        else if (key == "listen")
+            SetListen(options, value);
+        else if (key == "database")
+            options.database = value;
+        else if (key == "cert")
+            options.certificate = value;
+        else if (key == "key")
+            options.key = value;
+        else if (key == "poll_interval")
+        {
+            size_t used = 0;
+            int seconds = 0;
+            try
+            {
+                seconds = std::stoi(value, &used);
+            }
+            catch (const std::exception&)
+            {
+            }
+            if (seconds <= 0 || used != value.size())
+                throw std::runtime_error(where + "bad poll_interval " + value);
+            options.pollIntervalSeconds = seconds;
+        }
+        else
+            throw std::runtime_error(where + "unknown key " + key);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GameServer::Options options;
+    try
+    {
+        std::string listen, database, cert, key, config;
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string arg = argv[i];
+            if (arg == "--help")
+            {
+                std::cout << kUsage;
+                return 0;
+            }
+            if (i + 1 >= argc)
+                throw std::runtime_error("unknown option or missing value: " + arg);
+            const std::string value = argv[++i];
+            if (arg == "--listen")
+                listen = value;
+            else if (arg == "--database")
+                database = value;
+            else if (arg == "--cert")
+                cert = value;
+            else if (arg == "--key")
+                key = value;
+            else if (arg == "--config")
+                config = value;
+            else
+                throw std::runtime_error("unknown option " + arg);
+        }
+        if (!config.empty())
+            ReadConfig(options, config);
+        if (!listen.empty())
+            SetListen(options, listen);
+        if (!database.empty())
+            options.database = database;
+        if (!cert.empty())
+            options.certificate = cert;
+        if (!key.empty())
+            options.key = key;
+
+        // The signals are taken by sigwait on this thread, not by the
+        // server's threads.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+        std::signal(SIGPIPE, SIG_IGN);
+
+        GameServer::Server server(options);
+        const int port = server.Start();
+        std::printf("vexil-server: listening on %s:%d (%s)\n", options.host.c_str(), port,
+                    options.certificate.empty() ? "http" : "https");
+        std::fflush(stdout);
+        int received = 0;
+        sigwait(&signals, &received);
+        server.Stop();
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "vexil-server: %s\n%s", error.what(), kUsage);
+        return 1;
+    }
+}
