@@ -136,6 +136,7 @@ void EnginePlayerDependencies::CreateEngineSingletons()
     hooks.mergeAdditiveLightmaps = MergeAdditiveLevelLightmaps;
     hooks.refreshRenderTextures = RenderTexture::ReleaseAll;
     hooks.flushTextMeshGenerator = TextMeshGenerator2::Flush;
+    hooks.collectManagedGarbage = CollectManagedGarbage;
     hooks.updateAllParticleSystems = ParticleEmitter::UpdateAllParticleSystems;
     hooks.reseedRandomGenerators = ReseedParticleRandomGenerators;
     SetLevelLoadHooks(hooks);

@@ -19,7 +19,10 @@
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 namespace Mirel
 {
@@ -54,13 +57,19 @@ const PlayerSeam kPlayerSeams[] = {
     // player runtime
     {"SetPlayerDependencies", "main", true},
     {"SetPlayerEntryPoints", "main", true},
-    {"InstallPlayerPlatform", "InstallPhonePlatform", true},
+    {"InstallPlayerPlatform", "InstallPhonePlatform", true,
+     "initScreenManager syncPreferences dispatchQueuedMessages resetTouchInput shutdownTouchInput"},
     {"SetQualityPreferenceReader", "InstallPhonePlatform", true},
-    {"SetQualitySettingsHooks", "InstallGraphics", true},
-    {"SetPrimitiveHooks", "InstallGraphics", true},
-    {"SetLevelLoadHooks", "EnginePlayerDependencies::CreateEngineSingletons", true},
-    {"SetPreloadHooks", "InstallScripting", true},
-    {"SetGarbageCollectionScriptHooks", "InstallScripting", true},
+    {"SetQualitySettingsHooks", "InstallGraphics", true,
+     "setAnisotropicMode setUploadMipSkip requestCurrentResolution"},
+    {"SetPrimitiveHooks", "InstallGraphics", true, "getBuiltinResource setSharedMesh setMaterial"},
+    {"SetLevelLoadHooks", "EnginePlayerDependencies::CreateEngineSingletons", true,
+     "flushCameraCulling closeOnScreenKeyboard flushTextMeshGenerator refreshRenderTextures invalidateGraphicsState "
+     "collectManagedGarbage updateAllParticleSystems updateAllDirtyRenderers reseedRandomGenerators "
+     "mergeAdditiveLightmaps"},
+    {"SetPreloadHooks", "InstallScripting", true, "getCurrentDomain attachThread detachThread uploadQueuedTextures"},
+    {"SetGarbageCollectionScriptHooks", "InstallScripting", true,
+     "collectManagedGarbage callDisableBeforeUnload rebuildMonoInstance"},
     // graphics
     {"SetBuiltinMaterialLookup", "InstallGraphics", true},
     {"SetRenderObjectCallback", "InstallScripting", true},
@@ -68,21 +77,23 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetScreenWindowRectFunction", "RegisterPlatformGLView", true},
     {"SetTouchScreenQueries", "RegisterPlatformGLView", true},
     // graphics: lens flares and particles ask the physics scene
-    {"SetGraphicsPhysicsQueries", "InstallShellBridges", true},
+    {"SetGraphicsPhysicsQueries", "InstallShellBridges", true, "hasPhysics raycastAny raycast"},
     // audio
     {"SetAudioRigidbodyVelocityGetter", "InstallShellBridges", true},
     // animation
     {"SetAnimationScriptBridge", "InstallScripting", true},
     // scripting bridge
-    {"SetMonoManagerHooks", "InstallScripting", true},
+    {"SetMonoManagerHooks", "InstallScripting", true,
+     "stopPreloading releaseScriptInstances inGameWindowsIDListRecord inGameWindowsIDListHandle"},
     {"SetGUIScriptBridge", "InstallScripting", true},
     // application shell
-    {"SetShellOrientationQueries", "InstallShellBridges", true},
+    {"SetShellOrientationQueries", "InstallShellBridges", true,
+     "getRequestedOrientation isOrientationAllowed applyOrientationToScreenManager useOSAutorotation"},
     {"SetWebPageView", "InstallShellBridges", true},
     // networking: the state of observed bodies and animations
-    {"SetNetworkStateSerializers", "InstallShellBridges", true},
+    {"SetNetworkStateSerializers", "InstallShellBridges", true, "rigidbody animation script"},
     // networking: scripts' remote procedure calls and OnNetworkInstantiate
-    {"SetNetworkScriptCalls", "InstallScripting", true},
+    {"SetNetworkScriptCalls", "InstallScripting", true, "invokeRPC networkInstantiated"},
 };
 
 // An address shown in the shell's web page view.
@@ -198,6 +209,29 @@ bool SettingsUseOSAutorotation()
     return GetPlayerSettingsIfExists() != nullptr && UseOSAutorotation();
 }
 
+// The first member of a record seam that start-up left empty, or a record
+// whose size differs from its row's names; empty when the record is whole.
+std::string CheckRecordMembers(const PlayerSeam& seam)
+{
+    std::istringstream list(seam.members);
+    std::vector<std::string> names;
+    for (std::string name; list >> name;)
+        names.push_back(name);
+    const std::string bytes = SeamRegistry::GetInstalledBytes(seam.seam);
+    if (bytes.size() != names.size() * sizeof(void (*)()))
+        return std::string("the seam ") + seam.seam + "'s record has room for " +
+               std::to_string(bytes.size() / sizeof(void (*)())) +
+               " function pointers, its row in the seam table names " + std::to_string(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const char* word = bytes.data() + i * sizeof(void (*)());
+        if (std::all_of(word, word + sizeof(void (*)()), [](char byte) { return byte == 0; }))
+            return std::string("the seam ") + seam.seam + " was installed without its member " + names[i] +
+                   " (its installer: " + seam.installer + ")";
+    }
+    return std::string();
+}
+
 const PlayerSeam* FindSeam(const std::string& name)
 {
     for (const PlayerSeam& seam : kPlayerSeams)
@@ -243,6 +277,13 @@ std::string CheckPlayerSeams()
     for (const PlayerSeam& seam : kPlayerSeams)
         if (seam.installedAtStartup && !SeamRegistry::IsInstalled(seam.seam))
             return std::string("the seam ") + seam.seam + " was not installed (its installer: " + seam.installer + ")";
+    for (const PlayerSeam& seam : kPlayerSeams)
+        if (seam.members != nullptr && SeamRegistry::IsInstalled(seam.seam))
+        {
+            const std::string fault = CheckRecordMembers(seam);
+            if (!fault.empty())
+                return fault;
+        }
     for (const std::string& seam : SeamRegistry::GetNotedSeams())
         if (FindSeam(seam) == nullptr)
             return "the seam " + seam + " is not in the player's seam table";

@@ -19,6 +19,9 @@ struct PlayerSeam
     // False for a seam that the player leaves empty on purpose (said why
     // in the table).
     bool installedAtStartup;
+    // A record of function pointers: its members' names in order, separated
+    // by spaces. Start-up must fill each one.
+    const char* members = nullptr;
 };
 
 // Every seam of the engine, in layer order, lowest first.
@@ -31,7 +34,8 @@ const PlayerSeam* GetPlayerSeams(size_t& count);
 void InstallShellBridges();
 
 // After start-up: empty when every seam of the table that start-up installs
-// holds something, no seam was installed over a different installation,
+// holds something (a record every member its row names, and no more), no
+// seam was installed over a different installation,
 // every seam that was installed is in the table and every phase of the
 // frame that the player fills is filled; otherwise the first fault, naming
 // the seam or the phase.

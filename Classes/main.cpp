@@ -166,7 +166,10 @@ public:
         m_Engine.PlayerLoopStep();
         StepNetworkTestSession();
         const RealClock::time_point end = RealClock::now();
-        m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
+        // Frame times are kept for the line a counted run prints at its end;
+        // a run without a count would keep one more for every frame it runs.
+        if (m_Options.quitAfterFrames > 0)
+            m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
         if (m_Frames == 0)
             m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
         ++m_Frames;

@@ -4,6 +4,8 @@
 # - the normal build: every test (native, managed, player, layer), each test
 #   executable once, whole in a shuffled order; the benchmarks are built (not
 #   run), so that they keep compiling;
+# - the sources compiled one by one, outside their unity batches (syntax
+#   only): those changed since main and a sample of the others;
 # - one clang build under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   instrumented for libFuzzer too: the native and threaded tests, a sample
 #   of the damaged-data player runs, then the fuzz targets (every kept input
@@ -17,6 +19,8 @@
 # MIREL_TEST_SEED: the seed of the shuffled orders and of the damaged-data
 # sample (default: today's date, so each day tries another and a failure
 # repeats with the seed it prints).
+# MIREL_COMPILE_ALONE_SAMPLE: unchanged sources compiled alone besides the
+# changed ones (default 40, a different set each seed; "all" for every one).
 # MIREL_FUZZ_SECONDS: exploration per fuzz target (default 20).
 # MIREL_FUZZ_TOTAL_SECONDS: a bound on the whole exploration's wall time
 # (default 120): with few cores each target explores for less (9 s each on
@@ -104,6 +108,14 @@ normal_flags="-O2 -g1 -DNDEBUG"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BENCHMARKS=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$normal_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$normal_flags" >/dev/null
 cmake --build build -j "$jobs"
+
+stage "sources compiled alone"
+compile_alone_sample="${MIREL_COMPILE_ALONE_SAMPLE:-40}"
+if [ "$compile_alone_sample" = all ]; then
+    python3 tools/check-compile-alone.py --build build --jobs "$jobs"
+else
+    python3 tools/check-compile-alone.py --build build --jobs "$jobs" --sample "$compile_alone_sample" --seed "$seed"
+fi
 
 stage "tests"
 ctest_run build/ctest-times.xml --test-dir build -j "$jobs" --output-on-failure

@@ -39,11 +39,6 @@ void DetachLoadingThread()
         mono_thread_detach(thread);
 }
 
-void CollectManagedGarbage()
-{
-    MonoCompat::CollectGarbage();
-}
-
 bool CallDisableBeforeUnload(Object& behaviour)
 {
     return static_cast<MonoBehaviour&>(behaviour).CallDisableBeforeUnload();
@@ -76,7 +71,19 @@ void RenderObject(Object& behaviour)
     static_cast<MonoBehaviour&>(behaviour).RenderObject();
 }
 
+// Before the assemblies are loaded again the preload manager finishes its
+// queue and stops its thread, which may be reading script components.
+void StopPreloading()
+{
+    GetPreloadManager().Stop();
+}
+
 } // namespace
+
+void CollectManagedGarbage()
+{
+    MonoCompat::CollectGarbage();
+}
 
 void InstallScripting()
 {
@@ -84,6 +91,7 @@ void InstallScripting()
     InstallAnimationScriptBridge();
     SetAttachScriptFunction(&AttachScript);
     MonoManagerHooks scripts;
+    scripts.stopPreloading = &StopPreloading;
     scripts.releaseScriptInstances = &ReleaseAllScriptInstances;
     scripts.inGameWindowsIDListRecord = []() -> void* { return &GetInGameWindowsIDList(); };
     scripts.inGameWindowsIDListHandle = []() { return &GetInGameWindowsIDList().managedHandle; };

@@ -13,4 +13,8 @@ namespace Mirel
 void InstallScripting();
 void UninstallScripting();
 
+// One full collection of the managed heap, a step of the refresh after a
+// level load (the old level's objects are gone by then).
+void CollectManagedGarbage();
+
 } // namespace Mirel

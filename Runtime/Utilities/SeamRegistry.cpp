@@ -53,6 +53,14 @@ bool SeamRegistry::IsInstalled(const char* seam)
     return found != registry.installed.end() && !found->second.empty();
 }
 
+std::string SeamRegistry::GetInstalledBytes(const char* seam)
+{
+    SeamTable& registry = GetSeamTable();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto found = registry.installed.find(seam);
+    return found != registry.installed.end() ? found->second : std::string();
+}
+
 std::vector<std::string> SeamRegistry::GetNotedSeams()
 {
     SeamTable& registry = GetSeamTable();

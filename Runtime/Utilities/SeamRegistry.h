@@ -28,6 +28,8 @@ public:
     static void NoteBytes(const char* seam, const void* bytes, size_t size);
 
     static bool IsInstalled(const char* seam);
+    // The bytes the seam holds; empty when nothing is installed.
+    static std::string GetInstalledBytes(const char* seam);
     // Every seam noted so far, installed or removed, by name.
     static std::vector<std::string> GetNotedSeams();
     // Each seam that was installed while it held a different installation,

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -44,13 +46,37 @@ protected:
         ResetPlayerLoopPhasesForTests();
     }
 
+    // A record of as many function pointers as the row names, all filled
+    // but the one at the index given.
+    static void NoteRecord(const PlayerSeam& seam, size_t empty = size_t(-1))
+    {
+        std::istringstream names(seam.members);
+        std::vector<void (*)()> record;
+        for (std::string name; names >> name;)
+            record.push_back(record.size() == empty ? nullptr : &Installed);
+        SeamRegistry::NoteBytes(seam.seam, record.data(), record.size() * sizeof(record[0]));
+    }
+
+    static const PlayerSeam& Row(const std::string& name)
+    {
+        size_t count = 0;
+        const PlayerSeam* seams = GetPlayerSeams(count);
+        for (size_t i = 0; i < count; ++i)
+            if (name == seams[i].seam)
+                return seams[i];
+        ADD_FAILURE() << name << " is not in the table";
+        return seams[0];
+    }
+
     // Every seam and frame phase that start-up fills.
     static void InstallEveryTableSeam()
     {
         size_t count = 0;
         const PlayerSeam* seams = GetPlayerSeams(count);
         for (size_t i = 0; i < count; ++i)
-            if (seams[i].installedAtStartup)
+            if (seams[i].installedAtStartup && seams[i].members != nullptr)
+                NoteRecord(seams[i]);
+            else if (seams[i].installedAtStartup)
                 SeamRegistry::Note(seams[i].seam, &Installed);
         for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
             if (GetPlayerLoopPhaseRow(PlayerLoopPhase(phase)).filledInPlayer)
@@ -83,7 +109,32 @@ TEST_F(PlayerWiringTest, EachFaultIsNamed)
 
     SeamRegistry::Note("SetPrimitiveHooks", nullptr);
     EXPECT_EQ("the seam SetPrimitiveHooks was not installed (its installer: InstallGraphics)", CheckPlayerSeams());
-    SeamRegistry::Note("SetPrimitiveHooks", &Installed);
+    SeamRegistry::Note("SetPrimitiveHooks", nullptr);
+    NoteRecord(Row("SetPrimitiveHooks"));
+
+    // A hook record is checked member by member, and against its row.
+    SeamRegistry::Note("SetLevelLoadHooks", nullptr);
+    NoteRecord(Row("SetLevelLoadHooks"), 5);
+    EXPECT_EQ("the seam SetLevelLoadHooks was installed without its member collectManagedGarbage (its installer: "
+              "EnginePlayerDependencies::CreateEngineSingletons)",
+              CheckPlayerSeams());
+    SeamRegistry::Note("SetLevelLoadHooks", nullptr);
+    NoteRecord(Row("SetLevelLoadHooks"));
+    SeamRegistry::Note("SetMonoManagerHooks", nullptr);
+    NoteRecord(Row("SetMonoManagerHooks"), 0);
+    EXPECT_EQ("the seam SetMonoManagerHooks was installed without its member stopPreloading (its installer: "
+              "InstallScripting)",
+              CheckPlayerSeams());
+    SeamRegistry::Note("SetMonoManagerHooks", nullptr);
+    NoteRecord(Row("SetMonoManagerHooks"));
+    SeamRegistry::Note("SetGraphicsPhysicsQueries", nullptr);
+    SeamRegistry::Note("SetGraphicsPhysicsQueries", &Installed);
+    EXPECT_EQ("the seam SetGraphicsPhysicsQueries's record has room for 1 function pointers, its row in the seam "
+              "table names 3",
+              CheckPlayerSeams());
+    SeamRegistry::Note("SetGraphicsPhysicsQueries", nullptr);
+    NoteRecord(Row("SetGraphicsPhysicsQueries"));
+    EXPECT_EQ("", CheckPlayerSeams());
 
     SetPlayerLoopPhase(kPhaseRenderCameras, nullptr);
     EXPECT_EQ("the frame phase \"render cameras\" was not filled (its installer: InstallGraphics)", CheckPlayerSeams());

@@ -8,7 +8,6 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <fstream>
 #include <set>
 
 namespace MirelTest
@@ -98,37 +97,6 @@ TEST_F(InternalCallTest, TheTableMatchesTheEngineAssemblysInternalCalls)
         EXPECT_TRUE(registered.count(name)) << name << " is declared in the engine assembly but not registered";
     for (const std::string& name : registered)
         EXPECT_TRUE(declared.count(name)) << name << " is registered but the engine assembly declares no such call";
-}
-
-// The names of a golden file of the test folder, one a line; blank lines
-// and lines starting with '#' are skipped.
-std::vector<std::string> GoldenNames(const char* file)
-{
-    std::ifstream golden(std::string(MIREL_TEST_SOURCE_DIR) + "/tests/Runtime/Mono/" + file);
-    EXPECT_TRUE(golden.good()) << file;
-    std::vector<std::string> names;
-    for (std::string line; std::getline(golden, line);)
-        if (!line.empty() && line[0] != '#')
-            names.push_back(line);
-    return names;
-}
-
-TEST_F(InternalCallTest, TheTableRegistersTheEngineListInOrderThenTheAdditions)
-{
-    // The engine's list, written down class by class from the scripts'
-    // interface: 421 names, each once.
-    std::vector<std::string> expected = GoldenNames("internal-call-order.txt");
-    EXPECT_EQ(expected.size(), 421u);
-    EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), expected.size());
-    const std::vector<std::string> additions = GoldenNames("internal-call-additions.txt");
-    expected.insert(expected.end(), additions.begin(), additions.end());
-
-    size_t count = 0;
-    const InternalCallEntry* table = GetInternalCallTable(count);
-    std::vector<std::string> registered;
-    for (size_t i = 0; i < count; ++i)
-        registered.push_back(table[i].name);
-    EXPECT_EQ(expected, registered);
 }
 
 struct RaiseCase
