@@ -182,7 +182,7 @@ namespace Vexil
             r.drag = drag;
             r.angularDrag = angularDrag;
             if (Audio != null)
-                Audio.StopSound(BlockSlideSound.kClip);
+                GameAudio.StopSound(BlockSlideSound.kClip);
             Release();
         }
 
