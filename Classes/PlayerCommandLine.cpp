@@ -76,6 +76,8 @@ std::string GetPlayerUsageText()
            "                      in FILE, frame by frame (the README describes it)\n"
            "  --push-payload FILE launch as if opened by the push notification whose\n"
            "                      JSON payload is in FILE\n"
+           "  --settings FILE     the device's settings: machine, service hosts, secrets\n"
+           "                      (default: $XDG_CONFIG_HOME/vexil/settings.conf if present)\n"
            "  --network-server FILE  for tests: serve a network session on 127.0.0.1 at a\n"
            "                      free port and write its number to FILE\n"
            "  --network-connect PORT for tests: join the network session at 127.0.0.1:PORT\n"
@@ -101,7 +103,7 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--seed" ||
-                                option == "--input-replay" || option == "--push-payload" ||
+                                option == "--input-replay" || option == "--push-payload" || option == "--settings" ||
                                 option == "--network-server" || option == "--network-connect" ||
                                 option == "--network-proxy" || option == "--audio-mix" || option == "--web-time-limits";
         // The outside services of engine networking, for tests.
@@ -209,6 +211,15 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.networkServerPortFile = value;
+        }
+        else if (option == "--settings")
+        {
+            if (value.empty())
+            {
+                error = "option --settings needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.settingsPath = value;
         }
         else if (option == "--audio-mix")
         {

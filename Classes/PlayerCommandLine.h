@@ -31,6 +31,9 @@ struct PlayerOptions
     std::string inputReplayPath;
     // The push notification the application is launched with; empty: none.
     std::string pushPayloadPath;
+    // The device settings file (DeviceSettings.h); empty: the default one
+    // when it exists.
+    std::string settingsPath;
     // For tests: serve a network session on 127.0.0.1 at a free port, whose
     // number goes to this file; or join the one at this port. Empty / 0: none.
     std::string networkServerPortFile;

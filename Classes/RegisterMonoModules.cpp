@@ -1,4 +1,5 @@
 #include "Classes/RegisterMonoModules.h"
+#include "Classes/DeviceSettings.h"
 #include "Classes/PushNotifications.h"
 #include "Runtime/Misc/StartupRegistry.h"
 
@@ -31,6 +32,8 @@ void RegisterMonoModules()
 
     // Push notifications: the shell's own.
     RegisterPushNotificationEntryPoints();
+    // The device settings, for the scripts.
+    RegisterDeviceSettingsEntryPoint();
 }
 
 } // namespace Mirel

@@ -29,6 +29,7 @@
 //                are restored; the exit status is 0.
 
 #include "Classes/AppController.h"
+#include "Classes/DeviceSettings.h"
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/FrameTimeStatistics.h"
 #include "Classes/NetworkTestSession.h"
@@ -165,7 +166,10 @@ public:
         m_Engine.PlayerLoopStep();
         StepNetworkTestSession();
         const RealClock::time_point end = RealClock::now();
-        m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
+        // Frame times are kept for the line a counted run prints at its end;
+        // a run without a count would keep one more for every frame it runs.
+        if (m_Options.quitAfterFrames > 0)
+            m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
         if (m_Frames == 0)
             m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
         ++m_Frames;
@@ -278,6 +282,11 @@ int main(int argc, char** argv)
     OSInputReplay inputReplay;
     if (!options.inputReplayPath.empty() &&
         !inputReplay.Load(options.inputReplayPath, &InputManager::GetKeyCodeByName, error))
+    {
+        std::fprintf(stderr, "vexil: %s\n", error.c_str());
+        return 1;
+    }
+    if (!LoadPlayerDeviceSettings(options.settingsPath, error))
     {
         std::fprintf(stderr, "vexil: %s\n", error.c_str());
         return 1;

@@ -36,6 +36,10 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   # pointer events injected into the game's window by the windowed touch test
   xdotool
+  # the game's pictures, drawn as SVG and rasterised at build
+  librsvg2-bin
+  # the game server: HTTP(S) and its store
+  libcpp-httplib-dev libsqlite3-dev
 )
 
 missing=()

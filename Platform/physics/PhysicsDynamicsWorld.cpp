@@ -13,21 +13,25 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
     // Bodies piled into one place would make a pair of every two of them
     // (12 million for 5,000), each with its contacts to solve, and no step
     // would end: beyond the cap new pairs wait until others part. The count
-    // is looked at first: at the cap the broad phase offers millions of
-    // pairs a step.
+    // is looked at first; once this has said so, the broad phase offers no
+    // more pairs at the cap.
     btOverlappingPairCache* cache = m_Scene.world->getPairCache();
     if (cache->getNumOverlappingPairs() < kMaxPhysicsPairs)
         return Wanted(proxy0, proxy1);
-    if (!m_Scene.pairCapReported)
-    {
-        m_Scene.pairCapReported = true;
-        const std::string message = "Physics: more than " + std::to_string(kMaxPhysicsPairs) +
-                                    " pairs of bodies touch or nearly touch at once; the pairs beyond are left out "
-                                    "of the simulation until others part";
-        m_Scene.kit.ReportError(PhysicsErrorCode::Internal, message.c_str(), __FILE__, __LINE__);
-    }
+    m_Scene.ReportPairCap();
     // A pair already found stays: the cache keeps it whatever this says.
     return false;
+}
+
+void PhysicsScene::Impl::ReportPairCap() const
+{
+    if (pairCapReported)
+        return;
+    pairCapReported = true;
+    const std::string message = "Physics: more than " + std::to_string(kMaxPhysicsPairs) +
+                                " pairs of bodies touch or nearly touch at once; the pairs beyond are left out "
+                                "of the simulation until others part";
+    kit.ReportError(PhysicsErrorCode::Internal, message.c_str(), __FILE__, __LINE__);
 }
 
 bool PhysicsPairFilter::Wanted(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const

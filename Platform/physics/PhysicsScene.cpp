@@ -34,7 +34,7 @@ PhysicsScene::Impl::Impl(PhysicsKit& inKit)
     poolSizes.m_defaultMaxCollisionAlgorithmPoolSize = kCollisionAlgorithmPoolSize;
     configuration = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<PhysicsBroadphase>(kMaxPhysicsPairs, pairCapReported);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<PhysicsDynamicsWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(),
                                                    configuration.get());

@@ -7,6 +7,8 @@
 #include "Platform/physics/PhysicsKit.h"
 #include "Platform/physics/PhysicsScene.h"
 
+#include "Platform/physics/PhysicsBroadphase.h"
+
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -153,6 +155,8 @@ struct PhysicsScene::Impl
     bool inReports = false;
     // The pair cap was met and said so (once a scene).
     mutable bool pairCapReported = false;
+    // Tells the kit's error stream, once, that the cap of pairs was reached.
+    void ReportPairCap() const;
 
     PhysicsContactReport* contactReport = nullptr;
     PhysicsTriggerReport* triggerReport = nullptr;

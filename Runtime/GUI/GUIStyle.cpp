@@ -37,7 +37,44 @@ struct GUIResources
     PPtr<Texture2D> clipTexture;
     PPtr<Material> blend, text, blit;
     PPtr<Font> builtinFont;
+    // The blend and text materials without the clip texture, for what lies
+    // wholly inside the clip rectangle (where the clip texture multiplies
+    // by one): a texture stage less for every pixel.
+    PPtr<Shader> unclippedBlendShader, unclippedTextShader;
+    PPtr<Material> unclippedBlend, unclippedText;
+    bool unclippedFailed = false;
 };
+
+const char* const kUnclippedBlendShader = R"(Shader "Hidden/Internal-GUITextureUnclipped" {
+  Properties {
+    _MainTex ("Texture", 2D) = "white" {}
+  }
+  SubShader {
+    Pass {
+      ZTest Always Cull Off ZWrite Off Lighting Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { combine primary * texture }
+    }
+  }
+}
+)";
+
+const char* const kUnclippedTextShader = R"(Shader "Hidden/Internal-GUITextureUnclippedText" {
+  Properties {
+    _MainTex ("Font Texture", 2D) = "white" {}
+    _Color ("Text Color", Color) = (1, 1, 1, 1)
+  }
+  SubShader {
+    Pass {
+      ZTest Always Cull Off ZWrite Off Lighting Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { constantColor [_Color] combine constant, texture alpha * constant }
+    }
+  }
+}
+)";
 
 GUIResources& Resources()
 {
@@ -104,6 +141,61 @@ Material* MakeClipMaterial(PPtr<Material>& slot, const char* shaderName)
     return material;
 }
 
+// A material of one of the unclipped shaders above, made on first use; null
+// (and the clipping material used instead) when the shader does not load.
+Material* MakeUnclippedMaterial(PPtr<Material>& slot, PPtr<Shader>& shaderSlot, const char* text)
+{
+    if (Material* material = slot)
+        return material;
+    GUIResources& resources = Resources();
+    if (resources.unclippedFailed)
+        return nullptr;
+    Shader* shader = shaderSlot;
+    if (!shader)
+    {
+        shader = static_cast<Shader*>(Object::Produce(Shader::kClassID));
+        if (!shader)
+        {
+            resources.unclippedFailed = true;
+            return nullptr;
+        }
+        shader->SetObjectFlags(13);
+        shader->AssignScriptText(text);
+        shader->AwakeObject(kDidLoadFromDisk);
+        shaderSlot = PPtr<Shader>(shader);
+    }
+    if (!shader->IsSupported())
+    {
+        resources.unclippedFailed = true;
+        return nullptr;
+    }
+    Material* material = Material::CreateMaterial(*shader, 13);
+    slot = PPtr<Material>(material);
+    return material;
+}
+
+// Whether the rectangle lies wholly inside the clip rectangle: every pixel
+// it covers samples the clip texture's opaque middle.
+bool InsideGUIClip(const Rectf& rect)
+{
+    const Rectf& clip = GetGUIDrawingState().clipRect;
+    const float x0 = std::min(rect.x, rect.x + rect.width), x1 = std::max(rect.x, rect.x + rect.width);
+    const float y0 = std::min(rect.y, rect.y + rect.height), y1 = std::max(rect.y, rect.y + rect.height);
+    return x0 >= clip.x && x1 <= clip.x + clip.width && y0 >= clip.y && y1 <= clip.y + clip.height;
+}
+
+Material* GetGUIUnclippedBlendMaterial()
+{
+    GUIResources& resources = Resources();
+    return MakeUnclippedMaterial(resources.unclippedBlend, resources.unclippedBlendShader, kUnclippedBlendShader);
+}
+
+Material* GetGUIUnclippedTextMaterial()
+{
+    GUIResources& resources = Resources();
+    return MakeUnclippedMaterial(resources.unclippedText, resources.unclippedTextShader, kUnclippedTextShader);
+}
+
 ColorRGBA32 ToDrawColor(ColorRGBAf color, bool halveAlpha)
 {
     if (halveAlpha)
@@ -113,6 +205,8 @@ ColorRGBA32 ToDrawColor(ColorRGBAf color, bool halveAlpha)
 
 void DrawWhiteRect(const Rectf& rect, const ColorRGBAf& color)
 {
+    if (!GUIRectMayShow(rect))
+        return;
     Material* material = GetGUIBlendMaterial();
     Texture2D* white = GetBuiltinWhiteTexture();
     if (!material || !white)
@@ -126,6 +220,18 @@ void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf
     Font* font = generator.GetFont();
     if (!material || !font)
         return;
+    const Vector2f offset = generator.GetTextOffset(rect);
+    const float k = font->GetPixelScale();
+    const Rectf& bounds = generator.GetMeshBounds();
+    const Rectf covered(offset.x + bounds.x / k, offset.y + bounds.y / k, bounds.width / k, bounds.height / k);
+    if (!GUIRectMayShow(covered))
+    {
+        generator.MarkUsed();
+        return;
+    }
+    if (InsideGUIClip(covered))
+        if (Material* unclipped = GetGUIUnclippedTextMaterial())
+            material = unclipped;
     Texture* texture = font->GetTexture();
     if (!texture)
         if (Material* fontMaterial = font->GetDefaultMaterial())
@@ -136,8 +242,6 @@ void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    const Vector2f offset = generator.GetTextOffset(rect);
-    const float k = font->GetPixelScale();
     Matrix4x4f view;
     view.SetScale(Vector3f(1.0f / k, 1.0f / k, 1.0f));
     view.Get(0, 3) = offset.x;
@@ -260,6 +364,22 @@ void ResetGUIStyleResourcesForTests()
     state = GUIDrawingState();
 }
 
+bool GUIRectMayShow(const Rectf& rect)
+{
+    const Rectf& clip = GetGUIDrawingState().clipRect;
+    // An empty (or NaN) clip rectangle hides everything: its matrix maps
+    // every point onto the clip texture's transparent border.
+    if (!(clip.width > 0.0f && clip.height > 0.0f))
+        return false;
+    const float x0 = std::min(rect.x, rect.x + rect.width), x1 = std::max(rect.x, rect.x + rect.width);
+    const float y0 = std::min(rect.y, rect.y + rect.height), y1 = std::max(rect.y, rect.y + rect.height);
+    // A pixel of slack for the snapping of edges; NaN edges count as
+    // showing (the comparisons fail).
+    const bool outside =
+        x1 < clip.x - 1.0f || x0 > clip.x + clip.width + 1.0f || y1 < clip.y - 1.0f || y0 > clip.y + clip.height + 1.0f;
+    return !outside;
+}
+
 // --- GUIStyle ---
 
 GUIStyle::GUIStyle()
@@ -365,6 +485,27 @@ TextMeshGenerator2* GUIStyle::GetGenerator(const Rectf& position, const UTF16Str
                                     ownFont ? fontStyle : 0);
 }
 
+void GUIStyle::DrawBackground(Texture2D* background, const Rectf& position) const
+{
+    const Rectf box = overflow.Add(position);
+    // The nine cells stay within the box grown by the borders (borders
+    // wider than the box make its middle cells cross over).
+    const float grow = float(std::max(std::max(std::abs(border.left), std::abs(border.right)),
+                                      std::max(std::abs(border.top), std::abs(border.bottom))));
+    const Rectf covered(box.x - grow, box.y - grow, box.width + 2.0f * grow, box.height + 2.0f * grow);
+    if (!GUIRectMayShow(covered))
+        return;
+    Material* material = GetGUIBlendMaterial();
+    if (!material)
+        return;
+    if (InsideGUIClip(covered))
+        if (Material* unclipped = GetGUIUnclippedBlendMaterial())
+            material = unclipped;
+    const GUIDrawingState& drawing = GetGUIDrawingState();
+    DrawGUITexture(box, background, Rectf(0, 0, 1, 1), border.left, border.right, border.top, border.bottom,
+                   ToDrawColor(drawing.tint * drawing.backgroundTint, !drawing.enabled), material);
+}
+
 void GUIStyle::Draw(Rectf position, const UTF16String& text, Texture* image, bool isHover, bool isActive, bool on,
                     bool hasKeyboardFocus)
 {
@@ -376,12 +517,8 @@ void GUIStyle::Draw(Rectf position, const UTF16String& text, Texture* image, boo
     position = Rectf(x, y, Snap(position.x + position.width) - x, Snap(position.y + position.height) - y);
 
     const GUIStyleState& state = ChooseState(isHover, isActive, on, hasKeyboardFocus);
-    const GUIDrawingState& drawing = GetGUIDrawingState();
     if (Texture2D* background = state.background)
-        if (Material* material = GetGUIBlendMaterial())
-            DrawGUITexture(overflow.Add(position), background, Rectf(0, 0, 1, 1), border.left, border.right, border.top,
-                           border.bottom, ToDrawColor(drawing.tint * drawing.backgroundTint, !drawing.enabled),
-                           material);
+        DrawBackground(background, position);
     DrawContent(position, text, image, state);
 }
 
@@ -399,10 +536,7 @@ void GUIStyle::DrawWithTextSelection(Rectf position, const UTF16String& text, Te
     const GUIStyleState& state = ChooseState(isHover, isActive, on, hasKeyboardFocus);
     const GUIDrawingState& drawing = GetGUIDrawingState();
     if (Texture2D* background = state.background)
-        if (Material* material = GetGUIBlendMaterial())
-            DrawGUITexture(overflow.Add(position), background, Rectf(0, 0, 1, 1), border.left, border.right, border.top,
-                           border.bottom, ToDrawColor(drawing.tint * drawing.backgroundTint, !drawing.enabled),
-                           material);
+        DrawBackground(background, position);
     if (hasKeyboardFocus)
     {
         if (drawSelectionAsComposition)
@@ -498,7 +632,7 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
                                        content.y + contentOffset.y + clipOffset.y, content.width, content.height)));
     if (generator && textRect.width > 0.0f)
         DrawText(*generator, textRect, textColor);
-    if (image && imageRect.width > 0.0f)
+    if (image && imageRect.width > 0.0f && GUIRectMayShow(imageRect))
         if (Material* material = GetGUIBlendMaterial())
             DrawGUITexture(imageRect, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, imageColor.ToColorRGBA32(), material);
     if (clip)

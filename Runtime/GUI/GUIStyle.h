@@ -42,6 +42,12 @@ GUIDrawingState& GetGUIDrawingState();
 // clips everything.
 void SetGUIClipRect(const Rectf& rect);
 const Rectf& GetGUIClipRect();
+// Whether a quad covering the rectangle (in the space the clip rectangle is
+// given in) can give a pixel: false when it lies wholly outside the clip
+// rectangle or that is empty, where the clip texture multiplies it away.
+// Drawing skips such quads; everything else about the control (layout,
+// IDs, events) goes on as before.
+bool GUIRectMayShow(const Rectf& rect);
 // The matrix SetGUIClipRect gives the clip texture for a rectangle.
 Matrix4x4f CalculateGUIClipMatrix(const Rectf& rect);
 
@@ -150,6 +156,7 @@ public:
     int fontStyle = 0;
 
 private:
+    void DrawBackground(Texture2D* background, const Rectf& position) const;
     void DrawContent(const Rectf& rect, const UTF16String& text, Texture* image, const GUIStyleState& state);
     Rectf BeginContentClip(const Rectf& position, const Rectf& savedClip) const;
     void DrawSelection(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,

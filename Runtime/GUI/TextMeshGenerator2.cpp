@@ -9,9 +9,13 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace Mirel
 {
@@ -24,10 +28,53 @@ const int kUnusedFrames = 6;
 // (n + 1) x 4 vertices must be indexable with 16 bits.
 const int kMaxCharacters = 16382;
 
-std::vector<std::unique_ptr<TextMeshGenerator2>>& GetCache()
+struct LayoutCache
 {
-    static std::vector<std::unique_ptr<TextMeshGenerator2>> cache;
+    std::vector<std::unique_ptr<TextMeshGenerator2>> layouts;
+    // Look-up hash to the layouts that have it.
+    std::unordered_multimap<size_t, TextMeshGenerator2*> index;
+    uint64_t nextSequence = 0;
+};
+
+LayoutCache& GetCache()
+{
+    static LayoutCache cache;
     return cache;
+}
+
+size_t HashCombine(size_t seed, size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+template <class T>
+size_t HashBits(const T& value)
+{
+    // Floats by their bits: the cache compares them with ==, and 0 and -0
+    // compare equal, so -0 hashes as 0. NaN never compares equal: it may
+    // hash anywhere.
+    T normalised = value == T(0) ? T(0) : value;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &normalised, sizeof(T));
+    return std::hash<uint64_t>()(bits);
+}
+
+size_t LayoutHash(const UTF16String& text, int fontID, float wrapWidth, float tabSize, int fontSize, int fontStyle)
+{
+    // FNV-1a over the code units.
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < text.length; ++i)
+    {
+        h ^= text.text[i];
+        h *= 1099511628211ull;
+    }
+    size_t seed = size_t(h);
+    seed = HashCombine(seed, std::hash<int>()(fontID));
+    seed = HashCombine(seed, HashBits(wrapWidth));
+    seed = HashCombine(seed, HashBits(tabSize));
+    seed = HashCombine(seed, std::hash<int>()(fontSize));
+    seed = HashCombine(seed, std::hash<int>()(fontStyle));
+    return seed;
 }
 
 PPtr<Font>& BuiltinFont()
@@ -97,16 +144,23 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     }
     const int fontID = font ? font->GetInstanceID() : 0;
     const int frame = CurrentFrame();
-    for (std::unique_ptr<TextMeshGenerator2>& entry : GetCache())
+    LayoutCache& cache = GetCache();
+    const size_t hash = LayoutHash(text, fontID, wrapWidth, tabSize, fontSize, fontStyle);
+    TextMeshGenerator2* found = nullptr;
+    const auto range = cache.index.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
     {
-        TextMeshGenerator2& generator = *entry;
+        TextMeshGenerator2& generator = *it->second;
         if (generator.m_Font.GetInstanceID() == fontID && (alignment == 9 || generator.m_Alignment == alignment) &&
             generator.m_WrapWidth == wrapWidth && generator.m_TabSize == tabSize && generator.m_FontSize == fontSize &&
-            generator.m_FontStyle == fontStyle && generator.m_Text == text)
-        {
-            generator.m_LastUsedFrame = frame;
-            return generator;
-        }
+            generator.m_FontStyle == fontStyle && generator.m_Text == text &&
+            (!found || generator.m_Sequence < found->m_Sequence))
+            found = &generator;
+    }
+    if (found)
+    {
+        found->m_LastUsedFrame = frame;
+        return *found;
     }
     if (refused)
         ErrorString("Font size and style overrides are only supported for dynamic fonts.");
@@ -114,29 +168,50 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         new TextMeshGenerator2(text, font, alignment, wrapWidth, tabSize, fontSize, fontStyle));
     generator->Generate();
     generator->m_LastUsedFrame = frame;
-    GetCache().push_back(std::move(generator));
-    return *GetCache().back();
+    generator->m_Hash = hash;
+    generator->m_Sequence = cache.nextSequence++;
+    cache.index.emplace(hash, generator.get());
+    cache.layouts.push_back(std::move(generator));
+    return *cache.layouts.back();
 }
 
 void TextMeshGenerator2::Flush()
 {
-    GetCache().clear();
+    LayoutCache& cache = GetCache();
+    cache.index.clear();
+    cache.layouts.clear();
 }
 
 void TextMeshGenerator2::CollectUnused()
 {
-    std::vector<std::unique_ptr<TextMeshGenerator2>>& cache = GetCache();
+    LayoutCache& cache = GetCache();
     const int frame = CurrentFrame();
-    for (size_t i = cache.size(); i-- > 0;)
+    size_t kept = 0;
+    for (size_t i = 0; i < cache.layouts.size(); ++i)
     {
-        if (frame - cache[i]->m_LastUsedFrame >= kUnusedFrames)
-            cache.erase(cache.begin() + std::ptrdiff_t(i));
+        std::unique_ptr<TextMeshGenerator2>& layout = cache.layouts[i];
+        if (frame - layout->m_LastUsedFrame >= kUnusedFrames)
+        {
+            const auto range = cache.index.equal_range(layout->m_Hash);
+            for (auto it = range.first; it != range.second; ++it)
+                if (it->second == layout.get())
+                {
+                    cache.index.erase(it);
+                    break;
+                }
+            layout.reset();
+            continue;
+        }
+        if (kept != i)
+            cache.layouts[kept] = std::move(layout);
+        ++kept;
     }
+    cache.layouts.resize(kept);
 }
 
 int TextMeshGenerator2::GetCacheSizeForTests()
 {
-    return int(GetCache().size());
+    return int(GetCache().layouts.size());
 }
 
 Font* TextMeshGenerator2::GetFont() const
@@ -311,6 +386,20 @@ void TextMeshGenerator2::Generate()
         }
     }
 
+    m_MeshBounds = Rectf(0, 0, 0, 0);
+    if (n > 0)
+    {
+        float minX = positions[0].x, maxX = minX, minY = positions[0].y, maxY = minY;
+        for (size_t v = 1; v < size_t(n) * 4; ++v)
+        {
+            minX = std::min(minX, positions[v].x);
+            maxX = std::max(maxX, positions[v].x);
+            minY = std::min(minY, positions[v].y);
+            maxY = std::max(maxY, positions[v].y);
+        }
+        m_MeshBounds = Rectf(minX, minY, maxX - minX, maxY - minY);
+    }
+
     m_TextRect.width = Round(maxWidth);
     m_TextRect.height = penY;
     m_TextRect.y = 0;
@@ -397,6 +486,11 @@ void TextMeshGenerator2::Render(const ChannelAssigns& channels)
 {
     if (Mesh* mesh = GetMesh())
         DrawMeshSubset(channels, *mesh, 0);
+    m_LastUsedFrame = CurrentFrame();
+}
+
+void TextMeshGenerator2::MarkUsed()
+{
     m_LastUsedFrame = CurrentFrame();
 }
 

@@ -3,13 +3,17 @@
 // Texts of the immediate-mode GUI laid out into meshes of their own, with
 // word wrapping, tab stops, line alignment and a cursor position for every
 // character, kept in a process-wide cache: a label drawn every frame is laid
-// out once. Entries unused for 6 frames are freed.
+// out once. Entries unused for 6 frames are freed. Look-ups go through a
+// hash of the text and its settings, so that a long list of labels costs
+// the same per label as a short one.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GUI/UTF16String.h"
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Math/Vector2f.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Mirel
@@ -39,9 +43,15 @@ public:
     int GetCursorIndex(const Rectf& rect, const Vector2f& point) const;
     // Draws the mesh with the pass just applied; counts as a use.
     void Render(const ChannelAssigns& channels);
+    // Counts as a use without drawing (a text that lies outside the clip).
+    void MarkUsed();
     Font* GetFont() const;
     Mesh* GetMesh() const;
     const Rectf& GetTextRect() const { return m_TextRect; }
+    // The rectangle the glyph quads cover, in the mesh's units (font
+    // pixels, before the font's pixel scale); empty for a text without
+    // glyphs.
+    const Rectf& GetMeshBounds() const { return m_MeshBounds; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
     int GetLastUsedFrame() const { return m_LastUsedFrame; }
     int GetGenerationCountForTests() const { return m_Generations; }
@@ -60,7 +70,13 @@ private:
     int m_FontSize;
     int m_FontStyle;
     Rectf m_TextRect;
+    Rectf m_MeshBounds = Rectf(0, 0, 0, 0);
     UTF16String m_Text;
+    // The look-up hash of the text and settings (alignment aside), and the
+    // order of creation: of two layouts that an alignment of 9 both
+    // matches, the older one is found, as a scan of the cache would.
+    size_t m_Hash = 0;
+    uint64_t m_Sequence = 0;
     // By instance ID: whoever destroys every object (shut-down, tests) may
     // have destroyed it first.
     int m_MeshID = 0;

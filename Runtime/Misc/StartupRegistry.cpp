@@ -51,12 +51,31 @@ bool StartupRegistry::RegisterNativeEntryPoint(const char* name, NativeEntryPoin
     return true;
 }
 
+bool StartupRegistry::RegisterShellEntryPoint(const char* name, NativeEntryPoint function)
+{
+    if (name == nullptr || *name == 0 || function == nullptr || GetNativeEntryPointGroup(name) >= 0)
+    {
+        ErrorString(std::string("Shell entry point '") + (name ? name : "") + "' cannot be registered");
+        return false;
+    }
+    if (FindNativeEntryPoint(name) != nullptr)
+    {
+        ErrorString(std::string("Shell entry point '") + name + "' is already registered");
+        return false;
+    }
+    m_ShellEntryPoints.push_back(Entry{name, function});
+    return true;
+}
+
 NativeEntryPoint StartupRegistry::FindNativeEntryPoint(const std::string& name) const
 {
     for (const std::vector<Entry>& group : m_NativeEntryPoints)
         for (const Entry& entry : group)
             if (entry.name == name)
                 return entry.function;
+    for (const Entry& entry : m_ShellEntryPoints)
+        if (entry.name == name)
+            return entry.function;
     return nullptr;
 }
 
@@ -74,6 +93,7 @@ void StartupRegistry::Clear()
     m_MonoModules.clear();
     for (std::vector<Entry>& group : m_NativeEntryPoints)
         group.clear();
+    m_ShellEntryPoints.clear();
     startGyroscope = true;
 }
 

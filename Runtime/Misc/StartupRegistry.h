@@ -45,6 +45,12 @@ public:
     // The group of a name, or -1.
     static int GetNativeEntryPointGroup(const char* name);
 
+    // The shell's own entry points, beside the modules' groups (the device
+    // settings, a stand-in of the phone's build): found by name like the
+    // modules', never listed with them. False, with an error, for a null
+    // function or a name registered already.
+    bool RegisterShellEntryPoint(const char* name, NativeEntryPoint function);
+
     // Off: the player does not start the motion manager, and the gyroscope
     // stays at zero rotation and identity attitude.
     // (Managed code is compiled just in time here, so there are no
@@ -61,6 +67,7 @@ private:
     };
     std::vector<std::string> m_MonoModules;
     std::vector<Entry> m_NativeEntryPoints[kNativeEntryPointGroupCount];
+    std::vector<Entry> m_ShellEntryPoints;
 };
 
 StartupRegistry& GetStartupRegistry();

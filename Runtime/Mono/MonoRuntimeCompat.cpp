@@ -77,6 +77,12 @@ void PrepareProcessEnvironment()
     // the variable exists.
     SetManagedEnvironmentValue("MONO_CRASH_NOFILE", "1");
 
+    // The runtime shares its performance counters with other processes in a
+    // file it maps from /dev/shm; when that disk is full its first write to
+    // the mapping kills the process (SIGBUS) before the player has a frame.
+    // Nothing of the engine reads those counters from outside.
+    SetManagedEnvironmentValue("MONO_DISABLE_SHARED_AREA", "1");
+
     // On a crash the runtime also attaches the system debugger (when one is
     // installed) to print every thread's stack: that takes seconds when the
     // machine is idle and far longer when it is busy, so a crashing player

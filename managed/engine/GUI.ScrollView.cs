@@ -149,6 +149,18 @@ namespace MirelEngine
                 scrollPosition = state.scrollPosition;
                 state.apply = false;
             }
+            // NaN (a script's 0 / 0) would pass through the scrollbars' clamps
+            // into the clip and every rectangle in the view: it scrolls to the
+            // start instead. Infinities are kept; the bars clamp them to the
+            // far end. A negative size is an empty area or empty content.
+            if (float.IsNaN(scrollPosition.x))
+                scrollPosition.x = 0;
+            if (float.IsNaN(scrollPosition.y))
+                scrollPosition.y = 0;
+            position.width = NonNegative(position.width);
+            position.height = NonNegative(position.height);
+            viewRect.width = NonNegative(viewRect.width);
+            viewRect.height = NonNegative(viewRect.height);
             state.position = position;
             state.scrollPosition = scrollPosition;
             state.visibleRect =
@@ -221,6 +233,12 @@ namespace MirelEngine
                                            Mathf.Round(-scrollPosition.y - viewRect.y)));
             state.screenOrigin = GUIClip.Unclip(new Vector2(0, 0));
             return scrollPosition;
+        }
+
+        // Negative and NaN sizes as 0.
+        private static float NonNegative(float size)
+        {
+            return size > 0 ? size : 0;
         }
 
         // The three control IDs of a scrollbar that is not shown.

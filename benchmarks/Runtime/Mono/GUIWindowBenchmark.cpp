@@ -1,11 +1,12 @@
 // One GUI frame of a script on the headless Mesa context (480 x 320): the
 // GUI manager's repaint runs the layout event and the repaint event through
-// the script's OnGUI, a window over a scroll view of 100 rows (a label, a
-// button and a toggle each; Bench.GUIWindowBench), beside a bare OpenGL ES
-// 1.1 program that draws the quads and glyphs that show (the eleven rows in
-// view, the scrollbar, the window and its controls), built once. Both clear,
-// draw and wait for the GPU. "ratio" is the GUI frame's time over the bare
-// draw's; "first frame ns" is the process's first GUI frame, and
+// the script's OnGUI, a window over a scroll view of 100 or 1,000 rows (a
+// label, a button and a toggle each; Bench.GUIWindowBench), beside a bare
+// OpenGL ES 1.1 program that draws the quads and glyphs that show (the
+// eleven rows in view, the scrollbar, the window and its controls), built
+// once. Both clear, draw and wait for the GPU. "ratio" is the GUI frame's
+// time over the bare draw's: the same bare draw for both lists, since the
+// same rows show. "first frame ns" is the process's first GUI frame, and
 // "first / tenth" that frame over a tenth one.
 
 #include "Runtime/BaseClasses/AddComponent.h"
@@ -55,6 +56,8 @@ GfxDeviceGLES* gDevice = nullptr;
 GUIManager gGUI;
 TimeManager* gTime = nullptr;
 
+MonoClass* gBenchClass = nullptr;
+
 MonoScript* MakeScript(MonoManager& manager, const char* nameSpace, const char* className, const char* assembly)
 {
     MonoScript* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID));
@@ -97,6 +100,7 @@ bool SetUpScene(const std::string& managedFolder)
     MonoScript* bench = MakeScript(*manager, "Bench", "GUIWindowBench", "MirelBenchScripts.dll");
     // The skin the script makes draws in the test font.
     MonoClass* benchClass = bench->GetClass();
+    gBenchClass = benchClass;
     MonoClassField* fontField = benchClass ? mono_class_get_field_from_name(benchClass, "font") : nullptr;
     if (!fontField)
         return false;
@@ -193,8 +197,15 @@ private:
     std::vector<Run> m_Runs;
 };
 
+void SetRows(int rows)
+{
+    MonoClassField* field = mono_class_get_field_from_name(gBenchClass, "rows");
+    mono_field_static_set_value(mono_class_vtable(mono_domain_get(), gBenchClass), field, &rows);
+}
+
 void BM_GUIWindowOverScrollViewFrame(benchmark::State& state)
 {
+    SetRows(int(state.range(0)));
     BareFrame bare;
     // The first frame makes the styles, textures and text meshes, and the
     // driver compiles its programs for the GUI's states: the process's first
@@ -209,26 +220,32 @@ void BM_GUIWindowOverScrollViewFrame(benchmark::State& state)
     MirelBench::BaselineRatio ratio;
     int64_t frame = 0;
     double tenthFrameSeconds = 0;
+    GfxDeviceStats& stats = gDevice->GetFrameStats();
     for (auto _ : state)
     {
         const auto frameStart = std::chrono::steady_clock::now();
         gTime->Update();
         TextMeshGenerator2::CollectUnused();
         gDevice->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        stats.ResetFrame();
         gGUI.Repaint();
         gDevice->WaitForGPU();
         // The ninth frame timed is the tenth since this run's first.
         if (++frame == 9)
             tenthFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     }
+    const int drawCalls = stats.drawCalls;
+    const int triangles = stats.triangles;
     gDevice->InvalidateState();
     ratio.Report(state, [&] { bare.Frame(); });
+    state.counters["draw calls"] = benchmark::Counter(drawCalls);
+    state.counters["triangles"] = benchmark::Counter(triangles);
     state.counters["first frame ns"] = benchmark::Counter(firstFrameSeconds * 1e9);
     if (tenthFrameSeconds > 0)
         state.counters["first / tenth"] = benchmark::Counter(firstFrameSeconds / tenthFrameSeconds);
     gDevice->InvalidateState();
 }
-BENCHMARK(BM_GUIWindowOverScrollViewFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GUIWindowOverScrollViewFrame)->Arg(100)->Arg(1000)->ArgName("rows")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

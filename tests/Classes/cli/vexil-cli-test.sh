@@ -63,6 +63,24 @@ check resolution-status $((status != 2)) "exit $status, expected 2"
 cmp -s "$work/err" "$work/expected"
 check resolution-text $? "standard error: $(cat "$work/err")"
 
+# A settings file with a mistake stops start-up with the file and the line;
+# the secret's value is never printed.
+printf '# hosts\nasync_host_root = http://127.0.0.1:8080/\nsigning_secret = hunter2-hunter2\nsigning_secret = s3cret-in-clear\n' \
+    >"$work/twice.conf"
+printf 'async_host_root = http://example.org/\n' >"$work/plain.conf"
+for case in "twice.conf|settings $work/twice.conf line 4: 'signing_secret' is given twice" \
+    "plain.conf|settings $work/plain.conf line 1: bad value for 'async_host_root' ('http://example.org/'): not an https:// address (plain http:// only to 127.0.0.1)" \
+    "missing.conf|settings $work/missing.conf cannot be read"; do
+    file="${case%%|*}"
+    run "$work/out" "$work/err" --data "$data" --headless --quit-after 1 --settings "$work/$file"
+    status=$?
+    check "settings-status $file" $((status != 1)) "exit $status, expected 1"
+    printf 'vexil: %s\n' "${case#*|}" | cmp -s - "$work/err"
+    check "settings-text $file" $? "standard error: $(cat "$work/err")"
+done
+! grep -q "hunter2\|s3cret" "$work/out" "$work/err"
+check settings-secret-hidden $? "the secret was printed: $(cat "$work/out" "$work/err")"
+
 mkdir -p "$work/empty/Data"
 run "$work/out" "$work/err" --data "$work/empty/Data" --headless
 status=$?

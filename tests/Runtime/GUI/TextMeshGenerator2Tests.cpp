@@ -95,6 +95,61 @@ TEST_F(TextMeshGeneratorTest, LayoutsUnusedForSixFramesAreFreed)
     EXPECT_EQ(1, Get(u"kept").GetGenerationCountForTests());
 }
 
+TEST_F(TextMeshGeneratorTest, AThousandLabelsEachFindTheirOwnLayoutAndFreedOnesAreMadeAgain)
+{
+    auto row = [](int i)
+    {
+        const std::string digits = std::to_string(i);
+        return u"Row " + std::u16string(digits.begin(), digits.end());
+    };
+    std::vector<TextMeshGenerator2*> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back(&Get(row(i)));
+    EXPECT_EQ(1000, TextMeshGenerator2::GetCacheSizeForTests());
+    for (int i = 999; i >= 0; i -= 7)
+        EXPECT_EQ(rows[size_t(i)], &Get(row(i))) << "row " << i;
+    EXPECT_EQ(&Get(u"x", 0, 0.0f), &Get(u"x", 0, -0.0f)) << "a wrap width of -0 is 0";
+
+    // Of two layouts of one text under other alignments, alignment 9 finds
+    // the one made first.
+    TextMeshGenerator2* centred = &Get(u"twice", 4);
+    TextMeshGenerator2* right = &Get(u"twice", 2);
+    EXPECT_NE(centred, right);
+    EXPECT_EQ(centred, &Get(u"twice", 9));
+
+    // All but "Row 5" unused for six frames: freed, and a look-up makes a
+    // new layout rather than finding a freed one.
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        NextFrame();
+        Get(u"Row 5");
+    }
+    EXPECT_EQ(1, TextMeshGenerator2::GetCacheSizeForTests());
+    EXPECT_EQ(1, Get(u"Row 6").GetGenerationCountForTests());
+    EXPECT_EQ(2, TextMeshGenerator2::GetCacheSizeForTests());
+    EXPECT_EQ(rows[5], &Get(u"Row 5"));
+}
+
+TEST_F(TextMeshGeneratorTest, TheMeshBoundsCoverEveryGlyph)
+{
+    TextMeshGenerator2& g = Get(u"ab\ncd");
+    ASSERT_GT(g.GetMeshBounds().width, 0.0f);
+    Mesh* mesh = g.GetMesh();
+    ASSERT_NE(nullptr, mesh);
+    const Rectf& b = g.GetMeshBounds();
+    // Four vertices for each of the five code units.
+    ASSERT_GE(mesh->GetVertices().size(), size_t(20));
+    for (size_t i = 0; i < 20; ++i)
+    {
+        const Vector3f& v = mesh->GetVertices()[i];
+        EXPECT_GE(v.x, b.x);
+        EXPECT_LE(v.x, b.x + b.width);
+        EXPECT_GE(v.y, b.y);
+        EXPECT_LE(v.y, b.y + b.height);
+    }
+    EXPECT_EQ(0.0f, Get(u"").GetMeshBounds().width) << "no glyphs, no bounds";
+}
+
 TEST_F(TextMeshGeneratorTest, EveryCodeUnitOwnsFourVerticesAndACursorPosition)
 {
     TextMeshGenerator2& g = Get(u"ab c");

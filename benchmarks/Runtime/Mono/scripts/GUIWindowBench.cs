@@ -2,12 +2,13 @@ using MirelEngine;
 
 namespace Bench
 {
-    // A window over a scroll view of 100 rows, each a label, a button and a
-    // toggle, in solid-coloured styles with one-line texts; the view fills
-    // the 480 x 320 screen and is scrolled to its top.
+    // A window over a scroll view of `rows` rows (100 unless the benchmark
+    // sets another number), each a label, a button and a toggle, in
+    // solid-coloured styles with one-line texts; the view fills the 480 x
+    // 320 screen and is scrolled to its top.
     public class GUIWindowBench : MonoBehaviour
     {
-        public const int Rows = 100;
+        public static int rows = 100;
         public const float RowHeight = 30;
 
         // The font the skin draws its texts in, set by the benchmark.
@@ -16,7 +17,7 @@ namespace Bench
         static GUISkin s_Skin;
         static GUIStyle s_Label, s_Button, s_Toggle, s_Window;
         static string[] s_Labels;
-        bool[] m_Toggles = new bool[Rows];
+        bool[] m_Toggles = new bool[0];
         Vector2 m_Scroll;
         Rect m_Window = new Rect(120, 80, 240, 160);
 
@@ -46,6 +47,11 @@ namespace Bench
 
         static void MakeStyles()
         {
+            if (s_Skin != null && s_Labels.Length == rows)
+                return;
+            s_Labels = new string[rows];
+            for (int i = 0; i < rows; ++i)
+                s_Labels[i] = "Row " + i;
             if (s_Skin != null)
                 return;
             s_Label = new GUIStyle();
@@ -61,9 +67,6 @@ namespace Bench
             s_Skin.horizontalScrollbar = Coloured(new Color(0.5f, 0.5f, 0.5f, 1));
             s_Skin.horizontalScrollbar.fixedHeight = 16;
             s_Skin.scrollView = GUIStyle.none;
-            s_Labels = new string[Rows];
-            for (int i = 0; i < Rows; ++i)
-                s_Labels[i] = "Row " + i;
         }
 
         void Contents(int id)
@@ -77,8 +80,10 @@ namespace Bench
         {
             MakeStyles();
             GUI.skin = s_Skin;
-            m_Scroll = GUI.BeginScrollView(new Rect(0, 0, 480, 320), m_Scroll, new Rect(0, 0, 460, Rows * RowHeight));
-            for (int i = 0; i < Rows; ++i)
+            if (m_Toggles.Length != rows)
+                m_Toggles = new bool[rows];
+            m_Scroll = GUI.BeginScrollView(new Rect(0, 0, 480, 320), m_Scroll, new Rect(0, 0, 460, rows * RowHeight));
+            for (int i = 0; i < rows; ++i)
             {
                 float y = i * RowHeight;
                 GUI.Label(new Rect(10, y, 140, 28), s_Labels[i], s_Label);

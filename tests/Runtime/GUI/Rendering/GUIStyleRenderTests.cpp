@@ -8,6 +8,7 @@
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "support/BuiltinResourcesForTest.h"
 #include "support/BuiltinShadersForTest.h"
@@ -222,6 +223,43 @@ TEST_F(GUIStyleRenderTest, NothingIsDrawnOutsideTheClipAndAnEmptyClipHidesEveryt
     style.Draw(Rectf(-200, -200, 400, 400), UTF16String(), nullptr, false, false, false, false);
     for (const ColorRGBA32& pixel : {At(50, 40), At(5, 5), At(150, 110)})
         EXPECT_FALSE(ColorNear(pixel, kBlue, 8));
+}
+
+TEST_F(GUIStyleRenderTest, OnlyWhatLiesWhollyOutsideTheClipIsSkipped)
+{
+    // A clip at (40, 30) of 60 x 40, scrolled so that its content's (0, 0)
+    // lies 100 above it: content y 100 to 140 shows.
+    GUIClip& clip = GetGUIClip();
+    clip.Push(m_Event, InputEvent::kRepaint, Rectf(40, 30, 60, 40), Vector2f(0, -100), Vector2f(0, 0), false);
+    GUIStyle box;
+    box.states[GUIStyle::kNormal].background = PPtr<Texture2D>(Solid(kGreen));
+    GUIStyle label;
+    label.states[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 1, 1);
+    GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+
+    stats.ResetFrame();
+    box.Draw(Rectf(0, 0, 60, 30), Text(u"AB"), nullptr, false, false, false, false);
+    box.Draw(Rectf(0, 200, 60, 30), Text(u"AB"), nullptr, false, false, false, false);
+    box.Draw(Rectf(-100, 110, 40, 10), UTF16String(), nullptr, false, false, false, false);
+    EXPECT_EQ(0, stats.drawCalls) << "boxes and texts above, below and beside the clip draw nothing";
+    for (const ColorRGBA32& pixel : {At(40, 30), At(99, 69), At(70, 50)})
+        EXPECT_TRUE(ColorNear(pixel, kClear, 8));
+
+    // A box whose last row is the clip's first: one row of green.
+    box.Draw(Rectf(10, 71, 20, 30), UTF16String(), nullptr, false, false, false, false);
+    EXPECT_TRUE(ColorNear(At(60, 30), kGreen, 8)) << "the box's last row";
+    EXPECT_TRUE(ColorNear(At(60, 31), kClear, 8));
+
+    // A label whose box lies wholly above the clip but whose text, left
+    // aligned and unclipped, runs 12 high out of its 4-high box into it:
+    // the text is drawn.
+    label.Draw(Rectf(25, 94, 60, 4), Text(u"A"), nullptr, false, false, false, false);
+    EXPECT_TRUE(ColorNear(At(66, 31), kWhite, 8)) << "the glyph's lower rows inside the clip";
+
+    // A box across the clip's bottom edge: its top part shows.
+    box.Draw(Rectf(30, 130, 20, 40), UTF16String(), nullptr, false, false, false, false);
+    EXPECT_TRUE(ColorNear(At(80, 69), kGreen, 8));
+    EXPECT_TRUE(ColorNear(At(80, 70), kClear, 8));
 }
 
 TEST_F(GUIStyleRenderTest, TheCursorAtTheEndOfAFullBoxIsDrawnOnePixelInside)

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Rectf.h"
 #include "support/ScriptLogCapture.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,41 @@ TEST_F(GUIContainerTest, ScrollbarsShowWhereTheContentOverhangsAndClampTheScroll
         SetScroll(500, 500);
         Drain();
         EXPECT_EQ(Repaint(), (Events{"Layout 500 500", c.repaint})) << "the layout pass returns what was passed";
+        DestroyGameObject(probe);
+    }
+}
+
+TEST_F(GUIContainerTest, BadScrollViewInputIsClampedToANumberWithoutHangingOrThrowing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* probe;
+        float scrollX, scrollY;
+        Events repaints;
+    };
+    const Case cases[] = {
+        // A billion pixels of content: the bar clamps at its far end (a
+        // billion less the 200 that show, as a float), the view is drawn
+        // from the position like any other.
+        {"billion", 500, 2e9f, {"Layout 500 2000000000", "Repaint 0 999999808"}},
+        {"billion", 0, 1e6f, {"Layout 0 1000000", "Repaint 0 1000000"}},
+        // A NaN position is the start, in every pass.
+        {"tall", nan, nan, {"Layout 0 0", "Repaint 0 0"}},
+        {"billion", nan, 300, {"Layout 0 300", "Repaint 0 300"}},
+        // Negative sizes: no content to scroll; no area to show it in (the
+        // position stays, within the content).
+        {"negative", 40, 40, {"Layout 40 40", "Repaint 0 0"}},
+        {"negative area", 40, 40, {"Layout 40 40", "Repaint 40 40"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.probe) + " at " + std::to_string(c.scrollX) + ", " + std::to_string(c.scrollY));
+        GameObject* probe = NewGameObject(c.probe);
+        AddScript(*probe, Script("GUIScrollViewProbe"));
+        SetScroll(c.scrollX, c.scrollY);
+        Drain();
+        EXPECT_EQ(Repaint(), c.repaints);
         DestroyGameObject(probe);
     }
 }

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The game in a window on a virtual display while every place the player
+# and its libraries may write to is a full disk (the user's folders, /tmp,
+# /dev/shm, /var/tmp and /run, each a full tmpfs in a mount namespace of the
+# test's own): the player draws its frames without sound, says why the
+# audio output and the driver's shader cache are off, and ends normally.
+# Exits 77 (skipped) without xvfb-run or a mount namespace.
+# Usage: vexil-full-disks-test.sh VEXIL DATA_FOLDER
+set -u
+vexil="$1"
+data="$2"
+. "$(dirname "$0")/checks.sh"
+
+if ! command -v xvfb-run >/dev/null 2>&1 || ! unshare -m true 2>/dev/null; then
+    echo "no xvfb-run or no mount namespace (unshare -m): skipped"
+    exit 77
+fi
+
+# Inside the namespace: fill every writable place, then run. The scratch
+# folder is under /tmp too: the script is given whole on the command line.
+full_run='
+for place in /tmp /dev/shm /var/tmp /run; do
+    mount -t tmpfs -o size=8k tmpfs "$place" || exit 90
+    dd if=/dev/zero of="$place/filler" bs=1k 2>/dev/null
+done
+export HOME=/tmp XDG_CONFIG_HOME=/tmp/config XDG_DATA_HOME=/tmp/data XDG_CACHE_HOME=/tmp/cache \
+    XDG_RUNTIME_DIR=/tmp/run TMPDIR=/tmp
+exec timeout 120 "$0" --data "$1" --resolution 160x240 --fixed-fps 60 --quit-after 30 </dev/null'
+# xvfb-run keeps its own files in /tmp, so the display starts before the
+# disks fill; the player reaches it through its abstract socket.
+bash "$(dirname "$0")/../window/run-under-xvfb.sh" unshare -m bash -c "$full_run" "$vexil" "$data" >"$work/out" 2>&1
+status=$?
+check run-status "$status" "exit $status, expected 0: $(grep -v '^ALSA\|^GL_' "$work/out" | tail -20)"
+grep -q "^Ran 30 frames" "$work/out"
+check frames $? "$(tail -20 "$work/out")"
+grep -qF "FMOD failed to initialize ... Error initializing output device." "$work/out"
+check no-sound-said $? "$(grep -v '^ALSA\|^GL_' "$work/out" | tail -20)"
+grep -q "^vexil: the driver's shader cache is off: 0 MB free on the disk of /tmp/cache/vexil/driver-shaders" "$work/out"
+check shader-cache-said $? "$(grep -v '^ALSA\|^GL_' "$work/out" | tail -20)"
+
+finish vexil-full-disks

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Memory under a long stream of drags: the headless player runs the game's
+level for the given minutes of game time (60 frames a second, frames back to
+back), its only input a replay of finger drags over the tower, one every
+two seconds, each going down, moving along a line for half a second and
+lifting (the lines turn round the view's centre, so that the drags grab
+blocks, miss them and turn the camera in turn). The resident memory of the
+player is read from /proc four times a second while it runs; as the frames
+follow each other at a steady pace after start-up, a reading's game minute is
+its share of the wall time from the first frame (which the player reports)
+to the end.
+
+Prints the resident memory at each game minute, the growth from minute WARM
+(default 5) to the end, in MB and in % of the memory at WARM, and the slope
+of a straight line fitted to the readings after WARM (MB a minute). With
+--check, exits 1 when the end lies more than --limit % (default 5) above the
+memory at WARM.
+
+  drag-soak.py VEXIL DATA [--minutes 60] [--warm 5] [--limit 5] [--check]
+               [--seed 1] [--idle] [--keep DIR]
+
+--idle runs the same length without touches (the baseline); --window runs
+the player in a window on $DISPLAY (frames back to back, as headless). A
+60-minute soak takes about 10 minutes of one core headless.
+"""
+import argparse
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+FPS = 60
+VIEW = (160, 240)
+DRAG_EVERY = 2 * FPS  # frames from one drag's start to the next
+DRAG_FRAMES = FPS // 2  # frames a finger moves
+START = 300  # frames before the first drag: the intro camera stops
+
+
+def replay_lines(frames, idle):
+    """The drags of a soak of the given frames."""
+    lines = []
+    cx, cy = VIEW[0] / 2.0, VIEW[1] / 2.0
+    n = 0
+    frame = START
+    while not idle and frame + DRAG_FRAMES + 2 < frames:
+        # Lines through the middle third of the view, turning 37 degrees a
+        # drag, half of them starting on the tower's middle.
+        angle = math.radians(37 * n)
+        r0 = 0 if n % 2 == 0 else 25
+        x0 = cx + r0 * math.cos(angle + 1.0)
+        y0 = cy + r0 * math.sin(angle + 1.0)
+        x1 = x0 + 45 * math.cos(angle)
+        y1 = y0 + 45 * math.sin(angle)
+        lines.append("%d touch down 0 %.1f %.1f" % (frame, x0, y0))
+        for s in range(1, DRAG_FRAMES + 1):
+            t = s / DRAG_FRAMES
+            lines.append("%d touch move 0 %.1f %.1f" % (frame + s, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t))
+        lines.append("%d touch up 0 %.1f %.1f" % (frame + DRAG_FRAMES + 1, x1, y1))
+        frame += DRAG_EVERY
+        n += 1
+    return lines
+
+
+def rss_kb(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        return None
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("vexil")
+    parser.add_argument("data")
+    parser.add_argument("--minutes", type=float, default=60)
+    parser.add_argument("--warm", type=float, default=5)
+    parser.add_argument("--limit", type=float, default=5.0)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--idle", action="store_true")
+    parser.add_argument("--window", action="store_true")
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    if args.warm >= args.minutes:
+        sys.exit("drag-soak.py: --warm must be less than --minutes")
+
+    frames = int(args.minutes * 60 * FPS)
+    work = args.keep or tempfile.mkdtemp(prefix="drag-soak.")
+    os.makedirs(work, exist_ok=True)
+    replay = os.path.join(work, "soak.replay")
+    with open(replay, "w") as f:
+        f.write("\n".join(replay_lines(frames, args.idle)) + "\n")
+    home = os.path.join(work, "home")
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"))
+    log = open(os.path.join(work, "player.log"), "w")
+    player = subprocess.Popen([args.vexil, "--data", args.data] + ([] if args.window else ["--headless"]) + ["--fixed-fps", str(FPS), "--seed",
+                               str(args.seed), "--resolution", "%dx%d" % VIEW, "--quit-after", str(frames),
+                               "--input-replay", replay], stdin=subprocess.DEVNULL, stdout=log,
+                              stderr=subprocess.STDOUT, env=env)
+    readings = []  # (wall seconds, rss kB)
+    started = time.monotonic()
+    while player.poll() is None:
+        kb = rss_kb(player.pid)
+        if kb is not None:
+            readings.append((time.monotonic() - started, kb))
+        time.sleep(0.25)
+    status = player.wait()
+    log.close()
+    wall = time.monotonic() - started
+    if status != 0:
+        sys.exit("drag-soak.py: the player ended with status %d; its log is in %s" % (status, work))
+    # The first frame comes after start-up; from then on frames follow at a
+    # steady pace, so game time is spread over the wall time after start-up.
+    startup = None
+    with open(os.path.join(work, "player.log")) as f:
+        for line in f:
+            if "first frame drawn" in line:
+                # "...; first frame drawn 5866.1 ms after process start"
+                words = line.split()
+                i = words.index("drawn")
+                if i + 2 < len(words) and words[i + 2] == "ms":
+                    startup = float(words[i + 1]) / 1000.0
+    if startup is None or startup >= wall:
+        startup = 0.0
+
+    def minute_of(t):
+        return max(0.0, (t - startup) / (wall - startup) * args.minutes)
+
+    by_minute = {}
+    for t, kb in readings:
+        by_minute.setdefault(int(minute_of(t)), []).append(kb)
+    print("minute  rss MB")
+    for m in sorted(by_minute):
+        values = sorted(by_minute[m])
+        print("%6d  %7.1f" % (m, values[len(values) // 2] / 1024.0))
+    after = [(minute_of(t), kb / 1024.0) for t, kb in readings if minute_of(t) >= args.warm]
+    warm = [kb / 1024.0 for t, kb in readings if abs(minute_of(t) - args.warm) < 0.5]
+    end = [kb / 1024.0 for t, kb in readings if minute_of(t) >= args.minutes - 0.5]
+    if not warm or not end or len(after) < 2:
+        sys.exit("drag-soak.py: too few readings (%d)" % len(readings))
+    warm_mb = sorted(warm)[len(warm) // 2]
+    end_mb = sorted(end)[len(end) // 2]
+    n = len(after)
+    mx = sum(m for m, _ in after) / n
+    my = sum(v for _, v in after) / n
+    sxx = sum((m - mx) ** 2 for m, _ in after)
+    slope = sum((m - mx) * (v - my) for m, v in after) / sxx if sxx > 0 else 0.0
+    growth = (end_mb - warm_mb) / warm_mb * 100.0
+    print("%s soak of %g minutes in %.0f s: %.1f MB at minute %g, %.1f MB at the end (%+.1f MB, %+.2f %%), "
+          "slope %+.3f MB a minute" % ("idle" if args.idle else "drag", args.minutes, wall, warm_mb, args.warm,
+                                       end_mb, end_mb - warm_mb, growth, slope))
+    if args.check and growth > args.limit:
+        print("drag-soak.py: the memory grew %.2f %% from minute %g, more than %g %%" % (growth, args.warm, args.limit))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
