@@ -398,10 +398,24 @@ namespace Vexil
             }
         }
 
-        // Forgets a layer's body state: no layer body, no run.
+        // Forgets a layer's body state: no layer body, no run. A layer whose
+        // blocks still ride on a body comes apart first: its run (the one it
+        // belongs to or the one based on it) is released and its layer body
+        // parted. Forgetting the record alone would leave the blocks frozen on
+        // their root, welded for the rest of the game with nothing left that
+        // knows to release them.
         public void ClearLayer(int index)
         {
             LayerRecord layer = layers[index];
+            if (towerBlock != null)
+            {
+                if (layer.owner != null && layer.owner != layer)
+                    towerBlock.ReleaseRun(layer.owner);
+                if (layer.hasProxy)
+                    towerBlock.ReleaseRun(layer);
+                if (layer.merged)
+                    towerBlock.ReleaseLayer(layer);
+            }
             layer.merged = false;
             layer.hasProxy = false;
             layer.owner = null;
