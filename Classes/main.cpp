@@ -364,6 +364,7 @@ int main(int argc, char** argv)
     {
         frameClock.reset(new FrameStepClock(options.fixedFps));
         SetMonotonicClock(frameClock.get());
+        GetPreloadManager().SetCompleteLoadsEachFrame(true);
     }
     CommandLinePlayer player(GetEnginePlayerEntryPoints(), options, frameClock.get());
     SetPlayerEntryPoints(&player);

@@ -193,3 +193,27 @@ function(mirel_add_managed_assembly)
     VERBATIM)
   add_custom_target(${ARG_NAME}_assembly ALL DEPENDS "${output}")
 endfunction()
+
+# Rasterises a picture drawn as SVG into a PNG of the given size in pixels
+# (the drawing is stretched to fill it) with librsvg's converter, and adds
+# the PNG to the caller's list named by OUTPUTS. A size of powers of two
+# keeps the texture usable on every device.
+#   mirel_add_svg_picture(SVG file.svg PNG out.png WIDTH 512 HEIGHT 1024 OUTPUTS list)
+find_program(MIREL_RSVG_CONVERT rsvg-convert)
+function(mirel_add_svg_picture)
+  cmake_parse_arguments(ARG "" "SVG;PNG;WIDTH;HEIGHT;OUTPUTS" "" ${ARGN})
+  if(NOT MIREL_RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert (librsvg2-bin) is needed to draw ${ARG_SVG}")
+  endif()
+  get_filename_component(folder "${ARG_PNG}" DIRECTORY)
+  add_custom_command(
+    OUTPUT "${ARG_PNG}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+    COMMAND "${MIREL_RSVG_CONVERT}" --width ${ARG_WIDTH} --height ${ARG_HEIGHT} --format png
+            --output "${ARG_PNG}.part" "${ARG_SVG}"
+    COMMAND ${CMAKE_COMMAND} -E rename "${ARG_PNG}.part" "${ARG_PNG}"
+    DEPENDS "${ARG_SVG}"
+    COMMENT "Drawing ${ARG_PNG}"
+    VERBATIM)
+  set(${ARG_OUTPUTS} ${${ARG_OUTPUTS}} "${ARG_PNG}" PARENT_SCOPE)
+endfunction()

@@ -65,7 +65,11 @@ def compiler_of(build):
 def changed_since(base):
     """The checkout's files that differ from the base commit (absolute), or none."""
     top = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True, text=True)
-    merge_base = subprocess.run(["git", "merge-base", "HEAD", base], capture_output=True, text=True)
+    # A fresh clone may know the base only as the remote's branch.
+    for ref in (base, "origin/" + base):
+        merge_base = subprocess.run(["git", "merge-base", "HEAD", ref], capture_output=True, text=True)
+        if merge_base.returncode == 0:
+            break
     if top.returncode != 0 or merge_base.returncode != 0:
         return set()
     names = subprocess.run(["git", "diff", "--name-only", merge_base.stdout.strip()], capture_output=True, text=True)

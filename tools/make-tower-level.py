@@ -900,6 +900,169 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     return level
 
 
+# The data folder's files. Level 0 ("mainData") holds the global managers
+# and the application controller's object; the front end, the play level
+# (by its name) and the loading splash are levels 1, 2 and 3. Everything a
+# level only refers to (meshes, materials, textures, scripts, prefabs) lies
+# in the shared asset file, which stays open for the whole run, so that the
+# play level can be left and loaded again. The sounds and the rasterised
+# pictures are generated at build time into asset files of their own.
+SHARED_ASSETS = "sharedassets0.assets"
+SOUND_ASSETS = "sounds.assets"
+ART_ASSETS = "art.assets"
+LEVELS = ["Assets/Scenes/Boot.scene", "Assets/Scenes/FrontEnd.scene", "Assets/Scenes/Tower.scene",
+          "Assets/Scenes/Splash.scene"]
+LEVEL_FILES = {"front end": ("level0", "frontEnd.json"), "tower": ("level1", "tower.json"),
+               "splash": ("level2", "splash.json")}
+APPLICATION_OBJECT = "ApplicationController"
+# The game's scene objects that are not active from the start but belong to
+# the play level (the selected block's highlight).
+INACTIVE_SCENE_OBJECTS = {"Highlight"}
+SPLASH_PICTURES = ["splash/tower0", "splash/tower1", "splash/tower2", "splash/tower3", "splash/target0",
+                   "splash/target1", "splash/target2"]
+FRONT_END_COLOUR = {"r": 0.16, "g": 0.11, "b": 0.07, "a": 1.0}
+
+
+TOWER_ROOT = [
+    {"id": 100, "label": "Tower", "class": "GameObject",
+     "fields": {"m_Name": "Tower", "m_IsActive": 1, "m_Component": [{"first": 4, "second": {"ref": "TowerTransform"}}]}},
+    {"id": 101, "label": "TowerTransform", "class": "Transform", "fields": {"m_GameObject": {"ref": "Tower"}}}]
+
+
+def sound_resources():
+    """The (resource name, label) pairs of the generated sounds."""
+    import importlib.util
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location("make_sounds", os.path.join(here, "make-sounds.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.resources()
+
+
+def generated_resources():
+    """Resource entries of the generated asset files: (name, label, file)."""
+    entries = [(name, label, SOUND_ASSETS) for name, label in sound_resources()]
+    entries += [(name, "SplashTexture", ART_ASSETS) for name in SPLASH_PICTURES]
+    return entries
+
+
+def add_flow_objects(level):
+    """The scripts and objects of the levels around play: the application
+    controller's object is the tower's former application object, renamed;
+    the front end's "Tap to play" screen and the loading splash come last."""
+    application = next(o for o in level.objects if o["label"] == "Application")
+    application["fields"]["m_Name"] = APPLICATION_OBJECT
+    level.script("StartupSplash")
+    level.script("TapToPlayScreen")
+    level.game_object("FrontEndCamera", [(4, "FrontEndCameraTransform"), (20, "FrontEndCameraCamera")])
+    level.transform("FrontEndCamera")
+    level.add("FrontEndCameraCamera", "Camera", {"m_GameObject": {"ref": "FrontEndCamera"}, "m_Enabled": 1,
+                                                 "m_ClearFlags": 2, "m_BackGroundColor": FRONT_END_COLOUR})
+    level.game_object("TapToPlay", [(4, "TapToPlayTransform"), (114, "TapToPlayTapToPlayScreen")])
+    level.transform("TapToPlay")
+    level.behaviour("TapToPlay", "TapToPlayScreen")
+    level.game_object("SplashCamera", [(4, "SplashCameraTransform"), (20, "SplashCameraCamera")])
+    level.transform("SplashCamera")
+    level.add("SplashCameraCamera", "Camera", {"m_GameObject": {"ref": "SplashCamera"}, "m_Enabled": 1,
+                                               "m_ClearFlags": 2, "m_BackGroundColor": FRONT_END_COLOUR})
+    level.game_object("StartupSplash", [(4, "StartupSplashTransform"), (114, "StartupSplashStartupSplash")])
+    level.transform("StartupSplash")
+    level.behaviour("StartupSplash", "StartupSplash")
+
+
+def owned_labels(objects, roots):
+    """The game objects named and their components."""
+    by_label = {o["label"]: o for o in objects}
+    owned = set()
+    for root in roots:
+        owned.add(root)
+        for component in by_label[root]["fields"].get("m_Component", []):
+            owned.add(component["second"]["ref"])
+    return owned
+
+
+def with_files(value, file_of, here):
+    """The value with every reference to an object of another file marked
+    with that file."""
+    if isinstance(value, dict):
+        if set(value) == {"ref"} and file_of.get(value["ref"], here) != here:
+            return {"ref": value["ref"], "file": file_of[value["ref"]]}
+        return {k: with_files(v, file_of, here) for k, v in value.items()}
+    if isinstance(value, list):
+        return [with_files(v, file_of, here) for v in value]
+    return value
+
+
+def write_description(path, name, objects, externals=None):
+    text = '{\n  "file": %s,\n' % json.dumps(name)
+    if externals:
+        text += '  "externals": %s,\n' % json.dumps(externals)
+    text += '  "objects": [\n' + ",\n".join("    " + json.dumps(o) for o in objects) + "\n  ]\n}\n"
+    temporary = path + ".part"
+    with open(temporary, "w", encoding="utf-8") as out:
+        out.write(text)
+    os.replace(temporary, path)
+
+
+def resource_manager(level, generated):
+    container = [{"first": path.lower(), "second": {"ref": label}} for path, label in level.resources]
+    container += [{"first": path, "second": {"ref": label, "file": file}} for path, label, file in generated]
+    return {"id": 15, "class": "ResourceManager", "fields": {"m_Container": container}}
+
+
+def level_settings():
+    return [{"id": 19, "class": "RenderSettings", "fields": {"m_AmbientLight": AMBIENT}},
+            {"id": 21, "class": "LightmapSettings"}]
+
+
+def write_game_levels(description, level, folder):
+    """The shipped data: level 0 in mainData, the other three levels and the
+    shared assets in files of their own beside it."""
+    objects = level.objects
+    scene_roots = [o["label"] for o in objects if o["class"] == "GameObject" and
+                   (o["fields"].get("m_IsActive") == 1 or o["label"] in INACTIVE_SCENE_OBJECTS)]
+    boot = owned_labels(objects, ["Application"])
+    front_end = owned_labels(objects, ["FrontEndCamera", "TapToPlay"])
+    splash = owned_labels(objects, ["SplashCamera", "StartupSplash"])
+    tower = owned_labels(objects, [r for r in scene_roots if r not in ("Application", "FrontEndCamera", "TapToPlay",
+                                                                        "SplashCamera", "StartupSplash")])
+    files = {"mainData": boot, LEVEL_FILES["front end"][0]: front_end, LEVEL_FILES["tower"][0]: tower,
+             LEVEL_FILES["splash"][0]: splash}
+    file_of = {}
+    for name, labels in files.items():
+        for label in labels:
+            file_of[label] = name
+    for o in objects:
+        file_of.setdefault(o["label"], SHARED_ASSETS)
+    # Assets refer to assets only: a scene object is gone once its level is.
+    for o in objects:
+        if file_of[o["label"]] == SHARED_ASSETS:
+            marked = with_files(o, file_of, SHARED_ASSETS)
+            if json.dumps(marked).find('"file"') >= 0:
+                sys.exit("make-tower-level.py: the asset %s refers to an object of a level" % o["label"])
+    generated = generated_resources()
+    externals = [SHARED_ASSETS, SOUND_ASSETS, ART_ASSETS]
+    in_file = lambda name: [with_files(o, file_of, name) for o in objects if file_of[o["label"]] == name]
+
+    kept = [o for o in description["objects"] if o["id"] < FIRST_ID and o["id"] not in (15, 19, 21)]
+    # The play level's objects from before the generated ones: the tower's
+    # root.
+    kept = [o for o in kept if o["class"] not in ("GameObject", "Transform")]
+    early_scene = TOWER_ROOT
+    for o in kept:
+        if o["class"] == "BuildSettings":
+            o["fields"]["levels"] = LEVELS
+    main_objects = sorted(kept + [with_files(resource_manager(level, generated), file_of, "mainData")] +
+                          level_settings(), key=lambda o: o["id"])
+    write_description(os.path.join(folder, "mainData.json"), "mainData", main_objects + in_file("mainData"),
+                      externals)
+    for key, (name, source) in LEVEL_FILES.items():
+        early = early_scene if key == "tower" else []
+        write_description(os.path.join(folder, source), name, level_settings() + early + in_file(name),
+                          [SHARED_ASSETS])
+    write_description(os.path.join(folder, "sharedassets0.json"), SHARED_ASSETS, in_file(SHARED_ASSETS))
+
+
 def main():
     parser = argparse.ArgumentParser(description="Writes the tower's objects into the game's level description.")
     parser.add_argument("--drag", metavar="OUT", help="the level with the drag probe, written to OUT")
@@ -932,20 +1095,28 @@ def main():
         path = args.probe
     else:
         level = tower_objects(application_fields=application)
+        add_flow_objects(level)
+        folder = os.path.dirname(path)
+        write_png(os.path.join(folder, HUD_ATLAS_FILE), hud_atlas())
+        write_game_levels(description, level, folder)
+        return
+    application_object = next(o for o in level.objects if o["label"] == "Application")
+    application_object["fields"]["m_Name"] = APPLICATION_OBJECT
     managers = level_managers(level.resources)
+    managers[0] = resource_manager(level, generated_resources())
     managed_ids = {o["id"] for o in managers}
     kept = [o for o in description["objects"] if o["id"] < FIRST_ID and o["id"] not in managed_ids]
     if args.observe:
         for o in kept:
             if o["class"] == "MonoManager":
                 o["fields"]["m_AssemblyNames"] = o["fields"]["m_AssemblyNames"] + ["VexilObserver.dll"]
+    kept = [o for o in kept if o["class"] not in ("GameObject", "Transform")] + TOWER_ROOT
+    for o in kept:
+        if o["class"] == "BuildSettings":
+            o["fields"]["levels"] = LEVELS[2:3]
     kept = sorted(kept + managers, key=lambda o: o["id"])
-    description["objects"] = kept + level.objects
     write_png(os.path.join(os.path.dirname(os.path.abspath(path)), HUD_ATLAS_FILE), hud_atlas())
-    with open(path, "w", encoding="utf-8") as text:
-        text.write('{\n  "file": %s,\n  "objects": [\n' % json.dumps(description["file"]))
-        text.write(",\n".join("    " + json.dumps(o) for o in description["objects"]))
-        text.write("\n  ]\n}\n")
+    write_description(path, "mainData", kept + level.objects, [SOUND_ASSETS, ART_ASSETS])
 
 
 if __name__ == "__main__":

@@ -15,10 +15,11 @@ out of its layer; the tower stood when no other block sank more than half a
 block height; the tower moved when another block moved at least 1 cm.
 
   pull-sweep.py VEXIL DATA [--seeds 1-3] [--layers 2-14] [--speeds 0.3,0.9,1.5]
-                [--mode drag|tap] [--classes 0,1,2,3] [--jobs 3] [--list]
+                [--mode drag|tap|bad] [--classes 0,1,2,3] [--jobs 3] [--list]
 
 prints one line per run with --list, and the table class x speed -> out %,
-stood %, moved % (the tower moved).
+stood %, moved % (the tower moved). Every run fails that leaves a block
+riding on a body that its layer's record no longer knows of.
 """
 import argparse
 import concurrent.futures
@@ -71,12 +72,19 @@ def run(vexil, data, seed, frames, replay, work, name):
             m = re.search(r" gravity (\d) drag (\S+)$", line)
             if m:
                 b["gravity"], b["drag"] = m.group(1) == "1", float(m.group(2))
+            m = re.search(r" carried (\d) fused (\d) ", line)
+            if m:
+                b["carried"], b["fused"] = m.group(1) == "1", m.group(2) == "1"
             blocks[b["index"]] = b
         m = PLAY.match(line)
         if m:
             play = tuple(int(x) for x in m.groups())
+    # A block left riding on a body that its layer's record no longer
+    # knows of stays welded there for the rest of the game.
+    stuck = [i for i, b in blocks.items() if b.get("carried") and not b.get("fused")]
+    tail = out.stdout[-400:] + ("\nblocks carried by a body that no layer record knows: %s" % stuck if stuck else "")
     return {"status": out.returncode, "blocks": blocks, "play": play, "pose": pose,
-            "error": "Exception" in out.stdout, "tail": out.stdout[-400:]}
+            "error": "Exception" in out.stdout or bool(stuck), "tail": tail}
 
 
 def point(p):

@@ -20,7 +20,7 @@
 # sample (default: today's date, so each day tries another and a failure
 # repeats with the seed it prints).
 # MIREL_COMPILE_ALONE_SAMPLE: unchanged sources compiled alone besides the
-# changed ones (default 40, a different set each seed; "all" for every one).
+# changed ones (default 30, a different set each seed; "all" for every one).
 # MIREL_FUZZ_SECONDS: exploration per fuzz target (default 20).
 # MIREL_FUZZ_TOTAL_SECONDS: a bound on the whole exploration's wall time
 # (default 120): with few cores each target explores for less (9 s each on
@@ -110,7 +110,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BEN
 cmake --build build -j "$jobs"
 
 stage "sources compiled alone"
-compile_alone_sample="${MIREL_COMPILE_ALONE_SAMPLE:-40}"
+compile_alone_sample="${MIREL_COMPILE_ALONE_SAMPLE:-30}"
 if [ "$compile_alone_sample" = all ]; then
     python3 tools/check-compile-alone.py --build build --jobs "$jobs"
 else

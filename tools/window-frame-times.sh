@@ -27,7 +27,9 @@ cores="${CORES:-0-$(($(nproc --all) - 1))}"
 core="${2:-${cores%%[-,]*}}"
 repeat="${REPEAT:-1}"
 vexil="$build/vexil"
-data="$build/Data"
+# The shipped data starts at the front end; its test copy with the pose probe
+# starts in the tower level itself.
+data="$build/tests/data/TowerPoseData"
 [ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is not installed" >&2; exit 1; }
 

@@ -306,7 +306,7 @@ void PreloadManager::UpdatePreloading()
         if (m_Current)
             mustComplete = mustComplete || m_Current->MustCompleteNextFrame();
     }
-    if (mustComplete)
+    if (mustComplete || m_CompleteLoadsEachFrame)
         WaitForAllPreloadsToComplete();
     else
         UpdatePreloadingSingleStep();

@@ -113,6 +113,11 @@ public:
     void WaitForAllPreloadsToComplete();
     bool IsLoading();
     void Stop();
+    // With a fixed frame rate a run repeats exactly only if a level loaded in
+    // the background is there after the same number of frames every time:
+    // each frame's step then finishes what is queued, as a load that must
+    // complete next frame does.
+    void SetCompleteLoadsEachFrame(bool complete) { m_CompleteLoadsEachFrame = complete; }
 
     // Integration budget in seconds for a background-loading priority.
     static float IntegrationBudgetForPriority(int priority);
@@ -135,6 +140,7 @@ private:
     // mutex is recursive, so the main thread could not see it by trying).
     std::atomic<bool> m_Performing{false};
     void* m_Domain = nullptr;
+    bool m_CompleteLoadsEachFrame = false;
 };
 
 PreloadManager& GetPreloadManager();

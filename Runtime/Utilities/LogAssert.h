@@ -91,8 +91,11 @@ namespace Mirel
 std::string SourceFileName(const char* file);
 } // namespace Mirel
 
-// The calling source file as every report names it.
-#define MIREL_SOURCE_FILE (::Mirel::SourceFileName(__FILE__).c_str())
+// The calling source file as every report names it. A file that reports
+// under another name redefines MIREL_SOURCE_FILE and puts this default back
+// at its end (sources are compiled together in batches).
+#define MIREL_SOURCE_FILE_DEFAULT (::Mirel::SourceFileName(__FILE__).c_str())
+#define MIREL_SOURCE_FILE MIREL_SOURCE_FILE_DEFAULT
 
 // Reports with the caller's source file and line.
 #define MIREL_LOG_REPORT(message, mode, instanceID)                                                                    \

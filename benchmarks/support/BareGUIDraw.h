@@ -16,10 +16,31 @@ namespace MirelBench
 
 // Clears the frame and sets what every bare GUI draw needs: a top-left
 // origin in pixels, alpha blending, and one texture modulated by the
-// vertices' colours.
+// vertices' colours. The bare draw runs in the context the engine's device
+// drew in, so everything the device may have left behind that changes
+// where vertices are read from or what reaches the screen is set back too:
+// a vertex or index buffer left bound makes the vertex pointers below
+// offsets into it (and the frame draws nothing), another texture unit left
+// on multiplies every pixel by its texture.
 inline void BeginBareGUIFrame(int width, int height)
 {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint unit = units - 1; unit >= 0; --unit)
+    {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glClientActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glDisable(GL_TEXTURE_2D);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+    }
     glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -27,6 +48,9 @@ inline void BeginBareGUIFrame(int width, int height)
     glOrthof(0, GLfloat(width), GLfloat(height), 0, -1, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);

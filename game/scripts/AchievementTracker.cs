@@ -269,13 +269,13 @@ namespace Vexil
             badgesThisGame = 0;
             lastBadgeThisGame = -1;
             int kind = kNone;
-            if (applicationController.IsTargetGame())
+            if (applicationController.IsSoloModeA())
                 kind = kTarget;
-            else if (applicationController.IsClassicGame())
+            else if (applicationController.IsSoloModeB())
                 kind = kTower;
-            else if (applicationController.IsLocalMultiplayerGame())
+            else if (applicationController.IsDuoModeA())
                 kind = kLocalDuel;
-            else if (applicationController.IsOnlineGame())
+            else if (applicationController.IsDuoModeB())
                 kind = kOnlineDuel;
             if (kind != kNone)
             {
@@ -486,11 +486,7 @@ namespace Vexil
             if (ProfileManager.IsUnlocked(0))
                 return;
             ProfileManager.SetUnlocked(0, true);
-            applicationController.SetEntryState(0);
-            GameAudio audio = controllerObject != null ? (GameAudio)controllerObject.GetComponent(typeof(GameAudio))
-                                                       : null;
-            if (audio != null)
-                audio.PlaySound(1, 8, 1f, 1f, false);
+            GameAudio.PlaySound(1, 8, 1f, 1f, false);
             PopupBanner.ShowOnlineNotice(0);
         }
 

@@ -173,7 +173,7 @@ namespace Vexil
             r.useGravity = false;
             while (Pointer.GetCount() != 0)
             {
-                if (cancelRequested)
+                if (cancelRequested || !FingerStaysOnDrag())
                     break;
                 DragFrame(j, r);
                 yield return null;
@@ -182,8 +182,20 @@ namespace Vexil
             r.drag = drag;
             r.angularDrag = angularDrag;
             if (Audio != null)
-                Audio.StopSound(BlockSlideSound.kClip);
+                GameAudio.StopSound(BlockSlideSound.kClip);
             Release();
+        }
+
+        // The drag goes on while one finger holds it inside the window. A
+        // second finger (the view's gestures) or a finger that leaves the
+        // window lets the block go: nothing would ever lift that finger, and
+        // the handle would keep the block hanging where the finger left it.
+        public static bool FingerStaysOnDrag()
+        {
+            if (Pointer.GetCount() != 1)
+                return false;
+            Vector3 p = Pointer.GetPosition(0);
+            return p.x >= 0f && p.y >= 0f && p.x <= Screen.width && p.y <= Screen.height;
         }
 
         // One frame of the drag: the handle to the point under the finger.

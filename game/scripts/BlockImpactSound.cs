@@ -69,8 +69,8 @@ namespace Vexil
                 {
                     if (layer == -1 && audio != null)
                     {
-                        audio.PlaySound(kEffects, looseSound, 1f, 1f, false);
-                        audio.SetSoundVolume(kEffects, looseSound, speed * 0.5f);
+                        GameAudio.PlaySound(kEffects, looseSound, 1f, 1f, false);
+                        GameAudio.SetPlayingSoundVolume(kEffects, looseSound, speed * 0.5f);
                     }
                     return;
                 }
@@ -107,7 +107,7 @@ namespace Vexil
         private void Play(int clip, float pitch, float volume)
         {
             if (audio != null)
-                audio.PlayOnFreeChannel(kEffects, clip, pitch, volume);
+                GameAudio.PlaySoundOverlapping(kEffects, clip, pitch, volume);
         }
     }
 }

@@ -225,7 +225,7 @@ namespace Vexil
             grabPoint = hit.point;
             grabPointLocal = block.gameObject.transform.InverseTransformPoint(hit.point);
             grabDistance = hit.distance;
-            if (App != null && App.IsTargetGame())
+            if (App != null && App.IsSoloModeA())
                 TargetMode.TargetTouched(block);
         }
 

@@ -455,7 +455,7 @@ namespace Vexil
             // counts apart from one of the built tower.
             placedBlock.placeFlag = 1;
             bool layerDone = Builder.buildingLayer.blockCount == 0;
-            if (App != null && App.IsTargetGame())
+            if (App != null && App.IsSoloModeA())
             {
                 TargetMode.PlacementBonus();
                 if (layerDone)

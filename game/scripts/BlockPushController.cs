@@ -93,13 +93,13 @@ namespace Vexil
 
         private bool IsTargetGame()
         {
-            return appController != null && appController.IsTargetGame();
+            return appController != null && appController.IsSoloModeA();
         }
 
         // 480 / screen height: a 480-unit-high screen's units per pixel.
         private static float Ry
         {
-            get { return ApplicationController.ReferenceRatio.y; }
+            get { return ApplicationController.referenceScale.y; }
         }
 
         private int TopLayer
@@ -276,8 +276,8 @@ namespace Vexil
         {
             if (audio != null)
             {
-                audio.StopSound(kSelectSound);
-                audio.PlaySound(kEffectKind, kSelectSound, 1f, 1f, false);
+                GameAudio.StopSound(kSelectSound);
+                GameAudio.PlaySound(kEffectKind, kSelectSound, 1f, 1f, false);
             }
             if (r != null && r.layerIndex > TopLayer - 2)
                 r = null;
@@ -337,7 +337,7 @@ namespace Vexil
 
         public void UpdateSelected()
         {
-            bool ready = appController.screenMode != kScreenModeNoGrabBox;
+            bool ready = appController.resolutionMode != kScreenModeNoGrabBox;
             int n = TopLayer;
             if (pointer.GetCount() == 1 && pointer.WasPressed(0))
             {
@@ -465,7 +465,7 @@ namespace Vexil
                 body.AddRelativeForce(force);
                 AchievementTracker.Evaluate(pushSide == 0 || pushSide == 2 ? 12 : 13, 0);
                 if (audio != null)
-                    audio.PlaySound(kEffectKind, kSelectSound, 1f, 1f, false);
+                    GameAudio.PlaySound(kEffectKind, kSelectSound, 1f, 1f, false);
                 ChangeState(kSettling);
                 return;
             }

@@ -62,11 +62,11 @@ namespace Vexil
             if (Audio == null)
                 return;
             if (volume <= kSilent)
-                Audio.StopSound(kClip);
+                GameAudio.StopSound(kClip);
             else
             {
-                Audio.PlaySound(kEffectKind, kClip, 1f, volume, false);
-                Audio.SetSoundVolume(kEffectKind, kClip, volume);
+                GameAudio.PlaySound(kEffectKind, kClip, 1f, volume, false);
+                GameAudio.SetPlayingSoundVolume(kEffectKind, kClip, volume);
             }
         }
     }

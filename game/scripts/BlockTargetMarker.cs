@@ -144,7 +144,7 @@ namespace Vexil
             GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
             GameAudio audio = application != null ? (GameAudio)application.GetComponent(typeof(GameAudio)) : null;
             if (audio != null)
-                audio.PlaySound(1, RingSound(targetCount), 1f, 1f, false);
+                GameAudio.PlaySound(1, RingSound(targetCount), 1f, 1f, false);
         }
 
         public static int RingSound(int count)

@@ -31,11 +31,6 @@ namespace Vexil
             GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
             App = application != null ? (ApplicationController)application.GetComponent(typeof(ApplicationController))
                                       : null;
-            if (App != null)
-            {
-                screenScaleX = App.screenScaleX;
-                screenScaleY = App.screenScaleY;
-            }
             pinching = false;
         }
 

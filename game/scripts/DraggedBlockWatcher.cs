@@ -92,8 +92,8 @@ namespace Vexil
             float volume = KnockVolume(collision.relativeVelocity.length);
             if (Audio != null)
             {
-                Audio.PlaySound(kEffectKind, kKnockClip, Random.Range(0.8f, 1.2f), volume, false);
-                Audio.SetSoundVolume(kEffectKind, kKnockClip, volume);
+                GameAudio.PlaySound(kEffectKind, kKnockClip, Random.Range(0.8f, 1.2f), volume, false);
+                GameAudio.SetPlayingSoundVolume(kEffectKind, kKnockClip, volume);
             }
         }
 

@@ -208,7 +208,7 @@ namespace Vexil
             PlaceBonusTexts();
 
             Vector3 p = pointerInput.GetPosition(0);
-            Vector2 scale = ApplicationController.ReferenceRatio;
+            Vector2 scale = ApplicationController.referenceScale;
             p = new Vector3(p.x * scale.x, p.y * scale.y, p.z);
             if (Input.GetKeyUp(KeyCode.Escape) || Input.GetKeyUp(KeyCode.Menu))
                 PauseAction();
@@ -495,7 +495,7 @@ namespace Vexil
             QuadBuilder.MirrorQuad(coinMesh, i);
             coins[i].active = false;
             if (audio != null)
-                audio.PlaySound(1, 13, 1f, 1f, false);
+                GameAudio.PlaySound(1, 13, 1f, 1f, false);
             if (coinCount >= targetMode.GetCoinTotal())
                 return;
             coinCount += 1;

@@ -145,22 +145,22 @@ namespace Vexil
 
         private static bool IsTargetGame()
         {
-            return AppControl.IsTargetGame();
+            return AppControl.IsSoloModeA();
         }
 
         private static bool IsClassicGame()
         {
-            return AppControl.IsClassicGame();
+            return AppControl.IsSoloModeB();
         }
 
         private static bool IsLocalGame()
         {
-            return AppControl.IsLocalMultiplayerGame();
+            return AppControl.IsDuoModeA();
         }
 
         private static bool IsOnlineGame()
         {
-            return AppControl.IsOnlineGame();
+            return AppControl.IsDuoModeB();
         }
 
         private static bool OpponentMoveDue()
@@ -499,13 +499,13 @@ namespace Vexil
         {
             if (IsClassicGame())
             {
-                AppControl.SetFinalTopLayer(Builder.layerCount);
-                AppControl.SetFinalTime(Clock.GetTotalMinutes());
+                AppControl.SetResultCountA(Builder.layerCount);
+                AppControl.SetResultValueA(Clock.GetTotalMinutes());
             }
             else if (IsTargetGame())
             {
-                AppControl.SetFinalScore(TargetMode.totalScore);
-                AppControl.SetFinalTargetTime(Clock.GetTotalMinutes());
+                AppControl.SetResultCountA(TargetMode.totalScore);
+                AppControl.SetResultValueA(Clock.GetTotalMinutes());
             }
             if (IsOnlineGame())
             {
@@ -530,7 +530,7 @@ namespace Vexil
             targetSaveSlot = 0;
             if (HasApp && IsLocalGame())
             {
-                Turns.BeginGame(AppControl.GetPlayerCount());
+                Turns.BeginGame(AppControl.GetSessionPlayerCount());
                 Clock.Reset();
                 Clock.Resume();
             }
@@ -591,7 +591,7 @@ namespace Vexil
                 HudSetup.ShowSide(CurrentSide());
                 GameSnapshot.Record.State = 0;
                 SaveState.CaptureState(0);
-                AppControl.SetTurnTopLayer(Builder.layerCount);
+                AppControl.SetResultCountB(Builder.layerCount);
                 EnterPushing();
                 AchievementTracker.Evaluate(31, 0);
                 return;
@@ -632,8 +632,8 @@ namespace Vexil
             if (HasApp && IsOnlineGame())
             {
                 GameSnapshot.Record.State = 3;
-                AppControl.SetTurnTopLayer(Builder.layerCount);
-                AppControl.SetTurnTime(Clock.GetTotalMinutes());
+                AppControl.SetResultCountB(Builder.layerCount);
+                AppControl.SetResultValueB(Clock.GetTotalMinutes());
                 OnlineClient.SetGamePhase(12);
                 InGameInterface.ShowTurnEnd();
                 SetState(kTurnSubmitted);

@@ -92,7 +92,7 @@ namespace Vexil
             DestroyQuad(ref panelQuad);
             if (s == 0)
                 return;
-            Vector2 scale = ApplicationController.imageScale;
+            Vector2 scale = ApplicationController.layoutScale;
             if (handTexture == null)
                 handTexture = (Texture2D)Resources.Load(kFingerPath, typeof(Texture2D));
             if (pressTexture == null)

@@ -59,12 +59,12 @@ namespace Vexil
             buttonTextures = new Texture2D[4];
             buttonQuads = new ImageQuad[4];
             float[] heights;
-            if (appController.IsOnlineGame())
+            if (appController.IsDuoModeB())
             {
                 buttonVisible = new bool[] { true, false, false, true };
                 heights = kOnlineY;
             }
-            else if (appController.IsLocalMultiplayerGame())
+            else if (appController.IsDuoModeA())
             {
                 buttonVisible = new bool[] { true, true, false, true };
                 heights = kLocalY;
@@ -74,7 +74,7 @@ namespace Vexil
                 buttonVisible = new bool[] { true, true, true, true };
                 heights = kSingleY;
             }
-            Vector2 scale = ApplicationController.imageScale;
+            Vector2 scale = ApplicationController.layoutScale;
             for (int i = 0; i < 4; ++i)
             {
                 if (!buttonVisible[i])
@@ -91,7 +91,7 @@ namespace Vexil
 
         public void ShowPanel()
         {
-            float stackX = ApplicationController.resolutionMode == 42 ? 32f : 10f;
+            float stackX = ApplicationController.GetResolutionMode() == 42 ? 32f : 10f;
             infoTextDisplay.HideInfoTexts();
             foreach (ImageQuad quad in buttonQuads)
                 if (quad != null)
@@ -135,7 +135,7 @@ namespace Vexil
                 gameplayController.CloseButtonPanel();
                 Dismantle();
                 // The online client's reset takes the player back a screen.
-                if (appController.IsOnlineGame())
+                if (appController.IsDuoModeB())
                     asyncClient.Reset();
                 else
                     appController.GoHome();
@@ -166,7 +166,7 @@ namespace Vexil
                     ProfileManager.SetFlag7(false);
                     ProfileManager.SetFlag8(false);
                 }
-                if (appController.IsTargetGame())
+                if (appController.IsSoloModeA())
                     randomTargetMode.RestartMode();
                 else
                 {
@@ -179,7 +179,7 @@ namespace Vexil
             case kQuit:
                 Click();
                 gameplayController.Restart();
-                if (appController.IsTargetGame())
+                if (appController.IsSoloModeA())
                     randomTargetMode.SaveResults();
                 quitRequested = true;
                 pointerInput.Consume(0);
@@ -189,10 +189,8 @@ namespace Vexil
 
         private void Click()
         {
-            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
-            GameAudio audio = (GameAudio)application.GetComponent(typeof(GameAudio));
-            audio.StopSound(kClickSound);
-            audio.PlaySound(1, kClickSound, 1f, 1f, false);
+            GameAudio.StopSound(kClickSound);
+            GameAudio.PlaySound(1, kClickSound, 1f, 1f, false);
         }
     }
 }

@@ -47,13 +47,13 @@ namespace Vexil
             if (applicationController != null && !interfaceAdded)
             {
                 ApplicationController a = applicationController;
-                if (a.IsClassicGame() || a.IsLocalMultiplayerGame() || a.IsOnlineGame())
+                if (a.IsSoloModeB() || a.IsDuoModeA() || a.IsDuoModeB())
                 {
                     interfaceAdded = true;
                     inGameInterface = (InGameInterface)hud.AddComponent(typeof(InGameInterface));
                     HudCalls.Record("AddInGameInterface");
                 }
-                else if (a.IsTargetGame())
+                else if (a.IsSoloModeA())
                 {
                     interfaceAdded = true;
                     HudCalls.Record("AddGameHud");
@@ -104,7 +104,7 @@ namespace Vexil
 
         public static void SetInterfaceStackCount(int count)
         {
-            if (interfaceAdded && applicationController != null && !applicationController.IsTargetGame())
+            if (interfaceAdded && applicationController != null && !applicationController.IsSoloModeA())
                 HudCalls.Record("SetStackCount:" + count);
             if (inGameInterface != null)
                 inGameInterface.SetStackCount(count);

@@ -39,7 +39,7 @@ namespace Vexil
                 skipButtonTexture = (Texture2D)Resources.Load(kNoMessageButtonPath);
             if (writeButtonTexture == null)
                 writeButtonTexture = (Texture2D)Resources.Load(kWriteButtonPath);
-            Vector2 scale = ApplicationController.imageScale;
+            Vector2 scale = ApplicationController.layoutScale;
             if (pictureQuads == null)
             {
                 pictureQuads = new ImageQuad[pictureCount];
@@ -56,8 +56,8 @@ namespace Vexil
                 float w = first.width, h = first.height;
                 gridRect.width = w * gridColumns;
                 gridRect.height = h * gridRows;
-                gridRect.x = (appController.screenWidth - gridRect.width) / 2f;
-                gridRect.y = (appController.screenHeight - gridRect.height) / 1.6f;
+                gridRect.x = (appController.layoutWidth - gridRect.width) / 2f;
+                gridRect.y = (appController.layoutHeight - gridRect.height) / 1.6f;
                 Vector2 reference = ApplicationController.referenceScale;
                 for (int r = 0; r < gridRows; ++r)
                     for (int c = 0; c < gridColumns; ++c)
@@ -67,7 +67,7 @@ namespace Vexil
                             new Vector3((gridRect.x + c * w) * reference.x, (gridRect.y + r * h) * reference.y, 5f));
                     }
             }
-            Vector2 margin = ApplicationController.screenMargin;
+            Vector2 margin = ApplicationController.layoutOffset;
             if (skipButtonQuad == null)
             {
                 skipButtonQuad = QuadBuilder.CreateImageQuad(skipButtonTexture, hudLayer, scale.x, scale.y);
@@ -196,7 +196,7 @@ namespace Vexil
         // and the keyboard's finished text sent.
         void OnGUI()
         {
-            if (!appController.IsOnlineGame())
+            if (!appController.IsDuoModeB())
                 return;
             EventType type = Event.current.type;
             if (type != EventType.MouseDown && type != EventType.MouseUp && type != EventType.MouseDrag
@@ -208,14 +208,14 @@ namespace Vexil
                 messageText = "";
                 return;
             }
-            Vector2 scale = ApplicationController.imageScale, margin = ApplicationController.screenMargin;
-            Rect field = new Rect((80f + appController.GetLabelOffset()) * scale.x + margin.x, 640f * scale.y + margin.y,
+            Vector2 scale = ApplicationController.layoutScale, margin = ApplicationController.layoutOffset;
+            Rect field = new Rect((80f + appController.GetLayoutMarginX()) * scale.x + margin.x, 640f * scale.y + margin.y,
                                   400f * scale.x, 64f * scale.y);
             GUIStyle style = GuiMetrics.textStyle;
             bool wrap = style.wordWrap;
             int left = style.padding.left, right = style.padding.right;
             style.wordWrap = false;
-            int padding = (int)appController.GetTextPadding();
+            int padding = (int)appController.GetTextInsetWide();
             style.padding.left = padding;
             style.padding.right = padding;
             GUI.Label(field, string.IsNullOrEmpty(messageText) ? placeholderText : messageText, style);

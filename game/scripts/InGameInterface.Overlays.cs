@@ -31,9 +31,9 @@ namespace Vexil
         {
             if (appController == null)
                 return;
-            if (appController.IsLocalMultiplayerGame())
+            if (appController.IsDuoModeA())
                 UpdateLocalOverlays();
-            else if (appController.IsOnlineGame())
+            else if (appController.IsDuoModeB())
                 UpdateOnlineOverlays();
         }
 
@@ -193,8 +193,8 @@ namespace Vexil
             {
                 DropReceivedMessage();
                 receivedPicture = (Texture2D)Resources.Load(kPicturePathPrefix + picture.ToString(CultureInfo.InvariantCulture));
-                receivedPictureQuad = QuadBuilder.CreateImageQuad(receivedPicture, hudLayer, ApplicationController.imageScale.x,
-                                                                  ApplicationController.imageScale.y);
+                receivedPictureQuad = QuadBuilder.CreateImageQuad(receivedPicture, hudLayer, ApplicationController.layoutScale.x,
+                                                                  ApplicationController.layoutScale.y);
                 receivedPictureQuad.gameObject.transform.position = QuadBuilder.ToScreenFraction(new Vector3(130f, 45f, 5f));
                 receivedPictureQuad.gameObject.active = true;
                 return;
@@ -270,7 +270,7 @@ namespace Vexil
                     infoDisplay.HideIcons();
                 return;
             }
-            float x = ApplicationController.resolutionMode == 42 ? 32f : 10f;
+            float x = ApplicationController.GetResolutionMode() == 42 ? 32f : 10f;
             if (promptOpen)
                 infoDisplay.ShowIconStack(new Vector3(x, 300f, 3f), 1, false);
             else if (waitingShown)

@@ -130,12 +130,12 @@ namespace Vexil
 
         private static bool IsOnline(ApplicationController app)
         {
-            return app != null && app.IsOnlineGame();
+            return app != null && app.IsDuoModeB();
         }
 
         private static bool IsMultiPlayer(ApplicationController app)
         {
-            return app != null && (app.IsOnlineGame() || app.IsLocalMultiplayerGame());
+            return app != null && (app.IsDuoModeB() || app.IsDuoModeA());
         }
 
         private TextQuad MakeText(string text)
@@ -155,7 +155,7 @@ namespace Vexil
 
         private ImageQuad MakeImage(Texture2D texture)
         {
-            Vector2 scale = ApplicationController.imageScale;
+            Vector2 scale = ApplicationController.layoutScale;
             return QuadBuilder.CreateImageQuad(texture, hudLayer, scale.x, scale.y);
         }
 

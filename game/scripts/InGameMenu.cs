@@ -85,13 +85,13 @@ namespace Vexil
             textItems = new TextQuad[3];
             textItems[0] = Text("", new Vector3(120f, 354f, 5f));
             playTime = m_Clock.GetTotalMinutes();
-            if (applicationController.IsOnlineGame())
+            if (applicationController.IsDuoModeB())
                 BuildOnlineDuel();
-            else if (applicationController.IsLocalMultiplayerGame())
+            else if (applicationController.IsDuoModeA())
                 BuildLocalDuel();
             else
                 BuildScore();
-            if (!applicationController.IsOnlineGame())
+            if (!applicationController.IsDuoModeB())
                 BuildButtons();
         }
 
@@ -117,7 +117,7 @@ namespace Vexil
 
         private ImageQuad Image(Texture2D texture, Vector3 position, float scale)
         {
-            Vector2 s = ApplicationController.imageScale;
+            Vector2 s = ApplicationController.layoutScale;
             ImageQuad quad = QuadBuilder.CreateImageQuad(texture, quadLayer, s.x * scale, s.y * scale);
             Place(quad.gameObject, position);
             return quad;
@@ -168,22 +168,22 @@ namespace Vexil
 
         private void BuildPictures()
         {
-            pictureQuad = Image(applicationController.resultsPictureTexture, new Vector3(100f, 200f, 5f), 1f);
-            smallPictureQuad = Image(applicationController.resultsSmallPictureTexture, new Vector3(58f, 188f, 6f), 0.6f);
+            pictureQuad = Image(applicationController.sharedTexture5, new Vector3(100f, 200f, 5f), 1f);
+            smallPictureQuad = Image(applicationController.sharedTexture6, new Vector3(58f, 188f, 6f), 0.6f);
         }
 
         // The table of the profile's records the game's score belongs to.
         private int Table()
         {
-            return applicationController.IsTargetGame() ? kTargetTable : kTowerTable;
+            return applicationController.IsSoloModeA() ? kTargetTable : kTowerTable;
         }
 
         private void BuildScore()
         {
             int table = Table();
-            if (applicationController.IsTargetGame())
+            if (applicationController.IsSoloModeA())
                 score = randomTargetMode.totalScore;
-            else if (applicationController.IsClassicGame())
+            else if (applicationController.IsSoloModeB())
                 score = towerBuilder.layerCount;
             scoreClass = ProfileManager.ClassifyScore(table, score, playTime);
             showsResultPanel = scoreClass > 0;
@@ -192,9 +192,9 @@ namespace Vexil
                 textItems[0].gameObject.active = true;
                 textItems[2] = Text("", new Vector3(120f, 354f, 5f));
                 textItems[2].gameObject.active = true;
-                if (applicationController.IsTargetGame())
+                if (applicationController.IsSoloModeA())
                     textItems[1] = Text(kTargetLead + score + kTargetTail, new Vector3(70f, 290f, 7f));
-                else if (applicationController.IsClassicGame())
+                else if (applicationController.IsSoloModeB())
                     textItems[1] = Text(kTowerLead + score + kTowerTail, new Vector3(80f, 290f, 7f));
                 else
                     textItems[1] = Text("", new Vector3(80f, 290f, 7f));
@@ -236,8 +236,8 @@ namespace Vexil
 
         public void Open()
         {
-            float x = ApplicationController.resolutionMode == 42 ? 34f : 10f;
-            if (!applicationController.IsOnlineGame())
+            float x = ApplicationController.GetResolutionMode() == 42 ? 34f : 10f;
+            if (!applicationController.IsDuoModeB())
             {
                 foreach (TextQuad item in textItems)
                     if (item != null)
@@ -257,7 +257,7 @@ namespace Vexil
 
         public void Hide()
         {
-            if (!applicationController.IsOnlineGame())
+            if (!applicationController.IsDuoModeB())
             {
                 foreach (TextQuad item in textItems)
                     if (item != null)
@@ -299,7 +299,7 @@ namespace Vexil
         private void PlayEffect(int clip)
         {
             if (m_Audio != null)
-                m_Audio.PlaySound(1, clip, 1f, 1f, false);
+                GameAudio.PlaySound(1, clip, 1f, 1f, false);
         }
 
         // ---- buttons ----
@@ -307,7 +307,7 @@ namespace Vexil
         void Update()
         {
             Vector3 p = pointerInput.GetPosition(0);
-            if (applicationController.IsOnlineGame())
+            if (applicationController.IsDuoModeB())
             {
                 if (pointerInput.WasReleased(0))
                     asyncClient.AcknowledgeResult();
@@ -335,7 +335,7 @@ namespace Vexil
         // same type.
         public void Retry()
         {
-            if (showsResultPanel && (applicationController.IsTargetGame() || applicationController.IsClassicGame()))
+            if (showsResultPanel && (applicationController.IsSoloModeA() || applicationController.IsSoloModeB()))
             {
                 int table = Table();
                 PMLeaderboardEntry record = ProfileManager.bestScores[table];
@@ -349,11 +349,11 @@ namespace Vexil
             AchievementTracker.Evaluate(65, 0);
             if (m_Audio != null)
             {
-                m_Audio.StopSound(1);
-                m_Audio.PlaySound(1, 1, 1f, 1f, false);
+                GameAudio.StopSound(1);
+                GameAudio.PlaySound(1, 1, 1f, 1f, false);
             }
             gameplayController.CloseInGameMenu();
-            if (!applicationController.IsTargetGame())
+            if (!applicationController.IsSoloModeA())
             {
                 towerBuilder.ResetTower();
                 m_Clock.Reset();

@@ -130,7 +130,7 @@ namespace Vexil
         // centred on the screen's centre line.
         public float CenteredLeft(float w)
         {
-            return 160f - w * ApplicationController.imageScale.x * 0.5f * ApplicationController.referenceScale.x;
+            return 160f - w * ApplicationController.layoutScale.x * 0.5f * ApplicationController.referenceScale.x;
         }
 
         // One of the atlas pictures 13 to 17 (number 0 to 4; larger numbers
@@ -225,7 +225,7 @@ namespace Vexil
 
         private float StackX()
         {
-            return ApplicationController.resolutionMode == kResolutionModeTablet ? 34f : 10f;
+            return ApplicationController.GetResolutionMode() == kResolutionModeTablet ? 34f : 10f;
         }
 
         public void ShowBadgePanel(string caption)
@@ -268,21 +268,21 @@ namespace Vexil
 
         public void CreateIconQuads()
         {
-            Vector2 scale = ApplicationController.imageScale;
+            Vector2 scale = ApplicationController.layoutScale;
             iconQuads = new ImageQuad[7];
-            iconQuads[0] = QuadBuilder.CreateImageQuad(appController.badgeTexture, quadLayer, scale.x, scale.y);
+            iconQuads[0] = QuadBuilder.CreateImageQuad(appController.sharedTexture1, quadLayer, scale.x, scale.y);
             iconQuads[0].gameObject.transform.position = QuadBuilder.ToScreenFraction(new Vector3(96f, 344f, 5f));
             Vector3 top = QuadBuilder.ToScreenFraction(new Vector3(13f, 290f, 4f));
-            iconQuads[1] = QuadBuilder.CreateImageQuad(appController.stackTopTexture, quadLayer, scale.x, scale.y);
+            iconQuads[1] = QuadBuilder.CreateImageQuad(appController.sharedTexture2, quadLayer, scale.x, scale.y);
             iconQuads[1].gameObject.transform.position = top;
-            Vector3 middleStep = new Vector3(0f, (appController.stackMiddleTexture.height / 2) / 480f, 0f);
+            Vector3 middleStep = new Vector3(0f, (appController.sharedTexture3.height / 2) / 480f, 0f);
             for (int i = 2; i < 6; ++i)
             {
-                iconQuads[i] = QuadBuilder.CreateImageQuad(appController.stackMiddleTexture, quadLayer, scale.x, scale.y);
+                iconQuads[i] = QuadBuilder.CreateImageQuad(appController.sharedTexture3, quadLayer, scale.x, scale.y);
                 iconQuads[i].gameObject.transform.position = top - middleStep;
             }
-            Vector3 bottomStep = new Vector3(0f, (appController.stackBottomTexture.height / 2) / 480f, 0f);
-            iconQuads[6] = QuadBuilder.CreateImageQuad(appController.stackBottomTexture, quadLayer, scale.x, scale.y);
+            Vector3 bottomStep = new Vector3(0f, (appController.sharedTexture4.height / 2) / 480f, 0f);
+            iconQuads[6] = QuadBuilder.CreateImageQuad(appController.sharedTexture4, quadLayer, scale.x, scale.y);
             iconQuads[6].gameObject.transform.position = top - bottomStep;
             HideIcons();
         }
@@ -309,13 +309,13 @@ namespace Vexil
         {
             if (count > 4)
                 throw new IndexOutOfRangeException("InfoTextDisplay.ShowIconStack: " + count + " middle pieces of 4");
-            float f = ApplicationController.resolutionMode == kResolutionModeTablet ? 0.9375f : 1f;
+            float f = ApplicationController.GetResolutionMode() == kResolutionModeTablet ? 0.9375f : 1f;
             iconQuads[0].gameObject.active = showBadge;
             iconQuads[1].gameObject.active = true;
             Vector3 p = QuadBuilder.ToScreenFraction(position);
             iconQuads[0].gameObject.transform.position = p + new Vector3(0.23f, 0.1f, 0f);
             iconQuads[1].gameObject.transform.position = p;
-            Vector3 step = new Vector3(0f, ((appController.stackMiddleTexture.height / 2) * f) / 480f, 0f);
+            Vector3 step = new Vector3(0f, ((appController.sharedTexture3.height / 2) * f) / 480f, 0f);
             int i = 2;
             for (; i < count + 2; ++i)
             {
@@ -325,7 +325,7 @@ namespace Vexil
             }
             for (; i < 6; ++i)
                 iconQuads[i].gameObject.active = false;
-            step = new Vector3(0f, ((appController.stackBottomTexture.height / 2) * f) / 480f, 0f);
+            step = new Vector3(0f, ((appController.sharedTexture4.height / 2) * f) / 480f, 0f);
             p = p - step;
             iconQuads[i].gameObject.active = true;
             iconQuads[i].gameObject.transform.position = p;
@@ -336,7 +336,7 @@ namespace Vexil
         public void CreateHintQuad()
         {
             hintTexture = (Texture2D)Resources.Load(kHintTexturePath, typeof(Texture2D));
-            Vector2 scale = ApplicationController.imageScale;
+            Vector2 scale = ApplicationController.layoutScale;
             hintQuad = QuadBuilder.CreateImageQuad(hintTexture, quadLayer, scale.x, scale.y);
             if (ProfileManager.GetFlag8())
                 hintPosition = hintRestPosition;

@@ -116,7 +116,7 @@ namespace Vexil
             style.normal.textColor = Color.black;
             ApplicationController app = FindController();
             if (app != null)
-                style.font = app.bannerFont;
+                style.font = app.primaryFont;
             style.alignment = 4;
             style.wordWrap = true;
         }
@@ -194,8 +194,8 @@ namespace Vexil
             ApplicationController app = FindController();
             if (app == null)
                 return;
-            GUI.skin = app.guiSkin;
-            BannerLayout layout = Layout(app.guiWidth, app.guiHeight);
+            GUI.skin = app.primarySkin;
+            BannerLayout layout = Layout(app.layoutWidth, app.layoutHeight);
             if (app.bannerTopTexture != null)
                 GUI.DrawTexture(layout.top, app.bannerTopTexture);
             if (app.bannerBodyTexture != null)
@@ -275,7 +275,7 @@ namespace Vexil
             GameObject application = FindApplication();
             GameAudio audio = application != null ? (GameAudio)application.GetComponent(typeof(GameAudio)) : null;
             if (audio != null)
-                audio.PlaySound(1, clip, 1f, 1f, false);
+                GameAudio.PlaySound(1, clip, 1f, 1f, false);
         }
     }
 }

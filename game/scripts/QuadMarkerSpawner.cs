@@ -44,11 +44,11 @@ namespace Vexil
             }
             saveState = (TowerSaveState)GetComponent(typeof(TowerSaveState));
             bannerTexture = (Texture2D)Resources.Load(kBannerTexture, typeof(Texture2D));
-            Vector2 scale = ApplicationController.imageScale;
+            Vector2 scale = ApplicationController.layoutScale;
             bannerQuad = QuadBuilder.CreateImageQuad(bannerTexture, quadLayer, scale.x, scale.y);
             int width = bannerTexture.width;
             int x;
-            if (appController != null && appController.screenMode == kResolutionModeCentred)
+            if (appController != null && appController.resolutionMode == kResolutionModeCentred)
                 x = (int)HudSetup.infoTextDisplay.CenteredLeft(width);
             else
                 x = 160 - width / 4;
@@ -58,7 +58,7 @@ namespace Vexil
 
         private bool OnlineGameUnderWay()
         {
-            return appController != null && appController.IsOnlineGame() && onlineClient != null
+            return appController != null && appController.IsDuoModeB() && onlineClient != null
                    && onlineClient.GetCurrentGameCounter() != 0;
         }
 
@@ -92,7 +92,7 @@ namespace Vexil
         {
             frameCount += 1;
             SceneLighting.HideOverlay();
-            bool underWay = appController != null && appController.IsOnlineGame() && onlineClient != null
+            bool underWay = appController != null && appController.IsDuoModeB() && onlineClient != null
                             && onlineClient.GetCurrentGameCounter() > 0;
             if (frameCount > kBannerFrames || underWay)
             {

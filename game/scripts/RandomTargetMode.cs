@@ -652,7 +652,7 @@ namespace Vexil
             if (target == null || target.gameObject == null || eye == null)
                 return popupPosition;
             Vector3 p = eye.WorldToScreenPoint(target.gameObject.transform.position);
-            Vector2 scale = ApplicationController.ReferenceRatio;
+            Vector2 scale = ApplicationController.referenceScale;
             return new Vector3(p.x * scale.x, p.y * scale.y, 0f);
         }
 
@@ -684,13 +684,13 @@ namespace Vexil
         private void PlayClip(int clip, float volume)
         {
             if (Present(audio))
-                audio.PlaySound(1, clip, 1f, volume, false);
+                GameAudio.PlaySound(1, clip, 1f, volume, false);
         }
 
         private void StopClip(int clip)
         {
             if (Present(audio))
-                audio.StopSound(clip);
+                GameAudio.StopSound(clip);
         }
     }
 }

@@ -14,7 +14,7 @@ namespace Vexil
     public partial class TowerBuilder : MonoBehaviour
     {
         // The game's resource paths and names.
-        public const string kApplicationObject = "Application";
+        public const string kApplicationObject = ApplicationController.kObjectName;
         private const string kBlockName = "Block";
         private static readonly string[] kStandardVisuals = { "Blocks/Visual0", "Blocks/Visual1", "Blocks/Visual2",
                                                               "Blocks/Visual3" };
@@ -108,7 +108,7 @@ namespace Vexil
                 appController = (ApplicationController)application.GetComponent(typeof(ApplicationController));
             SceneLighting.SetUpScene();
 
-            bool targetGame = appController.IsTargetGame();
+            bool targetGame = appController.IsSoloModeA();
             string[] visuals = targetGame ? kTargetVisuals : kStandardVisuals;
             for (int i = 0; i < visuals.Length; ++i)
                 blockPrefabs[i] = LoadGameObject(visuals[i]);
@@ -244,7 +244,7 @@ namespace Vexil
         {
             blockRecords = new BlockRecord[totalBlocks];
             ShuffleBlockTables();
-            bool targetGame = appController.IsTargetGame();
+            bool targetGame = appController.IsSoloModeA();
             for (int layer = 0; layer < layersToBuild; ++layer)
             {
                 for (int k = 0; k < 3; ++k)
@@ -398,10 +398,24 @@ namespace Vexil
             }
         }
 
-        // Forgets a layer's body state: no layer body, no run.
+        // Forgets a layer's body state: no layer body, no run. A layer whose
+        // blocks still ride on a body comes apart first: its run (the one it
+        // belongs to or the one based on it) is released and its layer body
+        // parted. Forgetting the record alone would leave the blocks frozen on
+        // their root, welded for the rest of the game with nothing left that
+        // knows to release them.
         public void ClearLayer(int index)
         {
             LayerRecord layer = layers[index];
+            if (towerBlock != null)
+            {
+                if (layer.owner != null && layer.owner != layer)
+                    towerBlock.ReleaseRun(layer.owner);
+                if (layer.hasProxy)
+                    towerBlock.ReleaseRun(layer);
+                if (layer.merged)
+                    towerBlock.ReleaseLayer(layer);
+            }
             layer.merged = false;
             layer.hasProxy = false;
             layer.owner = null;

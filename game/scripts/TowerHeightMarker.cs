@@ -152,7 +152,7 @@ namespace Vexil
             float yaw = main.transform.eulerAngles.y;
             markerMatrix = Matrix4x4.TRS(kBarPosition, Quaternion.FromEulerDegrees(0f, yaw, 0f), Vector3.one);
             Vector3 p = main.WorldToScreenPoint(new Vector3(kBarPosition.x, kLayerHeight * shownLayers, kBarPosition.z));
-            Vector2 ratio = ApplicationController.ReferenceRatio;
+            Vector2 ratio = ApplicationController.referenceScale;
             label.gameObject.transform.position = QuadBuilder.ToScreenFraction(new Vector3(p.x * ratio.x, p.y * ratio.y, 6f));
             string text = labelText + kSeparator + k;
             if (label.guiText.text != text)

@@ -60,8 +60,8 @@ namespace Vexil
         // how far it moved and sank since the tower settled, where the main
         // camera shows its centre, the middles of its two end faces (with
         // their depth) and the points a block length beyond each end (screen
-        // points, y up), so that a replay can aim at them, and its gravity
-        // and drag.
+        // points, y up), so that a replay can aim at them, whether it rides
+        // on another body and its layer is fused, and its gravity and drag.
         private void LogBlocks()
         {
             GameObject gameplay = GameObject.Find("Gameplay");
@@ -103,8 +103,16 @@ namespace Vexil
                             + " " + F(e1.x) + " " + F(e1.y) + " " + F(e1.z) + " out " + F(o0.x) + " " + F(o0.y) + " "
                             + F(o1.x) + " " + F(o1.y);
                 }
+                // Whether the block rides on another body, and whether its
+                // layer's record knows it is fused: the two must agree.
+                bool carried = t.parent != null;
+                LayerRecord layer = block.layerIndex >= 0 && block.layerIndex < builder.layers.Length
+                                        ? builder.layers[block.layerIndex]
+                                        : null;
+                bool fused = layer != null && (layer.merged || layer.owner != null);
                 Rigidbody body = block.gameObject.rigidbody;
-                Debug.Log(line + " gravity " + (body.useGravity ? 1 : 0) + " drag " + F(body.drag));
+                Debug.Log(line + " carried " + (carried ? 1 : 0) + " fused " + (fused ? 1 : 0) + " gravity "
+                          + (body.useGravity ? 1 : 0) + " drag " + F(body.drag));
             }
         }
 

@@ -137,7 +137,7 @@ namespace Vexil
             // A data folder without the built-in GUI skin has no box style to draw with.
             if (!HasApplicationController() || GUI.skin == null)
                 return;
-            GUI.Box(new Rect(0f, 100f, applicationController.screenWidth, 2f * applicationController.guiRowHeight),
+            GUI.Box(new Rect(0f, 100f, applicationController.layoutWidth, 2f * applicationController.controlHeight),
                     CaptionText());
         }
     }

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -147,6 +150,52 @@ TEST_F(PlayerWiringTest, EachFaultIsNamed)
 
     SeamRegistry::Note("SetBuiltinMaterialLookup", &Other);
     EXPECT_EQ("the seam SetBuiltinMaterialLookup was installed twice with different functions", CheckPlayerSeams());
+}
+
+// ARCHITECTURE.md's table of installers lists each seam that start-up
+// installs under the installer that the seam table names, and no other.
+TEST_F(PlayerWiringTest, TheArchitectureInstallerTableMatchesTheSeamTable)
+{
+    std::ifstream file(std::string(MIREL_TEST_SOURCE_DIR) + "/ARCHITECTURE.md");
+    ASSERT_TRUE(file.good());
+    // Seam -> the installer of its row: the row's first name in backticks.
+    std::map<std::string, std::string> documented;
+    bool inTable = false;
+    const std::regex seamName("`(?:RenderManager::)?((?:Set|Install)\\w+)`");
+    const std::regex installerName("^\\| `([\\w:]+)`");
+    for (std::string line; std::getline(file, line);)
+    {
+        if (line == "| installer | seams |")
+            inTable = true;
+        else if (inTable && line.compare(0, 1, "|") != 0)
+            break;
+        std::smatch installer;
+        if (!inTable || !std::regex_search(line, installer, installerName))
+            continue;
+        const std::string seams = line.substr(line.find('|', 1));
+        for (std::sregex_iterator it(seams.begin(), seams.end(), seamName), end; it != end; ++it)
+            EXPECT_TRUE(documented.emplace((*it)[1], installer[1]).second) << (*it)[1] << " is listed twice";
+    }
+    ASSERT_FALSE(documented.empty()) << "ARCHITECTURE.md has no installer table";
+
+    size_t count = 0;
+    const PlayerSeam* seams = GetPlayerSeams(count);
+    std::set<std::string> inSeamTable;
+    for (size_t i = 0; i < count; ++i)
+    {
+        inSeamTable.insert(seams[i].seam);
+        if (!seams[i].installedAtStartup)
+            continue;
+        auto found = documented.find(seams[i].seam);
+        if (found == documented.end())
+            ADD_FAILURE() << seams[i].seam << " is not in ARCHITECTURE.md's installer table";
+        else
+            EXPECT_NE(std::string::npos, std::string(seams[i].installer).find(found->second))
+                << seams[i].seam << ": the seam table says " << seams[i].installer << ", ARCHITECTURE.md "
+                << found->second;
+    }
+    for (const auto& entry : documented)
+        EXPECT_EQ(1u, inSeamTable.count(entry.first)) << entry.first << " is documented but not in the seam table";
 }
 
 // The phase table says which phases the player leaves empty; the installers

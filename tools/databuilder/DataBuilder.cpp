@@ -60,7 +60,7 @@ void Encode(DescribedFile& file, size_t index, const std::map<std::string, int>&
     const std::vector<unsigned char> defaults = SerializedFileWriter::WriteObjectData(object, 0);
     ByteReader defaultReader(defaults);
     ByteWriter out;
-    ObjectEncoder encoder(Place(file, index, described.label), localLabels, fileLabels, file.externals);
+    ObjectEncoder encoder(Place(file, index, described.label), localLabels, fileLabels, file.externals, file.source);
     const json* fields = described.fields;
     json withoutImage;
     json known;

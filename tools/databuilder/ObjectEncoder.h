@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "tools/databuilder/BuildError.h"
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <string>
@@ -85,11 +87,12 @@ class ObjectEncoder
 public:
     ObjectEncoder(const std::string& place, const std::map<std::string, int>& localLabels,
                   const std::map<std::string, std::map<std::string, int>>& fileLabels,
-                  const std::vector<std::string>& externals)
+                  const std::vector<std::string>& externals, const std::string& descriptionPath = std::string())
         : m_Place(place)
         , m_LocalLabels(localLabels)
         , m_FileLabels(fileLabels)
         , m_Externals(externals)
+        , m_DescriptionPath(descriptionPath)
     {
     }
 
@@ -192,11 +195,18 @@ private:
 
     // A byte array given as a generated sound: {"tone": {"pitch": Hz (0: a
     // constant), "rate": samples per second, "seconds": length, "amplitude":
-    // 0..1, "fade": seconds of fade-out at the end}}, written as a WAVE file.
+    // 0..1, "fade": seconds of fade-out at the end}}, written as a WAVE file;
+    // or as {"wav": file}, the bytes of a WAVE file beside the description
+    // (a relative path is taken from the description's folder).
     void EncodeGeneratedBytes(const TypeTree& array, const json& value, ByteWriter& out, const std::string& path)
     {
+        if (value.size() == 1 && value.contains("wav"))
+        {
+            EncodeWavFile(array, value["wav"], out, path + ".wav");
+            return;
+        }
         if (value.size() != 1 || !value.contains("tone") || !value["tone"].is_object())
-            Fail(path, "expected an array of bytes or {\"tone\": {...}}");
+            Fail(path, "expected an array of bytes, {\"tone\": {...}} or {\"wav\": file}");
         const json& tone = value["tone"];
         auto number = [&](const char* key, double low, double high, double fallback)
         {
@@ -217,6 +227,34 @@ private:
         const std::vector<uint8_t> bytes =
             MakeToneWav(number("pitch", 0, 20000, 440), int(number("rate", 8000, 48000, 44100)),
                         number("seconds", 0.001, 60, 1), number("amplitude", 0, 1, 0.5), number("fade", 0, 60, 0));
+        out.Put(int32_t(bytes.size()));
+        out.PutBytes(bytes.data(), bytes.size());
+        if (array.m_MetaFlag & kAlignBytesFlag)
+            out.Align4();
+    }
+
+    void EncodeWavFile(const TypeTree& array, const json& name, ByteWriter& out, const std::string& path)
+    {
+        static const size_t kMaxSoundFileBytes = 64u << 20;
+        if (!name.is_string() || name.get<std::string>().empty())
+            Fail(path, "expected the path of a WAVE file");
+        const std::string file = (std::filesystem::path(m_DescriptionPath).parent_path() / name.get<std::string>())
+                                     .lexically_normal()
+                                     .string();
+        std::string bytes, reason;
+        switch (ReadRegularFile(file, kMaxSoundFileBytes, bytes, reason))
+        {
+        case kReadRegularFileDone:
+            break;
+        case kReadRegularFileNotRegular:
+            Fail(path, file + ": is not a regular file");
+        case kReadRegularFileTooLarge:
+            Fail(path, file + ": is larger than " + std::to_string(kMaxSoundFileBytes) + " bytes");
+        default:
+            Fail(path, file + ": cannot be read (" + reason + ")");
+        }
+        if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+            Fail(path, file + ": is not a WAVE file");
         out.Put(int32_t(bytes.size()));
         out.PutBytes(bytes.data(), bytes.size());
         if (array.m_MetaFlag & kAlignBytesFlag)
@@ -377,6 +415,7 @@ private:
     const std::map<std::string, int>& m_LocalLabels;
     const std::map<std::string, std::map<std::string, int>>& m_FileLabels;
     const std::vector<std::string>& m_Externals;
+    std::string m_DescriptionPath;
 };
 
 } // namespace Mirel

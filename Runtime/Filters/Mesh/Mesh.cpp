@@ -961,3 +961,7 @@ void Mesh::Transfer(TransferFunction& transfer)
 MIREL_IMPLEMENT_TRANSFER(Mesh)
 
 } // namespace Mirel
+
+// The files compiled after this one in its batch report under their own names.
+#undef MIREL_SOURCE_FILE
+#define MIREL_SOURCE_FILE MIREL_SOURCE_FILE_DEFAULT

@@ -197,6 +197,17 @@ private:
     std::vector<Run> m_Runs;
 };
 
+// The share of the frame's pixels that are not the clear colour.
+double LitShare()
+{
+    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+    return double(lit) / double(size_t(kWidth) * kHeight);
+}
+
 void SetRows(int rows)
 {
     MonoClassField* field = mono_class_get_field_from_name(gBenchClass, "rows");
@@ -236,8 +247,14 @@ void BM_GUIWindowOverScrollViewFrame(benchmark::State& state)
     }
     const int drawCalls = stats.drawCalls;
     const int triangles = stats.triangles;
+    const double guiLit = LitShare();
     gDevice->InvalidateState();
     ratio.Report(state, [&] { bare.Frame(); });
+    // A baseline that puts nothing on the screen (GL state the device left
+    // behind, say) would make any frame look slow: both frames' shares of
+    // lit pixels are reported side by side.
+    state.counters["GUI lit %"] = benchmark::Counter(guiLit * 100);
+    state.counters["bare lit %"] = benchmark::Counter(LitShare() * 100);
     state.counters["draw calls"] = benchmark::Counter(drawCalls);
     state.counters["triangles"] = benchmark::Counter(triangles);
     state.counters["first frame ns"] = benchmark::Counter(firstFrameSeconds * 1e9);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The player's profile across three runs of the shipped game (tower seed 1)
 # in the headless player, all with one scratch data folder:
-# - a new player plays the first turn through the tutorial by touches and
-#   the player quits: a new profile starts, and at the quit the profile file
+# - a new player taps into play from the front end, plays the first turn
+#   through the tutorial by touches and the player quits: a new profile starts, and at the quit the profile file
 #   is written with the tutorial done (flag word bit 7);
 # - the next run loads that profile and says so, with its coins,
 #   achievements and flags;
@@ -33,7 +33,7 @@ run() { # name quit-after [replay]
 # The tutorial's turn (a 320 x 480 reference screen, y up): the tap that
 # selects the block the tutorial turned to, the push, the drop on top and
 # the selection that ends the tutorial.
-cat >"$work/turn.replay" <<'REPLAY'
+shipped_replay /dev/stdin "$work/turn.replay" <<'REPLAY'
 300 touch down 0 161 268
 301 touch up 0 161 268
 340 touch down 0 160 265
@@ -44,7 +44,7 @@ cat >"$work/turn.replay" <<'REPLAY'
 561 touch up 0 161 268
 REPLAY
 
-run first 620 "$work/turn.replay"
+run first $((620 + PLAY_OFFSET)) "$work/turn.replay"
 grep -qxF "ProfileManager: a new profile starts in $documents/Local/" "$work/first"
 check first-new-profile $? "$(grep ProfileManager "$work/first")"
 test -f "$profile"

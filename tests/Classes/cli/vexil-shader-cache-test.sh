@@ -13,11 +13,12 @@ vexil="$1"
 data="$2"
 . "$(dirname "$0")/checks.sh"
 
+# Eight frames: the front end is drawn from the fifth on.
 run() { # cache-home [environment...]: output in $work/out, status returned
     local home="$1"
     shift
     env -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE XDG_CACHE_HOME="$home" "$@" \
-        "$vexil" --data "$data" --headless --quit-after 2 --resolution 64x96 >"$work/out" 2>&1 </dev/null
+        "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 8 --resolution 64x96 >"$work/out" 2>&1 </dev/null
 }
 
 cache_lines() { grep -c "shader cache" "$work/out"; }
@@ -53,7 +54,7 @@ expect_one_line() { # name line
 
 # The user's own switch wins.
 MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME="$work/user" \
-    "$vexil" --data "$data" --headless --quit-after 2 --resolution 64x96 >"$work/out" 2>&1 </dev/null
+    "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 8 --resolution 64x96 >"$work/out" 2>&1 </dev/null
 check user-status $? "$(tail -20 "$work/out")"
 expect_one_line user "vexil: the driver's shader cache is left as MESA_SHADER_CACHE_DISABLE=true sets it"
 [ ! -e "$work/user" ]

@@ -5,8 +5,10 @@
 # out along its length, lets the carried block drop on top). No turn may
 # leave the game stuck in a state, and the tower must stand through the
 # first ten turns of every seed; a fall later on is listed with its seed and
-# turn, and at most one seed in twenty may have one. Nothing drawn is looked
-# at, so the view is small: the drawing would be most of each run's time.
+# turn, and at most one seed in twenty may have one. No block may be left
+# riding on a body that its layer's record no longer knows of. Nothing drawn
+# is looked at, so the view is small: the drawing would be most of each
+# run's time.
 # Usage: vexil-tower-play-feel-test.sh VEXIL DATA_FOLDER [FIRST-LAST seeds] [JOBS]
 set -u
 vexil="$1"
@@ -47,6 +49,10 @@ for seed in range(first, last + 1):
     # tower holed by ten pushed-out middle blocks may go over, as a wooden
     # one does: each such fall is listed, and at most one seed in twenty
     # may have one.
+    # Every turn starts with each block that rides on another body known to
+    # its layer's record as fused: a block forgotten there stays welded.
+    if f.get("mostWelded", 0) != 0:
+        failures.append("seed %d: %d blocks left welded to a body no layer record knows" % (seed, f["mostWelded"]))
     if f["fellAfterTurn"] != -1 and f["fellAfterTurn"] <= 10:
         failures.append("seed %d: the tower fell in turn %d" % (seed, f["fellAfterTurn"]))
     elif f["fellAfterTurn"] != -1:

@@ -6,7 +6,9 @@
 #     long-pressed and the finger drags out along the block, slowly and
 #     fast, and the tower stands; two runs of one pull end in one pose hash;
 #   - gripping blocks (class 3) do not come out by the drag unless the tower
-#     moves with them, and the tower stands.
+#     moves with them, and the tower stands;
+#   - a drag whose finger leaves the view, and one joined by a second finger,
+#     let the block go: no handle holds it, its gravity and drag are back.
 # Usage: vexil-tower-pull-test.sh VEXIL DATA_FOLDER (the level with the pose probe)
 set -u
 vexil="$1"
@@ -23,5 +25,9 @@ python3 "$sweep" "$vexil" "$data" --seeds 2-2 --classes 3 --speeds 0.9 --blocks 
     --require 'resist:3>=80' --require 'stood>=95' >"$work/gripping" 2>&1
 check gripping-blocks-resist $? "$(cat "$work/gripping")"
 
-cat "$work/loose" "$work/gripping"
+python3 "$sweep" "$vexil" "$data" --seeds 1-1 --classes 0 --blocks 1 --mode bad --list \
+    --require 'stood>=95' >"$work/bad" 2>&1
+check bad-input-ends-the-drag $? "$(cat "$work/bad")"
+
+cat "$work/loose" "$work/gripping" "$work/bad"
 finish vexil-tower-pull

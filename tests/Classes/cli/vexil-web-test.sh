@@ -48,7 +48,7 @@ grep -qFx "drip: Request timed out: not finished after 2 s" "$work/out"
 check drip $? "standard output: $(cat "$work/out" "$work/err")"
 
 # A push notification to launch with: a dictionary is kept, anything else
-# is dropped with a line; without the analytics module one warning.
+# is dropped with a line; every native module is registered, so no warning of a missing one.
 printf '{"aps":{"alert":"hello","badge":3}}' >"$work/push.json"
 printf '[1, 2]' >"$work/not-a-dictionary.json"
 for payload in push not-a-dictionary; do
@@ -60,7 +60,8 @@ done
 check push-kept $? "$(cat "$work/out-push")"
 grep -qFx "push payload dropped: not a JSON dictionary" "$work/out-not-a-dictionary"
 check push-dropped $? "$(cat "$work/out-not-a-dictionary")"
-[ "$(grep -c "no analytics module" "$work/out-push")" = 1 ]
-check one-analytics-warning $? "$(cat "$work/out-push")"
+# Every native module is there: no start-up line about a missing one.
+! grep -q "no analytics module" "$work/out-push"
+check no-analytics-warning $? "$(cat "$work/out-push")"
 
 finish vexil-web

@@ -216,7 +216,7 @@ TEST_F(DataBuilderTest, BadDescriptionsAreRefusedWithTheirPlace)
         {R"([{"id": 1, "class": "AudioClip", "fields": {"m_AudioData": {"tone": {"loudness": 1}}}}])",
          "bad.json: objects[0].m_AudioData.tone.loudness: unknown field"},
         {R"([{"id": 1, "class": "AudioClip", "fields": {"m_AudioData": {"noise": {}}}}])",
-         "bad.json: objects[0].m_AudioData: expected an array of bytes or {\"tone\": {...}}"},
+         "bad.json: objects[0].m_AudioData: expected an array of bytes, {\"tone\": {...}} or {\"wav\": file}"},
         {R"([{"id": 1, "class": "Texture2D", "fields": {"m_Width": 4}}])",
          "bad.json: objects[0].m_Width: set from \"image data\", not described"},
         {R"([{"id": 1, "class": "Texture2D", "fields": {"image data": [1, 2, 3, 4]}}])",

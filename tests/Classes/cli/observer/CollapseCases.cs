@@ -116,8 +116,8 @@ namespace VexilTests
             if (state == GameplayController.kResults && last != GameplayController.kResults)
             {
                 ApplicationController app = GameplayController.AppControl;
-                TowerObserver.Log(new Json("gameOver").Add("frame", frame).Add("finalTopLayer", app.finalTopLayer)
-                                      .Add("finalTime", app.finalTime).Add("top", m_Builder.layerCount));
+                TowerObserver.Log(new Json("gameOver").Add("frame", frame).Add("finalTopLayer", app.GetResultCountA())
+                                      .Add("finalTime", app.GetResultValueA()).Add("top", m_Builder.layerCount));
             }
             if (m_QuitAfter >= 0f && m_FallFrame >= 0 && frame - m_FallFrame == (int)(m_QuitAfter * 60f))
             {
@@ -308,8 +308,8 @@ namespace VexilTests
                 (ContactDebugDrawer)GameObject.Find("Ground").GetComponent(typeof(ContactDebugDrawer));
             Vector3 p = drawer.lastPoint, n = drawer.lastNormalEnd;
             TowerObserver.Log(new Json(kind).Add("frame", frame - m_ImpactFrame).Add("state", state)
-                                  .Add("plays", audio.freeChannelPlays).Add("soundPlays", audio.plays)
-                                  .Add("clip", audio.lastFreeClip).Add("volume", audio.lastFreeVolume)
+                                  .Add("plays", GameAudio.overlappingPlays).Add("soundPlays", GameAudio.soundPlays)
+                                  .Add("clip", GameAudio.lastOverlappingClip).Add("volume", GameAudio.lastOverlappingVolume)
                                   .Add("lines", ContactDebugDrawer.linesDrawn).Add("lastContacts", drawer.lastContacts)
                                   .Add("lastLines", drawer.lastLines).Add("lastPoint", Of(p)).Add("lastNormalEnd", Of(n)));
         }

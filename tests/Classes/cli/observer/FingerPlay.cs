@@ -298,7 +298,10 @@ namespace VexilTests
 
         private int Touch(int phase, Vector3 world, Camera camera)
         {
+            // A finger stays on the screen: at its edge it goes no further.
             Vector3 s = camera.WorldToScreenPoint(world);
+            s.x = Math.Min(Math.Max(s.x, 0f), (float)Screen.width);
+            s.y = Math.Min(Math.Max(s.y, 0f), (float)Screen.height);
             m_Fingers[0] = 1;
             m_Phases[0] = phase;
             m_Positions[0] = new Vector3(s.x, s.y, 0f);

@@ -80,11 +80,11 @@ namespace VexilTests
 
             // The collapse wait: 1 s with a target game's shield pending
             // (the timer starts at 3), 4 s otherwise.
-            int gameType = app.gameType;
+            int gameType = app.session.mode;
             float[] collapseStarts = new float[2];
             for (int i = 0; i < 2; ++i)
             {
-                app.gameType = 30;
+                app.session.mode = 30;
                 GameplayController.TargetMode.shieldPending = i == 0;
                 gameplay.SetState(GameplayController.kCollapsing);
                 collapseStarts[i] = gameplay.collapseTimer;
@@ -112,7 +112,7 @@ namespace VexilTests
                     ++full;
             bool restored = g.x == 0f && g.y == -9.81f && g.z == 0f && builder.layerCount == 18 && full == 18
                             && builder.buildingLayer.blockCount == 0;
-            app.gameType = gameType;
+            app.session.mode = gameType;
             if (running)
                 GameplayController.Clock.Resume();
 

@@ -247,7 +247,7 @@ namespace VexilTests
                 .Add("textScale", new float[] { madeScale.x, madeScale.y, madeScale.z });
             DestroyMade(made.gameObject);
 
-            Texture2D badge = GameplayController.AppControl.badgeTexture;
+            Texture2D badge = GameplayController.AppControl.sharedTexture1;
             ImageQuad image = QuadBuilder.CreateImageQuad(badge, kHudLayer, 0.5f, 0.25f);
             Vector3 imageScale = image.gameObject.transform.localScale;
             line.Add("imageQuad", Flat(image.guiTexture.pixelInset))

@@ -54,7 +54,7 @@ namespace VexilTests
             if (!string.IsNullOrEmpty(type))
             {
                 GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
-                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).gameType =
+                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).session.mode =
                     int.Parse(type, CultureInfo.InvariantCulture);
             }
         }

@@ -385,7 +385,7 @@ namespace VexilTests
             {
                 sound.StepVolume(Vector3.zero);
                 decay[i] = sound.volume;
-                if (stoppedAt < 0 && !audio.playing[BlockSlideSound.kClip])
+                if (stoppedAt < 0 && !GameAudio.IsSoundPlaying(BlockSlideSound.kClip))
                     stoppedAt = i;
             }
 
@@ -401,11 +401,11 @@ namespace VexilTests
             sound.contacts = 6;
             for (int i = 0; i < 60; ++i)
                 sound.StepVolume(new Vector3(10f, 0f, 0f));
-            float steady = sound.volume, playingVolume = audio.volumes[BlockSlideSound.kClip];
+            float steady = sound.volume, playingVolume = GameAudio.GetPlayingSoundVolume(BlockSlideSound.kClip);
             for (int i = 0; i < 60; ++i)
                 sound.StepVolume(new Vector3(0f, 100f, 0f));
             float capped = sound.volume;
-            audio.StopSound(BlockSlideSound.kClip);
+            GameAudio.StopSound(BlockSlideSound.kClip);
             Log(new Json("slideSound").Add("decay", decay).Add("stoppedAtStep", stoppedAt)
                     .Add("groundContacts", groundContacts).Add("otherContacts", otherContacts).Add("steady", steady)
                     .Add("playingVolume", playingVolume).Add("capped", capped));

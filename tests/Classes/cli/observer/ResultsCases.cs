@@ -39,7 +39,7 @@ namespace VexilTests
             m_Audio = (GameAudio)application.GetComponent(typeof(GameAudio));
             if (which == "target")
             {
-                m_App.gameType = 30;
+                m_App.session.mode = 30;
                 ProfileManager.EnsureLoaded();
                 ProfileManager.bestScores[1].name = "Ann";
                 ProfileManager.stats[1] = 3;
@@ -83,7 +83,7 @@ namespace VexilTests
                 Json json = new Json("results").Add("frame", frame).Add("case", m_Case)
                                 .Add("scoreClass", menu.scoreClass).Add("score", menu.score)
                                 .Add("resultPanel", menu.showsResultPanel).Add("coins", ProfileManager.coins)
-                                .Add("fanfare", m_Audio.playing[7]).Add("enabled", menu.enabled);
+                                .Add("fanfare", GameAudio.IsSoundPlaying(7)).Add("enabled", menu.enabled);
                 for (int i = 0; i < 3; ++i)
                 {
                     TextQuad item = menu.textItems[i];
@@ -106,7 +106,7 @@ namespace VexilTests
                 return;
             int[] codes = AchievementTracker.CodesSince(ref m_Events);
             TowerObserver.Log(new Json("resultsFrame").Add("frame", frame).Add("state", state)
-                                  .Add("menuOpen", menu != null && menu.enabled).Add("home", m_App.homeRequests)
+                                  .Add("menuOpen", menu != null && menu.enabled).Add("home", m_App.frontEndReturns)
                                   .Add("towerGone", GameplayController.Builder != null && GameplayController.Builder.layerCount == 0)
                                   .Add("events", codes).Add("best", ProfileManager.bestScores[1].score)
                                   .Add("scoreReset", m_Target.totalScore == 0));

@@ -36,6 +36,7 @@ namespace VexilTests
         private BlockRecord m_Block;
         private int m_LastState = -1;
         private int m_FellAt = -1;
+        private int m_MostWelded;
         private bool m_Stuck;
         private bool m_Done;
 
@@ -143,11 +144,30 @@ namespace VexilTests
             TowerObserver.Log(new Json("scriptedTurn").Add("seed", m_Seed).Add("turn", m_Turn)
                                   .Add("frames", frame - m_TurnStart).Add("pushes", m_Pushes)
                                   .Add("layer", m_Block != null ? m_Block.layerIndex : -1)
-                                  .Add("top", m_Builder.layerCount).Add("stands", stands));
+                                  .Add("top", m_Builder.layerCount).Add("stands", stands)
+                                  .Add("welded", Welded()));
             m_Block = null;
             m_TurnStart = frame;
             if (++m_Turn > m_Turns)
                 Finish(frame);
+        }
+
+        // Blocks that ride on another body while their layer's record knows
+        // of no layer body or run: nothing would ever release them.
+        private int Welded()
+        {
+            int n = 0;
+            foreach (BlockRecord block in m_Builder.blockRecords)
+            {
+                if (block == null || block.gameObject == null || block.gameObject.transform.parent == null)
+                    continue;
+                int j = block.layerIndex;
+                LayerRecord layer = j >= 0 && j < m_Builder.layers.Length ? m_Builder.layers[j] : null;
+                if (layer == null || (!layer.merged && layer.owner == null))
+                    ++n;
+            }
+            m_MostWelded = Math.Max(m_MostWelded, n);
+            return n;
         }
 
         // Every block of the complete layers lies at its layer's height.
@@ -172,7 +192,8 @@ namespace VexilTests
             TowerObserver.Log(new Json("feel").Add("seed", m_Seed).Add("frame", frame).Add("turns", m_Turn - 1)
                                   .Add("stuck", m_Stuck).Add("stuckState", m_Stuck ? GameplayController.State : -1)
                                   .Add("stuckPush", m_Stuck ? m_Pusher.state : -1)
-                                  .Add("stuckPlacer", m_Stuck ? m_Placer.state : -1).Add("fellAfterTurn", m_FellAt));
+                                  .Add("stuckPlacer", m_Stuck ? m_Placer.state : -1).Add("fellAfterTurn", m_FellAt)
+                                  .Add("mostWelded", m_MostWelded));
             Application.Quit();
         }
     }

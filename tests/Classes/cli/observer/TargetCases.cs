@@ -152,8 +152,8 @@ namespace VexilTests
             if (state == GameplayController.kResults && last != GameplayController.kResults)
             {
                 ApplicationController app = GameplayController.AppControl;
-                TowerObserver.Log(new Json("targetOver").Add("frame", frame).Add("finalScore", app.finalScore)
-                                      .Add("finalTargetTime", app.finalTargetTime)
+                TowerObserver.Log(new Json("targetOver").Add("frame", frame).Add("finalScore", app.GetResultCountA())
+                                      .Add("finalTargetTime", app.GetResultValueA())
                                       .Add("score", m_Mode.totalScore));
                 Application.Quit();
             }

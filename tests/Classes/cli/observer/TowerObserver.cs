@@ -109,7 +109,7 @@ namespace VexilTests
             if (!string.IsNullOrEmpty(gameType))
             {
                 GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
-                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).gameType =
+                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).session.mode =
                     int.Parse(gameType, CultureInfo.InvariantCulture);
             }
             WordListCases.ApplySettings();
@@ -130,14 +130,17 @@ namespace VexilTests
                 // A local game of several players on one device, by name.
                 GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
                 ApplicationController app = (ApplicationController)application.GetComponent(typeof(ApplicationController));
-                app.gameType = 32;
-                app.playerNames = localGame.Split(',');
+                string[] names = localGame.Split(',');
+                app.SetSessionPlayerCount(names.Length);
+                for (int i = 0; i < names.Length; ++i)
+                    app.SetPlayerName(i, names[i]);
+                app.SetDuoModeA();
             }
             if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("VEXIL_ONLINE")))
             {
                 // An online game with the scripted client.
                 GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
-                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).gameType = 33;
+                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).session.mode = 33;
             }
             string missing = Environment.GetEnvironmentVariable("VEXIL_REMOVE_RESOURCE");
             if (!string.IsNullOrEmpty(missing))
