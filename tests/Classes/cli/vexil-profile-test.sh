@@ -3,7 +3,8 @@
 # in the headless player, all with one scratch data folder:
 # - a new player taps into play from the front end, plays the first turn
 #   through the tutorial by touches and the player quits: a new profile starts, and at the quit the profile file
-#   is written with the tutorial done (flag word bit 7);
+#   is written with the tutorial done (flag word bit 7), and the analytics
+#   file has the new profile's four test-group events;
 # - the next run loads that profile and says so, with its coins,
 #   achievements and flags;
 # - after one byte of the file is flipped, the next run starts on a new
@@ -54,6 +55,11 @@ test $((flags & 128)) -eq 128
 check first-tutorial-done $? "the saved flag word is ${flags:-missing}"
 test "$(stat -c %a "$profile")" = 600
 check owner-only $? "the profile file's mode is $(stat -c %a "$profile")"
+# The new profile has analytics on: the module logs, and the four test
+# groups are reported once.
+analytics="$XDG_CACHE_HOME/vexil/analytics.jsonl"
+test "$(grep -c '"event":"ProfileGroups"' "$analytics" 2>/dev/null)" = 4
+check first-groups-reported $? "$(cat "$analytics" 2>&1 | head -8)"
 
 run second 30
 grep -qxF "ProfileManager: the profile in $documents/Local/ is loaded: 200 coins, 0 of 28 achievements, flags $flags" \
