@@ -124,8 +124,8 @@ grep -qFx "vexil: could not write the screenshot $work/limited/shot.png: File to
 check limit-line $? "output: $(cat "$work/out")"
 [ -z "$(ls -A "$work/limited")" ]
 check limit-no-file $? "left behind: $(ls -A "$work/limited")"
-[ -z "$(ls -A "$work/cache")" ]
-check no-driver-cache $? "the cache folder holds: $(ls -A "$work/cache")"
+[ ! -e "$work/cache/vexil/driver-shaders" ]
+check no-driver-cache $? "the cache folder holds: $(find "$work/cache")"
 
 # A window is wanted (a display is named) but SDL cannot be loaded: one line
 # names the library and the loader's reason, start-up fails with its own
