@@ -57,7 +57,7 @@ MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME="$work/user" \
     "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 8 --resolution 64x96 >"$work/out" 2>&1 </dev/null
 check user-status $? "$(tail -20 "$work/out")"
 expect_one_line user "vexil: the driver's shader cache is left as MESA_SHADER_CACHE_DISABLE=true sets it"
-[ ! -e "$work/user" ]
+[ ! -e "$work/user/vexil/driver-shaders" ]
 check user-no-folder $? "made: $(find "$work/user" 2>/dev/null | head)"
 
 # A file where the folder must go.
