@@ -17,6 +17,25 @@ namespace Vexil
         public const string kTurnTextStart = "Your turn against ";
         public const string kTurnTextEnd = "!";
 
+        // The reply's status, or null once the reply has failed the request:
+        // code 5 for a reply without one, the server's code (else 5) for
+        // status 0.
+        private int? ReplyStatus(Reply reply)
+        {
+            int? status = reply.Valid ? reply.Int(0) : null;
+            if (status == null)
+            {
+                Fail(5);
+                return null;
+            }
+            if (status == 0)
+            {
+                Fail(reply.Int(1) ?? 5);
+                return null;
+            }
+            return status;
+        }
+
         private static string DeviceHash()
         {
             return ComputeHash(hardwareId());
@@ -89,17 +108,9 @@ namespace Vexil
                 Cancel();
                 yield break;
             }
-            int? status = reply.Valid ? reply.Int(0) : null;
+            int? status = ReplyStatus(reply);
             if (status == null)
-            {
-                Fail(5);
                 yield break;
-            }
-            if (status == 0)
-            {
-                Fail(reply.Int(1) ?? 5);
-                yield break;
-            }
             if (status != 1)
                 yield break;
             int? id = reply.Int(1);
@@ -276,17 +287,9 @@ namespace Vexil
                 errorCode = 5;
                 yield break;
             }
-            int? status = reply.Valid ? reply.Int(0) : null;
+            int? status = ReplyStatus(reply);
             if (status == null)
-            {
-                Fail(5);
                 yield break;
-            }
-            if (status == 0)
-            {
-                Fail(reply.Int(1) ?? 5);
-                yield break;
-            }
             RemoveAnnounced(game);
             g.turnSent = true;
         }
