@@ -144,14 +144,19 @@ namespace Vexil
             if (platform == 12 || platform == 13)
                 Application.targetFrameRate = 60;
             SelectFonts();
+            CLLibPlugin.CL_Init();
             yield return null;
 
-            if (IsGameCentreSupported())
+            if (GCLibPlugin.GCLib_CheckSupported())
             {
+                GCLibPlugin.GCLib_Init();
                 yield return null;
+                RegisterGameCentreDefinitions();
+                GCLibPlugin.GCLib_AuthenticateUser();
                 yield return null;
             }
 
+            SocialLibPlugin.SL_Init();
             yield return null;
 
             ResetHistory();
@@ -162,6 +167,14 @@ namespace Vexil
             frontEndFlag = false;
             startupCounters = new int[4];
             screenOption = 0;
+            MotLibPlugin.MotLib_Init();
+            if (!MotLibPlugin.MotLib_IsFullMotionSupported())
+            {
+                ProfileManager.fullMotionEnabled = false;
+                ProfileManager.changeCount += 1;
+            }
+            ProfileManager.clearedAtStartup = false;
+            ProfileManager.changeCount += 1;
             if (m_PlaysInOwnLevel)
             {
                 // The game is already here: there is no front end to open.
@@ -173,11 +186,18 @@ namespace Vexil
             ResetRealClock();
         }
 
-        // The game-centre module is not linked into this player: the
-        // start-up goes on without its definitions and authentication.
-        private static bool IsGameCentreSupported()
+        // The game centre's boards and achievements, in the order their
+        // indexes name them: the tower and the target board, then the
+        // catalogue's achievements. The tablet build registers the same
+        // identifiers: scores and achievements are reported by them.
+        private static readonly string[] kLeaderboardIds = { "tower", "target" };
+
+        private static void RegisterGameCentreDefinitions()
         {
-            return false;
+            foreach (string board in kLeaderboardIds)
+                GCLibPlugin.GCLib_AddLeaderboardDefinition(board);
+            for (int i = 0; i < ProfileManager.achievementCount; ++i)
+                GCLibPlugin.GCLib_AddAchievementDefinition(ProfileManager.GetAchievementName(i));
         }
 
         public void LoadSharedTextures()
@@ -381,6 +401,10 @@ namespace Vexil
         public void ShutdownModules()
         {
             ProfileManager.SaveIfChanged();
+            CLLibPlugin.CL_Shutdown();
+            if (GCLibPlugin.GCLib_CheckSupported())
+                GCLibPlugin.GCLib_Shutdown();
+            SocialLibPlugin.SL_Shutdown();
         }
 
         // The social module's message when the player accepts the rating
