@@ -60,6 +60,9 @@ check owner-only $? "the profile file's mode is $(stat -c %a "$profile")"
 analytics="$XDG_CACHE_HOME/vexil/analytics.jsonl"
 test "$(grep -c '"event":"ProfileGroups"' "$analytics" 2>/dev/null)" = 4
 check first-groups-reported $? "$(cat "$analytics" 2>&1 | head -8)"
+# The game played is in it, with its mode.
+grep -q '"event":"Game"' "$analytics"
+check first-game-logged $? "$(cat "$analytics" 2>&1 | head -12)"
 
 run second 30
 grep -qxF "ProfileManager: the profile in $documents/Local/ is loaded: 200 coins, 0 of 28 achievements, flags $flags" \
