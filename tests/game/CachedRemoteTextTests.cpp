@@ -5,10 +5,9 @@
 
 #include "SaveFixtureCalls.h"
 
-#include "Classes/RegisterMonoModules.h"
+#include "Classes/DeviceSettings.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "tests/support/HttpTestServer.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
 
 #include "Platform/os/OSHttpTransfer.h"
@@ -27,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace SaveFixtureCalls;
 
@@ -135,13 +136,21 @@ protected:
         if (registry.FindNativeEntryPoint("SI_GetAsynchHostRoot") !=
             reinterpret_cast<Mirel::NativeEntryPoint>(&HostRoot))
         {
+            // The two stand-ins take their places; every other entry the
+            // program entered (the real modules, the analytics recorder)
+            // stays as it was.
+            std::vector<std::pair<std::string, Mirel::NativeEntryPoint>> kept;
+            for (const std::string& name : registry.GetNativeEntryPointNames())
+                if (name != "SI_GetAsynchHostRoot" && name != "SI_IsConnectedToWeb")
+                    kept.emplace_back(name, registry.FindNativeEntryPoint(name));
             registry.Clear();
             registry.RegisterNativeEntryPoint("SI_GetAsynchHostRoot",
                                               reinterpret_cast<Mirel::NativeEntryPoint>(&HostRoot));
             registry.RegisterNativeEntryPoint("SI_IsConnectedToWeb",
                                               reinterpret_cast<Mirel::NativeEntryPoint>(&IsConnectedToWeb));
-            Mirel::LogCapture refused;
-            Mirel::RegisterMonoModules();
+            for (const auto& entry : kept)
+                registry.RegisterNativeEntryPoint(entry.first.c_str(), entry.second);
+            Mirel::RegisterDeviceSettingsEntryPoint();
         }
         Reset(m_Server.Url("/"), 1);
     }
