@@ -378,6 +378,19 @@ public:
         return Taken::Yes;
     }
 
+    // At the process's end: an opening under way is waited for (within the
+    // time limit) and an output that no Init took is closed, while the
+    // audio library can still close it.
+    void Finish()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (!WaitLocked(lock))
+            return;
+        if (m_Opened)
+            AudioSystem::CloseOutput(m_Output);
+        m_Opened = false;
+    }
+
 private:
     bool WaitLocked(std::unique_lock<std::mutex>& lock)
     {
@@ -397,6 +410,11 @@ OutputOpenedAhead& GetOutputOpenedAhead()
     // Lives for the whole process: an opening thread may outlive everything
     // else.
     static OutputOpenedAhead* ahead = new OutputOpenedAhead();
+    // Our objects' destructors run before the audio library's own clean-up.
+    static struct FinishAtExit
+    {
+        ~FinishAtExit() { ahead->Finish(); }
+    } finishAtExit;
     return *ahead;
 }
 
