@@ -213,9 +213,9 @@ void SpyStartSession()
 {
     s_AnalyticsCalls.push_back("MP_StartSession");
 }
-void SpySetEventLogging(bool on)
+void SpySetEventLogging(int on)
 {
-    s_AnalyticsCalls.push_back(std::string("MP_SetEventLogging(") + (on ? "true" : "false") + ")");
+    s_AnalyticsCalls.push_back(std::string("MP_SetEventLogging(") + (on == 1 ? "true" : "false") + ")");
 }
 
 class PushLaunchTest : public PushNotificationTest

@@ -35,6 +35,13 @@ struct TwinBroadphases
     btDbvtBroadphase bullet;
     std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> proxies;
 
+    // The broad phases free only their trees, not the proxies left in them.
+    ~TwinBroadphases()
+    {
+        while (!proxies.empty())
+            Remove(proxies.size() - 1);
+    }
+
     void Add(const btVector3& centre, float half)
     {
         const btVector3 h(half, half, half);
