@@ -216,6 +216,9 @@ TEST_F(GuiControls, PageSelectorPages)
         << "one change per release, each with the page sound; the page button wraps; the left arrow only past page 0, "
            "the right one only "
            "before the last; blocked, the finger still lights the button but changes nothing";
+    // A release over the page button and an arrow at once: one change, by
+    // the page button's rule.
+    EXPECT_EQ("1 2 True", Call("PageOverlap"));
     // Page 1 is locked while the profile's first unlock flag is clear: its
     // lock and note draw; never on pages 0 and 2.
     EXPECT_EQ("0:0 1:2 2:0 unlocked 1:0", Call("PageLocks"));
