@@ -292,9 +292,8 @@ namespace Vexil
             searching = false;
             requestFailed = false;
             gameActionDone = false;
-            pollStage = 0;
+            StopPoll();
             pollTimer = 0f;
-            pollRequest = null;
         }
 
         public void ResetGame() { gameList.Reset(); }

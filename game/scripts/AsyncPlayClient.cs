@@ -425,7 +425,7 @@ namespace Vexil
 
         public void PollNow()
         {
-            pollStage = 0;
+            StopPoll();
             pollTimer = pollInterval;
             Poll();
         }
