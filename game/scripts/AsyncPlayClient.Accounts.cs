@@ -25,7 +25,10 @@ namespace Vexil
                 form.AddField(WireFormat.FieldSignature, Sign(accountName, digest));
                 errorCode = 0;
                 WWW request = Send(WireFormat.PathCheckName, form);
-                yield return Wait(request);
+                float waited = 0f;
+                do
+                    yield return null;
+                while (StillWaiting(request, ref waited));
                 Reply reply = Finished(request);
                 if (reply.networkFailure)
                 {
@@ -98,7 +101,10 @@ namespace Vexil
                 errorCode = 0;
                 gameList.playerId = -1;
                 WWW request = Send(WireFormat.PathCreateAccount, form);
-                yield return Wait(request);
+                float waited = 0f;
+                do
+                    yield return null;
+                while (StillWaiting(request, ref waited));
                 Reply reply = Finished(request);
                 if (reply.networkFailure)
                 {

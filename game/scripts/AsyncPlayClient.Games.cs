@@ -32,7 +32,10 @@ namespace Vexil
                 form.AddField(WireFormat.FieldSearchText, text);
                 form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
                 WWW request = Send(WireFormat.PathSearch, form);
-                yield return Wait(request);
+                float waited = 0f;
+                do
+                    yield return null;
+                while (StillWaiting(request, ref waited));
                 TakeCandidates(Finished(request));
             }
             finally
@@ -108,12 +111,19 @@ namespace Vexil
             form.AddField(WireFormat.FieldSignature, Sign(own, game));
             gameList.Reset();
             WWW request = Send(WireFormat.PathLoadGame, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             // The status is the first token of the first line.
             int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
             if (reply.networkFailure)
+            {
+                Debug.LogError("Online game: game " + Invariant(gameId) + " cannot be loaded: " +
+                               (reply.text ?? "no reply"));
                 errorCode = 5;
+            }
             else if (status == null)
                 Fail(5);
             else if (status != 1)
@@ -157,6 +167,7 @@ namespace Vexil
             }
             if (!valid)
             {
+                Debug.LogError("Online game: the game's details are not numbers where numbers belong");
                 Fail(5);
                 return;
             }
@@ -264,7 +275,10 @@ namespace Vexil
         private IEnumerator RunGameAction(string path, int gameId, bool[] succeeded)
         {
             WWW request = Send(path, GameActionForm(gameId));
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             if (reply.networkFailure)
                 errorCode = 5;

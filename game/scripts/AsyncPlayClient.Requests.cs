@@ -103,7 +103,10 @@ namespace Vexil
             if (!identity)
                 yield break;
             WWW request = Send(WireFormat.PathLinkIdentity, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
         }
 
         // Request 3: signs in, or registers the account when the server does
@@ -127,7 +130,10 @@ namespace Vexil
             errorCode = 0;
             gameList.playerId = -1;
             WWW request = Send(WireFormat.PathSignIn, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             if (reply.networkFailure)
             {
@@ -186,7 +192,10 @@ namespace Vexil
             }
             form.AddField(WireFormat.FieldSignature, Sign(own, opponent));
             WWW request = Send(WireFormat.PathCreateGame, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
             if (status == null)
@@ -267,7 +276,10 @@ namespace Vexil
                 form.AddField(WireFormat.FieldEndFlag, Invariant(1));
             }
             WWW request = Send(WireFormat.PathSubmitTurn, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
             if (status == null)
@@ -322,7 +334,10 @@ namespace Vexil
             int game = g.currentGameId;
             g.turnSent = false;
             WWW request = Send(WireFormat.PathConfirmGame, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             if (reply.networkFailure)
             {
@@ -348,7 +363,10 @@ namespace Vexil
             form.AddField(WireFormat.FieldPlayerId, own);
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
             WWW request = Send(WireFormat.PathMatchAccount, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             int? status = reply.Valid ? reply.Int(0) : null;
             if (reply.networkFailure)
@@ -424,7 +442,10 @@ namespace Vexil
             form.AddField(WireFormat.FieldTargetPlayerId, Invariant(gameList.currentOpponentId));
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
             WWW request = Send(WireFormat.PathOpponentDetails, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             int? status = reply.Valid ? reply.Int(0) : null;
             if (status == null)
@@ -479,7 +500,10 @@ namespace Vexil
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldSignature, Sign(device));
             WWW request = Send(WireFormat.PathMatchDevice, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             int? status = reply.Valid ? reply.Int(0) : null;
             if (reply.networkFailure)
