@@ -257,7 +257,7 @@ namespace Vexil
         private RequestForm GameActionForm(int gameId)
         {
             string account = AccountName(), device = DeviceHash();
-            string password = OnlineIdentities.AccountPassword();
+            string password = AccountPassword();
             RequestForm form = NewForm();
             if (!string.IsNullOrEmpty(password))
                 form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));

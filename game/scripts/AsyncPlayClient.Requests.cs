@@ -78,7 +78,7 @@ namespace Vexil
         public IEnumerator AsyncRequest04()
         {
             string device = DeviceHash();
-            string password = OnlineIdentities.AccountPassword();
+            string password = AccountPassword();
             string account = AccountName();
             string own = Invariant(gameList.playerId);
             RequestForm form = NewForm();
@@ -89,15 +89,16 @@ namespace Vexil
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldPlayerId, own);
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
+            string social = socialIdentity(), gameCentre = gameCentreIdentity();
             bool identity = false;
-            if (OnlineIdentities.SocialAvailable())
+            if (social != null)
             {
-                form.AddField(WireFormat.FieldSocialNetworkId, OnlineIdentities.SocialId());
+                form.AddField(WireFormat.FieldSocialNetworkId, social);
                 identity = true;
             }
-            if (OnlineIdentities.GameCentreAvailable())
+            if (gameCentre != null)
             {
-                form.AddField(WireFormat.FieldGcPlayerId, OnlineIdentities.GameCentreId());
+                form.AddField(WireFormat.FieldGcPlayerId, gameCentre);
                 identity = true;
             }
             if (!identity)

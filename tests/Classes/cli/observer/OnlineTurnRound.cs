@@ -38,7 +38,7 @@ namespace VexilTests
             m_Client = (AsyncPlayClient)application.GetComponent(typeof(AsyncPlayClient));
             m_Account = Environment.GetEnvironmentVariable("VEXIL_ONLINE_ACCOUNT") ?? "";
             m_Step = Environment.GetEnvironmentVariable("VEXIL_ONLINE_STEP") ?? "register";
-            OnlineIdentities.accountName = m_Account;
+            ProfileManager.SetAccountName(m_Account);
         }
 
         private string Ids(int list)
