@@ -178,3 +178,31 @@ TEST(OnlineServer, TwoClientsPlayAGameThroughTheServer)
     EXPECT_EQ(0u, State("ann").find("code 0 lists [1][][2]")) << State("ann");
     EXPECT_EQ(0u, State("bob").find("code 0 lists [][1][2]")) << State("bob");
 }
+
+TEST(OnlineServer, SpoiledRepliesOfTheRealServerChangeNothing)
+{
+    using namespace OnlineGameCalls;
+    Mirel::ScratchFolder folder;
+    Mirel::GameServerProcess server(
+        folder, kSecret, {"--fault", "game/load=cut", "--fault", "poll/games=garbage", "--fault", "game/turn=empty"});
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client http("127.0.0.1", server.Port());
+    CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
+    Step(http, "bob", "signin");
+    Step(http, "ann", "signin");
+    Step(http, "ann", "create move");
+    const std::string before = State("bob");
+    // The games' details are garbage: the poll publishes nothing.
+    Step(http, "bob", "poll");
+    EXPECT_EQ(before, State("bob"));
+    // A cut load reply: code 5, the state file untouched.
+    Step(http, "bob", "load 1");
+    EXPECT_EQ("code 5 lists [][][] game -1 loaded False counter 0 ended False sent False file none messages 0",
+              State("bob"));
+    // Ann's turn on the fresh game is taken by the server but the reply is
+    // empty: the game stays in her list 0 and the turn counts as not sent.
+    Step(http, "ann", "create fresh");
+    EXPECT_EQ("game/turn -> ", Step(http, "ann", "turn"));
+    EXPECT_EQ(0u, State("ann").find("code 5 lists [2][1][] game 2")) << State("ann");
+    EXPECT_NE(std::string::npos, State("ann").find("sent False")) << State("ann");
+}
