@@ -329,6 +329,11 @@ TEST(OnlineRequests, GameActionsChangeTheListsOnlyWhenTheServerAgreed)
         EXPECT_EQ(c.outcome, Action(c.request, c.reply)) << c.what;
 }
 
+TEST(OnlineRequests, TurnAndConfirmGoOutOncePerEntryIntoTheirState)
+{
+    EXPECT_EQ("13: state 13 started [02] | 18: state 18 started [10]", CallText("OnlineRequestFixtures.SendOnce", {}));
+}
+
 TEST(OnlineRequests, PollIntervalFollowsThePushAlertSetting)
 {
     const struct
