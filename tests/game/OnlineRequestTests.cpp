@@ -101,7 +101,9 @@ TEST(OnlineRequests, AccountRequests)
     for (const auto& c : cases)
         EXPECT_EQ(c.outcome, Account(c.request, c.name, c.reply)) << c.what;
     // Without a password no password field; the signature never covers it.
-    EXPECT_EQ("3 pw (none) sig True | 6 pw True hwid device-1 sig True",
+    EXPECT_EQ("3 pw (none) sig True | 6 pw True hwid device-1 sig True"
+              " | 4 [] snid (none) gcid (none) | 4 [account/link] snid fb-9 gcid (none)"
+              " | 4 [account/link] snid fb-9 gcid G:7",
               CallText("OnlineRequestFixtures.AccountFields", {}));
 }
 
