@@ -292,9 +292,8 @@ namespace Vexil
             searching = false;
             requestFailed = false;
             gameActionDone = false;
-            pollStage = 0;
+            StopPoll();
             pollTimer = 0f;
-            pollRequest = null;
         }
 
         public void ResetGame() { gameList.Reset(); }
@@ -324,16 +323,5 @@ namespace Vexil
         public float GetFloatA() { return gameList.gameRealA; }
         public float GetFloatB() { return gameList.gameRealB; }
         public float GetFloatC() { return gameList.gameRealC; }
-
-        // The profile's account name and its display form.
-        public static string AccountName()
-        {
-            return OnlineIdentities.AccountName();
-        }
-
-        public static string OwnDisplayName()
-        {
-            return StripAccountTag(AccountName());
-        }
     }
 }

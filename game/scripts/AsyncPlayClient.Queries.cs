@@ -71,6 +71,194 @@ namespace Vexil
 
         public void SetGameEnded() { gameList.gameEnded = true; }
 
+        // ---- counts, the own player's details and the games by position ----
+
+        public const string kTimeUnderAMinute = "just now";
+        public const string kTimeMinute = " minute ago";
+        public const string kTimeMinutes = " minutes ago";
+        public const string kTimeHour = " hour ago";
+        public const string kTimeHours = " hours ago";
+        public const string kTimeDay = " day ago";
+        public const string kTimeDays = " days ago";
+        public const string kTimeOverAWeek = "over a week";
+        public const string kDefaultLabel = "Player";
+
+        public int CountMyTurnGames() { return gameList.gameCounts[0]; }
+        public int CountTheirTurnGames() { return gameList.gameCounts[1]; }
+        public int CountFinishedGames() { return gameList.gameCounts[2]; }
+        public int CountActiveGames() { return gameList.gameCounts[0] + gameList.gameCounts[1]; }
+        public int CountAllGames() { return CountActiveGames() + gameList.gameCounts[2]; }
+
+        public string GetOwnLabel() { return gameList.ownLabel; }
+        public int GetOwnValue1() { return gameList.ownValue1; }
+        public int GetOwnValue2() { return gameList.ownValue2; }
+        public int GetOwnValue3() { return gameList.ownValue3; }
+        public int GetOwnReal1() { return (int)System.Math.Floor(gameList.ownReal1); }
+        public int GetOwnReal2() { return (int)System.Math.Floor(gameList.ownReal2); }
+        public int GetOwnReal3() { return (int)System.Math.Floor(gameList.ownReal3); }
+        public bool GetServerFlag() { return gameList.serverFlag; }
+        public int GetGameInteger() { return gameList.gameInteger; }
+        public float GetFloatD() { return gameList.gameRealD; }
+
+        // The record at a position of a list, or null when the index is not
+        // below the list's count (an older record may still sit there).
+        private OnlineGameRecord At(int list, int index)
+        {
+            OnlineGameRecord[] games = Games(list);
+            if (index < 0 || index >= gameList.gameCounts[list] || index >= games.Length)
+                return null;
+            return games[index];
+        }
+
+        public int GetGameId(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.gameId : 0;
+        }
+
+        public int GetGameOpponentId(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            if (r == null)
+                return 0;
+            return r.player1Id == gameList.playerId ? r.player2Id : r.player1Id;
+        }
+
+        public string GetGameOpponentName(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.opponentName : null;
+        }
+
+        public string GetGameOpponentDisplayName(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.opponentDisplayName : null;
+        }
+
+        public string GetGameOpponentLabel(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.opponentLabel : kDefaultLabel;
+        }
+
+        public int GetGameOpponentValue1(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.opponentValue1 : -1;
+        }
+
+        public int GetGameOpponentValue2(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.opponentValue2 : -1;
+        }
+
+        public int GetGameOpponentValue3(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.opponentValue3 : 0;
+        }
+
+        public int GetGameEndPlayerId(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.endPlayerId : 0;
+        }
+
+        public string GetGameFirstText(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.firstText : null;
+        }
+
+        public string GetGameSecondText(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.secondText : null;
+        }
+
+        public int GetGameRecordInteger(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.recordInteger : 0;
+        }
+
+        public bool GetGameFirstFlag(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null && r.firstFlag;
+        }
+
+        public bool HasNewActivity(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null && r.newActivity;
+        }
+
+        public bool GetGameThirdFlag(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null && r.thirdFlag;
+        }
+
+        public int GetGameIdleSeconds(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? r.idleSeconds : -1;
+        }
+
+        public string GetGameTimeAgo(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            return r != null ? FormatTimeAgo(r.idleSeconds) : null;
+        }
+
+        // The fourth flag, read once: the call clears it.
+        public bool TakeGameFourthFlag(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            if (r == null)
+                return false;
+            bool value = r.fourthFlag;
+            r.fourthFlag = false;
+            return value;
+        }
+
+        public void ClearGameEndPlayer(int list, int index)
+        {
+            OnlineGameRecord r = At(list, index);
+            if (r != null)
+                r.endPlayerId = -1;
+        }
+
+        public void SetOpponentId(int playerId) { gameList.currentOpponentId = playerId; }
+
+        public void SetFurtherText(string text)
+        {
+            gameList.furtherText = text != null ? text.ToLowerInvariant() : null;
+        }
+
+        public static string FormatTimeAgo(int seconds)
+        {
+            if (seconds < 60)
+                return kTimeUnderAMinute;
+            if (seconds < 3600)
+            {
+                int minutes = seconds / 60;
+                return Invariant(minutes) + (minutes == 1 ? kTimeMinute : kTimeMinutes);
+            }
+            if (seconds < 86400)
+            {
+                int hours = seconds / 3600;
+                return Invariant(hours) + (hours == 1 ? kTimeHour : kTimeHours);
+            }
+            if (seconds > 604800)
+                return kTimeOverAWeek;
+            int days = seconds / 86400;
+            return Invariant(days) + (days == 1 ? kTimeDay : kTimeDays);
+        }
+
         // ---- the gameplay's and the HUD's queries over the current game ----
 
         public bool HasCurrentGame() { return gameList.currentGameId > -1; }

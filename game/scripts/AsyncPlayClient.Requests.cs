@@ -14,7 +14,7 @@ namespace Vexil
         public const string kNewGameText = " has started a game with you";
         public const string kEndedTextStart = "Your game has ended against ";
         public const string kEndedTextEnd = ".";
-        public const string kTurnTextStart = "Your turn against ";
+        public const string kTurnTextStart = "Your turn vs ";
         public const string kTurnTextEnd = "!";
 
         // The reply's status, or null once the reply has failed the request:
@@ -36,6 +36,21 @@ namespace Vexil
             return status;
         }
 
+        // Only status 1 is a success: anything else fails the request with
+        // the server's code (5 without one).
+        private bool Succeeded(Reply reply)
+        {
+            int? status = ReplyStatus(reply);
+            if (status == null)
+                return false;
+            if (status != 1)
+            {
+                Fail(reply.Int(1) ?? 5);
+                return false;
+            }
+            return true;
+        }
+
         private static string DeviceHash()
         {
             return ComputeHash(hardwareId());
@@ -43,7 +58,18 @@ namespace Vexil
 
         private void Tell(string method, bool value)
         {
-            if (listener != null)
+            TellListener(method, value);
+        }
+
+        // Tells the screen that listens for the client's results, by method
+        // name; a null value sends none.
+        protected virtual void TellListener(string method, object value)
+        {
+            if (listener == null)
+                return;
+            if (value == null)
+                listener.SendMessage(method);
+            else
                 listener.SendMessage(method, value);
         }
 
@@ -52,7 +78,7 @@ namespace Vexil
         public IEnumerator AsyncRequest04()
         {
             string device = DeviceHash();
-            string password = OnlineIdentities.AccountPassword();
+            string password = AccountPassword();
             string account = AccountName();
             string own = Invariant(gameList.playerId);
             RequestForm form = NewForm();
@@ -63,21 +89,25 @@ namespace Vexil
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldPlayerId, own);
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
+            string social = socialIdentity(), gameCentre = gameCentreIdentity();
             bool identity = false;
-            if (OnlineIdentities.SocialAvailable())
+            if (social != null)
             {
-                form.AddField(WireFormat.FieldSocialNetworkId, OnlineIdentities.SocialId());
+                form.AddField(WireFormat.FieldSocialNetworkId, social);
                 identity = true;
             }
-            if (OnlineIdentities.GameCentreAvailable())
+            if (gameCentre != null)
             {
-                form.AddField(WireFormat.FieldGcPlayerId, OnlineIdentities.GameCentreId());
+                form.AddField(WireFormat.FieldGcPlayerId, gameCentre);
                 identity = true;
             }
             if (!identity)
                 yield break;
             WWW request = Send(WireFormat.PathLinkIdentity, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
         }
 
         // Request 3: signs in, or registers the account when the server does
@@ -101,7 +131,10 @@ namespace Vexil
             errorCode = 0;
             gameList.playerId = -1;
             WWW request = Send(WireFormat.PathSignIn, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             if (reply.networkFailure)
             {
@@ -160,7 +193,10 @@ namespace Vexil
             }
             form.AddField(WireFormat.FieldSignature, Sign(own, opponent));
             WWW request = Send(WireFormat.PathCreateGame, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
             if (status == null)
@@ -182,6 +218,14 @@ namespace Vexil
                     continue;
                 if (token.Contains(WireFormat.MarkerNewGameId))
                     g.currentGameId = ParseInt(token.Replace(WireFormat.MarkerNewGameId, "")) ?? -1;
+            }
+            // A created game without its identifier cannot be played or
+            // listed: the reply is invalid.
+            if (g.currentGameId < 0)
+            {
+                errorCode = 5;
+                SetState(11);
+                yield break;
             }
             int endPlayer = g.gameEnded ? g.currentOpponentId : 0;
             g.AddGame(g.gameFresh ? 0 : 1, g.currentGameId, g.currentOpponentId, g.currentOpponentName,
@@ -231,12 +275,12 @@ namespace Vexil
             {
                 form.AddField(WireFormat.FieldEndOpponentId, Invariant(g.currentOpponentId));
                 form.AddField(WireFormat.FieldEndFlag, Invariant(1));
-                g.MoveGame(2, 0, g.currentGameId, resultCount);
             }
-            else
-                g.MoveGame(1, 0, g.currentGameId, resultCount);
             WWW request = Send(WireFormat.PathSubmitTurn, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
             if (status == null)
@@ -247,6 +291,7 @@ namespace Vexil
             }
             if (status == 1)
             {
+                MoveSubmittedGame(resultCount);
                 if (g.gameEnded)
                     SendEndedPush();
                 else
@@ -257,12 +302,23 @@ namespace Vexil
             }
             int code = reply.Int(1) ?? 5;
             if (code == 10)
+            {
+                MoveSubmittedGame(resultCount);
                 g.turnSent = true;
+            }
             else
             {
                 errorCode = code;
                 SetState(15);
             }
+        }
+
+        // The submitted game leaves list 0 once the server has its turn: to
+        // list 1, or to list 2 when the turn ended it.
+        private void MoveSubmittedGame(int resultCount)
+        {
+            OnlineGameList g = gameList;
+            g.MoveGame(g.gameEnded ? 2 : 1, 0, g.currentGameId, resultCount);
         }
 
         // Request 10: confirms the current game's end.
@@ -277,19 +333,21 @@ namespace Vexil
             form.AddField(WireFormat.FieldGameId, Invariant(g.currentGameId));
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
             int game = g.currentGameId;
-            g.MoveGame(2, 0, game, 0);
             g.turnSent = false;
             WWW request = Send(WireFormat.PathConfirmGame, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             if (reply.networkFailure)
             {
                 errorCode = 5;
                 yield break;
             }
-            int? status = ReplyStatus(reply);
-            if (status == null)
+            if (!Succeeded(reply))
                 yield break;
+            g.MoveGame(2, 0, game, 0);
             RemoveAnnounced(game);
             g.turnSent = true;
         }
@@ -306,15 +364,15 @@ namespace Vexil
             form.AddField(WireFormat.FieldPlayerId, own);
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
             WWW request = Send(WireFormat.PathMatchAccount, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
-            if (reply.networkFailure)
-            {
-                errorCode = 5;
-                yield break;
-            }
             int? status = reply.Valid ? reply.Int(0) : null;
-            if (status == null)
+            if (reply.networkFailure)
+                errorCode = 5;
+            else if (status == null)
                 Fail(5);
             else if (status == 1)
             {
@@ -374,6 +432,9 @@ namespace Vexil
             requestFound = false;
             requestFailed = false;
             searching = true;
+            // An error left from an earlier operation must not turn this
+            // request's success into a failure.
+            errorCode = 0;
             string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
             RequestForm form = NewForm();
             form.AddField(WireFormat.FieldAccountName, account);
@@ -382,7 +443,10 @@ namespace Vexil
             form.AddField(WireFormat.FieldTargetPlayerId, Invariant(gameList.currentOpponentId));
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
             WWW request = Send(WireFormat.PathOpponentDetails, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
             int? status = reply.Valid ? reply.Int(0) : null;
             if (status == null)
@@ -437,17 +501,28 @@ namespace Vexil
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldSignature, Sign(device));
             WWW request = Send(WireFormat.PathMatchDevice, form);
-            yield return Wait(request);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
             Reply reply = Finished(request);
+            int? status = reply.Valid ? reply.Int(0) : null;
             if (reply.networkFailure)
             {
                 errorCode = 5;
-                yield break;
+                requestFailed = true;
             }
-            int? status = reply.Valid ? reply.Int(0) : null;
-            if (status == null)
+            else if (status == null)
+            {
                 Fail(5);
-            else if (status == 1 && reply.Int(1) != null && reply.Line(2) != null)
+                requestFailed = true;
+            }
+            else if (status == 1 && (reply.Int(1) == null || reply.Line(2) == null))
+            {
+                Fail(5);
+                requestFailed = true;
+            }
+            else if (status == 1)
             {
                 gameList.currentOpponentName = reply.Line(2);
                 gameList.currentOpponentDisplayName = StripAccountTag(reply.Line(2));
@@ -479,57 +554,6 @@ namespace Vexil
             {
                 return null;
             }
-        }
-
-        // The status poll: one step a frame while idle (status request, then
-        // the games' and the players' details).
-        public void Poll()
-        {
-            if (gameList.playerId < 0)
-                return;
-            if (pollStage == 0)
-            {
-                pollTimer += RealDeltaTime();
-                if (pollInterval > 0f && pollTimer >= pollInterval)
-                {
-                    pollTimer = 0f;
-                    pollRequest = SendPollRequest(WireFormat.PathStatus, null, null);
-                    pollStage = pollRequest != null ? 1 : 0;
-                }
-                return;
-            }
-            if (pollRequest == null || pollRequest.error != null)
-            {
-                pollStage = 0;
-                pollRequest = null;
-                return;
-            }
-            if (!pollRequest.isDone)
-                return;
-            Reply reply = ReadReply(pollRequest);
-            pollRequest = null;
-            pollStage = 0;
-            if (!reply.Valid || reply.Int(0) != 1)
-                return;
-            float? interval = ParseFloat(reply.Line(1));
-            if (interval != null && interval > 0f)
-                pollInterval = PushAlertsEnabled() ? Mathf.Max(interval.Value * 4f, 300f) : interval.Value;
-            pollTimer = 0f;
-            if (listener != null)
-                listener.SendMessage("OnOnlineGamesUpdated");
-        }
-
-        private WWW SendPollRequest(string path, string listField, string list)
-        {
-            string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldPlayerId, own);
-            if (listField != null)
-                form.AddField(listField, list);
-            form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
-            return Send(path, form);
         }
     }
 }

@@ -188,6 +188,8 @@ namespace Vexil
             if (request == null || request.error != null)
             {
                 reply.networkFailure = true;
+                reply.text = request != null ? request.error : null;
+                Debug.LogWarning("Game server request failed: " + (reply.text ?? "not sent"));
                 return reply;
             }
             string text = request.text;
@@ -205,19 +207,22 @@ namespace Vexil
             return reply;
         }
 
-        // Waits for a request, at most the request time-out; a request that
-        // takes longer is given up (its reply then reads as a transport
-        // failure).
-        public IEnumerator Wait(WWW request)
+        // True while a request runs and has waited less than the request
+        // time-out; the waited time grows by the frame's real time. A
+        // request given up this way reads as a transport failure. The
+        // engine's scheduler runs no nested enumerator (a yielded one only
+        // waits a frame), so each request waits in a loop of its own, at
+        // least one frame:
+        //   float waited = 0f;
+        //   do
+        //       yield return null;
+        //   while (StillWaiting(request, ref waited));
+        public bool StillWaiting(WWW request, ref float waited)
         {
-            float waited = 0f;
-            while (request != null && !request.isDone)
-            {
-                if (waited >= requestTimeout)
-                    yield break;
-                waited += RealDeltaTime();
-                yield return null;
-            }
+            if (request == null || request.isDone || waited >= requestTimeout)
+                return false;
+            waited += RealDeltaTime();
+            return true;
         }
 
         public static Reply Finished(WWW request)

@@ -215,7 +215,7 @@ namespace Vexil
                 if (gameList.playerId >= 0)
                 {
                     identityTimer -= RealDeltaTime();
-                    if (identityTimer <= 0f && OnlineIdentities.Available())
+                    if (identityTimer <= 0f && HasLinkedIdentity())
                     {
                         Begin(AsyncRequest04());
                         identityTimer = 300f;
@@ -425,7 +425,7 @@ namespace Vexil
 
         public void PollNow()
         {
-            pollStage = 0;
+            StopPoll();
             pollTimer = pollInterval;
             Poll();
         }

@@ -391,7 +391,12 @@ namespace Vexil
             if (CameraSequencer.EndsInCollapse)
                 SetState(kForcedCollapse);
             else
+            {
                 NextTurn();
+                // The opponent's move is shown: the player's turn begins.
+                if (HasApp && IsOnlineGame())
+                    OnlineClient.SetGamePhase(7);
+            }
         }
 
         public void EnterReady()

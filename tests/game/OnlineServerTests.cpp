@@ -96,3 +96,113 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     const std::string forged = std::regex_replace(request, std::regex("sig=[0-9a-f]+"), "sig=" + std::string(40, '0'));
     EXPECT_EQ("0\n6\n", Carry(http, forged));
 }
+
+namespace OnlineGameCalls
+{
+
+// Carries a step's posts to the server until the step is over; the
+// replies, one a line.
+std::string Step(httplib::Client& http, const std::string& who, const std::string& step)
+{
+    std::string post = CallText("OnlineGameFixtures.Start", {ToText(who), ToText(step)});
+    std::string replies;
+    while (!post.empty())
+    {
+        const std::string reply = Carry(http, post);
+        replies += post.substr(0, post.find('\n')) + " -> " + reply;
+        post = CallText("OnlineGameFixtures.Answer", {ToText(reply)});
+    }
+    return replies;
+}
+
+std::string State(const std::string& who)
+{
+    return CallText("OnlineGameFixtures.State", {ToText(who)});
+}
+
+} // namespace OnlineGameCalls
+
+TEST(OnlineServer, TwoClientsPlayAGameThroughTheServer)
+{
+    using namespace OnlineGameCalls;
+    Mirel::ScratchFolder folder;
+    Mirel::GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client http("127.0.0.1", server.Port());
+    CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
+
+    EXPECT_EQ("signin -> 1\n1\n0\n", Step(http, "bob", "signin"));
+    EXPECT_EQ("signin -> 1\n2\n0\n", Step(http, "ann", "signin"));
+
+    // A fresh game: list 0, no state sent, no push.
+    EXPECT_EQ("game/create -> 1|~ig0|~ng1\n", Step(http, "ann", "create fresh"));
+    EXPECT_EQ("code 0 lists [1][][] game 1 loaded False counter 0 ended False sent False file none messages 0",
+              State("ann"));
+    // A game with Ann's move: list 1, the state sent, a push for Bob.
+    EXPECT_EQ("game/create -> 1|~ig0|~ng2\npush/send -> 1\n", Step(http, "ann", "create move"));
+    const std::string annFile = State("ann").substr(State("ann").find(" file "), 14);
+    EXPECT_EQ("code 0 lists [1][2][] game 2 loaded False counter 1 ended False sent False" + annFile + " messages 0",
+              State("ann"));
+    auto pending = http.Get(
+        ("/push/pending?pid=1&sig=" + CallText("OnlineFixtures.Hash", {ToText(std::string("1push/pending") + kSecret)}))
+            .c_str());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ("{\"aps\": {\"alert\": \"ann has started a game with you\"}, \"customval\": \"turn\\u000a2\"}\n",
+              pending->body);
+
+    // Bob's poll: the game with Ann's move is his to play; the fresh one
+    // waits for Ann's first move.
+    EXPECT_EQ("poll/status -> 1\n10\n2,1\npoll/games -> 1\n", Step(http, "bob", "poll").substr(0, 40));
+    EXPECT_EQ("code 0 lists [2][1][] game -1 loaded False counter 0 ended False sent False file none messages 0",
+              State("bob"));
+    // Loading it puts Ann's state in Bob's state file.
+    Step(http, "bob", "load 2");
+    EXPECT_EQ("code 0 lists [2][1][] game 2 loaded True counter 1 ended False sent False" + annFile + " messages 0",
+              State("bob"));
+    // Bob's turn ends the game: it goes to his list 2 and Ann is told.
+    EXPECT_EQ("game/turn -> 1|~ig0\npush/send -> 1\n", Step(http, "bob", "end"));
+    EXPECT_EQ(0u, State("bob").find("code 0 lists [][1][2] game 2 loaded True counter 2 ended True sent True"))
+        << State("bob");
+
+    // Ann's poll: the ended game is hers to confirm, announced once.
+    Step(http, "ann", "poll");
+    EXPECT_EQ(0u, State("ann").find("code 0 lists [2,1][][] game 2")) << State("ann");
+    EXPECT_NE(std::string::npos, State("ann").find("messages 1 4 Your game has ended against bob.")) << State("ann");
+    Step(http, "ann", "poll");
+    EXPECT_NE(std::string::npos, State("ann").find("messages 1 4")) << State("ann");
+    // Both confirm; then the game is finished for both.
+    EXPECT_EQ("game/confirm -> 1\n", Step(http, "ann", "confirm 2"));
+    EXPECT_EQ("game/confirm -> 1\n", Step(http, "bob", "confirm 2"));
+    Step(http, "ann", "poll");
+    Step(http, "bob", "poll");
+    EXPECT_EQ(0u, State("ann").find("code 0 lists [1][][2]")) << State("ann");
+    EXPECT_EQ(0u, State("bob").find("code 0 lists [][1][2]")) << State("bob");
+}
+
+TEST(OnlineServer, SpoiledRepliesOfTheRealServerChangeNothing)
+{
+    using namespace OnlineGameCalls;
+    Mirel::ScratchFolder folder;
+    Mirel::GameServerProcess server(
+        folder, kSecret, {"--fault", "game/load=cut", "--fault", "poll/games=garbage", "--fault", "game/turn=empty"});
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client http("127.0.0.1", server.Port());
+    CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
+    Step(http, "bob", "signin");
+    Step(http, "ann", "signin");
+    Step(http, "ann", "create move");
+    const std::string before = State("bob");
+    // The games' details are garbage: the poll publishes nothing.
+    Step(http, "bob", "poll");
+    EXPECT_EQ(before, State("bob"));
+    // A cut load reply: code 5, the state file untouched.
+    Step(http, "bob", "load 1");
+    EXPECT_EQ("code 5 lists [][][] game -1 loaded False counter 0 ended False sent False file none messages 0",
+              State("bob"));
+    // Ann's turn on the fresh game is taken by the server but the reply is
+    // empty: the game stays in her list 0 and the turn counts as not sent.
+    Step(http, "ann", "create fresh");
+    EXPECT_EQ("game/turn -> ", Step(http, "ann", "turn"));
+    EXPECT_EQ(0u, State("ann").find("code 5 lists [2][1][] game 2")) << State("ann");
+    EXPECT_NE(std::string::npos, State("ann").find("sent False")) << State("ann");
+}

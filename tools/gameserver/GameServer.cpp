@@ -1000,6 +1000,21 @@ public:
 namespace
 {
 
+// A test's fault on a path: the request is handled (and stored), its reply
+// spoiled.
+void SpoilReply(const Options& options, const std::string& path, Reply& reply)
+{
+    const auto fault = options.faults.find(path);
+    if (fault == options.faults.end())
+        return;
+    if (fault->second == "garbage")
+        reply.body = "<html>Service unavailable</html>\n";
+    else if (fault->second == "cut")
+        reply.body = reply.body.substr(0, reply.body.size() / 2);
+    else
+        reply.body.clear();
+}
+
 bool IsLoopback(const std::string& host)
 {
     return host == "127.0.0.1" || host == "::1" || host == "localhost" || host.rfind("127.", 0) == 0;
@@ -1020,6 +1035,13 @@ Server::Server(const Options& options)
     if (options.certificate.empty() && !IsLoopback(options.host))
         throw std::runtime_error("plain HTTP is served only on loopback; give --cert and --key to listen on " +
                                  options.host);
+    for (const auto& [path, mode] : options.faults)
+    {
+        if (mode != "garbage" && mode != "cut" && mode != "empty")
+            throw std::runtime_error("unknown fault " + mode + " for " + path + " (garbage, cut or empty)");
+        if (!IsLoopback(options.host))
+            throw std::runtime_error("faults are taken only on loopback, for tests");
+    }
     m_Impl = std::make_unique<Impl>(options);
     if (options.certificate.empty())
         m_Impl->http = std::make_unique<httplib::Server>();
@@ -1045,6 +1067,7 @@ Server::Server(const Options& options)
                       reply = {400, std::string("0\n") + std::to_string(kMalformed) + "\n"};
                   else
                       reply = Handle(std::string_view(request.matches[1].str()), request.body);
+                  SpoilReply(m_Impl->options(), request.matches[1].str(), reply);
                   response.status = reply.httpStatus;
                   response.set_content(reply.body, "text/plain; charset=utf-8");
               });

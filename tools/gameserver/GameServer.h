@@ -2,6 +2,7 @@
 
 #include "tools/gameserver/Database.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,11 @@ struct Options
     std::string secret; // the requests' shared signing secret
     size_t maxBodyBytes = 1 << 20;
     int pollIntervalSeconds = 10;
+    // For tests of the game's client only: paths whose replies are spoiled
+    // after the request was handled ("garbage": a text without a status
+    // line, "cut": the first half of the reply, "empty": nothing). Taken
+    // only on loopback.
+    std::map<std::string, std::string> faults;
 };
 
 struct Reply

@@ -1,7 +1,7 @@
 // vexil-server: the game's online-play server.
 //
 //   vexil-server --listen HOST:PORT --database FILE --config FILE
-//                [--cert FILE --key FILE]
+//                [--cert FILE --key FILE] [--fault PATH=MODE ...]
 //
 // The configuration file holds "key = value" lines ("#" starts a comment):
 // secret (the requests' shared signing secret, at most 32 characters),
@@ -11,6 +11,10 @@
 // Without --cert and --key it serves plain HTTP, and then only on loopback.
 // Once it listens it prints "vexil-server: listening on HOST:PORT" (PORT 0
 // takes a free port) and serves until SIGINT or SIGTERM.
+//
+// --fault is for tests of the game's client: the replies of PATH (as
+// "game/load") are answered as garbage, cut in half or empty, after the
+// request was handled. It is taken only on loopback and announced at start.
 
 #include "tools/gameserver/GameServer.h"
 
@@ -25,7 +29,8 @@
 namespace
 {
 
-const char kUsage[] = "usage: vexil-server --listen HOST:PORT --database FILE --config FILE [--cert FILE --key FILE]\n";
+const char kUsage[] = "usage: vexil-server --listen HOST:PORT --database FILE --config FILE [--cert FILE --key FILE]\n"
+                      "       [--fault PATH=garbage|cut|empty ...]\n";
 
 std::string Trim(const std::string& text)
 {
@@ -137,6 +142,13 @@ int main(int argc, char** argv)
                 key = value;
             else if (arg == "--config")
                 config = value;
+            else if (arg == "--fault")
+            {
+                const size_t equals = value.find('=');
+                if (equals == std::string::npos || equals == 0)
+                    throw std::runtime_error("bad fault " + value + " (PATH=MODE)");
+                options.faults[value.substr(0, equals)] = value.substr(equals + 1);
+            }
             else
                 throw std::runtime_error("unknown option " + arg);
         }
@@ -164,6 +176,8 @@ int main(int argc, char** argv)
         const int port = server.Start();
         std::printf("vexil-server: listening on %s:%d (%s)\n", options.host.c_str(), port,
                     options.certificate.empty() ? "http" : "https");
+        for (const auto& [path, mode] : options.faults)
+            std::printf("vexil-server: test fault: %s answers %s\n", path.c_str(), mode.c_str());
         std::fflush(stdout);
         int received = 0;
         sigwait(&signals, &received);

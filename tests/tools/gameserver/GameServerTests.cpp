@@ -16,6 +16,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -516,12 +517,81 @@ TEST_F(GameServerTest, StartUpRefusesUnsafeOrIncompleteSettings)
         const char* what;
         GameServer::Options options;
     } cases[] = {
-        {"no secret", {"127.0.0.1", 0, folder.File("a.db"), "", "", "", 1 << 20, 10}},
-        {"plain HTTP off loopback", {"0.0.0.0", 0, folder.File("a.db"), "", "", "s", 1 << 20, 10}},
-        {"a certificate without key", {"127.0.0.1", 0, folder.File("a.db"), "c.pem", "", "s", 1 << 20, 10}},
+        {"no secret", {"127.0.0.1", 0, folder.File("a.db"), "", "", "", 1 << 20, 10, {}}},
+        {"plain HTTP off loopback", {"0.0.0.0", 0, folder.File("a.db"), "", "", "s", 1 << 20, 10, {}}},
+        {"a certificate without key", {"127.0.0.1", 0, folder.File("a.db"), "c.pem", "", "s", 1 << 20, 10, {}}},
         {"a secret over 32 characters",
-         {"127.0.0.1", 0, folder.File("a.db"), "", "", std::string(33, 's'), 1 << 20, 10}},
+         {"127.0.0.1", 0, folder.File("a.db"), "", "", std::string(33, 's'), 1 << 20, 10, {}}},
+        {"an unknown fault", {"127.0.0.1", 0, folder.File("a.db"), "", "", "s", 1 << 20, 10, {{"game/load", "slow"}}}},
+        {"a fault off loopback",
+         {"0.0.0.0", 0, folder.File("a.db"), "c.pem", "k.pem", "s", 1 << 20, 10, {{"game/load", "cut"}}}},
     };
     for (const auto& c : cases)
         EXPECT_THROW(GameServer::Server server(c.options), std::runtime_error) << c.what;
+}
+
+TEST_F(GameServerTest, AnOpponentWithFifteenGamesCannotBeChallenged)
+{
+    GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    TestPlayer bob{"bob", "device-b", ""};
+    SignIn(client, bob);
+    std::vector<TestPlayer> others;
+    for (int i = 0; i < 15; ++i)
+    {
+        others.push_back({"p" + std::to_string(i), "device-" + std::to_string(i), ""});
+        SignIn(client, others.back());
+    }
+    for (int i = 0; i < 14; ++i)
+        ASSERT_FALSE(CreateGame(client, others[i], bob).empty()) << i;
+    // Bob's 14 games: details and matching report them; a 15th is taken.
+    const Fields details = {
+        {WireFormat::FieldClientVersion, "1"},
+        {WireFormat::FieldAccountName, others[14].name},
+        {WireFormat::FieldDeviceHash, others[14].DeviceHash()},
+        {WireFormat::FieldPlayerId, others[14].id},
+        {WireFormat::FieldTargetPlayerId, bob.id},
+        {WireFormat::FieldSignature, Sign({others[14].id, others[14].name, others[14].DeviceHash()})}};
+    EXPECT_EQ("1\nbob\n14\n", Post(client, WireFormat::PathOpponentDetails, details).body);
+    ASSERT_FALSE(CreateGame(client, others[14], bob).empty());
+    EXPECT_EQ("1\nbob\n15\n", Post(client, WireFormat::PathOpponentDetails, details).body);
+    // At 15 the server refuses another game with code 9.
+    TestPlayer cid{"cid", "device-c", ""};
+    SignIn(client, cid);
+    EXPECT_EQ("0\n9\n", Post(client, WireFormat::PathCreateGame, cid.CreateGame(bob.id, false, "AAEC")).body);
+    // Bob's poll lists his 15 games.
+    const std::vector<std::string> status = Lines(Post(client, WireFormat::PathStatus, bob.Poll()).body);
+    ASSERT_EQ(3u, status.size());
+    EXPECT_EQ(15, std::count(status[2].begin(), status[2].end(), ',') + 1);
+}
+
+TEST_F(GameServerTest, TestFaultsSpoilTheRepliesOfTheirPathOnly)
+{
+    GameServerProcess server(folder, kSecret,
+                             {"--fault", "game/load=garbage", "--fault", "poll/status=cut", "--fault", "signin=empty"});
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    TestPlayer bob{"bob", "device-b", ""};
+    // An empty reply, yet the account was made: the request was handled.
+    EXPECT_EQ("", Post(client, WireFormat::PathSignIn, ann.SignIn()).body);
+    EXPECT_EQ("", Post(client, WireFormat::PathSignIn, bob.SignIn()).body);
+    const std::string digest = Sha1Hex("x");
+    EXPECT_EQ("0\n11\n3\nann1\nann2\nann3\n",
+              Post(client, WireFormat::PathCheckName,
+                   {{"ver", "1"}, {"acct", "ann"}, {"dev", digest}, {"sig", Sign({"ann", digest})}})
+                  .body);
+    ann.id = "1";
+    bob.id = "2";
+    const std::string game = CreateGame(client, ann, bob);
+    ASSERT_FALSE(game.empty());
+    // The status reply "1\n10\nGAME\n" is cut in half.
+    const std::string whole = "1\n10\n" + game + "\n";
+    EXPECT_EQ(whole.substr(0, whole.size() / 2), Post(client, WireFormat::PathStatus, bob.Poll()).body);
+    const Fields load = {{WireFormat::FieldClientVersion, "1"},
+                         {WireFormat::FieldPlayerId, bob.id},
+                         {WireFormat::FieldGameId, game},
+                         {WireFormat::FieldSignature, Sign({bob.id, game})}};
+    EXPECT_EQ("<html>Service unavailable</html>\n", Post(client, WireFormat::PathLoadGame, load).body);
 }

@@ -43,7 +43,9 @@ namespace VexilTests
     // VEXIL_LOCAL_GAME "Name,Name,..." plays a local game of those players
     // (LocalGameRound).
     // VEXIL_ONLINE overlays or panel: the online game's overlays or its
-    // picture-message panel (OnlineOverlayRound).
+    // picture-message panel (OnlineOverlayRound); turn: one player's part of
+    // an online game against a game server (OnlineTurnRound), play starting
+    // once its game is in.
     // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
     // The in-game interface's and the pause panel's cases: InterfaceCases.
     // VEXIL_PLAY_MINUTES M sets the game clock to M minutes when the first
@@ -78,6 +80,8 @@ namespace VexilTests
         private readonly TargetCases m_Target;
         private readonly LocalGameRound m_LocalGame;
         private readonly OnlineOverlayRound m_Online;
+        private readonly OnlineTurnRound m_OnlineTurn;
+        private bool m_Started;
         private readonly HudCases m_Hud;
         private readonly InterfaceCases m_Interface;
         private readonly ResultsCases m_Results;
@@ -130,8 +134,12 @@ namespace VexilTests
             if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME")))
                 m_LocalGame = new LocalGameRound(gameplay, builder);
             string online = Environment.GetEnvironmentVariable("VEXIL_ONLINE");
-            if (!string.IsNullOrEmpty(online))
+            if (online == "turn")
+                m_OnlineTurn = new OnlineTurnRound();
+            else if (!string.IsNullOrEmpty(online))
                 m_Online = new OnlineOverlayRound(gameplay, online);
+            if (m_OnlineTurn != null && m_Scripted != null)
+                m_Scripted.quitWhenDone = false;
             string hud = Environment.GetEnvironmentVariable("VEXIL_HUD");
             if (!string.IsNullOrEmpty(hud))
                 m_Hud = new HudCases(hud);
@@ -146,8 +154,14 @@ namespace VexilTests
         public void Frame(int frame)
         {
             m_Frame = frame;
-            if (frame == 1)
+            // An online turn starts once its game is in.
+            if (m_OnlineTurn != null)
+                m_OnlineTurn.Frame(frame);
+            if (!m_Started && (m_OnlineTurn == null || m_OnlineTurn.Ready))
+            {
+                m_Started = true;
                 m_Gameplay.BeginFromSplash();
+            }
             Pause(frame);
             FarDrop(frame);
             if (Array.IndexOf(m_ShareFrames, frame) >= 0)

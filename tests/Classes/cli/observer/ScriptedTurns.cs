@@ -22,6 +22,9 @@ namespace VexilTests
     {
         public const int kTurnFrames = 900;
         public const int kMaxPushes = 3;
+        // False where the run goes on after the turns (an online turn is
+        // sent after it settled).
+        public bool quitWhenDone = true;
 
         private readonly TowerBuilder m_Builder;
         private readonly BlockPushController m_Pusher;
@@ -194,7 +197,8 @@ namespace VexilTests
                                   .Add("stuckPush", m_Stuck ? m_Pusher.state : -1)
                                   .Add("stuckPlacer", m_Stuck ? m_Placer.state : -1).Add("fellAfterTurn", m_FellAt)
                                   .Add("mostWelded", m_MostWelded));
-            Application.Quit();
+            if (quitWhenDone)
+                Application.Quit();
         }
     }
 }

@@ -1,0 +1,366 @@
+using System;
+using System.Collections;
+using System.IO;
+using MirelEngine;
+
+namespace Vexil
+{
+    // The online games screen's requests: searching for opponents, loading
+    // a game, and acknowledging, removing or ending one early.
+    public partial class AsyncPlayClient
+    {
+        public const string kSearchListenerMessage = "OnOnlineSearchFinished";
+        public const string kLoadListenerMessage = "OnOnlineGameLoaded";
+        public const string kRemovedText = " has removed your game";
+        public const string kEndedEarlyText = " has ended your game early";
+
+        // Request 8: the players whose names hold the search text.
+        public IEnumerator AsyncRequest08(string searchText)
+        {
+            searching = true;
+            try
+            {
+                string text = searchText ?? "";
+                string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
+                requestFound = false;
+                RequestForm form = NewForm();
+                form.AddField(WireFormat.FieldAccountName, account);
+                if (text.Length > 0)
+                    form.AddField(WireFormat.FieldSearchHash, ComputeHash(text));
+                form.AddField(WireFormat.FieldDeviceHash, device);
+                form.AddField(WireFormat.FieldPlayerId, own);
+                form.AddField(WireFormat.FieldSearchText, text);
+                form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
+                WWW request = Send(WireFormat.PathSearch, form);
+                float waited = 0f;
+                do
+                    yield return null;
+                while (StillWaiting(request, ref waited));
+                TakeCandidates(Finished(request));
+            }
+            finally
+            {
+                searching = false;
+                Tell(kSearchListenerMessage, requestFound);
+            }
+        }
+
+        private void TakeCandidates(Reply reply)
+        {
+            int? status = reply.Valid ? reply.Int(0) : null;
+            if (status == null)
+            {
+                errorCode = 5;
+                requestFailed = true;
+                return;
+            }
+            if (status == 0)
+            {
+                errorCode = reply.Int(1) ?? 5;
+                requestFound = false;
+                requestFailed = true;
+                return;
+            }
+            if (status != 1)
+                return;
+            // Three lines a candidate after the count; a count that the lines
+            // do not hold is an invalid reply and the candidates stay.
+            int? n = reply.Int(1);
+            if (n == null || n < 0 || n > (reply.lines.Length - 2) / 3)
+            {
+                errorCode = 5;
+                requestFailed = true;
+                return;
+            }
+            string[] names = new string[n.Value];
+            int[] ids = new int[n.Value], counts = new int[n.Value];
+            for (int i = 0; i < n; ++i)
+            {
+                int? id = reply.Int(3 * i + 2), count = reply.Int(3 * i + 3);
+                if (id == null || count == null)
+                {
+                    errorCode = 5;
+                    requestFailed = true;
+                    return;
+                }
+                ids[i] = id.Value;
+                counts[i] = count.Value;
+                names[i] = reply.lines[3 * i + 4];
+            }
+            candidateNames = names;
+            candidateIds = ids;
+            candidateGameCounts = counts;
+            requestFound = true;
+            requestFailed = false;
+        }
+
+        private static readonly string[] s_LoadMarkers = {
+            WireFormat.MarkerOpponentId, WireFormat.MarkerEnded, WireFormat.MarkerSecondFlag,
+            WireFormat.MarkerCounter,    WireFormat.MarkerFloatD, WireFormat.MarkerGameInt,
+            WireFormat.MarkerState,      WireFormat.MarkerFloatA, WireFormat.MarkerFloatB,
+            WireFormat.MarkerFloatC,     WireFormat.MarkerGameText,
+        };
+
+        // Request 9: loads a game and its state file.
+        public IEnumerator AsyncRequest09(int gameId, bool fresh)
+        {
+            string own = Invariant(gameList.playerId), game = Invariant(gameId);
+            RequestForm form = NewForm();
+            form.AddField(WireFormat.FieldPlayerId, own);
+            form.AddField(WireFormat.FieldGameId, game);
+            form.AddField(WireFormat.FieldSignature, Sign(own, game));
+            gameList.Reset();
+            WWW request = Send(WireFormat.PathLoadGame, form);
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
+            Reply reply = Finished(request);
+            // The status is the first token of the first line.
+            int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
+            if (reply.networkFailure)
+            {
+                Debug.LogError("Online game: game " + Invariant(gameId) + " cannot be loaded: " +
+                               (reply.text ?? "no reply"));
+                errorCode = 5;
+            }
+            else if (status == null)
+                Fail(5);
+            else if (status != 1)
+                Fail(reply.Int(1) ?? 5);
+            else
+                TakeLoadedGame(reply, gameId, fresh);
+            TellListener(kLoadListenerMessage, null);
+        }
+
+        private void TakeLoadedGame(Reply reply, int gameId, bool fresh)
+        {
+            int opponent = -1, counter = 0, gameInt = 0;
+            bool ended = false, second = false, valid = true;
+            float floatA = 0f, floatB = 0f, floatC = 0f, floatD = 0f;
+            string text = "", state = null;
+            foreach (string token in reply.tokens)
+            {
+                int marker = -1;
+                for (int m = 0; m < s_LoadMarkers.Length && marker < 0; ++m)
+                    if (token.Contains(s_LoadMarkers[m]))
+                        marker = m;
+                if (marker < 0)
+                    continue;
+                string value = token.Replace(s_LoadMarkers[marker], "");
+                int? number = marker == 6 || marker == 10 ? 0 : ParseInt(value);
+                float? real = ParseFloat(value);
+                switch (marker)
+                {
+                    case 0: opponent = number ?? -1; valid &= number != null; break;
+                    case 1: ended = number > 0; valid &= number != null; break;
+                    case 2: second = number > 0; valid &= number != null; break;
+                    case 3: counter = number ?? 0; valid &= number != null; break;
+                    case 4: floatD = real ?? 0f; valid &= real != null; break;
+                    case 5: gameInt = number ?? 0; valid &= number != null; break;
+                    case 6: state = value; break;
+                    case 7: floatA = real ?? 0f; valid &= real != null; break;
+                    case 8: floatB = real ?? 0f; valid &= real != null; break;
+                    case 9: floatC = real ?? 0f; valid &= real != null; break;
+                    case 10: text = value; break;
+                }
+            }
+            if (!valid)
+            {
+                Debug.LogError("Online game: the game's details are not numbers where numbers belong");
+                Fail(5);
+                return;
+            }
+            if (opponent <= -1)
+            {
+                Fail(4);
+                return;
+            }
+            // The received state replaces the state file only once it has
+            // passed the snapshot reader; an empty state (a game without a
+            // move yet) leaves the file as it is.
+            if (!string.IsNullOrEmpty(state) && !ReplaceSnapshotFile(state))
+            {
+                Fail(5);
+                return;
+            }
+            OnlineGameList g = gameList;
+            g.gameLoaded = true;
+            g.currentGameId = gameId;
+            g.gameFresh = fresh;
+            g.currentOpponentId = opponent;
+            g.previousOpponentName = g.currentOpponentName;
+            g.currentOpponentName = FindOpponentName(gameId);
+            g.previousOpponentDisplayName = g.currentOpponentDisplayName;
+            g.currentOpponentDisplayName = FindOpponentDisplayName(gameId);
+            g.secondFlag = second;
+            g.gameEnded = ended;
+            g.gameCounter = counter;
+            g.gameRealD = floatD;
+            g.gameInteger = gameInt;
+            g.gameRealA = floatA;
+            g.gameRealB = floatB;
+            g.gameRealC = floatC;
+            g.gameText = text;
+        }
+
+        // Decodes a received state, checks it with the snapshot reader in a
+        // file beside the state file and then puts it in the state file's
+        // place; false (the state file untouched) when it is no Base64 or
+        // the reader refuses it.
+        public static bool ReplaceSnapshotFile(string base64)
+        {
+            byte[] bytes;
+            try
+            {
+                bytes = Convert.FromBase64String(base64);
+            }
+            catch (FormatException)
+            {
+                Debug.LogError("Online game: the received game state is not Base64");
+                return false;
+            }
+            string path = GameSnapshot.PathOf(GameSnapshot.kFileName);
+            string received = path + ".received";
+            try
+            {
+                File.WriteAllBytes(received, bytes);
+                TowerSnapshot[] towers = { new TowerSnapshot(), new TowerSnapshot() };
+                string error = GameSnapshot.ReadFile(received, new SnapshotRecord(), towers);
+                if (error != null)
+                {
+                    Debug.LogError("Online game: " + error);
+                    File.Delete(received);
+                    return false;
+                }
+                if (File.Exists(path))
+                    File.Replace(received, path, null);
+                else
+                    File.Move(received, path);
+                return true;
+            }
+            catch (Exception e)
+            {
+                Debug.LogError("Online game: the received game state cannot be stored: " + e.Message);
+                try
+                {
+                    File.Delete(received);
+                }
+                catch (Exception)
+                {
+                }
+                return false;
+            }
+        }
+
+        // Requests 12, 13 and 14: a game chosen on the screen.
+        private RequestForm GameActionForm(int gameId)
+        {
+            string account = AccountName(), device = DeviceHash();
+            string password = AccountPassword();
+            RequestForm form = NewForm();
+            if (!string.IsNullOrEmpty(password))
+                form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
+            form.AddField(WireFormat.FieldAccountName, account);
+            form.AddField(WireFormat.FieldHardwareId, hardwareId());
+            form.AddField(WireFormat.FieldDeviceHash, device);
+            form.AddField(WireFormat.FieldPlayerId, Invariant(gameList.playerId));
+            form.AddField(WireFormat.FieldGameId, Invariant(gameId));
+            form.AddField(WireFormat.FieldSignature, Sign(account, device));
+            return form;
+        }
+
+        // The server's answer to a game action: true on success; else the
+        // error code is set (5 for a transport failure).
+        private IEnumerator RunGameAction(string path, int gameId, bool[] succeeded)
+        {
+            WWW request = Send(path, GameActionForm(gameId));
+            float waited = 0f;
+            do
+                yield return null;
+            while (StillWaiting(request, ref waited));
+            Reply reply = Finished(request);
+            if (reply.networkFailure)
+                errorCode = 5;
+            else
+                succeeded[0] = Succeeded(reply);
+        }
+
+        // Request 12: acknowledges a game's news.
+        public IEnumerator AsyncRequest12(int gameId)
+        {
+            gameActionDone = false;
+            try
+            {
+                bool[] ok = { false };
+                IEnumerator run = RunGameAction(WireFormat.PathAcknowledgeGame, gameId, ok);
+                while (run.MoveNext())
+                    yield return run.Current;
+                if (!ok[0])
+                    yield break;
+                OnlineGameRecord record = FindInList(0, gameId);
+                if (record != null)
+                    record.newActivity = false;
+            }
+            finally
+            {
+                gameActionDone = true;
+            }
+        }
+
+        // Request 13: removes a game from the player's list and tells the
+        // opponent which game went.
+        public IEnumerator AsyncRequest13(int gameId)
+        {
+            gameActionDone = false;
+            try
+            {
+                bool[] ok = { false };
+                IEnumerator run = RunGameAction(WireFormat.PathRemoveGame, gameId, ok);
+                while (run.MoveNext())
+                    yield return run.Current;
+                if (!ok[0])
+                    yield break;
+                OnlineGameRecord record = FindInList(0, gameId);
+                if (record != null)
+                {
+                    int opponent = record.player1Id == gameList.playerId ? record.player2Id : record.player1Id;
+                    SendPushToPlayer(opponent, OwnDisplayName() + kRemovedText, WireFormat.PushClassNotice,
+                                     WireFormat.CustomRemoved + Invariant(gameId));
+                }
+                gameList.RemoveGame(0, gameId);
+            }
+            finally
+            {
+                gameActionDone = true;
+            }
+        }
+
+        // Request 14: ends a game early; the game goes to the finished list
+        // once the server agreed.
+        public IEnumerator AsyncRequest14(int gameId)
+        {
+            bool[] ok = { false };
+            IEnumerator run = RunGameAction(WireFormat.PathEndGame, gameId, ok);
+            while (run.MoveNext())
+                yield return run.Current;
+            if (!ok[0])
+                yield break;
+            int opponent = FindOpponentId(gameId);
+            gameList.MoveGame(2, IsGameInList(0, gameId) ? 0 : 1, gameId, 0);
+            ResetToIdle();
+            if (opponent != -1)
+                SendPushToPlayer(opponent, OwnDisplayName() + kEndedEarlyText, WireFormat.PushClassNotice,
+                                 WireFormat.CustomEndedEarly + Invariant(gameId));
+        }
+
+        private OnlineGameRecord FindInList(int list, int gameId)
+        {
+            OnlineGameRecord[] games = Games(list);
+            for (int i = 0; i < gameList.gameCounts[list] && i < games.Length; ++i)
+                if (games[i] != null && games[i].gameId == gameId)
+                    return games[i];
+            return null;
+        }
+    }
+}
