@@ -205,6 +205,9 @@ function(mirel_add_svg_picture)
   if(NOT MIREL_RSVG_CONVERT)
     message(FATAL_ERROR "rsvg-convert (librsvg2-bin) is needed to draw ${ARG_SVG}")
   endif()
+  if(NOT EXISTS "${ARG_SVG}")
+    message(FATAL_ERROR "${ARG_SVG}: missing: this picture is drawn as SVG and rasterised by the build")
+  endif()
   get_filename_component(folder "${ARG_PNG}" DIRECTORY)
   add_custom_command(
     OUTPUT "${ARG_PNG}"
@@ -216,4 +219,41 @@ function(mirel_add_svg_picture)
     COMMENT "Drawing ${ARG_PNG}"
     VERBATIM)
   set(${ARG_OUTPUTS} ${${ARG_OUTPUTS}} "${ARG_PNG}" PARENT_SCOPE)
+endfunction()
+
+# Rasterises every picture of a list file (lines "file.svg width height
+# resource label", "#" starts a comment; see game/art/pictures.txt) from
+# SOURCE_DIR into OUTPUT_DIR, the PNG beside the SVG's relative path. All
+# PNGs go to the list named by OUTPUTS, the HUD atlas's pieces (resource
+# "@atlas") also to the one named by ATLAS_PIECES.
+#   mirel_add_svg_pictures(LIST pictures.txt SOURCE_DIR dir OUTPUT_DIR dir OUTPUTS list ATLAS_PIECES list)
+function(mirel_add_svg_pictures)
+  cmake_parse_arguments(ARG "" "LIST;SOURCE_DIR;OUTPUT_DIR;OUTPUTS;ATLAS_PIECES" "" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ARG_LIST}")
+  file(STRINGS "${ARG_LIST}" lines)
+  set(outputs ${${ARG_OUTPUTS}})
+  set(pieces ${${ARG_ATLAS_PIECES}})
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+    list(LENGTH fields count)
+    if(NOT count EQUAL 5)
+      message(FATAL_ERROR "${ARG_LIST}: \"${line}\": expected \"file.svg width height resource label\"")
+    endif()
+    list(GET fields 0 svg)
+    list(GET fields 1 width)
+    list(GET fields 2 height)
+    list(GET fields 3 resource)
+    string(REGEX REPLACE "\\.svg$" ".png" png "${svg}")
+    mirel_add_svg_picture(SVG "${ARG_SOURCE_DIR}/${svg}" PNG "${ARG_OUTPUT_DIR}/${png}"
+      WIDTH ${width} HEIGHT ${height} OUTPUTS outputs)
+    if(resource STREQUAL "@atlas")
+      list(APPEND pieces "${ARG_OUTPUT_DIR}/${png}")
+    endif()
+  endforeach()
+  set(${ARG_OUTPUTS} ${outputs} PARENT_SCOPE)
+  set(${ARG_ATLAS_PIECES} ${pieces} PARENT_SCOPE)
 endfunction()

@@ -26,9 +26,7 @@ import argparse
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
 FIRST_ID = 1000
 LAYERS = 18
@@ -172,7 +170,6 @@ RING_SHADER = """Shader "Vexil/TargetRing" {
 # screen), after the main camera, clearing depth only, drawing the HUD layer
 # alone; the main camera leaves that layer out.
 HUD_LAYER = 9
-HUD_ATLAS_FILE = "hud-atlas.png"
 HUD_ATLAS_SIZE = 512
 # The 38 rectangles of the HUD sprite atlas (xMin, yMin, xMax, yMax, origin
 # bottom-left), as InfoTextDisplay numbers them: 13 to 17 the touch ring's
@@ -186,139 +183,32 @@ HUD_ATLAS_RECTS = [
     (448, 296, 512, 360), (455, 453, 503, 512), (5, 453, 51, 512), (54, 453, 102, 512), (105, 453, 153, 512),
     (154, 453, 202, 512), (204, 453, 252, 512), (255, 453, 303, 512), (307, 453, 354, 512), (354, 453, 403, 512),
     (406, 453, 454, 512), (299, 0, 455, 41), (158, 0, 284, 41)]
-# Digits of 5 x 7 cells, top row first.
-DIGITS = ["01110 10001 10011 10101 11001 10001 01110", "00100 01100 00100 00100 00100 00100 01110",
-          "01110 10001 00001 00010 00100 01000 11111", "11110 00001 00001 01110 00001 00001 11110",
-          "00010 00110 01010 10010 11111 00010 00010", "11111 10000 11110 00001 00001 10001 01110",
-          "00110 01000 10000 11110 10001 10001 01110", "11111 00001 00010 00100 01000 01000 01000",
-          "01110 10001 10001 01110 10001 10001 01110", "01110 10001 10001 01111 00001 00010 01100"]
-DIGIT_INK = (255, 255, 255, 255)
-DIGIT_PAPER = (20, 40, 110, 255)
-RING_INK = (255, 255, 255, 255)
-
-# The textures that the application controller shares and the HUD's own
-# pictures: (resource path, label, size, colour rows of equal cells).
-HUD_TEXTURES = [
-    ("Hud/StartBanner", "HudBannerTexture", (256, 64), None),
-    ("Hud/Badge", "HudBadgeTexture", (64, 64), [[(230, 190, 40, 255)]]),
-    ("Hud/StackTop", "HudStackTopTexture", (64, 32), [[(200, 60, 60, 255)]]),
-    ("Hud/StackMiddle", "HudStackMiddleTexture", (64, 32), [[(60, 170, 70, 255)]]),
-    ("Hud/StackBottom", "HudStackBottomTexture", (64, 32), [[(60, 80, 200, 255)]]),
-    ("Hud/ButtonGlow", "HudButtonGlowTexture", (64, 64), [[(255, 255, 200, 160)]]),
-    ("Hud/DragHint", "HudDragHintTexture", (64, 64), None),
-]
-# The drag hint (shown while a loose block is selected): a round dark-blue
-# badge with a white rim and a white two-headed arrow across it, clear round
-# the badge; 16 x 16 cells, one cell 4 x 4 texture pixels.
-DRAG_HINT_CELLS = 16
-DRAG_HINT_BADGE = (30, 70, 140, 235)
-DRAG_HINT_INK = (255, 255, 255, 255)
-DRAG_HINT_CLEAR = (0, 0, 0, 0)
+# The HUD's pictures (resources under Hud/ and Banner/), the atlas's 38
+# pieces and the front end's pictures are drawn as SVG under game/art/ and
+# listed in game/art/pictures.txt; the build rasterises them into the asset
+# file "art.assets", and the resource manager finds them there.
+ART_LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "game", "art", "pictures.txt")
 
 
-def drag_hint_rows():
-    """The drag hint's colour rows, top row first."""
-    n = DRAG_HINT_CELLS
-    centre = (n - 1) / 2
-    rows = []
-    for y in range(n):
-        row = []
-        for x in range(n):
-            d = math.hypot(x - centre, y - centre)
-            dx, dy = abs(x - centre), abs(y - centre)
-            # The arrow: a shaft two cells thick, heads three cells long.
-            shaft = dy < 1 and dx <= 4.5
-            head = 3.5 <= dx <= 5.5 and dy <= 5.5 - dx + 0.5
-            if d > 7.4:
-                colour = DRAG_HINT_CLEAR
-            elif d > 6.3 or shaft or head:
-                colour = DRAG_HINT_INK
-            else:
-                colour = DRAG_HINT_BADGE
-            row.append(colour)
-        rows.append(row)
-    return rows
+def art_pictures():
+    """(resource name, label) of every drawn picture but the atlas's pieces."""
+    pictures = []
+    with open(ART_LIST, encoding="utf-8") as text:
+        for line in text:
+            fields = line.split()
+            if len(fields) == 5 and not fields[0].startswith("#") and fields[3] != "@atlas":
+                pictures.append((fields[3], fields[4]))
+    return pictures
 
 
-HUD_TEXTURES[-1] = HUD_TEXTURES[-1][:3] + (drag_hint_rows(),)
-
-# The start banner: "START" in white letters of 5 x 7 cells drawn twice as
-# large on an orange band with a dark rim; 64 x 16 cells, one cell 4 x 4
-# texture pixels.
-BANNER_LETTERS = {"S": "01111 10000 10000 01110 00001 00001 11110", "T": "11111 00100 00100 00100 00100 00100 00100",
-                  "A": "01110 10001 10001 11111 10001 10001 10001", "R": "11110 10001 10001 11110 10100 10010 10001"}
-BANNER_WORD = "START"
-BANNER_BAND = (240, 120, 30, 255)
-BANNER_RIM = (150, 60, 10, 255)
-BANNER_INK = (255, 255, 255, 255)
-
-
-def start_banner_rows():
-    """The start banner's colour rows, top row first."""
-    columns, rows_count, scale, gap = 64, 16, 2, 2
-    rows = [[BANNER_RIM if x in (0, columns - 1) or y in (0, rows_count - 1) else BANNER_BAND
-             for x in range(columns)] for y in range(rows_count)]
-    width = len(BANNER_WORD) * 5 * scale + (len(BANNER_WORD) - 1) * gap
-    left = (columns - width) // 2
-    for i, letter in enumerate(BANNER_WORD):
-        for r, bits in enumerate(BANNER_LETTERS[letter].split()):
-            for c, bit in enumerate(bits):
-                if bit == "1":
-                    for dy in range(scale):
-                        for dx in range(scale):
-                            rows[1 + r * scale + dy][left + i * (5 * scale + gap) + c * scale + dx] = BANNER_INK
-    return rows
-
-
-HUD_TEXTURES[0] = HUD_TEXTURES[0][:3] + (start_banner_rows(),)
-
-# The pause panel's buttons (resume, restart, restart with the hints, quit)
-# and the online game's two prompt buttons and turn banner, made at twice
-# their size on the 320 x 480 reference screen, each a colour of its own.
-PANEL_TEXTURES = [
-    ("Hud/ButtonResume", "HudButtonResumeTexture", (180, 80), [[(60, 170, 80, 255)]]),
-    ("Hud/ButtonRestart", "HudButtonRestartTexture", (140, 80), [[(60, 110, 200, 255)]]),
-    ("Hud/ButtonRestartHints", "HudButtonRestartHintsTexture", (172, 80), [[(230, 150, 40, 255)]]),
-    ("Hud/ButtonQuit", "HudButtonQuitTexture", (80, 80), [[(200, 50, 50, 255)]]),
-    ("Hud/PromptYes", "HudPromptYesTexture", (120, 60), [[(60, 170, 80, 255)]]),
-    ("Hud/PromptNo", "HudPromptNoTexture", (120, 60), [[(200, 50, 50, 255)]]),
-    ("Hud/TurnBanner", "HudTurnBannerTexture", (256, 64), [[(250, 220, 120, 255)]]),
-]
-HUD_TEXTURES = HUD_TEXTURES + PANEL_TEXTURES
-# The results menu's panels, buttons and pictures and the achievement
-# banner's strips, made for a 640-wide screen like the HUD's pictures.
-HUD_TEXTURES += [
-    ("Hud/ResultsPanel", "HudResultsPanelTexture", (496, 320), [[(40, 60, 120, 255)]]),
-    ("Hud/OnlinePanel", "HudOnlinePanelTexture", (128, 96), [[(40, 110, 60, 255)]]),
-    ("Hud/RetryButton", "HudRetryButtonTexture", (128, 96), [[(60, 190, 80, 255)]]),
-    ("Hud/ExitButton", "HudExitButtonTexture", (128, 96), [[(200, 70, 60, 255)]]),
-    ("Hud/ResultsPicture", "HudResultsPictureTexture", (128, 128), [[(240, 220, 120, 255)]]),
-    ("Hud/ResultsSmallPicture", "HudResultsSmallPictureTexture", (96, 96), [[(230, 150, 60, 255)]]),
-    ("Banner/top", "BannerTopTexture", (64, 16), [[(90, 60, 30, 255)]]),
-    ("Banner/body", "BannerBodyTexture", (64, 48), [[(250, 235, 200, 255)]]),
-]
-# The tutorial's pictures: the five step panels (256 pixels wide, centred
-# at x 96 on every screen), the finger and the press mark.
-TUTORIAL_PANEL = [[(250, 245, 230, 230), (250, 245, 230, 230), (250, 245, 230, 230), (250, 245, 230, 230)],
-                  [(250, 245, 230, 230), (40, 90, 160, 255), (40, 90, 160, 255), (250, 245, 230, 230)]]
-TUTORIAL_TEXTURES = [("Hud/Tutorial/Step%d" % s, "TutorialStep%dTexture" % s, (256, 96), TUTORIAL_PANEL)
-                     for s in (1, 3, 4, 5, 6)] + [
-    ("Hud/Tutorial/Finger", "TutorialFingerTexture", (48, 64), [[(0, 0, 0, 0), (240, 200, 170, 255), (0, 0, 0, 0)],
-                                                                [(240, 200, 170, 255)] * 3]),
-    ("Hud/Tutorial/Press", "TutorialPressTexture", (32, 32), [[(255, 255, 255, 160)]]),
-]
-# The online game's picture-message panel: six pictures, a colour each, and
-# its write-a-text and no-message buttons.
-MESSAGE_PICTURE_COLOURS = [(230, 80, 80, 255), (240, 170, 60, 255), (230, 220, 70, 255), (90, 190, 90, 255),
-                           (80, 140, 230, 255), (170, 90, 210, 255)]
-MESSAGE_TEXTURES = [("Hud/Picture%d" % i, "HudPicture%dTexture" % i, (96, 96), [[colour]])
-                    for i, colour in enumerate(MESSAGE_PICTURE_COLOURS)] + [
-    ("Hud/WriteButton", "HudWriteButtonTexture", (160, 64), [[(240, 240, 240, 255)]]),
-    ("Hud/NoMessageButton", "HudNoMessageButtonTexture", (140, 64), [[(120, 120, 120, 255)]]),
-]
-HUD_TEXTURES = HUD_TEXTURES + MESSAGE_TEXTURES
 HUD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 HUD_FONT_SIZE = 16
+# The fonts of the screens' texts, baked by the data-folder builder from
+# DejaVu Sans at the sizes the label styles take on each screen: the small
+# one for the second style on a 320-wide screen, the medium and the large
+# one for the first style on 480- and 640-wide screens (the HUD font, 16,
+# is the first style's on a 320-wide screen and the second's above).
+SCREEN_FONTS = [("Fonts/Small", "SmallFont", 12), ("Fonts/Medium", "MediumFont", 24), ("Fonts/Large", "LargeFont", 32)]
 
 # The atlas draws front faces only: a mirrored quad turns its back and is not
 # drawn.
@@ -375,39 +265,19 @@ def target_level_objects(level, height, length):
     level.resources += [("Materials/BlockTarget", "BlockTargetMaterial"), ("Materials/TargetRing", "TargetRingMaterial")]
 
 
-# The pop-up banner's pictures: six strips 85 pixels high, from the top of
-# one 512 x 512 picture down, and the shield badge in the lower right
-# quarter of another; drawn like the atlas.
-BANNER_STRIPS = [(220, 60, 60, 255), (235, 150, 40, 255), (225, 210, 50, 255), (60, 180, 80, 255),
-                 (60, 110, 220, 255), (160, 70, 200, 255)]
-BADGE_COLOUR = (235, 195, 40, 255)
-
-
-def banner_rows():
-    """512 rows of one cell, the top row first: strip k covers the heights
-    427 - 85 k up to 512 - 85 k from the bottom; the 2 rows below are clear."""
-    rows = []
-    for r in range(512):
-        y = 511 - r
-        k = (511 - y) // 85
-        rows.append([list(BANNER_STRIPS[k]) if y >= 2 else [0, 0, 0, 0]])
-    return rows
+# The pop-up banner's pictures (drawn like the atlas, in "art.assets"): six
+# strips 85 pixels high from the top of one 512 x 512 picture down, and the
+# shield badge in the lower right quarter of another.
 
 
 def banner_objects(level):
-    for label, name, rows in (("HudBannerStripsTexture", "HudBannerStrips", banner_rows()),
-                              ("HudBannerBadgeTexture", "HudBannerBadge",
-                               [[[0, 0, 0, 0], [0, 0, 0, 0]], [[0, 0, 0, 0], list(BADGE_COLOUR)]])):
-        level.add(label, "Texture2D", {
-            "m_Name": name, "m_TextureFormat": 4, "m_MipMap": False,
-            "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
-            "image data": {"grid": {"colors": rows, "width": 512, "height": 512}}})
     for label, name, texture in (("HudBannerMaterial", "HudBanner", "HudBannerStripsTexture"),
                                  ("HudBadgeMaterial", "HudBadge", "HudBannerBadgeTexture")):
         level.add(label, "Material", {
             "m_Name": name, "m_Shader": {"ref": "HudAtlasShader"},
             "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
-                                                 "second": {"m_Texture": {"ref": texture}, "m_Scale": {"x": 1, "y": 1},
+                                                 "second": {"m_Texture": {"ref": texture, "file": ART_ASSETS},
+                                                            "m_Scale": {"x": 1, "y": 1},
                                                             "m_Offset": {"x": 0, "y": 0}}}],
                                   "m_Floats": [], "m_Colors": []}})
     level.resources += [("Hud/BannerMaterial", "HudBannerMaterial"), ("Hud/BadgeMaterial", "HudBadgeMaterial")]
@@ -427,67 +297,6 @@ def target_level_drawing(level, height, length):
     level.add("TargetRingShader", "Shader", {"m_Name": "Vexil/TargetRing", "m_Script": RING_SHADER})
     level.material("TargetRingMaterial", "TargetRing", OVERLAY)
     level.objects[-1]["fields"]["m_Shader"] = {"ref": "TargetRingShader"}
-
-
-def atlas_colour(index):
-    """A distinct opaque colour for each atlas entry."""
-    hue = (index * 0.381966) % 1.0
-    r, g, b = (max(0.0, min(1.0, abs(hue * 6 - k) - 1 if k == 3 else 2 - abs(hue * 6 - k))) for k in (3, 2, 4))
-    return (int(60 + 180 * r), int(60 + 180 * g), int(60 + 180 * b), 255)
-
-
-def hud_atlas():
-    """Rows of (r, g, b, a) from the top row down: every rectangle of the
-    atlas filled, the rest clear; the digits drawn large on their paper, the
-    touch ring's pictures as rings of growing width."""
-    size = HUD_ATLAS_SIZE
-    pixels = [[(0, 0, 0, 0)] * size for _ in range(size)]
-
-    def put(x, y_up, colour):
-        if 0 <= x < size and 0 <= y_up < size:
-            pixels[size - 1 - y_up][x] = colour
-
-    for index, (x0, y0, x1, y1) in enumerate(HUD_ATLAS_RECTS):
-        digit = index - 26 if 26 <= index <= 35 else None
-        ring = index - 13 if 13 <= index <= 17 else None
-        colour = atlas_colour(index)
-        for y in range(y0, y1):
-            for x in range(x0, x1):
-                edge = min(x - x0, x1 - 1 - x, y - y0, y1 - 1 - y) < 2
-                if digit is not None:
-                    put(x, y, DIGIT_PAPER)
-                elif ring is not None:
-                    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
-                    d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
-                    put(x, y, RING_INK if 38 - 4 * ring <= d <= 46 else (0, 0, 0, 0))
-                else:
-                    put(x, y, tuple(c // 2 for c in colour[:3]) + (255,) if edge else colour)
-        if digit is not None:
-            rows = DIGITS[digit].split()
-            cell = 6
-            left = x0 + ((x1 - x0) - 5 * cell) // 2
-            top = y1 - ((y1 - y0) - 7 * cell) // 2
-            for r, row in enumerate(rows):
-                for c, bit in enumerate(row):
-                    if bit == "1":
-                        for dy in range(cell):
-                            for dx in range(cell):
-                                put(left + c * cell + dx, top - 1 - r * cell - dy, DIGIT_INK)
-    return pixels
-
-
-def write_png(path, rows):
-    """An 8-bit RGBA PNG of the rows (top row first)."""
-    height, width = len(rows), len(rows[0])
-    raw = b"".join(b"\x00" + bytes(v for pixel in row for v in pixel) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-                  + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def turn(yaw, pitch):
@@ -652,14 +461,10 @@ def hud_objects(level):
                                                "m_Text": "", "m_Anchor": 6})
 
     level.add("HudAtlasShader", "Shader", {"m_Name": "Vexil/HudAtlas", "m_Script": HUD_ATLAS_SHADER})
-    level.add("HudAtlasTexture", "Texture2D", {
-        "m_Name": "HudAtlas", "m_TextureFormat": 4, "m_MipMap": False,
-        "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
-        "image data": {"png": HUD_ATLAS_FILE}})
     level.add("HudAtlasMaterial", "Material", {
         "m_Name": "HudAtlas", "m_Shader": {"ref": "HudAtlasShader"},
         "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
-                                             "second": {"m_Texture": {"ref": "HudAtlasTexture"},
+                                             "second": {"m_Texture": {"ref": "HudAtlasTexture", "file": ART_ASSETS},
                                                         "m_Scale": {"x": 1, "y": 1}, "m_Offset": {"x": 0, "y": 0}}}],
                               "m_Floats": [], "m_Colors": []}})
     level.add("HudTextShader", "Shader", {"m_Name": "Vexil/HudText", "m_Script": HUD_TEXT_SHADER})
@@ -677,19 +482,23 @@ def hud_objects(level):
                                   "baked from": {"ttf": HUD_FONT, "size": HUD_FONT_SIZE}})
     level.resources += [("Hud/AtlasMaterial", "HudAtlasMaterial"), ("Hud/Font", "HudFont"),
                         ("Hud/TextMaterial", "HudTextMaterial")]
-    add_grid_textures(level, HUD_TEXTURES)
 
 
-def add_grid_textures(level, textures):
-    """Adds (path, label, (width, height), rows of colours) textures made of
-    equal cells, each findable by its path through the resource manager."""
-    for path, label, (width, height), colours in textures:
-        level.add(label, "Texture2D", {
-            "m_Name": path.split("/")[-1], "m_TextureFormat": 4, "m_MipMap": False,
-            "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
-            "image data": {"grid": {"colors": [[list(c) for c in row] for row in colours],
-                                    "width": width, "height": height}}})
-        level.resources.append((path, label))
+def font_objects(level, path, name, size):
+    """A font baked at the size with its texture and text material, found
+    by its path through the resource manager."""
+    level.add(name + "Texture", "Texture2D", {"m_Name": name, "m_TextureFormat": 1, "m_TextureSettings": {
+        "m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1}})
+    level.add(name + "Material", "Material", {
+        "m_Name": name, "m_Shader": {"ref": "HudTextShader"},
+        "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
+                                             "second": {"m_Texture": {"ref": name + "Texture"},
+                                                        "m_Scale": {"x": 1, "y": 1}, "m_Offset": {"x": 0, "y": 0}}}],
+                              "m_Floats": [], "m_Colors": [{"first": {"name": "_Color"},
+                                                            "second": {"r": 1, "g": 1, "b": 1, "a": 1}}]}})
+    level.add(name, "Font", {"m_Name": name, "m_DefaultMaterial": {"ref": name + "Material"},
+                             "m_Texture": {"ref": name + "Texture"}, "baked from": {"ttf": HUD_FONT, "size": size}})
+    level.resources.append((path, name))
 
 
 def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, application_fields=None,
@@ -881,8 +690,9 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     level.script("CachedRemoteText")
     level.behaviour("Application", "CachedRemoteText")
 
-    # The first game's tutorial's step pictures, finger and press mark.
-    add_grid_textures(level, TUTORIAL_TEXTURES)
+    # The screen texts' other fonts (the HUD font is the first).
+    for path, name, size in SCREEN_FONTS:
+        font_objects(level, path, name, size)
 
     # The overlay's own additive material (added last, so that the objects
     # before keep their identifiers); the drag markers keep the white one.
@@ -943,6 +753,7 @@ def generated_resources():
     """Resource entries of the generated asset files: (name, label, file)."""
     entries = [(name, label, SOUND_ASSETS) for name, label in sound_resources()]
     entries += [(name, "SplashTexture", ART_ASSETS) for name in SPLASH_PICTURES]
+    entries += [(name.lower(), label, ART_ASSETS) for name, label in art_pictures()]
     return entries
 
 
@@ -1038,7 +849,7 @@ def write_game_levels(description, level, folder):
     for o in objects:
         if file_of[o["label"]] == SHARED_ASSETS:
             marked = with_files(o, file_of, SHARED_ASSETS)
-            if json.dumps(marked).find('"file"') >= 0:
+            if any(json.dumps(marked).find('"file": "%s"' % level_file) >= 0 for level_file in files):
                 sys.exit("make-tower-level.py: the asset %s refers to an object of a level" % o["label"])
     generated = generated_resources()
     externals = [SHARED_ASSETS, SOUND_ASSETS, ART_ASSETS]
@@ -1060,7 +871,7 @@ def write_game_levels(description, level, folder):
         early = early_scene if key == "tower" else []
         write_description(os.path.join(folder, source), name, level_settings() + early + in_file(name),
                           [SHARED_ASSETS])
-    write_description(os.path.join(folder, "sharedassets0.json"), SHARED_ASSETS, in_file(SHARED_ASSETS))
+    write_description(os.path.join(folder, "sharedassets0.json"), SHARED_ASSETS, in_file(SHARED_ASSETS), [ART_ASSETS])
 
 
 def main():
@@ -1097,7 +908,6 @@ def main():
         level = tower_objects(application_fields=application)
         add_flow_objects(level)
         folder = os.path.dirname(path)
-        write_png(os.path.join(folder, HUD_ATLAS_FILE), hud_atlas())
         write_game_levels(description, level, folder)
         return
     application_object = next(o for o in level.objects if o["label"] == "Application")
@@ -1115,7 +925,6 @@ def main():
         if o["class"] == "BuildSettings":
             o["fields"]["levels"] = LEVELS[2:3]
     kept = sorted(kept + managers, key=lambda o: o["id"])
-    write_png(os.path.join(os.path.dirname(os.path.abspath(path)), HUD_ATLAS_FILE), hud_atlas())
     write_description(path, "mainData", kept + level.objects, [SOUND_ASSETS, ART_ASSETS])
 
 

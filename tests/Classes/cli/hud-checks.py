@@ -3,7 +3,9 @@
 
   hud-checks.py goldens LOG            the quad builder's and the atlas's
                                        numbers that the HUD cases logged
-  hud-checks.py frame LOG FRAME.png    what the HUD cases drew: the test
+  hud-checks.py frame LOG FRAME.png ART
+                                       what the HUD cases drew, against the
+                                       rasterised pictures in ART: the test
                                        quads (the mirrored one not), the
                                        icon stack, the badge, the panel's
                                        texts and the start banner
@@ -12,7 +14,7 @@
   hud-checks.py ring WITH.png WITHOUT.png X Y
                                        the touch ring drawn round the press
                                        at (X, Y) (view pixels, origin top left)
-  hud-checks.py gone FRAME.png LOG     after Ready no banner where it stood
+  hud-checks.py gone FRAME.png LOG ART after Ready no banner where it stood
   hud-checks.py label LOG FRAME.png    the height marker's label drawn
   hud-checks.py hint LOG               the drag hint's showings and glide
 
@@ -30,6 +32,8 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The generator is read, not run: no bytecode is left beside it.
 sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+import pictures  # noqa: E402
 failures = []
 
 
@@ -59,7 +63,7 @@ def close(a, b, tolerance=1e-4):
 
 
 def generator():
-    """The level generator, for the atlas's rectangles and colours."""
+    """The level generator, for the atlas's rectangles."""
     path = os.path.join(HERE, "..", "..", "..", "tools", "make-tower-level.py")
     return types.SimpleNamespace(**runpy.run_path(path, run_name="make_tower_level"))
 
@@ -113,10 +117,6 @@ class Frame:
         x0, x1 = max(0, int(math.ceil(x0))), min(self.width - 1, int(math.floor(x1)))
         y0, y1 = max(0, int(math.ceil(y0))), min(self.height - 1, int(math.floor(y1)))
         return [self.at(x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)]
-
-
-def flat(pixels, colour, tolerance):
-    return bool(pixels) and all(all(abs(p[i] - colour[i]) <= tolerance for i in range(3)) for p in pixels)
 
 
 def inner(frame, left, bottom, right, top, margin=0.25):
@@ -220,14 +220,29 @@ def goldens(log):
     expect(q.get("hitMirrored") == -1 and q.get("hitCorners") == 3, "hits on the drawn quads: %s" % q)
 
 
-def frame_check(log, png):
+def expect_shows(shot, rect, reference, what):
+    why = pictures.shows(shot, rect, reference)
+    expect(why is None, "%s: %s" % (what, why))
+
+
+def expect_not_shown(shot, rect, reference, what):
+    compared, matched = pictures.compare(shot, rect, reference)
+    expect(matched <= compared * 0.5, "%s: %d of %d points match it" % (what, matched, compared))
+
+
+def frame_check(log, png, art):
     rows = rows_of(log)
     g = one(rows, "hudGoldens")
     frame = Frame(png)
+    shot = pictures.Picture(png)
     W, H = frame.width, frame.height
     expect([W, H] == g.get("screen"), "the frame is %dx%d" % (W, H))
     make = generator()
-    colour = make.atlas_colour
+    atlas = pictures.Picture(os.path.join(art, "hud-atlas.png"))
+
+    def piece(index):
+        return atlas.crop(*make.HUD_ATLAS_RECTS[index])
+
     c = 240.0 * W / H
     s = c / 160
     k = H / 480.0
@@ -237,19 +252,15 @@ def frame_check(log, png):
         return (left + c) * k, (bottom + 240) * k, (right + c) * k, (top + 240) * k
 
     # Entry 7 left-anchored at (20, 20), 40 x 41.
-    expect(flat(inner(frame, *hud(20 - c, 20 - 240, 60 - c, 61 - 240)), colour(7), 6),
-           "the left-anchored quad in atlas colour %s" % (colour(7),))
+    expect_shows(shot, hud(20 - c, 20 - 240, 60 - c, 61 - 240), piece(7), "the left-anchored quad shows atlas entry 7")
     # Entry 2 right-anchored: right edge at 300 stretched, 100 wide.
     right = 300 * s - c
-    expect(flat(inner(frame, *hud(right - 100, 100 - 240, right, 130 - 240)), colour(2), 6),
-           "the right-anchored quad in atlas colour %s" % (colour(2),))
+    expect_shows(shot, hud(right - 100, 100 - 240, right, 130 - 240), piece(2),
+                 "the right-anchored quad shows atlas entry 2")
     # Entry 4 by its corners (100..140, 170..200), unscaled.
-    expect(flat(inner(frame, *hud(100 - c, 170 - 240, 140 - c, 200 - 240)), colour(4), 6),
-           "the quad set by its corners in atlas colour %s" % (colour(4),))
+    expect_shows(shot, hud(100 - c, 170 - 240, 140 - c, 200 - 240), piece(4), "the quad set by its corners shows entry 4")
     # Entry 6 mirrored at the centre line, y 380..420: not drawn.
-    mirrored = inner(frame, *hud(-30, 140, 30, 180))
-    expect(not any(all(abs(p[i] - colour(6)[i]) <= 12 for i in range(3)) for p in mirrored),
-           "the mirrored quad is not drawn")
+    expect_not_shown(shot, hud(-30, 140, 30, 180), piece(6), "the mirrored quad is not drawn")
 
     # The icon stack at (10, 300) with three middle pieces, textures made
     # for a 640-wide screen (on the tablet drawn at their own size, 15
@@ -259,26 +270,23 @@ def frame_check(log, png):
     x0, y0 = 10 * W / 320.0, 300 * H / 480.0
     step = (15 if tablet else 16) * H / 480.0
     pw, ph = 64 * scale, 32 * (1.0 if tablet else H / 960.0)
-    pieces = [(0, (200, 60, 60))] + [(i, (60, 170, 70)) for i in (1, 2, 3)] + [(4, (60, 80, 200))]
-    for i, rgb in pieces:
+    stack = [pictures.Picture(os.path.join(art, "hud", "stack-%s.png" % name)) for name in ("top", "middle", "bottom")]
+    pieces = [(0, stack[0])] + [(i, stack[1]) for i in (1, 2, 3)] + [(4, stack[2])]
+    for i, reference in pieces:
         bottom = y0 - step * i
-        expect(flat(inner(frame, x0, bottom, x0 + pw, bottom + ph), rgb, 8),
-               "icon stack piece %d in %s" % (i, rgb))
+        expect_shows(shot, (x0, bottom, x0 + pw, bottom + ph), reference, "icon stack piece %d" % i)
     bx, by = (10 / 320.0 + 0.23) * W, (300 / 480.0 + 0.1) * H
-    expect(flat(inner(frame, bx, by, bx + 64 * scale, by + 64 * (1.0 if tablet else H / 960.0)), (230, 190, 40), 8),
-           "the badge beside the stack")
+    expect_shows(shot, (bx, by, bx + 64 * scale, by + 64 * (1.0 if tablet else H / 960.0)),
+                 pictures.Picture(os.path.join(art, "hud", "badge.png")), "the badge beside the stack")
     # The badge panel's caption at (160, 356), lower centre: white letters.
     text = frame.region(W * 0.3, H - (356 + 22) * k, W * 0.7, H - 356 * k)
     expect(any(min(p) >= 225 for p in text), "the panel's caption is drawn in white")
-    # The start banner (Ready): its orange band at both ends beside the
-    # word (64 x 16 cells, the rim one cell wide), white letters between.
+    # The start banner (Ready) in its rectangle, its word in white.
     banner = [r for r in rows if r["observation"] == "banner"]
     if banner:
         x, y, w, h = banner[0]["rect"]
-        band = tuple(make.BANNER_BAND[:3])
-        for name, left in (("left", 1), ("right", 61)):
-            expect(flat(inner(frame, x + left * w / 64, y + h / 16, x + (left + 2) * w / 64, y + 15 * h / 16), band, 8),
-                   "the start banner's %s end in %s" % (name, band))
+        expect_shows(shot, (x, y, x + w, y + h), pictures.Picture(os.path.join(art, "hud", "start-banner.png")),
+                     "the start banner")
         word = inner(frame, x, y, x + w, y + h, 0.1)
         expect(any(min(p) >= 225 for p in word), "the start banner's word is drawn in white")
     else:
@@ -321,17 +329,15 @@ def ring(with_png, without_png, x, y):
            "nothing changes outside the ring: %s" % outside_diff)
 
 
-def gone(png, log):
+def gone(png, log, art):
     rows = rows_of(log)
     lines = [r for r in rows if r["observation"] == "banner"]
-    frame = Frame(png)
     if not lines:
         failures.append("no banner line")
         return
     x, y, w, h = lines[0]["rect"]
-    pixels = inner(frame, x, y, x + w, y + h)
-    band = generator().BANNER_BAND
-    expect(not any(all(abs(p[i] - band[i]) <= 8 for i in range(3)) for p in pixels), "no banner after Ready")
+    expect_not_shown(pictures.Picture(png), (x, y, x + w, y + h),
+                     pictures.Picture(os.path.join(art, "hud", "start-banner.png")), "no banner after Ready")
 
 
 def label(log, png):
@@ -390,13 +396,13 @@ def main():
     if what == "goldens":
         goldens(sys.argv[2])
     elif what == "frame":
-        frame_check(sys.argv[2], sys.argv[3])
+        frame_check(sys.argv[2], sys.argv[3], sys.argv[4])
     elif what == "banner":
         banner(sys.argv[2])
     elif what == "ring":
         ring(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
     elif what == "gone":
-        gone(sys.argv[2], sys.argv[3])
+        gone(sys.argv[2], sys.argv[3], sys.argv[4])
     elif what == "label":
         label(sys.argv[2], sys.argv[3])
     elif what == "hint":

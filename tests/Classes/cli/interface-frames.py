@@ -1,42 +1,41 @@
 #!/usr/bin/env python3
 """What the in-game interface draws, read from the player's screenshots.
 
-  interface-frames.py LOG FRAME.png REFERENCE.png DRAWN HIDDEN DIGITS
+  interface-frames.py LOG FRAME.png REFERENCE.png DRAWN HIDDEN DIGITS ART
       LOG holds the run's "interfaceLayout" line (the quads' corners on the
       screen, y up) and FRAME.png its last frame; REFERENCE.png is the same
       frame of a run with the interface switched off. DRAWN and HIDDEN are
-      comma-separated quad numbers. Each drawn quad shows its sprite's colour
-      (the atlas fills every sprite with its own colour) at a point that no
-      later quad covers; each hidden quad leaves the reference's pixels at
-      the points where it would stand (under a drawn quad: shows not its
-      own sprite's colour there); and the two frames differ nowhere but
+      comma-separated quad numbers. Each drawn quad shows its sprite, as the
+      rasterised atlas in ART holds it, where no later quad covers it; each
+      hidden quad leaves the reference's pixels at the points where it would
+      stand (but under a drawn quad); and the two frames differ nowhere but
       under the drawn quads and the clock's text. DIGITS (e.g. 18) is what
-      the layer counter's two quads must read: their 5 x 7 cells of ink and
-      paper are sampled on the screen.
+      the layer counter's two quads must read: each must look more like its
+      digit's picture than like any other digit's.
 
 Exit status 0 when the frames pass, 1 with the reasons when they do not.
 """
 import json
+import os
 import struct
 import sys
 import zlib
 
-# The sprites of the interface's quads (the motion switch off), and the atlas's fill colours (the
-# data folder's generator gives each of its 38 entries one colour).
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import pictures  # noqa: E402
+
+# The sprites of the interface's quads (the motion switch off), and the
+# atlas's rectangles (xMin, yMin, xMax, yMax, origin bottom-left) that the
+# quads' UVs name.
 QUAD_SPRITES = {0: 0, 1: 1, 2: 7, 3: 3, 4: 4, 5: 5, 6: 27, 7: 34, 8: 3, 9: 4, 10: 5, 11: 36, 12: 37, 13: 9, 14: 6}
-DIGITS = ["01110 10001 10011 10101 11001 10001 01110", "00100 01100 00100 00100 00100 00100 01110",
-          "01110 10001 00001 00010 00100 01000 11111", "11110 00001 00001 01110 00001 00001 11110",
-          "00010 00110 01010 10010 11111 00010 00010", "11111 10000 11110 00001 00001 10001 01110",
-          "00110 01000 10000 11110 10001 10001 01110", "11111 00001 00010 00100 01000 01000 01000",
-          "01110 10001 10001 01110 10001 10001 01110", "01110 10001 10001 01111 00001 00010 01100"]
-DIGIT_CELL = 6
 TOLERANCE = 12
 
 
-def atlas_colour(index):
-    hue = (index * 0.381966) % 1.0
-    r, g, b = (max(0.0, min(1.0, abs(hue * 6 - k) - 1 if k == 3 else 2 - abs(hue * 6 - k))) for k in (3, 2, 4))
-    return (int(60 + 180 * r), int(60 + 180 * g), int(60 + 180 * b))
+def atlas_rects():
+    import runpy
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "make-tower-level.py")
+    return runpy.run_path(path, run_name="make_tower_level")["HUD_ATLAS_RECTS"]
 
 
 def read_png(path):
@@ -124,27 +123,8 @@ def free_point(quad, boxes, order):
     return None
 
 
-def read_digit(frame, corners, sprite_rect):
-    """The digit whose 5 x 7 ink cells the quad shows (None when none fits)."""
-    left, bottom, right, top = corners
-    x0, y0, x1, y1 = sprite_rect
-    glyph_left = x0 + ((x1 - x0) - 5 * DIGIT_CELL) // 2
-    glyph_top = y1 - ((y1 - y0) - 7 * DIGIT_CELL) // 2
-    cells = []
-    for r in range(7):
-        row = ""
-        for c in range(5):
-            u = (glyph_left + c * DIGIT_CELL + DIGIT_CELL / 2 - x0) / (x1 - x0)
-            v = (glyph_top - r * DIGIT_CELL - DIGIT_CELL / 2 - y0) / (y1 - y0)
-            pixel = frame.at(left + u * (right - left), bottom + v * (top - bottom))
-            row += "1" if sum(pixel) > 3 * 160 else "0"
-        cells.append(row)
-    read = " ".join(cells)
-    return (DIGITS.index(read) if read in DIGITS else None), read
-
-
 def main():
-    log, frame_path, reference_path, drawn, hidden, digits = sys.argv[1:7]
+    log, frame_path, reference_path, drawn, hidden, digits, art = sys.argv[1:8]
     layout = None
     for line in open(log, errors="replace"):
         if line.startswith('{"observation": "interfaceLayout"'):
@@ -154,6 +134,9 @@ def main():
         print("FAILED: no interfaceLayout line in", log)
         return 1
     frame, reference = Frame(frame_path), Frame(reference_path)
+    shot = pictures.Picture(frame_path)
+    atlas = pictures.Picture(os.path.join(art, "hud-atlas.png"))
+    rects = atlas_rects()
     if (frame.width, frame.height) != tuple(layout["screen"]):
         failures.append("the frame is %dx%d, the layout %s" % (frame.width, frame.height, layout["screen"]))
     drawn = [int(q) for q in drawn.split(",")]
@@ -169,11 +152,12 @@ def main():
             failures.append("quad %d has no point of its own" % q)
             continue
         if q in (6, 7):
-            continue  # the digits' paper and ink are read below
-        want = atlas_colour(QUAD_SPRITES[q])
-        got = frame.at(*point)
-        if not near(got, want):
-            failures.append("quad %d at %.1f,%.1f shows %s, its sprite's colour is %s" % (q, point[0], point[1], got, want))
+            continue  # the digits are read below
+        later = [k for k in drawn if k > q]
+        why = pictures.shows(shot, boxes[q], atlas.crop(*rects[QUAD_SPRITES[q]]),
+                             skip=lambda x, y: any(inside(boxes[k], x, y, 1.5) for k in later))
+        if why:
+            failures.append("quad %d does not show its sprite %d: %s" % (q, QUAD_SPRITES[q], why))
     for q in hidden:
         x0, y0, x1, y1 = corners[q]
         b = (min(x0, x1), y1, max(x0, x1), y0)
@@ -182,11 +166,7 @@ def main():
         spots = [((b[0] + b[2]) / 2, (b[1] + b[3]) / 2), (b[0] + 3, b[1] + 3), (b[2] - 3, b[3] - 3)]
         for x, y in spots:
             if any(inside(boxes[k], x, y, 1.5) for k in drawn):
-                # Under a drawn quad: that quad's colour, not the hidden one's.
-                if near(frame.at(x, y), atlas_colour(QUAD_SPRITES[q]), 4) and \
-                        not any(QUAD_SPRITES[k] == QUAD_SPRITES[q] for k in drawn if inside(boxes[k], x, y, 1.5)):
-                    failures.append("hidden quad %d shows its sprite at %.1f,%.1f" % (q, x, y))
-                continue
+                continue  # under a drawn quad, which the checks above hold
             if frame.at(x, y) != reference.at(x, y):
                 failures.append("hidden quad %d draws at %.1f,%.1f: %s, without the interface %s"
                                 % (q, x, y, frame.at(x, y), reference.at(x, y)))
@@ -205,19 +185,19 @@ def main():
     if stray:
         failures.append("%d pixels differ outside the drawn quads, e.g. (x, row from the top) %s"
                         % (len(stray), stray[:5]))
-    # The counter's digits.
+    # The counter's digits: each quad looks most like its digit's picture.
+    numerals = [atlas.crop(*rects[26 + d]) for d in range(10)]
     read = ""
     for q in (6, 7):
         b = boxes[q]
         if b is None:
             continue
-        uv = layout["digitUv"][(q - 6) * 4:(q - 6) * 4 + 4]
-        # The UVs name the sprite: its top-left and bottom-right on 512.
-        rect = (round(uv[0] * 512), round(uv[3] * 512), round(uv[2] * 512), round(uv[1] * 512))
-        digit, cells = read_digit(frame, b, rect)
-        read += str(digit) if digit is not None else "?"
-        if digit is None:
-            failures.append("quad %d shows no digit: %s" % (q, cells))
+        digit, scores = pictures.best_match(shot, b, numerals)
+        ranked = sorted(scores)
+        if ranked[1] - ranked[0] < 8:
+            failures.append("quad %d shows no clear digit: mean differences %s" % (q, [round(v) for v in scores]))
+            digit = "?"
+        read += str(digit)
     if read != digits:
         failures.append("the layer counter reads %r, not %r" % (read, digits))
     for f in failures:

@@ -4,7 +4,9 @@
   local-game-checks.py name LOG PNG      a player's name on the status line
                                          of the in-game interface while the
                                          turn's name is up (the second turn)
-  local-game-checks.py results LOG PNG   the results menu: its panel, the
+  local-game-checks.py results LOG PNG ART
+                                         the results menu: its panel (against
+                                         its rasterised picture in ART), the
                                          winner's caption and the winner
 
 Rectangles come from the run's log (screen pixels, y up); the PNG's pixels
@@ -15,14 +17,14 @@ import os
 import runpy
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-# The HUD checks are read, not run: no bytecode is left beside them.
 sys.dont_write_bytecode = True
-hud = runpy.run_path(os.path.join(HERE, "hud-checks.py"), run_name="hud_checks")
-Frame, flat, inner = hud["Frame"], hud["flat"], hud["inner"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import pictures  # noqa: E402
 
-# The results panel's flat texture (tools/make-tower-level.py).
-PANEL = (40, 60, 120)
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The HUD checks are read, not run.
+hud = runpy.run_path(os.path.join(HERE, "hud-checks.py"), run_name="hud_checks")
+Frame = hud["Frame"]
 failures = []
 
 
@@ -61,7 +63,7 @@ def check_name(log, png):
     letters(Frame(png), "the player's name", s.get("statusRect", [0, 0, 0, 0]))
 
 
-def check_results(log, png):
+def check_results(log, png, art):
     winner = rows_of(log, "winner")
     if not winner:
         failures.append("no results")
@@ -74,12 +76,17 @@ def check_results(log, png):
     frame = Frame(png)
     x, y, width, height = w.get("panelRect", [0, 0, 0, 0])
     expect(w.get("panelShown") is True, "the results panel is active: %s" % w)
-    expect(flat(inner(frame, x, y, x + width, y + height), PANEL, 8),
-           "the results panel drawn in %s over %s" % (PANEL, w.get("panelRect")))
+    # The drawn panel, under the winner's caption and name.
+    shot = pictures.Picture(png)
+    reference = pictures.Picture(os.path.join(art, "hud", "results-panel.png"))
+    texts = [w.get("menuNameRect", [0, 0, 0, 0]), w.get("menuCaptionRect", [0, 0, 0, 0])]
+    why = pictures.shows(shot, (x, y, x + width, y + height), reference,
+                         skip=lambda px, py: any(tx - 2 <= px <= tx + tw + 2 and ty - 2 <= py <= ty + th + 2
+                                                 for tx, ty, tw, th in texts))
+    expect(why is None, "the results panel over %s: %s" % (w.get("panelRect"), why))
     # The sky just above the panel is not the panel.
-    above = frame.region(x + width * 0.25, frame.height - (y + height + 16), x + width * 0.75,
-                         frame.height - (y + height + 4))
-    expect(above and not flat(above, PANEL, 8), "the panel ends at its rectangle's top")
+    compared, matched = pictures.compare(shot, (x, y + height + 4, x + width, y + height + 40), reference)
+    expect(matched <= compared * 0.5, "the panel ends at its rectangle's top")
     letters(frame, "the winner", w.get("menuNameRect", [0, 0, 0, 0]))
     letters(frame, "the caption", w.get("menuCaptionRect", [0, 0, 0, 0]))
 
@@ -89,7 +96,7 @@ def main():
     if what == "name":
         check_name(sys.argv[2], sys.argv[3])
     elif what == "results":
-        check_results(sys.argv[2], sys.argv[3])
+        check_results(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         sys.exit("local-game-checks.py: unknown check " + what)
     for f in failures:

@@ -14,9 +14,14 @@
                                          started a new game
 """
 import json
+import os
 import struct
 import sys
 import zlib
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import pictures  # noqa: E402
 
 failures = []
 
@@ -57,7 +62,7 @@ def check_classic(log):
     expect(not r["fanfare"] and r["coins"] == 200, "no fanfare, no coins: %s" % r)
 
 
-def check_target(log, png):
+def check_target(log, png, art):
     r = results(log)
     expect(r["scoreClass"] == 4 and r["score"] == 60000 and r["resultPanel"], "a class-4 record: %s" % r)
     expect(r["text1"] == "New record! +25 coins" and r["text1At"] == [70, 255, 7], "the bonus line: %s" % r)
@@ -67,21 +72,17 @@ def check_target(log, png):
     expect(r["panelAt"] == [36, 300, 5] and r["pictureAt"] == [100, 200, 5], "panel and picture: %s" % r)
     expect(r["exitAt"] == [60, 140, 5] and r["retryAt"] == [150, 138, 5], "buttons under the panel: %s" % r)
     expect(r["stackCount"] == 2 and r["fanfare"], "an icon stack of two and the fanfare: %s" % r)
-    # The panel's rectangle on the screen (GUI pixels with y up; the picture's
-    # rows from the top).
-    width, height, pixels = read_png(png)
+    # The panel's rectangle on the screen (GUI pixels with y up): the drawn
+    # panel, under the texts, the picture and the icon stack standing on it.
     x, y, w, h = r["panelRect"]
-    top = height - (y + h)
-    inside = [(x + 6, top + 6), (x + w - 6, top + 6), (x + 6, top + h - 6), (x + w - 6, top + h - 6),
-              (x + w / 2, top + h / 2)]
-    outside = [(x - 6, top + h / 2), (x + w + 6, top + h / 2), (x + w / 2, top - 6), (x + w / 2, top + h + 6)]
-    panel = (40, 60, 120)
-    for px, py in inside:
-        expect(close(pixel(pixels, width, px, py), panel), "panel colour at (%d, %d): %s"
-               % (px, py, pixel(pixels, width, px, py)))
-    for px, py in outside:
-        expect(not close(pixel(pixels, width, px, py), panel), "not the panel at (%d, %d): %s"
-               % (px, py, pixel(pixels, width, px, py)))
+    shot = pictures.Picture(png)
+    reference = pictures.Picture(os.path.join(art, "hud", "results-panel.png"))
+    why = pictures.shows(shot, (x, y, x + w, y + h), reference, need=0.6)
+    expect(why is None, "the results panel over %s: %s" % (r["panelRect"], why))
+    # Just outside its rectangle the panel is not drawn.
+    for rect in ((x - 40, y, x - 4, y + h), (x + w + 4, y, x + w + 40, y + h), (x, y + h + 4, x + w, y + h + 40)):
+        compared, matched = pictures.compare(shot, rect, reference)
+        expect(matched <= compared * 0.5, "the panel drawn outside its rectangle at %s" % (rect,))
 
 
 def close(a, b, tolerance=12):
@@ -197,7 +198,7 @@ def main():
     if mode == "classic":
         check_classic(sys.argv[2])
     elif mode == "target":
-        check_target(sys.argv[2], sys.argv[3])
+        check_target(sys.argv[2], sys.argv[3], sys.argv[4])
     elif mode == "replay":
         replay(sys.argv[2], sys.argv[3])
         return 0

@@ -9,10 +9,12 @@
 # - the touch ring round a replayed press, against the same run without it;
 # - the height marker's label drawn;
 # - the drag hint's showings and its glide in real time.
-# Usage: vexil-hud-test.sh VEXIL DATA_FOLDER
+# The pictures are compared with their rasterised references in ART.
+# Usage: vexil-hud-test.sh VEXIL DATA_FOLDER ART
 set -u
 vexil="$1"
 data="$2"
+art="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 checks="$here/hud-checks.py"
@@ -34,7 +36,7 @@ for resolution in 320x480 640x960 768x1024; do
     run "hud-$resolution" "$resolution" 12 "" VEXIL_HUD=1
     python3 "$checks" goldens "$work/hud-$resolution"
     check "goldens-$resolution" $? "see above"
-    python3 "$checks" frame "$work/hud-$resolution" "$work/hud-$resolution.png"
+    python3 "$checks" frame "$work/hud-$resolution" "$work/hud-$resolution.png" "$art"
     check "drawn-$resolution" $? "see above"
 done
 
@@ -46,7 +48,7 @@ run ring 320x480 42 "$work/press.replay" VEXIL_HUD=1
 run plain 320x480 42 "$work/none.replay" VEXIL_HUD=1
 python3 "$checks" banner "$work/ring"
 check banner-for-ready $? "see above"
-python3 "$checks" gone "$work/ring.png" "$work/ring"
+python3 "$checks" gone "$work/ring.png" "$work/ring" "$art"
 check banner-gone $? "see above"
 python3 "$checks" ring "$work/ring.png" "$work/plain.png" 60 60
 check touch-ring $? "see above"

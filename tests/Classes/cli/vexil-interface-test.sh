@@ -24,10 +24,12 @@
 # quitting the online game resets the online client and goes back a
 # screen on the next frame. A standing share screen closes with escape and
 # with a tap.
-# Usage: vexil-interface-test.sh VEXIL DATA_FOLDER
+# The sprites are compared with the rasterised atlas in ART.
+# Usage: vexil-interface-test.sh VEXIL DATA_FOLDER ART
 set -u
 vexil="$1"
 data="$2"
+art="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -68,7 +70,7 @@ for resolution in 320x480 768x1024; do
     ran "drawn-$resolution"
     ran "off-$resolution"
     python3 "$here/interface-frames.py" "$work/drawn-$resolution" "$work/drawn-$resolution.png" \
-        "$work/off-$resolution.png" 0,1,2,3,4,5,6,7,13 8,9,10,11,12,14 18
+        "$work/off-$resolution.png" 0,1,2,3,4,5,6,7,13 8,9,10,11,12,14 18 "$art"
     check "drawn-$resolution-pixels" $? "see above"
 
     python3 "$here/interface-checks.py" motion-tap "$work/drawn-$resolution" "$work/missed-$resolution.replay"
@@ -79,7 +81,7 @@ for resolution in 320x480 768x1024; do
     ran "still-$resolution"
     ran "missed-$resolution"
     python3 "$here/interface-frames.py" "$work/still-$resolution" "$work/still-$resolution.png" \
-        "$work/off-$resolution.png" 0,1,3,4,5,6,7,13 2,8,9,10,11,12,14 18
+        "$work/off-$resolution.png" 0,1,3,4,5,6,7,13 2,8,9,10,11,12,14 18 "$art"
     check "still-$resolution-pixels" $? "see above"
     python3 "$here/interface-checks.py" motion-missed "$work/missed-$resolution"
     check "missed-$resolution-tap" $? "see above"
@@ -92,10 +94,10 @@ wait
 ran stack-1
 ran stack-2
 python3 "$here/interface-frames.py" "$work/stack-1" "$work/stack-1.png" "$work/off-320x480.png" \
-    0,1,2,3,6,7,13 4,5,8,9,10,11,12,14 18
+    0,1,2,3,6,7,13 4,5,8,9,10,11,12,14 18 "$art"
 check stack-1-pixels $? "see above"
 python3 "$here/interface-frames.py" "$work/stack-2" "$work/stack-2.png" "$work/off-320x480.png" \
-    0,1,2,3,4,6,7,13 5,8,9,10,11,12,14 18
+    0,1,2,3,4,6,7,13 5,8,9,10,11,12,14 18 "$art"
 check stack-2-pixels $? "see above"
 
 # The touch-played game, aimed from a run that opens the panel.

@@ -10,10 +10,12 @@
 # a name shown and of the results, their text and panel checked on the
 # pixels (local-game-checks.py). A game of one player that falls on its
 # second turn ends without a winner, and the results menu says so.
-# Usage: vexil-local-game-test.sh VEXIL DATA_FOLDER
+# The results panel is compared with its rasterised picture in ART.
+# Usage: vexil-local-game-test.sh VEXIL DATA_FOLDER ART
 set -u
 vexil="$1"
 data="$2"
+art="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -130,7 +132,7 @@ check name-drawn $? "see above"
 run results-shot $((last + 2400)) "$work/results.png"
 test -s "$work/results.png"
 check results-screenshot $? "no screenshot of the results"
-python3 "$here/local-game-checks.py" results "$work/results-shot" "$work/results.png"
+python3 "$here/local-game-checks.py" results "$work/results-shot" "$work/results.png" "$art"
 check winner-drawn $? "see above"
 
 # One player alone: the first turn is played, the second sees the tower

@@ -16,11 +16,13 @@
 #   with an arrow, clear round it: never the orange and white checker.
 # - Pausing with the pause button leaves no ring of that tap over the panel.
 # - The last frame after the pause panel's quit shows no parked blocks.
-# Usage: vexil-play-test.sh VEXIL DATA_FOLDER FRAME_CHECK
+# Pictures are compared with their rasterised references in ART.
+# Usage: vexil-play-test.sh VEXIL DATA_FOLDER FRAME_CHECK ART
 set -u
 vexil="$1"
 data="$2"
 frame_check="$3"
+art="$4"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -101,7 +103,17 @@ shot="$work/shot.home/data/vexil/Documents/LastScreenGrab.png"
 grep -qxF "Screenshot written to $shot" "$work/shot" && test "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a
 check screenshot-written $? "no PNG picture with its line: $(grep -i screen "$work/shot")"
 for run in shot no-documents unwritable; do
-    "$frame_check" region "$work/$run.png" 12 130,115,60,25=60,170,80
+    python3 - "$work/$run.png" "$here/../../support" <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+import pictures
+shot = pictures.Picture(sys.argv[1])
+# The resume button's green face (its white sign in the middle aside).
+region = [shot.rgba(x, y) for y in range(115, 140) for x in range(130, 190)]
+green = sum(1 for r, g, b, a in region if g > r + 25 and g > b + 25)
+sys.exit(0 if green >= 0.7 * len(region) else 1)
+PY
     check "$run-play-goes-on" $? "escape after the screenshot button did not pause"
 done
 grep -q "there is no documents folder to write 'LastScreenGrab.png' to" "$work/no-documents"
@@ -110,10 +122,21 @@ grep -q "Failed to store screen shot" "$work/unwritable" && ! grep -q "Screensho
 check unwritable-line $? "$(grep -i screen "$work/unwritable")"
 
 # The drag hint at its resting place (10, 340), 32 pixels square: the
-# corners clear, the arrow's shaft white, the badge blue.
-"$frame_check" region "$work/hint.png" 12 10,108,4,4="$sky" 38,108,4,4="$sky" 10,136,4,4="$sky" \
-    38,136,4,4="$sky" 12,123,26,2=255,255,255 24,113,4,2=38,79,148
-check drag-hint-picture $? "the drag hint is not its picture"
+# corners clear, and its picture as drawn.
+"$frame_check" region "$work/hint.png" 12 10,108,2,2="$sky" 40,108,2,2="$sky" 10,138,2,2="$sky" \
+    40,138,2,2="$sky"
+check drag-hint-corners $? "the drag hint's corners are not clear"
+python3 - "$work/hint.png" "$art/hud/drag-hint.png" "$here/../../support" <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+import pictures
+why = pictures.shows(pictures.Picture(sys.argv[1]), (10, 340, 42, 372), pictures.Picture(sys.argv[2]))
+if why:
+    print("the drag hint:", why)
+    sys.exit(1)
+PY
+check drag-hint-picture $? "see above"
 
 # The sky under the pause button, where the tap's ring would stand.
 "$frame_check" region "$work/ring.png" 8 240,46,60,14="$sky"

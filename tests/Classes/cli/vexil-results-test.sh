@@ -6,10 +6,12 @@
 # with a replay aimed from its log: a tap outside the buttons, a press held
 # on a button, its release: exit leaves play (its last frame the sky alone),
 # retry records and restarts.
-# Usage: vexil-results-test.sh VEXIL DATA_FOLDER
+# The panel is compared with its rasterised picture in ART.
+# Usage: vexil-results-test.sh VEXIL DATA_FOLDER ART
 set -u
 vexil="$1"
 data="$2"
+art="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 checks="$here/results-checks.py"
@@ -34,7 +36,7 @@ python3 "$checks" exit "$work/exit" "$work/exit.png"
 check exit $? "see above"
 
 run target target 330
-python3 "$checks" target "$work/target" "$work/target.png"
+python3 "$checks" target "$work/target" "$work/target.png" "$art"
 check target-menu $? "see above"
 python3 "$checks" replay "$work/target" retry >"$work/retry.replay"
 run retry target 360 "$work/retry.replay"

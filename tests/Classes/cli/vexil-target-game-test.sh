@@ -13,7 +13,7 @@
 # a frame without rings shows the sky. The HUD drawn at 320 x 480 and
 # 768 x 1024: the score text over the score panel, the clock text where it
 # stands (over the clock panel, or the sky beside it on the wider screen),
-# the panels in their atlas colours and banner 1's strip across the middle.
+# the panels drawn and banner 1's strip across the middle.
 # The HUD's buttons: a touch that goes down on the clock panel, moves to the
 # score panel and comes up there does nothing, one that goes down and up on the clock panel
 # opens the pause panel once with time stopped; so does the back key.
@@ -149,49 +149,56 @@ check sky-without-rings $? "regions $regions of the frame without rings"
 
 # The HUD's regions, from the layout: panels are placed in units of a 480th
 # of the screen height from their screen edge, texts where the player says.
+# The panels are drawn pictures: their regions show something other than
+# the sky, the texts white letters, banner 1's strip its orange.
 for resolution in 320x480 768x1024; do
-    regions="$(python3 - "$work/hud$resolution" "$here/../../../tools/make-tower-level.py" <<'PY'
-import json, runpy, sys
-level = runpy.run_path(sys.argv[2])
+    python3 - "$work/hud$resolution" "$work/hud$resolution.png" "$here/../../support" <<'PY'
+import json, sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+import pictures
 rows = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation": "hudRects"')]
 if not rows:
-    print("missing")
-    sys.exit(0)
+    print("FAILED: no hudRects line")
+    sys.exit(1)
 r = rows[0]
+shot = pictures.Picture(sys.argv[2])
 w, h = r["width"], r["height"]
 u = h / 480.0
+sky = (140, 189, 237)
+failures = []
 
-def colour(c):
-    return "%d,%d,%d" % tuple(c[:3])
+def pixels(x0, x1, top, bottom):
+    """The pixels of columns x0..x1 and rows top..bottom (from the top)."""
+    return [shot.rgba(x, y)[:3] for y in range(int(top), int(max(top + 1, bottom))) for x in range(int(x0), int(max(x0 + 1, x1)))]
 
-def box(x0, x1, top, bottom):
-    return "%d,%d,%d,%d" % (x0, top, max(1, x1 - x0), max(1, bottom - top))
+def not_sky(ps):
+    return all(any(abs(p[k] - sky[k]) > 12 for k in range(3)) for p in ps)
 
-score_panel, clock_panel = colour(level["atlas_colour"](2)), colour(level["atlas_colour"](1))
-sky = "140,189,237"
-out = []
-# The score panel alone (right of the history sprites) and the score text on it.
-out.append(box(145 * u + 1, 152 * u, (480 - 445) * u, (480 - 438) * u) + "=" + score_panel)
+def lettered(ps):
+    return any(min(p) >= 225 for p in ps)
+
+# The score panel alone (right of the history sprites), the score text on it.
+if not not_sky(pixels(146 * u, 150 * u, (480 - 470) * u, (480 - 460) * u)):
+    failures.append("the score panel is not drawn right of the history sprites")
 sx, sy, sw, sh = r["score"]
-out.append(box(sx, sx + sw, h - sy - sh, h - sy) + "!" + score_panel)
-# The clock text: over its panel where they meet, else over the sky.
+if not lettered(pixels(sx, sx + sw, h - sy - sh, h - sy)):
+    failures.append("no white letters of the score text %s" % r["score"])
 cx, cy, cw, ch = r["clock"]
-panel_left = w - 102 * u
-left = max(cx, panel_left + 1)
-if cx + cw - left >= 8:
-    out.append(box(left, cx + cw, h - cy - ch, h - cy) + "!" + clock_panel)
-else:
-    out.append(box(cx, cx + cw, h - cy - ch, h - cy) + "!" + sky)
+if not lettered(pixels(cx, cx + cw, h - cy - ch, h - cy)):
+    failures.append("no white letters of the clock text %s" % r["clock"])
 # The clock panel alone, below the text.
-out.append(box(w - 20 * u, w - 10 * u, (480 - 441) * u, (480 - 438) * u) + "=" + clock_panel)
-# Banner 1's strip across the middle.
-out.append(box(w / 2 - 2, w / 2 + 3, h / 2 - 2, h / 2 + 3) + "=" + colour(level["BANNER_STRIPS"][1]))
-print(" ".join(out))
+if not not_sky(pixels(w - 20 * u, w - 10 * u, (480 - 441) * u, (480 - 438) * u)):
+    failures.append("the clock panel is not drawn below its text")
+# Banner 1's strip across the middle: orange.
+middle = pixels(w / 2 - 2, w / 2 + 3, h / 2 - 2, h / 2 + 3)
+if not (not_sky(middle) and all(p[0] > p[2] + 60 and p[0] >= p[1] for p in middle)):
+    failures.append("banner 1's orange strip is not across the middle: %s" % middle[:3])
+for f in failures:
+    print("FAILED:", f)
+sys.exit(1 if failures else 0)
 PY
-)"
-    # shellcheck disable=SC2086
-    "$frame_check" region "$work/hud$resolution.png" 12 $regions
-    check "hud-$resolution" $? "regions $regions"
+    check "hud-$resolution" $? "see above"
 done
 
 finish vexil-target-game

@@ -6,11 +6,12 @@
 # step 4 back to 3; 16 and 69 on one page move it on to 5); event 68 in
 # step 6 sets the profile's flag bit 7 and the overlay removes itself and
 # its quads. A screenshot shows step 1's picture.
-# Usage: vexil-tutorial-test.sh VEXIL DATA_FOLDER FRAME_CHECK
+# The picture is compared with its rasterised reference in ART.
+# Usage: vexil-tutorial-test.sh VEXIL DATA_FOLDER ART
 set -u
 vexil="$1"
 data="$2"
-frame_check="$3"
+art="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -45,15 +46,22 @@ if problems:
 PY
 check tutorial $? "see above"
 # Step 1's picture on the screen: 256 x 96 pixels drawn at half size from
-# (96, 210) up, its lower middle half blue. A fresh profile of its own: the
-# run above saved its profile with the tutorial done.
+# (96, 210) up, as drawn. A fresh profile of its own: the run above saved
+# its profile with the tutorial done.
 VEXIL_OBSERVE=tutorial VEXIL_TUTORIAL_SHOT=1 XDG_DATA_HOME="$work/xdg-shot" timeout 200 "$vexil" --data "$data" \
     --headless --fixed-fps 60 --quit-after 20000 --screenshot "$work/step1.png" >"$work/shot" 2>&1 </dev/null
 check shot-status $? "exit status: $(tail -20 "$work/shot")"
-"$frame_check" region "$work/step1.png" 2 130,250,60,18=40,90,160
-check step1-picture $? "the blue of step 1's picture"
-"$frame_check" region "$work/step1.png" 40 98,224,124,20=250,245,230
-check step1-picture-top $? "the light top of step 1's picture"
+python3 - "$work/step1.png" "$art/hud/tutorial/step1.png" "$here/../../support" <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+import pictures
+why = pictures.shows(pictures.Picture(sys.argv[1]), (96, 210, 96 + 128, 210 + 48), pictures.Picture(sys.argv[2]))
+if why:
+    print("step 1's picture:", why)
+    sys.exit(1)
+PY
+check step1-picture $? "see above"
 
 ! grep -q 'Exception' "$work/out"
 check no-exceptions $? "$(grep -m5 'Exception' "$work/out")"

@@ -43,6 +43,7 @@ namespace VexilTests
     //                         splash and logs the game's course (PlayLog)
     //   VEXIL_OBSERVE         "words": the application object's word list
     //                         (WordListCases), from VEXIL_ASYNC_HOST_ROOT
+    //   VEXIL_OBSERVE         "fonts": the screens' fonts (FontCases)
     //   VEXIL_OBSERVE         "tutorial": a play run whose first game's
     //                         tutorial is driven by scripted events (TutorialCases)
     //   VEXIL_OBSERVE         "list": a test screen of 100 rows in a scroll
@@ -76,6 +77,7 @@ namespace VexilTests
         private PlayLog m_PlayLog;
         private bool m_SetUp;
         private WordListCases m_Words;
+        private FontCases m_Fonts;
         private TutorialCases m_Tutorial;
         private ListScreenRound m_ListScreen;
         // Frames between the build and the fusing.
@@ -119,6 +121,8 @@ namespace VexilTests
             WordListCases.ApplySettings();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "words")
                 m_Words = new WordListCases();
+            if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "fonts")
+                m_Fonts = new FontCases();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial")
                 m_Tutorial = new TutorialCases(controller);
             else
@@ -206,6 +210,8 @@ namespace VexilTests
             ++m_Frame;
             if (m_Words != null)
                 m_Words.Frame(m_Frame);
+            if (m_Fonts != null)
+                m_Fonts.Frame(m_Frame);
             if (m_Tutorial != null)
                 m_Tutorial.Frame(m_Frame);
             if (m_ListScreen != null)
@@ -645,6 +651,15 @@ namespace VexilTests
                 Key(key).m_Text.Append('[');
                 for (int i = 0; i < values.Length; ++i)
                     m_Text.Append(i > 0 ? ", " : "").Append(values[i].ToString(CultureInfo.InvariantCulture));
+                m_Text.Append(']');
+                return this;
+            }
+
+            public Json Add(string key, string[] values)
+            {
+                Key(key).m_Text.Append('[');
+                for (int i = 0; i < values.Length; ++i)
+                    m_Text.Append(i > 0 ? ", " : "").Append('"').Append(values[i]).Append('"');
                 m_Text.Append(']');
                 return this;
             }

@@ -1,0 +1,176 @@
+"""Pictures for the tests' checks: PNG reading, what makes a picture drawn
+rather than a flat fill, and comparing a region of a player's screenshot
+with the rasterised picture that should be drawn there."""
+import struct
+import zlib
+
+
+class Picture:
+    """An 8-bit RGB or RGBA PNG, non-interlaced, as RGBA rows from the top."""
+
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        if data[:8] != b"\x89PNG\r\n\x1a\n":
+            raise ValueError(path + ": not a PNG file")
+        pos, idat, channels = 8, b"", 4
+        while pos + 8 <= len(data):
+            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+            body = data[pos + 8:pos + 8 + length]
+            if kind == b"IHDR":
+                self.width, self.height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+                if depth != 8 or colour not in (2, 6) or interlace:
+                    raise ValueError(path + ": only 8-bit RGB or RGBA PNG files without interlacing are read")
+                channels = 3 if colour == 2 else 4
+            elif kind == b"IDAT":
+                idat += body
+            pos += 12 + length
+        raw = zlib.decompress(idat)
+        stride = self.width * channels
+        self.rows, previous = [], bytearray(stride)
+        for y in range(self.height):
+            start = y * (stride + 1)
+            kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+            for i in range(stride):
+                a = line[i - channels] if i >= channels else 0
+                b = previous[i]
+                c = previous[i - channels] if i >= channels else 0
+                if kind == 1:
+                    line[i] = (line[i] + a) & 255
+                elif kind == 2:
+                    line[i] = (line[i] + b) & 255
+                elif kind == 3:
+                    line[i] = (line[i] + (a + b) // 2) & 255
+                elif kind == 4:
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            previous = line
+            if channels == 3:
+                line = bytearray(b"".join(bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
+            self.rows.append(line)
+
+    def rgba(self, x, row):
+        """The pixel at column x and row (from the top), clamped to the picture."""
+        x = min(self.width - 1, max(0, int(x)))
+        row = min(self.height - 1, max(0, int(row)))
+        return tuple(self.rows[row][4 * x:4 * x + 4])
+
+    def up(self, x, y_up):
+        """The RGB pixel whose centre is nearest (x, y) with y up."""
+        return self.rgba(x, self.height - 1 - int(y_up))[:3]
+
+    def crop(self, x0, y0, x1, y1):
+        """The part (x0, y0)-(x1, y1) with y up from the bottom, as a picture."""
+        part = Picture.__new__(Picture)
+        part.width, part.height = x1 - x0, y1 - y0
+        part.rows = [bytearray(self.rows[self.height - y1 + r][4 * x0:4 * x1]) for r in range(part.height)]
+        return part
+
+
+def colour_count(picture, step=32):
+    """Distinct colours of the visible pixels, each channel in steps of STEP."""
+    seen = set()
+    for row in picture.rows:
+        for i in range(0, len(row), 4):
+            if row[i + 3] >= 128:
+                seen.add((row[i] // step, row[i + 1] // step, row[i + 2] // step))
+    return len(seen)
+
+
+def soft_edges(picture):
+    """How many pixels lie on an anti-aliased edge: partly covered (alpha
+    between 16 and 239), or between two neighbours that differ by more than
+    60 and taking a value part-way between them."""
+    count = 0
+    for row in picture.rows:
+        for i in range(0, len(row), 4):
+            if 16 <= row[i + 3] <= 239:
+                count += 1
+    if count:
+        return count
+    for row in picture.rows:
+        for i in range(4, len(row) - 4, 4):
+            a, b, c = row[i - 4:i - 1], row[i:i + 3], row[i + 4:i + 7]
+            if sum(abs(a[k] - c[k]) for k in range(3)) > 60 and \
+                    all(min(a[k], c[k]) - 2 <= b[k] <= max(a[k], c[k]) + 2 for k in range(3)) and \
+                    min(sum(abs(b[k] - a[k]) for k in range(3)), sum(abs(b[k] - c[k]) for k in range(3))) >= 15:
+                count += 1
+    return count
+
+
+def drawn(picture):
+    """Why the picture is not a drawn picture, or None when it is one: at
+    least four colours and an anti-aliased edge."""
+    colours = colour_count(picture)
+    if colours < 4:
+        return "%d colours: a flat fill" % colours
+    if soft_edges(picture) < 4:
+        return "no anti-aliased edge"
+    return None
+
+
+def compare(frame, rect, reference, tolerance=28, margin=0.12, steps=14, skip=None):
+    """How a region of a screenshot matches the picture stretched over it.
+
+    frame: the screenshot; rect: (left, bottom, right, top) in its pixels
+    with y up, the whole rectangle the picture is drawn over; reference: the
+    rasterised picture. Points on a grid inside the rectangle are compared
+    where the reference is opaque and smooth around the point (drawn through
+    bilinear filtering, edges and fine detail shift by a pixel or two), and
+    not where skip(x, y), when given, says the point is covered by another.
+    Returns (points compared, points within tolerance)."""
+    left, bottom, right, top = rect
+    compared = matched = 0
+    for j in range(steps + 1):
+        for i in range(steps + 1):
+            u = margin + (1 - 2 * margin) * i / steps
+            v = margin + (1 - 2 * margin) * j / steps
+            rx, rrow = u * reference.width, (1 - v) * reference.height
+            want = reference.rgba(rx, rrow)
+            if want[3] < 255:
+                continue
+            # Smooth: the neighbourhood a screen pixel spans in the reference.
+            sx = max(2.0, reference.width / max(1.0, right - left) * 1.5)
+            sy = max(2.0, reference.height / max(1.0, top - bottom) * 1.5)
+            around = [reference.rgba(rx + dx, rrow + dy) for dx in (-sx, 0, sx) for dy in (-sy, 0, sy)]
+            if any(p[3] < 255 or sum(abs(p[k] - want[k]) for k in range(3)) > 36 for p in around):
+                continue
+            x, y = left + u * (right - left), bottom + v * (top - bottom)
+            if skip is not None and skip(x, y):
+                continue
+            got = frame.up(x, y)
+            compared += 1
+            if all(abs(got[k] - want[k]) <= tolerance for k in range(3)):
+                matched += 1
+    return compared, matched
+
+
+def shows(frame, rect, reference, need=0.85, at_least=6, skip=None):
+    """Why the region does not show the picture, or None when it does."""
+    compared, matched = compare(frame, rect, reference, skip=skip)
+    if compared < at_least:
+        # A small picture full of detail: look closer.
+        compared, matched = compare(frame, rect, reference, skip=skip, steps=40)
+    if compared < at_least:
+        return "only %d smooth opaque points to compare" % compared
+    if matched < need * compared:
+        return "%d of %d points match the picture" % (matched, compared)
+    return None
+
+
+def best_match(frame, rect, references):
+    """The index of the reference the region matches best (mean difference
+    over the points where every reference is opaque), and the differences."""
+    left, bottom, right, top = rect
+    steps, scores = 16, []
+    for reference in references:
+        total = n = 0
+        for j in range(1, steps):
+            for i in range(1, steps):
+                u, v = i / steps, j / steps
+                want = reference.rgba(u * reference.width, (1 - v) * reference.height)
+                got = frame.up(left + u * (right - left), bottom + v * (top - bottom))
+                total += sum(abs(got[k] - want[k]) for k in range(3))
+                n += 1
+        scores.append(total / max(1, n))
+    return min(range(len(scores)), key=lambda k: scores[k]), scores
