@@ -1,9 +1,11 @@
 #include "Classes/AppController.h"
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
+#include "Classes/SystemInfoLib.h"
 #include "Classes/WebViewController.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "ShellTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -260,12 +262,20 @@ TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled
     launch();
     EXPECT_TRUE(requests.empty()) << "off by default";
 
+    // The launch asks the system-information module whether this is the HD
+    // build: a main screen 768 points wide is.
+    GetStartupRegistry().Clear();
+    RegisterSystemInfoEntryPoints();
+    OSGLContextConfig& screen = GetShellGLState().config;
+    const OSGLContextConfig shellScreen = screen;
     m_Settings.appOpenPingEnabled = true;
-    m_Settings.appIsHD = true;
+    screen.width = 768;
+    screen.height = 1024;
     launch();
     EXPECT_TRUE(requests.empty()) << "never in the HD build";
 
-    m_Settings.appIsHD = false;
+    screen.width = 320;
+    screen.height = 480;
     reply.status = 500;
     launch();
     ASSERT_EQ(requests.size(), 1u);
@@ -284,6 +294,8 @@ TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled
     EXPECT_EQ(std::filesystem::file_size(marker), 0u);
     launch();
     EXPECT_EQ(requests.size(), 3u) << "not sent again once the marker exists";
+    screen = shellScreen;
+    GetStartupRegistry().Clear();
 }
 
 TEST_F(AppControllerTest, TheStandInAccelerometerFeedsSamplesAndStopsTheForcedRegistration)
