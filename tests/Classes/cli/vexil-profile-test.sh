@@ -56,10 +56,17 @@ check first-tutorial-done $? "the saved flag word is ${flags:-missing}"
 test "$(stat -c %a "$profile")" = 600
 check owner-only $? "the profile file's mode is $(stat -c %a "$profile")"
 # The new profile has analytics on: the module logs, and the four test
-# groups are reported once.
+# groups are reported once, each as its key with its label.
 analytics="$XDG_CACHE_HOME/vexil/analytics.jsonl"
-test "$(grep -c '"event":"ProfileGroups"' "$analytics" 2>/dev/null)" = 4
-check first-groups-reported $? "$(cat "$analytics" 2>&1 | head -8)"
+python3 - "$analytics" <<'PY'
+import json, sys
+groups = [json.loads(l).get("parameters") for l in open(sys.argv[1], encoding="utf-8")
+          if json.loads(l).get("event") == "ProfileGroups"]
+keys = [next(iter(p)) if isinstance(p, dict) and len(p) == 1 else None for p in groups]
+sys.exit(0 if keys == ["grpA", "grpB", "grpC", "grpD"]
+         and all(p[k] in ("A", "B") for p, k in zip(groups, keys)) else 1)
+PY
+check first-groups-reported $? "$(grep ProfileGroups "$analytics" 2>&1 | head -8)"
 # The game played is in it, with its mode.
 grep -q '"event":"Game"' "$analytics"
 check first-game-logged $? "$(cat "$analytics" 2>&1 | head -12)"
