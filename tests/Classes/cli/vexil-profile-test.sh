@@ -7,6 +7,8 @@
 #   file has the new profile's four test-group events;
 # - the next run loads that profile and says so, with its coins,
 #   achievements and flags;
+# - with analytics switched off in that profile, a game played adds no
+#   analytics line;
 # - after one byte of the file is flipped, the next run starts on a new
 #   profile, says why, and keeps the damaged file beside it as
 #   "Profile.dat.1", byte for byte.
@@ -75,6 +77,29 @@ run second 30
 grep -qxF "ProfileManager: the profile in $documents/Local/ is loaded: 200 coins, 0 of 28 achievements, flags $flags" \
     "$work/second"
 check second-loaded $? "$(grep ProfileManager "$work/second")"
+
+# The player switches analytics off (the switch is kept in the profile
+# file, item 22, 88 bytes before the end; the checksum follows): the next
+# run reads it at start-up, and a game played then adds no analytics line.
+python3 - "$profile" <<'PY'
+import struct, sys, zlib
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+if data[-88] != 1 or data[-87] != 1:
+    sys.exit("analytics and online scores are not both on at 88 and 87 bytes before the end")
+data[-88] = 0
+data[0:4] = struct.pack("<I", (zlib.crc32(bytes(data[4:])) + 0x5645584C) & 0xFFFFFFFF)
+open(path, "wb").write(data)
+PY
+check analytics-switched-off $? "see above"
+logged=$(wc -l <"$analytics")
+shipped_replay /dev/null "$work/play.replay"
+run quiet $((90 + PLAY_OFFSET)) "$work/play.replay"
+# (The first run's lines show that this way in reaches play and logs it.)
+grep -qF "ProfileManager: the profile in $documents/Local/ is loaded" "$work/quiet"
+check quiet-loaded $? "$(grep ProfileManager "$work/quiet")"
+test "$(wc -l <"$analytics")" = "$logged"
+check quiet-no-analytics $? "$(tail -n +$((logged + 1)) "$analytics" | head -5)"
 
 cp "$profile" "$work/damaged"
 printf '\x5a' | dd of="$work/damaged" bs=1 seek=40 conv=notrunc 2>/dev/null
