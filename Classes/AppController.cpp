@@ -173,8 +173,16 @@ void AppController::Repaint()
 
 void AppController::FeedInputReplay()
 {
-    if (m_Settings.inputReplay && m_Player.GetPlayerPauseState() == kPlayerRunning)
-        m_Settings.inputReplay->Feed(*this);
+    if (m_Settings.inputReplay == nullptr)
+        return;
+    // A paused player takes no input; but when the replay itself sent the
+    // application away, its frames go on with the shell's until its line
+    // brings the application back.
+    if (m_Player.GetPlayerPauseState() != kPlayerRunning && !m_AwayByReplay)
+        return;
+    const bool wasAway = m_PausedByResign;
+    m_Settings.inputReplay->Feed(*this);
+    m_AwayByReplay = m_PausedByResign && (m_AwayByReplay || !wasAway);
 }
 
 void AppController::RegisterAccelerometer()

@@ -162,6 +162,8 @@ private:
     bool m_HasInterstitialTime = false;
     double m_LastInterstitialTime = 0.0;
     bool m_PausedByResign = false;
+    // The replay sent the application away (its frames go on while away).
+    bool m_AwayByReplay = false;
     bool m_AccelerometerSampled = false;
     int m_AccelerometerWatchdog = 0;
     bool m_OS30 = false;

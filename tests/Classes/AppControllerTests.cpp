@@ -103,6 +103,28 @@ TEST_F(AppControllerTest, LaunchMakesTheKeyboardAndFramesTakeTheReplayedInputWhi
     EXPECT_EQ(nullptr, GetKeyboardDelegate()) << "the keyboard goes with the application";
 }
 
+TEST_F(AppControllerTest, TheReplaySendsTheApplicationAwayAndBringsItBack)
+{
+    OSInputReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Parse("3 app resign\n6 app active\n7 accelerometer 0 0 1\n", nullptr, error)) << error;
+    m_Settings.inputReplay = &replay;
+    auto app = Make();
+    app->DidFinishLaunching();
+    app->Repaint();
+    EXPECT_EQ(m_Player.pauses, std::vector<bool>{true}) << "frame 3 sends it away";
+    app->Repaint();
+    app->Repaint();
+    EXPECT_EQ(5, replay.GetFrame()) << "while away the replay's frames go on with the shell's";
+    app->Repaint();
+    EXPECT_EQ(m_Player.pauses, (std::vector<bool>{true, false})) << "frame 6 brings it back";
+    app->Repaint();
+    EXPECT_EQ(GetAcceleration(), Vector3f(0.0f, 0.0f, 1.0f)) << "and input goes on";
+    app->WillResignActive();
+    app->Repaint();
+    EXPECT_EQ(7, replay.GetFrame()) << "sent away by the platform, the replay waits";
+}
+
 TEST_F(AppControllerTest, ResignAndBecomeActivePauseAndResume)
 {
     auto app = Make();
