@@ -16,6 +16,10 @@ Usage:
   audio-mix.py resume MIX MUSIC
       the music paused (the application sent away) and resumed: it goes on
       at the whole second below where it stopped
+  audio-mix.py channels MIX MUSIC CLIP LOG
+      the observer's "sound" lines of LOG (each with where the music stood):
+      the clip played, played again while it plays (not started again),
+      played overlapping twice (two copies), sound 6 (nothing)
   audio-mix.py knocks MIX MUSIC SECONDS
       in the last SECONDS of the mix, beyond the music, knocks: short loud
       onsets, far above what the seconds before held
@@ -224,6 +228,81 @@ def resume(mix_path, music_path):
     return 0
 
 
+def copies(samples, clip, first, last):
+    """The copies of the clip that start in samples[first:last], strongest
+    first, each taken out of the samples before the next is looked for:
+    (start, fit) and what is left of the stretch once they are out, as a
+    share of the stretch's energy. Candidates are where the clip's first
+    20 ms fit; the whole clip decides."""
+    samples = list(samples)
+    head = clip[:int(0.02 * RATE)]
+    first, last = max(0, first), min(last, len(samples) - len(head))
+    energy = sum(v * v for v in samples[first:last + len(clip)]) or 1e-12
+    found = []
+    for _ in range(4):
+        best = (0.0, None, 0.0)
+        for p in range(first, last, 2):
+            r, _ = correlation(samples, p, head, 0, len(head), False)
+            if r > 0.9:
+                r, gain = correlation(samples, p, clip, 0, len(clip), False)
+                best = max(best, (r, p, gain))
+        r, p, gain = best
+        if p is None or r < 0.97:
+            break
+        for i in range(len(clip)):
+            if p + i < len(samples):
+                samples[p + i] -= gain * clip[i]
+        found.append((p, r))
+    left = sum(v * v for v in samples[first:last + len(clip)]) / energy
+    return sorted(found), left
+
+
+def channels(mix_path, music_path, clip_path, log_path):
+    import json
+    music = Music(read_mix(mix_path), read_clip(music_path))
+    clip = read_clip(clip_path)
+    calls = [json.loads(l) for l in open(log_path, errors="replace") if l.startswith('{"observation": "sound"')]
+    end = music.windows[-1][0] + Music.WINDOW
+    rest = music.residual(music.start, end)
+
+    def at(loop_seconds):
+        """The residual's sample where the music stood at loop_seconds."""
+        for position, loop_at, r, _ in music.windows:
+            if loop_at / RATE <= loop_seconds < loop_at / RATE + Music.WINDOW / RATE:
+                return position - music.start + int((loop_seconds - loop_at / RATE) * RATE)
+        return None
+
+    failures = []
+    if [(c["how"], c["clip"], c["started"]) for c in calls] != [("play", 3, 1), ("play", 3, 0), ("overlap", 3, 1),
+                                                                ("overlap", 3, 1), ("play", 6, 0)]:
+        failures.append("the calls started %s" % [(c["how"], c["clip"], c["started"]) for c in calls])
+    else:
+        where = [at(c["music"]) for c in calls]
+        if None in where:
+            failures.append("a call's music position is not in the mix: %s" % [c["music"] for c in calls])
+        else:
+            span = int(0.25 * RATE)
+            lead = int(0.05 * RATE)
+            played, left = copies(rest, clip, where[0] - lead, where[1] + span)
+            overlapping, left2 = copies(rest, clip, where[2] - lead, where[3] + span)
+            silent, _ = copies(rest, clip, where[4] - lead, where[4] + span)
+            print("the knock played, then again while it played: %d copies (%.0f %% left); overlapping twice: %d "
+                  "copies %s apart (%.0f %% left); sound 6: %d" %
+                  (len(played), 100 * left, len(overlapping),
+                   ["%.3f s" % ((b[0] - a[0]) / RATE) for a, b in zip(overlapping, overlapping[1:])], 100 * left2,
+                   len(silent)))
+            if len(played) != 1 or abs(played[0][0] - where[0]) > int(0.03 * RATE) or left > 0.1:
+                failures.append("a clip that plays was started again (or never)")
+            if len(overlapping) != 2 or abs((overlapping[1][0] - overlapping[0][0]) / RATE - 0.1) > 0.02:
+                failures.append("the overlapping call did not start a second copy 6 frames on")
+            if silent:
+                failures.append("sound 6 played")
+    if failures:
+        print("; ".join(failures))
+        return 1
+    return 0
+
+
 def knocks(mix_path, music_path, seconds):
     music = Music(read_mix(mix_path), read_clip(music_path))
     end = music.windows[-1][0] + Music.WINDOW
@@ -251,6 +330,8 @@ def main():
         return glide(sys.argv[2], sys.argv[3])
     if what == "resume":
         return resume(sys.argv[2], sys.argv[3])
+    if what == "channels" and len(sys.argv) == 6:
+        return channels(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
     if what == "knocks" and len(sys.argv) == 5:
         return knocks(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     sys.exit(__doc__)

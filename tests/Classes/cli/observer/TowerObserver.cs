@@ -42,6 +42,8 @@ namespace VexilTests
     //                         splash and logs the game's course (PlayLog)
     //   VEXIL_OBSERVE         "words": the application object's word list
     //                         (WordListCases)
+    //   VEXIL_OBSERVE         "sounds": the game audio's channel rules,
+    //                         heard in the mix (SoundCases)
     //   VEXIL_OBSERVE         "tutorial": a play run whose first game's
     //                         tutorial is driven by scripted events (TutorialCases)
     // Every other run holds the gameplay controller back and sets up the
@@ -72,6 +74,7 @@ namespace VexilTests
         private PlayLog m_PlayLog;
         private bool m_SetUp;
         private WordListCases m_Words;
+        private SoundCases m_Sounds;
         private TutorialCases m_Tutorial;
         // Frames between the build and the fusing.
         private const int kFuseFrame = 60;
@@ -104,6 +107,8 @@ namespace VexilTests
             }
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "words")
                 m_Words = new WordListCases();
+            if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "sounds")
+                m_Sounds = new SoundCases();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial")
                 m_Tutorial = new TutorialCases(controller);
             else
@@ -188,6 +193,8 @@ namespace VexilTests
             ++m_Frame;
             if (m_Words != null)
                 m_Words.Frame(m_Frame);
+            if (m_Sounds != null)
+                m_Sounds.Frame(m_Frame);
             if (m_Tutorial != null)
                 m_Tutorial.Frame(m_Frame);
             if (m_HeldController != null)
