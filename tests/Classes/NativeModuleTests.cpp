@@ -94,7 +94,6 @@ protected:
         SetSystemInfoSources(SystemInfoSources());
         ResetMotionModule();
         ResetMetricsModule();
-        SetMetricsLogPath("");
         ResetAbsentServiceModules();
         // A phone's main screen, whatever the shell's tests left.
         m_ShellScreen = GetShellGLState().config;
@@ -110,7 +109,6 @@ protected:
         SetSystemInfoSources(SystemInfoSources());
         ResetMotionModule();
         ResetMetricsModule();
-        SetMetricsLogPath("");
         if (m_HadData)
             setenv("XDG_DATA_HOME", m_OldData.c_str(), 1);
         else
