@@ -20,6 +20,9 @@ Usage:
       the observer's "sound" lines of LOG (each with where the music stood):
       the clip played, played again while it plays (not started again),
       played overlapping twice (two copies), sound 6 (nothing)
+  audio-mix.py ratio MIX MUSIC OTHER_MIX RATIO
+      the music's level at the start of MIX is RATIO times that of
+      OTHER_MIX (within 5 %)
   audio-mix.py knocks MIX MUSIC SECONDS
       in the last SECONDS of the mix, beyond the music, knocks: short loud
       onsets, far above what the seconds before held
@@ -303,6 +306,23 @@ def channels(mix_path, music_path, clip_path, log_path):
     return 0
 
 
+def start_level(mix_path, music):
+    """The music's gain over its first windows (the median of four)."""
+    found = Music(read_mix(mix_path), music)
+    gains = sorted(g for _, _, r, g in found.windows[:4] if r > 0.9)
+    if len(gains) < 3:
+        sys.exit("%s: the music's start was not found" % mix_path)
+    return gains[len(gains) // 2]
+
+
+def ratio(mix_path, music_path, other_path, expected):
+    music = read_clip(music_path)
+    level, other = start_level(mix_path, music), start_level(other_path, music)
+    print("music at the start: %.4f against %.4f, %.3f of it (expected %.3f)" %
+          (level, other, level / other, expected))
+    return 0 if abs(level / other - expected) <= 0.05 * expected else 1
+
+
 def knocks(mix_path, music_path, seconds):
     music = Music(read_mix(mix_path), read_clip(music_path))
     end = music.windows[-1][0] + Music.WINDOW
@@ -332,6 +352,8 @@ def main():
         return resume(sys.argv[2], sys.argv[3])
     if what == "channels" and len(sys.argv) == 6:
         return channels(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
+    if what == "ratio" and len(sys.argv) == 6:
+        return ratio(sys.argv[2], sys.argv[3], sys.argv[4], float(sys.argv[5]))
     if what == "knocks" and len(sys.argv) == 5:
         return knocks(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     sys.exit(__doc__)

@@ -7,15 +7,16 @@
 #   file has the new profile's four test-group events;
 # - the next run loads that profile and says so, with its coins,
 #   achievements and flags;
-# - with analytics switched off in that profile, a game played adds no
-#   analytics line;
+# - with analytics switched off and the music turned down in that profile,
+#   a game played adds no analytics line and the music plays softer;
 # - after one byte of the file is flipped, the next run starts on a new
 #   profile, says why, and keeps the damaged file beside it as
 #   "Profile.dat.1", byte for byte.
-# Usage: vexil-profile-test.sh VEXIL DATA_FOLDER
+# Usage: vexil-profile-test.sh VEXIL DATA_FOLDER SOUNDS_FOLDER
 set -u
 vexil="$1"
 data="$2"
+sounds="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -27,7 +28,7 @@ run() { # name quit-after [replay]
     local input=()
     [ -n "$replay" ] && input=(--input-replay "$replay")
     "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$quit" \
-        "${input[@]}" >"$work/$name" 2>&1 </dev/null
+        "${input[@]}" --audio-mix "$work/$name.wav" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"
     check "$name-clean" $? "$(grep -B1 -A6 'Exception' "$work/$name" | head -16)"
@@ -79,15 +80,20 @@ grep -qxF "ProfileManager: the profile in $documents/Local/ is loaded: 200 coins
 check second-loaded $? "$(grep ProfileManager "$work/second")"
 
 # The player switches analytics off (the switch is kept in the profile
-# file, item 22, 88 bytes before the end; the checksum follows): the next
-# run reads it at start-up, and a game played then adds no analytics line.
+# file, item 22, 88 bytes before the end) and the music down to 25 (item 3,
+# at byte 8); the checksum follows. The next run reads both at start-up: a
+# game played then adds no analytics line, and the music plays at half the
+# level of the run before.
 python3 - "$profile" <<'PY'
 import struct, sys, zlib
 path = sys.argv[1]
 data = bytearray(open(path, "rb").read())
 if data[-88] != 1 or data[-87] != 1:
     sys.exit("analytics and online scores are not both on at 88 and 87 bytes before the end")
+if struct.unpack("<f", data[8:12])[0] != 50.0:
+    sys.exit("the music volume at byte 8 is not 50")
 data[-88] = 0
+data[8:12] = struct.pack("<f", 25.0)
 data[0:4] = struct.pack("<I", (zlib.crc32(bytes(data[4:])) + 0x5645584C) & 0xFFFFFFFF)
 open(path, "wb").write(data)
 PY
@@ -100,6 +106,8 @@ grep -qF "ProfileManager: the profile in $documents/Local/ is loaded" "$work/qui
 check quiet-loaded $? "$(grep ProfileManager "$work/quiet")"
 test "$(wc -l <"$analytics")" = "$logged"
 check quiet-no-analytics $? "$(tail -n +$((logged + 1)) "$analytics" | head -5)"
+python3 "$here/audio-mix.py" ratio "$work/quiet.wav" "$sounds/music.wav" "$work/second.wav" 0.5
+check quiet-music-volume $? "see above"
 
 cp "$profile" "$work/damaged"
 printf '\x5a' | dd of="$work/damaged" bs=1 seek=40 conv=notrunc 2>/dev/null
