@@ -98,12 +98,17 @@ bool AppController::DidFinishLaunching()
     if (!m_Settings.accelerometerReplayPath.empty() &&
         !m_Accelerometer.LoadReplay(m_Settings.accelerometerReplayPath, error))
         m_PutLine(error.c_str());
-    if (!m_Settings.appIsHD && m_Settings.appOpenPingEnabled)
+    // The build: HD on a large main screen, as the system-information module
+    // answers (a missing module answers no).
+    typedef int (*AppIsHD)();
+    const StartupRegistry& registry = GetStartupRegistry();
+    const auto appIsHD = reinterpret_cast<AppIsHD>(registry.FindNativeEntryPoint("SI_AppIsHD"));
+    const bool isHD = appIsHD != nullptr && appIsHD() == 1;
+    if (!isHD && m_Settings.appOpenPingEnabled)
         m_AppOpenPingThread = std::thread([this] { ReportAppOpenToAdMob(); });
     // The analytics session, when the analytics module is there.
     typedef void (*StartSession)();
     typedef void (*SetEventLogging)(int);
-    const StartupRegistry& registry = GetStartupRegistry();
     const auto startSession = reinterpret_cast<StartSession>(registry.FindNativeEntryPoint("MP_StartSession"));
     const auto setEventLogging = reinterpret_cast<SetEventLogging>(registry.FindNativeEntryPoint("MP_SetEventLogging"));
     if (startSession && setEventLogging)
@@ -168,8 +173,16 @@ void AppController::Repaint()
 
 void AppController::FeedInputReplay()
 {
-    if (m_Settings.inputReplay && m_Player.GetPlayerPauseState() == kPlayerRunning)
-        m_Settings.inputReplay->Feed(*this);
+    if (m_Settings.inputReplay == nullptr)
+        return;
+    // A paused player takes no input; but when the replay itself sent the
+    // application away, its frames go on with the shell's until its line
+    // brings the application back.
+    if (m_Player.GetPlayerPauseState() != kPlayerRunning && !m_AwayByReplay)
+        return;
+    const bool wasAway = m_PausedByResign;
+    m_Settings.inputReplay->Feed(*this);
+    m_AwayByReplay = m_PausedByResign && (m_AwayByReplay || !wasAway);
 }
 
 void AppController::RegisterAccelerometer()

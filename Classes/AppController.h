@@ -33,15 +33,14 @@ struct AppControllerSettings
     // Whether frames keep the display's pace (1/60 s); off when nothing is
     // shown and game time does not follow real time.
     bool paceFrames = true;
-    // Whether this is the HD build of the application.
-    bool appIsHD = false;
     // Interstitial advertising: off unless enabled with an identity from the
     // build's configuration; nothing is built in.
     bool advertisingEnabled = false;
     std::string advertisingAppId;
     std::string advertisingAppSignature;
     AdvertisingClient* advertisingClient = nullptr;
-    // The one-time app-open ping of the advertising service (non-HD builds):
+    // The one-time app-open ping of the advertising service (never in the HD
+    // build, which the system-information module tells at launch):
     // off unless enabled with a host and a store identifier from settings.
     bool appOpenPingEnabled = false;
     std::string appOpenPingHost;
@@ -163,6 +162,8 @@ private:
     bool m_HasInterstitialTime = false;
     double m_LastInterstitialTime = 0.0;
     bool m_PausedByResign = false;
+    // The replay sent the application away (its frames go on while away).
+    bool m_AwayByReplay = false;
     bool m_AccelerometerSampled = false;
     int m_AccelerometerWatchdog = 0;
     bool m_OS30 = false;

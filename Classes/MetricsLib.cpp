@@ -29,7 +29,6 @@ struct State
 };
 
 State s_State;
-std::string s_LogPath;
 
 double Now()
 {
@@ -141,15 +140,8 @@ std::map<std::string, std::string> ParseMetricsParameters(const std::string& par
 
 std::string GetMetricsLogPath()
 {
-    if (!s_LogPath.empty())
-        return s_LogPath;
     const std::string caches = GetCachesPath();
     return caches.empty() ? std::string() : caches + "/" + kLogFileName;
-}
-
-void SetMetricsLogPath(const std::string& path)
-{
-    s_LogPath = path;
 }
 
 void ResetMetricsModule()
@@ -178,11 +170,6 @@ std::map<std::string, std::string> ParseMetricsParameters(const std::string& par
 std::string GetMetricsLogPath()
 {
     return MetricsLib::GetMetricsLogPath();
-}
-
-void SetMetricsLogPath(const std::string& path)
-{
-    MetricsLib::SetMetricsLogPath(path);
 }
 
 void ResetMetricsModule()

@@ -20,10 +20,8 @@ void RegisterMetricsEntryPoints();
 // last key without a value is left out.
 std::map<std::string, std::string> ParseMetricsParameters(const std::string& parameters);
 
-// The events' file: "analytics.jsonl" in the caches folder, or the given
-// path (empty brings back the default).
+// The events' file: "analytics.jsonl" in the user's caches folder.
 std::string GetMetricsLogPath();
-void SetMetricsLogPath(const std::string& path);
 // Logging back on, no session: as at start.
 void ResetMetricsModule();
 

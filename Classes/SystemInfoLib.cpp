@@ -1,12 +1,12 @@
 #include "Classes/SystemInfoLib.h"
 
 #include "Classes/DeviceSettings.h"
+#include "Classes/PlatformGLView.h"
 #include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/JPEGImageEncoding.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -481,10 +481,12 @@ void SI_AcknowledgeOpenURLReq()
     s_State.openUrlRequest.reset();
 }
 
+// The main screen's width in points: the shell's screen, which is known
+// before the engine starts (the launch handler asks before the player's
+// start-up) and does not turn with the interface.
 int SI_AppIsHD()
 {
-    const ScreenManager* screen = GetScreenManagerPtr();
-    const int width = screen ? screen->GetWidth() : 320;
+    const int width = GetShellGLState().config.width;
     return width == 320 || width == 480 ? 0 : 1;
 }
 

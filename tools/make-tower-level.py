@@ -615,7 +615,7 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     level.game_object("Application", [(4, "ApplicationTransform"), (114, "ApplicationApplicationController"),
                                       (114, "ApplicationGameAudio"), (114, "ApplicationAsyncPlayClient")])
     level.transform("Application")
-    level.behaviour("Application", "ApplicationController", dict({"platformCode": 8}, **(application_fields or {})))
+    level.behaviour("Application", "ApplicationController", application_fields)
     level.behaviour("Application", "GameAudio")
     level.behaviour("Application", "AsyncPlayClient")
     # The heads-up object; its components and the HUD's assets come last, so
@@ -881,13 +881,12 @@ def main():
     parser.add_argument("--probe", metavar="OUT",
                         help="the game's level with the pose probe, which logs the blocks' pose hash at quit, "
                              "written to OUT")
-    parser.add_argument("--platform", type=int, default=8, help="the device code of the level (default 8)")
     args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = os.path.join(root, "game", "data", "mainData.json")
     with open(path, encoding="utf-8") as text:
         description = json.load(text)
-    application = {"platformCode": args.platform}
+    application = {}
     if sum(1 for out in (args.drag, args.observe, args.probe) if out) > 1:
         sys.exit("make-tower-level.py: --drag, --observe and --probe write different levels")
     if args.drag:

@@ -286,6 +286,26 @@ bool OSInputReplay::Parse(const std::string& text, const KeyCodeLookup& keyCode,
                 return false;
             }
         }
+        else if (kind == "app")
+        {
+            event.kind = kApplication;
+            std::string change, extra;
+            words.Next(change);
+            if (change == "resign")
+                event.change = 0;
+            else if (change == "active")
+                event.change = 1;
+            else
+            {
+                error = at + "the application goes 'resign' or 'active', not '" + change + "'";
+                return false;
+            }
+            if (words.Next(extra))
+            {
+                error = at + "'" + extra + "' follows the application's change";
+                return false;
+            }
+        }
         else
         {
             error = at + "unknown event '" + kind + "'";
@@ -333,6 +353,12 @@ void OSInputReplay::Feed(OSApplicationEvents& events)
             break;
         case kAttitude:
             events.AttitudeChanged(event.x, event.y, event.z, event.w);
+            break;
+        case kApplication:
+            if (event.change == 1)
+                events.DidBecomeActive();
+            else
+                events.WillResignActive();
             break;
         }
     }

@@ -27,6 +27,13 @@
 //                                         that holds until the next one; a
 //                                         replay without one is a device
 //                                         without device motion
+//   FRAME app resign|active               the application leaves the
+//                                         foreground (the phone's home
+//                                         button) or comes back; while it is
+//                                         away the player runs no frame, and
+//                                         the replay's frames go on with the
+//                                         shell's, so that the line that
+//                                         brings it back is reached
 
 #include "Platform/os/OSTouchTracker.h"
 
@@ -72,12 +79,14 @@ private:
         kKeyboard,
         kAccelerometer,
         kAttitude,
+        kApplication,
     };
     struct Event
     {
         int frame;
         Kind kind;
-        int change; // touch: OSTouchTracker::Change; key: 1 down, 0 up; keyboard: OSKeyboardAction
+        int change; // touch: OSTouchTracker::Change; key: 1 down, 0 up; keyboard: OSKeyboardAction;
+                    // application: 1 active, 0 resign
         long long finger;
         int keyCode;
         float x, y, z, w;

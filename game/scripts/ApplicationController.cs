@@ -62,12 +62,6 @@ namespace Vexil
         public const string kBannerTopPath = "banner/top", kBannerBodyPath = "banner/body";
         public Texture2D bannerTopTexture, bannerBodyTexture;
 
-        // Level data: the device code that the system-information module
-        // reports, the online-play host root and the web's reachability
-        // (-1: the platform says).
-        public int platformCode = 0;
-        public string asyncHostRoot = "";
-        public int webReachability = -1;
         // In a level that holds the play field beside the controller (a
         // level built for play alone, with no front end) the game starts on
         // the first frame, as the splash would start it; a level whose own
@@ -101,9 +95,6 @@ namespace Vexil
             if (secondarySkin != null)
                 Object.DontDestroyOnLoad(secondarySkin);
             AchievementTracker.CreateEventPages();
-            SysInfoLibPlugin.platform = platformCode;
-            SysInfoLibPlugin.asyncHostRoot = asyncHostRoot;
-            SysInfoLibPlugin.webReachability = webReachability;
             LoadSharedTextures();
             bannerTopTexture = LoadTexture(kBannerTopPath);
             bannerBodyTexture = LoadTexture(kBannerBodyPath);

@@ -81,12 +81,6 @@ namespace Vexil
         public static int savedMusicTime;
         public static float musicLevel = 0.5f;
 
-        // The profile's volume settings (0 to 100) until the profile keeps
-        // its own.
-        public const float kDefaultVolume = 50f;
-        public static float profileMusicVolume = kDefaultVolume;
-        public static float profileSoundVolume = kDefaultVolume;
-
         // What was started: sound effects on a channel of their own and
         // overlapping ones, and the last overlapping clip with the volume it
         // was asked for.
@@ -167,7 +161,7 @@ namespace Vexil
                 musicSource.clip = clip;
                 musicSource.loop = true;
                 musicSource.ignoreListenerVolume = true;
-                musicSource.volume = profileMusicVolume * volume * 0.01f;
+                musicSource.volume = ProfileManager.musicVolume * volume * 0.01f;
                 musicSource.Play();
                 return;
             }
@@ -187,7 +181,7 @@ namespace Vexil
                     break;
                 }
             }
-            channels[nextChannel].Play(clip, id, profileSoundVolume * volume * 0.01f, pitch, reserve);
+            channels[nextChannel].Play(clip, id, ProfileManager.soundVolume * volume * 0.01f, pitch, reserve);
             ++soundPlays;
         }
 
@@ -200,7 +194,7 @@ namespace Vexil
             {
                 if (channels[i].soundId == 0)
                 {
-                    channels[i].Play(clip, id, profileSoundVolume * volume * 0.01f, pitch, false);
+                    channels[i].Play(clip, id, ProfileManager.soundVolume * volume * 0.01f, pitch, false);
                     ++overlappingPlays;
                     lastOverlappingClip = id;
                     lastOverlappingVolume = volume;
@@ -217,7 +211,7 @@ namespace Vexil
             {
                 if (channels[i].soundId == id)
                 {
-                    channels[i].SetVolume(profileSoundVolume * volume * 0.01f);
+                    channels[i].SetVolume(ProfileManager.soundVolume * volume * 0.01f);
                     return;
                 }
             }
@@ -251,12 +245,12 @@ namespace Vexil
         // the profile's sound volume), 0 when it does not play.
         public static float GetPlayingSoundVolume(int id)
         {
-            if (channels == null || id == 0 || profileSoundVolume <= 0f)
+            if (channels == null || id == 0 || ProfileManager.soundVolume <= 0f)
                 return 0f;
             for (int i = 0; i < channels.Length; ++i)
             {
                 if (channels[i].soundId == id)
-                    return channels[i].volume / (profileSoundVolume * 0.01f);
+                    return channels[i].volume / (ProfileManager.soundVolume * 0.01f);
             }
             return 0f;
         }
@@ -323,7 +317,7 @@ namespace Vexil
             if (musicPlaying && musicSource != null)
             {
                 musicLevel = Mathf.Lerp(musicLevel, GetMusicTarget(), 0.01f);
-                musicSource.volume = profileMusicVolume * musicLevel * 0.01f;
+                musicSource.volume = ProfileManager.musicVolume * musicLevel * 0.01f;
             }
             if (channels == null)
                 return;

@@ -27,7 +27,9 @@ namespace Vexil
         private const string kDefaultPlayerName = "Player";
         private const string kDebugName = "Debug";
         private const string kGroupReportEvent = "ProfileGroups";
-        private static readonly string[] s_GroupPrefixes = { "grpA:", "grpB:", "grpC:", "grpD:" };
+        // Each group's key and the bar that parts it from the label: the
+        // analytics module reads "key|value" pairs.
+        private static readonly string[] s_GroupPrefixes = { "grpA|", "grpB|", "grpC|", "grpD|" };
 
         // The folder every save file lies in, ending in '/': the player's
         // documents folder, unless a tool or test points it elsewhere. Without

@@ -323,13 +323,5 @@ namespace Vexil
             s_Keyboard = null;
             keyboardOpen = false;
         }
-
-        // Left for the start-up script, which still assigns them: the device
-        // code, the online-play hosts and the reachability now come from the
-        // settings file, and nothing reads these.
-        public static int platform;
-        public static string asyncHostRoot = "";
-        public static string asyncTestHostRoot = "";
-        public static int webReachability = -1;
     }
 }

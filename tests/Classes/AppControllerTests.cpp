@@ -1,9 +1,11 @@
 #include "Classes/AppController.h"
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
+#include "Classes/SystemInfoLib.h"
 #include "Classes/WebViewController.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "ShellTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -99,6 +101,28 @@ TEST_F(AppControllerTest, LaunchMakesTheKeyboardAndFramesTakeTheReplayedInputWhi
         EXPECT_EQ(GetAcceleration(), Vector3f(0.0f, 0.0f, 1.0f));
     }
     EXPECT_EQ(nullptr, GetKeyboardDelegate()) << "the keyboard goes with the application";
+}
+
+TEST_F(AppControllerTest, TheReplaySendsTheApplicationAwayAndBringsItBack)
+{
+    OSInputReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Parse("3 app resign\n6 app active\n7 accelerometer 0 0 1\n", nullptr, error)) << error;
+    m_Settings.inputReplay = &replay;
+    auto app = Make();
+    app->DidFinishLaunching();
+    app->Repaint();
+    EXPECT_EQ(m_Player.pauses, std::vector<bool>{true}) << "frame 3 sends it away";
+    app->Repaint();
+    app->Repaint();
+    EXPECT_EQ(5, replay.GetFrame()) << "while away the replay's frames go on with the shell's";
+    app->Repaint();
+    EXPECT_EQ(m_Player.pauses, (std::vector<bool>{true, false})) << "frame 6 brings it back";
+    app->Repaint();
+    EXPECT_EQ(GetAcceleration(), Vector3f(0.0f, 0.0f, 1.0f)) << "and input goes on";
+    app->WillResignActive();
+    app->Repaint();
+    EXPECT_EQ(7, replay.GetFrame()) << "sent away by the platform, the replay waits";
 }
 
 TEST_F(AppControllerTest, ResignAndBecomeActivePauseAndResume)
@@ -260,12 +284,20 @@ TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled
     launch();
     EXPECT_TRUE(requests.empty()) << "off by default";
 
+    // The launch asks the system-information module whether this is the HD
+    // build: a main screen 768 points wide is.
+    GetStartupRegistry().Clear();
+    RegisterSystemInfoEntryPoints();
+    OSGLContextConfig& screen = GetShellGLState().config;
+    const OSGLContextConfig shellScreen = screen;
     m_Settings.appOpenPingEnabled = true;
-    m_Settings.appIsHD = true;
+    screen.width = 768;
+    screen.height = 1024;
     launch();
     EXPECT_TRUE(requests.empty()) << "never in the HD build";
 
-    m_Settings.appIsHD = false;
+    screen.width = 320;
+    screen.height = 480;
     reply.status = 500;
     launch();
     ASSERT_EQ(requests.size(), 1u);
@@ -284,6 +316,8 @@ TEST_F(AppControllerTest, AppOpenPingIsSentOncePerInstallationAndOnlyWhenEnabled
     EXPECT_EQ(std::filesystem::file_size(marker), 0u);
     launch();
     EXPECT_EQ(requests.size(), 3u) << "not sent again once the marker exists";
+    screen = shellScreen;
+    GetStartupRegistry().Clear();
 }
 
 TEST_F(AppControllerTest, TheStandInAccelerometerFeedsSamplesAndStopsTheForcedRegistration)

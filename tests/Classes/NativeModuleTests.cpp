@@ -8,6 +8,7 @@
 #include "Classes/DeviceSettings.h"
 #include "Classes/MetricsLib.h"
 #include "Classes/MotionLib.h"
+#include "Classes/PlatformGLView.h"
 #include "Classes/RegisterMonoModules.h"
 #include "Classes/SystemInfoLib.h"
 #include "Platform/os/OSDigest.h"
@@ -93,18 +94,21 @@ protected:
         SetSystemInfoSources(SystemInfoSources());
         ResetMotionModule();
         ResetMetricsModule();
-        SetMetricsLogPath("");
         ResetAbsentServiceModules();
+        // A phone's main screen, whatever the shell's tests left.
+        m_ShellScreen = GetShellGLState().config;
+        GetShellGLState().config.width = 320;
+        GetShellGLState().config.height = 480;
     }
     void TearDown() override
     {
+        GetShellGLState().config = m_ShellScreen;
         GetStartupRegistry().Clear();
         GetDeviceSettings().Clear();
         ResetSystemInfoModule();
         SetSystemInfoSources(SystemInfoSources());
         ResetMotionModule();
         ResetMetricsModule();
-        SetMetricsLogPath("");
         if (m_HadData)
             setenv("XDG_DATA_HOME", m_OldData.c_str(), 1);
         else
@@ -122,6 +126,7 @@ protected:
     }
 
     ScratchFolder m_Folder;
+    OSGLContextConfig m_ShellScreen;
     std::string m_OldData, m_OldCache;
     bool m_HadData = false, m_HadCache = false;
 };
@@ -390,6 +395,27 @@ TEST_F(NativeModuleTest, NoOpenURLRequestAndTheStoreAddressFromTheSettings)
     const std::string date = TextOf("SI_GetBuildDate"), time = TextOf("SI_GetBuildTime");
     EXPECT_EQ(date.size(), 11u) << date;
     EXPECT_EQ(time.size(), 8u) << time;
+}
+
+TEST_F(NativeModuleTest, TheHDBuildIsTheOneOnAScreenWiderThanAPhone)
+{
+    // The main screen is the shell's, in points, known before the engine
+    // starts; 320 and 480 are a phone's in either orientation.
+    OSGLContextConfig& screen = GetShellGLState().config;
+    const struct
+    {
+        int width, height, hd;
+    } cases[] = {{320, 480, 0}, {480, 320, 0}, {640, 960, 1}, {768, 1024, 1}, {1000, 800, 1}};
+    for (const auto& c : cases)
+    {
+        screen.width = c.width;
+        screen.height = c.height;
+        EXPECT_EQ(IntOf("SI_AppIsHD"), c.hd) << c.width << " x " << c.height;
+        EXPECT_EQ(TextOf("SI_GetAppPurchaseLink"), "(null)") << "no store host without settings";
+    }
+    Settings("store_host_root = https://store.example.org/\n");
+    screen.width = 768;
+    EXPECT_EQ(TextOf("SI_GetAppPurchaseLink"), "https://store.example.org/rd.php?r=vexil_ipad");
 }
 
 // ---- motion ----

@@ -209,6 +209,11 @@ namespace
 {
 
 std::vector<std::string> s_AnalyticsCalls;
+int SpyAppIsHD()
+{
+    s_AnalyticsCalls.push_back("SI_AppIsHD");
+    return 0;
+}
 void SpyStartSession()
 {
     s_AnalyticsCalls.push_back("MP_StartSession");
@@ -250,8 +255,10 @@ protected:
 
 } // namespace
 
-TEST_F(PushLaunchTest, LaunchStartsTheAnalyticsSessionOnceWithEventLoggingOff)
+TEST_F(PushLaunchTest, LaunchAsksForTheBuildThenStartsTheAnalyticsSessionOnceWithEventLoggingOff)
 {
+    GetStartupRegistry().RegisterNativeEntryPoint("SI_AppIsHD", reinterpret_cast<NativeEntryPoint>(&SpyAppIsHD));
+    m_Player.onStartup = [] { s_AnalyticsCalls.push_back("PlayerStartup"); };
     GetStartupRegistry().RegisterNativeEntryPoint("MP_StartSession",
                                                   reinterpret_cast<NativeEntryPoint>(&SpyStartSession));
     GetStartupRegistry().RegisterNativeEntryPoint("MP_SetEventLogging",
@@ -259,7 +266,9 @@ TEST_F(PushLaunchTest, LaunchStartsTheAnalyticsSessionOnceWithEventLoggingOff)
     auto app = Make();
     app->DidFinishLaunching();
     app->Repaint();
-    EXPECT_EQ((std::vector<std::string>{"MP_StartSession", "MP_SetEventLogging(false)"}), s_AnalyticsCalls);
+    EXPECT_EQ((std::vector<std::string>{"SI_AppIsHD", "MP_StartSession", "MP_SetEventLogging(false)", "PlayerStartup"}),
+              s_AnalyticsCalls)
+        << "the build first, then the session, once, before the player starts";
     EXPECT_TRUE(Entry<bool (*)()>("PN_AlertsEnabled")());
     EXPECT_TRUE(Entry<bool (*)()>("PN_SoundsEnabled")());
     EXPECT_TRUE(Entry<bool (*)()>("PN_BadgesEnabled")());

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -157,12 +158,14 @@ protected:
     }
     std::string Text(const char* fixture) { return CallText(fixture, {}); }
     // The loaded profile's summary and the test-group events the analytics
-    // module was given since the reset.
+    // module was given since the reset: each group's key and label as one
+    // "key|value" pair, untimed.
     std::string Summary()
     {
+        static const std::regex kGroupEvent("ProfileGroups\\|grp[A-D]\\|[AB]\\|plain");
         int events = 0;
         for (const std::string& line : AnalyticsRecorder::lines)
-            events += line.rfind("ProfileGroups|", 0) == 0;
+            events += std::regex_match(line, kGroupEvent);
         return Text("ProfileFixtures.Summary") + " groupEvents " + std::to_string(events);
     }
     int Int(const char* fixture) { return *static_cast<int*>(mono_object_unbox(Call(fixture, {}))); }

@@ -6,13 +6,17 @@
 # the first touch after it has loaded starts play and the splash is gone the
 # frame after; after the first turn (the tutorial) the pause panel's quit
 # returns to the front end, and the program runs on. The music plays from
-# the front end on (the mix is not silent).
-# Usage: vexil-flow-test.sh VEXIL FRAME_CHECK DATA_FOLDER
+# the front end on, glides to a softer level in the game and plays on
+# through the level loads; sent away (the phone's home button) at 12.7 s
+# of the music, it comes back at 12 s.
+# Usage: vexil-flow-test.sh VEXIL FRAME_CHECK DATA_FOLDER SOUNDS_FOLDER
 set -u
 vexil="$1"
 frame_check="$2"
 data="$3"
-. "$(dirname "$0")/checks.sh"
+sounds="$4"
+here="$(dirname "$0")"
+. "$here/checks.sh"
 
 front=41,28,18    # the front end's background
 sky=140,189,237   # the play level's sky
@@ -89,21 +93,16 @@ grep -q "^The level 'Tower' could not be loaded: back to the main menu$" "$work/
     "$frame_check" region "$work/no-play-level.png" 4 0,0,320,160=$front 80,192,160,96!$front >/dev/null
 check no-play-level $? "no line, or not back at the front end: $(grep -m2 Tower "$work/no-play-level.out")"
 
-# The mix: the music from the front end on, softer in the game.
-python3 - "$work/quit.wav" <<'EOF'
-import math, struct, sys, wave
-with wave.open(sys.argv[1]) as mix:
-    rate, channels = mix.getframerate(), mix.getnchannels()
-    data = mix.readframes(mix.getnframes())
-samples = struct.unpack("<%dh" % (len(data) // 2), data) if mix.getsampwidth() == 2 else []
-def rms(first_frame, last_frame):
-    a, b = int(first_frame / 60 * rate) * channels, int(last_frame / 60 * rate) * channels
-    part = samples[a:b]
-    return math.sqrt(sum(s * s for s in part) / max(1, len(part)))
-front = rms(2, 8)
-print("music rms: front end %.0f" % front)
-sys.exit(0 if front > 30 else 1)
-EOF
-check music $? "the front end is silent"
+# The mix: the music from the front end on, gliding softer in the game,
+# never started again.
+python3 "$here/audio-mix.py" glide "$work/quit.wav" "$sounds/music.wav"
+check music-glide $? "see above"
+
+# The application sent away on the front end 12.7 s into the music (which
+# starts on the second frame) and back 26 frames later.
+printf '764 app resign\n790 app active\n' >"$work/away.replay"
+run away 800 320x480 "$work/away.replay" --audio-mix "$work/away.wav"
+python3 "$here/audio-mix.py" resume "$work/away.wav" "$sounds/music.wav"
+check music-resume $? "see above"
 
 finish vexil-flow

@@ -21,11 +21,14 @@
 # played by touches, then the upper layers thrown off: Tilting,
 # Collapsing, GameOver with the top layer recorded, Results; 3 s into the
 # fall the screenshot shows blocks lying beyond the plinth.
-# Usage: vexil-tower-collapse-test.sh VEXIL DATA_FOLDER FRAME_CHECK
+# The fall is heard: the mix of its 3 s holds wooden knocks; and the game
+# audio's channels keep their rules in the mix.
+# Usage: vexil-tower-collapse-test.sh VEXIL DATA_FOLDER FRAME_CHECK SOUNDS_FOLDER
 set -u
 vexil="$1"
 data="$2"
 frame_check="$3"
+sounds="$4"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -173,8 +176,19 @@ env VEXIL_OBSERVE=play VEXIL_COLLAPSE=knock "$vexil" --data "$data" --headless -
 end=$!
 env VEXIL_OBSERVE=play VEXIL_COLLAPSE=knock VEXIL_QUIT_INTO_COLLAPSE=3 "$vexil" --data "$data" --headless \
     --fixed-fps 60 --quit-after 2400 --input-replay "$work/end.replay" --screenshot "$work/fall.png" \
-    >"$work/fall" 2>&1 </dev/null
+    --audio-mix "$work/fall.wav" >"$work/fall" 2>&1 </dev/null
 check fall-run $? "$(tail -20 "$work/fall")"
+python3 "$here/audio-mix.py" knocks "$work/fall.wav" "$sounds/music.wav" 3
+check fall-knocks $? "see above"
+
+# The channels' rules, heard: a knock asked for again while it plays is not
+# started again, the overlapping call starts a second copy, sound 6 of the
+# in-game set plays nothing.
+VEXIL_OBSERVE=sounds "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 400 --resolution 64x64 \
+    --audio-mix "$work/sounds.wav" >"$work/sounds" 2>&1 </dev/null
+check sounds-run $? "$(tail -20 "$work/sounds")"
+python3 "$here/audio-mix.py" channels "$work/sounds.wav" "$sounds/music.wav" "$sounds/game03.wav" "$work/sounds"
+check sound-channels $? "see above"
 wait "$end"
 check end-run $? "$(tail -20 "$work/end")"
 

@@ -35,7 +35,7 @@ wait
 # The low-end device: the settings name its machine (device code 4).
 mkdir -p "$work/low-config/vexil"
 printf 'machine = i386\n' >"$work/low-config/vexil/settings.conf"
-player low 3 VEXIL_PLATFORM=4 XDG_CONFIG_HOME="$work/low-config" VEXIL_AMBIENT=0.2
+player low 3 XDG_CONFIG_HOME="$work/low-config" VEXIL_AMBIENT=0.2
 player missing-resource 4 VEXIL_REMOVE_RESOURCE=Blocks/Visual2
 wait
 player layer-count 4 VEXIL_LAYERS=17

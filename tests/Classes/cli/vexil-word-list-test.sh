@@ -54,7 +54,7 @@ PY
 mkdir -p "$work/online-config/vexil"
 printf 'async_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' "$port" \
     >"$work/online-config/vexil/settings.conf"
-run online VEXIL_ASYNC_HOST_ROOT="http://127.0.0.1:$port/" XDG_CONFIG_HOME="$work/online-config"
+run online XDG_CONFIG_HOME="$work/online-config"
 words online 'w["onApplication"] and w["loaded"] and w["patterns"] == 2 and w["censored"] == "x***x and ***" and w["cacheFile"] and w["wrapped"] == "aaaaa|bbbbb" and w["frame"] < 300'
 exec 3>&- 4<&-
 wait "$server_pid"

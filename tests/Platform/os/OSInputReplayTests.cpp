@@ -100,10 +100,12 @@ TEST(OSInputReplay, EventsArriveAtTheStartOfTheirFramesInFileOrder)
                              "6 keyboard hide\n"
                              "7 accelerometer 0.5 -1 1e-1\n"
                              "7 text\n"
-                             "8 attitude 0 0 0.5 0.866\n",
+                             "8 attitude 0 0 0.5 0.866\n"
+                             "8 app resign\n"
+                             "9 app active\n",
                              KeyCode, error))
         << error;
-    EXPECT_EQ(15u, replay.GetEventCount());
+    EXPECT_EQ(17u, replay.GetEventCount());
     EXPECT_TRUE(replay.HasAttitude());
     const std::vector<std::string> expected = {
         "2: began 10,20 from 10,20 at 2 of 1",
@@ -121,6 +123,8 @@ TEST(OSInputReplay, EventsArriveAtTheStartOfTheirFramesInFileOrder)
         "7: accelerometer 0.5 -1 0.1",
         "7: text []",
         "8: attitude 0 0 0.5 0.866",
+        "8: resign",
+        "9: become",
     };
     EXPECT_EQ(expected, Replay(replay, 9));
     EXPECT_EQ(9, replay.GetFrame());
@@ -162,6 +166,9 @@ TEST(OSInputReplay, MistakesNameTheirLineAndKeepNothing)
         {"1 attitude 0 0 0 1 2\n", "line 1: an attitude needs x, y, z and w"},
         {"1 attitude 0 0 0 one\n", "line 1: 'one' is not a number"},
         {"1 attitude 0 0 0 0\n", "line 1: an attitude is a quaternion of non-zero length"},
+        {"1 app pause\n", "line 1: the application goes 'resign' or 'active', not 'pause'"},
+        {"1 app\n", "line 1: the application goes 'resign' or 'active', not ''"},
+        {"1 app active now\n", "line 1: 'now' follows the application's change"},
     };
     for (const Case& c : cases)
     {

@@ -14,7 +14,6 @@ namespace VexilTests
     // environment, so that one data folder serves every run:
     //   VEXIL_TOWER_SEED      seed of the scripts' random numbers (default 1)
     //   VEXIL_TOWER_FUSING    0: no layers are fused once the tower settled
-    //   VEXIL_PLATFORM        device code given to the application controller
     //   VEXIL_LOCAL_GAME      "Name,Name,...": a local game of those players
     //   VEXIL_ONLINE          "overlays" or "panel": an online game (OnlineOverlayRound)
     //   VEXIL_AMBIENT         grey level of the ambient light before the scene set-up
@@ -42,8 +41,10 @@ namespace VexilTests
     //                         it: the observer starts play in place of the
     //                         splash and logs the game's course (PlayLog)
     //   VEXIL_OBSERVE         "words": the application object's word list
-    //                         (WordListCases), from VEXIL_ASYNC_HOST_ROOT
+    //                         (WordListCases)
     //   VEXIL_OBSERVE         "fonts": the screens' fonts (FontCases)
+    //   VEXIL_OBSERVE         "sounds": the game audio's channel rules,
+    //                         heard in the mix (SoundCases)
     //   VEXIL_OBSERVE         "tutorial": a play run whose first game's
     //                         tutorial is driven by scripted events (TutorialCases)
     //   VEXIL_OBSERVE         "list": a test screen of 100 rows in a scroll
@@ -78,6 +79,7 @@ namespace VexilTests
         private bool m_SetUp;
         private WordListCases m_Words;
         private FontCases m_Fonts;
+        private SoundCases m_Sounds;
         private TutorialCases m_Tutorial;
         private ListScreenRound m_ListScreen;
         // Frames between the build and the fusing.
@@ -102,15 +104,6 @@ namespace VexilTests
             GameplayController controller = (GameplayController)gameplay.GetComponent(typeof(GameplayController));
             if (!m_PlayMode)
                 controller.enabled = false;
-            string platform = Environment.GetEnvironmentVariable("VEXIL_PLATFORM");
-            if (!string.IsNullOrEmpty(platform))
-            {
-                // The controller's setting; the module reports the machine
-                // of the run's settings file.
-                int code = int.Parse(platform, CultureInfo.InvariantCulture);
-                GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
-                ((ApplicationController)application.GetComponent(typeof(ApplicationController))).platformCode = code;
-            }
             string gameType = Environment.GetEnvironmentVariable("VEXIL_GAME_TYPE");
             if (!string.IsNullOrEmpty(gameType))
             {
@@ -118,11 +111,12 @@ namespace VexilTests
                 ((ApplicationController)application.GetComponent(typeof(ApplicationController))).session.mode =
                     int.Parse(gameType, CultureInfo.InvariantCulture);
             }
-            WordListCases.ApplySettings();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "words")
                 m_Words = new WordListCases();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "fonts")
                 m_Fonts = new FontCases();
+            if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "sounds")
+                m_Sounds = new SoundCases();
             if (Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "tutorial")
                 m_Tutorial = new TutorialCases(controller);
             else
@@ -212,6 +206,8 @@ namespace VexilTests
                 m_Words.Frame(m_Frame);
             if (m_Fonts != null)
                 m_Fonts.Frame(m_Frame);
+            if (m_Sounds != null)
+                m_Sounds.Frame(m_Frame);
             if (m_Tutorial != null)
                 m_Tutorial.Frame(m_Frame);
             if (m_ListScreen != null)

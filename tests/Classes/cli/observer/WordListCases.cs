@@ -6,29 +6,15 @@ using Vexil;
 namespace VexilTests
 {
     // The word list of the level's application object, in the run with
-    // VEXIL_OBSERVE=words: the online-play host root comes from
-    // VEXIL_ASYNC_HOST_ROOT (the web then counts as reachable; without it
-    // the device is offline). Once the list is in, or after kWaitFrames
-    // without one, it logs "words" (loaded, pattern count, a typed text
-    // masked, whether the cache file exists) and quits.
+    // VEXIL_OBSERVE=words: the online-play host root and the reachability
+    // come from the run's settings file (without one the device is
+    // offline). Once the list is in, or after kWaitFrames without one, it
+    // logs "words" (loaded, pattern count, a typed text masked, whether the
+    // cache file exists) and quits.
     public class WordListCases
     {
         private const int kWaitFrames = 300;
         private bool m_Done;
-
-        // Before the application controller's start-up or after it: both the
-        // setting and what the module reports.
-        public static void ApplySettings()
-        {
-            string root = Environment.GetEnvironmentVariable("VEXIL_ASYNC_HOST_ROOT");
-            if (string.IsNullOrEmpty(root))
-                return;
-            GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
-            ApplicationController controller =
-                (ApplicationController)application.GetComponent(typeof(ApplicationController));
-            controller.asyncHostRoot = root;
-            controller.webReachability = 1;
-        }
 
         public void Frame(int frame)
         {
