@@ -2,14 +2,18 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // The front end's one screen for now: a line of text, and a tap anywhere
-    // starts a classic one-player game behind the loading splash.
+    // The front end's first screen for now: a line of text over the
+    // background, and a tap anywhere starts a classic one-player game behind
+    // the loading splash. The front-end controller adds it as its screen
+    // component; it reads the controller's pointer record once a frame and
+    // removes itself when it leaves.
     public class TapToPlayScreen : MonoBehaviour
     {
         public const string kText = "Tap to play";
         public const string kFontName = "hud/font";
         private const int kMiddleCentre = 4;
 
+        public FrontEndController frontEnd;
         public ApplicationController appController;
         public Font font;
         public bool starting;
@@ -17,26 +21,35 @@ namespace Vexil
 
         void Start()
         {
-            GameObject application = GameObject.Find(ApplicationController.kObjectName);
-            if (application != null)
-                appController = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+            frontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            if (frontEnd != null)
+            {
+                appController = frontEnd.appController;
+                frontEnd.ApplyFonts();
+            }
             font = (Font)ApplicationController.LoadResource(kFontName, typeof(Font));
         }
 
         void Update()
         {
-            if (starting || appController == null)
+            if (starting || frontEnd == null || appController == null)
                 return;
-            bool tapped = Input.GetMouseButtonDown(0);
-            for (int i = 0; i < Input.touchCount && !tapped; ++i)
-                tapped = Input.GetTouch(i).phase == TouchPhase.Began;
-            if (!tapped)
+            SmallDataRecord pointer = frontEnd.GetPointerState();
+            if (frontEnd.IsPopupShown() || !pointer.wentDown)
                 return;
             starting = true;
+            Leave();
             appController.BeginSoloSessionB();
             appController.ResetGameOption();
             appController.PushScreen(ApplicationController.kGameScreen);
             appController.StartCoroutine_Auto(appController.LoadGameLevel());
+        }
+
+        // The screen goes away before play loads.
+        private void Leave()
+        {
+            Object.Destroy(this);
+            Resources.UnloadUnusedAssets();
         }
 
         void OnGUI()
@@ -50,6 +63,8 @@ namespace Vexil
             }
             float height = 60f * ApplicationController.layoutScale.y * 2f;
             GUI.Label(new Rect(0f, (Screen.height - height) / 2f, Screen.width, height), kText, m_Style);
+            if (frontEnd != null)
+                frontEnd.DrawPopup();
         }
     }
 }

@@ -14,10 +14,21 @@ frame_check="$2"
 data="$3"
 . "$(dirname "$0")/checks.sh"
 
-front=41,28,18    # the front end's background
+# The front end's background behind the main menu, shaded from top to
+# bottom: its top and bottom tenths, and the middle band where the text is.
+front_top=58,40,26
+front_bottom=30,20,13
+front_middle=44,30,20
 sky=140,189,237   # the play level's sky
 splash_top=29,53,87
 splash_bottom=244,162,97
+
+front_end() { # frame width height: the background, and something drawn over its middle
+    local frame="$1" w="$2" h="$3"
+    "$frame_check" region "$frame" 8 0,0,$w,$((h / 10))=$front_top 0,$((h - h / 10)),$w,$((h / 10))=$front_bottom \
+        >/dev/null &&
+        "$frame_check" region "$frame" 12 $((w / 4)),$((h * 2 / 5)),$((w / 2)),$((h / 5))!$front_middle >/dev/null
+}
 
 run() { # name frames resolution replay [player options...]
     local name="$1" frames="$2" resolution="$3" replay="$4"
@@ -36,13 +47,12 @@ printf '8 touch down 0 160 240\n9 touch up 0 160 240\n' >"$work/tap.replay"
 for size in 320x480 768x1024; do
     w=${size%x*} h=${size#*x}
     run "front-$w" 7 "$size" "$work/none.replay"
-    "$frame_check" region "$work/front-$w.png" 4 0,0,$w,$((h / 3))=$front 0,$((h * 2 / 3)),$w,$((h / 3))=$front \
-        $((w / 4)),$((h * 2 / 5)),$((w / 2)),$((h / 5))!$front >/dev/null
+    front_end "$work/front-$w.png" $w $h
     check "front-$w" $? "no \"Tap to play\" on the front end's background"
     run "splash-$w" 10 "$size" "$work/tap.replay"
     "$frame_check" pixels "$work/splash-$w.png" 24 0,0=$splash_top $((w - 1)),0=$splash_top \
         0,$((h - 1))=$splash_bottom >/dev/null &&
-        "$frame_check" region "$work/splash-$w.png" 0 0,0,$w,$h!$front >/dev/null
+        "$frame_check" region "$work/splash-$w.png" 0 0,0,$w,$h!$front_top >/dev/null
     check "splash-$w" $? "the splash does not cover the screen"
 done
 ! cmp -s "$work/front-320.png" "$work/front-768.png"
@@ -78,7 +88,7 @@ shipped_replay /dev/stdin "$work/quit.replay" <<'EOF'
 621 touch up 0 160 268
 EOF
 run quit $((660 + PLAY_OFFSET)) 320x480 "$work/quit.replay" --audio-mix "$work/quit.wav"
-"$frame_check" region "$work/quit.png" 4 0,0,320,160=$front 80,192,160,96!$front >/dev/null
+front_end "$work/quit.png" 320 480
 check back-to-front-end $? "the quit did not return to the front end"
 
 # A play level that does not load ends the splash with its line and leads
@@ -86,7 +96,7 @@ check back-to-front-end $? "the quit did not return to the front end"
 cp -r "$data" "$work/NoPlayLevel" && rm "$work/NoPlayLevel/level1"
 data="$work/NoPlayLevel" run no-play-level 20 320x480 "$work/tap.replay"
 grep -q "^The level 'Tower' could not be loaded: back to the main menu$" "$work/no-play-level.out" &&
-    "$frame_check" region "$work/no-play-level.png" 4 0,0,320,160=$front 80,192,160,96!$front >/dev/null
+    front_end "$work/no-play-level.png" 320 480
 check no-play-level $? "no line, or not back at the front end: $(grep -m2 Tower "$work/no-play-level.out")"
 
 # The mix: the music from the front end on, softer in the game.
