@@ -263,7 +263,7 @@ namespace Vexil
         {
             if (!popupShown)
                 return;
-            AdvancePopup(Time.deltaTime);
+            AdvancePopup(GuiElementOutput.Current.FrameTime());
             DrawPopupElements();
         }
 
@@ -300,7 +300,8 @@ namespace Vexil
         // Style 4 takes a release on the icon as the first button.
         public bool PopupFirstClicked(SmallDataRecord pointer)
         {
-            if (popupButtons == kPopupTwoButtonsIcon && pointer.wentUp && ContainsPoint(iconRect, pointer.position))
+            if (popupButtons == kPopupTwoButtonsIcon && pointer.wentUp &&
+                GuiMetrics.RectContains(pointer.position, iconRect))
                 return true;
             return TapFirstButton(pointer);
         }
@@ -320,13 +321,6 @@ namespace Vexil
             if (index < 0 || index >= popupChoices)
                 return false;
             return TapListButton(pointer, index);
-        }
-
-        // Edges included.
-        public static bool ContainsPoint(Rect rect, Vector3 point)
-        {
-            return rect.x <= point.x && point.x <= rect.x + rect.width && rect.y <= point.y &&
-                   point.y <= rect.y + rect.height;
         }
     }
 }

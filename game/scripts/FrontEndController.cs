@@ -55,6 +55,7 @@ namespace Vexil
         // The screen component of each code that has one in this build. The
         // main menu's code shows the "Tap to play" screen.
         private static readonly Dictionary<int, Type> s_ScreenComponents = new Dictionary<int, Type> {
+            { kMarkerScreen, typeof(MenuMarkerScript) },
             { kMainMenuScreen, typeof(TapToPlayScreen) },
         };
 

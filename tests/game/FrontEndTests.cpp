@@ -29,11 +29,21 @@ TEST(FrontEndController, ScreenCodesOneTable)
         int screen;
         const char* shown;
     } cases[] = {
-        {0, "- 2 0"},  {1, "- 1 0"},  {2, "TapToPlayScreen 0 0"},
-        {3, "- 1 0"},  {4, "- 1 0"},  {5, "- 1 0"},
-        {6, "- 1 0"},  {7, "- 1 5"},  {8, "- 1 0"},
-        {9, "- 1 0"},  {10, "- 1 0"}, {11, "- 2 0"},
-        {12, "- 1 0"}, {13, "- 2 0"}, {99, "- 2 0"},
+        {0, "- 2 0"},
+        {1, "MenuMarkerScript 1 0"},
+        {2, "TapToPlayScreen 0 0"},
+        {3, "- 1 0"},
+        {4, "- 1 0"},
+        {5, "- 1 0"},
+        {6, "- 1 0"},
+        {7, "- 1 5"},
+        {8, "- 1 0"},
+        {9, "- 1 0"},
+        {10, "- 1 0"},
+        {11, "- 2 0"},
+        {12, "- 1 0"},
+        {13, "- 2 0"},
+        {99, "- 2 0"},
         {-1, "- 2 0"},
     };
     for (const auto& c : cases)
@@ -56,6 +66,8 @@ TEST(FrontEndController, NavigationKeepsTheHistoryInStep)
          "2:[] m0 | 4:[2] m0 | 3:[2] m33 | 2:[] m33 TapToPlayScreen,TapToPlayScreen"},
         {"from any other screen nothing is removed", "open=2 open=5 duo-b back",
          "2:[] m0 | 5:[2] m0 | 3:[2 5] m33 | 5:[2] m33 TapToPlayScreen"},
+        {"the marker screen twice leaves two inert markers", "show=1 show=1",
+         "0:[] m0 | 0:[] m0 MenuMarkerScript,MenuMarkerScript"},
         {"back with an empty history opens nothing", "back", "0:[] m0 -"},
         {"the main menu empties the history", "open=5 open=6 open=8 main",
          "5:[] m0 | 6:[5] m0 | 8:[5 6] m0 | 2:[] m0 TapToPlayScreen"},
