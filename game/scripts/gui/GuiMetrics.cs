@@ -61,6 +61,19 @@ namespace Vexil
                    point.y <= rect.y + rect.height;
         }
 
+        // The settings pages' corner button: the texture's size at the
+        // lower left of the reference layout, popping in 0.423 s after it is
+        // built. It keeps the vertical screen offset of mode 42 but not the
+        // horizontal one, so it stays against the screen's left edge.
+        public static GuiButton CreateCornerButton(Texture texture)
+        {
+            Rect r = ScaledRect(4, 865, texture.width, texture.height);
+            GuiButton button = new GuiButton(r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height, 0f, "", 0,
+                                             texture, 12f, 0.423f, new Vector2(0.1f, 0.1f));
+            button.MoveTo(new Vector2(r.x, button.Area.y));
+            return button;
+        }
+
         // from at or below low, to at or above high, in proportion between.
         // Equal bounds have no proportion between them: the start is kept.
         public static float Blend(float from, float to, float value, float low, float high)
