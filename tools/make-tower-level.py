@@ -1025,6 +1025,9 @@ FRONT_END_TEXTURES = [
     ("FrontEnd/PopupButton", "FrontEndPopupButtonTexture", (160, 66),
      [[(60, 40, 25, 255)] * 10] + [[(60, 40, 25, 255)] + [(200, 110, 40, 255)] * 8 + [(60, 40, 25, 255)]] * 2 +
      [[(60, 40, 25, 255)] * 10]),
+    ("FrontEnd/PlayButton", "FrontEndPlayButtonTexture", (320, 120),
+     [[(60, 40, 25, 255)] * 16] + [[(60, 40, 25, 255)] + [(200, 110, 40, 255)] * 14 + [(60, 40, 25, 255)]] * 4 +
+     [[(60, 40, 25, 255)] * 16]),
     ("FrontEnd/PopupIconInfo", "FrontEndPopupIconInfoTexture", (96, 96),
      ring_rows(12, (40, 90, 170, 255), lambda x, y: x in (5, 6) and y in (3, 5, 6, 7, 8))),
     ("FrontEnd/PopupIconQuestion", "FrontEndPopupIconQuestionTexture", (96, 96),

@@ -24,8 +24,15 @@ namespace Vexil
             GuiMetrics.SmallLabelPadding = (int)appController.GetTextInsetNarrow();
         }
 
+        // The buttons' glow and face materials, the glow picture (the
+        // application controller's button highlight) and the four poses of
+        // the pop-in.
         public void PublishButtonResources()
         {
+            GuiButton.GlowMaterial = buttonMaterialA;
+            GuiButton.TintMaterial = buttonMaterialB;
+            GuiButton.GlowTexture = appController != null ? appController.sharedTexture7 : null;
+            GuiButton.SetAnimationScales(pressScaleKeys[0], pressScaleKeys[1], pressScaleKeys[2], pressScaleKeys[3]);
         }
 
         // The six label styles with the application controller's fonts (its
