@@ -77,7 +77,7 @@ WOOD_SHADER = """Shader "Vexil/Wood" {
     Pass {
       Material { Diffuse [_Color] Ambient [_Color] }
       Lighting On
-      SetTexture [_MainTex] { combine texture * primary }
+      SetTexture [_MainTex] { combine texture }
     }
   }
 }
@@ -1051,6 +1051,30 @@ FRONT_END_SHADER = """Shader "Vexil/FrontEndBackground" {
 """
 
 
+BUTTON_GLOW_SHADER = """Shader "Vexil/ButtonGlow" {
+  Properties { _MainTex ("Glow", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Cull Off Lighting Off ZWrite Off ZTest Always Fog { Mode Off }
+      Blend SrcAlpha One
+      SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+"""
+BUTTON_TINT_SHADER = """Shader "Vexil/ButtonTint" {
+  Properties { _MainTex ("Face", 2D) = "white" {} _Color ("Tint", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Pass {
+      Cull Off Lighting Off ZWrite Off ZTest Always Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }
+    }
+  }
+}
+"""
+
+
 def front_end_objects(level):
     """Level 1: the background camera and the front end's object with its
     controller, pointer input and background; the background materials and
@@ -1064,12 +1088,24 @@ def front_end_objects(level):
                                                    "m_ClearFlags": 2, "m_BackGroundColor": FRONT_END_COLOUR,
                                                    "orthographic": True, "orthographic size": 240,
                                                    "near clip plane": 0.3, "far clip plane": 100})
+    level.script("GuiMetrics")
     level.game_object("FrontEnd", [(4, "FrontEndTransform"), (114, "FrontEndFrontEndController"),
-                                   (114, "FrontEndPointerInput"), (114, "FrontEndMenuBackground")])
+                                   (114, "FrontEndPointerInput"), (114, "FrontEndGuiMetrics"),
+                                   (114, "FrontEndMenuBackground")])
     level.transform("FrontEnd")
-    level.behaviour("FrontEnd", "FrontEndController")
+    level.behaviour("FrontEnd", "FrontEndController", {"buttonMaterialA": {"ref": "FrontEndButtonGlowMaterial"},
+                                                       "buttonMaterialB": {"ref": "FrontEndButtonTintMaterial"}})
     level.behaviour("FrontEnd", "PointerInput")
+    level.behaviour("FrontEnd", "GuiMetrics")
     level.behaviour("FrontEnd", "MenuBackground")
+    # The buttons' glow (added to what is under it) and tinted face.
+    for label, name, script in (("FrontEndButtonGlow", "ButtonGlow", BUTTON_GLOW_SHADER),
+                                ("FrontEndButtonTint", "ButtonTint", BUTTON_TINT_SHADER)):
+        level.add(label + "Shader", "Shader", {"m_Name": "Vexil/" + name, "m_Script": script})
+        level.add(label + "Material", "Material", {
+            "m_Name": name, "m_Shader": {"ref": label + "Shader"},
+            "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [],
+                                  "m_Colors": [{"first": {"name": "_Color"}, "second": {"r": 1, "g": 1, "b": 1, "a": 1}}]}})
     add_grid_textures(level, FRONT_END_TEXTURES)
     level.add("FrontEndBackgroundShader", "Shader", {"m_Name": "Vexil/FrontEndBackground",
                                                      "m_Script": FRONT_END_SHADER})

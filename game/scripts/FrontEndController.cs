@@ -32,6 +32,7 @@ namespace Vexil
         public ApplicationController appController;
         public AsyncPlayClient onlineClient;
         public PointerInput pointerInput;
+        public GuiMetrics guiMetrics;
         public MenuBackground menuBackground;
         public int settingsStartPage;
         public Vector2[] pressScaleKeys = new Vector2[4];
@@ -110,6 +111,7 @@ namespace Vexil
             if (pointerInput != null)
                 pointerInput.Allocate();
             pointerState.Reset();
+            guiMetrics = (GuiMetrics)GetComponent(typeof(GuiMetrics));
             PublishLayoutValues();
             menuBackground = (MenuBackground)GetComponent(typeof(MenuBackground));
             if (menuBackground != null)

@@ -84,6 +84,12 @@ done
 ! cmp -s "$work/front-320.png" "$work/front-768.png"
 check front-sizes $? "the two sizes drew the same frame"
 
+# A finger held on the button lights its glow (added over the face).
+printf '40 touch down 0 160 240\n' >"$work/held.replay"
+run held 44 320x480 "$work/held.replay"
+"$frame_check" pixels "$work/held.png" 40 160,225=255,255,165 >/dev/null
+check button-glow $? "the held button does not light"
+
 # With a fixed frame rate the levels load within the frame of the click. A
 # long press on the button clicks on its release (frame 46), and the release
 # is not taken for a touch on the splash: the splash still shows twenty
