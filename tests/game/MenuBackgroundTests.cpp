@@ -24,4 +24,13 @@ TEST(MenuBackground, QuadByDisplayClassAndOneLoadPerVariant)
     EXPECT_EQ(CallText("FrontEndFixtures.BackgroundVariants", {variants}), "1:1 1:1 0:2 0:2 1:3 7:4");
 }
 
+TEST(MenuBackground, TiltOffsetSmoothsTowardsTheDeviceTilt)
+{
+    // 5/6 of the last value and 300 units per g of the new one; y turned
+    // over, no depth.
+    float x = 0.1f, y = 0.2f;
+    int frames = 3;
+    EXPECT_EQ(CallText("FrontEndFixtures.BackgroundTilt", {&x, &y, &frames}), "5,-10,0 9.17,-18.33,0 12.64,-25.28,0");
+}
+
 } // namespace
