@@ -24,7 +24,7 @@ namespace Vexil
 
         public Material buttonMaterialA, buttonMaterialB;
         // Label styles 0 to 5, in the order of GuiMetrics' six styles.
-        public GUIStyle[] frontEndStyles = new GUIStyle[6];
+        public GUIStyle[] frontEndStyles;
         public SmallDataRecord pointerState = new SmallDataRecord();
 
         // ---- found or set at initialisation ----
