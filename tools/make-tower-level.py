@@ -77,7 +77,7 @@ WOOD_SHADER = """Shader "Vexil/Wood" {
     Pass {
       Material { Diffuse [_Color] Ambient [_Color] }
       Lighting On
-      SetTexture [_MainTex] { combine texture }
+      SetTexture [_MainTex] { combine texture * primary }
     }
   }
 }
