@@ -324,6 +324,19 @@ namespace Vexil
             keyboardOpen = false;
         }
 
+        // The launch statistics reporter (LaunchStatistics): the application
+        // controller runs it at launch and whenever the application resumes.
+        public static void ReportLaunchStatistics()
+        {
+            LaunchStatistics.Report();
+        }
+
+        // The statistics host's root (the settings'): the test host for 1.
+        public static string GetStatisticsRoot(int test)
+        {
+            return LaunchStatistics.GetStatisticsRoot(test);
+        }
+
         // Left for the start-up script, which still assigns them: the device
         // code, the online-play hosts and the reachability now come from the
         // settings file, and nothing reads these.
