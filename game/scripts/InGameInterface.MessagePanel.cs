@@ -211,7 +211,7 @@ namespace Vexil
             Vector2 scale = ApplicationController.layoutScale, margin = ApplicationController.layoutOffset;
             Rect field = new Rect((80f + appController.GetLayoutMarginX()) * scale.x + margin.x, 640f * scale.y + margin.y,
                                   400f * scale.x, 64f * scale.y);
-            GUIStyle style = GuiMetrics.textStyle;
+            GUIStyle style = GuiMetrics.TextStyle;
             bool wrap = style.wordWrap;
             int left = style.padding.left, right = style.padding.right;
             style.wordWrap = false;
