@@ -183,7 +183,10 @@ GCLib::GCLib(const std::string& path, std::chrono::milliseconds delay)
 // then the tables go.
 GCLib::~GCLib()
 {
+    // The work in hand reaches the service through m_Service: the worker
+    // stops while the pointer still holds.
     m_Service->SetAuthenticationObserver(nullptr);
+    m_Service->Stop();
     m_Service.reset();
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Leaderboards.clear();

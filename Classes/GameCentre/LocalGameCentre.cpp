@@ -102,13 +102,19 @@ LocalGameCentre::LocalGameCentre(const std::string& path, std::chrono::milliseco
 
 LocalGameCentre::~LocalGameCentre()
 {
+    Stop();
+}
+
+void LocalGameCentre::Stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_QueueMutex);
         m_Stopping = true;
         m_Queue.clear();
     }
     m_QueueChanged.notify_all();
-    m_Worker.join();
+    if (m_Worker.joinable())
+        m_Worker.join();
 }
 
 void LocalGameCentre::Post(std::function<void()> work)
@@ -494,7 +500,8 @@ bool LocalGameCentre::LoadScores(const std::string& board, int timeScope, int pl
     {
         if (score.rank >= firstRank && int64_t(score.rank) < int64_t(firstRank) + count)
             scores.push_back(score);
-        if (score.playerId == localId)
+        // The player's best place, should the file list the player twice.
+        if (score.playerId == localId && local.rank == 0)
             local = score;
     }
     return true;

@@ -87,6 +87,11 @@ public:
     LocalGameCentre(const LocalGameCentre&) = delete;
     LocalGameCentre& operator=(const LocalGameCentre&) = delete;
 
+    // Stops the worker, after the work it is running; work not yet run is
+    // dropped, and later work is refused. Called before anything the work
+    // uses goes away.
+    void Stop();
+
     // Runs work on the worker thread after the delay.
     void Post(std::function<void()> work);
     // Called on the worker thread after every change of the signed-in player

@@ -15,7 +15,11 @@ namespace Vexil
     // before anything is asked of the host; list 0 is filled first, then
     // list 1, one request at a time; a request unanswered for 30 seconds
     // ends with a status text. Nothing is retried until the next change.
-    public partial class LeaderboardClient
+    //
+    // The screen hands it the frame through HandleInput (its per-frame
+    // update) and draws it in the GUI pass; the element rectangle stays where
+    // it was made while MoveBy scrolls the cells.
+    public partial class LeaderboardClient : GuiWidget
     {
         public const int rowsPerPage = 25;
         private const int kColumnRank = 0, kColumnName = 1, kColumnValue = 2;
@@ -38,16 +42,10 @@ namespace Vexil
             public Rect rect;
         }
 
-        // The element rectangle and its visible flag.
-        public Rect rect;
-        public bool visible = true;
-
         // cells[list][column][row]
         private readonly Cell[][][] m_Cells;
         private readonly bool[][] m_ColumnVisible;
-        private readonly Texture2D[] m_MedalTextures;
-        private readonly Rect[] m_MedalRects = new Rect[3];
-        private readonly bool[] m_MedalVisible = new bool[3];
+        private readonly GuiImage[] m_Medals = new GuiImage[3];
 
         public WWW[] requests = new WWW[2];
         public int[] rowCounts = { 25, 25 };
@@ -71,11 +69,10 @@ namespace Vexil
         public LeaderboardClient(float x, float y, float width, float height, int board, int source,
                                  Texture2D medal1, Texture2D medal2, Texture2D medal3)
         {
-            rect = new Rect(x, y, width, height);
-            rowHeight = 60f * ApplicationController.layoutScale.y;
-            float scaleX = ApplicationController.layoutScale.x;
+            Area = new Rect(x, y, width, height);
+            rowHeight = 60f * GuiMetrics.Scale.y;
             // Design rectangles of the rank, name and value columns.
-            float[,] columns = { { 10f, 80f }, { 100f, 340f }, { 350f, 250f } };
+            int[,] columns = { { 10, 80 }, { 100, 340 }, { 350, 250 } };
             m_Cells = new Cell[2][][];
             m_ColumnVisible = new bool[2][];
             for (int list = 0; list < 2; ++list)
@@ -85,47 +82,47 @@ namespace Vexil
                 m_ColumnVisible[list] = new[] { true, true, true };
                 for (int column = 0; column < 3; ++column)
                 {
+                    Rect design = GuiMetrics.ScaledRect(columns[column, 0], 0, columns[column, 1], 0);
                     m_Cells[list][column] = new Cell[rowsPerPage];
                     for (int row = 0; row < rowsPerPage; ++row)
                         m_Cells[list][column][row] = new Cell {
-                            rect = new Rect(x + columns[column, 0] * scaleX, top + row * rowHeight,
-                                            columns[column, 1] * scaleX, rowHeight)
+                            rect = new Rect(design.x + x, top + design.y + row * rowHeight, design.width, rowHeight)
                         };
                 }
             }
-            m_MedalTextures = new[] { medal1, medal2, medal3 };
-            float medalWidth = medal1 != null ? medal1.width * scaleX : 0f;
-            float medalHeight = medal1 != null ? medal1.height * ApplicationController.layoutScale.y : 0f;
+            // One rectangle for the three medals, sized by the first.
+            Rect medal = medal1 != null ? GuiMetrics.ScaledRectForTexture(90 - medal1.width, 0, medal1)
+                                        : GuiMetrics.ScaledRect(90, 0, 0, 0);
+            medal = GuiMetrics.OffsetRect(medal.x, medal.y, medal.width, medal.height);
+            Texture2D[] textures = { medal1, medal2, medal3 };
             for (int k = 0; k < 3; ++k)
-                m_MedalRects[k] = new Rect((90f * scaleX) - medalWidth, m_Cells[0][kColumnRank][k].rect.y
-                                                                           + (rowHeight - medalHeight) * 0.5f,
-                                           medalWidth, medalHeight);
+            {
+                float medalY = m_Cells[0][kColumnRank][k].rect.y + (rowHeight - medal.height) * 0.5f;
+                m_Medals[k] = new GuiImage(medal.x, medalY, medal.width, medal.height, textures[k]);
+            }
             SetBoard(board);
             SetSource(source);
         }
 
         // ---- the element ----
 
-        public void SetVisible(bool shown)
+        // The cells and medals scroll; the element rectangle stays.
+        public override void MoveBy(Vector2 offset)
         {
-            visible = shown;
-        }
-
-        public void MoveBy(float dx, float dy)
-        {
-            scrollOffset += dy;
+            scrollOffset += offset.y;
             foreach (Cell[][] list in m_Cells)
                 foreach (Cell[] column in list)
                     foreach (Cell cell in column)
-                        cell.rect = new Rect(cell.rect.x + dx, cell.rect.y + dy, cell.rect.width, cell.rect.height);
-            for (int k = 0; k < 3; ++k)
-                m_MedalRects[k] = new Rect(m_MedalRects[k].x + dx, m_MedalRects[k].y + dy, m_MedalRects[k].width,
-                                           m_MedalRects[k].height);
+                        cell.rect = new Rect(cell.rect.x + offset.x, cell.rect.y + offset.y, cell.rect.width,
+                                             cell.rect.height);
+            foreach (GuiImage medal in m_Medals)
+                medal.MoveBy(offset);
         }
 
-        public void MoveTo(float x, float y)
+        // The per-frame update; the pointer is not read.
+        public override void HandleInput(SmallDataRecord ps, bool blocked)
         {
-            rect = new Rect(x, y, rect.width, rect.height);
+            Update();
         }
 
         public Cell GetCell(int list, int column, int row)
@@ -140,7 +137,7 @@ namespace Vexil
 
         public bool IsMedalVisible(int k)
         {
-            return m_MedalVisible[k];
+            return m_Medals[k].Visible;
         }
 
         // ---- the own entry ----
@@ -195,8 +192,8 @@ namespace Vexil
 
         // ---- extent ----
 
-        public float GetListTop() { return rect.y; }
-        public float GetListBottom() { return rect.y + (rowCounts[0] + rowCounts[1]) * rowHeight; }
+        public float GetListTop() { return Area.y; }
+        public float GetListBottom() { return Area.y + (rowCounts[0] + rowCounts[1]) * rowHeight; }
         public float GetScrolledTop() { return GetListTop() + scrollOffset; }
         public float GetScrolledBottom() { return GetListBottom() + scrollOffset; }
 
@@ -249,7 +246,7 @@ namespace Vexil
                 m_Cells[list][column][row].visible = shown;
         }
 
-        public void Update(object unused)
+        public void Update()
         {
             float dt = frameTime();
             changeClock += dt;
@@ -472,14 +469,14 @@ namespace Vexil
             for (int k = 0; k < 3; ++k)
             {
                 m_Cells[0][kColumnRank][k].visible = false;
-                m_MedalVisible[k] = rowCounts[0] > k;
+                m_Medals[k].SetVisible(rowCounts[0] > k);
             }
         }
 
-        public void Draw()
+        public override void Draw()
         {
             ShowMedals();
-            GUIStyle style = GuiMetrics.textStyle;
+            GUIStyle style = GuiMetrics.TextStyle;
             for (int list = 0; list < 2; ++list)
                 for (int column = 0; column < 3; ++column)
                 {
@@ -489,9 +486,9 @@ namespace Vexil
                         if (cell.visible)
                             GUI.Label(cell.rect, cell.text, style);
                 }
-            for (int k = 0; k < 3; ++k)
-                if (m_MedalVisible[k] && m_MedalTextures[k] != null)
-                    GUI.DrawTexture(m_MedalRects[k], m_MedalTextures[k]);
+            foreach (GuiImage medal in m_Medals)
+                if (medal.Texture != null)
+                    medal.Draw();
         }
     }
 }
