@@ -143,4 +143,14 @@ TEST_F(LaunchStatistics, DamagedFilesAreStartedAfresh)
     EXPECT_EQ(File(), "1.0 sent 1 first 2026-12-16 | 2026-12-16=1 | free 29 on 2026-12-16") << "a file too long";
 }
 
+TEST_F(LaunchStatistics, AResumeOfTheApplicationCountsAsALaunch)
+{
+    int year = 2026, month = 12, day = 15;
+    EXPECT_NE(CallText("LaunchStatisticsFixtures.ResumeAndPause", {&year, &month, &day}).find("&count1=1"),
+              std::string::npos);
+    EXPECT_EQ(CallText("LaunchStatisticsFixtures.ResumeAndPause", {&year, &month, &day}), "")
+        << "the second launch of the day, and a pause reports nothing";
+    EXPECT_EQ(File(), "1.0 sent 1 first 2026-12-15 | 2026-12-15=2 | free 29 on 2026-12-15");
+}
+
 } // namespace
