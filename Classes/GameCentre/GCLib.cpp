@@ -784,7 +784,7 @@ void SetGameCentreDelay(std::chrono::milliseconds delay)
 std::string GameCentreLaunchLine()
 {
     if (s_File.empty())
-        return "Game centre: none on this system (no game_centre_file setting)";
+        return "Game centre: no service on this system (no game_centre_file setting)";
     return "Game centre: the local game centre, players, scores and achievements in '" + s_File + "'";
 }
 

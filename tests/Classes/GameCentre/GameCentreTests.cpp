@@ -163,6 +163,7 @@ protected:
 TEST_F(GameCentreTest, SupportFollowsTheFileAndIsComputedOnce)
 {
     EXPECT_EQ(IntOf("GCLib_CheckSupported"), 0) << "no file named: no game centre";
+    EXPECT_EQ(GameCentreLaunchLine(), "Game centre: no service on this system (no game_centre_file setting)");
     SetGameCentreFile(m_Path);
     EXPECT_EQ(IntOf("GCLib_CheckSupported"), 0) << "the first answer stays";
     ResetGameCentreModule();
