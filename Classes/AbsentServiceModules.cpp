@@ -1,18 +1,15 @@
 #include "Classes/AbsentServiceModules.h"
+#include "Classes/GameCentre/GCLib.h"
 
 #include "Runtime/Misc/StartupRegistry.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace Mirel
 {
 
 const char* const kAbsentServiceLines[] = {
     "Contacts and mail: no service on this system (mail unsupported, no contacts)",
-    "Game centre: no service on this system (unavailable, every request fails)",
     "Social network: no service on this system (logged out, no friends, no news, rating prompt count 0)",
     nullptr,
 };
@@ -20,35 +17,17 @@ const char* const kAbsentServiceLines[] = {
 namespace AbsentServices
 {
 
-// Polled result codes. Mail and contacts: 0 idle, 2 failed. Game centre: 6
-// none, 0 failed.
+// Polled result codes of mail and contacts: 0 idle, 2 failed.
 constexpr int kMailIdle = 0;
 constexpr int kMailFailed = 2;
-constexpr int kCentreNone = 6;
-constexpr int kCentreFailed = 0;
 
 struct State
 {
     int composeMailResult = kMailIdle;
     int openContactsResult = kMailIdle;
-    int authenticationResult = kCentreNone;
-    int submitScoreResult = kCentreNone;
-    int requestLeaderboardResult = kCentreNone;
-    int submitAchievementResult = kCentreNone;
-    int resetAchievementsResult = kCentreNone;
-    std::vector<std::string> leaderboards;
-    std::vector<std::string> achievements;
 };
 
 State s_State;
-
-char* CopyOut(const std::string& text)
-{
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy != nullptr)
-        std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
 
 // ---- debug output ----
 
@@ -102,190 +81,6 @@ char* CL_GetTriggerOpenContactsValue()
 void CL_AcknowledgeTriggerOpenContactsResult()
 {
     s_State.openContactsResult = kMailIdle;
-}
-
-// ---- game centre ----
-
-void GCLib_Init()
-{
-    State& state = s_State;
-    state.authenticationResult = state.submitScoreResult = state.requestLeaderboardResult =
-        state.submitAchievementResult = state.resetAchievementsResult = kCentreNone;
-    state.leaderboards.clear();
-    state.achievements.clear();
-}
-void GCLib_Shutdown()
-{
-}
-int GCLib_CheckSupported()
-{
-    return 0;
-}
-int GCLib_GetAuthenticationResult()
-{
-    return s_State.authenticationResult;
-}
-void GCLib_AuthenticateUser()
-{
-    s_State.authenticationResult = kCentreFailed;
-}
-int GCLib_IsAuthenticated()
-{
-    return 0;
-}
-char* GCLib_GetLocalPlayerPlayerID()
-{
-    return nullptr;
-}
-int GCLib_IsLocalPlayerLoaded()
-{
-    return 0;
-}
-char* GCLib_GetLocalPlayerAlias()
-{
-    return nullptr;
-}
-int GCLib_GetLocalPlayerUnderAge()
-{
-    return 0;
-}
-void GCLib_SubmitScore(int, int)
-{
-    s_State.submitScoreResult = kCentreFailed;
-}
-int GCLib_GetSubmitScoreResult()
-{
-    return s_State.submitScoreResult;
-}
-void GCLib_AcknowledgeSubmitScoreResult()
-{
-    s_State.submitScoreResult = kCentreNone;
-}
-void GCLib_RequestLeaderboardItems(int, int, int, int, int)
-{
-    s_State.requestLeaderboardResult = kCentreFailed;
-}
-void GCLib_FreeRequestedLeaderboardItems()
-{
-}
-int GCLib_GetNumRequestedLeaderboardItems()
-{
-    return 0;
-}
-int GCLib_GetLeaderboardItemScore(int)
-{
-    return 0;
-}
-int GCLib_GetLeaderboardItemRank(int)
-{
-    return 0;
-}
-char* GCLib_GetLeaderboardItemFormattedScore(int)
-{
-    return nullptr;
-}
-char* GCLib_GetLeaderboardItemPlayerID(int)
-{
-    return nullptr;
-}
-char* GCLib_GetLeaderboardItemPlayerAlias(int)
-{
-    return nullptr;
-}
-int GCLib_GetLeaderboardItemLocalPlayerScore()
-{
-    return 0;
-}
-int GCLib_GetLeaderboardItemLocalPlayerRank()
-{
-    return 0;
-}
-char* GCLib_GetLeaderboardItemLocalPlayerFormattedScore()
-{
-    return nullptr;
-}
-int GCLib_GetRequestLeaderboardItemsResult()
-{
-    return s_State.requestLeaderboardResult;
-}
-void GCLib_AcknowledgeRequestLeaderboardResult()
-{
-    s_State.requestLeaderboardResult = kCentreNone;
-}
-int GCLib_AddLeaderboardDefinition(const char* identifier)
-{
-    s_State.leaderboards.push_back(identifier ? identifier : "");
-    return int(s_State.leaderboards.size()) - 1;
-}
-int GCLib_GetLeaderboardDefinitionCount()
-{
-    return int(s_State.leaderboards.size());
-}
-int GCLib_AddAchievementDefinition(const char* identifier)
-{
-    s_State.achievements.push_back(identifier ? identifier : "");
-    return int(s_State.achievements.size()) - 1;
-}
-int GCLib_GetAchievementDefinitionCount()
-{
-    return int(s_State.achievements.size());
-}
-void GCLib_SubmitAchievement(int, float)
-{
-    s_State.submitAchievementResult = kCentreFailed;
-}
-char* GCLib_GetAchievementIdentifier(int index)
-{
-    if (index < 0 || size_t(index) >= s_State.achievements.size())
-        return nullptr;
-    return CopyOut(s_State.achievements[size_t(index)]);
-}
-int GCLib_GetAchievementHidden(int)
-{
-    return 0;
-}
-float GCLib_GetAchievementProgress(int)
-{
-    return 0.0f;
-}
-void GCLib_ResetAllAchievements()
-{
-    s_State.resetAchievementsResult = kCentreFailed;
-}
-int GCLib_GetSubmitAchievementResult()
-{
-    return s_State.submitAchievementResult;
-}
-void GCLib_AcknowledgeSubmitAchievementResult()
-{
-    s_State.submitAchievementResult = kCentreNone;
-}
-int GCLib_GetResetAllAchievementsResult()
-{
-    return s_State.resetAchievementsResult;
-}
-void GCLib_AcknowledgeResetAllAchievementsResult()
-{
-    s_State.resetAchievementsResult = kCentreNone;
-}
-int GCLib_GetFriendCount()
-{
-    return 0;
-}
-char* GCLib_GetFriendAlias(int)
-{
-    return nullptr;
-}
-char* GCLib_GetFriendPlayerID(int)
-{
-    return nullptr;
-}
-int GCLib_IsAllPlayerDataLoaded()
-{
-    return 0;
-}
-void GCLib_ShowLeaderboard(int)
-{
 }
 
 // ---- social network: logged out, nothing to fetch, nothing pending ----
@@ -353,51 +148,7 @@ void RegisterAbsentServiceEntryPoints()
     Enter(registry, "CL_AcknowledgeTriggerOpenContactsResult", &CL_AcknowledgeTriggerOpenContactsResult);
     Enter(registry, "Log", &Log);
 
-    Enter(registry, "GCLib_Init", &GCLib_Init);
-    Enter(registry, "GCLib_Shutdown", &GCLib_Shutdown);
-    Enter(registry, "GCLib_CheckSupported", &GCLib_CheckSupported);
-    Enter(registry, "GCLib_GetAuthenticationResult", &GCLib_GetAuthenticationResult);
-    Enter(registry, "GCLib_AuthenticateUser", &GCLib_AuthenticateUser);
-    Enter(registry, "GCLib_IsAuthenticated", &GCLib_IsAuthenticated);
-    Enter(registry, "GCLib_GetLocalPlayerPlayerID", &GCLib_GetLocalPlayerPlayerID);
-    Enter(registry, "GCLib_IsLocalPlayerLoaded", &GCLib_IsLocalPlayerLoaded);
-    Enter(registry, "GCLib_GetLocalPlayerAlias", &GCLib_GetLocalPlayerAlias);
-    Enter(registry, "GCLib_GetLocalPlayerUnderAge", &GCLib_GetLocalPlayerUnderAge);
-    Enter(registry, "GCLib_SubmitScore", &GCLib_SubmitScore);
-    Enter(registry, "GCLib_GetSubmitScoreResult", &GCLib_GetSubmitScoreResult);
-    Enter(registry, "GCLib_AcknowledgeSubmitScoreResult", &GCLib_AcknowledgeSubmitScoreResult);
-    Enter(registry, "GCLib_RequestLeaderboardItems", &GCLib_RequestLeaderboardItems);
-    Enter(registry, "GCLib_FreeRequestedLeaderboardItems", &GCLib_FreeRequestedLeaderboardItems);
-    Enter(registry, "GCLib_GetNumRequestedLeaderboardItems", &GCLib_GetNumRequestedLeaderboardItems);
-    Enter(registry, "GCLib_GetLeaderboardItemScore", &GCLib_GetLeaderboardItemScore);
-    Enter(registry, "GCLib_GetLeaderboardItemRank", &GCLib_GetLeaderboardItemRank);
-    Enter(registry, "GCLib_GetLeaderboardItemFormattedScore", &GCLib_GetLeaderboardItemFormattedScore);
-    Enter(registry, "GCLib_GetLeaderboardItemPlayerID", &GCLib_GetLeaderboardItemPlayerID);
-    Enter(registry, "GCLib_GetLeaderboardItemPlayerAlias", &GCLib_GetLeaderboardItemPlayerAlias);
-    Enter(registry, "GCLib_GetLeaderboardItemLocalPlayerScore", &GCLib_GetLeaderboardItemLocalPlayerScore);
-    Enter(registry, "GCLib_GetLeaderboardItemLocalPlayerRank", &GCLib_GetLeaderboardItemLocalPlayerRank);
-    Enter(registry, "GCLib_GetLeaderboardItemLocalPlayerFormattedScore",
-          &GCLib_GetLeaderboardItemLocalPlayerFormattedScore);
-    Enter(registry, "GCLib_GetRequestLeaderboardItemsResult", &GCLib_GetRequestLeaderboardItemsResult);
-    Enter(registry, "GCLib_AcknowledgeRequestLeaderboardResult", &GCLib_AcknowledgeRequestLeaderboardResult);
-    Enter(registry, "GCLib_AddLeaderboardDefinition", &GCLib_AddLeaderboardDefinition);
-    Enter(registry, "GCLib_GetLeaderboardDefinitionCount", &GCLib_GetLeaderboardDefinitionCount);
-    Enter(registry, "GCLib_AddAchievementDefinition", &GCLib_AddAchievementDefinition);
-    Enter(registry, "GCLib_GetAchievementDefinitionCount", &GCLib_GetAchievementDefinitionCount);
-    Enter(registry, "GCLib_SubmitAchievement", &GCLib_SubmitAchievement);
-    Enter(registry, "GCLib_GetAchievementIdentifier", &GCLib_GetAchievementIdentifier);
-    Enter(registry, "GCLib_GetAchievementHidden", &GCLib_GetAchievementHidden);
-    Enter(registry, "GCLib_GetAchievementProgress", &GCLib_GetAchievementProgress);
-    Enter(registry, "GCLib_ResetAllAchievements", &GCLib_ResetAllAchievements);
-    Enter(registry, "GCLib_GetSubmitAchievementResult", &GCLib_GetSubmitAchievementResult);
-    Enter(registry, "GCLib_AcknowledgeSubmitAchievementResult", &GCLib_AcknowledgeSubmitAchievementResult);
-    Enter(registry, "GCLib_GetResetAllAchievementsResult", &GCLib_GetResetAllAchievementsResult);
-    Enter(registry, "GCLib_AcknowledgeResetAllAchievementsResult", &GCLib_AcknowledgeResetAllAchievementsResult);
-    Enter(registry, "GCLib_GetFriendCount", &GCLib_GetFriendCount);
-    Enter(registry, "GCLib_GetFriendAlias", &GCLib_GetFriendAlias);
-    Enter(registry, "GCLib_GetFriendPlayerID", &GCLib_GetFriendPlayerID);
-    Enter(registry, "GCLib_IsAllPlayerDataLoaded", &GCLib_IsAllPlayerDataLoaded);
-    Enter(registry, "GCLib_ShowLeaderboard", &GCLib_ShowLeaderboard);
+    RegisterGameCentreEntryPoints();
 
     // The social module: every call by its form.
     struct Social

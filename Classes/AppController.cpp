@@ -1,5 +1,7 @@
 #include "Classes/AppController.h"
 #include "Classes/AbsentServiceModules.h"
+#include "Classes/DeviceSettings.h"
+#include "Classes/GameCentre/GCLib.h"
 #include "Classes/MirelViewController.h"
 #include "Classes/MotionLib.h"
 #include "Classes/MoviePlayerContext.h"
@@ -122,6 +124,9 @@ bool AppController::DidFinishLaunching()
     }
     for (const char* const* line = kAbsentServiceLines; *line != nullptr; ++line)
         m_PutLine(*line);
+    // The game centre is the local one when the settings name its file.
+    SetGameCentreFile(GetDeviceSettings().Get("game_centre_file"));
+    m_PutLine(GameCentreLaunchLine().c_str());
     // Device motion is there when the replayed device gives its attitude.
     SetMotionDeviceMotionAvailable(m_Settings.inputReplay != nullptr && m_Settings.inputReplay->HasAttitude());
     StartMirel();

@@ -81,6 +81,11 @@ std::string CheckFile(const std::string& value)
     return "";
 }
 
+std::string CheckPath(const std::string& value)
+{
+    return CheckText(value, 4096);
+}
+
 std::string CheckReachability(const std::string& value)
 {
     if (value == "auto" || value == "reachable" || value == "unreachable")
@@ -106,11 +111,16 @@ const Key kKeys[] = {
     {"pns_host_root", &CheckHostRoot, false},
     {"pns_test_host_root", &CheckHostRoot, false},
     {"store_host_root", &CheckHostRoot, false},
+    {"stats_host_root", &CheckHostRoot, false},
+    {"stats_test_host_root", &CheckHostRoot, false},
     {"ca_file", &CheckFile, false},
     {"reachability", &CheckReachability, false},
     {"app_name", &CheckAppName, false},
     {"app_version", &CheckAppVersion, false},
     {"signing_secret", &CheckSecret, true},
+    // The local game centre's file (made at the first sign-in); the game
+    // centre is there when this is set.
+    {"game_centre_file", &CheckPath, false},
 };
 
 const Key* FindKey(const std::string& name)

@@ -136,6 +136,8 @@ namespace Vexil
                 Application.targetFrameRate = 60;
             SelectFonts();
             CLLibPlugin.CL_Init();
+            // Launching brings the application to the front: it counts.
+            ReportLaunch();
             yield return null;
 
             if (GCLibPlugin.GCLib_CheckSupported())
@@ -376,12 +378,27 @@ namespace Vexil
         }
 
         // The profile is saved when the application pauses and when it
-        // quits; the launch report on resume belongs to the statistics
-        // reporter.
+        // quits; a resume counts as a launch.
         public void OnPauseChanged(bool paused)
         {
             if (paused)
                 ProfileManager.SaveIfChanged();
+            else
+                ReportLaunch();
+        }
+
+        // The launch statistics: a file the player cannot read or write is
+        // logged, and the game goes on.
+        public static void ReportLaunch()
+        {
+            try
+            {
+                SysInfoLibPlugin.ReportLaunchStatistics();
+            }
+            catch (System.Exception error)
+            {
+                Debug.LogWarning("Launch statistics: " + error.Message);
+            }
         }
 
         void OnApplicationQuit()

@@ -323,5 +323,18 @@ namespace Vexil
             s_Keyboard = null;
             keyboardOpen = false;
         }
+
+        // The launch statistics reporter (LaunchStatistics): the application
+        // controller runs it at launch and whenever the application resumes.
+        public static void ReportLaunchStatistics()
+        {
+            LaunchStatistics.Report();
+        }
+
+        // The statistics host's root (the settings'): the test host for 1.
+        public static string GetStatisticsRoot(int test)
+        {
+            return LaunchStatistics.GetStatisticsRoot(test);
+        }
     }
 }

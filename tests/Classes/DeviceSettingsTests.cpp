@@ -22,7 +22,9 @@ TEST(DeviceSettings, ReadsKeysValuesAndComments)
                                "leaderboard_host_root = https://scores.example.org/\n"
                                "machine = iPhone3,1\n"
                                "reachability = unreachable\n"
-                               "signing_secret = a=b#c\n",
+                               "signing_secret = a=b#c\n"
+                               "stats_host_root = https://stats.example.org/\n"
+                               "game_centre_file = /home/me/game centre.json\n",
                                "test.conf", error))
         << error;
     EXPECT_EQ(settings.Get("async_host_root"), "http://127.0.0.1:8123/vexil/") << "spaces and CR trimmed";
@@ -30,6 +32,8 @@ TEST(DeviceSettings, ReadsKeysValuesAndComments)
     EXPECT_EQ(settings.Get("machine"), "iPhone3,1");
     EXPECT_EQ(settings.Get("reachability"), "unreachable");
     EXPECT_EQ(settings.Get("signing_secret"), "a=b#c") << "only the first '=' splits; '#' only starts a line comment";
+    EXPECT_EQ(settings.Get("stats_host_root"), "https://stats.example.org/");
+    EXPECT_EQ(settings.Get("game_centre_file"), "/home/me/game centre.json") << "a path, spaces and all";
     EXPECT_FALSE(settings.Has("pns_host_root"));
     EXPECT_EQ(settings.Get("pns_host_root"), "");
     EXPECT_EQ(settings.GetPath(), "test.conf");

@@ -626,23 +626,11 @@ TEST_F(NativeModuleTest, AbsentServicesAnswerAsAbsent)
     Call("CL_AcknowledgeTriggerOpenContactsResult");
     EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 0);
 
-    Call("GCLib_Init");
-    EXPECT_EQ(IntOf("GCLib_CheckSupported"), 0);
-    EXPECT_EQ(IntOf("GCLib_GetAuthenticationResult"), 6);
-    Call("GCLib_AuthenticateUser");
-    EXPECT_EQ(IntOf("GCLib_GetAuthenticationResult"), 0);
-    const auto add = Entry<int (*)(const char*)>("GCLib_AddAchievementDefinition");
-    EXPECT_EQ(add("first"), 0);
-    EXPECT_EQ(add("second"), 1);
-    EXPECT_EQ(IntOf("GCLib_GetAchievementDefinitionCount"), 2);
-    EXPECT_EQ(TextOf("GCLib_GetAchievementIdentifier", 1), "second");
-    EXPECT_EQ(TextOf("GCLib_GetAchievementIdentifier", 2), "(null)");
-
     EXPECT_EQ(IntOf("SL_IsLoggedIntoFacebook"), 0);
     EXPECT_EQ(IntOf("SL_GetRankMeDialogShowCount"), 0);
     EXPECT_EQ(TextOf("SL_GetFacebookName"), "(null)");
-    EXPECT_NE(kAbsentServiceLines[2], nullptr);
-    EXPECT_EQ(kAbsentServiceLines[3], nullptr) << "one launch line for each of the three";
+    EXPECT_NE(kAbsentServiceLines[1], nullptr);
+    EXPECT_EQ(kAbsentServiceLines[2], nullptr) << "one launch line for each of the two";
 }
 
 } // namespace NativeModuleTesting

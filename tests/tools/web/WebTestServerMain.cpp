@@ -2,13 +2,16 @@
 // "port N", then serves until its standard input ends. GET /hello answers a
 // greeting, GET /words.txt a word list of "ab" and "abc", GET /bomb.stream a
 // web stream of 8 MB declaring 300 MB, GET /drip a body that comes a byte
-// every 100 ms; any other request is answered with its method and body.
+// every 100 ms; any other request is answered with its method and body, and
+// printed as "request METHOD TARGET BODY" (one line each, for the tests that
+// check what the player sent).
 
 #include "support/HttpTestServer.h"
 #include "support/WebStreamFixtures.h"
 
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 int main()
@@ -17,6 +20,7 @@ int main()
     declaresTooMuch.overrideSize = true;
     declaresTooMuch.declaredSize = uint64_t(300) << 20;
     const std::string bomb = Mirel::BuildWebStream({{"level0", std::string(size_t(8) << 20, '\0')}}, declaresTooMuch);
+    std::mutex printing;
     Mirel::HttpTestServer server(
         [&](const Mirel::HttpTestRequest& request)
         {
@@ -31,6 +35,11 @@ int main()
                     Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "hello from the test server"))};
             if (request.method == "GET" && request.target == "/words.txt")
                 return Mirel::HttpTestScript{Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "ab\nabc\n"))};
+            {
+                std::lock_guard<std::mutex> lock(printing);
+                std::printf("request %s %s %s\n", request.method.c_str(), request.target.c_str(), request.body.c_str());
+                std::fflush(stdout);
+            }
             return Mirel::HttpTestScript{
                 Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, request.method + " " + request.body))};
         });
