@@ -36,10 +36,6 @@ LAYER_HEIGHT = 0.58            # the block height H = 0.6 w
 UNIT = LAYER_HEIGHT / 0.6      # w
 LENGTH = 3 * UNIT              # L = 3 w
 MASS = 2.0
-# Resting shapes sink into each other by about the physics kit's skin width
-# (0.01) and a little solver slop: the blocks start where they come to rest,
-# so that the tower settles by millimetres only.
-SKIN = 0.011
 
 
 def vector(x, y, z):
@@ -712,8 +708,12 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     level.behaviour("Ground", "BlockImpactSound")
     level.behaviour("Ground", "ContactDebugDrawer")
 
-    # The block body: rigid body and a collision box of the block height
-    # less 0.01 (the layer pitch), so that layers rest exactly on each other.
+    # The block body: rigid body and a collision box of the whole block
+    # height. Touching shapes rest the physics kit's skin width (0.01) inside
+    # each other, so the layers rest at the builder's pitch (the height less
+    # 0.01) and the fresh tower starts where it comes to rest: built with a
+    # gap at every layer, it dropped into itself and its upper layers sank
+    # centimetres deep before they came to rest.
     level.game_object("BlockBody", [(4, "BlockBodyTransform"), (54, "BlockBodyBody"), (65, "BlockBodyBox")],
                       active=False)
     level.transform("BlockBody")
@@ -721,7 +721,7 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     level.add("BlockPhysics", "PhysicMaterial", {"m_Name": "Block", "dynamicFriction": 0.4, "staticFriction": 0.5})
     level.add("BlockBodyBox", "BoxCollider", {"m_GameObject": {"ref": "BlockBody"},
                                               "m_Material": {"ref": "BlockPhysics"},
-                                              "m_Size": vector(length, height - 0.01, BLOCK_WIDTH)})
+                                              "m_Size": vector(length, height, BLOCK_WIDTH)})
 
     # Block visuals: 0-3 the first style (resources), 4-7 the second (scene values).
     for v in range(8):
