@@ -546,11 +546,14 @@ def level_managers(resources):
 # friction classes. The blocks of a layer share the load of the layers above
 # alike, so a loose block (class 0) must slide on next to no friction for the
 # dragger's soft spring to draw it out between the frictionless layers that
-# the picker prepares; the gripping classes hold against that spring.
+# the picker prepares; the gripping classes hold against that spring. A tap
+# gives a block a push of 1,250 N and more for one step, which sends a block
+# that slides on ordinary wood through the tower: the block that carries the
+# layer above (class 3) grips hard enough to stop within a few taps.
 BLOCK_WIDTH = 0.9833
 GRADES = [i % 3 for i in range(LAYERS * 3)]
-STATIC_FRICTIONS = [0.02, 0.25, 0.4, 0.5]
-DYNAMIC_FRICTIONS = [0.015, 0.2, 0.3, 0.4]
+STATIC_FRICTIONS = [0.02, 0.25, 0.4, 2.2]
+DYNAMIC_FRICTIONS = [0.015, 0.2, 0.3, 1.8]
 # The second block style is a darker wood.
 DARK_WOOD = {"r": 0.62, "g": 0.42, "b": 0.24, "a": 1.0}
 OVERLAY = {"r": 1.0, "g": 1.0, "b": 1.0, "a": 1.0}
