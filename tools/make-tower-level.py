@@ -34,10 +34,6 @@ LAYER_HEIGHT = 0.58            # the block height H = 0.6 w
 UNIT = LAYER_HEIGHT / 0.6      # w
 LENGTH = 3 * UNIT              # L = 3 w
 MASS = 2.0
-# Resting shapes sink into each other by about the physics kit's skin width
-# (0.01) and a little solver slop: the blocks start where they come to rest,
-# so that the tower settles by millimetres only.
-SKIN = 0.011
 
 
 def vector(x, y, z):
@@ -359,11 +355,14 @@ def level_managers(resources):
 # friction classes. The blocks of a layer share the load of the layers above
 # alike, so a loose block (class 0) must slide on next to no friction for the
 # dragger's soft spring to draw it out between the frictionless layers that
-# the picker prepares; the gripping classes hold against that spring.
+# the picker prepares; the gripping classes hold against that spring. A tap
+# gives a block a push of 1,250 N and more for one step, which sends a block
+# that slides on ordinary wood through the tower: the block that carries the
+# layer above (class 3) grips hard enough to stop within a few taps.
 BLOCK_WIDTH = 0.9833
 GRADES = [i % 3 for i in range(LAYERS * 3)]
-STATIC_FRICTIONS = [0.02, 0.25, 0.4, 0.5]
-DYNAMIC_FRICTIONS = [0.015, 0.2, 0.3, 0.4]
+STATIC_FRICTIONS = [0.02, 0.25, 0.4, 2.2]
+DYNAMIC_FRICTIONS = [0.015, 0.2, 0.3, 1.8]
 # The second block style is a darker wood.
 DARK_WOOD = {"r": 0.62, "g": 0.42, "b": 0.24, "a": 1.0}
 OVERLAY = {"r": 1.0, "g": 1.0, "b": 1.0, "a": 1.0}
@@ -521,8 +520,12 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     level.behaviour("Ground", "BlockImpactSound")
     level.behaviour("Ground", "ContactDebugDrawer")
 
-    # The block body: rigid body and a collision box of the block height
-    # less 0.01 (the layer pitch), so that layers rest exactly on each other.
+    # The block body: rigid body and a collision box of the whole block
+    # height. Touching shapes rest the physics kit's skin width (0.01) inside
+    # each other, so the layers rest at the builder's pitch (the height less
+    # 0.01) and the fresh tower starts where it comes to rest: built with a
+    # gap at every layer, it dropped into itself and its upper layers sank
+    # centimetres deep before they came to rest.
     level.game_object("BlockBody", [(4, "BlockBodyTransform"), (54, "BlockBodyBody"), (65, "BlockBodyBox")],
                       active=False)
     level.transform("BlockBody")
@@ -530,7 +533,7 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     level.add("BlockPhysics", "PhysicMaterial", {"m_Name": "Block", "dynamicFriction": 0.4, "staticFriction": 0.5})
     level.add("BlockBodyBox", "BoxCollider", {"m_GameObject": {"ref": "BlockBody"},
                                               "m_Material": {"ref": "BlockPhysics"},
-                                              "m_Size": vector(length, height - 0.01, BLOCK_WIDTH)})
+                                              "m_Size": vector(length, height, BLOCK_WIDTH)})
 
     # Block visuals: 0-3 the first style (resources), 4-7 the second (scene values).
     for v in range(8):

@@ -7,8 +7,9 @@ block of the chosen layers whose end the camera shows, a second run taps it
 (the game selects it and frames the camera on it) and logs where its end now
 is; then, per finger speed, a run taps it, long-presses its end and drags
 the finger out along the block at that speed (drag mode), or taps its end
-three times (tap mode). The probe's lines at quit tell how far each block
-moved and sank.
+three times (tap mode); bad mode ends drags badly and taps a block that the
+game has already taken out. The probe's lines at quit tell how far each
+block moved and sank.
 
 A block is out when it moved at least 90 % of its length or the game took it
 out of its layer; the tower stood when no other block sank more than half a
@@ -181,6 +182,32 @@ def bad_replay(block, framed, case):
     return lines, down + 60
 
 
+def push_replay(block, framed):
+    """Select the block and push it once with a short tap on its end."""
+    p0, _ = grab_point(framed)
+    return select_replay(block) + tap(START + FRAMING, p0), START + FRAMING + 2
+
+
+def taken_runs(vexil, data, seed, block, framed, work, name):
+    """A tap on a block that the game has already taken out: pushed out by
+    one tap, the block is carried away from the tower (the returning state),
+    and the finger taps it there. Returns the run with that tap and the same
+    run without it, both quitting at the same frame; None when the push did
+    not take the block out."""
+    lines, after = push_replay(block, framed)
+    for wait in range(6, 60, 6):
+        seen = run(vexil, data, seed, after + wait, lines, work, "%s-look-%d" % (name, wait))
+        me = seen["blocks"].get(block["index"])
+        if seen["play"] is not None and seen["play"][0] == 6 and me is not None and "screen" in me \
+                and on_screen(me["screen"]):
+            frame = after + wait + 1
+            end = frame + 120
+            tapped = run(vexil, data, seed, end, lines + tap(frame, me["screen"], 2), work, name + "-tapped")
+            untouched = run(vexil, data, seed, end, lines, work, name + "-untouched")
+            return tapped, untouched
+    return None
+
+
 def tap_replay(block, framed):
     p0, _ = grab_point(framed)
     lines = select_replay(block)
@@ -200,8 +227,10 @@ def main():
     parser.add_argument("--speeds", default="0.3,0.9,1.5")
     parser.add_argument("--classes", default="0,1,2,3")
     parser.add_argument("--mode", choices=("drag", "tap", "bad"), default="drag",
-                        help="bad: a drag whose finger leaves the view, and one joined by a second finger; each "
-                             "must end with the block let go, its gravity and drag given back")
+                        help="bad: a drag whose finger leaves the view, and one joined by a second finger (speeds "
+                             "1 and 2); each must end with the block let go, its gravity and drag given back; and "
+                             "a tap on the block once the game has taken it out (speed 3), which must change "
+                             "nothing")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--repeat", action="store_true",
@@ -215,7 +244,7 @@ def main():
     low, high = (int(x) for x in args.layers.split("-"))
     speeds = [float(s) for s in args.speeds.split(",")] if args.mode == "drag" else [0.0]
     if args.mode == "bad":
-        speeds = [1.0, 2.0]  # the two cases, in the speed column
+        speeds = [1.0, 2.0, 3.0]  # the three cases, in the speed column
     classes = {int(c) for c in args.classes.split(",")}
     work = tempfile.mkdtemp(prefix="pull-sweep-")
     pool = concurrent.futures.ThreadPoolExecutor(args.jobs)
@@ -271,6 +300,12 @@ def main():
 
     def pull(job):
         seed, b, f, speed = job
+        if args.mode == "bad" and speed == 3.0:
+            runs = taken_runs(args.vexil, args.data, seed, b, f, work, "taken-%d-%d" % (seed, b["index"]))
+            if runs is None:
+                return seed, b, f, speed, None
+            r, untouched = runs
+            return seed, b, f, speed, dict(r, untouched=untouched)
         if args.mode == "drag":
             replay, frames = drag_replay(b, f, speed)
         elif args.mode == "bad":
@@ -298,12 +333,28 @@ def main():
             print("repeatable: two runs of one pull end in pose hash %s" % hashes[0])
     table = {}
     for seed, b, f, speed, r in pool.map(pull, jobs):
+        if r is None:
+            problems.append("seed %d block %d: one tap did not take the block out, so no tap could follow it"
+                            % (seed, b["index"]))
+            continue
         if r["status"] != 0 or not r["blocks"] or r["error"]:
             problems.append("seed %d block %d speed %.1f: exit %d %s" % (seed, b["index"], speed, r["status"], r["tail"]))
             continue
         me = r["blocks"][b["index"]]
         others = [o for i, o in r["blocks"].items() if i != b["index"]]
-        if args.mode == "bad":
+        if args.mode == "bad" and speed == 3.0:
+            # The tap changes nothing: play goes on as without it, no handle
+            # holds the block, and the block's gravity and drag are those of
+            # the untouched run.
+            u = r["untouched"]
+            um = u["blocks"].get(b["index"], {})
+            if r["play"] is None or r["play"] != u["play"] or r["play"][5] != 0 or r["pose"] != u["pose"] \
+                    or (me.get("gravity"), me.get("drag")) != (um.get("gravity"), um.get("drag")):
+                problems.append("seed %d block %d, taken: the tap on the block taken out changed the game: play %s, "
+                                "pose hash %s, gravity %s drag %s (without the tap: play %s, pose hash %s, gravity %s "
+                                "drag %s)" % (seed, b["index"], r["play"], r["pose"], me.get("gravity"), me.get("drag"),
+                                              u["play"], u["pose"], um.get("gravity"), um.get("drag")))
+        elif args.mode == "bad":
             let_go = r["play"] is not None and r["play"][2] == -1 and r["play"][5] == 0
             restored = me.get("gravity") == f.get("gravity") and me.get("drag") == f.get("drag")
             if not (let_go and restored):

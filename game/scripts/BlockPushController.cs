@@ -583,6 +583,11 @@ namespace Vexil
             if (BlockDragger.Dragged != null || s.frameCounter <= 5 || s.lastContacts != 0)
                 return false;
             builder.RemoveBlockFromLayer(record);
+            // The layers that the push made slippery round the block get
+            // their own friction back now that it has left them: the block
+            // keeps its old layer index until it is placed on top, where
+            // letting it go gives back the friction of the top layers only.
+            picker.ReleaseAroundSelection();
             AchievementTracker.Evaluate(record.placeFlag == 0 ? 16 : 17, 0);
             if (IsTargetGame())
                 targetMode.ScorePush();

@@ -37,9 +37,9 @@ namespace Vexil
         void Start()
         {
             // From the block width of the scene, which is final before any
-            // start-up runs; the height is the collision box's.
+            // start-up runs.
             float w = builder.blockWidth;
-            float l = 3f * w, h = 0.6f * w - 0.01f;
+            float l = 3f * w, h = 0.6f * w;
             float[,] signs = { { -1, 1, 1 }, { 1, 1, -1 }, { -1, 1, -1 }, { 1, 1, 1 },
                                { -1, -1, 1 }, { 1, -1, -1 }, { -1, -1, -1 }, { 1, -1, 1 } };
             for (int i = 0; i < 8; ++i)
@@ -53,7 +53,7 @@ namespace Vexil
 
         private float Height
         {
-            get { return builder.CollisionHeight; }
+            get { return builder.blockHeight; }
         }
 
         private float Width

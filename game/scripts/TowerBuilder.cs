@@ -91,13 +91,6 @@ namespace Vexil
         // blocks know when the tower they watch was taken down.
         public static int towersStarted;
 
-        // The height of a block's collision box: the block height less the
-        // 0.01 by which layers overlap, so that layers rest exactly on each other.
-        public float CollisionHeight
-        {
-            get { return blockHeight - 0.01f; }
-        }
-
         public void Initialise()
         {
             if (layersToBuild * 3 != kTowerBlocks)
@@ -271,7 +264,7 @@ namespace Vexil
                     material.frictionCombine = 0;
                     material.bounceCombine = 2;
                     rigidbody.inertiaTensor = kBlockInertia;
-                    ((BoxCollider)body.collider).size = new Vector3(blockLength, CollisionHeight, blockWidth);
+                    ((BoxCollider)body.collider).size = new Vector3(blockLength, blockHeight, blockWidth);
 
                     GameObject visual;
                     if (targetGame)
@@ -368,7 +361,7 @@ namespace Vexil
         private void MakeSingleBody(GameObject body)
         {
             BoxCollider box = (BoxCollider)body.collider;
-            box.size = new Vector3(blockLength, CollisionHeight, blockWidth);
+            box.size = new Vector3(blockLength, blockHeight, blockWidth);
             box.center = Vector3.zero;
             box.isTrigger = false;
             Rigidbody rigidbody = body.rigidbody;

@@ -3,12 +3,14 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // Drags a middle block out of the tower the way a finger would, with no
-    // camera yet: once the fresh tower has settled, a fixed ray along -z at
-    // the height of one layer (a layer whose blocks lie along z) picks the
-    // layer's middle block, a spring joint ties it to a kinematic handle at
-    // the hit point, and the handle moves out along +z at finger speed for a
-    // fixed distance, then holds. When the player quits it logs the picked
+    // Drags a loose block out of the tower the way a finger would, with no
+    // camera yet: once the fresh tower has settled, a ray along -z at the
+    // height of one layer (a layer whose blocks lie along z) picks the
+    // layer's loosest block (the lowest friction class), the picker selects
+    // it and readies the layers round it as for a drag in the game, a
+    // spring joint ties it to a kinematic handle at the hit point, and the
+    // handle moves out along +z at finger speed for a fixed distance, then
+    // holds. When the player quits it logs the picked
     // block, how far it came out, how far the furthest other block moved and
     // the deepest any other block sank (a fallen tower sinks by whole
     // layers), and a hash of every block's pose. The seed starts the
@@ -31,6 +33,7 @@ namespace Vexil
         private float m_Pulled;
         private float m_Elapsed;
         private string m_Picked = "none";
+        private string m_Loosest = "none";
         private int m_PickedIndex = -1;
 
         void Awake()
@@ -44,12 +47,31 @@ namespace Vexil
             m_Blocks = TowerBlocks.Find(out m_Start);
 
             float y = kBlockHeight / 2f - 0.01f + kLayer * kLayerPitch;
+            // The ray meets the end of the layer's loosest block, the one a
+            // player who feels the tower takes; the middle one without the
+            // builder's records.
+            float x = 0f;
+            BlockRecord loosest = LoosestBlock();
+            if (loosest != null)
+            {
+                x = loosest.gameObject.rigidbody.position.x;
+                m_Loosest = loosest.gameObject.name;
+            }
             RaycastHit hit;
-            if (!Physics.Raycast(new Vector3(0f, y, 10f), new Vector3(0f, 0f, -1f), out hit, 100f))
+            if (!Physics.Raycast(new Vector3(x, y, 10f), new Vector3(0f, 0f, -1f), out hit, 100f))
                 return;
             Rigidbody picked = hit.rigidbody;
             if (picked == null)
                 return;
+            // The game readies the tower round a selected block before a
+            // finger moves it: the picker's selection and its layers.
+            BlockPicker picker = Picker();
+            if (picker != null && loosest != null && picked.gameObject == loosest.gameObject)
+            {
+                picker.grabPoint = hit.point;
+                picker.Select(loosest);
+                picker.PrepareLayersForPush();
+            }
             m_Picked = picked.gameObject.name;
             for (int i = 0; i < kBlockCount; ++i)
                 if (m_Blocks[i] != null && m_Blocks[i] == picked.transform)
@@ -65,6 +87,28 @@ namespace Vexil
             spring.spring = 400f;
             spring.damper = 40f;
             spring.maxDistance = 0.02f;
+        }
+
+        private static BlockPicker Picker()
+        {
+            GameObject gameplay = GameObject.Find("Gameplay");
+            return gameplay != null ? (BlockPicker)gameplay.GetComponent(typeof(BlockPicker)) : null;
+        }
+
+        // The block of the lowest friction class in the layer, the first in
+        // slot order of those.
+        private static BlockRecord LoosestBlock()
+        {
+            GameObject gameplay = GameObject.Find("Gameplay");
+            TowerBuilder builder = gameplay != null ? (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder)) : null;
+            if (builder == null || builder.layers == null)
+                return null;
+            LayerRecord layer = builder.layers[kLayer];
+            BlockRecord loosest = null;
+            for (int k = 0; k < layer.blockCount; ++k)
+                if (loosest == null || layer.blocks[k].frictionClass < loosest.frictionClass)
+                    loosest = layer.blocks[k];
+            return loosest;
         }
 
         void Update()
@@ -90,6 +134,7 @@ namespace Vexil
             float furthest = 0f;
             float deepest = 0f;
             float pulledOut = 0f;
+            string furthestName = "none";
             for (int i = 0; i < kBlockCount; ++i)
             {
                 if (m_Blocks[i] == null)
@@ -102,13 +147,15 @@ namespace Vexil
                     pulledOut = moved.z;
                 else
                 {
+                    if (distance > furthest)
+                        furthestName = m_Blocks[i].gameObject.name;
                     furthest = Math.Max(furthest, distance);
                     deepest = Math.Max(deepest, -moved.y);
                 }
             }
-            Debug.Log("tower drag picked " + m_Picked + " out " + pulledOut.ToString("0.000") + " pose hash "
-                      + hash.ToString("x8") + " others furthest " + (furthest * 100f).ToString("0.000") + " cm sank "
-                      + (deepest * 100f).ToString("0.000") + " cm");
+            Debug.Log("tower drag picked " + m_Picked + " loosest " + m_Loosest + " out " + pulledOut.ToString("0.000")
+                      + " pose hash " + hash.ToString("x8") + " others furthest " + (furthest * 100f).ToString("0.000")
+                      + " cm sank " + (deepest * 100f).ToString("0.000") + " cm, furthest " + furthestName);
         }
     }
 }

@@ -81,10 +81,10 @@ def check_build(observations):
            "the self-disabler is still enabled after a frame: %s" % markers)
 
 
-# Friction per class: 1.4 x the game's tables {0.02, 0.25, 0.4, 0.5} and
-# {0.015, 0.2, 0.3, 0.4}.
-STATIC = [0.028, 0.35, 0.56, 0.7]
-DYNAMIC = [0.021, 0.28, 0.42, 0.56]
+# Friction per class: 1.4 x the game's tables {0.02, 0.25, 0.4, 2.2} and
+# {0.015, 0.2, 0.3, 1.8}.
+STATIC = [0.028, 0.35, 0.56, 3.08]
+DYNAMIC = [0.021, 0.28, 0.42, 2.52]
 
 CLASS_CASES = {
     "one block": [3],

@@ -5,8 +5,9 @@ play) logs where on the screen the blocks lie at every frame of the pushing
 and placing states; the next touch is aimed from that log and appended to
 the replay, and the player runs again from the start (the runs are
 repeatable, so the course up to the new touch is the same). A turn takes
-three touches: a tap on a middle block's end selects it, a tap on the end
-of the selected block pushes it out, a tap on the block hovering over the
+three touches: a tap on the end of a layer's loosest block (the lowest
+friction class: the block a player who feels the tower takes) selects it,
+a tap on the end of the selected block pushes it out, a tap on the block hovering over the
 tower drops it on top. A turn given in --hold holds its push finger for 12
 frames first (the 9th held frame starts a drag; the block stays in) and
 then pushes.
@@ -127,19 +128,19 @@ def main():
     rows = run(args, replay, 100, "run0")
     for turn in range(1, args.turns + 1):
         wanted = layers[(turn - 1) % len(layers)]
-        # Select: the middle block of the wanted layer (or the nearest
-        # layer whose middle block shows an end) once the camera stands.
+        # Select: the loosest block of the wanted layer (or the nearest
+        # layer whose loosest block shows an end) once the camera stands.
         aim = None
         for layer in [wanted] + [wanted + d for d in (1, -1, 2, -2, 3, -3)]:
             r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
-                          and 1 <= layer <= min(15, a["top"] - 2), lambda a: visible_end(a, "ends%d" % layer))
+                          and 1 <= layer <= min(15, a["top"] - 2), lambda a: visible_end(a, "looseEnds%d" % layer))
             if r:
                 aim = (r, layer, p)
                 break
         if not aim:
-            fail("turn %d: no steady frame of the browsing state shows a middle block's end" % turn)
+            fail("turn %d: no steady frame of the browsing state shows a loose block's end" % turn)
         r, layer, (x, y) = aim
-        block = r["middles"][layer]
+        block = r["loose"][layer]
         tap(replay, r["frame"] + LEAD, finger, x, y)
         finger += 1
         last = r["frame"] + LEAD + 1

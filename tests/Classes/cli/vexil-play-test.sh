@@ -90,8 +90,9 @@ wait
 play quit 700
 for run in restart shot hint no-documents unwritable ring quit; do ran "$run"; done
 
-# Restart: the new tower's top is clear sky above it, and it stands still.
-"$frame_check" region "$work/restart.png" 4 106,0,108,34="$sky"
+# Restart: the new tower's top is clear sky above it (the top reaches 19
+# pixels from the view's top edge), and it stands still.
+"$frame_check" region "$work/restart.png" 4 106,0,108,16="$sky"
 check restart-top-in-place $? "something stands over the restarted tower's top"
 moved="$(sed -n 's/.*furthest move \([0-9.]*\) cm.*/\1/p' "$work/restart")"
 awk -v moved="${moved:-99}" 'BEGIN { exit !(moved < 5.0) }'

@@ -53,6 +53,12 @@ for seed in range(first, last + 1):
     # its layer's record as fused: a block forgotten there stays welded.
     if f.get("mostWelded", 0) != 0:
         failures.append("seed %d: %d blocks left welded to a body no layer record knows" % (seed, f["mostWelded"]))
+    # A push makes the layers round the block slippery; once the block is
+    # out they have their friction back: no turn ends with a block of the
+    # complete layers left without friction.
+    if f.get("mostFrictionless", 0) != 0:
+        failures.append("seed %d: %d blocks of the complete layers left without friction after a turn"
+                        % (seed, f["mostFrictionless"]))
     if f["fellAfterTurn"] != -1 and f["fellAfterTurn"] <= 10:
         failures.append("seed %d: the tower fell in turn %d" % (seed, f["fellAfterTurn"]))
     elif f["fellAfterTurn"] != -1:

@@ -7,8 +7,11 @@
 #     fast, and the tower stands; two runs of one pull end in one pose hash;
 #   - gripping blocks (class 3) do not come out by the drag unless the tower
 #     moves with them, and the tower stands;
+#   - three taps on the end of a gripping block push it out in at most half
+#     of the cases, while one loose block after another still goes;
 #   - a drag whose finger leaves the view, and one joined by a second finger,
-#     let the block go: no handle holds it, its gravity and drag are back.
+#     let the block go: no handle holds it, its gravity and drag are back; a
+#     tap on a block that the game has already taken out changes nothing.
 # Usage: vexil-tower-pull-test.sh VEXIL DATA_FOLDER (the level with the pose probe)
 set -u
 vexil="$1"
@@ -25,9 +28,17 @@ python3 "$sweep" "$vexil" "$data" --seeds 2-2 --classes 3 --speeds 0.9 --blocks 
     --require 'resist:3>=80' --require 'stood>=95' >"$work/gripping" 2>&1
 check gripping-blocks-resist $? "$(cat "$work/gripping")"
 
+python3 "$sweep" "$vexil" "$data" --seeds 1-2 --classes 3 --blocks 3 --mode tap --list \
+    --require 'out:3<=50' >"$work/tapped" 2>&1
+check gripping-blocks-hold-against-taps $? "$(cat "$work/tapped")"
+
+python3 "$sweep" "$vexil" "$data" --seeds 1-1 --classes 0 --blocks 2 --mode tap --list \
+    --require 'out:0>=90' >"$work/tapped-loose" 2>&1
+check loose-blocks-go-by-taps $? "$(cat "$work/tapped-loose")"
+
 python3 "$sweep" "$vexil" "$data" --seeds 1-1 --classes 0 --blocks 1 --mode bad --list \
     --require 'stood>=95' >"$work/bad" 2>&1
 check bad-input-ends-the-drag $? "$(cat "$work/bad")"
 
-cat "$work/loose" "$work/gripping" "$work/bad"
+cat "$work/loose" "$work/gripping" "$work/tapped" "$work/tapped-loose" "$work/bad"
 finish vexil-tower-pull

@@ -16,7 +16,8 @@ namespace VexilTests
     //   "event"      each achievement event
     //   "aim"        in the pushing and placing states, every frame: where
     //                on the screen (pixels, y up) the ends of the middle
-    //                blocks of layers 1 to 15 and of the selected block lie,
+    //                and the loosest blocks of layers 1 to 15 and of the
+    //                selected block lie,
     //                whether a ray from the camera meets that block there,
     //                and where the placed block lies
     //   "turn"       each placement booked: the block, its layer and slot,
@@ -382,6 +383,22 @@ namespace VexilTests
                     AddEnds(line, "ends" + j, middle);
             }
             line.Add("middles", middles);
+            // The loosest block of each layer (the lowest friction class,
+            // the first in slot order of those): the one a player who feels
+            // the tower takes.
+            int[] loose = new int[16];
+            for (int j = 1; j <= 15; ++j)
+            {
+                LayerRecord layer = m_Builder.layers[j];
+                BlockRecord loosest = null;
+                for (int k = 0; k < layer.blockCount; ++k)
+                    if (loosest == null || layer.blocks[k].frictionClass < loosest.frictionClass)
+                        loosest = layer.blocks[k];
+                loose[j] = loosest != null ? loosest.index : -1;
+                if (loosest != null)
+                    AddEnds(line, "looseEnds" + j, loosest);
+            }
+            line.Add("loose", loose);
             BlockRecord selected = m_Picker.SelectedBlock();
             line.Add("selected", selected != null ? selected.index : -1);
             if (selected != null)

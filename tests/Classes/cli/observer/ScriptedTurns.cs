@@ -8,16 +8,17 @@ namespace VexilTests
 {
     // The feel of whole games (VEXIL_SCRIPTED_TURNS N in a play run): a
     // scripted player takes N turns through the game's own scripts, as a
-    // finger would: it selects the middle block of a full layer below the
-    // top two (chosen by the seeded random numbers) through the push
-    // controller, presses the block's end (the end chosen at random too)
-    // and lets go at once, which pushes the block along its length; the
-    // carrier and the placer take it to the top, where the scripted player
-    // lets the hovering block drop. It logs each turn ("scriptedTurn":
-    // frames taken, pushes needed, whether every block of the complete
-    // layers still lies at its layer's height) and at the end "feel": the
-    // turns played, the turn and state where play got stuck, the first
-    // turn after which the tower no longer stood.
+    // finger would: it selects a loose block of a full layer below the top
+    // two (see ChooseBlock; chosen by the seeded random numbers) through the
+    // push controller, presses the block's end (the end chosen at random
+    // too) and lets go at once, which pushes the block along its length; the carrier and the placer take it to the top, where the
+    // scripted player lets the hovering block drop. It logs each choice
+    // ("scriptedChoice": the block, its layer and class), each turn
+    // ("scriptedTurn": frames taken, pushes needed, whether every block of
+    // the complete layers still lies at its layer's height, blocks left
+    // welded or without friction) and at the end "feel": the turns played,
+    // the turn and state where play got stuck, the first turn after which
+    // the tower no longer stood.
     public class ScriptedTurns
     {
         public const int kTurnFrames = 900;
@@ -37,9 +38,12 @@ namespace VexilTests
         private int m_TurnStart = -1;
         private int m_Pushes;
         private BlockRecord m_Block;
+        private readonly System.Collections.Generic.HashSet<int> m_Refused =
+            new System.Collections.Generic.HashSet<int>();
         private int m_LastState = -1;
         private int m_FellAt = -1;
         private int m_MostWelded;
+        private int m_MostFrictionless;
         private bool m_Stuck;
         private bool m_Done;
 
@@ -98,6 +102,10 @@ namespace VexilTests
                     Finish(frame);
                     return;
                 }
+                TowerObserver.Log(new Json("scriptedChoice").Add("turn", m_Turn).Add("block", m_Block.index)
+                                      .Add("layer", m_Block.layerIndex).Add("class", m_Block.frictionClass)
+                                      .Add("middle", m_Builder.CentreBlock(m_Builder.layers[m_Block.layerIndex])
+                                                         == m_Block));
                 m_Pusher.SelectCandidate(m_Block);
             }
             else if (m_Pusher.state == BlockPushController.kSelected && m_Block != null)
@@ -105,6 +113,7 @@ namespace VexilTests
                 if (m_Pushes == kMaxPushes)
                 {
                     // The block will not come out: another one.
+                    m_Refused.Add(m_Block.index);
                     m_Pusher.SelectCandidate(null);
                     m_Block = null;
                     return;
@@ -119,19 +128,47 @@ namespace VexilTests
             }
         }
 
-        // The middle block of a full layer below the top two.
+        // A loose block first, as a player who feels the tower picks one: a
+        // block of the lowest friction class among those of full layers
+        // below the top two, a middle one where the class allows (chosen at
+        // random among those). A block that would not come out (kMaxPushes)
+        // is not chosen again.
         private BlockRecord ChooseBlock()
         {
+            BlockRecord middle = Loosest(true), any = Loosest(false);
+            return middle != null && any != null && middle.frictionClass > any.frictionClass ? any
+                   : middle != null ? middle : any;
+        }
+
+        private BlockRecord Loosest(bool middles)
+        {
             int top = m_Builder.layerCount;
-            int count = 0;
-            int[] candidates = new int[top];
+            int loosest = int.MaxValue;
+            System.Collections.Generic.List<BlockRecord> candidates =
+                new System.Collections.Generic.List<BlockRecord>();
             for (int j = 0; j < top - 2; ++j)
-                if (m_Builder.layers[j].blockCount == 3)
-                    candidates[count++] = j;
-            if (count == 0)
+            {
+                LayerRecord layer = m_Builder.layers[j];
+                if (layer.blockCount != 3)
+                    continue;
+                BlockRecord middle = m_Builder.CentreBlock(layer);
+                for (int k = 0; k < 3; ++k)
+                {
+                    BlockRecord block = layer.blocks[k];
+                    if (m_Refused.Contains(block.index) || (middles && block != middle))
+                        continue;
+                    if (block.frictionClass < loosest)
+                    {
+                        loosest = block.frictionClass;
+                        candidates.Clear();
+                    }
+                    if (block.frictionClass == loosest)
+                        candidates.Add(block);
+                }
+            }
+            if (candidates.Count == 0)
                 return null;
-            LayerRecord layer = m_Builder.layers[candidates[m_Random.Next(count)]];
-            return m_Builder.CentreBlock(layer);
+            return candidates[m_Random.Next(candidates.Count)];
         }
 
         private void Booked(int frame)
@@ -148,7 +185,7 @@ namespace VexilTests
                                   .Add("frames", frame - m_TurnStart).Add("pushes", m_Pushes)
                                   .Add("layer", m_Block != null ? m_Block.layerIndex : -1)
                                   .Add("top", m_Builder.layerCount).Add("stands", stands)
-                                  .Add("welded", Welded()));
+                                  .Add("welded", Welded()).Add("frictionless", Frictionless()));
             m_Block = null;
             m_TurnStart = frame;
             if (++m_Turn > m_Turns)
@@ -170,6 +207,22 @@ namespace VexilTests
                     ++n;
             }
             m_MostWelded = Math.Max(m_MostWelded, n);
+            return n;
+        }
+
+        // Blocks of the complete layers left without friction: the layers
+        // round a pushed block get theirs back once the push is over.
+        private int Frictionless()
+        {
+            int n = 0;
+            for (int j = 0; j < m_Builder.layerCount; ++j)
+            {
+                LayerRecord layer = m_Builder.layers[j];
+                for (int k = 0; k < layer.blockCount; ++k)
+                    if (layer.blocks[k].gameObject.collider.material.staticFriction == 0f)
+                        ++n;
+            }
+            m_MostFrictionless = Math.Max(m_MostFrictionless, n);
             return n;
         }
 
@@ -196,7 +249,7 @@ namespace VexilTests
                                   .Add("stuck", m_Stuck).Add("stuckState", m_Stuck ? GameplayController.State : -1)
                                   .Add("stuckPush", m_Stuck ? m_Pusher.state : -1)
                                   .Add("stuckPlacer", m_Stuck ? m_Placer.state : -1).Add("fellAfterTurn", m_FellAt)
-                                  .Add("mostWelded", m_MostWelded));
+                                  .Add("mostWelded", m_MostWelded).Add("mostFrictionless", m_MostFrictionless));
             if (quitWhenDone)
                 Application.Quit();
         }

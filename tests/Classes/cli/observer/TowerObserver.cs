@@ -477,7 +477,7 @@ namespace VexilTests
             Log(new Json("layerBody").Add("blocks", 3).Add("mass", root.mass)
                     .Add("inertia", new float[] { inertia.x, inertia.y, inertia.z })
                     .Add("rootSlot", three.root.slot).Add("passengers", three.passengers)
-                    .Add("height", m_Builder.CollisionHeight));
+                    .Add("height", m_Builder.blockHeight));
 
             // Layer 5 has two blocks after the removal case: its first is the root.
             LayerRecord two = m_Builder.layers[5];
