@@ -41,8 +41,11 @@ START = 300  # frames before the first drag: the intro camera stops
 
 def replay_lines(frames, idle):
     """The drags of a soak of the given frames."""
-    lines = []
     cx, cy = VIEW[0] / 2.0, VIEW[1] / 2.0
+    # Into play: the front end's button in the middle once it has popped
+    # in, then a touch at the splash's left edge.
+    lines = ["40 touch down 0 %.1f %.1f" % (cx, cy), "41 touch up 0 %.1f %.1f" % (cx, cy),
+             "43 touch down 0 4 %.1f" % cy, "44 touch up 0 4 %.1f" % cy]
     n = 0
     frame = START
     while not idle and frame + DRAG_FRAMES + 2 < frames:

@@ -921,6 +921,7 @@ INACTIVE_SCENE_OBJECTS = {"Highlight"}
 SPLASH_PICTURES = ["splash/tower0", "splash/tower1", "splash/tower2", "splash/tower3", "splash/target0",
                    "splash/target1", "splash/target2"]
 FRONT_END_COLOUR = {"r": 0.16, "g": 0.11, "b": 0.07, "a": 1.0}
+FRONT_END_ROOTS = ["BackgroundCamera", "FrontEnd"]
 
 
 TOWER_ROOT = [
@@ -946,21 +947,153 @@ def generated_resources():
     return entries
 
 
+# The front end's pictures, placeholders of the drawn art: (resource path,
+# label, size, colour rows of equal cells). The two backgrounds (behind the
+# main menu, behind every other screen) are shaded from top to bottom.
+FRONT_END_BACKGROUND_TOP = [(58, 40, 26, 255), (40, 52, 70, 255)]
+FRONT_END_BACKGROUND_BOTTOM = [(30, 20, 13, 255), (20, 26, 36, 255)]
+
+
+def shaded_rows(top, bottom, rows):
+    """Colour rows blending from top to bottom, one cell each."""
+    blend = lambda t: tuple(round(a + (b - a) * t) for a, b in zip(top, bottom))
+    return [[blend(i / (rows - 1))] for i in range(rows)]
+
+
+def popup_frame_rows(rows, top_rim, bottom_rim):
+    """A popup frame piece: a light panel with a dark rim on its sides (and
+    at its top or bottom), 20 cells across."""
+    rim, face = (60, 40, 25, 255), (238, 226, 200, 255)
+    out = []
+    for y in range(rows):
+        edge = (top_rim and y == 0) or (bottom_rim and y == rows - 1)
+        out.append([rim if edge or x in (0, 19) else face for x in range(20)])
+    return out
+
+
+def ring_rows(cells, ink, mark=None):
+    """A round icon: a coloured disc with a light rim; mark picks the cells
+    of a light symbol inside it (x, y) -> bool."""
+    centre = (cells - 1) / 2
+    rows = []
+    for y in range(cells):
+        row = []
+        for x in range(cells):
+            d = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5
+            if d > centre + 0.5:
+                row.append((0, 0, 0, 0))
+            elif d > centre - 1:
+                row.append((250, 245, 230, 255))
+            elif mark and mark(x, y):
+                row.append((250, 245, 230, 255))
+            else:
+                row.append(ink)
+        rows.append(row)
+    return rows
+
+
+def spinner_rows(step):
+    """The waiting icon's frame step (0: the base ring, 1 to 3: one lit
+    third of the ring)."""
+    import math
+    cells = 12
+    centre = (cells - 1) / 2
+    rows = []
+    for y in range(cells):
+        row = []
+        for x in range(cells):
+            d = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5
+            third = int(((math.atan2(y - centre, x - centre) + math.pi) / (2 * math.pi)) * 3) % 3
+            if centre - 2.5 < d <= centre + 0.5:
+                lit = step > 0 and third == step - 1
+                row.append((250, 200, 60, 255) if lit else (90, 70, 50, 255) if step == 0 else (0, 0, 0, 0))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+FRONT_END_TEXTURES = [
+    ("FrontEnd/BackgroundMenuPicture", "FrontEndBackgroundMenuTexture", (320, 480),
+     shaded_rows(FRONT_END_BACKGROUND_TOP[0], FRONT_END_BACKGROUND_BOTTOM[0], 16)),
+    ("FrontEnd/BackgroundScreenPicture", "FrontEndBackgroundScreenTexture", (320, 480),
+     shaded_rows(FRONT_END_BACKGROUND_TOP[1], FRONT_END_BACKGROUND_BOTTOM[1], 16)),
+    ("FrontEnd/PopupDim", "FrontEndPopupDimTexture", (8, 8), [[(255, 255, 255, 255)]]),
+    ("FrontEnd/PopupTop", "FrontEndPopupTopTexture", (560, 80), popup_frame_rows(4, True, False)),
+    ("FrontEnd/PopupMiddle", "FrontEndPopupMiddleTexture", (560, 120), popup_frame_rows(4, False, False)),
+    ("FrontEnd/PopupBottom", "FrontEndPopupBottomTexture", (560, 80), popup_frame_rows(4, False, True)),
+    ("FrontEnd/PopupButton", "FrontEndPopupButtonTexture", (160, 66),
+     [[(60, 40, 25, 255)] * 10] + [[(60, 40, 25, 255)] + [(200, 110, 40, 255)] * 8 + [(60, 40, 25, 255)]] * 2 +
+     [[(60, 40, 25, 255)] * 10]),
+    ("FrontEnd/PlayButton", "FrontEndPlayButtonTexture", (320, 120),
+     [[(60, 40, 25, 255)] * 16] + [[(60, 40, 25, 255)] + [(200, 110, 40, 255)] * 14 + [(60, 40, 25, 255)]] * 4 +
+     [[(60, 40, 25, 255)] * 16]),
+    ("FrontEnd/PopupIconInfo", "FrontEndPopupIconInfoTexture", (96, 96),
+     ring_rows(12, (40, 90, 170, 255), lambda x, y: x in (5, 6) and y in (3, 5, 6, 7, 8))),
+    ("FrontEnd/PopupIconQuestion", "FrontEndPopupIconQuestionTexture", (96, 96),
+     ring_rows(12, (170, 90, 30, 255), lambda x, y: (y == 3 and 4 <= x <= 7) or (x == 7 and y in (4, 5)) or
+               (x in (5, 6) and y == 6) or (x in (5, 6) and y == 8))),
+    ("FrontEnd/PopupIconCoins", "FrontEndPopupIconCoinsTexture", (64, 64), ring_rows(8, (220, 170, 40, 255))),
+    ("FrontEnd/PopupIconRecord", "FrontEndPopupIconRecordTexture", (96, 96),
+     ring_rows(12, (180, 40, 40, 255), lambda x, y: abs(x - 5.5) + abs(y - 5.5) < 3)),
+    ("FrontEnd/PopupIconAccount", "FrontEndPopupIconAccountTexture", (48, 48), ring_rows(6, (50, 140, 80, 255))),
+] + [("FrontEnd/PopupWait%d" % i, "FrontEndPopupWait%dTexture" % i, (96, 96), spinner_rows(i)) for i in range(4)]
+
+FRONT_END_SHADER = """Shader "Vexil/FrontEndBackground" {
+  Properties { _MainTex ("Picture", 2D) = "white" {} _Color ("Tint", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Pass {
+      Cull Off Lighting Off ZWrite Off Fog { Mode Off }
+      SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }
+    }
+  }
+}
+"""
+
+
+def front_end_objects(level):
+    """Level 1: the background camera and the front end's object with its
+    controller, pointer input and background; the background materials and
+    the popup's pictures are resources."""
+    level.script("FrontEndController")
+    level.script("MenuBackground")
+    level.script("TapToPlayScreen")
+    level.game_object("BackgroundCamera", [(4, "BackgroundCameraTransform"), (20, "BackgroundCameraCamera")])
+    level.transform("BackgroundCamera")
+    level.add("BackgroundCameraCamera", "Camera", {"m_GameObject": {"ref": "BackgroundCamera"}, "m_Enabled": 1,
+                                                   "m_ClearFlags": 2, "m_BackGroundColor": FRONT_END_COLOUR,
+                                                   "orthographic": True, "orthographic size": 240,
+                                                   "near clip plane": 0.3, "far clip plane": 100})
+    level.game_object("FrontEnd", [(4, "FrontEndTransform"), (114, "FrontEndFrontEndController"),
+                                   (114, "FrontEndPointerInput"), (114, "FrontEndMenuBackground")])
+    level.transform("FrontEnd")
+    level.behaviour("FrontEnd", "FrontEndController")
+    level.behaviour("FrontEnd", "PointerInput")
+    level.behaviour("FrontEnd", "MenuBackground")
+    add_grid_textures(level, FRONT_END_TEXTURES)
+    level.add("FrontEndBackgroundShader", "Shader", {"m_Name": "Vexil/FrontEndBackground",
+                                                     "m_Script": FRONT_END_SHADER})
+    for label, name, texture in (("FrontEndBackgroundMenu", "BackgroundMenu", "FrontEndBackgroundMenuTexture"),
+                                 ("FrontEndBackgroundScreen", "BackgroundScreen", "FrontEndBackgroundScreenTexture"),
+                                 ("FrontEndBackgroundOverlay", "BackgroundOverlay", "FrontEndPopupDimTexture")):
+        level.add(label, "Material", {
+            "m_Name": name, "m_Shader": {"ref": "FrontEndBackgroundShader"},
+            "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
+                                                 "second": {"m_Texture": {"ref": texture}, "m_Scale": {"x": 1, "y": 1},
+                                                            "m_Offset": {"x": 0, "y": 0}}}],
+                                  "m_Floats": [], "m_Colors": [{"first": {"name": "_Color"},
+                                                                "second": {"r": 1, "g": 1, "b": 1, "a": 1}}]}})
+        level.resources.append(("FrontEnd/" + name, label))
+
+
 def add_flow_objects(level):
     """The scripts and objects of the levels around play: the application
     controller's object is the tower's former application object, renamed;
-    the front end's "Tap to play" screen and the loading splash come last."""
+    the front end and the loading splash come last."""
     application = next(o for o in level.objects if o["label"] == "Application")
     application["fields"]["m_Name"] = APPLICATION_OBJECT
     level.script("StartupSplash")
-    level.script("TapToPlayScreen")
-    level.game_object("FrontEndCamera", [(4, "FrontEndCameraTransform"), (20, "FrontEndCameraCamera")])
-    level.transform("FrontEndCamera")
-    level.add("FrontEndCameraCamera", "Camera", {"m_GameObject": {"ref": "FrontEndCamera"}, "m_Enabled": 1,
-                                                 "m_ClearFlags": 2, "m_BackGroundColor": FRONT_END_COLOUR})
-    level.game_object("TapToPlay", [(4, "TapToPlayTransform"), (114, "TapToPlayTapToPlayScreen")])
-    level.transform("TapToPlay")
-    level.behaviour("TapToPlay", "TapToPlayScreen")
+    front_end_objects(level)
     level.game_object("SplashCamera", [(4, "SplashCameraTransform"), (20, "SplashCameraCamera")])
     level.transform("SplashCamera")
     level.add("SplashCameraCamera", "Camera", {"m_GameObject": {"ref": "SplashCamera"}, "m_Enabled": 1,
@@ -1022,10 +1155,10 @@ def write_game_levels(description, level, folder):
     scene_roots = [o["label"] for o in objects if o["class"] == "GameObject" and
                    (o["fields"].get("m_IsActive") == 1 or o["label"] in INACTIVE_SCENE_OBJECTS)]
     boot = owned_labels(objects, ["Application"])
-    front_end = owned_labels(objects, ["FrontEndCamera", "TapToPlay"])
+    front_end = owned_labels(objects, FRONT_END_ROOTS)
     splash = owned_labels(objects, ["SplashCamera", "StartupSplash"])
-    tower = owned_labels(objects, [r for r in scene_roots if r not in ("Application", "FrontEndCamera", "TapToPlay",
-                                                                        "SplashCamera", "StartupSplash")])
+    tower = owned_labels(objects, [r for r in scene_roots if r not in ["Application", "SplashCamera", "StartupSplash"] +
+                                   FRONT_END_ROOTS])
     files = {"mainData": boot, LEVEL_FILES["front end"][0]: front_end, LEVEL_FILES["tower"][0]: tower,
              LEVEL_FILES["splash"][0]: splash}
     file_of = {}

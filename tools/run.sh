@@ -26,7 +26,7 @@ shot="$PWD/build/vexil-last-frame.png"
 # Headless, the player's touches come from a replay: "Tap to play" on the
 # front end, then a touch on the loading splash once the game has loaded.
 replay="$PWD/build/vexil-enter-play.replay"
-printf '8 touch down 0 160 240\n9 touch up 0 160 240\n11 touch down 0 4 240\n12 touch up 0 4 240\n' >"$replay"
+printf '40 touch down 0 160 240\n41 touch up 0 160 240\n43 touch down 0 4 240\n44 touch up 0 4 240\n' >"$replay"
 echo "No display: running vexil headless for 300 frames"
 build/vexil --data "$data" --headless --quit-after 300 --fixed-fps 60 --input-replay "$replay" --screenshot "$shot" "$@"
 echo "The last frame is in $shot"

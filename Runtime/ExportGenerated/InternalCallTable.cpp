@@ -555,6 +555,7 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL_MANAGER("MirelEngine.Time::get_timeScale", GetTimeManager, TimeManager, GetTimeScale),
     MIREL_ICALL_MANAGER("MirelEngine.Time::set_timeScale", GetTimeManager, TimeManager, SetTimeScale),
     MIREL_ICALL("MirelEngine.Time::get_realtimeSinceStartup", Time_Get_Custom_PropRealtimeSinceStartup),
+    MIREL_ICALL_MANAGER("MirelEngine.Time::get_frameCount", GetTimeManager, TimeManager, GetFrameCount),
 
     MIREL_ICALL_GET_INTO("MirelEngine.Transform::INTERNAL_get_position", Transform, GetPosition),
     MIREL_ICALL_METHOD("MirelEngine.Transform::INTERNAL_set_position", Transform, SetPosition),

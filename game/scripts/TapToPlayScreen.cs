@@ -2,54 +2,81 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // The front end's one screen for now: a line of text, and a tap anywhere
-    // starts a classic one-player game behind the loading splash.
+    // The front end's first screen for now: one button over the background
+    // that pops in and, clicked, starts a classic one-player game behind the
+    // loading splash. The front-end controller adds it as its screen
+    // component; it reads the controller's pointer record once a frame and
+    // removes itself when it leaves.
     public class TapToPlayScreen : MonoBehaviour
     {
-        public const string kText = "Tap to play";
-        public const string kFontName = "hud/font";
-        private const int kMiddleCentre = 4;
+        public const string kCaption = "Tap to play";
+        public const string kButtonTextureName = "FrontEnd/PlayButton";
+        // The button on the 640 x 960 design grid, in the middle of the
+        // screen; it pops in a moment after the screen opens.
+        public const int kButtonX = 160, kButtonY = 420, kButtonWidth = 320, kButtonHeight = 120;
+        public const float kPopInSpeed = 12f, kPopInDelay = 0.1f;
+        public const int kCaptionStyle = 2;
 
+        public FrontEndController frontEnd;
         public ApplicationController appController;
-        public Font font;
+        public GuiButton playButton;
         public bool starting;
-        private GUIStyle m_Style;
 
         void Start()
         {
-            GameObject application = GameObject.Find(ApplicationController.kObjectName);
-            if (application != null)
-                appController = (ApplicationController)application.GetComponent(typeof(ApplicationController));
-            font = (Font)ApplicationController.LoadResource(kFontName, typeof(Font));
+            frontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            if (frontEnd == null)
+                return;
+            appController = frontEnd.appController;
+            frontEnd.ApplyFonts();
+            Texture face = (Texture)ApplicationController.LoadResource(kButtonTextureName, typeof(Texture2D));
+            Rect r = GuiMetrics.ScaledRect(kButtonX, kButtonY, kButtonWidth, kButtonHeight);
+            if (GuiButton.GlowTexture == null)
+            {
+                Debug.LogError("The play button has no glow picture: the front end cannot start a game");
+                return;
+            }
+            playButton = new GuiButton(r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height, 0f, kCaption,
+                                       kCaptionStyle, face, kPopInSpeed, kPopInDelay, GuiButton.ScaleHidden);
         }
 
         void Update()
         {
-            if (starting || appController == null)
+            if (playButton == null || starting || appController == null)
                 return;
-            bool tapped = Input.GetMouseButtonDown(0);
-            for (int i = 0; i < Input.touchCount && !tapped; ++i)
-                tapped = Input.GetTouch(i).phase == TouchPhase.Began;
-            if (!tapped)
+            SmallDataRecord pointer = frontEnd.GetPointerState();
+            playButton.HandleInput(pointer, false);
+            playButton.ApplyShowStep();
+            if (frontEnd.IsPopupShown())
                 return;
+            bool clicked = false;
+            if (pointer.wentDown || pointer.isDown)
+                playButton.HandlePointer(pointer.position, false);
+            else if (pointer.wentUp)
+                clicked = playButton.HandlePointer(pointer.position, true);
+            if (clicked)
+                StartPlay();
+        }
+
+        private void StartPlay()
+        {
             starting = true;
             appController.BeginSoloSessionB();
             appController.ResetGameOption();
             appController.PushScreen(ApplicationController.kGameScreen);
             appController.StartCoroutine_Auto(appController.LoadGameLevel());
+            // The screen leaves with its button.
+            playButton = null;
+            Object.Destroy(this);
+            Resources.UnloadUnusedAssets();
         }
 
         void OnGUI()
         {
-            if (m_Style == null)
-            {
-                m_Style = new GUIStyle();
-                m_Style.font = font;
-                m_Style.alignment = kMiddleCentre;
-                m_Style.normal.textColor = Color.white;
-            }
-            float height = 60f * ApplicationController.layoutScale.y * 2f;
-            GUI.Label(new Rect(0f, (Screen.height - height) / 2f, Screen.width, height), kText, m_Style);
+            if (playButton != null)
+                playButton.Draw();
+            if (frontEnd != null)
+                frontEnd.DrawPopup();
         }
     }
 }

@@ -28,6 +28,14 @@ namespace MirelEngine
             set;
         }
 
+        // Frames begun since the game started: the same value for every
+        // script during one frame.
+        public static extern int frameCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // Real seconds since the game started, whatever the scale.
         public static extern float realtimeSinceStartup
         {

@@ -244,15 +244,16 @@ run_on_data() { # check-name vexil fps frames [player options...]
     check "$name" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out" "$work/err")"
 }
 
-# The shipped game starts at the front end: a tap on "Tap to play" at frame 8
-# starts a classic game behind the loading splash, and a touch at frame 11
-# (with --fixed-fps the play level is loaded by then) begins play; it lands
-# at the screen's left edge, where no block is. Play then begins PLAY_OFFSET
-# frames later than in a level that starts play on its first frame.
-PLAY_OFFSET=10
+# The shipped game starts at the front end: its "Tap to play" button pops in
+# over the first half second, a tap on it (released at frame 41) starts a
+# classic game behind the loading splash, and a touch at frame 43 (with
+# --fixed-fps the play level is loaded by then) begins play; it lands at the
+# screen's left edge, where no block is. Play then begins PLAY_OFFSET frames
+# later than in a level that starts play on its first frame.
+PLAY_OFFSET=42
 # shipped_replay IN OUT: the lines that enter play, then IN's own lines with
 # their frames moved by PLAY_OFFSET (IN may be /dev/null).
 shipped_replay() {
-    { printf '8 touch down 0 160 240\n9 touch up 0 160 240\n11 touch down 0 4 240\n12 touch up 0 4 240\n'
+    { printf '40 touch down 0 160 240\n41 touch up 0 160 240\n43 touch down 0 4 240\n44 touch up 0 4 240\n'
       awk -v o="$PLAY_OFFSET" '/^[0-9]/ { $1 += o } { print }' "$1"; } >"$2"
 }

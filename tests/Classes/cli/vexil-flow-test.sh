@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The shipped game's way from start-up to play and back, headless, by the
 # player's own replayed input, on pixels: it boots to the front end's "Tap to
-# play" (at 320 x 480 and 768 x 1024); a tap shows the loading splash over
-# the whole screen; a touch while the play level loads is not remembered,
-# the first touch after it has loaded starts play and the splash is gone the
-# frame after; after the first turn (the tutorial) the pause panel's quit
+# play" button (at 320 x 480 and 768 x 1024), which pops in; a tap on it
+# clicks once and shows the loading splash over the whole screen; the
+# button's release is no touch on the splash, the first touch after the
+# level has loaded starts play and the splash is gone the frame after; after the first turn (the tutorial) the pause panel's quit
 # returns to the front end, and the program runs on. The music plays from
 # the front end on (the mix is not silent).
 # Usage: vexil-flow-test.sh VEXIL FRAME_CHECK DATA_FOLDER
@@ -14,10 +14,21 @@ frame_check="$2"
 data="$3"
 . "$(dirname "$0")/checks.sh"
 
-front=41,28,18    # the front end's background
+# The front end's background behind the main menu, shaded from top to
+# bottom: its top and bottom tenths, and the middle band where the text is.
+front_top=58,40,26
+front_bottom=30,20,13
+front_middle=44,30,20
 sky=140,189,237   # the play level's sky
 splash_top=29,53,87
 splash_bottom=244,162,97
+
+front_end() { # frame width height: the background, and something drawn over its middle
+    local frame="$1" w="$2" h="$3"
+    "$frame_check" region "$frame" 8 0,0,$w,$((h / 10))=$front_top 0,$((h - h / 10)),$w,$((h / 10))=$front_bottom \
+        >/dev/null &&
+        "$frame_check" region "$frame" 12 $((w / 4)),$((h * 2 / 5)),$((w / 2)),$((h / 5))!$front_middle >/dev/null
+}
 
 run() { # name frames resolution replay [player options...]
     local name="$1" frames="$2" resolution="$3" replay="$4"
@@ -30,34 +41,60 @@ run() { # name frames resolution replay [player options...]
     check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
 }
 
-# The front end, before any touch, and the splash two frames after the tap.
+# The front end: its button pops in (nothing yet at frame 7, in its
+# rectangle at frame 40: 320 x 120 of the 640 x 960 design in the middle of
+# the screen), and a tap on it starts the game: the splash two frames after
+# the release, and the button's click, once, in the mix.
+button_face=198,110,40
 printf '' >"$work/none.replay"
-printf '8 touch down 0 160 240\n9 touch up 0 160 240\n' >"$work/tap.replay"
 for size in 320x480 768x1024; do
     w=${size%x*} h=${size#*x}
-    run "front-$w" 7 "$size" "$work/none.replay"
-    "$frame_check" region "$work/front-$w.png" 4 0,0,$w,$((h / 3))=$front 0,$((h * 2 / 3)),$w,$((h / 3))=$front \
-        $((w / 4)),$((h * 2 / 5)),$((w / 2)),$((h / 5))!$front >/dev/null
-    check "front-$w" $? "no \"Tap to play\" on the front end's background"
-    run "splash-$w" 10 "$size" "$work/tap.replay"
+    printf '40 touch down 0 %d %d\n41 touch up 0 %d %d\n' $((w / 2)) $((h / 2)) $((w / 2)) $((h / 2)) >"$work/tap.replay"
+    if [ $w = 768 ]; then bw=320 bh=120; else bw=$((w / 2)) bh=$((h / 8)); fi
+    bx=$(((w - bw) / 2)) by=$(((h - bh) / 2))
+    face="$((bx + bw / 10)),$((by + bh / 4))=$button_face $((bx + bw * 9 / 10)),$((by + bh * 3 / 4))=$button_face"
+    run "popping-$w" 7 "$size" "$work/none.replay"
+    "$frame_check" pixels "$work/popping-$w.png" 12 $((bx + bw / 10)),$((by + bh / 4))=$front_middle >/dev/null
+    check "popping-$w" $? "the button shows before its pop-in"
+    run "front-$w" 40 "$size" "$work/none.replay"
+    front_end "$work/front-$w.png" $w $h && "$frame_check" pixels "$work/front-$w.png" 12 $face >/dev/null
+    check "front-$w" $? "no \"Tap to play\" button in its rectangle on the front end's background"
+    run "splash-$w" 43 "$size" "$work/tap.replay" --audio-mix "$work/splash-$w.wav"
     "$frame_check" pixels "$work/splash-$w.png" 24 0,0=$splash_top $((w - 1)),0=$splash_top \
         0,$((h - 1))=$splash_bottom >/dev/null &&
-        "$frame_check" region "$work/splash-$w.png" 0 0,0,$w,$h!$front >/dev/null
+        "$frame_check" region "$work/splash-$w.png" 0 0,0,$w,$h!$front_top >/dev/null
     check "splash-$w" $? "the splash does not cover the screen"
+    python3 - "$work/splash-$w.wav" <<'EOF'
+import math, struct, sys, wave
+with wave.open(sys.argv[1]) as mix:
+    rate, channels = mix.getframerate(), mix.getnchannels()
+    data = mix.readframes(mix.getnframes())
+samples = struct.unpack("<%dh" % (len(data) // 2), data)
+def rms(frame):
+    a, b = int(frame / 60 * rate) * channels, int((frame + 1) / 60 * rate) * channels
+    part = samples[a:b]
+    return math.sqrt(sum(s * s for s in part) / max(1, len(part)))
+loud = [rms(f) > 1000 for f in range(0, 43)]
+clicks = [f for f in range(1, 43) if loud[f] and not loud[f - 1]]
+print("clicks at frames", clicks)
+sys.exit(0 if len(clicks) == 1 and 40 <= clicks[0] <= 42 else 1)
+EOF
+    check "click-$w" $? "the tap did not click the button once"
 done
 ! cmp -s "$work/front-320.png" "$work/front-768.png"
 check front-sizes $? "the two sizes drew the same frame"
 
-# With a fixed frame rate the levels load within the frame of the tap. The
-# tap's finger, held down through the load, is not remembered as a touch:
-# the splash still shows twenty frames on. The first touch after the load
-# (frame 16) starts play; the frame after, the play level shows.
-printf '8 touch down 0 160 240\n14 touch up 0 160 240\n' >"$work/early.replay"
-run early 30 320x480 "$work/early.replay"
+# With a fixed frame rate the levels load within the frame of the click. A
+# long press on the button clicks on its release (frame 46), and the release
+# is not taken for a touch on the splash: the splash still shows twenty
+# frames on. The first touch after the load (frame 48) starts play; the
+# frame after it ends, the play level shows.
+printf '40 touch down 0 160 240\n46 touch up 0 160 240\n' >"$work/early.replay"
+run early 66 320x480 "$work/early.replay"
 "$frame_check" pixels "$work/early.png" 24 0,0=$splash_top >/dev/null
-check early-touch-ignored $? "a touch while loading started play"
-{ cat "$work/early.replay"; printf '16 touch down 0 4 240\n17 touch up 0 4 240\n'; } >"$work/start.replay"
-run started 17 320x480 "$work/start.replay"
+check early-touch-ignored $? "the button's release started play"
+{ cat "$work/early.replay"; printf '48 touch down 0 4 240\n49 touch up 0 4 240\n'; } >"$work/start.replay"
+run started 50 320x480 "$work/start.replay"
 "$frame_check" pixels "$work/started.png" 24 0,200=$sky 319,200=$sky >/dev/null
 check splash-gone $? "the frame after the touch still shows the splash"
 
@@ -78,15 +115,16 @@ shipped_replay /dev/stdin "$work/quit.replay" <<'EOF'
 621 touch up 0 160 268
 EOF
 run quit $((660 + PLAY_OFFSET)) 320x480 "$work/quit.replay" --audio-mix "$work/quit.wav"
-"$frame_check" region "$work/quit.png" 4 0,0,320,160=$front 80,192,160,96!$front >/dev/null
+front_end "$work/quit.png" 320 480
 check back-to-front-end $? "the quit did not return to the front end"
 
 # A play level that does not load ends the splash with its line and leads
 # back to the front end.
 cp -r "$data" "$work/NoPlayLevel" && rm "$work/NoPlayLevel/level1"
-data="$work/NoPlayLevel" run no-play-level 20 320x480 "$work/tap.replay"
+printf '40 touch down 0 160 240\n41 touch up 0 160 240\n' >"$work/tap.replay"
+data="$work/NoPlayLevel" run no-play-level 90 320x480 "$work/tap.replay"
 grep -q "^The level 'Tower' could not be loaded: back to the main menu$" "$work/no-play-level.out" &&
-    "$frame_check" region "$work/no-play-level.png" 4 0,0,320,160=$front 80,192,160,96!$front >/dev/null
+    front_end "$work/no-play-level.png" 320 480
 check no-play-level $? "no line, or not back at the front end: $(grep -m2 Tower "$work/no-play-level.out")"
 
 # The mix: the music from the front end on, softer in the game.

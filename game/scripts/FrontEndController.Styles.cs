@@ -1,0 +1,81 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // What the controller publishes for the GUI elements: layout values,
+    // label styles and fonts, button resources.
+    public partial class FrontEndController
+    {
+        // Text colours of label styles 0 to 5 where the level gives no style:
+        // light text for the plain looks, dark for the alternative looks
+        // (also the drop shadows) and the editable fields.
+        private static readonly Color kLightText = new Color(1f, 0.97f, 0.9f, 1f);
+        private static readonly Color kDarkText = new Color(0.2f, 0.13f, 0.08f, 1f);
+        private static readonly bool[] kLightStyles = { true, false, false, false, true, false };
+
+        // The scale of the design grid and the label paddings (the
+        // application controller's text insets, truncated to whole pixels).
+        public void PublishLayoutValues()
+        {
+            GuiMetrics.Scale = ApplicationController.layoutScale;
+            if (appController == null)
+                return;
+            GuiMetrics.LabelPadding = (int)appController.GetTextInsetWide();
+            GuiMetrics.SmallLabelPadding = (int)appController.GetTextInsetNarrow();
+        }
+
+        // The buttons' glow and face materials, the glow picture (the
+        // application controller's button highlight) and the four poses of
+        // the pop-in.
+        public void PublishButtonResources()
+        {
+            GuiButton.GlowMaterial = buttonMaterialA;
+            GuiButton.TintMaterial = buttonMaterialB;
+            GuiButton.GlowTexture = appController != null ? appController.sharedTexture7 : null;
+            GuiButton.SetAnimationScales(pressScaleKeys[0], pressScaleKeys[1], pressScaleKeys[2], pressScaleKeys[3]);
+        }
+
+        // The six label styles with the application controller's fonts (its
+        // first skin's for the four normal looks, its second's for the two
+        // small ones), its display class and its layout offset.
+        public void ApplyFonts()
+        {
+            GUIStyle[] styles = new GUIStyle[6];
+            for (int i = 0; i < 6; ++i)
+            {
+                GUIStyle style = frontEndStyles != null && i < frontEndStyles.Length ? frontEndStyles[i] : null;
+                if (style == null)
+                {
+                    style = new GUIStyle();
+                    style.normal.textColor = kLightStyles[i] ? kLightText : kDarkText;
+                }
+                Font font = i < 4 ? SkinFont(true) : SkinFont(false);
+                if (font != null)
+                    style.font = font;
+                styles[i] = style;
+            }
+            GuiMetrics.TextStyle = styles[0];
+            GuiMetrics.TextStyleAlt = styles[1];
+            GuiMetrics.FieldStyle = styles[2];
+            GuiMetrics.FieldStyleAlt = styles[3];
+            GuiMetrics.SmallStyle = styles[4];
+            GuiMetrics.SmallStyleAlt = styles[5];
+            if (appController == null)
+                return;
+            GuiMetrics.ResolutionMode = appController.resolutionMode;
+            GuiMetrics.ScreenOffset = appController.GetLayoutOffset();
+        }
+
+        // The font of the application controller's first or second skin (its
+        // chosen font where the skin has none).
+        private Font SkinFont(bool primary)
+        {
+            if (appController == null)
+                return null;
+            GUISkin skin = primary ? appController.primarySkin : appController.secondarySkin;
+            if (skin != null && skin.font != null)
+                return skin.font;
+            return primary ? appController.primaryFont : appController.secondaryFont;
+        }
+    }
+}

@@ -1,0 +1,212 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // The tall backdrop of a front-end page: an optional top cap, a number of
+    // identical middle tiles and an optional bottom cap drawn under each
+    // other, tilted about a pivot when wanted. The pieces live in an inner
+    // list used as a container: its ScrollBy moves them all together. Area is
+    // the top cap's rectangle as the screen gave it.
+    public class GuiImageStrip : GuiWidget
+    {
+        public GuiScrollList List;
+        public Vector2 Pivot;
+        public float Angle;
+        public float SeamStep;
+        public int TileCount;
+        public float TotalHeight;
+        public bool HasTopCap;
+        public bool HasBottomCap;
+
+        public GuiImageStrip(float x, float y, float width, float height, int tileCount, float angle,
+                             Texture topCap, Texture tile, Texture bottomCap, bool hasTopCap)
+        {
+            Begin(x, y, width, height, tileCount, angle);
+            HasBottomCap = true;
+            Vector2 scale = GuiMetrics.Scale;
+            if (hasTopCap)
+            {
+                List.AddItem(new GuiImage(x, y, width, height, topCap));
+                y += topCap.height * scale.y;
+                Pivot.y = y;
+                TotalHeight = topCap.height * scale.y;
+                HasTopCap = true;
+            }
+            else
+            {
+                HasTopCap = false;
+            }
+            Pivot.y += (tileCount * tile.height + bottomCap.height) * scale.y / 2f;
+            y = AddTiles(x, y, tile, tileCount);
+            List.AddItem(new GuiImage(x, y, bottomCap.width * scale.x, bottomCap.height * scale.y, bottomCap));
+            TotalHeight += bottomCap.height * scale.y;
+        }
+
+        // Tiles only, without caps.
+        public GuiImageStrip(float x, float y, float width, float height, int tileCount, float angle, Texture tile)
+        {
+            Begin(x, y, width, height, tileCount, angle);
+            HasTopCap = false;
+            HasBottomCap = false;
+            Pivot.y = tileCount * tile.height * GuiMetrics.Scale.y / 2f;
+            AddTiles(x, y, tile, tileCount);
+        }
+
+        private void Begin(float x, float y, float width, float height, int tileCount, float angle)
+        {
+            SeamStep = Mathf.Abs(angle) > 0f ? -1f : 0f;
+            TotalHeight = 0f;
+            // A screen-sized container: its scroll gate is always open.
+            GuiElementOutput output = GuiElementOutput.Current;
+            List = new GuiScrollList(0f, 0f, output.ScreenWidth(), output.ScreenHeight(), tileCount + 2);
+            Area = new Rect(x, y, width, height);
+            Angle = angle;
+            TileCount = tileCount;
+            Pivot = new Vector2(x + width / 2f, 0f);
+        }
+
+        private float AddTiles(float x, float y, Texture tile, int tileCount)
+        {
+            Vector2 scale = GuiMetrics.Scale;
+            float w = tile.width * scale.x, h = tile.height * scale.y;
+            for (int i = 0; i < tileCount; ++i)
+            {
+                List.AddItem(new GuiImage(x, y, w, h, tile));
+                y += h;
+                TotalHeight += h;
+            }
+            return y;
+        }
+
+        // The images move by whole pixels (the list truncates); Area keeps the
+        // exact offset. The pivot stays.
+        public override void MoveBy(Vector2 offset)
+        {
+            Area.x += offset.x;
+            Area.y += offset.y;
+            List.ScrollBy(offset);
+        }
+
+        // A tilted strip raises each piece after the first by one more pixel
+        // than the one above it, so that no seam shows between them; the
+        // pieces are put back after drawing.
+        public override void Draw()
+        {
+            if (!Visible)
+                return;
+            Matrix4x4 saved = GUI.matrix;
+            GUIUtility.RotateAroundPivot(Angle, Pivot);
+            if (SeamStep < 0f)
+                ShiftPieces(SeamStep);
+            try
+            {
+                List.Draw();
+            }
+            finally
+            {
+                if (SeamStep < 0f)
+                    ShiftPieces(-SeamStep);
+                GUI.matrix = saved;
+            }
+        }
+
+        private void ShiftPieces(float step)
+        {
+            for (int i = 1; i < List.ItemCount; ++i)
+                List.Items[i].Area.y += i * step;
+        }
+
+        // New pictures in the old pieces' sizes.
+        public virtual void Rebuild(Texture topCap, Texture tile, Texture bottomCap, int tileCount)
+        {
+            int count = List.ItemCount;
+            Vector2 topSize = Vector2.zero, bottomSize = Vector2.zero, tileSize = Vector2.zero;
+            if (HasTopCap && count > 0)
+                topSize = SizeOf(0);
+            if (HasBottomCap && count > 0)
+                bottomSize = SizeOf(count - 1);
+            int firstTile = HasTopCap ? 1 : 0;
+            if (TileCount >= 1 && firstTile < count)
+                tileSize = SizeOf(firstTile);
+
+            SeamStep = Mathf.Abs(Angle) > 0f ? -1f : 0f;
+            TotalHeight = 0f;
+            List.Clear(tileCount + 2);
+            TileCount = tileCount;
+            HasBottomCap = bottomCap != null;
+            HasTopCap = topCap != null;
+            Pivot = new Vector2(Area.x + Area.width / 2f, 0f);
+            float y = Area.y;
+            if (HasTopCap)
+            {
+                List.AddItem(new GuiImage(Area.x, Area.y, Area.width, Area.height, topCap));
+                y += topSize.y;
+                Pivot.y = y;
+                TotalHeight = topSize.y;
+            }
+            Pivot.y += (tileCount * tileSize.y + bottomSize.y) / 2f;
+            for (int i = 0; i < tileCount; ++i)
+            {
+                List.AddItem(new GuiImage(Area.x, y, tileSize.x, tileSize.y, tile));
+                y += tileSize.y;
+                TotalHeight += tileSize.y;
+            }
+            if (HasBottomCap)
+            {
+                List.AddItem(new GuiImage(Area.x, y, bottomSize.x, bottomSize.y, bottomCap));
+                TotalHeight += bottomSize.y;
+            }
+        }
+
+        private Vector2 SizeOf(int index)
+        {
+            Rect r = ((GuiImage)List.Items[index]).GetRect();
+            return new Vector2(r.width, r.height);
+        }
+
+        // The pieces from the first tile to the last are restacked, each but
+        // the last taking the new height; the top cap stays as it is.
+        public virtual void SetTileHeight(float height)
+        {
+            if (TileCount <= 0)
+                return;
+            int first = HasTopCap ? 1 : 0;
+            int last = List.ItemCount - 1;
+            for (int i = first; i <= last; ++i)
+            {
+                GuiWidget piece = List.Items[i];
+                if (i > first)
+                {
+                    Rect previous = List.Items[i - 1].Area;
+                    piece.Area.y = previous.y + previous.height;
+                }
+                if (i < last)
+                    piece.Area.height = height;
+            }
+        }
+
+        public virtual void Restack(Vector2 origin)
+        {
+            for (int i = 0; i < List.ItemCount; ++i)
+            {
+                GuiWidget piece = List.Items[i];
+                if (i == 0)
+                {
+                    piece.Area.x = origin.x;
+                    piece.Area.y = origin.y;
+                }
+                else
+                {
+                    Rect previous = List.Items[i - 1].Area;
+                    piece.Area.x = origin.x;
+                    piece.Area.y = previous.y + previous.height;
+                }
+            }
+        }
+
+        public virtual float GetTotalHeight()
+        {
+            return TotalHeight;
+        }
+    }
+}

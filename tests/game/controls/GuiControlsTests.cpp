@@ -1,0 +1,223 @@
+// The front end's controls (scroll list, rows, image strip, page selector,
+// spinner) on the game's scripts in the embedded runtime. The fixtures
+// return what the controls did, drew and played as text.
+
+#include "tests/support/FixtureCall.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+MonoImage* FixtureImage()
+{
+    static MonoImage* image = []
+    {
+        const char* folder = getenv("MIREL_TEST_MANAGED_DIR");
+        const std::string path = std::string(folder ? folder : ".") + "/VexilControlFixtures.dll";
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
+        return assembly ? mono_assembly_get_image(assembly) : nullptr;
+    }();
+    return image;
+}
+
+MonoMethod* Method(const std::string& name, int arguments)
+{
+    MonoImage* image = FixtureImage();
+    const size_t dot = name.find('.');
+    MonoClass* klass = image ? mono_class_from_name(image, "VexilTests", name.substr(0, dot).c_str()) : nullptr;
+    return klass ? mono_class_get_method_from_name(klass, name.substr(dot + 1).c_str(), arguments) : nullptr;
+}
+
+std::string Text(MonoObject* object)
+{
+    if (!object)
+        return "(no result)";
+    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(object));
+    std::string text = utf8;
+    mono_free(utf8);
+    return text;
+}
+
+MonoString* Managed(const std::string& text)
+{
+    return mono_string_new(mono_domain_get(), text.c_str());
+}
+
+std::string Call(const std::string& name, std::vector<void*> arguments = {})
+{
+    const std::string method = "GuiControlFixtures." + name;
+    return Text(MirelTest::CallFixture(Method(method, int(arguments.size())), method, arguments));
+}
+
+// The fixtures draw into a recorder of their own: a 320 x 480 screen and
+// frames of 1/60 s.
+class GuiControls : public ::testing::Test
+{
+protected:
+    // Runs the fixture's frame method once for each step, giving it the
+    // step's text; the results joined by " | ".
+    std::string Frames(const std::string& method, const std::vector<std::string>& steps)
+    {
+        std::string trace;
+        for (const std::string& step : steps)
+        {
+            MonoString* text = Managed(step);
+            trace += (trace.empty() ? "" : " | ") + Call(method, {text});
+        }
+        return trace;
+    }
+};
+
+TEST_F(GuiControls, ScrollListFollowsGlidesAndStops)
+{
+    // Frames: "d<dy>" a finger held that moved dy screen pixels (y up) this
+    // frame, "u" no finger; each frame's move of the content, "m" while the
+    // list counts as moving (and its items were told their input is blocked).
+    const struct
+    {
+        const char* what;
+        float content, start;
+        const char* frames;
+        const char* moves;
+    } cases[] = {
+        {"a drag of 100 moves at most 80", 4800, 0, "d100 d-30", "-80m 30m"},
+        {"a finger moving 2 px a frame or less is no motion", 4800, 0, "d2 d-1.5", "-2 1"},
+        {"a release at 50 glides 45, 40, 36 ... and stops below 1", 4800, 0,
+         "d50 u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u u",
+         "-50m -45m -40m -36m -32m -29m -26m -23m -21m -19m -17m -15m -14m -12m -11m -10m -9m -8m -7m -6m -6m -5m "
+         "-4m -4m -3m -3m -3m -2m -2m -2m -2m -1m -1m -1m -1m -1m -1m -1m 0 0 0"},
+        {"0.6 px a frame moves nothing", 4800, 0, "d0.6 d0.6 u", "0 0 0"},
+        {"a finger put down still stops a glide at once", 4800, 0, "d40 u d0 d0", "-40m -36m 0 0"},
+        {"held past the top, the content follows less and less", 4800, 0, "d-40 d-40 d-40", "40m 36m 32m"},
+        {"content between 0.8 and 1.0 of the screen rests where it is", 432, 0, "u u u u", "0 0 0 0"},
+        {"and after a flick past the top it glides on, then springs back", 432, 0, "d-40 u u u u u u u u u u u u u u u",
+         "40m 28m 18m 11m 6m 3m 0m -2m -3m -4m -5m -5m -6m -6m -5m -5m"},
+    };
+    for (const auto& c : cases)
+    {
+        float content = c.content, start = c.start;
+        MonoString* frames = Managed(c.frames);
+        EXPECT_EQ(c.moves, Call("Scroll", {&content, &start, frames})) << c.what;
+    }
+}
+
+TEST_F(GuiControls, ScrollListSpringsBack)
+{
+    // "frames | first step | smallest step | offset at rest | moved after".
+    const struct
+    {
+        const char* what;
+        float content, start;
+        const char* result;
+    } cases[] = {
+        {"200 px past the top: back by 40, then at least 1 a frame", 4800, 200, "24 | 40 | 1 | 0 | 0"},
+        {"600 px past the top: full speed", 4800, 600, "29 | 80 | 1 | 0 | 0"},
+        {"200 px past the bottom", 4800, -4520, "24 | 40 | 1 | -4320 | 0"},
+        {"past the top of content between 0.8 and 1.0 of the screen", 432, 100, "21 | 20 | 1 | 0 | 0"},
+    };
+    for (const auto& c : cases)
+    {
+        float content = c.content, start = c.start;
+        int limit = 400;
+        EXPECT_EQ(c.result, Call("SpringBack", {&content, &start, &limit})) << c.what;
+    }
+}
+
+TEST_F(GuiControls, ScrollListGateDrawingAndRanges)
+{
+    // Content lower than 0.8 of the 480-high screen never scrolls but
+    // ScrollTo still moves it (truncated towards zero).
+    float low = 0.79f * 480, high = 0.8f * 480;
+    EXPECT_EQ("0 | 0 | -30 -30", Call("Gate", {&low})) << "drag | ScrollBy | offset and item after ScrollTo";
+    // The move to the target is truncated, not the target: from -70 by 39.3.
+    EXPECT_EQ("-50 | -20 | -31 -31", Call("Gate", {&high})) << "exactly 0.8 of the screen scrolls";
+    // Items of height 50: wholly above or below the screen are not drawn;
+    // touching an edge counts as on it.
+    EXPECT_EQ("0111110", Call("Drawn", {Managed("-51 -50 0 200 430 480 481")}));
+    // Past the capacity: a range error and nothing added; reading past the
+    // array: a range error; a slot past the count reads null; sizes and
+    // rectangles outside the count are ignored.
+    EXPECT_EQ("range 2 2 range null 0 10x20 1,2", Call("RangeErrors"));
+}
+
+TEST_F(GuiControls, TextRowsAndBadges)
+{
+    // Lines of height 30 with spacing 10 at y 20: each 40 below the one
+    // before; a line that begins with the marker is style 1 without it.
+    EXPECT_EQ("0 'first' 20 3 | 1 'second' 60 3 | 0 'a*b' 100 3 | 1 '' 140 3",
+              Call("TextRowLines", {Managed("first|*second|a*b|*")}));
+    // Lines of height 30 every 40 px: the ones whose bottom is at or below 0
+    // and top at or above the screen's bottom draw; a move moves them all.
+    const struct
+    {
+        float top;
+        int lines;
+        const char* drawn;
+    } rows[] = {{0, 3, "111 5 5"},   {-70, 4, "0111 5 5"}, {-30, 3, "111 5 5"},
+                {-31, 3, "011 5 5"}, {400, 4, "1110 5 5"}, {481, 2, "00 5 5"}};
+    for (const auto& r : rows)
+    {
+        float top = r.top;
+        int lines = r.lines;
+        EXPECT_EQ(r.drawn, Call("TextRowDrawn", {&top, &lines})) << "first line at " << r.top;
+    }
+    // Badges of height 40 centred on 160: "width middle centre"; the same
+    // text again changes nothing; an empty or null text is a one-pixel
+    // middle, like one character.
+    EXPECT_EQ("41 1 160 | 100 60 160 | -999 | 41 1 160 | 70 30 160 | 41 1 160",
+              Call("BadgeWidths", {Managed("A ABC = '' AB -")}));
+    EXPECT_EQ("41 1 160", Call("BadgeWidths", {Managed("-")})) << "a badge made with no text";
+}
+
+TEST_F(GuiControls, ImageStripLayout)
+{
+    // A top cap of 100, five tiles of 50 and a bottom cap of 30 at y 20.
+    bool capped = true, uncapped = false;
+    EXPECT_EQ("380 | 20 120 170 220 270 320 370 | 110,260", Call("StripLayout", {&capped}));
+    EXPECT_EQ("280 | 20 70 120 170 220 270 | 110,140", Call("StripLayout", {&uncapped}));
+    // Tiles only (60 px textures at scale 0.5): no caps, pivot half way.
+    EXPECT_EQ("90 | 40 70 100 | 100,45 | 50", Call("TileStrip"));
+    // Tilted, each piece after the first is raised by one more pixel while
+    // drawing, and put back; the GUI matrix is restored.
+    float flat = 0, tilted = 4.4f;
+    EXPECT_EQ("20 70 120 170 220 270 | 20 70 120 170 220 270 | True", Call("StripDrawSeams", {&flat}));
+    EXPECT_EQ("20 69 118 167 216 265 | 20 70 120 170 220 270 | True", Call("StripDrawSeams", {&tilted}));
+    // Moves: the pictures by whole pixels, the area exactly, the pivot not.
+    EXPECT_EQ("-10.5 | -10 90 140 190 240 290 340 | 260", Call("StripMove"));
+    // Rebuilt without caps, tiles of the old size from the area's top; then
+    // a tile height of 40 restacks them and the last keeps its height.
+    EXPECT_EQ("20 70 120 False False 150 | 20 60 100 | 40 40 50", Call("StripRebuild"));
+}
+
+TEST_F(GuiControls, SpinnerFadesAndLingers)
+{
+    // A new spinner stays hidden; shown, it fades in over 0.1 s and turns 10
+    // degrees a frame; hidden after two frames it stays fully up for 2 s,
+    // then fades out over 0.1 s.
+    Call("SpinnerBuild");
+    EXPECT_EQ("0 10 | 0 20", Frames("SpinnerFrame", {".", "."}));
+    std::vector<std::string> steps = {"show", ".", "hide"};
+    steps.resize(3 + 130, ".");
+    std::vector<float> fades;
+    const std::string trace = Frames("SpinnerFrame", steps);
+    for (size_t at = 0; at != std::string::npos; at = trace.find(" | ", at + 1))
+        fades.push_back(std::stof(trace.substr(at == 0 ? 0 : at + 3)));
+    ASSERT_EQ(steps.size(), fades.size()) << trace;
+    EXPECT_EQ(0u, trace.find("0.167 30 | 0.333 40 | 0.5 50 | 0.667 60 | 0.833 70 | 1 80")) << trace;
+    // Frame 2 + k ran k frames after the hide.
+    EXPECT_EQ(1.0f, fades[2 + 119]) << "still full 119 frames after the hide: " << trace;
+    EXPECT_EQ(0.0f, fades[2 + 127]) << "gone 127 frames after the hide: " << trace;
+    // Hiding a hidden spinner does not start its linger.
+    EXPECT_EQ("0 True", Call("SpinnerLinger"));
+    // Drawn only while it has opacity: the background over its square at
+    // half the fade, the wheel over 80 % of it at 0.8; the GUI matrix is
+    // restored.
+    EXPECT_EQ("[] tex (10,20,100,100) a0.5; tex (20,30,80,80) a0.8 True", Call("SpinnerDraws"));
+}
+
+} // namespace
