@@ -194,6 +194,33 @@ TEST_F(GuiControls, ImageStripLayout)
     EXPECT_EQ("20 70 120 False False 150 | 20 60 100 | 40 40 50", Call("StripRebuild"));
 }
 
+TEST_F(GuiControls, PageSelectorPages)
+{
+    // Start pages -1 and 3 give page 0, 2 stays; SetPage ignores 5.
+    EXPECT_EQ("0 0 2 2 1", Call("PageStart"));
+    // Caption or note arrays shorter than the page array: a construction
+    // error before anything is built.
+    EXPECT_EQ("range range built", Call("PageShortArrays"));
+    // Frames of a three-page selector: "h X Y" held, "r X Y" released, "H"
+    // and "R" the same while blocked, "." no finger; after each frame "page
+    // touched" (page button, left, right). The arrows pop in over the first
+    // 0.385 + 1/3 s and take no tap meanwhile.
+    Call("PageBuild");
+    EXPECT_EQ("0 000 | 0 000", Frames("PageFrame", {"h 250 150", "r 250 150"})) << "an arrow popping in";
+    Frames("PageFrame", std::vector<std::string>(60, "."));
+    const std::string sound = " [stop 3; play 1 3 1 1]";
+    EXPECT_EQ("0 100 | 1 000" + sound + " | 2 000" + sound + " | 0 000" + sound + " | 0 100 | 0 000 | 0 000 | 1 000" +
+                  sound + " | 1 010 | 0 000" + sound + " | 1 000" + sound + " | 2 000" + sound + " | 2 000",
+              Frames("PageFrame", {"h 97 150", "r 97 150", "r 97 150", "r 97 150", "H 97 150", "R 97 150", "r 25 150",
+                                   "r 250 150", "h 25 150", "r 25 150", "r 250 150", "r 250 150", "r 250 150"}))
+        << "one change per release, each with the page sound; the page button wraps; the left arrow only past page 0, "
+           "the right one only "
+           "before the last; blocked, the finger still lights the button but changes nothing";
+    // Page 1 is locked while the profile's first unlock flag is clear: its
+    // lock and note draw; never on pages 0 and 2.
+    EXPECT_EQ("0:0 1:2 2:0 unlocked 1:0", Call("PageLocks"));
+}
+
 TEST_F(GuiControls, SpinnerFadesAndLingers)
 {
     // A new spinner stays hidden; shown, it fades in over 0.1 s and turns 10

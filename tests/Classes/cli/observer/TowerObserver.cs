@@ -45,6 +45,9 @@ namespace VexilTests
     //                         (WordListCases), from VEXIL_ASYNC_HOST_ROOT
     //   VEXIL_OBSERVE         "tutorial": a play run whose first game's
     //                         tutorial is driven by scripted events (TutorialCases)
+    //   VEXIL_OBSERVE         "list": a test screen of 100 rows in a scroll
+    //                         list over the tower (ListScreenRound); "list-bare"
+    //                         the same screen without the list
     // Every other run holds the gameplay controller back and sets up the
     // tower itself: built at the start, its quiet layers fused 60 frames
     // later, the camera in the level's pose.
@@ -74,6 +77,7 @@ namespace VexilTests
         private bool m_SetUp;
         private WordListCases m_Words;
         private TutorialCases m_Tutorial;
+        private ListScreenRound m_ListScreen;
         // Frames between the build and the fusing.
         private const int kFuseFrame = 60;
 
@@ -178,6 +182,9 @@ namespace VexilTests
             GameObject gameplay = GameObject.Find("Gameplay");
             m_Builder = (TowerBuilder)gameplay.GetComponent(typeof(TowerBuilder));
             m_TowerBlock = (TowerBlock)gameplay.GetComponent(typeof(TowerBlock));
+            string observe = Environment.GetEnvironmentVariable("VEXIL_OBSERVE");
+            if (observe == "list" || observe == "list-bare")
+                m_ListScreen = new ListScreenRound(observe == "list");
             if (m_PlayMode)
             {
                 m_PlayLog = new PlayLog(gameplay, m_Builder);
@@ -201,6 +208,8 @@ namespace VexilTests
                 m_Words.Frame(m_Frame);
             if (m_Tutorial != null)
                 m_Tutorial.Frame(m_Frame);
+            if (m_ListScreen != null)
+                m_ListScreen.Frame(m_Frame);
             if (m_HeldController != null)
             {
                 // Destruction took effect at the end of the last frame.
@@ -266,6 +275,12 @@ namespace VexilTests
                         m_Settled[i] = m_Builder.blockRecords[i].gameObject.transform.position;
                 }
             }
+        }
+
+        void OnGUI()
+        {
+            if (m_ListScreen != null)
+                m_ListScreen.Draw();
         }
 
         void OnApplicationQuit()
