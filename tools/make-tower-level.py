@@ -1039,6 +1039,63 @@ FRONT_END_TEXTURES = [
     ("FrontEnd/PopupIconAccount", "FrontEndPopupIconAccountTexture", (48, 48), ring_rows(6, (50, 140, 80, 255))),
 ] + [("FrontEnd/PopupWait%d" % i, "FrontEndPopupWait%dTexture" % i, (96, 96), spinner_rows(i)) for i in range(4)]
 
+def framed_rows(fill, edge=(60, 40, 25, 255), cells=(16, 6)):
+    """A face of one colour inside a one-cell dark frame."""
+    w, h = cells
+    return [[edge] * w] + [[edge] + [fill] * (w - 2) + [edge] for _ in range(h - 2)] + [[edge] * w]
+
+
+# The main menu, game setup and shop pictures: plain faces, each screen's
+# parts in colours of their own, sized in 640 x 960 design units.
+MENU_TEXTURES = [(path, "FrontEnd%sTexture" % path.split("/")[1], size, rows) for path, size, rows in [
+    ("FrontEnd/MenuTitle", (340, 230), framed_rows((235, 200, 90, 255), cells=(17, 12))),
+    ("FrontEnd/MenuGameA", (260, 92), framed_rows((200, 110, 40, 255))),
+    ("FrontEnd/MenuGameB", (260, 92), framed_rows((60, 140, 200, 255))),
+    ("FrontEnd/MenuOnline", (240, 92), framed_rows((70, 170, 80, 255))),
+    ("FrontEnd/MenuTwoPlayer", (280, 108), framed_rows((170, 80, 170, 255))),
+    ("FrontEnd/MenuSpare", (100, 100), framed_rows((120, 120, 120, 255), cells=(8, 8))),
+    ("FrontEnd/MenuLeaderboard", (100, 100), framed_rows((230, 190, 40, 255), cells=(8, 8))),
+    ("FrontEnd/MenuCrossPromo", (140, 120), framed_rows((220, 90, 90, 255), cells=(8, 8))),
+    ("FrontEnd/BadgeCap", (16, 46), [[(200, 30, 30, 255)]]),
+    ("FrontEnd/BadgeMiddle", (16, 46), [[(200, 30, 30, 255)]]),
+    ("FrontEnd/MenuHidden", (64, 64), [[(0, 0, 0, 0)]]),
+    ("FrontEnd/PanelTop", (588, 120), framed_rows((250, 235, 200, 255), cells=(21, 6))[:-1]),
+    ("FrontEnd/PanelTile", (588, 60), [[(60, 40, 25, 255)] + [(250, 235, 200, 255)] * 19 + [(60, 40, 25, 255)]]),
+    ("FrontEnd/PanelBottom", (588, 60), framed_rows((250, 235, 200, 255), cells=(21, 4))[1:]),
+    ("FrontEnd/PanelBadge", (336, 76), framed_rows((190, 60, 50, 255), cells=(16, 5))),
+    ("FrontEnd/BackButton", (110, 90), framed_rows((200, 70, 60, 255), cells=(8, 6))),
+    ("FrontEnd/LeaderboardIcon", (84, 84), framed_rows((230, 190, 40, 255), cells=(6, 6))),
+    ("FrontEnd/SetupLeftArrow", (60, 90), framed_rows((200, 110, 40, 255), cells=(4, 6))),
+    ("FrontEnd/SetupRightArrow", (60, 90), framed_rows((200, 110, 40, 255), cells=(4, 6))),
+    ("FrontEnd/GameAEmblem", (80, 120), framed_rows((200, 110, 40, 255), cells=(4, 6))),
+    ("FrontEnd/GameATitle", (420, 120), framed_rows((235, 200, 90, 255), cells=(14, 4))),
+    ("FrontEnd/GameBEmblem", (120, 120), framed_rows((60, 140, 200, 255), cells=(6, 6))),
+    ("FrontEnd/GameBTitle", (180, 120), framed_rows((120, 190, 230, 255), cells=(9, 6))),
+    ("FrontEnd/SetupLeaderboard", (140, 70), framed_rows((230, 190, 40, 255), cells=(8, 4))),
+    ("FrontEnd/SetupDivider", (16, 16), [[(60, 40, 25, 255)]]),
+    ("FrontEnd/SetupSeparator", (16, 16), [[(60, 40, 25, 255)]]),
+    ("FrontEnd/TwoPlayerTitle", (420, 120), framed_rows((170, 80, 170, 255), cells=(14, 4))),
+    ("FrontEnd/TwoPlayerEmblem", (60, 120), framed_rows((170, 80, 170, 255), cells=(4, 6))),
+    ("FrontEnd/AddPlayer", (100, 100), framed_rows((70, 170, 80, 255), cells=(6, 6))),
+    ("FrontEnd/RemovePlayer", (100, 100), framed_rows((200, 70, 60, 255), cells=(6, 6))),
+    ("FrontEnd/SetupPlay", (200, 120), framed_rows((70, 170, 80, 255), cells=(10, 6))),
+    ("FrontEnd/VariantPage0", (300, 180), framed_rows((180, 130, 80, 255), cells=(10, 6))),
+    ("FrontEnd/VariantPage1", (300, 180), framed_rows((110, 80, 50, 255), cells=(10, 6))),
+    ("FrontEnd/VariantCaption0", (240, 40), [[(250, 235, 200, 255)]]),
+    ("FrontEnd/VariantCaption1", (240, 40), [[(250, 235, 200, 255)]]),
+    ("FrontEnd/VariantNote", (240, 30), [[(230, 220, 190, 255)]]),
+    ("FrontEnd/VariantLock", (80, 80), framed_rows((90, 90, 90, 255), cells=(4, 4))),
+    ("FrontEnd/Highlight", (8, 8), [[(255, 255, 255, 255)]]),
+    ("FrontEnd/ShopHeader", (340, 120), framed_rows((235, 200, 90, 255), cells=(14, 5))),
+    ("FrontEnd/ShopCoinPanel", (150, 80), framed_rows((220, 170, 40, 255), cells=(8, 4))),
+    ("FrontEnd/ShopItems", (220, 220), [[(200, 110, 40, 255), (60, 140, 200, 255)],
+                                        [(70, 170, 80, 255), (170, 80, 170, 255)]]),
+    ("FrontEnd/ShopRow", (506, 120), [[(240, 225, 190, 255)]]),
+    ("FrontEnd/ShopOwned", (200, 80), framed_rows((40, 150, 60, 255), cells=(10, 4))),
+    ("FrontEnd/ShopCoin", (40, 40), ring_rows(8, (220, 170, 40, 255))),
+]]
+
+
 FRONT_END_SHADER = """Shader "Vexil/FrontEndBackground" {
   Properties { _MainTex ("Picture", 2D) = "white" {} _Color ("Tint", Color) = (1, 1, 1, 1) }
   SubShader {
@@ -1058,6 +1115,8 @@ def front_end_objects(level):
     level.script("FrontEndController")
     level.script("MenuBackground")
     level.script("TapToPlayScreen")
+    for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen"):
+        level.script(screen)
     level.game_object("BackgroundCamera", [(4, "BackgroundCameraTransform"), (20, "BackgroundCameraCamera")])
     level.transform("BackgroundCamera")
     level.add("BackgroundCameraCamera", "Camera", {"m_GameObject": {"ref": "BackgroundCamera"}, "m_Enabled": 1,
@@ -1071,6 +1130,7 @@ def front_end_objects(level):
     level.behaviour("FrontEnd", "PointerInput")
     level.behaviour("FrontEnd", "MenuBackground")
     add_grid_textures(level, FRONT_END_TEXTURES)
+    add_grid_textures(level, MENU_TEXTURES)
     level.add("FrontEndBackgroundShader", "Shader", {"m_Name": "Vexil/FrontEndBackground",
                                                      "m_Script": FRONT_END_SHADER})
     for label, name, texture in (("FrontEndBackgroundMenu", "BackgroundMenu", "FrontEndBackgroundMenuTexture"),
