@@ -1108,6 +1108,30 @@ FRONT_END_SHADER = """Shader "Vexil/FrontEndBackground" {
 """
 
 
+BUTTON_GLOW_SHADER = """Shader "Vexil/ButtonGlow" {
+  Properties { _MainTex ("Glow", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Cull Off Lighting Off ZWrite Off ZTest Always Fog { Mode Off }
+      Blend SrcAlpha One
+      SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+"""
+BUTTON_TINT_SHADER = """Shader "Vexil/ButtonTint" {
+  Properties { _MainTex ("Face", 2D) = "white" {} _Color ("Tint", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Pass {
+      Cull Off Lighting Off ZWrite Off ZTest Always Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }
+    }
+  }
+}
+"""
+
+
 def front_end_objects(level):
     """Level 1: the background camera and the front end's object with its
     controller, pointer input and background; the background materials and
@@ -1123,12 +1147,24 @@ def front_end_objects(level):
                                                    "m_ClearFlags": 2, "m_BackGroundColor": FRONT_END_COLOUR,
                                                    "orthographic": True, "orthographic size": 240,
                                                    "near clip plane": 0.3, "far clip plane": 100})
+    level.script("GuiMetrics")
     level.game_object("FrontEnd", [(4, "FrontEndTransform"), (114, "FrontEndFrontEndController"),
-                                   (114, "FrontEndPointerInput"), (114, "FrontEndMenuBackground")])
+                                   (114, "FrontEndPointerInput"), (114, "FrontEndGuiMetrics"),
+                                   (114, "FrontEndMenuBackground")])
     level.transform("FrontEnd")
-    level.behaviour("FrontEnd", "FrontEndController")
+    level.behaviour("FrontEnd", "FrontEndController", {"buttonMaterialA": {"ref": "FrontEndButtonGlowMaterial"},
+                                                       "buttonMaterialB": {"ref": "FrontEndButtonTintMaterial"}})
     level.behaviour("FrontEnd", "PointerInput")
+    level.behaviour("FrontEnd", "GuiMetrics")
     level.behaviour("FrontEnd", "MenuBackground")
+    # The buttons' glow (added to what is under it) and tinted face.
+    for label, name, script in (("FrontEndButtonGlow", "ButtonGlow", BUTTON_GLOW_SHADER),
+                                ("FrontEndButtonTint", "ButtonTint", BUTTON_TINT_SHADER)):
+        level.add(label + "Shader", "Shader", {"m_Name": "Vexil/" + name, "m_Script": script})
+        level.add(label + "Material", "Material", {
+            "m_Name": name, "m_Shader": {"ref": label + "Shader"},
+            "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [],
+                                  "m_Colors": [{"first": {"name": "_Color"}, "second": {"r": 1, "g": 1, "b": 1, "a": 1}}]}})
     add_grid_textures(level, FRONT_END_TEXTURES)
     add_grid_textures(level, MENU_TEXTURES)
     level.add("FrontEndBackgroundShader", "Shader", {"m_Name": "Vexil/FrontEndBackground",
@@ -1208,9 +1244,10 @@ def level_settings():
             {"id": 21, "class": "LightmapSettings"}]
 
 
-def write_game_levels(description, level, folder):
+def write_game_levels(description, level, folder, extra_assemblies=()):
     """The shipped data: level 0 in mainData, the other three levels and the
-    shared assets in files of their own beside it."""
+    shared assets in files of their own beside it (with the extra script
+    assemblies of a test copy)."""
     objects = level.objects
     scene_roots = [o["label"] for o in objects if o["class"] == "GameObject" and
                    (o["fields"].get("m_IsActive") == 1 or o["label"] in INACTIVE_SCENE_OBJECTS)]
@@ -1245,6 +1282,8 @@ def write_game_levels(description, level, folder):
     for o in kept:
         if o["class"] == "BuildSettings":
             o["fields"]["levels"] = LEVELS
+        if o["class"] == "MonoManager" and extra_assemblies:
+            o["fields"]["m_AssemblyNames"] = o["fields"]["m_AssemblyNames"] + list(extra_assemblies)
     main_objects = sorted(kept + [with_files(resource_manager(level, generated), file_of, "mainData")] +
                           level_settings(), key=lambda o: o["id"])
     write_description(os.path.join(folder, "mainData.json"), "mainData", main_objects + in_file("mainData"),
@@ -1263,6 +1302,9 @@ def main():
     parser.add_argument("--probe", metavar="OUT",
                         help="the game's level with the pose probe, which logs the blocks' pose hash at quit, "
                              "written to OUT")
+    parser.add_argument("--popup", metavar="FOLDER",
+                        help="the game's levels with a popup shown over the front end's first screen, written into "
+                             "FOLDER")
     parser.add_argument("--platform", type=int, default=8, help="the device code of the level (default 8)")
     args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -1270,8 +1312,8 @@ def main():
     with open(path, encoding="utf-8") as text:
         description = json.load(text)
     application = {"platformCode": args.platform}
-    if sum(1 for out in (args.drag, args.observe, args.probe) if out) > 1:
-        sys.exit("make-tower-level.py: --drag, --observe and --probe write different levels")
+    if sum(1 for out in (args.drag, args.observe, args.probe, args.popup) if out) > 1:
+        sys.exit("make-tower-level.py: --drag, --observe, --probe and --popup write different levels")
     if args.drag:
         # The drag probe picks a block of the separate-body tower.
         level = tower_objects("TowerDragProbe", tower_block_fields={"fuseRuns": 0}, application_fields=application)
@@ -1286,6 +1328,20 @@ def main():
         # The game's level as it ships, with the pose probe.
         level = tower_objects("TowerPoseProbe", application_fields=application)
         path = args.probe
+    elif args.popup:
+        # The test copy of the game: the observer's assembly gives the front
+        # end a probe that shows a popup over its first screen.
+        level = tower_objects(application_fields=application)
+        add_flow_objects(level)
+        level.script("PopupProbe", assembly="VexilObserver.dll")
+        level.objects[-1]["fields"]["m_Namespace"] = "VexilTests"
+        level.behaviour("FrontEnd", "PopupProbe")
+        front_end = next(o for o in level.objects if o["label"] == "FrontEnd")
+        front_end["fields"]["m_Component"].append({"first": 114, "second": {"ref": "FrontEndPopupProbe"}})
+        os.makedirs(args.popup, exist_ok=True)
+        write_png(os.path.join(args.popup, HUD_ATLAS_FILE), hud_atlas())
+        write_game_levels(description, level, args.popup, ["VexilObserver.dll"])
+        return
     else:
         level = tower_objects(application_fields=application)
         add_flow_objects(level)

@@ -144,6 +144,7 @@ namespace Vexil
             defaultIcon = LoadPopupTexture(kDefaultIconName);
             for (int i = 0; i < 4; ++i)
                 spinnerFrames[i] = LoadPopupTexture(kSpinnerNames[i]);
+            LoadPanelTextures();
         }
 
         private static Texture LoadPopupTexture(string name)
@@ -231,12 +232,12 @@ namespace Vexil
 
         private int LayoutWidth()
         {
-            return appController != null ? appController.layoutWidth : Screen.width;
+            return appController != null ? appController.layoutWidth : GuiElementOutput.Current.ScreenWidth();
         }
 
         private int LayoutHeight()
         {
-            return appController != null ? appController.layoutHeight : Screen.height;
+            return appController != null ? appController.layoutHeight : GuiElementOutput.Current.ScreenHeight();
         }
 
         // One drawn frame of the popup's clock: the timer runs down and the

@@ -2,43 +2,220 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // The popup's elements: panel, message, icon and buttons.
+    // The popup's elements: the dimmed screen, the panel, the message, the
+    // icon and the buttons, laid out on the 640 x 960 design grid.
     public partial class FrontEndController
     {
-        private void BuildPopupElements(int size)
+        public const float kPanelTilt = 1.4f;
+        public const float kButtonWidth = 160f, kButtonHeight = 66f;
+        public static readonly Color kDimColour = new Color(0f, 0f, 0f, 0.35f);
+
+        public const string kPanelTopName = "FrontEnd/PopupTop";
+        public const string kPanelMiddleName = "FrontEnd/PopupMiddle";
+        public const string kPanelBottomName = "FrontEnd/PopupBottom";
+
+        public GuiImage dimImage;
+        public GuiImageStrip popupPanel;
+        public GuiLabel messageLabel;
+        public GuiButton okButton, firstButton, secondButton;
+        public GuiButton[] listButtons;
+        public GuiImage[] listIcons;
+        public Texture panelTop, panelMiddle, panelBottom;
+        public Rect panelRect;
+        public float panelHeight;
+
+        private void LoadPanelTextures()
         {
+            panelTop = LoadPopupTexture(kPanelTopName);
+            panelMiddle = LoadPopupTexture(kPanelMiddleName);
+            panelBottom = LoadPopupTexture(kPanelBottomName);
         }
 
+        private void BuildPopupElements(int size)
+        {
+            Vector2 scale = ApplicationController.layoutScale;
+            Vector2 offset = ApplicationController.layoutOffset;
+            GuiElementOutput output = GuiElementOutput.Current;
+            // The dimming covers the whole screen: its rectangle is set
+            // after construction, which would move it by the display
+            // class's offset.
+            dimImage = new GuiImage(0f, 0f, output.ScreenWidth(), output.ScreenHeight(), dimTexture);
+            dimImage.Area = new Rect(0f, 0f, output.ScreenWidth(), output.ScreenHeight());
+            int middles = size == 2 ? 3 : size == 1 ? 2 : 1;
+            int topWidth = panelTop != null ? panelTop.width : 0;
+            int height = (panelTop != null ? panelTop.height : 0) + middles * (panelMiddle != null ? panelMiddle.height : 0) +
+                         (panelBottom != null ? panelBottom.height : 0);
+            panelHeight = height * scale.y;
+            panelRect = new Rect((int)(LayoutWidth() / 2f - offset.x - (topWidth / 2f) * scale.x),
+                                 (int)(LayoutHeight() / 2f - (height / 2f) * scale.y), (int)(topWidth * scale.x),
+                                 (int)((panelTop != null ? panelTop.height : 0) * scale.y));
+            popupPanel = panelTop != null && panelMiddle != null && panelBottom != null
+                             ? new GuiImageStrip(panelRect.x, panelRect.y, panelRect.width, panelRect.height, middles,
+                                                 kPanelTilt, panelTop, panelMiddle, panelBottom, true)
+                             : null;
+            Rect label = new Rect(panelRect.x, (int)(offset.y + panelRect.y + (height / 2f) * scale.y - 78f * scale.y),
+                                  panelRect.width, (int)(156f * scale.y));
+            messageLabel = new GuiLabel(label.x, label.y, label.width, label.height, popupText, 1, false);
+            okButton = firstButton = secondButton = null;
+            listButtons = null;
+            listIcons = null;
+            float margin = appController != null ? appController.GetLayoutMarginX() : 0f;
+            if (popupButtons == kPopupTwoButtons || popupButtons == kPopupTwoButtonsIcon)
+            {
+                firstButton = PopupButton((480f + margin) * scale.x, kCaptionYes);
+                secondButton = PopupButton((160f + margin) * scale.x, kCaptionNo);
+            }
+            else if (popupButtons == kPopupOk)
+                okButton = PopupButton((320f + margin) * scale.x, kCaptionOk);
+        }
+
+        // A button of the popup centred at x, its top 1.6 button heights
+        // above the frame's bottom.
+        private GuiButton PopupButton(float centreX, string caption)
+        {
+            if (GuiButton.GlowTexture == null)
+            {
+                Debug.LogError("The popup's buttons need the button glow picture: popup " + popupId + " has none");
+                return null;
+            }
+            Vector2 scale = ApplicationController.layoutScale;
+            float w = kButtonWidth * scale.x, h = kButtonHeight * scale.y;
+            float x = centreX - w / 2f, y = panelRect.y + panelHeight - 1.6f * h;
+            GuiButton button = new GuiButton(x, y, w, h, x, y, w, h, 0f, caption, 0, buttonTexture, 0f, 0f,
+                                             new Vector2(1f, 1f));
+            button.Image.UvRect = new Rect(0f, 0f, 1f, 1f);
+            return button;
+        }
+
+        // After the icon: the message's own text and place, the captions, the
+        // list of choices.
         private void PlacePopupElements(int message, int buttons)
         {
+            Vector2 scale = ApplicationController.layoutScale;
+            if (messageLabel == null)
+                return;
+            messageLabel.SetText(popupText);
+            float top = 416f, labelHeight = messageLabel.Area.height;
+            if (IsWaitingNotice(message) || message == 39)
+                top = 470f;
+            else if (message == kChooseOpponentMessage)
+                top = 280f;
+            else if (message == 21 || message == 30)
+            {
+                top = 450f;
+                labelHeight = 200f * scale.y;
+            }
+            messageLabel.Area = new Rect(messageLabel.Area.x, top * scale.y, messageLabel.Area.width, labelHeight);
+            string first, second;
+            PopupCaptions(message, out first, out second);
+            if (firstButton != null)
+                firstButton.SetText(first);
+            if (secondButton != null)
+                secondButton.SetText(second);
+            if (okButton != null)
+                okButton.SetText(kCaptionOk);
+            if (buttons == kPopupList && message == kChooseOpponentMessage)
+                BuildPopupList();
+        }
+
+        private void BuildPopupList()
+        {
+            Vector2 scale = ApplicationController.layoutScale;
+            int count = onlineClient != null ? onlineClient.CandidateCount() : 0;
+            float row = 120f * scale.y;
+            listButtons = new GuiButton[count];
+            listIcons = new GuiImage[count];
+            popupChoices = count;
+            for (int i = 0; i < count && GuiButton.GlowTexture != null; ++i)
+            {
+                float y = panelRect.y + 300f * scale.y + i * row;
+                listButtons[i] = new GuiButton(panelRect.x, y, panelRect.width, row, panelRect.x, y, panelRect.width, row,
+                                               0f, onlineClient.GetCandidateDisplayName(i), 1, buttonTexture, 0f, 0f,
+                                               new Vector2(1f, 1f));
+                if (!AsyncPlayClient.HasAccountTag(onlineClient.GetCandidateName(i)))
+                    continue;
+                Texture tag = LoadPopupTexture(kAccountTagIconName);
+                if (tag == null)
+                    continue;
+                float iw = tag.width * 0.68f * scale.x, ih = tag.height * 0.68f * scale.y;
+                listIcons[i] = new GuiImage(panelRect.x + panelRect.width - 2f * iw, panelRect.y + 320f * scale.y + i * row,
+                                            iw, ih, tag);
+            }
         }
 
         private void DrawPopupElements()
         {
+            if (dimImage != null)
+                dimImage.DrawTinted(kDimColour);
+            if (popupPanel != null)
+                popupPanel.Draw();
+            if (IsWaitingNotice(popupId) && spinnerFrames[0] != null)
+                DrawIcon(spinnerFrames[0]);
+            if (popupIcon != null)
+                DrawIcon(popupIcon);
+            if (messageLabel != null)
+                messageLabel.Draw();
+            if (popupButtons == kPopupTwoButtons || popupButtons == kPopupTwoButtonsIcon)
+            {
+                DrawButton(firstButton);
+                DrawButton(secondButton);
+            }
+            else if (popupButtons == kPopupOk)
+                DrawButton(okButton);
+            else if (popupButtons == kPopupList && listButtons != null)
+                for (int i = 0; i < listButtons.Length; ++i)
+                {
+                    DrawButton(listButtons[i]);
+                    if (listIcons[i] != null)
+                        listIcons[i].Draw();
+                }
+        }
+
+        private static void DrawButton(GuiButton button)
+        {
+            if (button != null)
+                button.Draw();
+        }
+
+        private void DrawIcon(Texture icon)
+        {
+            if (Event.current != null && Event.current.type == EventType.Repaint)
+                GuiElementOutput.Current.DrawWholeTexture(iconRect, icon);
         }
 
         private void ClearPopupPresses()
         {
+            if (firstButton != null)
+                firstButton.Touched = false;
+            if (secondButton != null)
+                secondButton.Touched = false;
+            if (okButton != null)
+                okButton.Touched = false;
+        }
+
+        private static bool Tap(GuiButton button, SmallDataRecord pointer)
+        {
+            return button != null && button.HandlePointer(pointer.position, pointer.wentUp);
         }
 
         private bool TapFirstButton(SmallDataRecord pointer)
         {
-            return false;
+            return Tap(firstButton, pointer);
         }
 
         private bool TapSecondButton(SmallDataRecord pointer)
         {
-            return false;
+            return Tap(secondButton, pointer);
         }
 
         private bool TapOkButton(SmallDataRecord pointer)
         {
-            return false;
+            return Tap(okButton, pointer);
         }
 
         private bool TapListButton(SmallDataRecord pointer, int index)
         {
-            return false;
+            return listButtons != null && Tap(listButtons[index], pointer);
         }
     }
 }

@@ -24,7 +24,7 @@ namespace Vexil
 
         public Material buttonMaterialA, buttonMaterialB;
         // Label styles 0 to 5, in the order of GuiMetrics' six styles.
-        public GUIStyle[] frontEndStyles = new GUIStyle[6];
+        public GUIStyle[] frontEndStyles;
         public SmallDataRecord pointerState = new SmallDataRecord();
 
         // ---- found or set at initialisation ----
@@ -32,6 +32,7 @@ namespace Vexil
         public ApplicationController appController;
         public AsyncPlayClient onlineClient;
         public PointerInput pointerInput;
+        public GuiMetrics guiMetrics;
         public MenuBackground menuBackground;
         public int settingsStartPage;
         public Vector2[] pressScaleKeys = new Vector2[4];
@@ -111,6 +112,7 @@ namespace Vexil
             if (pointerInput != null)
                 pointerInput.Allocate();
             pointerState.Reset();
+            guiMetrics = (GuiMetrics)GetComponent(typeof(GuiMetrics));
             PublishLayoutValues();
             menuBackground = (MenuBackground)GetComponent(typeof(MenuBackground));
             if (menuBackground != null)

@@ -93,6 +93,13 @@ done
 ! cmp -s "$work/front-320.png" "$work/front-768.png"
 check front-sizes $? "the two sizes drew the same frame"
 
+# A finger held on the tower game's button lights its glow (added over the
+# face).
+printf '60 touch down 0 204 221\n' >"$work/held.replay"
+run held 64 320x480 "$work/held.replay"
+"$frame_check" pixels "$work/held.png" 40 204,221=255,255,165 >/dev/null
+check button-glow $? "the held button does not light"
+
 # With a fixed frame rate the level loads within the frame in which the
 # buttons have popped out. A long press on play clicks on its release
 # (frame 136), and the release is not taken for a touch on the splash: the

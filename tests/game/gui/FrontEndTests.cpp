@@ -1,10 +1,9 @@
 // The front end: the controller's screens by code (component, background
 // variant, settings start page), its navigation over the application
 // controller's history and sessions, the pointer record, the popup dialog
-// (hidden state, waiting icon, taps, message table) and the background's
-// quad and materials.
+// (hidden state, waiting icon, taps, message table).
 
-#include "SaveFixtureCalls.h"
+#include "tests/game/SaveFixtureCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -214,15 +213,41 @@ TEST(FrontEndPopup, MessageTableKeepsItsBoundsAndSharedTexts)
     }
 }
 
-TEST(MenuBackground, QuadByDisplayClassAndOneLoadPerVariant)
+TEST(FrontEndPopup, DrawsWhereTheLayoutPutsIt)
 {
-    int mode = 40;
-    EXPECT_EQ(CallText("FrontEndFixtures.BackgroundQuad", {&mode}),
-              "-160,240,5 160,240,5 -160,-240,5 160,-240,5 [0,1,2,2,1,3]");
-    mode = 42;
-    EXPECT_EQ(CallText("FrontEndFixtures.BackgroundQuad", {&mode}),
-              "-192,240,5 192,240,5 -192,-240,5 192,-240,5 [0,1,2,2,1,3]");
-    EXPECT_EQ(FrontEndText("BackgroundVariants", "1 1 0 0 1 7"), "1:1 1:1 0:2 0:2 1:3 7:4");
+    // The screen dimmed, the tilted frame (its middle pieces one pixel up
+    // to close the seams), the icon, the message and the buttons, on the
+    // 640 x 960 design: a notice with OK on a 320 x 480 screen, and a waiting
+    // notice (no button, its base icon under the animated one) in the
+    // larger frame, centred on the tablet's 768 x 1024.
+    const struct
+    {
+        int mode, message, buttons, size;
+        const char* drawn;
+    } cases[] = {
+        {40, 3, 2, 0,
+         "tex dim (0,0,320,480) uv(0,0,1,1) rgba(0,0,0,0.35); "
+         "tex top (20,170,280,40) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
+         "tex middle (20,209,280,60) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
+         "tex bottom (20,268,280,40) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); whole info (136,150,48,48); "
+         "label TextAlt (20,208,280,78) The game server did not answer. Please try again later.; "
+         "tex button (120,257.2,80,33) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); label Text (120,257.2,80,33) OK"},
+        {42, 1, 1, 2,
+         "tex dim (0,0,768,1024) uv(0,0,1,1) rgba(0,0,0,0.35); "
+         "tex top (104,284,560,80) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
+         "tex middle (104,363,560,120) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
+         "tex middle (104,482,560,120) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
+         "tex middle (104,601,560,120) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
+         "tex bottom (104,720,560,80) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
+         "whole wait0 (336,316,96,96); whole wait0 (336,316,96,96); "
+         "label TextAlt (104,470,560,156) Connecting to the server..."},
+    };
+    for (const auto& c : cases)
+    {
+        int mode = c.mode, message = c.message, buttons = c.buttons, size = c.size;
+        EXPECT_EQ(CallText("FrontEndFixtures.PopupDraws", {&mode, &message, &buttons, &size}), c.drawn)
+            << "mode " << c.mode << ", message " << c.message;
+    }
 }
 
 } // namespace
