@@ -99,4 +99,22 @@ shows paused "$work/paused.png" 24 160,127=60,170,80
 run back-on-menu $((671 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
 shows back-on-menu "$work/back-on-menu.png" 12 160,70="$title" 219,228="$game_a"
 
+# The target game: its setup screen's play opens the item shop (its
+# header, the first row's item, play and back); a tap on the first row buys
+# it for 50 of the profile's 200 coins (its owned stamp, and the balance
+# drawn anew); play starts the target game.
+blue_item=60,140,200 stamp=40,150,60
+for tap in "100 160 272" "120 119 270" "200 266 447" "280 145 160" "300 266 447" "335 4 240"; do
+    set -- $tap
+    printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
+done >"$work/shop.replay"
+run shop 278 320x480 "$work/shop.replay"
+shows shop "$work/shop.png" 12 200,40="$title" 62,160="$blue_item" 266,447="$play" 29,455="$back"
+run bought 290 320x480 "$work/shop.replay" "$work/xdg-shop-2"
+shows bought "$work/bought.png" 12 140,163="$stamp"
+"$frame_check" differ "$work/shop.png" "$work/bought.png" "98,18,30,20>5" >/dev/null
+check balance-drawn $? "the balance reads the same after the purchase"
+run target 338 320x480 "$work/shop.replay"
+shows target "$work/target.png" 24 2,200="$sky" 317,200="$sky"
+
 finish vexil-menu
