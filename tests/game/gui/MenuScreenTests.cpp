@@ -48,6 +48,19 @@ TEST(MainMenuScreen, WelcomeNoticeOnceAfterTheButtons)
     EXPECT_EQ(Menu("MenuFirstVisit"), "notice 37 after the buttons, noted, once");
 }
 
+TEST(MainMenuScreen, LeaderboardPulseLastsWhileANoticeIsDue)
+{
+    // The test that starts the pulse (either notice due) also keeps it.
+    EXPECT_EQ(Menu("MenuPulse"), "True True False");
+}
+
+TEST(MainMenuScreen, LeaveWithNothingToDoShowsTheMenuAgain)
+{
+    // Destroyed components linger to the end of the frame: the closed one
+    // beside the new one.
+    EXPECT_EQ(Menu("MenuLeaveWithNothingToDo"), "closed,new shown 2");
+}
+
 TEST(GameSetupScreen, FormatMinutes)
 {
     const struct
