@@ -26,9 +26,9 @@ TOLERANCE = 24
 
 def load_reader():
     here = os.path.dirname(os.path.abspath(__file__))
-    spec = importlib.util.spec_from_file_location("interface_frames", os.path.join(here, "interface-frames.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("interface_frames", os.path.join(here, "interface-frames.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.read_png
 
 

@@ -4,7 +4,8 @@
 # touches: a tap on row 2's button once it has popped in is one click (the
 # click sound in the mix after the pop-in's); a flick up scrolls the list on
 # (the buttons stand where the list's offset puts them); a pull down past
-# its top springs back to rest.
+# its top springs back to rest. Both drags run down the buttons' column: the
+# release that ends them clicks nothing.
 # Usage: vexil-list-screen-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -31,9 +32,9 @@ for size in 320x480 768x1024; do
     # The buttons pop in within 46 frames; the tap at 60, the flick from 80.
     {
         printf '60 touch down 0 %d %d\n61 touch up 0 %d %d\n' $bx $by $bx $by
-        printf '80 touch down 0 160 %d\n' $lo
-        for i in 1 2 3 4; do printf '%d touch move 0 160 %d\n' $((80 + i)) $((lo - i * step)); done
-        printf '85 touch up 0 160 %d\n' $((lo - 4 * step))
+        printf '80 touch down 0 %d %d\n' $bx $lo
+        for i in 1 2 3 4; do printf '%d touch move 0 %d %d\n' $((80 + i)) $bx $((lo - i * step)); done
+        printf '85 touch up 0 %d %d\n' $bx $((lo - 4 * step))
     } >"$work/flick-$w.replay"
     run "flick-$w" 92 "$size" "$work/flick-$w.replay" --audio-mix "$work/flick-$w.wav"
     python3 "$here/list-screen-checks.py" "$work/flick-$w.out" "$work/flick-$w.png" $w $h 92 scrolled \
@@ -44,11 +45,13 @@ for size in 320x480 768x1024; do
     check "click-$w" $? "not one click of row 2 at the release: $(grep listClick "$work/flick-$w.out")"
 
     {
-        printf '80 touch down 0 160 %d\n' $hi
-        for i in 1 2 3 4; do printf '%d touch move 0 160 %d\n' $((80 + i)) $((hi + i * step)); done
-        printf '85 touch up 0 160 %d\n' $((hi + 4 * step))
+        printf '80 touch down 0 %d %d\n' $bx $hi
+        for i in 1 2 3 4; do printf '%d touch move 0 %d %d\n' $((80 + i)) $bx $((hi + i * step)); done
+        printf '85 touch up 0 %d %d\n' $bx $((hi + 4 * step))
     } >"$work/pull-$w.replay"
     run "pull-$w" 160 "$size" "$work/pull-$w.replay"
+    ! grep -q '"observation": "listClick"' "$work/pull-$w.out"
+    check "no-click-while-moving-$w" $? "a drag's release clicked: $(grep listClick "$work/pull-$w.out")"
     python3 "$here/list-screen-checks.py" "$work/pull-$w.out" "$work/pull-$w.png" $w $h 160 sprung \
         >"$work/pull-$w.check" 2>&1
     check "spring-back-$w" $? "$(cat "$work/pull-$w.check")"

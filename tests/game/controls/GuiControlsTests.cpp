@@ -1,60 +1,31 @@
 // The front end's controls (scroll list, rows, image strip, page selector,
 // spinner) on the game's scripts in the embedded runtime. The fixtures
-// return what the controls did, drew and played as text.
+// (VexilSaveFixtures.dll) return what the controls did, drew and played as
+// text.
 
-#include "tests/support/FixtureCall.h"
+#include "game/SaveFixtureCalls.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-MonoImage* FixtureImage()
-{
-    static MonoImage* image = []
-    {
-        const char* folder = getenv("MIREL_TEST_MANAGED_DIR");
-        const std::string path = std::string(folder ? folder : ".") + "/VexilControlFixtures.dll";
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
-        return assembly ? mono_assembly_get_image(assembly) : nullptr;
-    }();
-    return image;
-}
+using SaveFixtureCalls::ToText;
 
-MonoMethod* Method(const std::string& name, int arguments)
+std::string Call(const std::string& name, std::vector<void*> arguments = {})
 {
-    MonoImage* image = FixtureImage();
-    const size_t dot = name.find('.');
-    MonoClass* klass = image ? mono_class_from_name(image, "VexilTests", name.substr(0, dot).c_str()) : nullptr;
-    return klass ? mono_class_get_method_from_name(klass, name.substr(dot + 1).c_str(), arguments) : nullptr;
-}
-
-std::string Text(MonoObject* object)
-{
-    if (!object)
-        return "(no result)";
-    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(object));
-    std::string text = utf8;
-    mono_free(utf8);
-    return text;
+    return SaveFixtureCalls::CallText("GuiControlFixtures." + name, std::move(arguments));
 }
 
 MonoString* Managed(const std::string& text)
 {
-    return mono_string_new(mono_domain_get(), text.c_str());
+    return ToText(text);
 }
 
-std::string Call(const std::string& name, std::vector<void*> arguments = {})
-{
-    const std::string method = "GuiControlFixtures." + name;
-    return Text(MirelTest::CallFixture(Method(method, int(arguments.size())), method, arguments));
-}
-
-// The fixtures draw into a recorder of their own: a 320 x 480 screen and
+// The fixtures draw into the elements' recorder: a 320 x 480 screen and
 // frames of 1/60 s.
 class GuiControls : public ::testing::Test
 {
@@ -208,7 +179,7 @@ TEST_F(GuiControls, PageSelectorPages)
     Call("PageBuild");
     EXPECT_EQ("0 000 | 0 000", Frames("PageFrame", {"h 250 150", "r 250 150"})) << "an arrow popping in";
     Frames("PageFrame", std::vector<std::string>(60, "."));
-    const std::string sound = " [stop 3; play 1 3 1 1]";
+    const std::string sound = " [stop 3; play 1 3 1 1 False]";
     EXPECT_EQ("0 100 | 1 000" + sound + " | 2 000" + sound + " | 0 000" + sound + " | 0 100 | 0 000 | 0 000 | 1 000" +
                   sound + " | 1 010 | 0 000" + sound + " | 1 000" + sound + " | 2 000" + sound + " | 2 000",
               Frames("PageFrame", {"h 97 150", "r 97 150", "r 97 150", "r 97 150", "H 97 150", "R 97 150", "r 25 150",
@@ -216,6 +187,9 @@ TEST_F(GuiControls, PageSelectorPages)
         << "one change per release, each with the page sound; the page button wraps; the left arrow only past page 0, "
            "the right one only "
            "before the last; blocked, the finger still lights the button but changes nothing";
+    // A release over the page button and an arrow at once: one change, by
+    // the page button's rule.
+    EXPECT_EQ("1 2 True", Call("PageOverlap"));
     // Page 1 is locked while the profile's first unlock flag is clear: its
     // lock and note draw; never on pages 0 and 2.
     EXPECT_EQ("0:0 1:2 2:0 unlocked 1:0", Call("PageLocks"));
@@ -244,7 +218,9 @@ TEST_F(GuiControls, SpinnerFadesAndLingers)
     // Drawn only while it has opacity: the background over its square at
     // half the fade, the wheel over 80 % of it at 0.8; the GUI matrix is
     // restored.
-    EXPECT_EQ("[] tex (10,20,100,100) a0.5; tex (20,30,80,80) a0.8 True", Call("SpinnerDraws"));
+    EXPECT_EQ("[] tex face (10,20,100,100) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
+              "tex face (20,30,80,80) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.8) True",
+              Call("SpinnerDraws"));
 }
 
 } // namespace
