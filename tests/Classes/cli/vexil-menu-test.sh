@@ -4,9 +4,9 @@
 # play buttons), the tower game's setup screen (its pictures, play and back),
 # the loading splash and the tower, at 320 x 480 and 768 x 1024; then one
 # turn, the pause panel and its quit, back on the main menu. A target game
-# goes through the item shop, where a purchase spends coins that the next
-# visit no longer has. A beaten record takes a name typed on the keyboard,
-# and the setup screen then shows it as the record's holder.
+# goes through the item shop, where a purchase is stamped and the balance
+# drawn anew, into play. A name typed on the on-screen keyboard shows in the
+# two-player page's field.
 # Usage: vexil-menu-test.sh VEXIL FRAME_CHECK DATA_FOLDER
 set -u
 vexil="$1"
@@ -116,5 +116,18 @@ shows bought "$work/bought.png" 12 140,163="$stamp"
 check balance-drawn $? "the balance reads the same after the purchase"
 run target 338 320x480 "$work/shop.replay"
 shows target "$work/target.png" 24 2,200="$sky" 317,200="$sky"
+
+# The two-player game's setup screen: a tap on the first name field opens the
+# on-screen keyboard, and the name typed on it shows in the field in place
+# of the default name (the same screen without the typing differs there).
+for tap in "100 160 272" "120 228 336" "200 130 144"; do
+    set -- $tap
+    printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
+done >"$work/players.replay"
+{ cat "$work/players.replay"; printf '205 text Zed\n206 keyboard return\n'; } >"$work/typed.replay"
+run players 215 320x480 "$work/players.replay"
+run typed 215 320x480 "$work/typed.replay"
+"$frame_check" differ "$work/players.png" "$work/typed.png" "34,132,190,24>2" "34,160,190,24<1" >/dev/null
+check typed-name $? "the typed name does not show in the first field alone"
 
 finish vexil-menu
