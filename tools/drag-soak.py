@@ -36,16 +36,20 @@ FPS = 60
 VIEW = (160, 240)
 DRAG_EVERY = 2 * FPS  # frames from one drag's start to the next
 DRAG_FRAMES = FPS // 2  # frames a finger moves
-START = 300  # frames before the first drag: the intro camera stops
+START = 417  # frames before the first drag: play has begun and the intro camera stopped
 
 
 def replay_lines(frames, idle):
     """The drags of a soak of the given frames."""
     cx, cy = VIEW[0] / 2.0, VIEW[1] / 2.0
-    # Into play: the front end's button in the middle once it has popped
-    # in, then a touch at the splash's left edge.
-    lines = ["40 touch down 0 %.1f %.1f" % (cx, cy), "41 touch up 0 %.1f %.1f" % (cx, cy),
-             "43 touch down 0 4 %.1f" % cy, "44 touch up 0 4 %.1f" % cy]
+    # Into play: the main menu's tower game button once it has popped in,
+    # the setup screen's play button once it has, then a touch at the
+    # splash's left edge (places on the 640 x 960 design grid).
+    sx, sy = VIEW[0] / 640.0, VIEW[1] / 960.0
+    game, play = (400 * sx, 440 * sy), (532 * sx, 894 * sy)
+    lines = ["50 touch down 0 %.1f %.1f" % game, "51 touch up 0 %.1f %.1f" % game,
+             "130 touch down 0 %.1f %.1f" % play, "131 touch up 0 %.1f %.1f" % play,
+             "160 touch down 0 4 %.1f" % cy, "161 touch up 0 4 %.1f" % cy]
     n = 0
     frame = START
     while not idle and frame + DRAG_FRAMES + 2 < frames:

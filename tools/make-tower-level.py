@@ -804,6 +804,8 @@ def front_end_objects(level):
     level.script("FrontEndController")
     level.script("MenuBackground")
     level.script("TapToPlayScreen")
+    for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen"):
+        level.script(screen)
     level.game_object("BackgroundCamera", [(4, "BackgroundCameraTransform"), (20, "BackgroundCameraCamera")])
     level.transform("BackgroundCamera")
     level.add("BackgroundCameraCamera", "Camera", {"m_GameObject": {"ref": "BackgroundCamera"}, "m_Enabled": 1,

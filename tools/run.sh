@@ -23,10 +23,12 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 shot="$PWD/build/vexil-last-frame.png"
-# Headless, the player's touches come from a replay: "Tap to play" on the
-# front end, then a touch on the loading splash once the game has loaded.
+# Headless, the player's touches come from a replay: the tower game's button
+# on the main menu, play on the game setup screen, then a touch on the
+# loading splash once the game has loaded.
 replay="$PWD/build/vexil-enter-play.replay"
-printf '40 touch down 0 160 240\n41 touch up 0 160 240\n43 touch down 0 4 240\n44 touch up 0 4 240\n' >"$replay"
+printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n131 touch up 0 266 447\n' >"$replay"
+printf '160 touch down 0 4 240\n161 touch up 0 4 240\n' >>"$replay"
 echo "No display: running vexil headless for 300 frames"
 build/vexil --data "$data" --headless --quit-after 300 --fixed-fps 60 --input-replay "$replay" --screenshot "$shot" "$@"
 echo "The last frame is in $shot"

@@ -53,11 +53,12 @@ namespace Vexil
                          kGameSetupScreen = 8, kItemShopScreen = 9, kOpponentPickerScreen = 10,
                          kAchievementsScreen = 12;
 
-        // The screen component of each code that has one in this build. The
-        // main menu's code shows the "Tap to play" screen.
+        // The screen component of each code that has one in this build.
         private static readonly Dictionary<int, Type> s_ScreenComponents = new Dictionary<int, Type> {
             { kMarkerScreen, typeof(MenuMarkerScript) },
-            { kMainMenuScreen, typeof(TapToPlayScreen) },
+            { kMainMenuScreen, typeof(MainMenuScreen) },
+            { kGameSetupScreen, typeof(GameSetupScreen) },
+            { kItemShopScreen, typeof(ItemShopScreen) },
         };
 
         // The class a code's screen is made of, or none.

@@ -47,6 +47,10 @@ namespace Vexil
 
         // Derived from accountName; not saved.
         public static string displayName;
+        // The variant of the last game started, and whether a local record
+        // was saved since start-up; not saved.
+        public static int lastVariant;
+        public static bool recordSaved;
 
         // ---- fixed values ----
         public const int flagIndex0 = 0, flagIndex1 = 1, flagIndex2 = 2, flagIndex3 = 3, flagIndex4 = 4;

@@ -244,16 +244,23 @@ run_on_data() { # check-name vexil fps frames [player options...]
     check "$name" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out" "$work/err")"
 }
 
-# The shipped game starts at the front end: its "Tap to play" button pops in
-# over the first half second, a tap on it (released at frame 41) starts a
-# classic game behind the loading splash, and a touch at frame 43 (with
-# --fixed-fps the play level is loaded by then) begins play; it lands at the
-# screen's left edge, where no block is. Play then begins PLAY_OFFSET frames
-# later than in a level that starts play on its first frame.
-PLAY_OFFSET=42
+# The shipped game starts at the main menu (at 320 x 480 and 60 frames a
+# second): a tap on the tower game's button (released at frame 51, once it
+# has popped in) lets the buttons pop out and opens the game setup screen; a
+# tap on its play button (released at frame 131) starts the game behind the
+# loading splash, and a touch at frame 160 (with --fixed-fps the play level
+# is loaded by then) begins play; it lands at the screen's left edge, where
+# no block is. Play then begins PLAY_OFFSET frames later than in a level that
+# starts play on its first frame.
+PLAY_OFFSET=159
+# tap_in_lines: the replay lines from start-up to play.
+tap_in_lines() {
+    printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n131 touch up 0 266 447\n'
+    printf '160 touch down 0 4 240\n161 touch up 0 4 240\n'
+}
 # shipped_replay IN OUT: the lines that enter play, then IN's own lines with
 # their frames moved by PLAY_OFFSET (IN may be /dev/null).
 shipped_replay() {
-    { printf '40 touch down 0 160 240\n41 touch up 0 160 240\n43 touch down 0 4 240\n44 touch up 0 4 240\n'
+    { tap_in_lines
       awk -v o="$PLAY_OFFSET" '/^[0-9]/ { $1 += o } { print }' "$1"; } >"$2"
 }

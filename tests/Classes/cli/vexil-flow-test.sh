@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The shipped game's way from start-up to play and back, headless, by the
-# player's own replayed input, on pixels: it boots to the front end's "Tap to
-# play" button (at 320 x 480 and 768 x 1024), which pops in; a tap on it
-# clicks once and shows the loading splash over the whole screen; the
-# button's release is no touch on the splash, the first touch after the
-# level has loaded starts play and the splash is gone the frame after; after the first turn (the tutorial) the pause panel's quit
-# returns to the front end, and the program runs on. The music plays from
-# the front end on, glides to a softer level in the game and plays on
-# through the level loads; sent away (the phone's home button) at 12.7 s
-# of the music, it comes back at 12 s.
+# player's own replayed input, on pixels: it boots to the main menu (at 320 x
+# 480 and 768 x 1024), whose buttons pop in; a tap on the tower game's button
+# opens the game setup screen, and a tap on its play button clicks once and,
+# once the buttons have popped out, shows the loading splash over the whole
+# screen; the button's release is no touch on the splash, the first touch
+# after the level has loaded starts play and the splash is gone the frame
+# after; after the first turn (the tutorial) the pause panel's quit returns
+# to the main menu, and the program runs on. The music plays from the front
+# end on, glides to a softer level in the game and plays on through the
+# level loads; sent away (the phone's home button) at 12.7 s of the music,
+# it comes back at 12 s.
 # Usage: vexil-flow-test.sh VEXIL FRAME_CHECK DATA_FOLDER SOUNDS_FOLDER
 set -u
 vexil="$1"
@@ -19,7 +21,8 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 
 # The front end's background behind the main menu, shaded from top to
-# bottom: its top and bottom tenths, and the middle band where the text is.
+# bottom: the left fifth of its top and bottom tenths (beside the menu's
+# title and below its buttons), and the middle band where the buttons are.
 front_top=58,40,26
 front_bottom=30,20,13
 front_middle=44,30,20
@@ -29,8 +32,8 @@ splash_bottom=244,162,97
 
 front_end() { # frame width height: the background, and something drawn over its middle
     local frame="$1" w="$2" h="$3"
-    "$frame_check" region "$frame" 8 0,0,$w,$((h / 10))=$front_top 0,$((h - h / 10)),$w,$((h / 10))=$front_bottom \
-        >/dev/null &&
+    "$frame_check" region "$frame" 8 0,0,$((w / 5)),$((h / 10))=$front_top \
+        0,$((h - h / 10)),$((w / 5)),$((h / 10))=$front_bottom >/dev/null &&
         "$frame_check" region "$frame" 12 $((w / 4)),$((h * 2 / 5)),$((w / 2)),$((h / 5))!$front_middle >/dev/null
 }
 
@@ -45,25 +48,31 @@ run() { # name frames resolution replay [player options...]
     check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
 }
 
-# The front end: its button pops in (nothing yet at frame 7, in its
-# rectangle at frame 40: 320 x 120 of the 640 x 960 design in the middle of
-# the screen), and a tap on it starts the game: the splash two frames after
-# the release, and the button's click, once, in the mix.
-button_face=198,110,40
+# The main menu: the tower game's button pops in (nothing yet at frame 7, in
+# its rectangle at frame 60: 260 x 92 of the 640 x 960 design at 308, 410),
+# a tap on it opens the setup screen and a tap on its play button (at 432,
+# 834, in the tablet's centred layout at the right edge) starts the game:
+# the splash once the buttons have popped out, and the play button's click,
+# once, in the mix.
+button_face=200,110,40
 printf '' >"$work/none.replay"
 for size in 320x480 768x1024; do
     w=${size%x*} h=${size#*x}
-    printf '40 touch down 0 %d %d\n41 touch up 0 %d %d\n' $((w / 2)) $((h / 2)) $((w / 2)) $((h / 2)) >"$work/tap.replay"
-    if [ $w = 768 ]; then bw=320 bh=120; else bw=$((w / 2)) bh=$((h / 8)); fi
-    bx=$(((w - bw) / 2)) by=$(((h - bh) / 2))
+    if [ $w = 768 ]; then
+        bx=372 by=442 bw=260 bh=92 menu_tap="473 474" play_tap="660 926"
+    else
+        bx=154 by=205 bw=130 bh=46 menu_tap="200 220" play_tap="266 447"
+    fi
+    printf '50 touch down 0 %s\n51 touch up 0 %s\n130 touch down 0 %s\n131 touch up 0 %s\n' \
+        "$menu_tap" "$menu_tap" "$play_tap" "$play_tap" >"$work/tap-$w.replay"
     face="$((bx + bw / 10)),$((by + bh / 4))=$button_face $((bx + bw * 9 / 10)),$((by + bh * 3 / 4))=$button_face"
     run "popping-$w" 7 "$size" "$work/none.replay"
-    "$frame_check" pixels "$work/popping-$w.png" 12 $((bx + bw / 10)),$((by + bh / 4))=$front_middle >/dev/null
+    "$frame_check" region "$work/popping-$w.png" 12 $((bx + bw / 10)),$((by + bh / 4)),2,2!$button_face >/dev/null
     check "popping-$w" $? "the button shows before its pop-in"
-    run "front-$w" 40 "$size" "$work/none.replay"
+    run "front-$w" 60 "$size" "$work/none.replay"
     front_end "$work/front-$w.png" $w $h && "$frame_check" pixels "$work/front-$w.png" 12 $face >/dev/null
-    check "front-$w" $? "no \"Tap to play\" button in its rectangle on the front end's background"
-    run "splash-$w" 43 "$size" "$work/tap.replay" --audio-mix "$work/splash-$w.wav"
+    check "front-$w" $? "no tower game button in its rectangle on the front end's background"
+    run "splash-$w" 160 "$size" "$work/tap-$w.replay" --audio-mix "$work/splash-$w.wav"
     "$frame_check" pixels "$work/splash-$w.png" 24 0,0=$splash_top $((w - 1)),0=$splash_top \
         0,$((h - 1))=$splash_bottom >/dev/null &&
         "$frame_check" region "$work/splash-$w.png" 0 0,0,$w,$h!$front_top >/dev/null
@@ -78,33 +87,36 @@ def rms(frame):
     a, b = int(frame / 60 * rate) * channels, int((frame + 1) / 60 * rate) * channels
     part = samples[a:b]
     return math.sqrt(sum(s * s for s in part) / max(1, len(part)))
-loud = [rms(f) > 1000 for f in range(0, 43)]
-clicks = [f for f in range(1, 43) if loud[f] and not loud[f - 1]]
+loud = [rms(f) > 1000 for f in range(0, 150)]
+clicks = [f for f in range(121, 150) if loud[f] and not loud[f - 1]]
 print("clicks at frames", clicks)
-sys.exit(0 if len(clicks) == 1 and 40 <= clicks[0] <= 42 else 1)
+sys.exit(0 if len(clicks) == 1 and 130 <= clicks[0] <= 133 else 1)
 EOF
-    check "click-$w" $? "the tap did not click the button once"
+    check "click-$w" $? "the tap on play did not click the button once"
 done
 ! cmp -s "$work/front-320.png" "$work/front-768.png"
 check front-sizes $? "the two sizes drew the same frame"
 
-# A finger held on the button lights its glow (added over the face).
-printf '40 touch down 0 160 240\n' >"$work/held.replay"
-run held 44 320x480 "$work/held.replay"
-"$frame_check" pixels "$work/held.png" 40 160,225=255,255,165 >/dev/null
+# A finger held on the tower game's button lights its glow (added over the
+# face).
+printf '60 touch down 0 204 221\n' >"$work/held.replay"
+run held 64 320x480 "$work/held.replay"
+"$frame_check" pixels "$work/held.png" 40 204,221=255,255,165 >/dev/null
 check button-glow $? "the held button does not light"
 
-# With a fixed frame rate the levels load within the frame of the click. A
-# long press on the button clicks on its release (frame 46), and the release
-# is not taken for a touch on the splash: the splash still shows twenty
-# frames on. The first touch after the load (frame 48) starts play; the
-# frame after it ends, the play level shows.
-printf '40 touch down 0 160 240\n46 touch up 0 160 240\n' >"$work/early.replay"
-run early 66 320x480 "$work/early.replay"
+# With a fixed frame rate the level loads within the frame in which the
+# buttons have popped out. A long press on play clicks on its release
+# (frame 136), and the release is not taken for a touch on the splash: the
+# splash still shows twenty frames after it came. The first touch after the
+# load (frame 170) starts play; the frame after it ends, the play level
+# shows.
+printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n136 touch up 0 266 447\n' \
+    >"$work/early.replay"
+run early 185 320x480 "$work/early.replay"
 "$frame_check" pixels "$work/early.png" 24 0,0=$splash_top >/dev/null
 check early-touch-ignored $? "the button's release started play"
-{ cat "$work/early.replay"; printf '48 touch down 0 4 240\n49 touch up 0 4 240\n'; } >"$work/start.replay"
-run started 50 320x480 "$work/start.replay"
+{ cat "$work/early.replay"; printf '170 touch down 0 4 240\n171 touch up 0 4 240\n'; } >"$work/start.replay"
+run started 172 320x480 "$work/start.replay"
 "$frame_check" pixels "$work/started.png" 24 0,200=$sky 319,200=$sky >/dev/null
 check splash-gone $? "the frame after the touch still shows the splash"
 
@@ -131,8 +143,7 @@ check back-to-front-end $? "the quit did not return to the front end"
 # A play level that does not load ends the splash with its line and leads
 # back to the front end.
 cp -r "$data" "$work/NoPlayLevel" && rm "$work/NoPlayLevel/level1"
-printf '40 touch down 0 160 240\n41 touch up 0 160 240\n' >"$work/tap.replay"
-data="$work/NoPlayLevel" run no-play-level 90 320x480 "$work/tap.replay"
+data="$work/NoPlayLevel" run no-play-level 200 320x480 "$work/tap-320.replay"
 grep -q "^The level 'Tower' could not be loaded: back to the main menu$" "$work/no-play-level.out" &&
     front_end "$work/no-play-level.png" 320 480
 check no-play-level $? "no line, or not back at the front end: $(grep -m2 Tower "$work/no-play-level.out")"

@@ -1,19 +1,35 @@
 // Starts the managed runtime once for this executable, as the player does,
 // then runs the tests of the front end's GUI elements. Textures, shaders,
 // materials, fonts and meshes are registered: the elements draw real
-// textures and texts, through a recorder or on the headless device.
+// textures and texts, through a recorder or on the headless device. The
+// player's native modules are registered for the front-end screens, which
+// ask the game centre, the social module and the notifications; their files
+// go to a scratch folder.
 
+#include "Classes/RegisterMonoModules.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/support/GameScriptsTestMain.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <cstdlib>
 
 using namespace Mirel;
 
 int main(int argc, char** argv)
 {
+    ScratchFolder user;
+    setenv("XDG_DATA_HOME", user.File("data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", user.File("cache").c_str(), 1);
+    {
+        // Entry points a test entered first keep their places.
+        LogCapture refused;
+        RegisterMonoModules();
+    }
     return RunGameScriptsTestMain(argc, argv,
                                   []
                                   {

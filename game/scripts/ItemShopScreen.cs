@@ -1,0 +1,440 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // The shop before a target game (screen 9): four items, each bought at
+    // most once a visit with the profile's coins and given back for the full
+    // price with a second tap. The balance and the item counts are the
+    // screen's own while it is open; leaving writes the counts and adds what
+    // was spent or refunded to the profile's coins, then goes back or starts
+    // the game.
+    public class ItemShopScreen : MonoBehaviour
+    {
+        public static readonly string[] kTextureNames = {
+            "FrontEnd/ShopHeader", "FrontEnd/ShopCoinPanel", "FrontEnd/ShopItems", "FrontEnd/ShopRow",
+            "FrontEnd/ShopOwned",  "FrontEnd/MenuHidden",    "FrontEnd/SetupPlay", "FrontEnd/ShopCoin",
+        };
+        public const string kTitleCaption = "Shop";
+        public static readonly string[] kItemNames = { "Spare hand", "Steady tower", "Shield", "More time" };
+        public static readonly string[][] kItemLines = {
+            new string[] { "Take back a block", "that went wrong." },
+            new string[] { "The tower sways less", "for one game." },
+            new string[] { "One fall of the tower", "does not count." },
+            new string[] { "Adds seconds to", "the clock when", "the time runs low." },
+        };
+        public const int kBack = 0, kPlay = 5;
+
+        // Per row, top to bottom: button, profile index, achievement value,
+        // row y, name dy, price point, coin point, description point and
+        // lines, divider y, tint y, stamp y.
+        public static readonly int[] kRowButtons = { 4, 3, 2, 1 };
+        public static readonly int[] kRowProfileIndex = { 1, 2, 0, 3 };
+        public static readonly int[] kRowAchievement = { 2, 3, 1, 4 };
+        private static readonly int[] kRowY = { 266, 405, 547, 685 };
+        private static readonly int[] kNameDy = { -56, -58, -58, -56 };
+        private static readonly int[,] kPricePoint = { { 504, 211 }, { 480, 354 }, { 480, 494 }, { 480, 633 } };
+        private static readonly int[,] kCoinPoint = { { 549, 262 }, { 549, 406 }, { 549, 545 }, { 549, 685 } };
+        private static readonly int[,] kDescriptionPoint = { { 204, 244 }, { 204, 381 }, { 204, 523 }, { 204, 663 } };
+        private static readonly int[] kDividerY = { 815, 535, 675, 395 };
+        private static readonly int[] kTintY = { 256, 396, 537, 676 };
+        private static readonly int[] kStampY = { 326, 466, 606, 746 };
+        // Buttons 0 to 6: position, delay; item sheet quarters of 1 to 4.
+        private static readonly float[,] kButtonTable = {
+            { 4, 865, 0.423f }, { 70, 685, 0.385f }, { 70, 547, 0.22f }, { 81, 405, 0.319f },
+            { 70, 266, 0.18f }, { 432, 834, 0.479f }, { 494, 834, 0.479f },
+        };
+        private static readonly Rect[] kSheetQuarters = {
+            new Rect(0f, 0f, 0f, 0f), new Rect(0.5f, 0f, 0.5f, 0.5f), new Rect(0f, 0f, 0.5f, 0.5f),
+            new Rect(0f, 0.5f, 0.5f, 0.5f), new Rect(0.5f, 0.5f, 0.5f, 0.5f),
+        };
+
+        public ApplicationController App;
+        public FrontEndController FrontEnd;
+        public GuiButton[] Buttons;
+        public GuiImageStrip PanelStrip;
+        public GuiIconLabel TitleLabel;
+        public GuiLabel TextLabel;
+        public Texture2D HeaderTexture, CoinPanelTexture, ItemSheetTexture, RowTexture, OwnedStampTexture,
+            HiddenButtonTexture, PlayTexture, CoinIconTexture;
+        public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
+        public GuiRoot Root;
+        public SmallDataRecord Pointer;
+        public Color OwnedTint;
+        public Color[] LockTint = new Color[4];
+        public int Balance;
+        // What the profile held when the screen opened: leaving adds the
+        // difference, so coins granted meanwhile are kept.
+        public int StartBalance;
+        public int[] Prices = { 50, 100, 150, 250 };
+        public int[] Counts = new int[4];
+        public bool Leaving;
+        public int NextAction;
+        public bool[] Locked = new bool[4];
+        public float[] LockProgress = new float[4];
+        public float[] LockSpeed = new float[4];
+        public Vector2[] StampScale = new Vector2[4];
+        public float LockAlphaMax = 0.222721f;
+        public bool Closed;
+
+        public void Start()
+        {
+            GameObject application = GameObject.Find(ApplicationController.kObjectName);
+            if (application != null)
+                App = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+            FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            if (FrontEnd == null)
+            {
+                Debug.LogError("The item shop has no front-end controller on its object");
+                return;
+            }
+            if (App == null)
+                App = FrontEnd.appController;
+            FrontEnd.ApplyFonts();
+            if (GuiButton.GlowTexture == null)
+            {
+                Debug.LogError("The item shop has no button glow picture: it cannot build its buttons");
+                return;
+            }
+            LoadTextures();
+            BuildGui();
+        }
+
+        private static Texture2D Load(string name)
+        {
+            return (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
+        }
+
+        public void LoadTextures()
+        {
+            HeaderTexture = Load(kTextureNames[0]);
+            CoinPanelTexture = Load(kTextureNames[1]);
+            ItemSheetTexture = Load(kTextureNames[2]);
+            RowTexture = Load(kTextureNames[3]);
+            OwnedStampTexture = Load(kTextureNames[4]);
+            HiddenButtonTexture = Load(kTextureNames[5]);
+            PlayTexture = Load(kTextureNames[6]);
+            CoinIconTexture = Load(kTextureNames[7]);
+            PanelTopTexture = Load(GameSetupScreen.kPanelTopName);
+            PanelTileTexture = Load(GameSetupScreen.kPanelTileName);
+            PanelBottomTexture = Load(GameSetupScreen.kPanelBottomName);
+            PanelBadgeTexture = Load(GameSetupScreen.kPanelBadgeName);
+            BackButtonTexture = Load(GameSetupScreen.kBackButtonName);
+        }
+
+        private static Vector2 S
+        {
+            get { return ApplicationController.layoutScale; }
+        }
+
+        private static float Tw(Texture t)
+        {
+            return t != null ? t.width * S.x : 0f;
+        }
+
+        private static float Th(Texture t)
+        {
+            return t != null ? t.height * S.y : 0f;
+        }
+
+        public void BuildGui()
+        {
+            Vector2 s = S;
+            Root = new GuiRoot();
+            Buttons = new GuiButton[7];
+            Balance = ProfileManager.coins;
+            StartBalance = Balance;
+            for (int row = 0; row < 4; ++row)
+                Counts[row] = ProfileManager.counters[kRowProfileIndex[row]];
+            PanelStrip = new GuiImageStrip(26 * s.x, 183 * s.y, Tw(PanelTopTexture), Th(PanelTopTexture), 3, 0f,
+                                           PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            TitleLabel = new GuiIconLabel(152 * s.x, 164 * s.y, Tw(PanelBadgeTexture), Th(PanelBadgeTexture), -4.4f,
+                                          PanelBadgeTexture, kTitleCaption);
+            TextLabel = new GuiLabel(152 * s.x, 164 * s.y, Tw(PanelBadgeTexture), Th(PanelBadgeTexture), "", 1, false);
+            foreach (int i in new int[] { 4, 3, 2, 1, 0, 6, 5 })
+                Buttons[i] = BuildButton(i);
+            Pointer = FrontEnd.GetPointerState();
+            OwnedTint = new Color(0.0156f, 0.2314f, 0.0156f, 0.211764f);
+            for (int row = 0; row < 4; ++row)
+            {
+                LockTint[row] = new Color(0.7176f, 0.7216f, 0.7255f, 0f);
+                Locked[row] = false;
+                LockSpeed[row] = 4f;
+                StampScale[row] = new Vector2(1f, 1f);
+            }
+            Leaving = false;
+            UpdateLockStates();
+            LockAlphaMax = 0.222721f;
+        }
+
+        private GuiButton BuildButton(int i)
+        {
+            Vector2 s = S;
+            float x = kButtonTable[i, 0] * s.x, y = kButtonTable[i, 1] * s.y;
+            float delay = kButtonTable[i, 2];
+            Texture texture;
+            float w, h, hitW;
+            if (i >= 1 && i <= 4)
+            {
+                texture = ItemSheetTexture;
+                w = Tw(texture) / 2f;
+                h = Th(texture) / 2f;
+                hitW = w * 4f;
+            }
+            else
+            {
+                texture = i == 0 ? BackButtonTexture : i == 5 ? PlayTexture : HiddenButtonTexture;
+                w = Tw(texture);
+                h = Th(texture);
+                hitW = w;
+            }
+            GuiButton button = new GuiButton(x, y, w, h, x, y, hitW, h, 0f, "", 0, texture, 12f, delay,
+                                             new Vector2(1f, 1f));
+            if (i >= 1 && i <= 4)
+                button.Image.UvRect = kSheetQuarters[i];
+            // In the centred layout play keeps to the screen's right edge.
+            if (i >= 5)
+                button.MoveTo(new Vector2(x + 2f * ApplicationController.layoutOffset.x, button.Area.y));
+            if (i == 6)
+                button.Visible = false;
+            return button;
+        }
+
+        private bool Affordable(int row)
+        {
+            return Balance >= Prices[row];
+        }
+
+        public void UpdateLockStates()
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                if (!Locked[k] && Balance < Prices[k] && Counts[k] < 1)
+                {
+                    Locked[k] = true;
+                    LockProgress[k] = 0f;
+                    StampScale[k] = new Vector2(0.01f, 0.01f);
+                }
+                else if (Balance >= Prices[k])
+                    Locked[k] = false;
+            }
+        }
+
+        public void Update()
+        {
+            if (Closed || Buttons == null)
+                return;
+            Root.OnPointer(Pointer);
+            if (!Leaving)
+                Pointer = FrontEnd.GetPointerState();
+            if (Pointer.wentDown || Pointer.isDown)
+            {
+                for (int row = 3; row >= 0; --row)
+                    if (Affordable(row) || Counts[row] > 0)
+                        Buttons[kRowButtons[row]].HandlePointer(Pointer.position, false);
+                Buttons[0].HandlePointer(Pointer.position, false);
+                Buttons[5].HandlePointer(Pointer.position, false);
+            }
+            if (Pointer.wentUp && !Leaving)
+                HandleTaps();
+            float dt = GuiElementOutput.Current.FrameTime();
+            for (int row = 0; row < 4; ++row)
+            {
+                if (!Locked[row])
+                    continue;
+                LockProgress[row] = Mathf.Min(LockProgress[row] + LockSpeed[row] * dt, 1f);
+                LockTint[row].a = LockAlphaMax * LockProgress[row];
+                StampScale[row] = new Vector2(Mathf.Min(StampScale[row].x + LockSpeed[row] * dt, 1f),
+                                              Mathf.Min(StampScale[row].y + LockSpeed[row] * dt, 1f));
+            }
+            if (!Leaving)
+            {
+                for (int i = 0; i < Buttons.Length; ++i)
+                {
+                    Buttons[i].HandleInput(Pointer, false);
+                    Buttons[i].ApplyShowStep();
+                }
+                return;
+            }
+            Root.OnClose();
+            Pointer.wentUp = false;
+            int atRest = 0;
+            for (int i = 0; i < Buttons.Length; ++i)
+            {
+                Buttons[i].SetHiding(true);
+                Buttons[i].HandleInput(Pointer, false);
+                Buttons[i].ApplyHideStep();
+                if (Buttons[i].AnimState == 0)
+                    ++atRest;
+            }
+            if (atRest == Buttons.Length)
+                Leave();
+        }
+
+        private void HandleTaps()
+        {
+            Vector3 p = Pointer.position;
+            for (int row = 3; row >= 0; --row)
+            {
+                GuiButton button = Buttons[kRowButtons[row]];
+                if (!Affordable(row) || Counts[row] > 0)
+                {
+                    if (Counts[row] > 0 && button.HandlePointer(p, true))
+                    {
+                        Balance += Prices[row];
+                        Counts[row] -= 1;
+                    }
+                }
+                else if (button.HandlePointer(p, true))
+                {
+                    Balance -= Prices[row];
+                    Counts[row] += 1;
+                    AchievementTracker.Evaluate(21, kRowAchievement[row]);
+                }
+            }
+            if (Buttons[0].HandlePointer(p, true))
+            {
+                Leaving = true;
+                NextAction = kBack;
+            }
+            if (Buttons[5].HandlePointer(p, true))
+            {
+                Leaving = true;
+                NextAction = kPlay;
+            }
+            UpdateLockStates();
+        }
+
+        // Writes the item counts (profile indexes 3, 2, 0, 1) and the coins,
+        // then goes back or into the game.
+        private void Leave()
+        {
+            foreach (int row in new int[] { 3, 1, 2, 0 })
+                ProfileManager.SetCounter(kRowProfileIndex[row], Counts[row]);
+            ProfileManager.coins += Balance - StartBalance;
+            ProfileManager.changeCount += 1;
+            CloseScreen();
+            if (NextAction == kPlay)
+            {
+                FrontEnd.OpenScreen(ApplicationController.kGameScreen);
+                if (App != null)
+                    App.StartCoroutine_Auto(App.LoadGameLevel());
+            }
+            else
+                FrontEnd.ReturnToPreviousScreen();
+        }
+
+        public void CloseScreen()
+        {
+            HeaderTexture = CoinPanelTexture = ItemSheetTexture = RowTexture = OwnedStampTexture = null;
+            HiddenButtonTexture = CoinIconTexture = null;
+            Closed = true;
+            Object.Destroy(this);
+            Resources.UnloadUnusedAssets();
+        }
+
+        // ---- drawing ----
+
+        void OnGUI()
+        {
+            if (Closed || Buttons == null)
+                return;
+            EventType type = Event.current.type;
+            if (type != EventType.Repaint && type != EventType.Layout)
+                return;
+            if (App != null && App.primarySkin != null)
+                GUI.skin = App.primarySkin;
+            DrawScreen(type == EventType.Repaint);
+        }
+
+        private Rect Offset(float x, float y, float w, float h)
+        {
+            return GuiMetrics.OffsetRect(x, y, w, h);
+        }
+
+        public void DrawScreen(bool repaint)
+        {
+            Vector2 s = S;
+            GuiElementOutput output = GuiElementOutput.Current;
+            Root.OnAttach(ApplicationController.referenceWidth, App != null ? App.GetCurrentScreen() : 0);
+            Rect coinPanel = Offset(67 * s.x, 22 * s.y, Tw(CoinPanelTexture), Th(CoinPanelTexture));
+            if (repaint)
+            {
+                if (HeaderTexture != null)
+                    output.DrawWholeTexture(Offset(235 * s.x, 22 * s.y, Tw(HeaderTexture), Th(HeaderTexture)),
+                                            HeaderTexture);
+                if (CoinPanelTexture != null)
+                    output.DrawWholeTexture(coinPanel, CoinPanelTexture);
+            }
+            DrawText(new Rect(coinPanel.x + 84 * s.x, coinPanel.y - 8 * s.y, coinPanel.width, coinPanel.height), 2,
+                     GuiLabel.kMiddleCentre, Balance.ToString());
+            PanelStrip.Draw();
+            TitleLabel.Draw();
+            float rowH = Th(RowTexture);
+            for (int row = 0; row < 4; ++row)
+            {
+                Rect rowRect = Offset(68 * s.x, kRowY[row] * s.y, Tw(RowTexture), rowH);
+                if (repaint && RowTexture != null)
+                    output.DrawWholeTexture(rowRect, RowTexture);
+                DrawText(new Rect(rowRect.x + 136 * s.x, rowRect.y + kNameDy[row] * s.y, 500 * s.x, rowH), 2,
+                         GuiLabel.kMiddleLeft, kItemNames[row]);
+                DrawText(Offset(kPricePoint[row, 0] * s.x, kPricePoint[row, 1] * s.y, 500 * s.x, rowH), 1,
+                         GuiLabel.kMiddleLeft, Prices[row].ToString());
+                if (repaint && CoinIconTexture != null)
+                    output.DrawWholeTexture(new Rect(kCoinPoint[row, 0] * s.x + ApplicationController.layoutOffset.x,
+                                                     kCoinPoint[row, 1] * s.y + ApplicationController.layoutOffset.y,
+                                                     Tw(CoinIconTexture), Th(CoinIconTexture)),
+                                            CoinIconTexture);
+                string[] lines = kItemLines[row];
+                for (int l = 0; l < lines.Length; ++l)
+                    DrawText(Offset(kDescriptionPoint[row, 0] * s.x, (kDescriptionPoint[row, 1] + 34 * l) * s.y,
+                                    500 * s.x, rowH),
+                             1, GuiLabel.kMiddleLeft, lines[l]);
+                if (repaint && RowTexture != null)
+                    output.DrawTexture(Offset(68 * s.x, kDividerY[row] * s.y, 506 * s.x, 4 * s.y), RowTexture,
+                                       new Rect(0f, 0f, 0f, 0f), GuiImage.kDefaultTint, null);
+                Buttons[kRowButtons[row]].Draw();
+            }
+            for (int row = 0; row < 4; ++row)
+            {
+                bool bought = Counts[row] > 0;
+                if (!bought && Affordable(row))
+                    continue;
+                if (repaint && RowTexture != null)
+                    output.DrawTexture(Offset(68 * s.x, kTintY[row] * s.y, 506 * s.x, 140 * s.y), RowTexture,
+                                       new Rect(0.5f, 0.5f, 0f, 0f), bought ? OwnedTint : LockTint[row], null);
+                if (bought && repaint && OwnedStampTexture != null)
+                    DrawStamp(row);
+            }
+            Buttons[0].Draw();
+            Buttons[5].Draw();
+        }
+
+        private void DrawText(Rect area, int style, int alignment, string text)
+        {
+            TextLabel.Area = area;
+            TextLabel.Style = style;
+            TextLabel.Alignment = alignment;
+            TextLabel.SetText(text);
+            TextLabel.Draw();
+        }
+
+        private void DrawStamp(int row)
+        {
+            Vector2 s = S;
+            float w = Tw(OwnedStampTexture), h = Th(OwnedStampTexture);
+            Vector2 pivot = GuiMetrics.OffsetPoint(321 * s.x, kStampY[row] * s.y);
+            Rect rect = GuiMetrics.OffsetRect(321 * s.x - w / 2f, kStampY[row] * s.y - h / 2f, w, h);
+            Matrix4x4 saved = GUI.matrix;
+            try
+            {
+                GUIUtility.RotateAroundPivot(-4.4f, pivot);
+                GUIUtility.ScaleAroundPivot(StampScale[row], pivot);
+                GuiElementOutput.Current.DrawWholeTexture(rect, OwnedStampTexture);
+            }
+            finally
+            {
+                GUI.matrix = saved;
+            }
+        }
+    }
+}

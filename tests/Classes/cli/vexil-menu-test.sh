@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# From the main menu into a game and back, headless, by the player's own
+# replayed input, one run per stage, on pixels: the main menu (its title and
+# play buttons), the tower game's setup screen (its pictures, play and back),
+# the loading splash and the tower, at 320 x 480 and 768 x 1024; then one
+# turn, the pause panel and its quit, back on the main menu. A target game
+# goes through the item shop, where a purchase is stamped and the balance
+# drawn anew, into play. A name typed on the on-screen keyboard shows in the
+# two-player page's field.
+# Usage: vexil-menu-test.sh VEXIL FRAME_CHECK DATA_FOLDER
+set -u
+vexil="$1"
+frame_check="$2"
+data="$3"
+. "$(dirname "$0")/checks.sh"
+
+run() { # name frames resolution replay [xdg]
+    local name="$1" frames="$2" resolution="$3" replay="$4" xdg="${5:-$work/xdg-$1}"
+    XDG_DATA_HOME="$xdg" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
+        --quit-after "$frames" --input-replay "$replay" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 \
+        </dev/null
+    local status=$?
+    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
+    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+}
+
+shows() { # stage frame tolerance X,Y=R,G,B...: each point in a 5 x 5 box of that colour
+    local stage="$1" frame="$2" tolerance="$3" boxes=()
+    shift 3
+    for point in "$@"; do
+        local at="${point%=*}" colour="${point#*=}"
+        boxes+=("$((${at%,*} - 2)),$((${at#*,} - 2)),5,5=$colour")
+    done
+    "$frame_check" region "$frame" "$tolerance" "${boxes[@]}" >/dev/null
+    check "$stage" $? "$frame does not show its parts: $("$frame_check" region "$frame" "$tolerance" "${boxes[@]}" 2>&1 | tail -3)"
+}
+
+title=235,200,90 game_a=200,110,40 game_b=60,140,200 online=70,170,80 two_players=170,80,170
+play=70,170,80 back=200,70,60 badge=190,60,50 panel=250,235,200
+splash_top=29,53,87
+sky=140,189,237
+
+# A fresh profile: once the menu's buttons have popped in, the welcome notice
+# shows over them (its OK button); a press on OK closes it (frame 100) and the
+# menu shows its title and play buttons. The tower game's button (released at
+# frame 121) opens the setup screen, its play button (frame 201, once its
+# buttons have popped in) the splash, and a touch (frame 233, once the level
+# has loaded) starts play. Taps and the places of the parts, by size: the
+# menu's title and four play buttons; the setup screen's play and back
+# buttons, the tower game's emblem and the heading badge.
+ok=200,110,40
+for size in 320x480 768x1024; do
+    w=${size%x*}
+    if [ "$w" = 768 ]; then
+        menu="385,173=$title 502,488=$game_a 328,590=$game_b 348,374=$online 520,684=$two_players"
+        setup="660,926=$play 123,942=$back 130,120=$game_a 260,234=$badge"
+        ok_tap="384 611" ok_at=335,611 menu_tap="473 474" play_tap="660 926" start="384 120"
+    else
+        menu="160,70=$title 219,228=$game_a 132,279=$game_b 142,171=$online 228,326=$two_players"
+        setup="266,447=$play 29,455=$back 33,44=$game_a 100,101=$badge"
+        ok_tap="160 272" ok_at=135,272 menu_tap="200 220" play_tap="266 447" start="4 240"
+    fi
+    for tap in "100 $ok_tap" "120 $menu_tap" "200 $play_tap" "232 $start"; do
+        set -- $tap
+        printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
+    done >"$work/in-$w.replay"
+    run "welcome-$w" 95 "$size" "$work/in-$w.replay"
+    shows "welcome-$w" "$work/welcome-$w.png" 12 "$ok_at=$ok"
+    run "menu-$w" 115 "$size" "$work/in-$w.replay"
+    # shellcheck disable=SC2086
+    shows "menu-$w" "$work/menu-$w.png" 12 $menu
+    run "setup-$w" 195 "$size" "$work/in-$w.replay"
+    # shellcheck disable=SC2086
+    shows "setup-$w" "$work/setup-$w.png" 12 $setup
+    run "splash-$w" 228 "$size" "$work/in-$w.replay"
+    shows "splash-$w" "$work/splash-$w.png" 24 2,2="$splash_top" "$((w - 3)),2=$splash_top"
+    run "tower-$w" 235 "$size" "$work/in-$w.replay"
+    shows "tower-$w" "$work/tower-$w.png" 24 2,200="$sky" "$((w - 3)),200=$sky"
+done
+
+# One turn (the tutorial's), the pause panel (its resume button), its quit:
+# the main menu again, its title and buttons in place.
+shipped_replay /dev/stdin "$work/quit.replay" <<'EOF'
+300 touch down 0 161 268
+301 touch up 0 161 268
+340 touch down 0 160 265
+341 touch up 0 160 265
+420 touch down 0 160 60
+421 touch up 0 160 60
+560 touch down 0 161 268
+561 touch up 0 161 268
+600 key down escape
+601 key up escape
+620 touch down 0 160 268
+621 touch up 0 160 268
+EOF
+run paused $((610 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
+shows paused "$work/paused.png" 24 160,127=60,170,80
+run back-on-menu $((671 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
+shows back-on-menu "$work/back-on-menu.png" 12 160,70="$title" 219,228="$game_a"
+
+# The target game: its setup screen's play opens the item shop (its
+# header, the first row's item, play and back); a tap on the first row buys
+# it for 50 of the profile's 200 coins (its owned stamp, and the balance
+# drawn anew); play starts the target game.
+blue_item=60,140,200 stamp=40,150,60
+for tap in "100 160 272" "120 119 270" "200 266 447" "280 145 160" "300 266 447" "335 4 240"; do
+    set -- $tap
+    printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
+done >"$work/shop.replay"
+run shop 278 320x480 "$work/shop.replay"
+shows shop "$work/shop.png" 12 200,40="$title" 62,160="$blue_item" 266,447="$play" 29,455="$back"
+run bought 290 320x480 "$work/shop.replay" "$work/xdg-shop-2"
+shows bought "$work/bought.png" 12 140,163="$stamp"
+"$frame_check" differ "$work/shop.png" "$work/bought.png" "98,18,30,20>5" >/dev/null
+check balance-drawn $? "the balance reads the same after the purchase"
+run target 338 320x480 "$work/shop.replay"
+shows target "$work/target.png" 24 2,200="$sky" 317,200="$sky"
+
+# The two-player game's setup screen: a tap on the first name field opens the
+# on-screen keyboard, and the name typed on it shows in the field in place
+# of the default name (the same screen without the typing differs there).
+for tap in "100 160 272" "120 228 336" "200 130 144"; do
+    set -- $tap
+    printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
+done >"$work/players.replay"
+{ cat "$work/players.replay"; printf '205 text Zed\n206 keyboard return\n'; } >"$work/typed.replay"
+run players 215 320x480 "$work/players.replay"
+run typed 215 320x480 "$work/typed.replay"
+"$frame_check" differ "$work/players.png" "$work/typed.png" "34,132,190,24>2" "34,160,190,24<1" >/dev/null
+check typed-name $? "the typed name does not show in the first field alone"
+
+finish vexil-menu
