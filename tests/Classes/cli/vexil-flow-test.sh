@@ -9,29 +9,34 @@
 # the front end on, glides to a softer level in the game and plays on
 # through the level loads; sent away (the phone's home button) at 12.7 s
 # of the music, it comes back at 12 s.
-# Usage: vexil-flow-test.sh VEXIL FRAME_CHECK DATA_FOLDER SOUNDS_FOLDER
+# Usage: vexil-flow-test.sh VEXIL FRAME_CHECK DATA_FOLDER SOUNDS_FOLDER ART_FOLDER
 set -u
 vexil="$1"
 frame_check="$2"
 data="$3"
 sounds="$4"
+art="$5"
 here="$(dirname "$0")"
 . "$here/checks.sh"
+pictures="$here/front-end-checks.py"
 
-# The front end's background behind the main menu, shaded from top to
-# bottom: its top and bottom tenths, and the middle band where the text is.
-front_top=58,40,26
-front_bottom=30,20,13
-front_middle=44,30,20
 sky=140,189,237   # the play level's sky
-splash_top=29,53,87
-splash_bottom=244,162,97
 
-front_end() { # frame width height: the background, and something drawn over its middle
-    local frame="$1" w="$2" h="$3"
-    "$frame_check" region "$frame" 8 0,0,$w,$((h / 10))=$front_top 0,$((h - h / 10)),$w,$((h / 10))=$front_bottom \
-        >/dev/null &&
-        "$frame_check" region "$frame" 12 $((w / 4)),$((h * 2 / 5)),$((w / 2)),$((h / 5))!$front_middle >/dev/null
+button_rect() { # width height: the "Tap to play" button's rectangle, 320 x 120 of the 640 x 960 design in the middle
+    local w="$1" h="$2" bw bh
+    if [ "$w" = 768 ]; then bw=320 bh=120; else bw=$((w / 2)) bh=$((h / 8)); fi
+    echo "$(((w - bw) / 2)),$(((h - bh) / 2)),$bw,$bh"
+}
+
+front_end() { # frame width height: the menu's background picture around the button, and the button's picture
+    local frame="$1" rect
+    rect="$(button_rect "$2" "$3")"
+    python3 "$pictures" background "$frame" "$art/frontend/background0.png" --skip "$rect" + \
+        picture "$frame" "$art/frontend/play-button.png" "$rect"
+}
+
+splash() { # frame width height: the loading splash over the whole screen
+    python3 "$pictures" picture "$1" "$art/splash.png" "0,0,$2,$3"
 }
 
 run() { # name frames resolution replay [player options...]
@@ -49,24 +54,19 @@ run() { # name frames resolution replay [player options...]
 # rectangle at frame 40: 320 x 120 of the 640 x 960 design in the middle of
 # the screen), and a tap on it starts the game: the splash two frames after
 # the release, and the button's click, once, in the mix.
-button_face=198,110,40
 printf '' >"$work/none.replay"
 for size in 320x480 768x1024; do
     w=${size%x*} h=${size#*x}
     printf '40 touch down 0 %d %d\n41 touch up 0 %d %d\n' $((w / 2)) $((h / 2)) $((w / 2)) $((h / 2)) >"$work/tap.replay"
-    if [ $w = 768 ]; then bw=320 bh=120; else bw=$((w / 2)) bh=$((h / 8)); fi
-    bx=$(((w - bw) / 2)) by=$(((h - bh) / 2))
-    face="$((bx + bw / 10)),$((by + bh / 4))=$button_face $((bx + bw * 9 / 10)),$((by + bh * 3 / 4))=$button_face"
     run "popping-$w" 7 "$size" "$work/none.replay"
-    "$frame_check" pixels "$work/popping-$w.png" 12 $((bx + bw / 10)),$((by + bh / 4))=$front_middle >/dev/null
+    python3 "$pictures" background "$work/popping-$w.png" "$art/frontend/background0.png" \
+        --only "$(button_rect $w $h)"
     check "popping-$w" $? "the button shows before its pop-in"
     run "front-$w" 40 "$size" "$work/none.replay"
-    front_end "$work/front-$w.png" $w $h && "$frame_check" pixels "$work/front-$w.png" 12 $face >/dev/null
+    front_end "$work/front-$w.png" $w $h
     check "front-$w" $? "no \"Tap to play\" button in its rectangle on the front end's background"
     run "splash-$w" 43 "$size" "$work/tap.replay" --audio-mix "$work/splash-$w.wav"
-    "$frame_check" pixels "$work/splash-$w.png" 24 0,0=$splash_top $((w - 1)),0=$splash_top \
-        0,$((h - 1))=$splash_bottom >/dev/null &&
-        "$frame_check" region "$work/splash-$w.png" 0 0,0,$w,$h!$front_top >/dev/null
+    splash "$work/splash-$w.png" $w $h
     check "splash-$w" $? "the splash does not cover the screen"
     python3 - "$work/splash-$w.wav" <<'EOF'
 import math, struct, sys, wave
@@ -88,10 +88,11 @@ done
 ! cmp -s "$work/front-320.png" "$work/front-768.png"
 check front-sizes $? "the two sizes drew the same frame"
 
-# A finger held on the button lights its glow (added over the face).
+# A finger held on the button lights its glow (added over the face): the
+# middle of the face is brighter than on the frame at rest.
 printf '40 touch down 0 160 240\n' >"$work/held.replay"
 run held 44 320x480 "$work/held.replay"
-"$frame_check" pixels "$work/held.png" 40 160,225=255,255,165 >/dev/null
+python3 "$pictures" lit "$work/held.png" "$work/front-320.png" 145,215,30,30 25
 check button-glow $? "the held button does not light"
 
 # With a fixed frame rate the levels load within the frame of the click. A
@@ -101,7 +102,7 @@ check button-glow $? "the held button does not light"
 # frame after it ends, the play level shows.
 printf '40 touch down 0 160 240\n46 touch up 0 160 240\n' >"$work/early.replay"
 run early 66 320x480 "$work/early.replay"
-"$frame_check" pixels "$work/early.png" 24 0,0=$splash_top >/dev/null
+splash "$work/early.png" 320 480
 check early-touch-ignored $? "the button's release started play"
 { cat "$work/early.replay"; printf '48 touch down 0 4 240\n49 touch up 0 4 240\n'; } >"$work/start.replay"
 run started 50 320x480 "$work/start.replay"
@@ -143,7 +144,8 @@ python3 "$here/audio-mix.py" glide "$work/quit.wav" "$sounds/music.wav"
 check music-glide $? "see above"
 
 # The application sent away on the front end 12.7 s into the music (which
-# starts on the second frame) and back 26 frames later.
+# starts on the second frame) and back 26 frames later; the button's pop
+# sounds over it before.
 printf '764 app resign\n790 app active\n' >"$work/away.replay"
 run away 800 320x480 "$work/away.replay" --audio-mix "$work/away.wav"
 python3 "$here/audio-mix.py" resume "$work/away.wav" "$sounds/music.wav"
