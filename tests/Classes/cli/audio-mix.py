@@ -188,10 +188,13 @@ def resume(mix_path, music_path):
     music = Music(mix, loop)
     n = len(loop)
     # The pause: the first window after the music began where the loop does
-    # not go on (the mix runs on with the frames, so the pause leaves no
-    # gap: what follows is the resumed music).
+    # not go on, and does not come back in the windows after it (the mix
+    # runs on with the frames, so the pause leaves no gap: what follows is
+    # the resumed music). A short sound over the music, such as a button's
+    # pop, spoils a window or two and the loop goes on after it.
     windows = music.windows
-    stop = next((i for i in range(1, len(windows)) if windows[i][2] < 0.8 and windows[i - 1][2] > 0.9), None)
+    stop = next((i for i in range(1, len(windows) - 3)
+                 if windows[i - 1][2] > 0.9 and all(w[2] < 0.8 for w in windows[i:i + 4])), None)
     if stop is None:
         print("the music plays on without a pause")
         return 1

@@ -11,30 +11,32 @@
 # end on, glides to a softer level in the game and plays on through the
 # level loads; sent away (the phone's home button) at 12.7 s of the music,
 # it comes back at 12 s.
-# Usage: vexil-flow-test.sh VEXIL FRAME_CHECK DATA_FOLDER SOUNDS_FOLDER
+# Usage: vexil-flow-test.sh VEXIL FRAME_CHECK DATA_FOLDER SOUNDS_FOLDER ART_FOLDER
 set -u
 vexil="$1"
 frame_check="$2"
 data="$3"
 sounds="$4"
+art="$5"
 here="$(dirname "$0")"
 . "$here/checks.sh"
+pictures="$here/front-end-checks.py"
 
-# The front end's background behind the main menu, shaded from top to
-# bottom: the left fifth of its top and bottom tenths (beside the menu's
-# title and below its buttons), and the middle band where the buttons are.
-front_top=58,40,26
-front_bottom=30,20,13
-front_middle=44,30,20
 sky=140,189,237   # the play level's sky
-splash_top=29,53,87
-splash_bottom=244,162,97
 
-front_end() { # frame width height: the background, and something drawn over its middle
-    local frame="$1" w="$2" h="$3"
-    "$frame_check" region "$frame" 8 0,0,$((w / 5)),$((h / 10))=$front_top \
-        0,$((h - h / 10)),$((w / 5)),$((h / 10))=$front_bottom >/dev/null &&
-        "$frame_check" region "$frame" 12 $((w / 4)),$((h * 2 / 5)),$((w / 2)),$((h / 5))!$front_middle >/dev/null
+menu_button_rect() { # width height: the tower game's button, 260 x 92 of the 640 x 960 design at 308, 410
+    if [ "$1" = 768 ]; then echo 372,442,260,92; else echo 154,205,130,46; fi
+}
+
+front_end() { # frame width height: the menu's background picture around the tower game's button, and its picture
+    local frame="$1" rect
+    rect="$(menu_button_rect "$2" "$3")"
+    python3 "$pictures" background "$frame" "$art/frontend/background0.png" --only "$(($2 / 20)),$(($3 * 9 / 10)),$(($2 / 10)),$(($3 / 20))" + \
+        picture "$frame" "$art/menu/menu-game-a.png" "$rect"
+}
+
+splash() { # frame width height: the loading splash over the whole screen
+    python3 "$pictures" picture "$1" "$art/splash.png" "0,0,$2,$3"
 }
 
 run() { # name frames resolution replay [player options...]
@@ -54,7 +56,6 @@ run() { # name frames resolution replay [player options...]
 # 834, in the tablet's centred layout at the right edge) starts the game:
 # the splash once the buttons have popped out, and the play button's click,
 # once, in the mix.
-button_face=200,110,40
 printf '' >"$work/none.replay"
 for size in 320x480 768x1024; do
     w=${size%x*} h=${size#*x}
@@ -65,17 +66,15 @@ for size in 320x480 768x1024; do
     fi
     printf '50 touch down 0 %s\n51 touch up 0 %s\n130 touch down 0 %s\n131 touch up 0 %s\n' \
         "$menu_tap" "$menu_tap" "$play_tap" "$play_tap" >"$work/tap-$w.replay"
-    face="$((bx + bw / 10)),$((by + bh / 4))=$button_face $((bx + bw * 9 / 10)),$((by + bh * 3 / 4))=$button_face"
     run "popping-$w" 7 "$size" "$work/none.replay"
-    "$frame_check" region "$work/popping-$w.png" 12 $((bx + bw / 10)),$((by + bh / 4)),2,2!$button_face >/dev/null
+    python3 "$pictures" background "$work/popping-$w.png" "$art/frontend/background0.png" \
+        --only "$(menu_button_rect $w $h)"
     check "popping-$w" $? "the button shows before its pop-in"
     run "front-$w" 60 "$size" "$work/none.replay"
-    front_end "$work/front-$w.png" $w $h && "$frame_check" pixels "$work/front-$w.png" 12 $face >/dev/null
+    front_end "$work/front-$w.png" $w $h
     check "front-$w" $? "no tower game button in its rectangle on the front end's background"
     run "splash-$w" 160 "$size" "$work/tap-$w.replay" --audio-mix "$work/splash-$w.wav"
-    "$frame_check" pixels "$work/splash-$w.png" 24 0,0=$splash_top $((w - 1)),0=$splash_top \
-        0,$((h - 1))=$splash_bottom >/dev/null &&
-        "$frame_check" region "$work/splash-$w.png" 0 0,0,$w,$h!$front_top >/dev/null
+    splash "$work/splash-$w.png" $w $h
     check "splash-$w" $? "the splash does not cover the screen"
     python3 - "$work/splash-$w.wav" <<'EOF'
 import math, struct, sys, wave
@@ -101,7 +100,8 @@ check front-sizes $? "the two sizes drew the same frame"
 # face).
 printf '60 touch down 0 204 221\n' >"$work/held.replay"
 run held 64 320x480 "$work/held.replay"
-"$frame_check" pixels "$work/held.png" 40 204,221=255,255,165 >/dev/null
+run rest 64 320x480 "$work/none.replay"
+python3 "$pictures" lit "$work/held.png" "$work/rest.png" 190,215,30,20 25
 check button-glow $? "the held button does not light"
 
 # With a fixed frame rate the level loads within the frame in which the
@@ -113,7 +113,7 @@ check button-glow $? "the held button does not light"
 printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n136 touch up 0 266 447\n' \
     >"$work/early.replay"
 run early 185 320x480 "$work/early.replay"
-"$frame_check" pixels "$work/early.png" 24 0,0=$splash_top >/dev/null
+splash "$work/early.png" 320 480
 check early-touch-ignored $? "the button's release started play"
 { cat "$work/early.replay"; printf '170 touch down 0 4 240\n171 touch up 0 4 240\n'; } >"$work/start.replay"
 run started 172 320x480 "$work/start.replay"

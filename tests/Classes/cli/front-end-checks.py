@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""The front end's pictures in a headless player's screenshot, against the
+rasterised art (tests/support/pictures.py). Rectangles are X,Y,W,H in the
+screenshot's pixels from its top left, as frame-check takes them.
+
+Usage:
+  front-end-checks.py background FRAME PICTURE [--dim F] [--only RECT]... [--skip RECT]...
+      the background picture fills the screen as the background camera
+      draws it (its quad 320 design units wide, 384 on the tablet's
+      display class, 480 high), darkened to F of its light with --dim;
+      compared only inside the --only rectangles (each must show it) and
+      not inside the --skip ones
+  front-end-checks.py picture FRAME PICTURE RECT [--skip RECT]...
+      the picture stretched over the rectangle
+  front-end-checks.py ink FRAME RECT SHARE
+      at least SHARE of the rectangle's pixels are dark (under 100 of 255 on
+      average over the channels): text drawn on a light face
+  front-end-checks.py lit FRAME OTHER RECT GAIN
+      the rectangle is brighter in FRAME than in OTHER by GAIN (0-255) on
+      average: something is added over it
+Several checks separated by "+" run in one go (the pictures are read once);
+each prints what it found, and the exit status is 1 when any screenshot
+does not show what its check asks.
+"""
+import os
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import pictures  # noqa: E402
+
+
+def rect(text):
+    x, y, w, h = (float(v) for v in text.split(","))
+    return x, y, w, h
+
+
+def options(args):
+    """The positional arguments, and the values of the options --NAME V."""
+    plain, named = [], {}
+    i = 0
+    while i < len(args):
+        if args[i].startswith("--"):
+            named.setdefault(args[i][2:], []).append(args[i + 1])
+            i += 2
+        else:
+            plain.append(args[i])
+            i += 1
+    return plain, named
+
+
+def inside(r, x, y_up, height):
+    """Whether the point (y up) lies in the rectangle (y down)."""
+    rx, ry, rw, rh = r
+    y = height - y_up
+    return rx <= x <= rx + rw and ry <= y <= ry + rh
+
+
+def dimmed(picture, factor):
+    out = pictures.Picture.__new__(pictures.Picture)
+    out.width, out.height = picture.width, picture.height
+    out.rows = []
+    for row in picture.rows:
+        line = bytearray(row)
+        for i in range(0, len(line), 4):
+            for k in range(3):
+                line[i + k] = int(line[i + k] * factor + 0.5)
+        out.rows.append(line)
+    return out
+
+
+def mean_difference(frame, area, reference, skip):
+    """The mean difference (0-255 a channel) of the region against the
+    picture stretched over area, at a grid of points not skipped."""
+    left, bottom, right, top = area
+    total = n = 0
+    for j in range(1, 40):
+        for i in range(1, 40):
+            u, v = i / 40, j / 40
+            x, y = left + u * (right - left), bottom + v * (top - bottom)
+            if not (0 <= x < frame.width and 0 <= y < frame.height) or skip(x, y):
+                continue
+            want = reference.rgba(u * reference.width, (1 - v) * reference.height)
+            got = frame.up(x, y)
+            total += sum(abs(got[k] - want[k]) for k in range(3)) / 3
+            n += 1
+    return total / max(1, n)
+
+
+def background(frame, reference, named):
+    w, h = frame.width, frame.height
+    # The quad's width on the screen: the camera shows 480 design units from
+    # top to bottom and as many across as the screen's shape gives.
+    quad_units = 384.0 if w >= 768 else 320.0
+    quad_width = quad_units * h / 480.0
+    area = ((w - quad_width) / 2, 0, (w + quad_width) / 2, h)
+    skips = [rect(r) for r in named.get("skip", [])]
+    onlys = [rect(r) for r in named.get("only", [])] or [(0, 0, w, h)]
+    factor = float(named["dim"][0]) if "dim" in named else 1.0
+    want = dimmed(reference, factor) if factor != 1.0 else reference
+    failures = []
+    for only in onlys:
+        def skip(x, y, only=only):
+            return not inside(only, x, y, h) or any(inside(s, x, y, h) for s in skips)
+        why = pictures.shows(frame, area, want, skip=skip)
+        if why is None and factor != 1.0:
+            # Darkened, not merely dark: nearer the dimmed picture than the
+            # picture itself.
+            near, far = mean_difference(frame, area, want, skip), mean_difference(frame, area, reference, skip)
+            print("in %s: %.1f from the picture at %.2f of its light, %.1f from the picture" % (only, near, factor, far))
+            if near * 2 > far:
+                why = "not darkened to %.2f of the picture's light" % factor
+        if why is not None:
+            failures.append("in %s: %s" % (",".join("%g" % v for v in only), why))
+    for failure in failures:
+        print("the background:", failure)
+    return 1 if failures else 0
+
+
+def picture(frame, reference, where, named):
+    x, y, w, h = rect(where)
+    skips = [rect(r) for r in named.get("skip", [])]
+    def skip(px, py):
+        return any(inside(s, px, py, frame.height) for s in skips)
+    why = pictures.shows(frame, (x, frame.height - y - h, x + w, frame.height - y), reference, skip=skip)
+    if why is not None:
+        print("the picture in %s: %s" % (where, why))
+        return 1
+    return 0
+
+
+def ink(frame, area, share):
+    x, y, w, h = (int(v) for v in rect(area))
+    dark = sum(1 for row in range(y, y + h) for col in range(x, x + w) if sum(frame.rgba(col, row)[:3]) < 300)
+    print("%s: %.3f of the pixels dark" % (area, dark / (w * h)))
+    return 0 if dark >= share * w * h else 1
+
+
+def lit(frame, other, where, gain):
+    x, y, w, h = (int(v) for v in rect(where))
+    def mean(picture):
+        total = 0
+        for row in range(y, y + h):
+            for col in range(x, x + w):
+                total += sum(picture.rgba(col, row)[:3]) / 3
+        return total / (w * h)
+    brighter = mean(frame) - mean(other)
+    print("%s is %.1f brighter" % (where, brighter))
+    return 0 if brighter >= gain else 1
+
+
+_loaded = {}
+
+
+def load(path):
+    """A picture read once however many checks look at it."""
+    if path not in _loaded:
+        _loaded[path] = pictures.Picture(path)
+    return _loaded[path]
+
+
+def run(args):
+    plain, named = options(args)
+    if len(plain) < 3:
+        sys.exit(__doc__)
+    what, frame = plain[0], load(plain[1])
+    if what == "ink" and len(plain) == 4:
+        return ink(frame, plain[2], float(plain[3]))
+    second = load(plain[2])
+    if what == "background" and len(plain) == 3:
+        return background(frame, second, named)
+    if what == "picture" and len(plain) == 4:
+        return picture(frame, second, plain[3], named)
+    if what == "lit" and len(plain) == 5:
+        return lit(frame, second, plain[3], float(plain[4]))
+    sys.exit(__doc__)
+
+
+def main():
+    # Checks separated by "+" run in one go, each picture read once.
+    checks, current = [], []
+    for arg in sys.argv[1:]:
+        if arg == "+":
+            checks.append(current)
+            current = []
+        else:
+            current.append(arg)
+    checks.append(current)
+    return max(run(check) for check in checks)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
