@@ -31,7 +31,7 @@ menu_button_rect() { # width height: the tower game's button, 260 x 92 of the 64
 front_end() { # frame width height: the menu's background picture around the tower game's button, and its picture
     local frame="$1" rect
     rect="$(menu_button_rect "$2" "$3")"
-    python3 "$pictures" background "$frame" "$art/frontend/background0.png" --only "$(($2 / 20)),$(($3 * 9 / 10)),$(($2 / 10)),$(($3 / 20))" + \
+    python3 "$pictures" background "$frame" "$art/frontend/background0.png" --only "0,$(($3 * 5 / 8)),$(($2 / 6)),$(($3 / 5))" + \
         picture "$frame" "$art/menu/menu-game-a.png" "$rect"
 }
 
