@@ -111,50 +111,75 @@ enum Reply
 
 // The system-information module as the word list reaches it through its
 // binding: the online-play host root and whether the web is reachable (not
-// without a host root), as the test sets them.
+// without a host root), as the test sets them while a word-list test runs,
+// and the player's module's answers otherwise. The managed binding resolves
+// an entry point once, at its first call, whichever test makes it: so the
+// two stand-ins are entered before any test runs and stay for the program.
 std::string s_HostRoot;
 int s_Reachable = 0;
+bool s_StandInsAnswer = false;
+using HostRootEntry = char* (*)(int);
+using ReachableEntry = int (*)();
+HostRootEntry s_ModuleHostRoot = nullptr;
+ReachableEntry s_ModuleReachable = nullptr;
 
-char* HostRoot(int)
+char* HostRoot(int test)
 {
+    if (!s_StandInsAnswer && s_ModuleHostRoot)
+        return s_ModuleHostRoot(test);
     return strdup(s_HostRoot.c_str());
 }
 
 int IsConnectedToWeb()
 {
+    if (!s_StandInsAnswer && s_ModuleReachable)
+        return s_ModuleReachable();
     return !s_HostRoot.empty() && s_Reachable == 1 ? 1 : 0;
 }
+
+class WordListStandIns : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Mirel::StartupRegistry& registry = Mirel::GetStartupRegistry();
+        if (registry.FindNativeEntryPoint("SI_GetAsynchHostRoot") ==
+            reinterpret_cast<Mirel::NativeEntryPoint>(&HostRoot))
+            return;
+        s_ModuleHostRoot = reinterpret_cast<HostRootEntry>(registry.FindNativeEntryPoint("SI_GetAsynchHostRoot"));
+        s_ModuleReachable = reinterpret_cast<ReachableEntry>(registry.FindNativeEntryPoint("SI_IsConnectedToWeb"));
+        // The two stand-ins take their places; every other entry the
+        // program entered (the real modules, the analytics recorder) stays
+        // as it was.
+        std::vector<std::pair<std::string, Mirel::NativeEntryPoint>> kept;
+        for (const std::string& name : registry.GetNativeEntryPointNames())
+            if (name != "SI_GetAsynchHostRoot" && name != "SI_IsConnectedToWeb")
+                kept.emplace_back(name, registry.FindNativeEntryPoint(name));
+        registry.Clear();
+        registry.RegisterNativeEntryPoint("SI_GetAsynchHostRoot", reinterpret_cast<Mirel::NativeEntryPoint>(&HostRoot));
+        registry.RegisterNativeEntryPoint("SI_IsConnectedToWeb",
+                                          reinterpret_cast<Mirel::NativeEntryPoint>(&IsConnectedToWeb));
+        for (const auto& entry : kept)
+            registry.RegisterNativeEntryPoint(entry.first.c_str(), entry.second);
+        Mirel::RegisterDeviceSettingsEntryPoint();
+    }
+};
+
+const ::testing::Environment* const s_WordListStandIns = ::testing::AddGlobalTestEnvironment(new WordListStandIns);
 
 class WordListDownload : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        // These two take the places of the player's modules, which answer
-        // every other binding of this test program.
-        Mirel::StartupRegistry& registry = Mirel::GetStartupRegistry();
-        if (registry.FindNativeEntryPoint("SI_GetAsynchHostRoot") !=
-            reinterpret_cast<Mirel::NativeEntryPoint>(&HostRoot))
-        {
-            // The two stand-ins take their places; every other entry the
-            // program entered (the real modules, the analytics recorder)
-            // stays as it was.
-            std::vector<std::pair<std::string, Mirel::NativeEntryPoint>> kept;
-            for (const std::string& name : registry.GetNativeEntryPointNames())
-                if (name != "SI_GetAsynchHostRoot" && name != "SI_IsConnectedToWeb")
-                    kept.emplace_back(name, registry.FindNativeEntryPoint(name));
-            registry.Clear();
-            registry.RegisterNativeEntryPoint("SI_GetAsynchHostRoot",
-                                              reinterpret_cast<Mirel::NativeEntryPoint>(&HostRoot));
-            registry.RegisterNativeEntryPoint("SI_IsConnectedToWeb",
-                                              reinterpret_cast<Mirel::NativeEntryPoint>(&IsConnectedToWeb));
-            for (const auto& entry : kept)
-                registry.RegisterNativeEntryPoint(entry.first.c_str(), entry.second);
-            Mirel::RegisterDeviceSettingsEntryPoint();
-        }
+        s_StandInsAnswer = true;
         Reset(m_Server.Url("/"), 1);
     }
-    void TearDown() override { Reset("", -1); }
+    void TearDown() override
+    {
+        Reset("", -1);
+        s_StandInsAnswer = false;
+    }
 
     void Reset(const std::string& hostRoot, int reachability)
     {
