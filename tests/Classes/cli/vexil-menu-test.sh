@@ -35,8 +35,21 @@ shows() { # stage frame tolerance X,Y=R,G,B...: each point in a 5 x 5 box of tha
     check "$stage" $? "$frame does not show its parts: $("$frame_check" region "$frame" "$tolerance" "${boxes[@]}" 2>&1 | tail -3)"
 }
 
-title=235,200,90 game_a=200,110,40 game_b=60,140,200 online=70,170,80 two_players=170,80,170
-play=70,170,80 back=200,70,60 badge=190,60,50 panel=250,235,200
+# The menus' parts are drawn pictures (shaded, outlined, with highlights), so
+# no point of them has one colour to look for: each part's place is checked
+# against a frame without it instead, the same screen's background alone (or
+# the scene the part is drawn over). A part that is missing or drawn
+# elsewhere leaves that place as it was.
+drawn_over() { # stage frame bare X,Y...: a 9 x 9 box about each point differs from the bare frame
+    local stage="$1" frame="$2" bare="$3" boxes=()
+    shift 3
+    for at in "$@"; do
+        boxes+=("$((${at%,*} - 4)),$((${at#*,} - 4)),9,9>24")
+    done
+    "$frame_check" differ "$frame" "$bare" "${boxes[@]}" >/dev/null
+    check "$stage" $? "$frame does not show its parts: $("$frame_check" differ "$frame" "$bare" "${boxes[@]}" 2>&1 | grep -m3 FAILED)"
+}
+
 splash_top=29,53,87
 sky=140,189,237
 
@@ -45,33 +58,36 @@ sky=140,189,237
 # menu shows its title and play buttons. The tower game's button (released at
 # frame 121) opens the setup screen, its play button (frame 201, once its
 # buttons have popped in) the splash, and a touch (frame 233, once the level
-# has loaded) starts play. Taps and the places of the parts, by size: the
+# has loaded) starts play. At frame 140 the menu's parts have left and the
+# setup screen's not yet come: the screens' background alone. Taps and the places of the parts, by size: the
 # menu's title and four play buttons; the setup screen's play and back
 # buttons, the tower game's emblem and the heading badge.
-ok=200,110,40
 for size in 320x480 768x1024; do
     w=${size%x*}
     if [ "$w" = 768 ]; then
-        menu="385,173=$title 502,488=$game_a 328,590=$game_b 348,374=$online 520,684=$two_players"
-        setup="660,926=$play 123,942=$back 130,120=$game_a 260,234=$badge"
+        menu="385,173 502,488 328,590 348,374 520,684"
+        setup="660,926 123,942 130,120 260,234"
         ok_tap="384 611" ok_at=335,611 menu_tap="473 474" play_tap="660 926" start="384 120"
     else
-        menu="160,70=$title 219,228=$game_a 132,279=$game_b 142,171=$online 228,326=$two_players"
-        setup="266,447=$play 29,455=$back 33,44=$game_a 100,101=$badge"
+        menu="160,70 219,228 132,279 142,171 228,326"
+        setup="266,447 29,455 33,44 100,101"
         ok_tap="160 272" ok_at=135,272 menu_tap="200 220" play_tap="266 447" start="4 240"
     fi
     for tap in "100 $ok_tap" "120 $menu_tap" "200 $play_tap" "232 $start"; do
         set -- $tap
         printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
     done >"$work/in-$w.replay"
+    run "bare-$w" 140 "$size" "$work/in-$w.replay"
     run "welcome-$w" 95 "$size" "$work/in-$w.replay"
-    shows "welcome-$w" "$work/welcome-$w.png" 12 "$ok_at=$ok"
     run "menu-$w" 115 "$size" "$work/in-$w.replay"
+    # The notice's OK button over the menu's button that shows there once
+    # the notice has closed.
+    drawn_over "welcome-$w" "$work/welcome-$w.png" "$work/menu-$w.png" "$ok_at"
     # shellcheck disable=SC2086
-    shows "menu-$w" "$work/menu-$w.png" 12 $menu
+    drawn_over "menu-$w" "$work/menu-$w.png" "$work/bare-$w.png" $menu
     run "setup-$w" 195 "$size" "$work/in-$w.replay"
     # shellcheck disable=SC2086
-    shows "setup-$w" "$work/setup-$w.png" 12 $setup
+    drawn_over "setup-$w" "$work/setup-$w.png" "$work/bare-$w.png" $setup
     run "splash-$w" 228 "$size" "$work/in-$w.replay"
     shows "splash-$w" "$work/splash-$w.png" 24 2,2="$splash_top" "$((w - 3)),2=$splash_top"
     run "tower-$w" 235 "$size" "$work/in-$w.replay"
@@ -94,24 +110,24 @@ shipped_replay /dev/stdin "$work/quit.replay" <<'EOF'
 620 touch down 0 160 268
 621 touch up 0 160 268
 EOF
+run playing $((598 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
 run paused $((610 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
-shows paused "$work/paused.png" 24 160,127=60,170,80
+drawn_over paused "$work/paused.png" "$work/playing.png" 160,127
 run back-on-menu $((671 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
-shows back-on-menu "$work/back-on-menu.png" 12 160,70="$title" 219,228="$game_a"
+drawn_over back-on-menu "$work/back-on-menu.png" "$work/bare-320.png" 160,70 219,228
 
 # The target game: its setup screen's play opens the item shop (its
 # header, the first row's item, play and back); a tap on the first row buys
 # it for 50 of the profile's 200 coins (its owned stamp, and the balance
 # drawn anew); play starts the target game.
-blue_item=60,140,200 stamp=40,150,60
 for tap in "100 160 272" "120 119 270" "200 266 447" "280 145 160" "300 266 447" "335 4 240"; do
     set -- $tap
     printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
 done >"$work/shop.replay"
 run shop 278 320x480 "$work/shop.replay"
-shows shop "$work/shop.png" 12 200,40="$title" 62,160="$blue_item" 266,447="$play" 29,455="$back"
+drawn_over shop "$work/shop.png" "$work/bare-320.png" 200,40 62,160 266,447 29,455
 run bought 290 320x480 "$work/shop.replay" "$work/xdg-shop-2"
-shows bought "$work/bought.png" 12 140,163="$stamp"
+drawn_over bought "$work/bought.png" "$work/shop.png" 140,163
 "$frame_check" differ "$work/shop.png" "$work/bought.png" "98,18,30,20>5" >/dev/null
 check balance-drawn $? "the balance reads the same after the purchase"
 run target 338 320x480 "$work/shop.replay"
