@@ -138,18 +138,13 @@ namespace Vexil
 
         public void LoadPopupTextures()
         {
-            dimTexture = LoadPopupTexture(kDimTextureName);
-            buttonTexture = LoadPopupTexture(kButtonTextureName);
-            alternateIcon = LoadPopupTexture(kAlternateIconName);
-            defaultIcon = LoadPopupTexture(kDefaultIconName);
+            dimTexture = LoadTexture(kDimTextureName);
+            buttonTexture = LoadTexture(kButtonTextureName);
+            alternateIcon = LoadTexture(kAlternateIconName);
+            defaultIcon = LoadTexture(kDefaultIconName);
             for (int i = 0; i < 4; ++i)
-                spinnerFrames[i] = LoadPopupTexture(kSpinnerNames[i]);
+                spinnerFrames[i] = LoadTexture(kSpinnerNames[i]);
             LoadPanelTextures();
-        }
-
-        private static Texture LoadPopupTexture(string name)
-        {
-            return (Texture)ApplicationController.LoadResource(name, typeof(Texture2D));
         }
 
         // Shows a popup: the message by number (0 to 41), the screen's own
@@ -204,7 +199,7 @@ namespace Vexil
             }
             else if (message == 24)
             {
-                icon = LoadPopupTexture(kCoinsIconName);
+                icon = LoadTexture(kCoinsIconName);
                 top = 245f;
                 scale = 2f;
                 widthOf = defaultIcon;
@@ -217,7 +212,7 @@ namespace Vexil
                 top = size == 1 ? 252f : 316f;
             else if (message == 39)
             {
-                icon = LoadPopupTexture(kRecordIconName);
+                icon = LoadTexture(kRecordIconName);
                 top = 245f;
             }
             popupIcon = icon;

@@ -26,9 +26,9 @@ namespace Vexil
 
         private void LoadPanelTextures()
         {
-            panelTop = LoadPopupTexture(kPanelTopName);
-            panelMiddle = LoadPopupTexture(kPanelMiddleName);
-            panelBottom = LoadPopupTexture(kPanelBottomName);
+            panelTop = LoadTexture(kPanelTopName);
+            panelMiddle = LoadTexture(kPanelMiddleName);
+            panelBottom = LoadTexture(kPanelBottomName);
         }
 
         private void BuildPopupElements(int size)
@@ -134,7 +134,7 @@ namespace Vexil
                                                new Vector2(1f, 1f));
                 if (!AsyncPlayClient.HasAccountTag(onlineClient.GetCandidateName(i)))
                     continue;
-                Texture tag = LoadPopupTexture(kAccountTagIconName);
+                Texture tag = LoadTexture(kAccountTagIconName);
                 if (tag == null)
                     continue;
                 float iw = tag.width * 0.68f * scale.x, ih = tag.height * 0.68f * scale.y;

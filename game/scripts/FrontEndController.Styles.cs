@@ -35,6 +35,26 @@ namespace Vexil
             GuiButton.SetAnimationScales(pressScaleKeys[0], pressScaleKeys[1], pressScaleKeys[2], pressScaleKeys[3]);
         }
 
+        // A picture of the front end's by its resource name (none when the
+        // data lacks it).
+        public static Texture2D LoadTexture(string name)
+        {
+            return (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
+        }
+
+        // What every screen's buttons need before it builds them: the label
+        // styles' fonts and the shared glow picture. Without the glow the
+        // screen (named for the error line) cannot build, and false is the
+        // answer.
+        public bool PrepareScreen(string screen)
+        {
+            ApplyFonts();
+            if (GuiButton.GlowTexture != null)
+                return true;
+            Debug.LogError(screen + " has no button glow picture: it cannot build its buttons");
+            return false;
+        }
+
         // The six label styles with the application controller's fonts (its
         // first skin's for the four normal looks, its second's for the two
         // small ones), its display class and its layout offset.

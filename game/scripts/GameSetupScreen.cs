@@ -142,63 +142,54 @@ namespace Vexil
             }
             if (Controller == null)
                 Controller = FrontEnd.appController;
-            FrontEnd.ApplyFonts();
-            if (GuiButton.GlowTexture == null)
-            {
-                Debug.LogError("The game setup screen has no button glow picture: it cannot build its buttons");
+            if (!FrontEnd.PrepareScreen("The game setup screen"))
                 return;
-            }
             LoadTextures();
             BuildGui();
         }
 
-        private static Texture2D Load(string name)
-        {
-            return (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
-        }
-
         public void LoadTextures()
         {
-            LeftArrowTexture = Load(kTextureNames[0]);
-            RightArrowTexture = Load(kTextureNames[1]);
+            LeftArrowTexture = FrontEndController.LoadTexture(kTextureNames[0]);
+            RightArrowTexture = FrontEndController.LoadTexture(kTextureNames[1]);
             if (IsGameB())
             {
-                GameBEmblemTexture = Load(kTextureNames[2]);
-                GameBTitleTexture = Load(kTextureNames[3]);
+                GameBEmblemTexture = FrontEndController.LoadTexture(kTextureNames[2]);
+                GameBTitleTexture = FrontEndController.LoadTexture(kTextureNames[3]);
             }
             else if (IsGameA())
             {
-                GameAEmblemTexture = Load(kTextureNames[4]);
-                GameATitleTexture = Load(kTextureNames[5]);
+                GameAEmblemTexture = FrontEndController.LoadTexture(kTextureNames[4]);
+                GameATitleTexture = FrontEndController.LoadTexture(kTextureNames[5]);
             }
             if (IsGameA() || IsGameB())
             {
-                LeaderboardTexture = Load(kTextureNames[6]);
-                DividerTexture = Load(kTextureNames[7]);
-                SeparatorTexture = Load(kTextureNames[8]);
+                LeaderboardTexture = FrontEndController.LoadTexture(kTextureNames[6]);
+                DividerTexture = FrontEndController.LoadTexture(kTextureNames[7]);
+                SeparatorTexture = FrontEndController.LoadTexture(kTextureNames[8]);
             }
             else
             {
-                TwoPlayerTitleTexture = Load(kTextureNames[9]);
-                AddPlayerTexture = Load(kTextureNames[10]);
-                RemovePlayerTexture = Load(kTextureNames[11]);
-                TwoPlayerEmblemTexture = Load(kTextureNames[12]);
+                TwoPlayerTitleTexture = FrontEndController.LoadTexture(kTextureNames[9]);
+                AddPlayerTexture = FrontEndController.LoadTexture(kTextureNames[10]);
+                RemovePlayerTexture = FrontEndController.LoadTexture(kTextureNames[11]);
+                TwoPlayerEmblemTexture = FrontEndController.LoadTexture(kTextureNames[12]);
             }
-            PlayTexture = Load(kTextureNames[13]);
-            VariantPageTextures[0] = Load(kTextureNames[14]);
-            VariantPageTextures[1] = Load(kTextureNames[15]);
-            VariantCaptionTextures[0] = Load(kTextureNames[16]);
-            VariantCaptionTextures[1] = Load(kTextureNames[17]);
-            VariantNoteTextures[0] = Load(kTextureNames[18]);
+            PlayTexture = FrontEndController.LoadTexture(kTextureNames[13]);
+            VariantPageTextures[0] = FrontEndController.LoadTexture(kTextureNames[14]);
+            VariantPageTextures[1] = FrontEndController.LoadTexture(kTextureNames[15]);
+            VariantCaptionTextures[0] = FrontEndController.LoadTexture(kTextureNames[16]);
+            VariantCaptionTextures[1] = FrontEndController.LoadTexture(kTextureNames[17]);
+            VariantNoteTextures[0] = FrontEndController.LoadTexture(kTextureNames[18]);
             VariantNoteTextures[1] = VariantNoteTextures[0];
-            VariantLockTexture = Load(kTextureNames[19]);
-            HighlightTexture = Load(kTextureNames[20]);
-            PanelTopTexture = Load(kPanelTopName);
-            PanelTileTexture = Load(kPanelTileName);
-            PanelBottomTexture = Load(kPanelBottomName);
-            PanelBadgeTexture = Load(kPanelBadgeName);
-            BackButtonTexture = Load(kBackButtonName);
-            LeaderboardIconTexture = Load(kLeaderboardIconName);
+            VariantLockTexture = FrontEndController.LoadTexture(kTextureNames[19]);
+            HighlightTexture = FrontEndController.LoadTexture(kTextureNames[20]);
+            PanelTopTexture = FrontEndController.LoadTexture(kPanelTopName);
+            PanelTileTexture = FrontEndController.LoadTexture(kPanelTileName);
+            PanelBottomTexture = FrontEndController.LoadTexture(kPanelBottomName);
+            PanelBadgeTexture = FrontEndController.LoadTexture(kPanelBadgeName);
+            BackButtonTexture = FrontEndController.LoadTexture(kBackButtonName);
+            LeaderboardIconTexture = FrontEndController.LoadTexture(kLeaderboardIconName);
         }
 
         // ---- geometry ----

@@ -89,36 +89,27 @@ namespace Vexil
             }
             if (App == null)
                 App = FrontEnd.appController;
-            FrontEnd.ApplyFonts();
-            if (GuiButton.GlowTexture == null)
-            {
-                Debug.LogError("The item shop has no button glow picture: it cannot build its buttons");
+            if (!FrontEnd.PrepareScreen("The item shop"))
                 return;
-            }
             LoadTextures();
             BuildGui();
         }
 
-        private static Texture2D Load(string name)
-        {
-            return (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
-        }
-
         public void LoadTextures()
         {
-            HeaderTexture = Load(kTextureNames[0]);
-            CoinPanelTexture = Load(kTextureNames[1]);
-            ItemSheetTexture = Load(kTextureNames[2]);
-            RowTexture = Load(kTextureNames[3]);
-            OwnedStampTexture = Load(kTextureNames[4]);
-            HiddenButtonTexture = Load(kTextureNames[5]);
-            PlayTexture = Load(kTextureNames[6]);
-            CoinIconTexture = Load(kTextureNames[7]);
-            PanelTopTexture = Load(GameSetupScreen.kPanelTopName);
-            PanelTileTexture = Load(GameSetupScreen.kPanelTileName);
-            PanelBottomTexture = Load(GameSetupScreen.kPanelBottomName);
-            PanelBadgeTexture = Load(GameSetupScreen.kPanelBadgeName);
-            BackButtonTexture = Load(GameSetupScreen.kBackButtonName);
+            HeaderTexture = FrontEndController.LoadTexture(kTextureNames[0]);
+            CoinPanelTexture = FrontEndController.LoadTexture(kTextureNames[1]);
+            ItemSheetTexture = FrontEndController.LoadTexture(kTextureNames[2]);
+            RowTexture = FrontEndController.LoadTexture(kTextureNames[3]);
+            OwnedStampTexture = FrontEndController.LoadTexture(kTextureNames[4]);
+            HiddenButtonTexture = FrontEndController.LoadTexture(kTextureNames[5]);
+            PlayTexture = FrontEndController.LoadTexture(kTextureNames[6]);
+            CoinIconTexture = FrontEndController.LoadTexture(kTextureNames[7]);
+            PanelTopTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelTopName);
+            PanelTileTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelTileName);
+            PanelBottomTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelBottomName);
+            PanelBadgeTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelBadgeName);
+            BackButtonTexture = FrontEndController.LoadTexture(GameSetupScreen.kBackButtonName);
         }
 
         private static Vector2 S

@@ -93,12 +93,8 @@ namespace Vexil
                 App = FrontEnd.appController;
             if (OnlineClient == null)
                 OnlineClient = FrontEnd.onlineClient;
-            FrontEnd.ApplyFonts();
-            if (GuiButton.GlowTexture == null)
-            {
-                Debug.LogError("The main menu has no button glow picture: it cannot build its buttons");
+            if (!FrontEnd.PrepareScreen("The main menu"))
                 return;
-            }
             LoadTextures();
             OnlineDestination = kDestinationNone;
             BuildGui();
@@ -110,7 +106,7 @@ namespace Vexil
         {
             Texture2D[] t = new Texture2D[kTextureNames.Length];
             for (int i = 0; i < t.Length; ++i)
-                t[i] = (Texture2D)ApplicationController.LoadResource(kTextureNames[i], typeof(Texture2D));
+                t[i] = FrontEndController.LoadTexture(kTextureNames[i]);
             TitleTexture = t[0];
             GameATexture = t[1];
             GameBTexture = t[2];
