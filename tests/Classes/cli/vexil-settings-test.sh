@@ -91,19 +91,22 @@ check music-silenced $? "the music is not silent once the slider is at 0, or was
 
 # The online page (entry 1, frame 200); the analytics toggle tapped on its
 # off half (or, as a control, on its on half, which leaves it on) at 260;
-# back to the main page (320) and out to the menu (420); the tower game
-# (520), play (600) and the game begun (680). The game logs its start to
-# the analytics file only while analytics are on.
+# back to the main page (320) and out to the menu (420: the back button, or
+# in the control the device's back key); the tower game (520), play (600)
+# and the game begun (680). The game logs its start to the analytics file
+# only while analytics are on.
 for toggle in off on; do
     x=270
     [ "$toggle" = on ] && x=215
-    taps "100 160 272" "120 155 448" "200 160 182" "260 $x 187" "320 29 455" "420 29 455" "520 200 220" \
-        "600 266 447" "680 4 240" >"$work/analytics-$toggle.replay"
+    { taps "100 160 272" "120 155 448" "200 160 182" "260 $x 187" "320 29 455" "520 200 220" "600 266 447" \
+          "680 4 240"
+      if [ "$toggle" = on ]; then printf '420 key down escape\n421 key up escape\n'; else taps "420 29 455"; fi
+    } | sort -n >"$work/analytics-$toggle.replay"
     run "analytics-$toggle" 760 320x480 "$work/analytics-$toggle.replay"
 done
 games() { cat "$work/analytics-$1/cache"/*/analytics.jsonl 2>/dev/null | grep -c '"event":"Game"'; }
 test "$(games on)" = 1
-check game-logged-with-analytics-on $? "the control game logged $(games on) game lines"
+check game-logged-with-analytics-on $? "the control game (left the settings by the back key) logged $(games on) game lines"
 test "$(games off)" = 0
 check no-game-logged-with-analytics-off $? "the game logged $(games off) game lines with analytics off"
 
