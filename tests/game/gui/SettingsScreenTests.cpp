@@ -2,12 +2,16 @@
 // frame on a front end of the fixtures' own (320 x 480): taps by the parts'
 // places, the profile values they change, what the screens draw.
 
+#include "Classes/GameCentre/GCLib.h"
 #include "tests/game/SaveFixtureCalls.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 using namespace SaveFixtureCalls;
@@ -138,6 +142,32 @@ TEST(SettingsScreen, NamesAreStoredWhenThePageIsLeftAndClearedAtOnce)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Settings(5, c.steps, "names"), c.trace) << c.what;
+}
+
+TEST(SettingsScreen, TheGameCentrePlayersAliasInAnyCaseIsStoredMarked)
+{
+    // A local game centre whose player is "Ann", signed in: the alias typed
+    // in other letters is stored with the game centre's marker and shown
+    // without it; another name is stored as typed.
+    Mirel::ScratchFolder folder;
+    const nlohmann::json service = {
+        {"localPlayer", "G:ann"},
+        {"players", nlohmann::json::array({{{"id", "G:ann"}, {"alias", "Ann"}}, {{"id", "G:bob"}, {"alias", "Bob"}}})},
+        {"boards", nlohmann::json::object()}};
+    const std::string file = folder.File("centre.json");
+    std::ofstream(file) << service.dump();
+    Mirel::ResetGameCentreModule();
+    Mirel::SetGameCentreFile(file);
+    ASSERT_EQ(CallText("SettingsFixtures.SignInGameCentre", {}), "signed in");
+    const std::string left = "page 5>1 name '";
+    const std::string alias = Settings(5, "wait:60 type0:aNN tap:back", "names");
+    EXPECT_NE(alias.find(left + "vx.aNN' shown 'aNN'"), std::string::npos) << alias;
+    const std::string other = Settings(5, "wait:60 type0:Anne tap:back", "names");
+    EXPECT_NE(other.find(left + "Anne' shown 'Anne'"), std::string::npos) << other;
+    Mirel::ResetGameCentreModule();
+    // Without a game centre the alias is a name like any other.
+    const std::string plain = Settings(5, "wait:60 type0:aNN tap:back", "names");
+    EXPECT_NE(plain.find(left + "aNN' shown 'aNN'"), std::string::npos) << plain;
 }
 
 TEST(SettingsScreen, HelpTopicsTellTheirConditions)
