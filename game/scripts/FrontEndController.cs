@@ -59,6 +59,9 @@ namespace Vexil
             { kMainMenuScreen, typeof(MainMenuScreen) },
             { kGameSetupScreen, typeof(GameSetupScreen) },
             { kItemShopScreen, typeof(ItemShopScreen) },
+            { kSettingsScreen, typeof(SettingsScreen) },
+            { kSettingsNamesScreen, typeof(SettingsScreen) },
+            { kAchievementsScreen, typeof(AchievementsScreen) },
         };
 
         // The class a code's screen is made of, or none.
