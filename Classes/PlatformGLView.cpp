@@ -1,4 +1,5 @@
 #include "Classes/PlatformGLView.h"
+#include "Classes/GameCentreView.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -125,6 +126,7 @@ void RegisterPlatformGLView(const OSGLContextConfig& config)
 
 void PlatformPresentFrame(const GfxDeviceStats&)
 {
+    DrawGameCentreView();
     PresentRenderbuffer(GetShellGLState().surface);
 }
 

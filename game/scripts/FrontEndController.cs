@@ -59,6 +59,7 @@ namespace Vexil
             { kMainMenuScreen, typeof(MainMenuScreen) },
             { kGameSetupScreen, typeof(GameSetupScreen) },
             { kItemShopScreen, typeof(ItemShopScreen) },
+            { kLeaderboardScreen, typeof(LeaderboardScreen) },
         };
 
         // The class a code's screen is made of, or none.
