@@ -1,5 +1,8 @@
 #include "Classes/GameCentreView.h"
 
+#include "Classes/PlatformGLView.h"
+#include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
+
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIStyle.h"
@@ -29,7 +32,7 @@ constexpr size_t kMaxLines = 40;
 std::unique_ptr<GameCentreBoardView> s_View;
 bool s_Pressed = false;
 
-// UTF-8 to UTF-16; a malformed byte becomes '?'.
+// UTF-8 to UTF-16 (a text of its own); a malformed byte becomes '?'.
 UTF16String ToUTF16(const std::string& text)
 {
     std::vector<uint16_t> out;
@@ -59,7 +62,9 @@ UTF16String ToUTF16(const std::string& text)
         out.push_back(static_cast<uint16_t>(code));
         i += length;
     }
-    return UTF16String(out.data(), static_cast<int>(out.size()));
+    // The view's copy owns its characters.
+    const UTF16String view(out.data(), static_cast<int>(out.size()));
+    return UTF16String(view);
 }
 
 } // namespace
@@ -122,6 +127,19 @@ void DrawGameCentreView()
         return;
     const int width = screen->GetWidth(), height = screen->GetHeight();
     const int margin = width / 16;
+    // Into the frame's own framebuffer, whatever the frame left bound.
+    ShellGLState& state = GetShellGLState();
+    GLint previous = 0;
+    const bool framebuffers = HasGLESFramebufferObjects() && state.surface.framebuffer != 0;
+    if (framebuffers)
+    {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+        const GLuint target =
+            state.surface.msaaFramebuffer != 0 ? state.surface.msaaFramebuffer : state.surface.framebuffer;
+        GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, target);
+    }
+    glViewport(0, 0, width, height);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     // A dark panel with a lighter title bar.
     glEnable(GL_SCISSOR_TEST);
@@ -136,16 +154,23 @@ void DrawGameCentreView()
 
     Font* font = TextMeshGenerator2::GetBuiltinFont();
     if (!font)
+    {
+        if (framebuffers)
+            GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
         return;
+    }
     GUIStyle style;
     style.font = PPtr<Font>(font);
     style.states[GUIStyle::kNormal].textColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     style.alignment = 3; // middle left
-    style.clipping = 1;
+    style.clipping = 0;
     InputEvent repaint;
     repaint.type = InputEvent::kRepaint;
     GUIClip& clip = GetGUIClip();
     clip.Begin(repaint, InputEvent::kRepaint);
+    // The screen as the clip area, as a GUI pass's own group.
+    clip.Push(repaint, InputEvent::kRepaint, Rectf(0.0f, 0.0f, float(width), float(height)), Vector2f(0.0f, 0.0f),
+              Vector2f(0.0f, 0.0f), false);
     const float left = float(margin) * 1.5f, lineWidth = float(width - 3 * margin);
     style.Draw(Rectf(left, float(margin), lineWidth, float(titleHeight)), ToUTF16(s_View->title), nullptr, false, false,
                false, false);
@@ -158,7 +183,10 @@ void DrawGameCentreView()
         style.Draw(Rectf(left, y, lineWidth, lineHeight), ToUTF16(line), nullptr, false, false, false, false);
         y += lineHeight;
     }
+    clip.Pop(repaint, InputEvent::kRepaint);
     clip.End(InputEvent::kRepaint);
+    if (framebuffers)
+        GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
 }
 
 } // namespace Mirel

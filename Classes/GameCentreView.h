@@ -22,7 +22,7 @@ void CloseGameCentreView();
 bool GameCentreViewTakesTouch(bool ended);
 bool GameCentreViewTakesKey(int keyCode, bool down);
 
-// Draws the shown view over the frame about to be presented.
+// Draws the shown view over the frame the player has just drawn.
 void DrawGameCentreView();
 
 } // namespace Mirel

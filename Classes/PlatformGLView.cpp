@@ -1,5 +1,4 @@
 #include "Classes/PlatformGLView.h"
-#include "Classes/GameCentreView.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -126,7 +125,6 @@ void RegisterPlatformGLView(const OSGLContextConfig& config)
 
 void PlatformPresentFrame(const GfxDeviceStats&)
 {
-    DrawGameCentreView();
     PresentRenderbuffer(GetShellGLState().surface);
 }
 

@@ -6,8 +6,8 @@ namespace Vexil
 {
     // The front end's leaderboards (screen 5): one scrolling page with the
     // board selector (arrows and the emblem of the board's game kind), four
-    // scope buttons (world, friends, this device and the game centre's own
-    // view), the player's own standing and, below, the ranked rows that the
+    // scope buttons (the world, this week, this device and the game centre's
+    // own view), the player's own standing and, below, the ranked rows that the
     // leaderboard client loads and draws. The back button returns to the
     // screen before; the achievements button leaves for the achievements.
     //
@@ -24,8 +24,8 @@ namespace Vexil
 
         public const string kHeadingText = "Leaderboards";
         public const string kScope0Caption = "World";
-        public const string kScope1CaptionTop = "My";
-        public const string kScope1CaptionBottom = "Friends";
+        public const string kScope1CaptionTop = "This";
+        public const string kScope1CaptionBottom = "Week";
         public const string kScope2Caption = "Device";
         public const string kGameCentreCaptionTop = "Game";
         public const string kGameCentreCaptionBottom = "Centre";
