@@ -7,6 +7,7 @@
 # - against a host that answers garbage (the test HTTP server, which prints
 #   every post), the screen asks once, shows its status text and the device
 #   scope fills the rows from the local table without another request;
+# - the run's first launch is reported to the same server, which keeps it;
 # - with the local game centre signed in, the game-centre button opens the
 #   game centre's own board over the game, drawn as a plain list (its panel
 #   and title bar on the frame, the file's entry among its lines), and a tap
@@ -103,8 +104,21 @@ for i in range(1, 31):
     assert urllib.request.urlopen(request, timeout=10).status == 200
 EOF
 check seeded $? "the records could not be posted"
-printf 'leaderboard_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' "$port" >"$work/served.conf"
+printf 'leaderboard_host_root = http://127.0.0.1:%s/\nstats_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' \
+    "$port" "$port" >"$work/served.conf"
+before=$(date -u +%Y-%-m-%-d)
 run served 280 "$work/served.conf" "$work/open.replay"
+# The run's first launch is reported to the same server, which keeps it:
+# today's launch count of this device (the run may cross midnight).
+python3 - "$work/scores.db" "$before" "$(date -u +%Y-%-m-%-d)" <<'EOF'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+days = db.execute("SELECT date, count FROM launch_days").fetchall()
+devices = db.execute("SELECT first FROM launch_devices").fetchall()
+ok = any(days == [(d, 1)] and devices == [(d,)] for d in sys.argv[2:])
+sys.exit(0 if ok else "%r %r" % (days, devices))
+EOF
+check launch-reported $? "the server kept no launch report of today"
 # shellcheck disable=SC2086
 differs served-rows "$work/served.png" "$work/empty.png" "${rows[@]}" $medals
 
