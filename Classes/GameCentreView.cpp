@@ -67,6 +67,41 @@ UTF16String ToUTF16(const std::string& text)
     return UTF16String(view);
 }
 
+// The viewport, scissor, clear colour and colour mask as they were, put
+// back when the scope ends.
+class SavedGLState
+{
+public:
+    SavedGLState()
+    {
+        glGetIntegerv(GL_VIEWPORT, m_Viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, m_Scissor);
+        m_ScissorTest = glIsEnabled(GL_SCISSOR_TEST);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_Clear);
+        glGetBooleanv(GL_COLOR_WRITEMASK, m_Mask);
+    }
+    ~SavedGLState()
+    {
+        glViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
+        glScissor(m_Scissor[0], m_Scissor[1], m_Scissor[2], m_Scissor[3]);
+        if (m_ScissorTest)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
+        glClearColor(m_Clear[0], m_Clear[1], m_Clear[2], m_Clear[3]);
+        glColorMask(m_Mask[0], m_Mask[1], m_Mask[2], m_Mask[3]);
+    }
+    SavedGLState(const SavedGLState&) = delete;
+    SavedGLState& operator=(const SavedGLState&) = delete;
+
+private:
+    GLint m_Viewport[4] = {0, 0, 0, 0};
+    GLint m_Scissor[4] = {0, 0, 0, 0};
+    GLboolean m_ScissorTest = GL_FALSE;
+    GLfloat m_Clear[4] = {0, 0, 0, 0};
+    GLboolean m_Mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+};
+
 } // namespace
 
 void ShowGameCentreView(const GameCentreBoardView& view)
@@ -138,6 +173,9 @@ void DrawGameCentreView()
             state.surface.msaaFramebuffer != 0 ? state.surface.msaaFramebuffer : state.surface.framebuffer;
         GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, target);
     }
+    // The device keeps its own record of this state: what is changed here
+    // is put back before the device draws again.
+    const SavedGLState saved;
     glViewport(0, 0, width, height);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
