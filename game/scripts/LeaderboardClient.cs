@@ -476,7 +476,8 @@ namespace Vexil
         public override void Draw()
         {
             ShowMedals();
-            GUIStyle style = GuiMetrics.TextStyle;
+            // The rows stand on the light panel: dark text.
+            GUIStyle style = GuiMetrics.TextStyleAlt;
             for (int list = 0; list < 2; ++list)
                 for (int column = 0; column < 3; ++column)
                 {
