@@ -30,6 +30,8 @@ namespace
 
 SocialConfig s_Config;
 std::unique_ptr<Module> s_Module;
+// A log-in return that came before SL_Init.
+std::string s_PendingLoginReturn;
 
 const char kAccessTokenKey[] = "AccessToken";
 const char kExpirationDateKey[] = "ExpirationDate";
@@ -322,16 +324,26 @@ std::string SocialLaunchLine()
 
 bool SocialLibHandleOpenURL(const char* url)
 {
-    Module* module = GetModule();
-    if (module == nullptr || url == nullptr || !module->session)
+    if (url == nullptr)
         return false;
-    return module->session->HandleOpenURL(url);
+    Module* module = GetModule();
+    if (module == nullptr)
+    {
+        // The game was opened by the log-in page before the scripts started
+        // the module: the session takes the link when it starts.
+        if (!SocialSession::IsLoginReturn(s_Config.appId, url))
+            return false;
+        s_PendingLoginReturn = url;
+        return true;
+    }
+    return module->session->HandleOpenURL(url, module);
 }
 
 void ResetSocialModuleForTests()
 {
     SL_Shutdown();
     s_Config = SocialConfig();
+    s_PendingLoginReturn.clear();
 }
 
 // ---- start and end ----
@@ -351,6 +363,12 @@ void SL_Init()
         module.session->SetExpirationDate(value.integer);
     if (module.session->IsSessionValid())
         module.loggedIn = 1;
+    if (!s_PendingLoginReturn.empty())
+    {
+        const std::string link = std::move(s_PendingLoginReturn);
+        s_PendingLoginReturn.clear();
+        module.session->HandleOpenURL(link, &module);
+    }
     // The module's files live in the Documents folder, its pictures' folder
     // in the caches folder.
     std::error_code folderError;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -244,12 +245,21 @@ void SocialSession::Logout(SocialSessionDelegate* delegate)
         delegate->SessionDidLogout();
 }
 
-bool SocialSession::HandleOpenURL(const std::string& url)
+bool SocialSession::IsLoginReturn(const std::string& appId, const std::string& url)
 {
-    const std::string prefix = "fb" + m_AppId + "://authorize";
-    if (m_AppId.empty() || url.compare(0, prefix.size(), prefix) != 0)
+    const std::string prefix = "fb" + appId + "://authorize";
+    return !appId.empty() && url.compare(0, prefix.size(), prefix) == 0 &&
+           (url.size() == prefix.size() || url[prefix.size()] == '#' || url[prefix.size()] == '?' ||
+            url[prefix.size()] == '/');
+}
+
+bool SocialSession::HandleOpenURL(const std::string& url, SocialSessionDelegate* delegate)
+{
+    if (!IsLoginReturn(m_AppId, url))
         return false;
-    const size_t mark = url.find_first_of("#?", prefix.size());
+    if (m_LoginDelegate == nullptr)
+        m_LoginDelegate = delegate;
+    const size_t mark = url.find_first_of("#?", 2 + m_AppId.size() + std::strlen("://authorize"));
     const std::string query = mark == std::string::npos ? "" : url.substr(mark + 1);
     std::string token, expires;
     int64_t seconds = 0;

@@ -77,8 +77,11 @@ public:
     void Authorize(const std::vector<std::string>& permissions, SocialSessionDelegate* delegate);
     void Logout(SocialSessionDelegate* delegate);
     // True when the link was the log-in page's return (the session then
-    // reports the log-in to the delegate of the last Authorize).
-    bool HandleOpenURL(const std::string& url);
+    // reports the log-in to the delegate of the last Authorize, or to the
+    // given one when no log-in was asked for: the game was opened by it).
+    bool HandleOpenURL(const std::string& url, SocialSessionDelegate* delegate);
+    // Whether a link is the log-in page's return for this application.
+    static bool IsLoginReturn(const std::string& appId, const std::string& url);
 
     // path: relative to the graph host, its identifiers already encoded.
     void RequestWithGraphPath(SocialRequestKind kind, const std::string& path, const std::vector<SocialParam>& params,

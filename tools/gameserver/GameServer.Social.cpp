@@ -160,6 +160,11 @@ public:
                     std::fprintf(stderr, "vexil-server: social: %s\n", error.what());
                     ReplyError(response, 500, "internal error");
                 }
+                // One line a request: what was asked and the answer (never a
+                // header, so never a token).
+                std::printf("vexil-server: social %s %s %d\n", request.method.c_str(), request.path.c_str(),
+                            response.status);
+                std::fflush(stdout);
             };
         };
         http.Post("/social/graph/oauth/access_token", guarded(&SocialService::AccessToken));

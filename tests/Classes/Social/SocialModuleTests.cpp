@@ -304,7 +304,14 @@ TEST_F(SocialModuleTest, ALogInThatIsCancelledOrRefusedEndsLoggedOut)
 
 TEST_F(SocialModuleTest, TheLogInPagesReturnLinkOpensTheSessionOtherLinksAreNotTaken)
 {
+    // A link that opened the game before the scripts started the module.
+    EXPECT_FALSE(SocialLibHandleOpenURL("vexil://coins/12"));
+    EXPECT_FALSE(SocialLibHandleOpenURL("fb123456789012345://authorizex#access_token=a&expires_in=600"));
+    EXPECT_TRUE(SocialLibHandleOpenURL("fb123456789012345://authorize#access_token=early&expires_in=600"));
     SL_Init();
+    EXPECT_EQ(SL_IsLoggedIntoFacebook(), 1);
+    SL_LogoutOfFacebook();
+
     SL_LoginToFacebook();
     EXPECT_FALSE(SocialLibHandleOpenURL("vexil://coins/12"));
     EXPECT_EQ(SL_IsLoggingIntoFacebook(), 1);
