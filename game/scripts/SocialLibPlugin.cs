@@ -158,8 +158,12 @@ namespace Vexil
         [DllImport("__Internal", EntryPoint = "SL_GetFacebookFriendProfilePicPNG")]
         private static extern int SL_GetFacebookFriendProfilePicPNGFlag(int index, [In, Out] byte[] buffer);
 
+        // The native side copies the picture's whole byte count: a buffer
+        // shorter than that (sized before the picture changed) is refused.
         public static bool SL_GetFacebookFriendProfilePicPNG(int index, byte[] buffer)
         {
+            if (buffer == null || buffer.Length < SL_GetFacebookFriendProfilePicPNGByteSize(index))
+                return false;
             return SL_GetFacebookFriendProfilePicPNGFlag(index, buffer) == 1;
         }
 
