@@ -1,5 +1,6 @@
 #include "Classes/AbsentServiceModules.h"
 #include "Classes/GameCentre/GCLib.h"
+#include "Classes/Social/SocialLib.h"
 
 #include "Runtime/Misc/StartupRegistry.h"
 
@@ -10,7 +11,6 @@ namespace Mirel
 
 const char* const kAbsentServiceLines[] = {
     "Contacts and mail: no service on this system (mail unsupported, no contacts)",
-    "Social network: no service on this system (logged out, no friends, no news, rating prompt count 0)",
     nullptr,
 };
 
@@ -83,44 +83,6 @@ void CL_AcknowledgeTriggerOpenContactsResult()
     s_State.openContactsResult = kMailIdle;
 }
 
-// ---- social network: logged out, nothing to fetch, nothing pending ----
-
-void Nothing()
-{
-}
-void NothingFor(int)
-{
-}
-int No()
-{
-    return 0;
-}
-int NoFor(int)
-{
-    return 0;
-}
-char* NoText()
-{
-    return nullptr;
-}
-char* NoTextFor(int)
-{
-    return nullptr;
-}
-int SL_GetFacebookFriendProfilePicPNG(int, unsigned char*)
-{
-    return 0;
-}
-void SL_PostToFacebook(const char*, const char*, const char*, const char*, const char*, const char*)
-{
-}
-void SL_PublishImageToFacebook(const char*)
-{
-}
-void SL_PostToUsersFacebook(const char*, const char*, const char*, const char*, const char*, const char*, const char*)
-{
-}
-
 template <class Function>
 void Enter(StartupRegistry& registry, const char* name, Function function)
 {
@@ -150,65 +112,7 @@ void RegisterAbsentServiceEntryPoints()
 
     RegisterGameCentreEntryPoints();
 
-    // The social module: every call by its form.
-    struct Social
-    {
-        const char* name;
-        NativeEntryPoint function;
-    };
-    const auto entry = [](auto function) { return reinterpret_cast<NativeEntryPoint>(function); };
-    const Social social[] = {
-        {"SL_Init", entry(&Nothing)},
-        {"SL_Shutdown", entry(&Nothing)},
-        {"SL_GetNewCrossSellCount", entry(&No)},
-        {"SL_LaunchCrossSell", entry(&Nothing)},
-        {"SL_CanLaunchCrossSell", entry(&No)},
-        {"SL_GrabbingCrossSellData", entry(&No)},
-        {"SL_AcknowledgeCrossSell", entry(&Nothing)},
-        {"SL_HaveMajorNews", entry(&No)},
-        {"SL_HaveMinorNews", entry(&No)},
-        {"SL_LaunchNews", entry(&Nothing)},
-        {"SL_CanLaunchNews", entry(&No)},
-        {"SL_GrabbingNews", entry(&No)},
-        {"SL_AcknowledgeNews", entry(&Nothing)},
-        {"SL_RequestFacebookDetails", entry(&Nothing)},
-        {"SL_RequestingFacebookDetails", entry(&No)},
-        {"SL_RequestFacebookFriends", entry(&Nothing)},
-        {"SL_RequestingFacebookFriends", entry(&No)},
-        {"SL_HaveFacebookFriends", entry(&No)},
-        {"SL_GetFacebookFriendCount", entry(&No)},
-        {"SL_GetFacebookFriendName", entry(&NoTextFor)},
-        {"SL_GetFacebookFriendID", entry(&NoTextFor)},
-        {"SL_RequestFacebookFriendProfilePic", entry(&NothingFor)},
-        {"SL_RequestingFacebookFriendProfilePic", entry(&NoFor)},
-        {"SL_FacebookFriendProfilePicRequestFailed", entry(&NoFor)},
-        {"SL_HaveFacebookFriendProfilePic", entry(&NoFor)},
-        {"SL_GetFacebookFriendProfilePicPNG", entry(&SL_GetFacebookFriendProfilePicPNG)},
-        {"SL_GetFacebookFriendProfilePicPNGByteSize", entry(&NoFor)},
-        {"SL_GetFacebookFriendProfilePicPNGWidth", entry(&NoFor)},
-        {"SL_GetFacebookFriendProfilePicPNGHeight", entry(&NoFor)},
-        {"SL_ClearFacebookFriendProfilePic", entry(&NothingFor)},
-        {"SL_HaveFacebookDetails", entry(&No)},
-        {"SL_GetFacebookName", entry(&NoText)},
-        {"SL_GetFacebookID", entry(&NoText)},
-        {"SL_GetFacebookEmail", entry(&NoText)},
-        {"SL_LoginToFacebook", entry(&Nothing)},
-        {"SL_LogoutOfFacebook", entry(&Nothing)},
-        {"SL_PostToFacebook", entry(&SL_PostToFacebook)},
-        {"SL_PublishImageToFacebook", entry(&SL_PublishImageToFacebook)},
-        {"SL_GetLastPublishedImageFacebookLink", entry(&NoText)},
-        {"SL_IsPublishingImageToFacebook", entry(&No)},
-        {"SL_DidPublishToFacebook", entry(&No)},
-        {"SL_PostToUsersFacebook", entry(&SL_PostToUsersFacebook)},
-        {"SL_IsLoggingIntoFacebook", entry(&No)},
-        {"SL_ClearLoggingIntoFacebook", entry(&Nothing)},
-        {"SL_IsLoggedIntoFacebook", entry(&No)},
-        {"SL_GetRankMeDialogShowCount", entry(&No)},
-        {"SL_ResetRankMeDialogShowCount", entry(&Nothing)},
-        {"SL_ShowRankMeDialog", entry(&Nothing)},
-    };
-    for (const Social& call : social)
-        registry.RegisterNativeEntryPoint(call.name, call.function);
+    RegisterSocialEntryPoints();
 }
 
 } // namespace AbsentServices

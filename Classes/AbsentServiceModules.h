@@ -1,19 +1,19 @@
 #pragma once
 
 // The device services this desktop does not have yet: contacts and mail
-// (CL_) and the social network (SL_). Each module answers as a service that
-// is not there: mail unsupported, the social network logged out with nothing
-// to show and a rating-prompt count of 0. The shell says so at launch, one
-// line for each (AbsentServiceLines). The game centre (GCLib_) is the local
-// one of Classes/GameCentre, entered in its place among them.
+// (CL_). The module answers as a service that is not there: mail
+// unsupported. The shell says so at launch (AbsentServiceLines). The game
+// centre (GCLib_) is the local one of Classes/GameCentre and the social
+// network (SL_) the module of Classes/Social, entered in their places among
+// them.
 //
 // The debug output entry point "Log" takes a text and does nothing with it.
 
 namespace Mirel
 {
 
-// Enters the 11 CL_, 44 GCLib_ (the local game centre's) and 48 SL_
-// functions and "Log".
+// Enters the 11 CL_, 44 GCLib_ (the local game centre's) and 48 SL_ (the
+// social module's) functions and "Log".
 void RegisterAbsentServiceEntryPoints();
 
 // The launch lines, one for each module; null after the last.

@@ -8,14 +8,19 @@
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PushNotifications.h"
+#include "Classes/Social/SocialLib.h"
+#include "Classes/SystemInfoLib.h"
 #include "Classes/WebViewController.h"
+#include "Platform/os/OSAlertView.h"
 #include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/MonotonicClock.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,9 +135,21 @@ bool AppController::DidFinishLaunching()
     // Its screen (a board shown by the scripts) is drawn over the game.
     SetGameCentreViewPresenter(ShowGameCentreView);
     m_PutLine(GameCentreLaunchLine().c_str());
+    // The social network and the news, from the settings' hosts.
+    SocialConfig social;
+    social.graphRoot = GetDeviceSettings().Get("social_graph_root");
+    social.newsRoot = GetDeviceSettings().Get("social_news_root");
+    social.appId = GetDeviceSettings().Get("social_app_id");
+    social.resourcesFolder = AppendPathName(GetPlayerDataFolder(m_Settings.bundlePath), "Resources");
+    SetSocialConfig(social);
+    m_PutLine(SocialLaunchLine().c_str());
     // Device motion is there when the replayed device gives its attitude.
     SetMotionDeviceMotionAvailable(m_Settings.inputReplay != nullptr && m_Settings.inputReplay->HasAttitude());
     StartMirel();
+    // A link the game was launched with comes after the launch, as the
+    // platform hands it.
+    if (!m_Settings.launchUrl.empty())
+        HandleOpenURL(m_Settings.launchUrl);
     if (m_Settings.advertisingEnabled && m_Settings.advertisingClient && !m_Settings.advertisingAppId.empty())
         m_Advertising.reset(new ChartBoostController(*m_Settings.advertisingClient, m_Settings.advertisingAppId,
                                                      m_Settings.advertisingAppSignature, m_PutLine));
@@ -207,8 +224,37 @@ void AppController::DidAccelerate(float x, float y, float z, double timestamp)
     m_AccelerometerSampled = true;
 }
 
+namespace
+{
+// An alert on screen lies over everything and takes every touch; a touch
+// that ends on one of its buttons presses it.
+bool AlertTakesTouches(const OSTouchEvent* ended)
+{
+    OSAlertView* alert = OSAlertView::GetVisibleAlert();
+    if (alert == nullptr)
+        return false;
+    if (ended != nullptr)
+    {
+        const ShellGLState& shell = GetShellGLState();
+        for (const OSTouch* touch : ended->touches)
+        {
+            const int button =
+                alert->ButtonAt(float(shell.config.width), float(shell.config.height), touch->x, touch->y);
+            if (button >= 0)
+            {
+                alert->PressButton(button);
+                break;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
 void AppController::TouchesBegan(const OSTouchEvent& event)
 {
+    if (AlertTakesTouches(nullptr))
+        return;
     // A movie's view, a web page or the game centre's screen lies over the
     // game's and takes the touches.
     if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false))
@@ -218,6 +264,8 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
+    if (AlertTakesTouches(nullptr))
+        return;
     // A movie's view, a web page or the game centre's screen lies over the
     // game's and takes the touches.
     if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView())
@@ -227,6 +275,8 @@ void AppController::TouchesMoved(const OSTouchEvent& event)
 
 void AppController::TouchesEnded(const OSTouchEvent& event)
 {
+    if (AlertTakesTouches(&event))
+        return;
     if (FullScreenMovieTouchesEnded() || GetOpenWebView() || GameCentreViewTakesTouch(true))
         return;
     GetShellGLState().view.TouchesEnded(event);
@@ -234,6 +284,8 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
+    if (AlertTakesTouches(nullptr))
+        return;
     // A movie's view, a web page or the game centre's screen lies over the
     // game's and takes the touches.
     if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView())
@@ -325,6 +377,16 @@ void AppController::ReportAppOpenToAdMob()
     if (!response.ok || response.status != 200 || response.body.empty())
         return;
     std::ofstream(marker, std::ios::binary | std::ios::trunc);
+}
+
+bool AppController::HandleOpenURL(const std::string& url)
+{
+    // The link is not printed: a log-in return carries the session's token.
+    m_PutLine("-> applicationHandleOpenURL()");
+    if (SocialLibHandleOpenURL(url.c_str()))
+        return true;
+    SetSystemInfoOpenURLRequest(url);
+    return false;
 }
 
 void AppController::DidRegisterForRemoteNotifications(const std::string& deviceToken)

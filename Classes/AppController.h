@@ -69,6 +69,8 @@ struct AppControllerSettings
     std::string pushHost;
     std::string pushLaunchPayloadPath;
     std::string pushInboxPath;
+    // The link the application is launched with (--open-url); empty: none.
+    std::string launchUrl;
     // Sent with the registration.
     std::string appName = "Vexil";
     std::string appVersion;
@@ -132,6 +134,11 @@ public:
     // Waits for the ping's thread, if one was started.
     void WaitForAppOpenPing();
     static const char* const kAppOpenMarkerFile; // "admob_app_open"
+
+    // application:handleOpenURL: the social module takes the social
+    // network's log-in return (the answer is its flag); any other link waits
+    // for the scripts as the system-information module's open-URL request.
+    bool HandleOpenURL(const std::string& url);
 
     // application:didRegisterForRemoteNotificationsWithDeviceToken: the
     // registration GET to the push host (on a background thread).

@@ -93,6 +93,14 @@ std::string CheckReachability(const std::string& value)
     return "not auto, reachable or unreachable";
 }
 
+// The social network's application identifier: 1 to 20 decimal digits.
+std::string CheckSocialAppId(const std::string& value)
+{
+    if (value.empty() || value.size() > 20 || value.find_first_not_of("0123456789") != std::string::npos)
+        return "not 1 to 20 decimal digits";
+    return "";
+}
+
 struct Key
 {
     const char* name;
@@ -121,6 +129,11 @@ const Key kKeys[] = {
     // The local game centre's file (made at the first sign-in); the game
     // centre is there when this is set.
     {"game_centre_file", &CheckPath, false},
+    // The social network's graph host, the news host and the game's
+    // application identifier with the social network.
+    {"social_graph_root", &CheckHostRoot, false},
+    {"social_news_root", &CheckHostRoot, false},
+    {"social_app_id", &CheckSocialAppId, false},
 };
 
 const Key* FindKey(const std::string& name)

@@ -76,6 +76,7 @@ std::string GetPlayerUsageText()
            "                      in FILE, frame by frame (the README describes it)\n"
            "  --push-payload FILE launch as if opened by the push notification whose\n"
            "                      JSON payload is in FILE\n"
+           "  --open-url URL      launch as if a link (URL) opened the game\n"
            "  --settings FILE     the device's settings: machine, service hosts, secrets\n"
            "                      (default: $XDG_CONFIG_HOME/vexil/settings.conf if present)\n"
            "  --network-server FILE  for tests: serve a network session on 127.0.0.1 at a\n"
@@ -104,8 +105,9 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--seed" ||
                                 option == "--input-replay" || option == "--push-payload" || option == "--settings" ||
-                                option == "--network-server" || option == "--network-connect" ||
-                                option == "--network-proxy" || option == "--audio-mix" || option == "--web-time-limits";
+                                option == "--open-url" || option == "--network-server" ||
+                                option == "--network-connect" || option == "--network-proxy" ||
+                                option == "--audio-mix" || option == "--web-time-limits";
         // The outside services of engine networking, for tests.
         const bool takesServicePort = option == "--master-server" || option == "--connection-tester";
         if ((takesValue || takesServicePort) && i + 1 >= arguments.size())
@@ -202,6 +204,15 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.pushPayloadPath = value;
+        }
+        else if (option == "--open-url")
+        {
+            if (value.empty() || value.size() > 4096)
+            {
+                error = "option --open-url needs an address of 1 to 4096 characters";
+                return kPlayerCommandLineError;
+            }
+            options.openUrl = value;
         }
         else if (option == "--network-server")
         {

@@ -31,6 +31,8 @@ struct PlayerOptions
     std::string inputReplayPath;
     // The push notification the application is launched with; empty: none.
     std::string pushPayloadPath;
+    // The link the application is launched with; empty: none.
+    std::string openUrl;
     // The device settings file (DeviceSettings.h); empty: the default one
     // when it exists.
     std::string settingsPath;

@@ -481,6 +481,11 @@ void SI_AcknowledgeOpenURLReq()
     s_State.openUrlRequest.reset();
 }
 
+void SetOpenURLRequest(const std::string& url)
+{
+    s_State.openUrlRequest.reset(new std::string(url));
+}
+
 // The main screen's width in points: the shell's screen, which is known
 // before the engine starts (the launch handler asks before the player's
 // start-up) and does not turn with the interface.
@@ -590,6 +595,11 @@ void RegisterSystemInfoEntryPoints()
 }
 
 } // namespace SystemInfoLib
+
+void SetSystemInfoOpenURLRequest(const std::string& url)
+{
+    SystemInfoLib::SetOpenURLRequest(url);
+}
 
 int SystemInfoDeviceCodeOfMachine(const std::string& machine)
 {

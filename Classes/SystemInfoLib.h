@@ -28,6 +28,11 @@ const char* SystemInfoHardwareTypeName(int code);
 // The file that keeps the installation's hardware identifier.
 std::string SystemInfoHardwareIDPath();
 
+// A link the game was opened with that no module took: the scripts read it
+// with SI_GetOpenURLReq until they acknowledge it (a later link replaces
+// one not yet acknowledged).
+void SetSystemInfoOpenURLRequest(const std::string& url);
+
 // What the module reads of the world, for tests: the time in seconds since
 // 1970 and the reachability probe (1 reachable, 0 not). Empty functions
 // bring back the system's.

@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <memory>
+#include <utility>
 
 namespace Mirel
 {
@@ -66,6 +67,13 @@ WebViewController::WebViewController()
 {
 }
 
+WebViewController::WebViewController(WebViewFrame webViewFrame, WebViewFrame buttonFrame, std::string buttonTitle)
+    : m_WebViewFrame(webViewFrame)
+    , m_CloseButtonFrame(buttonFrame)
+    , m_CloseTitle(std::move(buttonTitle))
+{
+}
+
 WebViewController::~WebViewController()
 {
     RemoveFromSuperview();
@@ -116,6 +124,12 @@ WebViewController& OpenWebView(const std::string& url)
 {
     gOpenWebView.reset(new WebViewController());
     gOpenWebView->Load(url);
+    return *gOpenWebView;
+}
+
+WebViewController& OpenWebView(WebViewFrame webViewFrame, WebViewFrame buttonFrame, const std::string& buttonTitle)
+{
+    gOpenWebView.reset(new WebViewController(webViewFrame, buttonFrame, buttonTitle));
     return *gOpenWebView;
 }
 

@@ -26,6 +26,10 @@ public:
     WebViewController(const WebViewController&) = delete;
     WebViewController& operator=(const WebViewController&) = delete;
 
+    // A view laid out otherwise: the page's frame, the button's (the
+    // toolbar's) and its title.
+    WebViewController(WebViewFrame webViewFrame, WebViewFrame buttonFrame, std::string buttonTitle);
+
     // Shows the view and the button over the key window, shows the status
     // bar and loads the URL. A URL without a scheme fails to load.
     void Load(const std::string& url);
@@ -64,6 +68,8 @@ private:
 // The shell's one web view: opening another closes the one before; Escape
 // closes it.
 WebViewController& OpenWebView(const std::string& url);
+// The same for a view of the given layout (the view's owner loads it).
+WebViewController& OpenWebView(WebViewFrame webViewFrame, WebViewFrame buttonFrame, const std::string& buttonTitle);
 // Null when none is open.
 WebViewController* GetOpenWebView();
 // Escape while a web view is open: its "Close" action. True when it took it.

@@ -379,6 +379,7 @@ int main(int argc, char** argv)
         settings.bundlePath = bundlePath;
         settings.documentsPath = GetDocumentsPath();
         settings.pushLaunchPayloadPath = options.pushPayloadPath;
+        settings.launchUrl = options.openUrl;
         // Notifications that arrive while the game runs are files dropped
         // here (the README describes them).
         if (!settings.documentsPath.empty())

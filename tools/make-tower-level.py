@@ -710,6 +710,12 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     application_object["fields"]["m_Component"].append({"first": 114, "second": {"ref": "ApplicationProfileManager"}})
     level.script("ProfileManager")
     level.behaviour("Application", "ProfileManager")
+
+    # The social module's binding: its per-frame driver keeps the player's
+    # details and friends loaded while logged in (added last, as above).
+    application_object["fields"]["m_Component"].append({"first": 114, "second": {"ref": "ApplicationSocialLibPlugin"}})
+    level.script("SocialLibPlugin")
+    level.behaviour("Application", "SocialLibPlugin")
     return level
 
 

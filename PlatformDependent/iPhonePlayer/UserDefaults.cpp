@@ -155,10 +155,11 @@ std::string FormatReal(double value)
     return std::string(buffer, result.ptr);
 }
 
-// Writes the whole text to the temporary file and flushes it to disk.
+// Writes the whole text to the temporary file and flushes it to disk. The
+// file is the owner's only: the preferences keep a session's access token.
 bool WriteFileDurably(const std::string& path, const std::string& text)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     size_t written = 0;

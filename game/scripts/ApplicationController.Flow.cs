@@ -139,8 +139,10 @@ namespace Vexil
                 Application.Quit();
             AchievementTracker.Evaluate(1, 0);
             AchievementTracker.Evaluate(34, 0);
-            // The rating prompt is raised through the social module by
-            // RatingPromptDue(shown, PlayedGames()).
+            // The rating prompt, when it is due; the player's answer comes
+            // back as RespondToMessage.
+            if (RatingPromptDue(SocialLibPlugin.SL_GetRankMeDialogShowCount(), PlayedGames()))
+                SocialLibPlugin.SL_ShowRankMeDialog();
             postLoadPending = false;
         }
 

@@ -158,8 +158,12 @@ namespace Vexil
         [DllImport("__Internal", EntryPoint = "SL_GetFacebookFriendProfilePicPNG")]
         private static extern int SL_GetFacebookFriendProfilePicPNGFlag(int index, [In, Out] byte[] buffer);
 
+        // The native side copies the picture's whole byte count: a buffer
+        // shorter than that (sized before the picture changed) is refused.
         public static bool SL_GetFacebookFriendProfilePicPNG(int index, byte[] buffer)
         {
+            if (buffer == null || buffer.Length < SL_GetFacebookFriendProfilePicPNGByteSize(index))
+                return false;
             return SL_GetFacebookFriendProfilePicPNGFlag(index, buffer) == 1;
         }
 
@@ -273,5 +277,35 @@ namespace Vexil
 
         [DllImport("__Internal")]
         public static extern void SL_ShowRankMeDialog();
+
+        // How often the driver looks at the session, in seconds.
+        const float RequestInterval = 0.3f;
+        static float requestTimer;
+
+        // Back from another application: a log-in left unfinished there no
+        // longer counts as running.
+        void OnApplicationPause(bool paused)
+        {
+            if (!paused && SL_IsLoggingIntoFacebook() && SysInfoLibPlugin.SI_DeviceIsMultitasking())
+                SL_ClearLoggingIntoFacebook();
+        }
+
+        // Keeps the player's details, then the friends, loaded while logged
+        // in and online: one request at a time.
+        void Update()
+        {
+            requestTimer += Time.deltaTime;
+            if (requestTimer < RequestInterval)
+                return;
+            requestTimer = 0f;
+            if (!SL_IsLoggedIntoFacebook() || !SysInfoLibPlugin.SI_IsConnectedToWeb())
+                return;
+            if (SL_RequestingFacebookDetails() || SL_RequestingFacebookFriends())
+                return;
+            if (!SL_HaveFacebookDetails())
+                SL_RequestFacebookDetails();
+            else if (!SL_HaveFacebookFriends())
+                SL_RequestFacebookFriends();
+        }
     }
 }

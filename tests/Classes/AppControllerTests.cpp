@@ -3,6 +3,7 @@
 #include "Classes/PlatformGLView.h"
 #include "Classes/SystemInfoLib.h"
 #include "Classes/WebViewController.h"
+#include "Platform/os/OSAlertView.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Misc/StartupRegistry.h"
@@ -397,4 +398,64 @@ TEST_F(AppControllerTest, MovieRunsOnTheShellsFramesAndTakesTheTouchesAndEscapeC
     MoviePlayerContext::SetMovieDuration(0.0);
     MoviePlayerContext::ResetForNewRun();
     GetShellGLState().rotationRefreshPending = false;
+}
+
+TEST_F(AppControllerTest, AnAlertOnScreenTakesTheTouchesAndATapOnAButtonAnswersIt)
+{
+    const OSGLContextConfig screen = GetShellGLState().config;
+    GetShellGLState().config.width = 320;
+    GetShellGLState().config.height = 480;
+    auto app = Make();
+    std::vector<int> pressed;
+    OSAlertView alert("", "Would you like to rate Vexil and be rewarded with 50 Arcade Coins?", {"No Thanks", "Sure"},
+                      [&pressed](OSAlertView&, int button) { pressed.push_back(button); });
+    alert.Show();
+    const OSAlertLayout layout = alert.Layout(320.0f, 480.0f);
+    ASSERT_EQ(layout.buttons.size(), 2u);
+    EXPECT_LT(layout.buttons[0].x, layout.buttons[1].x) << "the cancel button on the left";
+    const auto tap = [&app](float x, float y)
+    {
+        OSTouch touch;
+        touch.x = x;
+        touch.y = y;
+        OSTouchEvent event;
+        event.touches.push_back(&touch);
+        event.allTouches.push_back(&touch);
+        touch.phase = kOSTouchBegan;
+        app->TouchesBegan(event);
+        touch.phase = kOSTouchEnded;
+        app->TouchesEnded(event);
+    };
+    tap(layout.box.x + 2.0f, layout.box.y + 2.0f);
+    EXPECT_TRUE(pressed.empty()) << "a tap beside the buttons answers nothing";
+    EXPECT_TRUE(alert.IsVisible());
+    tap(layout.buttons[1].x + layout.buttons[1].width / 2, layout.buttons[1].y + layout.buttons[1].height / 2);
+    EXPECT_EQ(pressed, (std::vector<int>{1}));
+    EXPECT_FALSE(alert.IsVisible());
+    EXPECT_EQ(GetTouchCount(), 0) << "the game saw none of the alert's touches";
+    GetShellGLState().config = screen;
+}
+
+TEST_F(AppControllerTest, ALinkThatNoModuleTakesWaitsAsTheOpenURLRequest)
+{
+    ResetSystemInfoModule();
+    GetStartupRegistry().Clear();
+    RegisterSystemInfoEntryPoints();
+    m_Settings.launchUrl = "vexil://gift/250";
+    {
+        auto app = Make();
+        app->DidFinishLaunching();
+        EXPECT_EQ(Count("-> applicationHandleOpenURL()"), 1) << "the link itself is not printed";
+    }
+    typedef char* (*TextCall)();
+    typedef int (*FlagCall)();
+    const auto have = reinterpret_cast<FlagCall>(GetStartupRegistry().FindNativeEntryPoint("SI_HaveOpenURLReq"));
+    const auto get = reinterpret_cast<TextCall>(GetStartupRegistry().FindNativeEntryPoint("SI_GetOpenURLReq"));
+    ASSERT_TRUE(have && get);
+    EXPECT_EQ(have(), 1);
+    char* link = get();
+    EXPECT_STREQ(link, "vexil://gift/250");
+    std::free(link);
+    ResetSystemInfoModule();
+    GetStartupRegistry().Clear();
 }

@@ -625,12 +625,8 @@ TEST_F(NativeModuleTest, AbsentServicesAnswerAsAbsent)
     EXPECT_EQ(TextOf("CL_GetTriggerOpenContactsValue"), "(null)");
     Call("CL_AcknowledgeTriggerOpenContactsResult");
     EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 0);
-
-    EXPECT_EQ(IntOf("SL_IsLoggedIntoFacebook"), 0);
-    EXPECT_EQ(IntOf("SL_GetRankMeDialogShowCount"), 0);
-    EXPECT_EQ(TextOf("SL_GetFacebookName"), "(null)");
-    EXPECT_NE(kAbsentServiceLines[1], nullptr);
-    EXPECT_EQ(kAbsentServiceLines[2], nullptr) << "one launch line for each of the two";
+    EXPECT_NE(kAbsentServiceLines[0], nullptr);
+    EXPECT_EQ(kAbsentServiceLines[1], nullptr) << "one launch line: contacts and mail";
 }
 
 } // namespace NativeModuleTesting

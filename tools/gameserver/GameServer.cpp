@@ -2,6 +2,7 @@
 
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/GameServer.Scores.h"
+#include "tools/gameserver/GameServer.Social.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <httplib.h>
@@ -1064,6 +1065,7 @@ Server::Server(const Options& options)
     http.set_tcp_nodelay(true);
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
+    RegisterSocialService(http, options.database, GetSocialSeed());
     http.Post(R"(/(.+))",
               [this](const httplib::Request& request, httplib::Response& response)
               {

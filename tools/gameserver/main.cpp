@@ -2,6 +2,7 @@
 //
 //   vexil-server --listen HOST:PORT --database FILE --config FILE
 //                [--cert FILE --key FILE] [--fault PATH=MODE ...]
+//                [--social-seed FILE]
 //
 // The configuration file holds "key = value" lines ("#" starts a comment):
 // secret (the requests' shared signing secret, at most 32 characters),
@@ -12,10 +13,15 @@
 // Once it listens it prints "vexil-server: listening on HOST:PORT" (PORT 0
 // takes a free port) and serves until SIGINT or SIGTERM.
 //
+// --social-seed names the social service's seed (GameServer.Social.h):
+// people, friends, pictures and news files, taken into the database at
+// start.
+//
 // --fault is for tests of the game's client: the replies of PATH (as
 // "game/load") are answered as garbage, cut in half or empty, after the
 // request was handled. It is taken only on loopback and announced at start.
 
+#include "tools/gameserver/GameServer.Social.h"
 #include "tools/gameserver/GameServer.h"
 
 #include <csignal>
@@ -30,7 +36,7 @@ namespace
 {
 
 const char kUsage[] = "usage: vexil-server --listen HOST:PORT --database FILE --config FILE [--cert FILE --key FILE]\n"
-                      "       [--fault PATH=garbage|cut|empty ...]\n";
+                      "       [--fault PATH=garbage|cut|empty ...] [--social-seed FILE]\n";
 
 std::string Trim(const std::string& text)
 {
@@ -142,6 +148,8 @@ int main(int argc, char** argv)
                 key = value;
             else if (arg == "--config")
                 config = value;
+            else if (arg == "--social-seed")
+                GameServer::SetSocialSeed(value);
             else if (arg == "--fault")
             {
                 const size_t equals = value.find('=');

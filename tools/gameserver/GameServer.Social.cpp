@@ -1,0 +1,493 @@
+#include "tools/gameserver/GameServer.Social.h"
+
+#include "tools/gameserver/Database.h"
+#include "tools/gameserver/FormBody.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <openssl/rand.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace GameServer
+{
+
+namespace
+{
+
+const char* const kSocialSchema = R"sql(
+CREATE TABLE IF NOT EXISTS social_people (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  email TEXT NOT NULL DEFAULT '',
+  picture TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS social_friends (
+  person TEXT NOT NULL,
+  friend TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  PRIMARY KEY (person, friend)
+);
+CREATE TABLE IF NOT EXISTS social_settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS social_news (
+  name TEXT PRIMARY KEY,
+  content TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS social_tokens (
+  token TEXT PRIMARY KEY,
+  person TEXT NOT NULL,
+  expires INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS social_posts (
+  id INTEGER PRIMARY KEY,
+  author TEXT NOT NULL,
+  target TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  fields TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS social_photos (
+  id INTEGER PRIMARY KEY,
+  author TEXT NOT NULL,
+  bytes TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+)sql";
+
+// A session lasts 60 days.
+constexpr int64_t kTokenSeconds = 60 * 24 * 3600;
+constexpr size_t kMaxSeedFileBytes = size_t(8) << 20;
+constexpr size_t kMaxFieldBytes = 4096;
+
+int64_t SocialNow()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+// Identifiers name paths: [0-9A-Za-z_-], 1 to 64 characters.
+bool IsSocialId(const std::string& id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+// A news file's name: one path component of [0-9A-Za-z_.-].
+bool IsNewsName(const std::string& name)
+{
+    if (name.empty() || name.size() > 128 || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-' ||
+              c == '.'))
+            return false;
+    return true;
+}
+
+std::string ReadSeedFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("social seed: cannot read " + path.string());
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() > kMaxSeedFileBytes)
+        throw std::runtime_error("social seed: " + path.string() + " is larger than 8 MB");
+    return bytes;
+}
+
+std::string NewToken()
+{
+    unsigned char bytes[24];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw std::runtime_error("no random bytes for a token");
+    static const char kDigits[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes)
+    {
+        token.push_back(kDigits[byte >> 4]);
+        token.push_back(kDigits[byte & 15]);
+    }
+    return token;
+}
+
+void ReplyJSON(httplib::Response& response, int status, const nlohmann::json& body)
+{
+    response.status = status;
+    response.set_content(body.dump(), "application/json");
+}
+
+void ReplyError(httplib::Response& response, int status, const std::string& message)
+{
+    ReplyJSON(response, status, {{"error", {{"message", message}}}});
+}
+
+class SocialService
+{
+public:
+    SocialService(const std::string& database, const std::string& seedPath)
+        : m_Db(database)
+    {
+        m_Db.Execute(kSocialSchema);
+        if (!seedPath.empty())
+            Seed(seedPath);
+    }
+
+    // The handlers keep the service alive as long as the server has them.
+    static void Register(const std::shared_ptr<SocialService>& service, httplib::Server& http)
+    {
+        auto guarded = [service](auto handler)
+        {
+            return [service, handler](const httplib::Request& request, httplib::Response& response)
+            {
+                std::lock_guard<std::mutex> lock(service->m_Mutex);
+                try
+                {
+                    (service.get()->*handler)(request, response);
+                }
+                catch (const std::exception& error)
+                {
+                    std::fprintf(stderr, "vexil-server: social: %s\n", error.what());
+                    ReplyError(response, 500, "internal error");
+                }
+                // One line a request: what was asked and the answer (never a
+                // header, so never a token).
+                std::printf("vexil-server: social %s %s %d\n", request.method.c_str(), request.path.c_str(),
+                            response.status);
+                std::fflush(stdout);
+            };
+        };
+        http.Post("/social/graph/oauth/access_token", guarded(&SocialService::AccessToken));
+        http.Post("/social/graph/oauth/revoke", guarded(&SocialService::Revoke));
+        http.Get("/social/graph/me", guarded(&SocialService::Me));
+        http.Get("/social/graph/me/friends", guarded(&SocialService::Friends));
+        http.Get(R"(/social/graph/([0-9A-Za-z_-]{1,64})/picture)", guarded(&SocialService::Picture));
+        http.Get(R"(/social/graph/photos/([0-9]{1,18}))", guarded(&SocialService::Photo));
+        http.Post(R"(/social/graph/([0-9A-Za-z_-]{1,64})/feed)", guarded(&SocialService::Feed));
+        http.Post("/social/graph/method/photos.upload", guarded(&SocialService::PhotoUpload));
+        http.Post("/social/graph/dialog/stream.publish", guarded(&SocialService::StreamPublish));
+        http.Get(R"(/social/news/([0-9A-Za-z_.-]{0,128}))", guarded(&SocialService::News));
+        // Anything else under the service is not there (and no game path).
+        http.Post(R"(/social/.*)", guarded(&SocialService::Missing));
+        http.Get(R"(/social/.*)", guarded(&SocialService::Missing));
+    }
+
+private:
+    // ---- the seed ----
+
+    void Seed(const std::string& seedPath)
+    {
+        const std::filesystem::path base = std::filesystem::path(seedPath).parent_path();
+        const nlohmann::json seed = nlohmann::json::parse(ReadSeedFile(seedPath), nullptr, false);
+        if (!seed.is_object())
+            throw std::runtime_error("social seed: " + seedPath + " is not a JSON object");
+        Database::Transaction transaction(m_Db);
+        const nlohmann::json people = seed.value("people", nlohmann::json::array());
+        if (!people.is_array())
+            throw std::runtime_error("social seed: \"people\" is not a list");
+        for (const nlohmann::json& person : people)
+        {
+            const std::string id = person.value("id", "");
+            const std::string name = person.value("name", "");
+            if (!IsSocialId(id) || name.empty())
+                throw std::runtime_error("social seed: a person needs an id of [0-9A-Za-z_-] and a name");
+            std::string picture;
+            if (person.contains("picture"))
+                picture = ReadSeedFile(base / person.value("picture", ""));
+            Database::Statement(m_Db, "INSERT OR REPLACE INTO social_people (id, name, email, picture) "
+                                      "VALUES (?, ?, ?, ?)")
+                .Bind(1, id)
+                .Bind(2, name)
+                .Bind(3, person.value("email", ""))
+                .Bind(4, picture)
+                .Step();
+            Database::Statement(m_Db, "DELETE FROM social_friends WHERE person = ?").Bind(1, id).Step();
+            int64_t position = 0;
+            for (const nlohmann::json& friendId : person.value("friends", nlohmann::json::array()))
+            {
+                if (!friendId.is_string() || !IsSocialId(friendId.get<std::string>()))
+                    throw std::runtime_error("social seed: a friend of " + id + " is not an id");
+                Database::Statement(m_Db, "INSERT OR REPLACE INTO social_friends (person, friend, position) "
+                                          "VALUES (?, ?, ?)")
+                    .Bind(1, id)
+                    .Bind(2, friendId.get<std::string>())
+                    .Bind(3, position++)
+                    .Step();
+            }
+        }
+        if (seed.contains("me"))
+        {
+            const std::string me = seed.value("me", "");
+            if (!IsSocialId(me))
+                throw std::runtime_error("social seed: \"me\" is not an id");
+            Database::Statement(m_Db, "INSERT OR REPLACE INTO social_settings (key, value) VALUES ('me', ?)")
+                .Bind(1, me)
+                .Step();
+        }
+        const nlohmann::json news = seed.value("news", nlohmann::json::object());
+        for (const auto& [name, entry] : news.items())
+        {
+            if (!IsNewsName(name))
+                throw std::runtime_error("social seed: bad news file name " + name);
+            std::string content;
+            if (entry.is_string())
+                content = entry.get<std::string>();
+            else if (entry.is_object() && entry.contains("file"))
+                content = ReadSeedFile(base / entry.value("file", ""));
+            else
+                throw std::runtime_error("social seed: news " + name + " is neither a text nor {\"file\": ...}");
+            Database::Statement(m_Db, "INSERT OR REPLACE INTO social_news (name, content) VALUES (?, ?)")
+                .Bind(1, name)
+                .Bind(2, content)
+                .Step();
+        }
+        transaction.Commit();
+    }
+
+    // ---- sessions ----
+
+    // The person whose token the request carries ("Authorization: Bearer
+    // ..."); empty when none is valid.
+    std::string Person(const httplib::Request& request)
+    {
+        const std::string header = request.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        if (header.compare(0, prefix.size(), prefix) != 0)
+            return "";
+        Database::Statement find(m_Db, "SELECT person FROM social_tokens WHERE token = ? AND expires > ?");
+        find.Bind(1, header.substr(prefix.size())).Bind(2, SocialNow());
+        return find.Step() ? find.Text(0) : "";
+    }
+
+    bool IsFriend(const std::string& person, const std::string& other)
+    {
+        Database::Statement find(m_Db, "SELECT 1 FROM social_friends WHERE person = ? AND friend = ?");
+        find.Bind(1, person).Bind(2, other);
+        return find.Step();
+    }
+
+    void AccessToken(const httplib::Request& request, httplib::Response& response)
+    {
+        const std::optional<FormBody> form = FormBody::Parse(request.body);
+        if (!form || form->Get("client_id").empty() ||
+            form->Get("client_id").find_first_not_of("0123456789") != std::string::npos)
+            return ReplyError(response, 400, "a client_id of digits is needed");
+        Database::Statement me(m_Db, "SELECT value FROM social_settings WHERE key = 'me'");
+        if (!me.Step())
+            return ReplyError(response, 403, "no person logs in on this service");
+        const std::string token = NewToken();
+        Database::Statement(m_Db, "INSERT INTO social_tokens (token, person, expires) VALUES (?, ?, ?)")
+            .Bind(1, token)
+            .Bind(2, me.Text(0))
+            .Bind(3, SocialNow() + kTokenSeconds)
+            .Step();
+        ReplyJSON(response, 200, {{"access_token", token}, {"expires_in", kTokenSeconds}});
+    }
+
+    void Revoke(const httplib::Request& request, httplib::Response& response)
+    {
+        const std::string header = request.get_header_value("Authorization");
+        if (header.compare(0, 7, "Bearer ") == 0)
+            Database::Statement(m_Db, "DELETE FROM social_tokens WHERE token = ?").Bind(1, header.substr(7)).Step();
+        ReplyJSON(response, 200, {{"revoked", true}});
+    }
+
+    // ---- the graph ----
+
+    void Me(const httplib::Request& request, httplib::Response& response)
+    {
+        const std::string person = Person(request);
+        if (person.empty())
+            return ReplyError(response, 401, "no valid access token");
+        Database::Statement find(m_Db, "SELECT name, email FROM social_people WHERE id = ?");
+        find.Bind(1, person);
+        if (!find.Step())
+            return ReplyError(response, 404, "no such person");
+        nlohmann::json me = {{"id", person}, {"name", find.Text(0)}};
+        if (!find.Text(1).empty())
+            me["email"] = find.Text(1);
+        ReplyJSON(response, 200, me);
+    }
+
+    void Friends(const httplib::Request& request, httplib::Response& response)
+    {
+        const std::string person = Person(request);
+        if (person.empty())
+            return ReplyError(response, 401, "no valid access token");
+        Database::Statement find(m_Db, "SELECT p.id, p.name FROM social_friends f JOIN social_people p ON p.id = "
+                                       "f.friend WHERE f.person = ? ORDER BY f.position");
+        find.Bind(1, person);
+        nlohmann::json data = nlohmann::json::array();
+        while (find.Step())
+            data.push_back({{"name", find.Text(1)}, {"id", find.Text(0)}});
+        ReplyJSON(response, 200, {{"data", data}});
+    }
+
+    void Picture(const httplib::Request& request, httplib::Response& response)
+    {
+        Database::Statement find(m_Db, "SELECT picture FROM social_people WHERE id = ?");
+        find.Bind(1, request.matches[1].str());
+        if (!find.Step() || find.Text(0).empty())
+            return ReplyError(response, 404, "no picture");
+        response.status = 200;
+        response.set_content(find.Text(0), "image/png");
+    }
+
+    void Photo(const httplib::Request& request, httplib::Response& response)
+    {
+        Database::Statement find(m_Db, "SELECT bytes FROM social_photos WHERE id = ?");
+        find.Bind(1, int64_t(std::stoll(request.matches[1].str())));
+        if (!find.Step())
+            return ReplyError(response, 404, "no photo");
+        response.status = 200;
+        response.set_content(find.Text(0), "image/png");
+    }
+
+    int64_t StorePost(const std::string& author, const std::string& target, const std::string& kind,
+                      const nlohmann::json& fields)
+    {
+        Database::Statement(m_Db, "INSERT INTO social_posts (author, target, kind, fields, created) "
+                                  "VALUES (?, ?, ?, ?, ?)")
+            .Bind(1, author)
+            .Bind(2, target)
+            .Bind(3, kind)
+            .Bind(4, fields.dump())
+            .Bind(5, SocialNow())
+            .Step();
+        return m_Db.LastInsertId();
+    }
+
+    // The form's fields as a JSON object; nothing when the form is bad or a
+    // field is too long or not UTF-8 text.
+    static std::optional<nlohmann::json> FieldsOf(const httplib::Request& request)
+    {
+        const std::optional<FormBody> form = FormBody::Parse(request.body);
+        if (!form)
+            return std::nullopt;
+        nlohmann::json fields = nlohmann::json::object();
+        for (const auto& [name, value] : form->Fields())
+        {
+            if (value.size() > kMaxFieldBytes)
+                return std::nullopt;
+            fields[name] = value;
+        }
+        try
+        {
+            (void)fields.dump();
+        }
+        catch (const nlohmann::json::exception&)
+        {
+            return std::nullopt;
+        }
+        return fields;
+    }
+
+    void Feed(const httplib::Request& request, httplib::Response& response)
+    {
+        const std::string person = Person(request);
+        if (person.empty())
+            return ReplyError(response, 401, "no valid access token");
+        std::string target = request.matches[1].str();
+        if (target == "me")
+            target = person;
+        if (target != person && !IsFriend(person, target))
+            return ReplyError(response, 403, "not a friend's wall");
+        const std::optional<nlohmann::json> fields = FieldsOf(request);
+        if (!fields)
+            return ReplyError(response, 400, "a form of text fields is needed");
+        const int64_t id = StorePost(person, target, "feed", *fields);
+        ReplyJSON(response, 200, {{"id", target + "_" + std::to_string(id)}});
+    }
+
+    void StreamPublish(const httplib::Request& request, httplib::Response& response)
+    {
+        const std::string person = Person(request);
+        if (person.empty())
+            return ReplyError(response, 401, "no valid access token");
+        const std::optional<nlohmann::json> fields = FieldsOf(request);
+        if (!fields)
+            return ReplyError(response, 400, "a form of text fields is needed");
+        const int64_t id = StorePost(person, person, "stream.publish", *fields);
+        ReplyJSON(response, 200, {{"id", person + "_" + std::to_string(id)}});
+    }
+
+    void PhotoUpload(const httplib::Request& request, httplib::Response& response)
+    {
+        const std::string person = Person(request);
+        if (person.empty())
+            return ReplyError(response, 401, "no valid access token");
+        if (!request.has_file("picture") || request.get_file_value("picture").content.empty())
+            return ReplyError(response, 400, "no picture");
+        Database::Statement(m_Db, "INSERT INTO social_photos (author, bytes, created) VALUES (?, ?, ?)")
+            .Bind(1, person)
+            .Bind(2, request.get_file_value("picture").content)
+            .Bind(3, SocialNow())
+            .Step();
+        const int64_t id = m_Db.LastInsertId();
+        const std::string host = request.get_header_value("Host");
+        const std::string scheme = request.ssl ? "https://" : "http://";
+        ReplyJSON(response, 200, {{"src_big", scheme + host + "/social/graph/photos/" + std::to_string(id)}});
+    }
+
+    // ---- the news host ----
+
+    void News(const httplib::Request& request, httplib::Response& response)
+    {
+        std::string name = request.matches[1].str();
+        if (name.empty())
+            name = "index.html";
+        Database::Statement find(m_Db, "SELECT content FROM social_news WHERE name = ?");
+        find.Bind(1, name);
+        if (!find.Step())
+        {
+            response.status = 404;
+            response.set_content("not found\n", "text/plain");
+            return;
+        }
+        const std::string type = name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 ? "text/xml"
+                                 : name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0
+                                     ? "text/html; charset=utf-8"
+                                     : "text/plain; charset=utf-8";
+        response.status = 200;
+        response.set_content(find.Text(0), type.c_str());
+    }
+
+    void Missing(const httplib::Request&, httplib::Response& response) { ReplyError(response, 404, "no such path"); }
+
+    Database m_Db;
+    std::mutex m_Mutex;
+};
+
+} // namespace
+
+namespace
+{
+std::string s_SocialSeed;
+} // namespace
+
+void SetSocialSeed(const std::string& path)
+{
+    s_SocialSeed = path;
+}
+
+const std::string& GetSocialSeed()
+{
+    return s_SocialSeed;
+}
+
+void RegisterSocialService(httplib::Server& http, const std::string& database, const std::string& seedPath)
+{
+    SocialService::Register(std::make_shared<SocialService>(database, seedPath), http);
+}
+
+} // namespace GameServer
