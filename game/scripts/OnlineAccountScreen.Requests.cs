@@ -18,14 +18,14 @@ namespace Vexil
                          kNotRegisteredMessage = 6, kLoginRefusedMessage = 7, kServerProblemMessage = 8,
                          kRequestFailedMessage = 16, kSocialOfferMessage = 24, kAccountProblemMessage = 26,
                          kMarkedNameMessage = 40, kSocialLoginMessage = 41;
-        public const string kSuggestionsText = "This name is taken. Would you like one of the names suggested?";
-        public const string kNotRegisteredText = "This account could not be made. Please choose another name.";
+        public const string kSuggestionsText = "This name is taken. See names like it?";
+        public const string kNotRegisteredText = "This account could not be made.";
         public const string kLoginRefusedText = "The name or the password is wrong.";
-        public const string kSocialOfferText = "Take your name and e-mail address from the social network?";
-        public const string kAccountProblemText = "The game server could not read the request. Please update the game.";
-        public const string kMarkedNameText = "Your game-centre name cannot be used online. Please choose a name.";
+        public const string kSocialOfferText = "Use your social network name?";
+        public const string kAccountProblemText = "Please update the game to play online.";
+        public const string kMarkedNameText = "Please choose a name of your own.";
         public const string kSocialLoginText = "Logging in to the social network...";
-        public const string kUnexpectedText = "The game server's answer was not understood. Please try again later.";
+        public const string kUnexpectedText = "Something went wrong. Please try again.";
 
         // The countdown of the box's 30 seconds at which it has been up for
         // 2 s, 3 s and the requests' time-out.

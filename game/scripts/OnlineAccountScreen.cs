@@ -174,6 +174,8 @@ namespace Vexil
                 new GuiImage(24f * s.x, 28f * s.y, Tw(EmblemTexture) * s.x, Th(EmblemTexture) * s.y, EmblemTexture);
             AccountPanel = new GuiImageStrip(26f * s.x, 188f * s.y, Tw(PanelTopTexture) * s.x, Th(PanelTopTexture) * s.y,
                                              2, 0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            // The panel's two tiles hold the two fields.
+            AccountPanel.SetTileHeight(PanelTileHeight * s.y);
             AccountTitle = new GuiIconLabel(152f * s.x, 164f * s.y, 1.2f * Tw(PanelBadgeTexture) * s.x,
                                             Th(PanelBadgeTexture) * s.y, -4.4f, PanelBadgeTexture, kTitle);
             Rect back = GuiMetrics.ScaledRect(4, 865, Tw(BackButtonTexture), Th(BackButtonTexture));
@@ -190,11 +192,14 @@ namespace Vexil
             // The profile keeps only the digest of the second text: it is
             // never shown back, and a new one is typed to change it.
             SecondNameText = "";
-            NameLabel = new GuiLabel(122f * s.x, 384f * s.y, 384f * s.x, 64f * s.y, NameText, 1, false);
+            // The two fields take their texts from the screen's own keyboard
+            // (the second on the secure one), drawn in the light look over
+            // the panel's dark tiles.
+            NameLabel = new GuiLabel(122f * s.x, 384f * s.y, 384f * s.x, 64f * s.y, NameText, 0, false);
             NameLabel.Alignment = GuiLabel.kMiddleLeft;
             NameCaption = new GuiLabel(122f * s.x, 320f * s.y, 384f * s.x, 64f * s.y, kNameCaption, 2, false);
             NameCaption.Alignment = GuiLabel.kMiddleLeft;
-            SecondNameLabel = new GuiLabel(122f * s.x, 520f * s.y, 384f * s.x, 64f * s.y, "", 1, false);
+            SecondNameLabel = new GuiLabel(122f * s.x, 520f * s.y, 384f * s.x, 64f * s.y, "", 0, false);
             SecondNameLabel.Alignment = GuiLabel.kMiddleLeft;
             SecondNameCaption = new GuiLabel(122f * s.x, 452f * s.y, 384f * s.x, 64f * s.y, kSecondCaption, 2, false);
             SecondNameCaption.Alignment = GuiLabel.kMiddleLeft;
@@ -362,7 +367,7 @@ namespace Vexil
             if (!boxShown)
             {
                 Pointer.wentUp = false;
-                if (SecondNameLabel.HandleTap(p, true))
+                if (SecondNameLabel.HitTest(p))
                     OpenKeyboard(kSecondField);
                 else if (NameLabel.HitTest(p) && !MarkedName)
                     OpenKeyboard(kNameField);

@@ -144,7 +144,7 @@ TEST(OpponentPicker, APlayTapStartsTheGameAndEachAnswerHasItsBox)
         {"9", "box 22 'Bo has too many games going' code 0 | ok: box 0 closed False"},
         {"5",
          "box 8 'The game server did not answer. Please try again later.' code 0 | ok: box 0 closed True screen 2"},
-        {"12", "box 26 'The game server could not read the request. Please update the game.' code 0 | ok: box 0 closed "
+        {"12", "box 26 'Please update the game to play online.' code 0 | ok: box 0 closed "
                "True screen 2"},
         // Answers with no box of their own do not leave the notice up.
         {"0", "box 16 'The new game could not be started. Please try again later.' code 0 | ok: box 0 closed False"},
