@@ -23,7 +23,7 @@ namespace Vexil
             "FrontEnd/PickerDone",      "FrontEnd/SetupSeparator",   "FrontEnd/PickerTabRecent",
             "FrontEnd/PickerTabFriends", "FrontEnd/PickerTabGameCentre",
         };
-        public const string kHeading = "Choose an opponent";
+        public const string kHeading = "Opponents";
         public const string kLoadingText = "Looking for players...";
         public const string kEmptyText = "Nobody to play here yet";
 
