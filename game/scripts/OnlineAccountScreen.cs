@@ -221,12 +221,24 @@ namespace Vexil
         public void RefreshNameState()
         {
             if (!MarkedName)
-                NameText = ProfileManager.StripCharSetA(NameText ?? "");
+                NameText = AccountNameCharacters(ProfileManager.StripCharSetA(NameText ?? ""));
             SecondNameText = ProfileManager.StripCharSetB(SecondNameText ?? "");
             NameLabel.SetText(NameText);
             SecondNameLabel.SetText(new string(kSecretDot, SecondNameText.Length));
             NameMissing = string.IsNullOrEmpty(NameText);
             ConfirmButton.Label.SetStyle(NameMissing ? 1 : 2);
+        }
+
+        // A name keeps the characters the profile can store and the game
+        // server can send back: printable ASCII without the replies'
+        // separators and marker character.
+        public static string AccountNameCharacters(string name)
+        {
+            System.Text.StringBuilder kept = new System.Text.StringBuilder(name.Length);
+            foreach (char c in name)
+                if (c >= ' ' && c < '\x7f' && c != '|' && c != '~' && c != ',')
+                    kept.Append(c);
+            return kept.ToString();
         }
 
         public void SetNameText(string text)

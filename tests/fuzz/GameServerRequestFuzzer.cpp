@@ -3,7 +3,7 @@
 // a reply of the grammar: a status line (HTTP 200) or a refusal.
 //
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a sign-in
-// request and a malformed one into that folder.
+// request, a malformed one and a friends look-up into that folder.
 
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/GameServer.h"
@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                   "signin\nver=1&app=Vexil&acct=ann&dev=" + device +
                       "&sig=" + GameServer::Sha1Hex("ann" + device + "fuzz"));
         WriteSeed(folder, "malformed", "game/turn\nver=1&gid=%zz&&sig=");
+        WriteSeed(folder, "friends",
+                  "match/friends\nver=1&pid=1&app=Vexil&acct=ann&dev=" + device +
+                      "&sig=" + GameServer::Sha1Hex("1ann" + device + "fuzz") + "&plat=sn&ids=sn-1,sn-2");
     }
     return 0;
 }
