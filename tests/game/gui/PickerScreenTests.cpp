@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace SaveFixtureCalls;
@@ -211,3 +212,82 @@ TEST(OnlineAccountScreen, RequestPhasesOnScriptedAnswers)
 }
 
 } // namespace
+
+#ifdef VEXIL_SERVER_PATH
+#include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/WireFormat.h"
+
+#include "support/GameServerProcess.h"
+#include "support/ScratchFolder.h"
+
+#include <httplib.h>
+
+#include <regex>
+
+namespace
+{
+
+// The fixtures' secret (OnlineFixtures.kSecret).
+const char kFixtureSecret[] = "fixture-secret";
+
+std::string PostForm(httplib::Client& http, const std::string& path, const std::string& body)
+{
+    auto result = http.Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
+    return result ? result->body : "(no reply)";
+}
+
+// Signs a player in (made on first sign-in) and links a social identity;
+// the player's id.
+std::string SeedPlayer(httplib::Client& http, const std::string& name, const std::string& device,
+                       const std::string& social)
+{
+    const std::string digest = GameServer::Sha1Hex(device);
+    const std::string reply = PostForm(http, WireFormat::PathSignIn,
+                                       "ver=1&app=Vexil&acct=" + name + "&dev=" + digest +
+                                           "&sig=" + GameServer::Sha1Hex(name + digest + kFixtureSecret));
+    std::smatch match;
+    if (!std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n")))
+        return "(" + reply + ")";
+    const std::string id = match[1];
+    if (!social.empty())
+        PostForm(http, WireFormat::PathLinkIdentity,
+                 "ver=1&acct=" + name + "&hwid=" + device + "&dev=" + digest + "&pid=" + id +
+                     "&sig=" + GameServer::Sha1Hex(id + name + digest + kFixtureSecret) + "&snid=" + social);
+    return id;
+}
+
+} // namespace
+
+TEST(OpponentPicker, FindsSocialFriendsWhoPlayOnTheGameServer)
+{
+    Mirel::ScratchFolder folder;
+    Mirel::GameServerProcess server(folder, kFixtureSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client http("127.0.0.1", server.Port());
+    // The player signs in from the fixtures' device; three of its 45
+    // social friends play, seeded through the server's own requests.
+    int own = std::stoi(SeedPlayer(http, "tester", "device-1", "sn-own"));
+    const std::string dee = SeedPlayer(http, "dee", "device-d", "sn44");
+    const std::string bob = SeedPlayer(http, "bob", "device-b", "sn3");
+    const std::string cid = SeedPlayer(http, "cid", "device-c", "sn25");
+
+    std::string step = Picker("PickerServerBegin", {&own});
+    std::string trace;
+    for (int posts = 0; step.rfind("done", 0) != 0 && posts < 20; ++posts)
+    {
+        const size_t newline = step.find('\n');
+        const std::string path = step.substr(0, newline);
+        trace += (trace.empty() ? "" : " ") + path;
+        if (path == WireFormat::PathFriendLookup)
+        {
+            const std::string ids = step.substr(step.find("&ids=") + 5);
+            trace += ":" + std::to_string(std::count(ids.begin(), ids.end(), '%') + 1);
+        }
+        step = PickerWithText("PickerServerStep", PostForm(http, path, step.substr(newline + 1)));
+    }
+    // The ids' list separator goes percent-escaped: its count is the
+    // batch's.
+    EXPECT_EQ(trace, "match/friends:20 match/friends:20 match/friends:5 match/name match/name match/name");
+    EXPECT_EQ(step, "done bob/Friend 3/" + bob + " cid/Friend 25/" + cid + " dee/Friend 44/" + dee + " logs 0");
+}
+#endif
