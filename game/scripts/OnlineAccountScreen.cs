@@ -315,6 +315,15 @@ namespace Vexil
             }
             if (Closed)
                 return;
+            // A log-in that never ends (refused, cancelled, no network) gives
+            // the fields back to the keyboard once its notice has been up for
+            // the requests' time-out.
+            if (AwaitingSocialLogin && FrontEnd.GetPopupId() == kSocialLoginMessage &&
+                FrontEnd.GetPopupTimer() <= kTimedOut)
+            {
+                AwaitingSocialLogin = false;
+                FrontEnd.HidePopup();
+            }
             if (AwaitingSocialLogin && platform.LoggedIn() && platform.HaveDetails())
             {
                 SetSecondText(platform.Email());

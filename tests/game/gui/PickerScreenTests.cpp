@@ -163,6 +163,18 @@ TEST(OnlineAccountScreen, EmptyNameAndBoxesTakeTheirOwnReleases)
               "checking True box 2 started 05");
 }
 
+TEST(OnlineAccountScreen, SocialNetworkOfferFillsTheFieldsOrGivesUp)
+{
+    // Logged in: both fields filled on the next frame, no log-in notice.
+    bool loggedIn = true;
+    EXPECT_EQ(Picker("AccountSocial", {&loggedIn}),
+              "box 0 log-ins 0 fields 'Sam' '***************' | later box 0 waiting False");
+    // Not logged in: the log-in starts under its notice, which gives the
+    // fields back to the keyboard after the time-out.
+    loggedIn = false;
+    EXPECT_EQ(Picker("AccountSocial", {&loggedIn}), "box 41 log-ins 1 fields '' '' | later box 0 waiting False");
+}
+
 TEST(OnlineAccountScreen, RequestPhasesOnScriptedAnswers)
 {
     const std::string stored = " stored tester/digest screen 3 mode 33";
