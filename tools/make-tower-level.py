@@ -804,7 +804,7 @@ def front_end_objects(level):
     level.script("FrontEndController")
     level.script("MenuBackground")
     level.script("TapToPlayScreen")
-    for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen"):
+    for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen", "SettingsScreen", "AchievementsScreen"):
         level.script(screen)
     level.game_object("BackgroundCamera", [(4, "BackgroundCameraTransform"), (20, "BackgroundCameraCamera")])
     level.transform("BackgroundCamera")
@@ -844,6 +844,21 @@ def front_end_objects(level):
                                   "m_Floats": [], "m_Colors": [{"first": {"name": "_Color"},
                                                                 "second": {"r": 1, "g": 1, "b": 1, "a": 1}}]}})
         level.resources.append(("FrontEnd/" + name, label))
+    # The settings screen's page of text.
+    level.add("SettingsTextPage", "TextAsset", {"m_Name": "TextPage", "m_Script": settings_text_page()})
+    level.resources.append(("Settings/TextPage", "SettingsTextPage"))
+
+
+SETTINGS_TEXT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "game", "text", "about.txt")
+
+
+def settings_text_page():
+    """game/text/about.txt as the settings screen reads a text resource: the
+    number of lines in five digits and a line break, then the lines joined by
+    CR LF and one closing byte, which the reader drops."""
+    with open(SETTINGS_TEXT, encoding="ascii") as text:
+        lines = text.read().splitlines()
+    return "%05d\r\n" % len(lines) + "\r\n".join(lines) + "\n"
 
 
 def add_flow_objects(level):

@@ -61,6 +61,9 @@ namespace Vexil
             { kGameSetupScreen, typeof(GameSetupScreen) },
             { kItemShopScreen, typeof(ItemShopScreen) },
             { kOpponentPickerScreen, typeof(OpponentPickerScreen) },
+            { kSettingsScreen, typeof(SettingsScreen) },
+            { kSettingsNamesScreen, typeof(SettingsScreen) },
+            { kAchievementsScreen, typeof(AchievementsScreen) },
         };
 
         // The class a code's screen is made of, or none.

@@ -129,6 +129,7 @@ namespace Vexil
             case 2: return GameBTexture;
             case 3: return TwoPlayerTexture;
             case 4: return LeaderboardTexture;
+            case 5: return SpareTexture;
             case 6: return CrossPromoTexture;
             case 7: return HiddenButtonTexture;
             default: return null;

@@ -84,7 +84,7 @@ namespace Vexil
             5, 15, 30, 5, 15, 30, 5, 15, 30, 10, 5, 10, 20, 20,
             20, 10, 10, 10, 15, 20, 50, 15, 25, 30, 20, 30, 40, 40 };
 
-        private const string kAchievementIconFolder = "AchievementIcons/icon";
+        private const string kAchievementIconFolder = "FrontEnd/Achievement";
 
         private static bool IsAchievementIndex(int index)
         {

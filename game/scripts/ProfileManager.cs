@@ -76,7 +76,7 @@ namespace Vexil
 
         // A name that contains the account tag shows without its first three
         // characters.
-        private const string kAccountTag = "vx.";
+        public const string kAccountTag = "vx.";
         private const string kStripSetA = "\"'`\\";
         private const string kStripSetB = "<>&;";
 

@@ -6,37 +6,24 @@
 // ask the game centre, the social module and the notifications; their files
 // go to a scratch folder.
 
-#include "Classes/RegisterMonoModules.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "tests/support/GameScriptsTestMain.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/ScratchFolder.h"
-
-#include <cstdlib>
+#include "tests/support/PlayerModulesTestMain.h"
 
 using namespace Mirel;
 
 int main(int argc, char** argv)
 {
-    ScratchFolder user;
-    setenv("XDG_DATA_HOME", user.File("data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", user.File("cache").c_str(), 1);
-    {
-        // Entry points a test entered first keep their places.
-        LogCapture refused;
-        RegisterMonoModules();
-    }
-    return RunGameScriptsTestMain(argc, argv,
-                                  []
-                                  {
-                                      RegisterClassStartup<Shader>();
-                                      RegisterClassStartup<Material>();
-                                      RegisterClassStartup<Texture2D>();
-                                      RegisterClassStartup<Font>();
-                                      RegisterClassStartup<Mesh>();
-                                  });
+    return RunPlayerModulesTestMain(argc, argv,
+                                    []
+                                    {
+                                        RegisterClassStartup<Shader>();
+                                        RegisterClassStartup<Material>();
+                                        RegisterClassStartup<Texture2D>();
+                                        RegisterClassStartup<Font>();
+                                        RegisterClassStartup<Mesh>();
+                                    });
 }

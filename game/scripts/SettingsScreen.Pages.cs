@@ -1,0 +1,393 @@
+using System;
+using MirelEngine;
+
+namespace Vexil
+{
+    // The settings screen's option pages: sound (two volume sliders), online
+    // and privacy (the analytics and score-sharing toggles and the social
+    // network's log-in), player names (name and e-mail address with a clear
+    // button) and the help topics (a menu of seven topics, each a
+    // full-screen picture).
+    public partial class SettingsScreen
+    {
+        public const string kEffectsCaption = "Effects", kMusicCaption = "Music", kVolumeSuffix = "%";
+        public const string kOnText = "On", kOffText = "Off";
+        public const string kAnalyticsCaption = "Share usage data", kSharingCaption = "Send scores",
+                            kSocialCaption = "Social network";
+        public const string kLoggedInText = "Log out", kLoggedOutText = "Log in";
+        public const string kNamesTitle = "Names", kNameCaption = "Your name", kSecondCaption = "Your e-mail";
+        // The clear button says what the social button says when logged in.
+        public const string kClearText = kLoggedInText;
+        // Help topics, in menu order, with their texts and pictures.
+        public static readonly int[] kHelpTopics = { 8, 9, 11, 12, 10, 13, 14 };
+        public static readonly string[] kHelpTopicTexts = {
+            "The tower", "Pulling blocks", "Pushing blocks", "Stacking on top", "Target game", "Scoring targets",
+            "Playing online" };
+        public const string kHelpPictureName = "Settings/Help";
+
+        // Sound page.
+        public GuiImageStrip SoundPanel;
+        public GuiIconLabel SoundTitle;
+        public GuiImage SoundHeaderLeft, SoundHeaderRight;
+        public GuiSlider EffectsSlider;
+        public GuiLabel EffectsValue;
+        public GuiImage UpperDivider;
+        public GuiLabel EffectsCaption;
+        public GuiSlider MusicSlider;
+        public GuiLabel MusicValue;
+        public GuiImage LowerDivider;
+        public GuiLabel MusicCaption;
+
+        // Online page.
+        public GuiImageStrip OnlinePanel;
+        public GuiIconLabel OnlineTitle;
+        public GuiImage OnlineHeaderLeft, OnlineHeaderRight;
+        public GuiToggle AnalyticsToggle;
+        public GuiLabel AnalyticsCaption;
+        public GuiImage AnalyticsIcon;
+        public GuiToggle SharingToggle;
+        public GuiLabel SharingCaption;
+        public GuiImage SharingIcon;
+        public GuiButton SocialButton;
+        public GuiLabel SocialCaption;
+        public GuiImage SocialIcon;
+
+        // Names page.
+        public string NameText = "";
+        public string SecondNameText = "";
+        public GuiLabel[] NameLabels;
+        public GuiImageStrip NamesPanel;
+        public GuiImage NamesHeaderLeft, NamesHeaderRight;
+        public GuiIconLabel NamesTitle;
+        public GuiButton ClearButton;
+
+        // Help page.
+        public GuiImageStrip HelpPanel;
+        public GuiImage HelpHeaderLeft, HelpHeaderRight;
+        public GuiImage HelpPicture;
+        public Texture2D HelpPictureTexture;
+
+        // What every page but the text page starts with: the back button, the
+        // two-tile panel and the two header pictures; and a new list.
+        private GuiImageStrip BeginPage(int capacity, out GuiImage headerLeft, out GuiImage headerRight)
+        {
+            BackButton = GuiMetrics.CreateCornerButton(BackButtonTexture);
+            GuiImageStrip panel = NewPanel(2);
+            headerLeft = TextureImage(66, 19, HeaderLeftTexture);
+            headerRight = TextureImage(241, 19, HeaderRightTexture);
+            List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight, capacity);
+            return panel;
+        }
+
+        private GuiSlider NewSlider(int x, int y, float value)
+        {
+            Rect r = RectForTexture(x, y, SliderTrackTexture);
+            return new GuiSlider(r.x, r.y, r.width, r.height, value, 0f, 100f, SliderTrackTexture, KnobTexture);
+        }
+
+        private GuiToggle NewToggle(int x, int y, bool on)
+        {
+            Rect r = RectForTexture(x, y, ToggleTrackTexture);
+            return new GuiToggle(r.x, r.y, r.width, r.height, on, kOnText, kOffText, ToggleTrackTexture, KnobTexture);
+        }
+
+        // ---- sound ----
+
+        // The nearest whole number (halves to the even one) and the unit.
+        public static string VolumeText(float volume)
+        {
+            return ((int)Math.Round((double)volume, MidpointRounding.ToEven)).ToString() + kVolumeSuffix;
+        }
+
+        public virtual void BuildSoundPage()
+        {
+            SoundPanel = BeginPage(15, out SoundHeaderLeft, out SoundHeaderRight);
+            SoundTitle = NewTitle(SoundTitleX, kSoundText);
+            EffectsSlider = NewSlider(SoundColumnX, 323, ProfileManager.soundVolume);
+            EffectsValue = NewLabel(SoundValueX, 319, 150, 30, VolumeText(ProfileManager.soundVolume), 1, false);
+            UpperDivider = TextureImage(SoundDividerX + 5, 275, UpperDividerTexture);
+            EffectsCaption = NewLabel(SoundColumnX, 260, 130, 50, kEffectsCaption, 1, false);
+            MusicSlider = NewSlider(SoundColumnX, 456, ProfileManager.musicVolume);
+            MusicValue = NewLabel(SoundValueX, 452, 150, 30, VolumeText(ProfileManager.musicVolume), 1, false);
+            LowerDivider = TextureImage(SoundDividerX, 411, LowerDividerTexture);
+            MusicCaption = NewLabel(SoundColumnX, 393, 130, 50, kMusicCaption, 1, false);
+            EffectsValue.Alignment = MusicValue.Alignment = GuiLabel.kMiddleLeft;
+            EffectsCaption.Alignment = MusicCaption.Alignment = GuiLabel.kMiddleLeft;
+            foreach (GuiWidget item in new GuiWidget[] { SoundPanel, SoundTitle, BackButton, SoundHeaderRight,
+                                                         SoundHeaderLeft, EffectsCaption, EffectsSlider, EffectsValue,
+                                                         UpperDivider, MusicCaption, MusicSlider, MusicValue,
+                                                         LowerDivider })
+                List.AddItem(item);
+        }
+
+        public virtual void EnterSoundPage()
+        {
+            Appear();
+        }
+
+        // The volumes follow the sliders; the profile counts a change only
+        // in a frame in which a volume changed, so that an open page does
+        // not have the profile saved over and over.
+        public virtual void UpdateSoundPage()
+        {
+            BackButton.ApplyShowStep();
+            List.HandleInput(Pointer);
+            float effects = EffectsSlider.GetValue();
+            if (effects != ProfileManager.soundVolume)
+            {
+                ProfileManager.soundVolume = effects;
+                ProfileManager.changeCount += 1;
+            }
+            EffectsValue.Text = VolumeText(ProfileManager.soundVolume);
+            float music = MusicSlider.GetValue();
+            if (music != ProfileManager.musicVolume)
+            {
+                ProfileManager.musicVolume = music;
+                ProfileManager.changeCount += 1;
+            }
+            MusicValue.Text = VolumeText(ProfileManager.musicVolume);
+            if (List.IsMoving())
+                return;
+            BackRule(kMainPage);
+        }
+
+        // ---- online and privacy ----
+
+        public virtual void BuildOnlinePage()
+        {
+            OnlinePanel = BeginPage(15, out OnlineHeaderLeft, out OnlineHeaderRight);
+            OnlineTitle = NewTitle(152, kOnlineText);
+            AnalyticsToggle = NewToggle(405, 350, ProfileManager.analyticsEnabled);
+            AnalyticsCaption = NewLabel(200, 315, 200, 80, kAnalyticsCaption, 1, false);
+            AnalyticsIcon = TextureImage(52, 303, AnalyticsIconTexture);
+            SharingToggle = NewToggle(405, 482, ProfileManager.onlineScoresEnabled);
+            SharingCaption = NewLabel(200, 460, 200, 80, kSharingCaption, 1, false);
+            SharingIcon = TextureImage(33, 435, SharingIconTexture);
+            Rect b = ScaledRect(405, 590, 178, 65);
+            SocialButton = new GuiButton(b.x, b.y, b.width, b.height, b.x, b.y, b.width, b.height, 0f, "", 2, null, 0f,
+                                         0f, new Vector2(1f, 1f));
+            SocialCaption = NewLabel(200, 590, 200, 80, kSocialCaption, 1, false);
+            SocialIcon = TextureImage(75, 585, SocialIconTexture);
+            AnalyticsCaption.Alignment = SharingCaption.Alignment = SocialCaption.Alignment = GuiLabel.kMiddleLeft;
+            foreach (GuiWidget item in new GuiWidget[] { OnlinePanel, OnlineTitle, BackButton, OnlineHeaderRight,
+                                                         OnlineHeaderLeft, AnalyticsToggle, AnalyticsCaption,
+                                                         AnalyticsIcon, SharingToggle, SharingCaption, SharingIcon,
+                                                         SocialButton, SocialCaption, SocialIcon })
+                List.AddItem(item);
+        }
+
+        public virtual void EnterOnlinePage()
+        {
+            Appear();
+        }
+
+        public virtual void UpdateOnlinePage()
+        {
+            BackButton.ApplyShowStep();
+            List.HandleInput(Pointer);
+            if (AnalyticsToggle.IsOn() != ProfileManager.analyticsEnabled)
+                ProfileManager.SetAnalyticsEnabled(AnalyticsToggle.IsOn());
+            if (SharingToggle.IsOn() != ProfileManager.onlineScoresEnabled)
+                ProfileManager.SetOnlineScoresEnabled(SharingToggle.IsOn());
+            bool loggedIn = SocialLibPlugin.SL_IsLoggedIntoFacebook();
+            SocialButton.SetText(loggedIn ? kLoggedInText : kLoggedOutText);
+            SocialButton.HandleInput(Pointer, false);
+            if (List.IsMoving())
+                return;
+            if (Pointer.wentDown || Pointer.isDown)
+            {
+                SocialButton.HandlePointer(Pointer.position, false);
+                BackButton.HandlePointer(Pointer.position, false);
+                return;
+            }
+            if (!Pointer.wentUp)
+                return;
+            if (SocialButton.HandlePointer(Pointer.position, true))
+            {
+                if (loggedIn)
+                    SocialLibPlugin.SL_LogoutOfFacebook();
+                else
+                    SocialLibPlugin.SL_LoginToFacebook();
+            }
+            BackRule(kMainPage);
+        }
+
+        // ---- names ----
+
+        public virtual void BuildNamesPage()
+        {
+            NamesPanel = BeginPage(11, out NamesHeaderLeft, out NamesHeaderRight);
+            NameLabels = new GuiLabel[4];
+            NameLabels[2] = NewLabel(68, 288, 384, 64, kNameCaption, 2, false);
+            NameLabels[0] = NewLabel(68, 348, 384, 64, NameText, 1, true);
+            NameLabels[3] = NewLabel(68, 398, 384, 64, kSecondCaption, 2, false);
+            NameLabels[1] = NewLabel(68, 448, 384, 64, SecondNameText, 1, true);
+            foreach (GuiLabel label in NameLabels)
+                label.Alignment = GuiLabel.kMiddleLeft;
+            NamesTitle = NewTitle(152, kNamesTitle);
+            Rect c = ScaledRect(72, 580, 300, 80);
+            ClearButton = new GuiButton(c.x, c.y, c.width, c.height, c.x, c.y, c.width, c.height, 0f, kClearText, 2,
+                                        EntryTexture, 0f, 0f, new Vector2(1f, 1f));
+            foreach (GuiWidget item in new GuiWidget[] { NamesPanel, NamesTitle, NamesHeaderRight, NamesHeaderLeft,
+                                                         BackButton, NameLabels[0], NameLabels[1], NameLabels[2],
+                                                         NameLabels[3], ClearButton })
+                List.AddItem(item);
+        }
+
+        // A blank text is the empty one; null is empty too.
+        private static string Unblank(string text)
+        {
+            return text == null || ProfileManager.IsBlank(text) ? "" : text;
+        }
+
+        public virtual void FillNamesPage()
+        {
+            NameText = Unblank(ProfileManager.displayName);
+            SecondNameText = Unblank(ProfileManager.accountExtra);
+            NameText = ProfileManager.StripCharSetA(NameText);
+            SecondNameText = ProfileManager.StripCharSetB(SecondNameText);
+            NameLabels[0].SetText(NameText);
+            NameLabels[1].SetText(SecondNameText);
+            Appear();
+        }
+
+        // The labels keep what the player typed; the filtered copies are
+        // what is stored.
+        private void CopyNamesBack()
+        {
+            if (NameLabels == null)
+                return;
+            NameText = ProfileManager.StripCharSetA(NameLabels[0].GetText()) ?? "";
+            SecondNameText = ProfileManager.StripCharSetB(NameLabels[1].GetText()) ?? "";
+        }
+
+        // The name to store: marked as the game centre's when it is the
+        // signed-in game-centre player's alias in any letter case.
+        public static string StoredName(string name)
+        {
+            if (GCLibPlugin.GCLib_CheckSupported() && GCLibPlugin.GCLib_IsAuthenticated())
+            {
+                string alias = GCLibPlugin.GCLib_GetLocalPlayerAlias();
+                if (alias != null && alias.ToLowerInvariant() == name.ToLowerInvariant())
+                    return ProfileManager.kAccountTag + name;
+            }
+            return name;
+        }
+
+        public virtual void UpdateNamesPage()
+        {
+            BackButton.ApplyShowStep();
+            List.HandleInput(Pointer);
+            ClearButton.HandleInput(Pointer, false);
+            if (!List.IsMoving())
+            {
+                if (Pointer.wentDown || Pointer.isDown)
+                    ClearButton.HandlePointer(Pointer.position, false);
+                else if (Pointer.wentUp && ClearButton.HandlePointer(Pointer.position, true))
+                {
+                    NameText = "";
+                    SecondNameText = "";
+                    NameLabels[0].SetText("");
+                    NameLabels[1].SetText("");
+                    ProfileManager.SetAccountName("");
+                    ProfileManager.SetAccountExtra("");
+                    ProfileManager.SetFlag3(false);
+                }
+            }
+            if (!BackRequested())
+                return;
+            NameText = Unblank(NameText);
+            SecondNameText = Unblank(SecondNameText);
+            ProfileManager.SetAccountName(StoredName(NameText));
+            ProfileManager.SetAccountExtra(SecondNameText.ToLowerInvariant());
+            if (SecondNameText.Length == 0)
+                ProfileManager.SetFlag3(false);
+            Pointer.Reset();
+            RequestPage(FrontEnd.IsSettingsShortcut() ? kLeavePage : kMainPage);
+        }
+
+        // ---- help ----
+
+        public virtual void BuildHelpPage()
+        {
+            LoadHelpPicture(HelpTopic);
+            HelpPanel = BeginPage(11, out HelpHeaderLeft, out HelpHeaderRight);
+            List.AddItem(HelpPanel);
+            List.AddItem(HelpHeaderRight);
+            List.AddItem(HelpHeaderLeft);
+            Entries = new MenuEntry[7];
+            EntryCount = 0;
+            if (HelpTopic == kHelpPage)
+            {
+                for (int i = 0; i < kHelpTopics.Length; ++i)
+                    AddMenuEntry(kHelpTopics[i], kHelpTopicTexts[i], List);
+            }
+            else
+            {
+                HelpPicture = new GuiImage(0f, 0f, ScreenWidth, ScreenHeight, HelpPictureTexture);
+                HelpPicture.Area = new Rect(0f, 0f, ScreenWidth, ScreenHeight);
+                List.AddItem(HelpPicture);
+            }
+            List.AddItem(BackButton);
+        }
+
+        // Topics 8 to 14 each have a picture; the menu (6) has none.
+        public virtual void LoadHelpPicture(int topic)
+        {
+            HelpPictureTexture = null;
+            if (topic >= 8 && topic <= 14)
+                HelpPictureTexture = FrontEndController.LoadTexture(kHelpPictureName + topic);
+            Resources.UnloadUnusedAssets();
+        }
+
+        public virtual void EnterHelpPage()
+        {
+            Appear();
+        }
+
+        // The achievement condition a help topic tells when it opens (0 for
+        // none).
+        public static int HelpCondition(int topic)
+        {
+            switch (topic)
+            {
+            case 9:
+            case 11:
+            case 12: return 49;
+            case 10:
+            case 13:
+            case 14: return 50;
+            default: return 0;
+            }
+        }
+
+        public virtual void UpdateHelpPage()
+        {
+            BackButton.HandleInput(Pointer, List.IsMoving());
+            BackButton.ApplyShowStep();
+            List.HandleInput(Pointer);
+            if (List.IsMoving())
+                return;
+            for (int i = 0; i < EntryCount; ++i)
+            {
+                if (!Entries[i].Button.HandlePointer(Pointer.position, Pointer.wentUp))
+                    continue;
+                HelpTopic = Entries[i].Target;
+                RequestPage(kHelpPage);
+                int condition = HelpCondition(HelpTopic);
+                if (condition != 0)
+                    AchievementTracker.Evaluate(condition, 0);
+            }
+            if (!BackRequested())
+                return;
+            Pointer.Reset();
+            if (HelpTopic == kHelpPage)
+                RequestPage(kMainPage);
+            else
+            {
+                HelpTopic = kHelpPage;
+                RequestPage(kHelpPage);
+            }
+        }
+    }
+}
