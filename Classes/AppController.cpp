@@ -2,6 +2,7 @@
 #include "Classes/AbsentServiceModules.h"
 #include "Classes/DeviceSettings.h"
 #include "Classes/GameCentre/GCLib.h"
+#include "Classes/GameCentreView.h"
 #include "Classes/MirelViewController.h"
 #include "Classes/MotionLib.h"
 #include "Classes/MoviePlayerContext.h"
@@ -126,6 +127,8 @@ bool AppController::DidFinishLaunching()
         m_PutLine(*line);
     // The game centre is the local one when the settings name its file.
     SetGameCentreFile(GetDeviceSettings().Get("game_centre_file"));
+    // Its screen (a board shown by the scripts) is drawn over the game.
+    SetGameCentreViewPresenter(ShowGameCentreView);
     m_PutLine(GameCentreLaunchLine().c_str());
     // Device motion is there when the replayed device gives its attitude.
     SetMotionDeviceMotionAvailable(m_Settings.inputReplay != nullptr && m_Settings.inputReplay->HasAttitude());
@@ -206,34 +209,34 @@ void AppController::DidAccelerate(float x, float y, float z, double timestamp)
 
 void AppController::TouchesBegan(const OSTouchEvent& event)
 {
-    // A movie's view or a web page lies over the game's and takes the
-    // touches.
-    if (GetFullScreenMovie() || GetOpenWebView())
+    // A movie's view, a web page or the game centre's screen lies over the
+    // game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false))
         return;
     GetShellGLState().view.TouchesBegan(event);
 }
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
-    // A movie's view or a web page lies over the game's and takes the
-    // touches.
-    if (GetFullScreenMovie() || GetOpenWebView())
+    // A movie's view, a web page or the game centre's screen lies over the
+    // game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView())
         return;
     GetShellGLState().view.TouchesMoved(event);
 }
 
 void AppController::TouchesEnded(const OSTouchEvent& event)
 {
-    if (FullScreenMovieTouchesEnded() || GetOpenWebView())
+    if (FullScreenMovieTouchesEnded() || GetOpenWebView() || GameCentreViewTakesTouch(true))
         return;
     GetShellGLState().view.TouchesEnded(event);
 }
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
-    // A movie's view or a web page lies over the game's and takes the
-    // touches.
-    if (GetFullScreenMovie() || GetOpenWebView())
+    // A movie's view, a web page or the game centre's screen lies over the
+    // game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView())
         return;
     GetShellGLState().view.TouchesCancelled(event);
 }
@@ -242,6 +245,8 @@ void AppController::KeyChanged(int keyCode, bool down)
 {
     // Escape is the open web page's "Close" button.
     if (keyCode == kEscapeKeyCode && down && CloseOpenWebView())
+        return;
+    if (GameCentreViewTakesKey(keyCode, down))
         return;
     PlayerKeyChanged(keyCode, down);
 }

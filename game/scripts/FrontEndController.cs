@@ -64,6 +64,7 @@ namespace Vexil
             { kSettingsScreen, typeof(SettingsScreen) },
             { kSettingsNamesScreen, typeof(SettingsScreen) },
             { kAchievementsScreen, typeof(AchievementsScreen) },
+            { kLeaderboardScreen, typeof(LeaderboardScreen) },
         };
 
         // The class a code's screen is made of, or none.

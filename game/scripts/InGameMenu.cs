@@ -363,11 +363,17 @@ namespace Vexil
             gameplayController.EnterReady();
         }
 
-        // Leaves play for the front end.
+        // Leaves play for the front end: back on the game setup screen that
+        // led into the game (whose record entry takes the holder's name of a
+        // result that ranks), or on the main menu when play was not entered
+        // through it.
         public void Exit()
         {
             gameplayController.Restart();
-            applicationController.GoHome();
+            if (applicationController.IsInHistory(FrontEndController.kGameSetupScreen))
+                applicationController.GoBackTo(FrontEndController.kGameSetupScreen);
+            else
+                applicationController.GoHome();
         }
     }
 }

@@ -29,9 +29,10 @@ namespace Vexil
         // The statistics hosts are settings; the path and the fields are what
         // the host takes.
         public const string kLiveRootKey = "stats_host_root", kTestRootKey = "stats_test_host_root";
-        public const string kReportPath = "stats/launches";
-        public const string kHardwareField = "hardware", kAppField = "app", kDeviceField = "device";
-        public const string kVersionField = "version", kFirstDateField = "first";
+        public const string kReportPath = WireFormat.PathLaunchReport;
+        public const string kHardwareField = WireFormat.FieldRecordHardware, kAppField = WireFormat.FieldAppName,
+                            kDeviceField = WireFormat.FieldRecordDevice;
+        public const string kVersionField = WireFormat.FieldLaunchVersion, kFirstDateField = WireFormat.FieldLaunchFirst;
         public const string kRecordDateFormat = "date{0}", kRecordCountFormat = "count{0}";
         public const string kDateSeparator = "-";
 

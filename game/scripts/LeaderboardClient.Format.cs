@@ -9,9 +9,9 @@ namespace Vexil
     // reading of the host's page replies.
     public partial class LeaderboardClient
     {
-        public const string fieldSeparator = ",";
+        public const string fieldSeparator = WireFormat.LeaderboardSeparator;
         public const string pointText = ".";
-        public const string padText = "0";
+        public const string padText = WireFormat.LeaderboardPad;
         public const string clockSeparator = ":";
         public const string valueSeparator = " ";
         public const string loadingPrefix = " ";
@@ -22,12 +22,13 @@ namespace Vexil
         public const string connectionErrorText = "Could not connect";
         public const string emptyListText = "No scores yet";
         public const string timeoutText = "The server timed out";
-        public const string leaderboardPath = "leaderboard/list";
+        public const string leaderboardPath = WireFormat.PathLeaderboardPage;
 
-        // The page request's fields.
-        public const string listField = "list";
-        public const string offsetField = "offset";
-        public const string countField = "count";
+        // The page request's fields and the reply's separator and pad are
+        // the wire format's, shared with the game server.
+        public const string listField = WireFormat.FieldList;
+        public const string offsetField = WireFormat.FieldOffset;
+        public const string countField = WireFormat.FieldCount;
 
         // List identifiers by source (0, 1) and board (0, any other).
         private static readonly string[,] s_ListIds = { { "7", "6" }, { "13", "12" } };

@@ -484,7 +484,7 @@ namespace Vexil
                         continue;
                     foreach (Cell cell in m_Cells[list][column])
                         if (cell.visible)
-                            GUI.Label(cell.rect, cell.text, style);
+                            GuiElementOutput.Current.DrawLabel(cell.rect, cell.text, style);
                 }
             foreach (GuiImage medal in m_Medals)
                 if (medal.Texture != null)

@@ -1,6 +1,7 @@
 using System;
 using System.IO;
 using System.Text;
+using System.Threading;
 using MirelEngine;
 
 namespace Vexil
@@ -153,6 +154,7 @@ namespace Vexil
         // application's handler.
         public static void SaveIfChanged()
         {
+            WaitForBackgroundSave();
             if (changeCount <= 0)
                 return;
             if (SaveQuietly(profileName))
@@ -160,12 +162,17 @@ namespace Vexil
         }
 
         // A save whose failure (a full or read-only disk) is logged rather
-        // than thrown into the frame: the profile stays in memory.
-        private static bool SaveQuietly(string name)
+        // than thrown into the frame: the profile stays in memory. In the
+        // background, only making the bytes and starting the write can fail
+        // here; a failed write is logged when it is found.
+        private static bool SaveQuietly(string name, bool background = false)
         {
             try
             {
-                SaveProfile(name);
+                if (background)
+                    SaveInBackground(name);
+                else
+                    SaveProfile(name);
                 return true;
             }
             catch (Exception error)
@@ -186,22 +193,133 @@ namespace Vexil
 
         public static void SaveProfile(string name)
         {
+            WaitForBackgroundSave();
             PrepareFolders(name);
-            SaveFileIO.Open(ProfileFileOf(name), SaveFileIO.kReadWrite);
+            byte[] bytes = ProfileBytes();
+            SaveFileIO.WriteWholeFile(ProfileFileOf(name), bytes, bytes.Length);
+            changeCount = 0;
+        }
+
+        // The profile as its file holds it: items 1 to 30, made in memory,
+        // with the checksum over them in front.
+        private static byte[] ProfileBytes()
+        {
+            SaveFileIO.OpenMemory(null, SaveFileIO.kGrowableMemory);
             try
             {
                 WriteProfile();
                 int checksum = unchecked(SaveFileIO.ComputeCrc(4, SaveFileIO.GetPosition()) + checksumAddend);
                 SaveFileIO.SeekFromStart(0);
                 SaveFileIO.WriteInt(checksum);
+                return SaveFileIO.GetMemoryBytes();
             }
-            catch (Exception)
+            finally
             {
-                SaveFileIO.Discard();
-                throw;
+                SaveFileIO.Close();
             }
-            SaveFileIO.Close();
+        }
+
+        // The idle frame's save: the profile's bytes are made on the frame
+        // and the file is written (flushed to disk, renamed into place) on a
+        // thread of its own, so that the frame does not wait for the disk. A
+        // later save takes the place of one not yet begun; every other save,
+        // every load and the quit wait for the write first. A failed write is
+        // logged on the main thread and leaves the profile marked changed.
+        private static readonly object s_SaveLock = new object();
+        private static string s_PendingSavePath;
+        private static byte[] s_PendingSaveBytes;
+        // A save is pending or being written.
+        private static bool s_SaveWriting;
+        private static string s_SaveError;
+        // The writer's thread, started by the first idle save; it waits for
+        // the next one for the rest of the run.
+        private static Thread s_SaveWriter;
+
+        public static void SaveInBackground(string name)
+        {
+            ReportBackgroundSaveError();
+            PrepareFolders(name);
+            byte[] bytes = ProfileBytes();
+            string path = ProfileFileOf(name);
+            if (s_SaveWriter == null)
+            {
+                Thread writer = new Thread(WritePendingSaves);
+                writer.IsBackground = true;
+                writer.Start();
+                s_SaveWriter = writer;
+            }
+            lock (s_SaveLock)
+            {
+                s_PendingSavePath = path;
+                s_PendingSaveBytes = bytes;
+                s_SaveWriting = true;
+                Monitor.PulseAll(s_SaveLock);
+            }
             changeCount = 0;
+        }
+
+        private static void WritePendingSaves()
+        {
+            while (true)
+            {
+                string path;
+                byte[] bytes;
+                lock (s_SaveLock)
+                {
+                    while (s_PendingSaveBytes == null)
+                        Monitor.Wait(s_SaveLock);
+                    path = s_PendingSavePath;
+                    bytes = s_PendingSaveBytes;
+                    s_PendingSavePath = null;
+                    s_PendingSaveBytes = null;
+                }
+                string failure = null;
+                try
+                {
+                    SaveFileIO.WriteWholeFile(path, bytes, bytes.Length);
+                }
+                catch (Exception error)
+                {
+                    failure = error.Message;
+                }
+                lock (s_SaveLock)
+                {
+                    if (failure != null)
+                        s_SaveError = failure;
+                    if (s_PendingSaveBytes == null)
+                    {
+                        s_SaveWriting = false;
+                        Monitor.PulseAll(s_SaveLock);
+                    }
+                }
+            }
+        }
+
+        // Returns once no background save is pending or being written.
+        public static void WaitForBackgroundSave()
+        {
+            lock (s_SaveLock)
+            {
+                while (s_SaveWriting)
+                    Monitor.Wait(s_SaveLock);
+            }
+            ReportBackgroundSaveError();
+        }
+
+        // Logs a background save's failure once, here on the main thread.
+        public static void ReportBackgroundSaveError()
+        {
+            string error;
+            lock (s_SaveLock)
+            {
+                error = s_SaveError;
+                s_SaveError = null;
+            }
+            if (error == null)
+                return;
+            Debug.LogError("ProfileManager: the profile could not be saved: " + error);
+            if (changeCount <= 0)
+                changeCount = 1;
         }
 
         // Items 1 to 30 of the current format; the checksum is written 0 and
@@ -276,6 +394,7 @@ namespace Vexil
 
         public static void LoadProfile(string name)
         {
+            WaitForBackgroundSave();
             string file = null;
             try
             {

@@ -109,7 +109,8 @@ namespace Vexil
             // A save that failed (a full or read-only disk) is not tried again
             // every frame: the profile stays marked changed for the next batch
             // and for the save at pause and quit.
-            if (changeCount > kIdleSaveThreshold && !SaveQuietly(profileName))
+            ReportBackgroundSaveError();
+            if (changeCount > kIdleSaveThreshold && !SaveQuietly(profileName, true))
                 changeCount = 1;
         }
 

@@ -109,6 +109,34 @@ namespace Vexil
             return path + ".tmp";
         }
 
+        // Writes bytes as the file at path, whole: into the temporary file
+        // beside it (owner-only before anything is written), flushed to disk,
+        // then renamed into place, as Close does for a file written anew. It
+        // uses no stream of this class, so any thread may call it while the
+        // main thread reads or writes other files.
+        public static void WriteWholeFile(string path, byte[] bytes, int count)
+        {
+            string temporary = TemporaryPathOf(path);
+            try
+            {
+                using (FileStream stream = new FileStream(temporary, FileMode.Create, FileAccess.Write, FileShare.None))
+                {
+                    MakeOwnerOnly(temporary, kOwnerReadWrite);
+                    stream.Write(bytes, 0, count);
+                    stream.Flush(true);
+                }
+                if (File.Exists(path))
+                    File.Replace(temporary, path, null);
+                else
+                    File.Move(temporary, path);
+            }
+            catch (Exception)
+            {
+                DeleteQuietly(temporary);
+                throw;
+            }
+        }
+
         public static void OpenMemory(byte[] data, int openMode)
         {
             if (openMode != kMemory && openMode != kGrowableMemory)

@@ -127,8 +127,20 @@ namespace Vexil
             enabled = false;
         }
 
+        // The label: the holder's name, the separator and the bar's height;
+        // without a name the height alone.
+        public static string LabelText(string name, int layers)
+        {
+            return string.IsNullOrEmpty(name) ? layers.ToString() : name + kSeparator + layers;
+        }
+
         void Update()
         {
+            // The engine runs Start and then Update in the component's first
+            // frame even when Start has hidden it: a hidden marker draws and
+            // shows nothing.
+            if (!enabled)
+                return;
             shownLayers = (shownLayers * 7f + targetLayers) * 0.125f;
             towerLayers = (towerLayers * 15f + builder.layerCount) * 0.0625f;
             int k = checked((int)(shownLayers + 0.2f));
@@ -154,7 +166,7 @@ namespace Vexil
             Vector3 p = main.WorldToScreenPoint(new Vector3(kBarPosition.x, kLayerHeight * shownLayers, kBarPosition.z));
             Vector2 ratio = ApplicationController.referenceScale;
             label.gameObject.transform.position = QuadBuilder.ToScreenFraction(new Vector3(p.x * ratio.x, p.y * ratio.y, 6f));
-            string text = labelText + kSeparator + k;
+            string text = LabelText(labelText, k);
             if (label.guiText.text != text)
                 label.guiText.text = text;
             Graphics.DrawMesh(markerMesh, markerMatrix, markerMaterial, 0);

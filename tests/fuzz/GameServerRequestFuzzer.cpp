@@ -1,9 +1,11 @@
 // Feeds the input to the game server as one request: the first line is the
 // path, the rest the form body. Nothing may crash, and every reply must be
-// a reply of the grammar: a status line (HTTP 200) or a refusal.
+// a reply of the grammar: a status line (HTTP 200) or a refusal; a record
+// post of the leaderboard host answers the period.
 //
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a sign-in
-// request, a malformed one and a friends look-up into that folder.
+// request, a malformed one, the leaderboard and launch statistics host's
+// requests and a friends look-up into that folder.
 
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/GameServer.h"
@@ -44,6 +46,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                   "signin\nver=1&app=Vexil&acct=ann&dev=" + device +
                       "&sig=" + GameServer::Sha1Hex("ann" + device + "fuzz"));
         WriteSeed(folder, "malformed", "game/turn\nver=1&gid=%zz&&sig=");
+        WriteSeed(folder, "leaderboard-page",
+                  "leaderboard/list\nlist=6&hwid=" + GameServer::Sha1Hex("device") + "&offset=0&count=25");
+        WriteSeed(folder, "leaderboard-record",
+                  "leaderboard/tower/period\nplayer_name=Ann&layers=30&time=2.5&device=0123456789abcdef0123456789abcdef"
+                  "&app=Vexil&hardware=Linux&period=2971");
+        WriteSeed(folder, "launches", "stats/launches\ndevice=abc&first=2026-12-1&date1=2026-12-1&count1=5");
         WriteSeed(folder, "friends",
                   "match/friends\nver=1&pid=1&app=Vexil&acct=ann&dev=" + device +
                       "&sig=" + GameServer::Sha1Hex("1ann" + device + "fuzz") + "&plat=sn&ids=sn-1,sn-2");
@@ -59,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string body = newline == std::string::npos ? std::string() : input.substr(newline + 1);
     GameServer::FormBody::Parse(body);
     const GameServer::Reply reply = gServer->Handle(path, body);
-    if (reply.body.empty() || (reply.body[0] != '0' && reply.body[0] != '1'))
+    // The leaderboard host's record posts answer the current period.
+    const bool period = reply.httpStatus == 200 && path.rfind("leaderboard/", 0) == 0 &&
+                        reply.body.find_first_not_of("0123456789") == std::string::npos;
+    if (reply.body.empty() || (reply.body[0] != '0' && reply.body[0] != '1' && !period))
         std::abort();
     return 0;
 }

@@ -592,11 +592,44 @@ TEST_F(Profile, IdleFramesSaveOnlyPastFifteenChangesAndResetStalePeriods)
     Call("ProfileFixtures.SetChangeCount", {&changes});
     Frame(0.1f);
     EXPECT_EQ(0, Int("ProfileFixtures.ChangeCount"));
+    // The frame hands the bytes to the writer's thread.
+    Call("ProfileFixtures.WaitForSaves", {});
     EXPECT_NE(before, ReadFile(ProfileFile())) << "16 changes are saved on an idle frame";
     Call("ProfileFixtures.NewProfile", {});
     EXPECT_EQ("notice False 0 best 20/1 Player period 0/0@0 table 27,27,26,24,22,22,21,20,20,19 changes 0",
               CallText("ProfileFixtures.Records", {&board}))
         << "the record of period 3 lost its period part in period 9";
+}
+
+// The idle frame's save is written beside the frame: a load right after it
+// reads what it saved (the load waits for the write); a write that fails
+// (the file's place taken by a folder) is logged once it is found, and the
+// profile stays changed for the save at pause and quit.
+TEST_F(Profile, AnIdleSaveIsWrittenBesideTheFrameAndItsFailureIsKept)
+{
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1f); // the load, then the two jobs dropped offline
+    int board = 0, score = 20, period = 0;
+    float time = 1.f;
+    Call("ProfileFixtures.SetBest", {&board, &score, &time, &score, &time, &period});
+    int changes = 16;
+    Call("ProfileFixtures.SetChangeCount", {&changes});
+    Frame(0.1f);
+    EXPECT_EQ(0, Int("ProfileFixtures.ChangeCount")) << "the frame handed the save on";
+    Call("ProfileFixtures.NewProfile", {});
+    EXPECT_EQ(0, CallText("ProfileFixtures.Records", {&board}).find("notice False 0 best 20/1 "))
+        << CallText("ProfileFixtures.Records", {&board});
+
+    std::filesystem::remove(ProfileFile());
+    std::filesystem::create_directory(ProfileFile());
+    Mirel::ScriptLogCapture log;
+    Call("ProfileFixtures.SetChangeCount", {&changes});
+    Frame(0.1f);
+    Call("ProfileFixtures.WaitForSaves", {});
+    EXPECT_TRUE(log.Contains("ProfileManager: the profile could not be saved")) << "the failed write was not told";
+    EXPECT_EQ(1, Int("ProfileFixtures.ChangeCount")) << "a failed write leaves the profile changed";
+    EXPECT_FALSE(std::filesystem::exists(ProfileFile() + ".tmp")) << "the temporary file was left behind";
+    std::filesystem::remove(ProfileFile());
 }
 
 // A leaderboard host on 127.0.0.1: each request recorded, "/leaderboard/

@@ -2,6 +2,7 @@
 
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/GameServer.Lookup.h"
+#include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <httplib.h>
@@ -262,6 +263,7 @@ public:
         add(WireFormat::PathGameDetails, [this](const FormBody& f) { return GameDetails(f); });
         add(WireFormat::PathPlayerDetails, [this](const FormBody& f) { return PlayerDetails(f); });
         add(WireFormat::PathPushMessage, [this](const FormBody& f) { return PushMessage(f); });
+        RegisterScoreHandlers(m_Db, add);
         AddLookupHandlers(add, m_Db, m_Options.secret);
     }
 
@@ -283,6 +285,10 @@ public:
         catch (const Refusal& refusal)
         {
             return {refusal.httpStatus, Line(0) + Line(refusal.code)};
+        }
+        catch (const MalformedScoreRequest&)
+        {
+            return {400, Line(0) + Line(kMalformed)};
         }
         catch (const std::exception& error)
         {
@@ -1075,6 +1081,7 @@ Server::Server(const Options& options)
                   response.status = reply.httpStatus;
                   response.set_content(reply.body, "text/plain; charset=utf-8");
               });
+    RegisterScoreRoutes(http);
     http.Get(std::string("/") + WireFormat::PathPendingPushes,
              [this](const httplib::Request& request, httplib::Response& response)
              {

@@ -51,6 +51,7 @@ drawn_over() { # stage frame bare X,Y...: a 9 x 9 box about each point differs f
 }
 
 splash_top=29,53,87
+panel_body=238,230,204
 sky=140,189,237
 
 # A fresh profile: once the menu's buttons have popped in, the welcome notice
@@ -61,16 +62,20 @@ sky=140,189,237
 # has loaded) starts play. At frame 140 the menu's parts have left and the
 # setup screen's not yet come: the screens' background alone. Taps and the places of the parts, by size: the
 # menu's title and four play buttons; the setup screen's play and back
-# buttons, the tower game's emblem and the heading badge.
+# buttons, the tower game's emblem and the heading badge, the play button's
+# corners (it has grown to its full size) and a point of the record panel's
+# body.
 for size in 320x480 768x1024; do
     w=${size%x*}
     if [ "$w" = 768 ]; then
         menu="385,173 502,488 328,590 348,374 520,684"
-        setup="660,926 123,942 130,120 260,234"
+        setup="660,926 123,942 130,120 260,234 580,885 740,970"
+        panel=105,360,7,7
         ok_tap="384 611" ok_at=335,611 menu_tap="473 474" play_tap="660 926" start="384 120"
     else
         menu="160,70 219,228 132,279 142,171 228,326"
-        setup="266,447 29,455 33,44 100,101"
+        setup="266,447 29,455 33,44 100,101 226,440 306,470"
+        panel=20,162,5,5
         ok_tap="160 272" ok_at=135,272 menu_tap="200 220" play_tap="266 447" start="4 240"
     fi
     for tap in "100 $ok_tap" "120 $menu_tap" "200 $play_tap" "232 $start"; do
@@ -88,6 +93,10 @@ for size in 320x480 768x1024; do
     run "setup-$w" 195 "$size" "$work/in-$w.replay"
     # shellcheck disable=SC2086
     drawn_over "setup-$w" "$work/setup-$w.png" "$work/bare-$w.png" $setup
+    # The record table's panel is one light body from its top to its
+    # bottom: beside the record row, its colour.
+    "$frame_check" region "$work/setup-$w.png" 24 "$panel=$panel_body" >/dev/null
+    check "setup-$w-panel" $? "$("$frame_check" region "$work/setup-$w.png" 24 "$panel=$panel_body" 2>&1 | tail -1)"
     run "splash-$w" 228 "$size" "$work/in-$w.replay"
     shows "splash-$w" "$work/splash-$w.png" 24 2,2="$splash_top" "$((w - 3)),2=$splash_top"
     run "tower-$w" 235 "$size" "$work/in-$w.replay"
@@ -111,6 +120,10 @@ shipped_replay /dev/stdin "$work/quit.replay" <<'EOF'
 621 touch up 0 160 268
 EOF
 run playing $((598 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
+# The record marker is hidden until the player asks for it: no label of it
+# stands beside the tower (where its first frame's label stood, the sky).
+"$frame_check" region "$work/playing.png" 24 "266,314,32,18=$sky" >/dev/null
+check no-marker-label $? "$("$frame_check" region "$work/playing.png" 24 "266,314,32,18=$sky" 2>&1 | tail -1)"
 run paused $((610 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
 drawn_over paused "$work/paused.png" "$work/playing.png" 160,127
 run back-on-menu $((671 + PLAY_OFFSET)) 320x480 "$work/quit.replay"

@@ -54,6 +54,14 @@ TEST(MainMenuScreen, LeaderboardPulseLastsWhileANoticeIsDue)
     EXPECT_EQ(Menu("MenuPulse"), "True True False");
 }
 
+TEST(MainMenuScreen, BadgesAppearOnlyOnceButton6HasFullyShown)
+{
+    // Per frame while the buttons pop in: "-" nothing, "b" button 6 at rest,
+    // "B" the notification badge drawn. No "B" before the first "b".
+    const std::string trace = Menu("MenuBadgeAfterButton6");
+    EXPECT_TRUE(trace == "- bB" || trace == "- b bB") << trace;
+}
+
 TEST(MainMenuScreen, LeaveWithNothingToDoShowsTheMenuAgain)
 {
     // Destroyed components linger to the end of the frame: the closed one

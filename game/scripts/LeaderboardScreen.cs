@@ -1,0 +1,562 @@
+using System;
+using System.Globalization;
+using MirelEngine;
+
+namespace Vexil
+{
+    // The front end's leaderboards (screen 5): one scrolling page with the
+    // board selector (arrows and the emblem of the board's game kind), four
+    // scope buttons (the world, this week, this device and the game centre's
+    // own view), the player's own standing and, below, the ranked rows that the
+    // leaderboard client loads and draws. The back button returns to the
+    // screen before; the achievements button leaves for the achievements.
+    //
+    // Tab 0 shows board 1 (the target game's), tab 1 board 0 (the tower's);
+    // the application controller keeps the tab between visits.
+    public class LeaderboardScreen : MonoBehaviour
+    {
+        public static readonly string[] kTextureNames = {
+            "FrontEnd/LeaderboardTitle", "FrontEnd/SetupLeftArrow", "FrontEnd/SetupRightArrow",
+            "FrontEnd/GameAEmblem",      "FrontEnd/GameBEmblem",    "FrontEnd/LeaderboardAchievements",
+            "FrontEnd/LeaderboardTab",   "FrontEnd/Highlight",      "FrontEnd/MedalFirst",
+            "FrontEnd/MedalSecond",      "FrontEnd/MedalThird",
+        };
+
+        public const string kHeadingText = "Leaderboards";
+        public const string kScope0Caption = "World";
+        public const string kScope1CaptionTop = "This";
+        public const string kScope1CaptionBottom = "Week";
+        public const string kScope2Caption = "Device";
+        public const string kGameCentreCaptionTop = "Game";
+        public const string kGameCentreCaptionBottom = "Centre";
+        public const string kOwnLinePrefix = "Best: ";
+        public const string kOwnLineMiddle = " layers in ";
+        public const string kFirstSuffix = "st", kSecondSuffix = "nd", kThirdSuffix = "rd", kGeneralSuffix = "th";
+
+        public const int kEscapeKey = 27;
+        public const int kAchievementsScreen = 12;
+        public const int kAchievementsExitEvent = 52;
+
+        // Button indices.
+        public const int kBack = 0, kAchievements = 1, kPreviousTab = 2, kNextTab = 3, kGameAEmblem = 4,
+                         kGameBEmblem = 5, kScope0 = 6, kScope1 = 7, kScope2 = 8, kGameCentre = 9;
+
+        // What the screen asks of the game centre, unless a test puts its own
+        // in place: whether its view can be opened (supported and signed in)
+        // and the opening of a board's view.
+        public static Func<bool> gameCentreAvailable = () =>
+            GCLibPlugin.GCLib_CheckSupported() && GCLibPlugin.GCLib_IsAuthenticated();
+        public static Action<int> showGameCentreBoard = GCLibPlugin.GCLib_ShowLeaderboard;
+
+        public FrontEndController FrontEnd;
+        public ApplicationController Controller;
+        public int[] Tabs = { 0, 1 };
+        public GuiImageStrip[] Panels;
+        public GuiButton[] Buttons;
+        public GuiImage TitleImage;
+        public GuiLabel ScopeCaption2;
+        public GuiLabel ScopeCaption0;
+        public GuiLabel ScopeCaption1Top, ScopeCaption1Bottom;
+        public GuiLabel GameCentreCaptionTop, GameCentreCaptionBottom;
+        public GuiScrollList List;
+        public GuiImage PanelTile;
+        public GuiImage PanelBottom;
+        public GuiImage PanelRepeatTile;
+        public GuiIconLabel Heading;
+        public GuiImage OwnRowDivider;
+        public GuiLabel StatusLabel;
+        public GuiLabel OwnRankLabel;
+        public GuiLabel OwnScoreLabel;
+        public LeaderboardClient Client;
+        public GuiRoot Root;
+        public Texture2D TitleTexture, LeftArrowTexture, RightArrowTexture, GameAEmblemTexture, GameBEmblemTexture,
+            AchievementsTexture, TabTexture, HighlightTexture, FirstPlaceTexture, SecondPlaceTexture,
+            ThirdPlaceTexture;
+        public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
+        public SmallDataRecord Pointer;
+        public Rect BackHome;
+        public Rect AchievementsHome;
+        public bool Closing;
+        public bool GameCentreAvailable;
+        public int Tab;
+        public int TabIndex;
+        public bool LeaveBack;
+        public bool Closed;
+
+        // ---- start ----
+
+        public void Start()
+        {
+            GameObject application = GameObject.Find(ApplicationController.kObjectName);
+            if (application != null)
+                Controller = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+            FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            if (FrontEnd == null)
+            {
+                Debug.LogError("The leaderboard screen has no front-end controller on its object");
+                return;
+            }
+            if (Controller == null)
+                Controller = FrontEnd.appController;
+            if (!FrontEnd.PrepareScreen("The leaderboard screen"))
+                return;
+            LoadTextures();
+            BuildGui();
+            // The new score is seen here; the new achievement waits for the
+            // achievements screen, and keeps the achievements button pulsing.
+            ProfileManager.ClearNewScoreNotice();
+        }
+
+        public void LoadTextures()
+        {
+            Texture2D[] t = new Texture2D[kTextureNames.Length];
+            for (int i = 0; i < t.Length; ++i)
+                t[i] = FrontEndController.LoadTexture(kTextureNames[i]);
+            TitleTexture = t[0];
+            LeftArrowTexture = t[1];
+            RightArrowTexture = t[2];
+            GameAEmblemTexture = t[3];
+            GameBEmblemTexture = t[4];
+            AchievementsTexture = t[5];
+            TabTexture = t[6];
+            HighlightTexture = t[7];
+            FirstPlaceTexture = t[8];
+            SecondPlaceTexture = t[9];
+            ThirdPlaceTexture = t[10];
+            PanelTopTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelTopName);
+            PanelTileTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelTileName);
+            PanelBottomTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelBottomName);
+            PanelBadgeTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelBadgeName);
+            BackButtonTexture = FrontEndController.LoadTexture(GameSetupScreen.kBackButtonName);
+        }
+
+        // ---- geometry ----
+
+        private static Vector2 S
+        {
+            get { return ApplicationController.layoutScale; }
+        }
+
+        private static float W(Texture t)
+        {
+            return t != null ? t.width : 0f;
+        }
+
+        private static float H(Texture t)
+        {
+            return t != null ? t.height : 0f;
+        }
+
+        private static Rect ForTexture(int x, int y, Texture t)
+        {
+            return t != null ? GuiMetrics.ScaledRectForTexture(x, y, t) : GuiMetrics.ScaledRect(x, y, 0, 0);
+        }
+
+        private static GuiButton NewButton(Rect r, Texture texture, float delay)
+        {
+            return new GuiButton(r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height, 0f, "", 0, texture, 12f,
+                                 delay, new Vector2(0.1f, 0.1f));
+        }
+
+        private GuiLabel NewCaption(GuiButton button, float y, string text)
+        {
+            GuiLabel label = new GuiLabel(button.Area.x, y * S.y, button.Area.width, button.Area.height, text, 1, false);
+            label.SetScale(new Vector2(0.8f, 0.8f));
+            List.AddItem(label);
+            return label;
+        }
+
+        // ---- build ----
+
+        public void BuildGui()
+        {
+            Vector2 s = S;
+            Vector2 o = ApplicationController.layoutOffset;
+            float mx = ApplicationController.layoutMarginX;
+            List = new GuiScrollList(0f, 0f, Screen.width, Screen.height * 5.45f, 33);
+            Root = new GuiRoot();
+            Buttons = new GuiButton[10];
+            Panels = new GuiImageStrip[2];
+            if (PanelTopTexture != null && PanelTileTexture != null && PanelBottomTexture != null)
+            {
+                Rect top = ForTexture(26, 183, PanelTopTexture);
+                Panels[0] = new GuiImageStrip(top.x, top.y, top.width, top.height, 0, 0f, PanelTopTexture,
+                                              PanelTileTexture, PanelBottomTexture, true);
+                List.AddItem(Panels[0]);
+                Rect lower = ForTexture(26, 440, PanelTopTexture);
+                Panels[1] = new GuiImageStrip(lower.x, lower.y, lower.width, lower.height, 5, 0f, PanelTopTexture,
+                                              PanelTileTexture, PanelBottomTexture, false);
+                List.AddItem(Panels[1]);
+                Panels[1].SetVisible(false);
+            }
+            Rect title = ForTexture(12, 10, TitleTexture);
+            TitleImage = new GuiImage(title.x, title.y, title.width, title.height, TitleTexture);
+            TitleImage.Area = title;
+            List.AddItem(TitleImage);
+
+            Buttons[kPreviousTab] = NewButton(ForTexture(407, 61, LeftArrowTexture), LeftArrowTexture, 0.1f);
+            Buttons[kGameAEmblem] = NewButton(ForTexture(419, 12, GameAEmblemTexture), GameAEmblemTexture, 0.22f);
+            Buttons[kGameBEmblem] = NewButton(ForTexture(459, 12, GameBEmblemTexture), GameBEmblemTexture, 0.22f);
+            Buttons[kNextTab] = NewButton(ForTexture(556, 61, RightArrowTexture), RightArrowTexture, 0.18f);
+            foreach (int i in new[] { kPreviousTab, kGameAEmblem, kGameBEmblem, kNextTab })
+            {
+                Buttons[i].MoveTo(new Vector2(Buttons[i].Area.x + 2f * o.x, Buttons[i].Area.y));
+                List.AddItem(Buttons[i]);
+            }
+
+            BackHome = ForTexture(4, 865, BackButtonTexture);
+            BackHome.y += o.y;
+            Buttons[kBack] = NewButton(BackHome, BackButtonTexture, 0.423f);
+            Buttons[kBack].MoveTo(new Vector2(BackHome.x, BackHome.y));
+            AchievementsHome = ForTexture(526, 808, AchievementsTexture);
+            AchievementsHome.x += 2f * o.x;
+            AchievementsHome.y += o.y;
+            Buttons[kAchievements] = NewButton(AchievementsHome, AchievementsTexture, 0.423f);
+            Buttons[kAchievements].MoveTo(new Vector2(AchievementsHome.x, AchievementsHome.y));
+            Buttons[kAchievements].Pulsing = MainMenuScreen.LeaderboardNoticeDue();
+            if (Buttons[kAchievements].Pulsing)
+            {
+                Buttons[kAchievements].PulseAmount = 0.2f;
+                Buttons[kAchievements].PulsePeriod = 0.45f;
+            }
+
+            GameCentreAvailable = gameCentreAvailable();
+            int[] scopeX = { 103, 228, 352, 475 };
+            float[] delays = { 0.223f, 0.283f, 0.3f, 0.323f };
+            for (int k = 0; k < 4; ++k)
+            {
+                Buttons[kScope0 + k] = NewButton(ForTexture(scopeX[k], 169, TabTexture), TabTexture, delays[k]);
+                List.AddItem(Buttons[kScope0 + k]);
+            }
+            ScopeCaption0 = NewCaption(Buttons[kScope0], 165, kScope0Caption);
+            ScopeCaption1Top = NewCaption(Buttons[kScope1], 154, kScope1CaptionTop);
+            ScopeCaption1Bottom = NewCaption(Buttons[kScope1], 176, kScope1CaptionBottom);
+            ScopeCaption2 = NewCaption(Buttons[kScope2], 165, kScope2Caption);
+            GameCentreCaptionTop = NewCaption(Buttons[kGameCentre], 154, kGameCentreCaptionTop);
+            GameCentreCaptionBottom = NewCaption(Buttons[kGameCentre], 176, kGameCentreCaptionBottom);
+            Buttons[kGameCentre].SetVisible(GameCentreAvailable);
+            GameCentreCaptionTop.SetVisible(GameCentreAvailable);
+            GameCentreCaptionBottom.SetVisible(GameCentreAvailable);
+            foreach (GuiLabel caption in Captions())
+                caption.SetVisible(false);
+
+            Rect tile = ForTexture(26, 440, PanelTileTexture);
+            PanelTile = new GuiImage(tile.x, tile.y, tile.width, tile.height, PanelTileTexture);
+            Rect bottom = ForTexture(26, 440 + (int)H(PanelTileTexture), PanelBottomTexture);
+            PanelBottom = new GuiImage(bottom.x, bottom.y, bottom.width, bottom.height, PanelBottomTexture);
+            Rect repeat = ForTexture(26, 0, PanelTileTexture);
+            PanelRepeatTile = new GuiImage(repeat.x, repeat.y, repeat.width, repeat.height, PanelTileTexture);
+            Rect badge = ForTexture(16, 415, PanelBadgeTexture);
+            Heading = new GuiIconLabel(badge.x, badge.y, badge.width, badge.height, 4.4f, PanelBadgeTexture,
+                                       kHeadingText);
+
+            float panelWidth = W(PanelTopTexture);
+            OwnRankLabel = NewLabel(GuiMetrics.ScaledRect(26, 235, (int)panelWidth, 60), 1);
+            OwnRankLabel.SetVisible(false);
+            StatusLabel = NewLabel(GuiMetrics.ScaledRect(66, 280, (int)panelWidth - 80, 60), 2);
+            OwnScoreLabel = NewLabel(GuiMetrics.ScaledRect(26, 320, (int)panelWidth, 60), 1);
+            OwnScoreLabel.SetVisible(false);
+            Rect divider = GuiMetrics.ScaledRect(68, 291, 506, 4);
+            OwnRowDivider = new GuiImage(divider.x, divider.y, divider.width, divider.height, HighlightTexture);
+            OwnRowDivider.SetTint(new Color(0f, 0f, 0f, 1f));
+            OwnRowDivider.SetVisible(false);
+            List.AddItem(PanelTile);
+            List.AddItem(PanelBottom);
+            List.AddItem(Heading);
+            List.AddItem(StatusLabel);
+            List.AddItem(OwnRankLabel);
+            List.AddItem(OwnScoreLabel);
+            List.AddItem(OwnRowDivider);
+
+            Pointer = FrontEnd.GetPointerState();
+            Tab = Controller != null ? Controller.GetScreenOption() : 0;
+            if (Tab != 1)
+                Tab = 0;
+            TabIndex = Tab;
+            int board = Tab == 1 ? 0 : 1;
+            Rect area = GuiMetrics.ScaledRect(0, 500, 300, 600);
+            Client = new LeaderboardClient(area.x - mx * s.x, area.y, area.width, area.height, board, 0,
+                                           FirstPlaceTexture, SecondPlaceTexture, ThirdPlaceTexture);
+            SetScope(0);
+            List.AddItem(Client);
+            Closing = false;
+            LeaveBack = false;
+        }
+
+        private static GuiLabel NewLabel(Rect r, int style)
+        {
+            GuiLabel label = new GuiLabel(r.x, r.y, r.width, r.height, "", style, false);
+            label.Alignment = GuiLabel.kMiddleCentre;
+            return label;
+        }
+
+        private GuiLabel[] Captions()
+        {
+            return new[] { ScopeCaption0, ScopeCaption1Top, ScopeCaption1Bottom, ScopeCaption2, GameCentreCaptionTop,
+                           GameCentreCaptionBottom };
+        }
+
+        // ---- tabs and scopes ----
+
+        public void SetTab(int tab)
+        {
+            Tab = tab;
+            if (Controller != null)
+                Controller.SetScreenOption(tab);
+            Client.SetBoard(tab == 1 ? 0 : 1);
+        }
+
+        public void SetScope(int scope)
+        {
+            ScopeCaption2.SetStyle(scope == 2 ? 2 : 1);
+            ScopeCaption0.SetStyle(scope == 0 ? 2 : 1);
+            ScopeCaption1Top.SetStyle(scope == 1 ? 2 : 1);
+            ScopeCaption1Bottom.SetStyle(scope == 1 ? 2 : 1);
+            Client.SetSource(scope);
+        }
+
+        // ---- texts ----
+
+        // A rank with its ordinal suffix: 1st, 2nd, 3rd, 4th; 11th to 13th and
+        // 111th to 113th as every other hundred's teens. A negative number
+        // takes no suffix.
+        public static string OrdinalText(int n)
+        {
+            string text = n.ToString(CultureInfo.InvariantCulture);
+            if (n < 0)
+                return text;
+            int r = n % 10;
+            int teens = n % 100;
+            if (r >= 1 && r <= 3 && (teens < 10 || teens > 20))
+                return text + (r == 1 ? kFirstSuffix : r == 2 ? kSecondSuffix : kThirdSuffix);
+            return text + kGeneralSuffix;
+        }
+
+        // The player's own line: on the tower's board the layers and the
+        // time, on the other the score grouped by threes.
+        public static string OwnLine(int board, int count, float time)
+        {
+            string countText = count.ToString(CultureInfo.InvariantCulture);
+            if (board != 0)
+                return LeaderboardClient.GroupDigits(countText);
+            return kOwnLinePrefix + countText + kOwnLineMiddle
+                   + LeaderboardClient.FormatValue(time.ToString("R", CultureInfo.InvariantCulture));
+        }
+
+        // ---- frame ----
+
+        private bool Present(int i)
+        {
+            return Buttons[i] != null && (i != kGameCentre || GameCentreAvailable);
+        }
+
+        public void Update()
+        {
+            if (Closed || FrontEnd == null || Buttons == null)
+                return;
+            Pointer = FrontEnd.GetPointerState();
+            ProfileManager.UpdateNoticeTimers();
+            // The test that starts the pulse is the test that keeps it.
+            if (!MainMenuScreen.LeaderboardNoticeDue())
+                Buttons[kAchievements].Pulsing = false;
+            Root.OnPointer(Pointer);
+            if (Closing)
+            {
+                UpdateClosing();
+                return;
+            }
+            List.BeginFrame(Pointer);
+            List.UpdateScroll(Pointer);
+            bool moving = List.IsMoving();
+            int rank = Client.GetOwnRank();
+            string ownLine = OwnLine(Client.GetBoard(), Client.GetOwnScore(), Client.GetOwnTime());
+
+            if (!moving)
+            {
+                Buttons[kBack].GlideTo(new Vector2(BackHome.x, BackHome.y));
+                Buttons[kAchievements].GlideTo(new Vector2(AchievementsHome.x, AchievementsHome.y));
+            }
+            else
+            {
+                Buttons[kBack].GlideTo(new Vector2(BackHome.x - BackHome.width, BackHome.y));
+                Buttons[kAchievements].GlideTo(
+                    new Vector2(AchievementsHome.x + AchievementsHome.width, AchievementsHome.y));
+            }
+            for (int i = 0; i < Buttons.Length; ++i)
+            {
+                if (!Present(i))
+                    continue;
+                Buttons[i].HandleInput(Pointer, moving);
+                Buttons[i].ApplyShowStep();
+            }
+            Client.HandleInput(Pointer, moving);
+
+            if ((Pointer.wentUp || Pointer.isDown) && !moving)
+            {
+                foreach (int i in new[] { kPreviousTab, kNextTab, kGameBEmblem, kGameAEmblem, kScope2, kScope0,
+                                          kScope1, kGameCentre, kBack, kAchievements })
+                {
+                    if ((i == kPreviousTab && TabIndex <= 0) || (i == kNextTab && TabIndex >= 1) || !Present(i))
+                        continue;
+                    Buttons[i].HandlePointer(Pointer.position, Pointer.wentUp);
+                }
+            }
+            else
+            {
+                foreach (GuiButton b in Buttons)
+                    if (b != null)
+                        b.Touched = false;
+            }
+
+            if (Pointer.wentUp && !moving)
+                HandleRelease();
+            else if (Input.GetKeyUp((KeyCode)kEscapeKey))
+                StartClose(true);
+
+            StatusLabel.SetTextFitted(Client.GetOwnName());
+            OwnScoreLabel.SetTextFitted(ownLine);
+            OwnRankLabel.SetTextFitted(OrdinalText(rank));
+            OwnScoreLabel.SetVisible(rank > 0);
+            OwnRankLabel.SetVisible(rank > 0);
+            OwnRowDivider.SetVisible(rank > 0);
+            ScopeCaption2.SetVisible(Buttons[kScope2].IsIdle());
+            ScopeCaption0.SetVisible(Buttons[kScope0].IsIdle());
+            ScopeCaption1Top.SetVisible(Buttons[kScope1].IsIdle());
+            ScopeCaption1Bottom.SetVisible(Buttons[kScope1].IsIdle());
+            if (GameCentreAvailable)
+            {
+                GameCentreCaptionTop.SetVisible(Buttons[kGameCentre].IsIdle());
+                GameCentreCaptionBottom.SetVisible(Buttons[kGameCentre].IsIdle());
+            }
+            Buttons[kGameBEmblem].SetVisible(Tab == 0);
+            Buttons[kGameAEmblem].SetVisible(Tab == 1);
+            Buttons[kPreviousTab].SetVisible(TabIndex > 0);
+            Buttons[kNextTab].SetVisible(TabIndex < 1);
+        }
+
+        // The first button the release lands on acts.
+        private void HandleRelease()
+        {
+            Vector3 p = Pointer.position;
+            if (TabIndex > 0 && Buttons[kPreviousTab].HandlePointer(p, true))
+            {
+                TabIndex -= 1;
+                SetTab(Tabs[TabIndex]);
+            }
+            else if (TabIndex < 1 && Buttons[kNextTab].HandlePointer(p, true))
+            {
+                TabIndex += 1;
+                SetTab(Tabs[TabIndex]);
+            }
+            else if (Tab == 0 && Buttons[kGameBEmblem].HandlePointer(p, true))
+            {
+                TabIndex = Array.IndexOf(Tabs, 1);
+                SetTab(1);
+            }
+            else if (Tab == 1 && Buttons[kGameAEmblem].HandlePointer(p, true))
+            {
+                TabIndex = Array.IndexOf(Tabs, 0);
+                SetTab(0);
+            }
+            else if (Buttons[kScope2].HandlePointer(p, true))
+                SetScope(2);
+            else if (Buttons[kScope0].HandlePointer(p, true))
+                SetScope(0);
+            else if (Buttons[kScope1].HandlePointer(p, true))
+                SetScope(1);
+            else if (GameCentreAvailable && Buttons[kGameCentre].HandlePointer(p, true))
+                showGameCentreBoard(Tab == 0 ? 1 : 0);
+            else if (Buttons[kBack].HandlePointer(p, true))
+                StartClose(true);
+            else if (Buttons[kAchievements].HandlePointer(p, true))
+                StartClose(false);
+        }
+
+        // ---- leaving ----
+
+        public void StartClose(bool back)
+        {
+            LeaveBack = back;
+            Closing = true;
+            for (int i = 0; i < Buttons.Length; ++i)
+                if (Present(i))
+                    Buttons[i].SetHiding(true);
+        }
+
+        private void UpdateClosing()
+        {
+            Root.OnClose();
+            foreach (GuiLabel caption in Captions())
+                caption.SetVisible(false);
+            bool idle = true;
+            for (int i = 0; i < Buttons.Length; ++i)
+            {
+                if (!Present(i))
+                    continue;
+                Buttons[i].HandleInput(Pointer, false);
+                Buttons[i].ApplyHideStep();
+                if (!Buttons[i].IsIdle())
+                    idle = false;
+            }
+            if (idle)
+                FinishClose();
+        }
+
+        public void FinishClose()
+        {
+            Closing = false;
+            if (!LeaveBack)
+            {
+                Close();
+                FrontEnd.OpenScreen(kAchievementsScreen);
+                AchievementTracker.Evaluate(kAchievementsExitEvent, 0);
+            }
+            else
+            {
+                Close();
+                FrontEnd.ReturnToPreviousScreen();
+            }
+        }
+
+        public void Close()
+        {
+            TitleTexture = LeftArrowTexture = RightArrowTexture = GameAEmblemTexture = GameBEmblemTexture = null;
+            AchievementsTexture = TabTexture = HighlightTexture = null;
+            FirstPlaceTexture = SecondPlaceTexture = ThirdPlaceTexture = null;
+            PanelTopTexture = PanelTileTexture = PanelBottomTexture = PanelBadgeTexture = BackButtonTexture = null;
+            Closed = true;
+            MirelEngine.Object.Destroy(this);
+            Resources.UnloadUnusedAssets();
+        }
+
+        // ---- drawing ----
+
+        void OnGUI()
+        {
+            if (Closed || Buttons == null)
+                return;
+            EventType type = Event.current.type;
+            if (type != EventType.Repaint && type != EventType.Layout)
+                return;
+            DrawScreen();
+        }
+
+        public void DrawScreen()
+        {
+            // The list panel grows with the loaded rows.
+            float top = PanelTile.Area.y + PanelTile.Area.height;
+            float y = Mathf.Max(top, Client.GetScrolledTop());
+            float end = Mathf.Max(top, Client.GetScrolledBottom());
+            float step = PanelRepeatTile.Area.height;
+            if (step > 0f)
+                for (; y < end; y += step)
+                    PanelRepeatTile.DrawAt(new Rect(PanelRepeatTile.Area.x, y, PanelRepeatTile.Area.width, step));
+            PanelBottom.Area.y = y;
+            List.Bounds.height = Mathf.Max(Client.GetListBottom() + 250f * S.y, Screen.height);
+            Root.OnAttach(ApplicationController.referenceWidth, Controller != null ? Controller.GetCurrentScreen() : 0);
+            List.Draw();
+            Buttons[kBack].Draw();
+            Buttons[kAchievements].Draw();
+        }
+    }
+}

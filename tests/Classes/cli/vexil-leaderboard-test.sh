@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The leaderboard screen of the shipped game, reached from the main menu by
+# the player's own replayed input (headless, 320 x 480), its host the game
+# server with 30 records of the target game's board:
+# - the first 25 rows come from the server: the rows' place differs from
+#   the same screen against an empty board, and the ranks' medals show;
+# - against a host that answers garbage (the test HTTP server, which prints
+#   every post), the screen asks once, shows its status text and the device
+#   scope fills the rows from the local table without another request;
+# - the run's first launch is reported to the same server, which keeps it;
+# - with the local game centre signed in, the game-centre button opens the
+#   game centre's own board over the game, drawn as a plain list (its panel
+#   and title bar on the frame, the file's entry among its lines), and a tap
+#   closes it.
+# Usage: vexil-leaderboard-test.sh VEXIL FRAME_CHECK DATA_FOLDER VEXIL_SERVER WEB_TEST_SERVER
+set -u
+vexil="$1"
+frame_check="$2"
+data="$3"
+server_program="$4"
+web_server="$5"
+. "$(dirname "$0")/checks.sh"
+
+server_pid=""
+start_game_server() { # database
+    printf 'secret = leaderboard-test\n' >"$work/server.conf"
+    "$server_program" --listen 127.0.0.1:0 --database "$1" --config "$work/server.conf" \
+        >"$work/server-out" 2>>"$work/server-err" </dev/null &
+    server_pid=$!
+    for _ in $(seq 100); do
+        grep -q "listening on" "$work/server-out" 2>/dev/null && break
+        sleep 0.05
+    done
+    port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
+    test -n "$port"
+}
+stop_game_server() {
+    [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    server_pid=""
+}
+trap 'stop_game_server; rm -rf "$work"' EXIT
+
+run() { # name frames settings replay
+    local name="$1"
+    XDG_DATA_HOME="$work/xdg-$name" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$2" --settings "$3" --input-replay "$4" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 \
+        </dev/null
+    local status=$?
+    test $status = 0 && grep -q "^Ran $2 frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
+    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+}
+
+differs() { # stage frame other X,Y,W,H...: each box differs from the other frame
+    local stage="$1" frame="$2" other="$3" boxes=()
+    shift 3
+    for box in "$@"; do boxes+=("$box>12"); done
+    "$frame_check" differ "$frame" "$other" "${boxes[@]}" >/dev/null
+    check "$stage" $? "$("$frame_check" differ "$frame" "$other" "${boxes[@]}" 2>&1 | grep -m3 FAILED)"
+}
+
+# The welcome notice's OK (frame 100), the menu's leaderboard button (120);
+# the screen opens on tab 0, the target game's board, world scope.
+cat >"$work/open.replay" <<'EOF'
+100 touch down 0 160 272
+101 touch up 0 160 272
+120 touch down 0 95 388
+121 touch up 0 95 388
+EOF
+# Then the device scope (frame 300).
+cat "$work/open.replay" - >"$work/device.replay" <<'EOF'
+300 touch down 0 205 102
+301 touch up 0 205 102
+EOF
+# Then the game-centre button (frame 300) and a tap on its view (340).
+cat "$work/open.replay" - >"$work/centre.replay" <<'EOF'
+300 touch down 0 266 102
+301 touch up 0 266 102
+340 touch down 0 160 240
+341 touch up 0 160 240
+EOF
+
+# The rows' boxes: the name and value cells of the first seven rows.
+rows=()
+for y in 258 288 318 348 378 408 438; do rows+=("100,$y,60,14" "210,$y,50,14"); done
+medals="24,258,12,12 24,288,12,12 24,318,12,12"
+
+# ---- the served board ----
+start_game_server "$work/empty.db"
+check empty-server $? "$(cat "$work/server-out" "$work/server-err")"
+printf 'leaderboard_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' "$port" >"$work/empty.conf"
+run empty 280 "$work/empty.conf" "$work/open.replay"
+stop_game_server
+
+start_game_server "$work/scores.db"
+check server $? "$(cat "$work/server-out" "$work/server-err")"
+python3 - "$port" <<'EOF'
+import sys, urllib.parse, urllib.request
+port = sys.argv[1]
+for i in range(1, 31):
+    form = {"player_name": "Player %d" % i, "score": str(5000 - 37 * i), "time": "1.5",
+            "device": "%032x" % i, "app": "Vexil", "hardware": "Linux"}
+    request = urllib.request.Request("http://127.0.0.1:%s/leaderboard/target/best" % port,
+                                     urllib.parse.urlencode(form).encode())
+    assert urllib.request.urlopen(request, timeout=10).status == 200
+EOF
+check seeded $? "the records could not be posted"
+printf 'leaderboard_host_root = http://127.0.0.1:%s/\nstats_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' \
+    "$port" "$port" >"$work/served.conf"
+before=$(date -u +%Y-%-m-%-d)
+run served 280 "$work/served.conf" "$work/open.replay"
+# The run's first launch is reported to the same server, which keeps it:
+# today's launch count of this device (the run may cross midnight).
+python3 - "$work/scores.db" "$before" "$(date -u +%Y-%-m-%-d)" <<'EOF'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+days = db.execute("SELECT date, count FROM launch_days").fetchall()
+devices = db.execute("SELECT first FROM launch_devices").fetchall()
+ok = any(days == [(d, 1)] and devices == [(d,)] for d in sys.argv[2:])
+sys.exit(0 if ok else "%r %r" % (days, devices))
+EOF
+check launch-reported $? "the server kept no launch report of today"
+# shellcheck disable=SC2086
+differs served-rows "$work/served.png" "$work/empty.png" "${rows[@]}" $medals
+
+# ---- the game centre's board ----
+centre="$work/centre.json"
+cat >"$centre" <<'CENTRE'
+{ "localPlayer": "G:7",
+  "players": [ { "id": "G:7", "alias": "Tess", "friends": ["G:8"] }, { "id": "G:8", "alias": "Ulla" } ],
+  "boards": { "target": [ { "player": "G:8", "score": 4321, "formatted": "4,321" } ] } }
+CENTRE
+printf 'game_centre_file = %s\n' "$centre" | cat "$work/served.conf" - >"$work/centre.conf"
+run centre-shown 320 "$work/centre.conf" "$work/centre.replay"
+grep -qxF "Game centre: showing Game Centre: target (1 lines)" "$work/centre-shown.out"
+check centre-shown-log $? "$(grep -i 'game centre' "$work/centre-shown.out")"
+# The panel over the rows and the title bar over the screen's top.
+boxes=("40,400,240,30=20,23,31" "250,25,40,8=46,82,140" "25,65,120,35!20,23,31")
+"$frame_check" region "$work/centre-shown.png" 8 "${boxes[@]}" >/dev/null
+check centre-shown-frame $? "$("$frame_check" region "$work/centre-shown.png" 8 "${boxes[@]}" 2>&1 | tail -3)"
+run centre-closed 360 "$work/centre.conf" "$work/centre.replay"
+grep -qxF "Game centre: closed Game Centre: target" "$work/centre-closed.out"
+check centre-closed-log $? "$(grep -i 'game centre' "$work/centre-closed.out")"
+"$frame_check" region "$work/centre-closed.png" 8 "40,400,240,30!20,23,31" >/dev/null
+check centre-closed-frame $? "the game centre's panel is still drawn"
+stop_game_server
+
+# ---- a host that answers garbage, then the local table ----
+mkfifo "$work/web-in" "$work/web-out"
+"$web_server" <"$work/web-in" >"$work/web-out" 2>&1 &
+web_pid=$!
+exec 3>"$work/web-in" 4<"$work/web-out"
+read -r -t 10 line <&4
+web_port="${line#port }"
+printf 'leaderboard_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' "$web_port" >"$work/web.conf"
+run device 340 "$work/web.conf" "$work/device.replay"
+# What the host saw: its printed requests, until it ends with its input.
+exec 3>&-
+while read -r -t 10 line <&4; do echo "$line"; done >"$work/web-requests"
+exec 4<&-
+wait "$web_pid"
+requests="$(grep -c '^request POST /leaderboard/list ' "$work/web-requests")"
+test "$requests" = 1 && grep -q "^request POST /leaderboard/list list=6&hwid=[0-9a-f]\{40\}&offset=0&count=25$" \
+    "$work/web-requests"
+check one-request $? "the leaderboard host saw: $(grep '^request' "$work/web-requests")"
+# The local table's rows where the served rows were, and not the served ones.
+differs device-rows "$work/device.png" "$work/empty.png" "${rows[@]}"
+differs device-not-served "$work/device.png" "$work/served.png" "100,258,60,14" "100,288,60,14"
+
+finish vexil-leaderboard

@@ -1,0 +1,364 @@
+#include "tools/gameserver/GameServer.Scores.h"
+
+#include "tools/gameserver/WireFormat.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+namespace GameServer
+{
+
+namespace
+{
+
+// Boards: 0 the tower's (layers), 1 the target game's (score). Kinds: 0
+// the all-time best, 1 a period's best.
+constexpr int kBest = 0, kPeriod = 1;
+constexpr int kPageSize = 25;
+// Places further down than this are not paged.
+constexpr int kMaxOffset = 10000;
+constexpr size_t kMaxNameBytes = 32;
+constexpr size_t kMaxTextBytes = 64;
+// Numbered record fields of a launch report: the client keeps 30.
+constexpr int kMaxLaunchRecords = 30;
+
+std::mutex s_ClockMutex;
+std::function<int64_t()> s_Clock;
+
+int64_t NowSeconds()
+{
+    std::lock_guard<std::mutex> lock(s_ClockMutex);
+    return s_Clock ? s_Clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+[[noreturn]] void Bad()
+{
+    throw MalformedScoreRequest();
+}
+
+bool ReadInteger(const std::string& text, int64_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+int64_t Integer(const FormBody& form, const char* field, int64_t low, int64_t high)
+{
+    int64_t value = 0;
+    if (!form.Has(field) || !ReadInteger(form.Get(field), value) || value < low || value > high)
+        Bad();
+    return value;
+}
+
+// A real in the C locale's form (digits, sign, point, exponent); not a
+// number or an infinity is refused.
+double Real(const FormBody& form, const char* field)
+{
+    const std::string& text = form.Get(field);
+    if (text.empty() || text.size() > 40)
+        Bad();
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+            Bad();
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        Bad();
+    return value;
+}
+
+// A text sent back in a reply: the reply's separator and control
+// characters become spaces, and the text is cut to a whole UTF-8 character
+// within the bound.
+std::string CleanText(const std::string& text, size_t maxBytes)
+{
+    std::string out;
+    for (unsigned char c : text)
+        out.push_back((c < 0x20 || c == 0x7f || c == WireFormat::LeaderboardSeparator[0]) ? ' ' : char(c));
+    if (out.size() > maxBytes)
+    {
+        size_t cut = maxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
+    }
+    return out;
+}
+
+bool IsDigest(const std::string& text, size_t length)
+{
+    if (text.size() != length)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+std::string RealText(double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%.9g", value);
+    return buffer;
+}
+
+// The list identifiers of the page requests: the all-time lists 7 (tower)
+// and 6 (target game), the current period's 13 and 12.
+bool ListOf(const std::string& id, int& board, int& kind)
+{
+    struct
+    {
+        const char* id;
+        int board, kind;
+    } const lists[] = {{"7", 0, kBest}, {"6", 1, kBest}, {"13", 0, kPeriod}, {"12", 1, kPeriod}};
+    for (const auto& list : lists)
+        if (id == list.id)
+        {
+            board = list.board;
+            kind = list.kind;
+            return true;
+        }
+    return false;
+}
+
+// Better first: the higher score, then the shorter time, then the earlier
+// record.
+constexpr const char* kOrder = "score DESC, time ASC, updated ASC, device ASC";
+
+std::string Page(Database& db, const FormBody& form)
+{
+    int board = 0, kind = 0;
+    if (!ListOf(form.Get(WireFormat::FieldList), board, kind))
+        Bad();
+    const std::string& device = form.Get(WireFormat::FieldHardwareId);
+    if (!IsDigest(device, 40))
+        Bad();
+    const int64_t offset = Integer(form, WireFormat::FieldOffset, 0, kMaxOffset);
+    const int64_t count = Integer(form, WireFormat::FieldCount, 1, 1000);
+    const int64_t period = kind == kPeriod ? CurrentPeriod() : 0;
+    const std::string sep = WireFormat::LeaderboardSeparator;
+
+    // The header: the device's own place, or the pad when it has none.
+    std::string reply = "1" + sep;
+    {
+        Database::Statement own(db, "SELECT name, score, time, updated, device FROM scores "
+                                    "WHERE board = ?1 AND kind = ?2 AND period = ?3 AND hwid = ?4");
+        own.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device);
+        if (own.Step())
+        {
+            const int64_t score = own.Int(1);
+            const double time = own.Real(2);
+            const int64_t updated = own.Int(3);
+            const std::string ownDevice = own.Text(4);
+            Database::Statement better(db,
+                                       "SELECT COUNT(*) FROM scores WHERE board = ?1 AND kind = ?2 AND period = ?3 AND "
+                                       "(score > ?4 OR (score = ?4 AND (time < ?5 OR (time = ?5 AND (updated < ?6 OR "
+                                       "(updated = ?6 AND device < ?7))))))");
+            better.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, score).Bind(5, time);
+            better.Bind(6, updated).Bind(7, ownDevice);
+            better.Step();
+            reply += std::to_string(better.Int(0) + 1) + sep + own.Text(0) + sep + std::to_string(score) + sep +
+                     RealText(time) + sep;
+        }
+        else
+            reply += std::string(WireFormat::LeaderboardPad) + sep;
+    }
+    // At most a page of entries, each followed by the separator.
+    const std::string sql = std::string("SELECT name, score, time FROM scores WHERE board = ?1 AND kind = ?2 AND "
+                                        "period = ?3 ORDER BY ") +
+                            kOrder + " LIMIT ?4 OFFSET ?5";
+    Database::Statement page(db, sql.c_str());
+    page.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period);
+    page.Bind(4, std::min<int64_t>(count, kPageSize)).Bind(5, offset);
+    int64_t rank = offset;
+    while (page.Step())
+    {
+        ++rank;
+        reply += std::to_string(rank) + sep + page.Text(0) + sep + std::to_string(page.Int(1)) + sep +
+                 RealText(page.Real(2)) + sep;
+    }
+    return reply;
+}
+
+// A record post: the device's entry of the board is replaced when the new
+// record is better. The reply is the current period.
+std::string Record(Database& db, const FormBody& form, int board, int kind)
+{
+    const std::string name = CleanText(form.Get(WireFormat::FieldRecordName), kMaxNameBytes);
+    const char* scoreField = board == 0 ? WireFormat::FieldTowerScore : WireFormat::FieldTargetScore;
+    const int64_t score = Integer(form, scoreField, 0, INT32_MAX);
+    const double time = Real(form, WireFormat::FieldRecordTime);
+    if (time < 0.0)
+        Bad();
+    const std::string& device = form.Get(WireFormat::FieldRecordDevice);
+    if (!IsDigest(device, 32))
+        Bad();
+    const int64_t period = kind == kPeriod ? Integer(form, WireFormat::FieldRecordPeriod, 0, INT32_MAX) : 0;
+    // The hardware digest of the page requests, when the post carries it,
+    // lets the pages find the device's own place.
+    const std::string& hwid = form.Get(WireFormat::FieldHardwareId);
+    if (!hwid.empty() && !IsDigest(hwid, 40))
+        Bad();
+    const std::string app = CleanText(form.Get(WireFormat::FieldAppName), kMaxTextBytes);
+    const std::string hardware = CleanText(form.Get(WireFormat::FieldRecordHardware), kMaxTextBytes);
+
+    Database::Transaction transaction(db);
+    Database::Statement stored(db,
+                               "SELECT score, time, hwid FROM scores WHERE board = ?1 AND kind = ?2 AND period = ?3 "
+                               "AND device = ?4");
+    stored.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device);
+    const bool known = stored.Step();
+    const bool better = !known || score > stored.Int(0) || (score == stored.Int(0) && time < stored.Real(1));
+    const std::string keptHwid = hwid.empty() && known ? stored.Text(2) : hwid;
+    if (better)
+    {
+        Database::Statement write(db, "INSERT OR REPLACE INTO scores (board, kind, period, device, name, score, "
+                                      "time, app, hardware, updated, hwid) "
+                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        write.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device).Bind(5, name);
+        write.Bind(6, score).Bind(7, time).Bind(8, app).Bind(9, hardware).Bind(10, NowSeconds()).Bind(11, keptHwid);
+        write.Step();
+    }
+    else if (known)
+    {
+        // The same record again keeps its place; a new name is taken.
+        Database::Statement rename(
+            db, "UPDATE scores SET name = ?5, hwid = ?8 WHERE board = ?1 AND kind = ?2 AND period = ?3 "
+                "AND device = ?4 AND score = ?6 AND time = ?7");
+        rename.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device).Bind(5, name);
+        rename.Bind(6, score).Bind(7, time).Bind(8, keptHwid);
+        rename.Step();
+    }
+    transaction.Commit();
+    return std::to_string(CurrentPeriod());
+}
+
+// "YYYY-M-D" as the client writes its dates.
+bool IsDate(const std::string& text)
+{
+    int parts = 0;
+    size_t start = 0;
+    while (start <= text.size() && parts < 4)
+    {
+        size_t end = text.find('-', start);
+        if (end == std::string::npos)
+            end = text.size();
+        int64_t value = 0;
+        if (end - start > 4 || !ReadInteger(text.substr(start, end - start), value) || value < 0)
+            return false;
+        ++parts;
+        start = end + 1;
+    }
+    return parts == 3 && start == text.size() + 1;
+}
+
+// A launch report: the device's first date and version, and its launches
+// a day. The newest report of a day holds.
+std::string Launches(Database& db, const FormBody& form)
+{
+    const std::string& device = form.Get(WireFormat::FieldRecordDevice);
+    if (device.empty() || device.size() > kMaxTextBytes || CleanText(device, kMaxTextBytes) != device)
+        Bad();
+    const std::string& first = form.Get(WireFormat::FieldLaunchFirst);
+    if (!IsDate(first))
+        Bad();
+    const std::string version = CleanText(form.Get(WireFormat::FieldLaunchVersion), kMaxTextBytes);
+    const std::string app = CleanText(form.Get(WireFormat::FieldAppName), kMaxTextBytes);
+    const std::string hardware = CleanText(form.Get(WireFormat::FieldRecordHardware), kMaxTextBytes);
+    struct Day
+    {
+        std::string date;
+        int64_t count;
+    };
+    std::vector<Day> days;
+    for (int i = 1; i <= kMaxLaunchRecords; ++i)
+    {
+        const std::string dateField = "date" + std::to_string(i), countField = "count" + std::to_string(i);
+        if (!form.Has(dateField) && !form.Has(countField))
+            continue;
+        if (!IsDate(form.Get(dateField)))
+            Bad();
+        days.push_back({form.Get(dateField), Integer(form, countField.c_str(), 0, INT32_MAX)});
+    }
+    for (const auto& field : form.Fields())
+    {
+        const std::string& name = field.first;
+        const bool numbered = name.rfind("date", 0) == 0 || name.rfind("count", 0) == 0;
+        if (numbered)
+        {
+            const std::string number = name.substr(name[0] == 'd' ? 4 : 5);
+            int64_t n = 0;
+            if (!ReadInteger(number, n) || n < 1 || n > kMaxLaunchRecords)
+                Bad();
+        }
+    }
+    Database::Transaction transaction(db);
+    Database::Statement device_row(db, "INSERT OR REPLACE INTO launch_devices (device, first, version, app, "
+                                       "hardware, reported) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    device_row.Bind(1, device).Bind(2, first).Bind(3, version).Bind(4, app).Bind(5, hardware).Bind(6, NowSeconds());
+    device_row.Step();
+    for (const Day& day : days)
+    {
+        Database::Statement write(db, "INSERT OR REPLACE INTO launch_days (device, date, count) VALUES (?1, ?2, ?3)");
+        write.Bind(1, device).Bind(2, day.date).Bind(3, day.count);
+        write.Step();
+    }
+    transaction.Commit();
+    return "1";
+}
+
+} // namespace
+
+void SetScoreClock(std::function<int64_t()> clock)
+{
+    std::lock_guard<std::mutex> lock(s_ClockMutex);
+    s_Clock = std::move(clock);
+}
+
+int64_t CurrentPeriod()
+{
+    // 1970-01-05 was a Monday: 4 days after the epoch.
+    const int64_t days = NowSeconds() / 86400;
+    const int64_t sinceMonday = days - 4;
+    return sinceMonday >= 0 ? sinceMonday / 7 : -((-sinceMonday + 6) / 7);
+}
+
+void RegisterScoreHandlers(Database& db, const AddFormHandler& add)
+{
+    db.Execute("CREATE TABLE IF NOT EXISTS scores ("
+               " board INTEGER NOT NULL, kind INTEGER NOT NULL, period INTEGER NOT NULL, device TEXT NOT NULL,"
+               " name TEXT NOT NULL, score INTEGER NOT NULL, time REAL NOT NULL, app TEXT NOT NULL,"
+               " hardware TEXT NOT NULL, updated INTEGER NOT NULL, hwid TEXT NOT NULL,"
+               " PRIMARY KEY (board, kind, period, device));"
+               "CREATE INDEX IF NOT EXISTS scores_rank ON scores (board, kind, period, score DESC, time ASC);"
+               "CREATE INDEX IF NOT EXISTS scores_hwid ON scores (hwid);"
+               "CREATE TABLE IF NOT EXISTS launch_devices ("
+               " device TEXT PRIMARY KEY, first TEXT NOT NULL, version TEXT NOT NULL, app TEXT NOT NULL,"
+               " hardware TEXT NOT NULL, reported INTEGER NOT NULL);"
+               "CREATE TABLE IF NOT EXISTS launch_days ("
+               " device TEXT NOT NULL, date TEXT NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (device, date));");
+    Database* store = &db;
+    add(WireFormat::PathLeaderboardPage, [store](const FormBody& f) { return Page(*store, f); });
+    add(WireFormat::PathTowerBest, [store](const FormBody& f) { return Record(*store, f, 0, kBest); });
+    add(WireFormat::PathTargetBest, [store](const FormBody& f) { return Record(*store, f, 1, kBest); });
+    add(WireFormat::PathTowerPeriod, [store](const FormBody& f) { return Record(*store, f, 0, kPeriod); });
+    add(WireFormat::PathTargetPeriod, [store](const FormBody& f) { return Record(*store, f, 1, kPeriod); });
+    add(WireFormat::PathLaunchReport, [store](const FormBody& f) { return Launches(*store, f); });
+}
+
+void RegisterScoreRoutes(httplib::Server& http)
+{
+    http.Get(std::string("/") + WireFormat::PathLeaderboardPeriod,
+             [](const httplib::Request&, httplib::Response& response)
+             { response.set_content(std::to_string(CurrentPeriod()), "text/plain; charset=utf-8"); });
+}
+
+} // namespace GameServer
