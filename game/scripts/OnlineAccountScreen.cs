@@ -193,13 +193,13 @@ namespace Vexil
             // never shown back, and a new one is typed to change it.
             SecondNameText = "";
             // The two fields take their texts from the screen's own keyboard
-            // (the second on the secure one), drawn in the light look over
-            // the panel's dark tiles.
-            NameLabel = new GuiLabel(122f * s.x, 384f * s.y, 384f * s.x, 64f * s.y, NameText, 0, false);
+            // (the second on the secure one), in the dark look on the panel's
+            // light body.
+            NameLabel = new GuiLabel(122f * s.x, 384f * s.y, 384f * s.x, 64f * s.y, NameText, 1, false);
             NameLabel.Alignment = GuiLabel.kMiddleLeft;
             NameCaption = new GuiLabel(122f * s.x, 320f * s.y, 384f * s.x, 64f * s.y, kNameCaption, 2, false);
             NameCaption.Alignment = GuiLabel.kMiddleLeft;
-            SecondNameLabel = new GuiLabel(122f * s.x, 520f * s.y, 384f * s.x, 64f * s.y, "", 0, false);
+            SecondNameLabel = new GuiLabel(122f * s.x, 520f * s.y, 384f * s.x, 64f * s.y, "", 1, false);
             SecondNameLabel.Alignment = GuiLabel.kMiddleLeft;
             SecondNameCaption = new GuiLabel(122f * s.x, 452f * s.y, 384f * s.x, 64f * s.y, kSecondCaption, 2, false);
             SecondNameCaption.Alignment = GuiLabel.kMiddleLeft;
