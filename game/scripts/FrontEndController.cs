@@ -57,8 +57,10 @@ namespace Vexil
         private static readonly Dictionary<int, Type> s_ScreenComponents = new Dictionary<int, Type> {
             { kMarkerScreen, typeof(MenuMarkerScript) },
             { kMainMenuScreen, typeof(MainMenuScreen) },
+            { kOnlineAccountScreen, typeof(OnlineAccountScreen) },
             { kGameSetupScreen, typeof(GameSetupScreen) },
             { kItemShopScreen, typeof(ItemShopScreen) },
+            { kOpponentPickerScreen, typeof(OpponentPickerScreen) },
             { kSettingsScreen, typeof(SettingsScreen) },
             { kSettingsNamesScreen, typeof(SettingsScreen) },
             { kAchievementsScreen, typeof(AchievementsScreen) },

@@ -4,8 +4,8 @@
 // post of the leaderboard host answers the period.
 //
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a sign-in
-// request, a malformed one and the leaderboard and launch statistics
-// host's requests into that folder.
+// request, a malformed one, the leaderboard and launch statistics host's
+// requests and a friends look-up into that folder.
 
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/GameServer.h"
@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                   "leaderboard/tower/period\nplayer_name=Ann&layers=30&time=2.5&device=0123456789abcdef0123456789abcdef"
                   "&app=Vexil&hardware=Linux&period=2971");
         WriteSeed(folder, "launches", "stats/launches\ndevice=abc&first=2026-12-1&date1=2026-12-1&count1=5");
+        WriteSeed(folder, "friends",
+                  "match/friends\nver=1&pid=1&app=Vexil&acct=ann&dev=" + device +
+                      "&sig=" + GameServer::Sha1Hex("1ann" + device + "fuzz") + "&plat=sn&ids=sn-1,sn-2");
     }
     return 0;
 }

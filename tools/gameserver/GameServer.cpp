@@ -1,6 +1,7 @@
 #include "tools/gameserver/GameServer.h"
 
 #include "tools/gameserver/FormBody.h"
+#include "tools/gameserver/GameServer.Lookup.h"
 #include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/GameServer.Social.h"
 #include "tools/gameserver/WireFormat.h"
@@ -264,6 +265,7 @@ public:
         add(WireFormat::PathPlayerDetails, [this](const FormBody& f) { return PlayerDetails(f); });
         add(WireFormat::PathPushMessage, [this](const FormBody& f) { return PushMessage(f); });
         RegisterScoreHandlers(m_Db, add);
+        AddLookupHandlers(add, m_Db, m_Options.secret);
     }
 
     Reply Handle(std::string_view path, std::string_view body)
@@ -545,8 +547,10 @@ private:
         const std::string& name = f.Get(WireFormat::FieldAccountName);
         CheckSignature(f, {name, f.Get(WireFormat::FieldDeviceHash)});
         CheckName(name);
+        // A free name is no player yet (code 3): the account screen goes on
+        // to register it.
         if (!PlayerByName(name))
-            return Line(1) + Line(0);
+            return Line(1) + Line(kUnknownPlayer);
         std::vector<std::string> suggestions;
         for (int n = 1; n < 1000 && suggestions.size() < 3; ++n)
         {

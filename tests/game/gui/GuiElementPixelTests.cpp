@@ -168,3 +168,29 @@ TEST_F(GuiElementPixels, StyleTwoDrawsItsRedShadowTwoPixelsRightAndDownUnderTheT
 }
 
 } // namespace
+
+TEST_F(GuiElementPixels, OpponentRowsShowTheirPlayButtonsAndInEditModeTheirRemoveButtons)
+{
+    // The picker's two rows drawn by the engine: each row's play button
+    // (red) where the row puts it; in edit mode the remove buttons (green)
+    // instead, the play buttons gone.
+    for (bool edit : {false, true})
+    {
+        m_Drawing.Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        const std::string centres = CallText("PickerFixtures.PickerPixels", {&edit});
+        const ColorRGBA32 shown = edit ? kGreen : kRed, gone = edit ? kRed : kGreen;
+        int rows = 0;
+        for (size_t at = 0; at < centres.size();)
+        {
+            const size_t end = std::min(centres.find(' ', at), centres.size());
+            const std::string centre = centres.substr(at, end - at);
+            const int x = std::stoi(centre), y = std::stoi(centre.substr(centre.find(',') + 1));
+            EXPECT_TRUE(ColorNear(At(x, y), shown, 60)) << (edit ? "remove" : "play") << " button at " << centre;
+            ++rows;
+            at = end + 1;
+        }
+        EXPECT_EQ(rows, 2) << centres;
+        const std::vector<int> none = Box(gone, 0, 0, kWidth - 1, kHeight - 1);
+        EXPECT_GT(none[0], none[2]) << (edit ? "a play button" : "a remove button") << " shows";
+    }
+}

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
@@ -194,7 +195,7 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
             .body;
     };
     EXPECT_EQ("0\n11\n3\nann1\nann2\nann3\n", check("ann"));
-    EXPECT_EQ("1\n0\n", check("cid"));
+    EXPECT_EQ("1\n3\n", check("cid"));
 
     // Create account: a taken name is refused with code 7.
     auto create = [&](const std::string& name)
@@ -415,7 +416,7 @@ TEST_F(GameServerTest, RefusesBadSignaturesAndMalformedPostsStoringNothing)
 
     // Nothing was stored: the name is still free.
     const std::string digest = Sha1Hex("x");
-    EXPECT_EQ("1\n0\n", Post(client, WireFormat::PathCheckName,
+    EXPECT_EQ("1\n3\n", Post(client, WireFormat::PathCheckName,
                              {{"ver", "1"}, {"acct", "ann"}, {"dev", digest}, {"sig", Sign({"ann", digest})}})
                             .body);
 
@@ -594,4 +595,121 @@ TEST_F(GameServerTest, TestFaultsSpoilTheRepliesOfTheirPathOnly)
                          {WireFormat::FieldGameId, game},
                          {WireFormat::FieldSignature, Sign({bob.id, game})}};
     EXPECT_EQ("<html>Service unavailable</html>\n", Post(client, WireFormat::PathLoadGame, load).body);
+}
+
+namespace
+{
+
+// The opponent picker's signed part: own id, application, account name,
+// password digest (only with a password), device digest, signature over
+// id, name and device digest.
+Fields PickerFields(const TestPlayer& p, const Fields& leading = {}, const Fields& trailing = {})
+{
+    Fields f = {{WireFormat::FieldClientVersion, "1"}};
+    f.insert(f.end(), leading.begin(), leading.end());
+    f.push_back({WireFormat::FieldPlayerId, p.id});
+    f.push_back({WireFormat::FieldAppName, "Vexil"});
+    f.push_back({WireFormat::FieldAccountName, p.name});
+    if (!p.password.empty())
+        f.push_back({WireFormat::FieldPasswordHash, Sha1Hex(p.password)});
+    f.push_back({WireFormat::FieldDeviceHash, p.DeviceHash()});
+    f.push_back({WireFormat::FieldSignature, Sign({p.id, p.name, p.DeviceHash()})});
+    f.insert(f.end(), trailing.begin(), trailing.end());
+    return f;
+}
+
+void Link(httplib::Client& client, const TestPlayer& p, const char* field, const std::string& identity)
+{
+    const Fields f = {{WireFormat::FieldClientVersion, "1"},
+                      {WireFormat::FieldAccountName, p.name},
+                      {WireFormat::FieldHardwareId, p.device},
+                      {WireFormat::FieldDeviceHash, p.DeviceHash()},
+                      {WireFormat::FieldPlayerId, p.id},
+                      {WireFormat::FieldSignature, Sign({p.id, p.name, p.DeviceHash()})},
+                      {field, identity}};
+    ASSERT_EQ("1\n", Post(client, WireFormat::PathLinkIdentity, f).body);
+}
+
+} // namespace
+
+TEST_F(GameServerTest, FriendLookUpAndNamesAnswerFromTheStoreThroughARestart)
+{
+    auto server = std::make_unique<GameServerProcess>(folder, kSecret);
+    ASSERT_GT(server->Port(), 0) << server->Line();
+    TestPlayer ann{"ann", "device-a", "secret pw"};
+    TestPlayer bob{"bob", "device-b", ""};
+    TestPlayer cid{"cid", "device-c", ""};
+    {
+        httplib::Client client("127.0.0.1", server->Port());
+        for (TestPlayer* p : {&ann, &bob, &cid})
+            SignIn(client, *p);
+        Link(client, ann, WireFormat::FieldSocialNetworkId, "sn-ann");
+        Link(client, bob, WireFormat::FieldSocialNetworkId, "sn-bob");
+        Link(client, cid, WireFormat::FieldGcPlayerId, "G:cid");
+    }
+    // Nothing is lost when the server stops between the seeding and the
+    // look-up.
+    server.reset();
+    server = std::make_unique<GameServerProcess>(folder, kSecret);
+    ASSERT_GT(server->Port(), 0) << server->Line();
+    httplib::Client client("127.0.0.1", server->Port());
+
+    auto lookup = [&](const TestPlayer& p, const std::string& platform, const std::string& ids)
+    {
+        return Post(client, WireFormat::PathFriendLookup,
+                    PickerFields(p, {}, {{WireFormat::FieldPlatform, platform}, {WireFormat::FieldFriendIds, ids}}))
+            .body;
+    };
+    // One player id per identifier in batch order; -1 for strangers and
+    // for the asker's own identity.
+    EXPECT_EQ("1\n1\n-1," + bob.id + ",-1\n", lookup(ann, "sn", "sn-nobody,sn-bob,sn-ann"));
+    EXPECT_EQ("1\n1\n" + cid.id + "\n", lookup(bob, "gc", "G:cid"));
+    EXPECT_EQ("1\n1\n-1\n", lookup(bob, "gc", "sn-ann")) << "an identity counts only on its own platform";
+    std::string twenty = "f0";
+    for (int i = 1; i < 20; ++i)
+        twenty += ",f" + std::to_string(i);
+    const std::string twentyOne = twenty + ",f20";
+    EXPECT_EQ(0u, lookup(ann, "sn", twenty).rfind("1\n1\n-1,", 0));
+
+    auto name = [&](const TestPlayer& p, const std::string& opponent) {
+        return Post(client, WireFormat::PathPlayerName, PickerFields(p, {{WireFormat::FieldOpponentId, opponent}}))
+            .body;
+    };
+    EXPECT_EQ("1\nbob\n", name(ann, bob.id));
+    EXPECT_EQ("0\n4\n", name(ann, "999999"));
+
+    // Refusals: malformed requests with 12, an unproven asker with 2.
+    TestPlayer wrongDevice = bob;
+    wrongDevice.device = "device-x";
+    TestPlayer wrongPassword = ann;
+    wrongPassword.password = "guess";
+    TestPlayer otherName = bob;
+    otherName.id = cid.id;
+    const struct
+    {
+        const char* what;
+        std::string reply, expected;
+    } refusals[] = {
+        {"21 identifiers", lookup(ann, "sn", twentyOne), "0\n12\n"},
+        {"an unknown platform", lookup(ann, "xx", "sn-bob"), "0\n12\n"},
+        {"an empty identifier", lookup(ann, "sn", "sn-bob,,sn-ann"), "0\n12\n"},
+        {"a control character", lookup(ann, "sn", std::string("sn-b\x01ob")), "0\n12\n"},
+        {"another device", lookup(wrongDevice, "sn", "sn-ann"), "0\n2\n"},
+        {"a wrong password", lookup(wrongPassword, "sn", "sn-bob"), "0\n2\n"},
+        {"another player's id", lookup(otherName, "sn", "sn-ann"), "0\n2\n"},
+        {"a non-numeric opponent", name(ann, "bob"), "0\n12\n"},
+        {"a name request by another device", name(wrongDevice, ann.id), "0\n2\n"},
+    };
+    for (const auto& r : refusals)
+        EXPECT_EQ(r.expected, r.reply) << r.what;
+    // The signature covers id, name and device digest: a changed one is
+    // refused.
+    Fields forged = PickerFields(ann, {}, {{WireFormat::FieldPlatform, "sn"}, {WireFormat::FieldFriendIds, "sn-bob"}});
+    for (auto& field : forged)
+        if (field.first == WireFormat::FieldSignature)
+            field.second = Sha1Hex("forged");
+    EXPECT_EQ("0\n2\n", Post(client, WireFormat::PathFriendLookup, forged).body);
+    // The opponent comes first in a name request.
+    Fields late = PickerFields(ann, {}, {{WireFormat::FieldOpponentId, bob.id}});
+    EXPECT_EQ("0\n12\n", Post(client, WireFormat::PathPlayerName, late).body);
 }

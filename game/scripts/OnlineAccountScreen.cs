@@ -1,0 +1,573 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // What the account screen asks of the social network: its session and
+    // the player's name and e-mail address there. The player's module
+    // answers; tests put their own in its place.
+    public class AccountPlatform
+    {
+        public virtual bool LoggedIn()
+        {
+            return SocialLibPlugin.SL_IsLoggedIntoFacebook();
+        }
+
+        public virtual bool HaveDetails()
+        {
+            return SocialLibPlugin.SL_HaveFacebookDetails();
+        }
+
+        public virtual string Name()
+        {
+            return SocialLibPlugin.SL_GetFacebookName();
+        }
+
+        public virtual string Email()
+        {
+            return SocialLibPlugin.SL_GetFacebookEmail();
+        }
+
+        public virtual void LogIn()
+        {
+            SocialLibPlugin.SL_LoginToFacebook();
+        }
+    }
+
+    // The online account screen (screen 4): the account's name and its
+    // second text (asked for as an e-mail address, kept as the account's
+    // password: typed on the secure keyboard, drawn as dots, stored only as
+    // the profile's digest), filled by hand or from the social network, and
+    // sent to the game server to be checked, registered and signed in (the
+    // request phases are in OnlineAccountScreen.Requests.cs). A taken name
+    // comes back with suggestions, which replace the fields until one is
+    // chosen.
+    public partial class OnlineAccountScreen : MonoBehaviour
+    {
+        public static readonly string[] kTextureNames = {
+            "FrontEnd/AccountCorner", "FrontEnd/AccountEmblem", "FrontEnd/AccountConfirm", "FrontEnd/SetupSeparator",
+        };
+        public const string kTitle = "Online account";
+        public const string kNameCaption = "Your name";
+        public const string kSecondCaption = "E-mail (your password)";
+        public const string kConfirmText = "OK";
+        // How the second text shows: one dot a character, never the text.
+        public const char kSecretDot = '*';
+        public const int kNameLimit = 32, kSecondLimit = 64;
+        public const int kNameField = 0, kSecondField = 1;
+
+        public FrontEndController FrontEnd;
+        public ApplicationController Controller;
+        public AsyncPlayClient AsyncClient;
+        public string SecondNameText = "";
+        public string NameText = "";
+        public GuiLabel NameLabel;
+        public GuiLabel SecondNameLabel;
+        public GuiLabel NameCaption, SecondNameCaption;
+        public GuiImageStrip AccountPanel;
+        public GuiIconLabel AccountTitle;
+        public GuiButton BackButton, ConfirmButton;
+        public Texture2D CornerTexture, EmblemTexture, ConfirmTexture, SeparatorTexture;
+        public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
+        public GuiImage CornerImage, EmblemImage;
+        public string HardwareId;
+        public SmallDataRecord Pointer;
+        public GuiRoot Root;
+        public GuiButton[] ChoiceButtons;
+        public GuiFramedImage[] ChoiceSeparators;
+        public bool Registering, Checking, SigningIn;
+        public bool NameMissing;
+        public bool Leaving;
+        public int CloseMode;
+        public bool YesPressed, NoPressed;
+        public bool ChoiceListShown;
+        public bool AwaitingSocialLogin;
+        public float PanelTileHeight = 166f;
+        public float ChoiceTileHeight = 260f;
+        public bool MarkedName;
+        public int HiddenCount;
+        public bool Closed;
+        // The field the on-screen keyboard types into, -1 for none.
+        public int FocusedField = -1;
+
+        public static AccountPlatform platform = new AccountPlatform();
+
+        // The online client lives on the persistent application object; it
+        // is compared as a reference.
+        private bool HasClient()
+        {
+            return !ReferenceEquals(AsyncClient, null);
+        }
+
+        // ---- start ----
+
+        public void Start()
+        {
+            GameObject application = GameObject.Find(ApplicationController.kObjectName);
+            if (application != null)
+            {
+                Controller = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+                AsyncClient = (AsyncPlayClient)application.GetComponent(typeof(AsyncPlayClient));
+            }
+            FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            if (FrontEnd == null)
+            {
+                Debug.LogError("The online account screen has no front-end controller on its object");
+                return;
+            }
+            if (Controller == null)
+                Controller = FrontEnd.appController;
+            if (!HasClient())
+                AsyncClient = FrontEnd.onlineClient;
+            if (!FrontEnd.PrepareScreen("The online account screen"))
+                return;
+            HardwareId = AsyncPlayClient.hardwareId();
+            LoadTextures();
+            Build();
+            Begin();
+        }
+
+        // The marked name is checked at once; otherwise the social
+        // network's details are offered.
+        public void Begin()
+        {
+            MarkedName = false;
+            if (AsyncPlayClient.HasAccountTag(NameText))
+            {
+                MarkedName = true;
+                StartCheck();
+            }
+            else
+                ShowBox(kSocialOfferMessage, kSocialOfferText, FrontEndController.kPopupTwoButtonsIcon);
+        }
+
+        public void LoadTextures()
+        {
+            CornerTexture = FrontEndController.LoadTexture(kTextureNames[0]);
+            EmblemTexture = FrontEndController.LoadTexture(kTextureNames[1]);
+            ConfirmTexture = FrontEndController.LoadTexture(kTextureNames[2]);
+            SeparatorTexture = FrontEndController.LoadTexture(kTextureNames[3]);
+            PanelTopTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelTopName);
+            PanelTileTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelTileName);
+            PanelBottomTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelBottomName);
+            PanelBadgeTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelBadgeName);
+            BackButtonTexture = FrontEndController.LoadTexture(GameSetupScreen.kBackButtonName);
+        }
+
+        private static int Tw(Texture t)
+        {
+            return t != null ? t.width : 0;
+        }
+
+        private static int Th(Texture t)
+        {
+            return t != null ? t.height : 0;
+        }
+
+        public void Build()
+        {
+            Vector2 s = ApplicationController.layoutScale;
+            Root = new GuiRoot();
+            CornerImage = new GuiImage(111f * s.x, 24f * s.y, Tw(CornerTexture) * s.x, Th(CornerTexture) * s.y,
+                                       CornerTexture);
+            CornerImage.Angle = -10f;
+            EmblemImage =
+                new GuiImage(24f * s.x, 28f * s.y, Tw(EmblemTexture) * s.x, Th(EmblemTexture) * s.y, EmblemTexture);
+            AccountPanel = new GuiImageStrip(26f * s.x, 188f * s.y, Tw(PanelTopTexture) * s.x, Th(PanelTopTexture) * s.y,
+                                             2, 0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            // The panel's two tiles hold the two fields.
+            AccountPanel.SetTileHeight(PanelTileHeight * s.y);
+            AccountTitle = new GuiIconLabel(152f * s.x, 164f * s.y, 1.2f * Tw(PanelBadgeTexture) * s.x,
+                                            Th(PanelBadgeTexture) * s.y, -4.4f, PanelBadgeTexture, kTitle);
+            Rect back = GuiMetrics.ScaledRect(4, 865, Tw(BackButtonTexture), Th(BackButtonTexture));
+            BackButton = new GuiButton(back.x, back.y, back.width, back.height, back.x, back.y, back.width, back.height,
+                                       0f, "", 0, BackButtonTexture, 12f, 0.423f, new Vector2(0.1f, 0.1f));
+            BackButton.MoveTo(new Vector2(back.x, BackButton.Area.y));
+            float layoutWidth = Controller != null ? Controller.layoutWidth : Screen.width;
+            float cw = Tw(ConfirmTexture) * s.x, ch = Th(ConfirmTexture) * s.y;
+            float cx = layoutWidth / 2f - cw / 2f, cy = 618f * s.y;
+            ConfirmButton = new GuiButton(cx, cy, cw, ch, cx, cy, cw, ch, 0f, kConfirmText, 2, ConfirmTexture, 12f, 0.423f,
+                                          new Vector2(0.1f, 0.1f));
+            ConfirmButton.MoveTo(new Vector2(cx, ConfirmButton.Area.y));
+            NameText = ProfileManager.GetAccountName() ?? "";
+            // The profile keeps only the digest of the second text: it is
+            // never shown back, and a new one is typed to change it.
+            SecondNameText = "";
+            // The two fields take their texts from the screen's own keyboard
+            // (the second on the secure one), in the dark look on the panel's
+            // light body.
+            NameLabel = new GuiLabel(122f * s.x, 384f * s.y, 384f * s.x, 64f * s.y, NameText, 1, false);
+            NameLabel.Alignment = GuiLabel.kMiddleLeft;
+            NameCaption = new GuiLabel(122f * s.x, 320f * s.y, 384f * s.x, 64f * s.y, kNameCaption, 2, false);
+            NameCaption.Alignment = GuiLabel.kMiddleLeft;
+            SecondNameLabel = new GuiLabel(122f * s.x, 520f * s.y, 384f * s.x, 64f * s.y, "", 1, false);
+            SecondNameLabel.Alignment = GuiLabel.kMiddleLeft;
+            SecondNameCaption = new GuiLabel(122f * s.x, 452f * s.y, 384f * s.x, 64f * s.y, kSecondCaption, 2, false);
+            SecondNameCaption.Alignment = GuiLabel.kMiddleLeft;
+            Registering = Checking = SigningIn = NameMissing = Leaving = ChoiceListShown = AwaitingSocialLogin = false;
+            CloseMode = 2;
+            FocusedField = -1;
+            if (HasClient())
+                AsyncClient.ClearErrorCode();
+            Pointer = FrontEnd.GetPointerState();
+            Pointer.Reset();
+            RefreshNameState();
+        }
+
+        // ---- the two texts ----
+
+        // The name without the characters a name may not hold (a marked
+        // name as it is), the second text without those an address may not
+        // hold; the confirm button is inactive while the name is empty.
+        public void RefreshNameState()
+        {
+            if (!MarkedName)
+                NameText = AccountNameCharacters(ProfileManager.StripCharSetA(NameText ?? ""));
+            SecondNameText = ProfileManager.StripCharSetB(SecondNameText ?? "");
+            NameLabel.SetText(NameText);
+            SecondNameLabel.SetText(new string(kSecretDot, SecondNameText.Length));
+            NameMissing = string.IsNullOrEmpty(NameText);
+            ConfirmButton.Label.SetStyle(NameMissing ? 1 : 2);
+        }
+
+        // A name keeps the characters the profile can store and the game
+        // server can send back: printable ASCII without the replies'
+        // separators and marker character.
+        public static string AccountNameCharacters(string name)
+        {
+            System.Text.StringBuilder kept = new System.Text.StringBuilder(name.Length);
+            foreach (char c in name)
+                if (c >= ' ' && c < '\x7f' && c != '|' && c != '~' && c != ',')
+                    kept.Append(c);
+            return kept.ToString();
+        }
+
+        public void SetNameText(string text)
+        {
+            NameText = text ?? "";
+            RefreshNameState();
+        }
+
+        public void SetSecondText(string text)
+        {
+            SecondNameText = text ?? "";
+            RefreshNameState();
+        }
+
+        // The password as the requests carry it: the digest of what was
+        // typed, or the profile's digest when nothing was.
+        public string PasswordForRequests()
+        {
+            if (!string.IsNullOrEmpty(SecondNameText))
+                return ProfileManager.PasswordDigest(SecondNameText);
+            return ProfileManager.GetAccountPassword() ?? "";
+        }
+
+        private void OpenKeyboard(int field)
+        {
+            if (SysInfoLibPlugin.IsKeyboardOpen())
+                SysInfoLibPlugin.CloseKeyboard();
+            FocusedField = field;
+            if (field == kNameField)
+                SysInfoLibPlugin.OpenKeyboard(NameText, 0, "", false, false, false, false);
+            else
+                SysInfoLibPlugin.OpenKeyboard("", 2, "", false, false, true, false);
+        }
+
+        // The keyboard's text goes into the focused field, cut to the
+        // field's limit; Done closes it.
+        public void UpdateKeyboard()
+        {
+            if (FocusedField < 0 || !SysInfoLibPlugin.IsKeyboardOpen())
+                return;
+            string text = SysInfoLibPlugin.GetKeyboardText();
+            if (text != null)
+            {
+                int limit = FocusedField == kNameField ? kNameLimit : kSecondLimit;
+                if (text.Length > limit)
+                    text = text.Substring(0, limit);
+                if (FocusedField == kNameField)
+                    SetNameText(text);
+                else
+                    SetSecondText(text);
+            }
+            if (SysInfoLibPlugin.IsKeyboardDone())
+            {
+                SysInfoLibPlugin.CloseKeyboard();
+                FocusedField = -1;
+            }
+        }
+
+        // ---- frame ----
+
+        public void Update()
+        {
+            if (Closed || FrontEnd == null || Root == null)
+                return;
+            Root.OnPointer(Pointer);
+            if (!Leaving)
+            {
+                Pointer = FrontEnd.GetPointerState();
+                UpdateKeyboard();
+                if (ChoiceListShown)
+                    UpdateNameChoice();
+                else
+                    UpdateInput();
+            }
+            if (Closed)
+                return;
+            // A log-in that never ends (refused, cancelled, no network) gives
+            // the fields back to the keyboard once its notice has been up for
+            // the requests' time-out.
+            if (AwaitingSocialLogin && FrontEnd.GetPopupId() == kSocialLoginMessage &&
+                FrontEnd.GetPopupTimer() <= kTimedOut)
+            {
+                AwaitingSocialLogin = false;
+                FrontEnd.HidePopup();
+            }
+            if (AwaitingSocialLogin && platform.LoggedIn() && platform.HaveDetails())
+            {
+                SetSecondText(platform.Email());
+                SetNameText(platform.Name());
+                AwaitingSocialLogin = false;
+                int id = FrontEnd.GetPopupId();
+                if (id == kSocialLoginMessage || id == kSocialOfferMessage)
+                    FrontEnd.HidePopup();
+            }
+            if (Leaving)
+            {
+                Root.OnClose();
+                HiddenCount = 0;
+                Pointer.wentUp = false;
+                foreach (GuiButton button in new GuiButton[] { BackButton, ConfirmButton })
+                {
+                    button.SetHiding(true);
+                    button.HandleInput(Pointer, false);
+                    button.ApplyHideStep();
+                    if (button.AnimState == 0)
+                        ++HiddenCount;
+                }
+                if (HiddenCount >= 2 && CloseMode == 0)
+                {
+                    Close();
+                    FrontEnd.ReturnToPreviousScreen();
+                    return;
+                }
+            }
+            else
+            {
+                foreach (GuiButton button in new GuiButton[] { BackButton, ConfirmButton })
+                {
+                    button.HandleInput(Pointer, false);
+                    button.ApplyShowStep();
+                }
+            }
+            UpdateRequests();
+        }
+
+        public void UpdateInput()
+        {
+            Vector3 p = Pointer.position;
+            bool boxShown = FrontEnd.IsPopupShown();
+            int kind = FrontEnd.GetPopupButtons();
+            if ((Pointer.wentDown || Pointer.isDown) && !boxShown)
+            {
+                BackButton.HandlePointer(p, false);
+                SecondNameLabel.HandleTap(p, false);
+                if (!NameMissing)
+                    ConfirmButton.HandlePointer(p, false);
+            }
+            else if (kind == FrontEndController.kPopupTwoButtons || kind == FrontEndController.kPopupTwoButtonsIcon)
+            {
+                FrontEnd.PopupFirstClicked(Pointer);
+                FrontEnd.PopupSecondClicked(Pointer);
+            }
+            else if (kind == FrontEndController.kPopupOk)
+                FrontEnd.PopupOkClicked(Pointer);
+            if (!Pointer.wentUp)
+                return;
+            if (!boxShown)
+            {
+                Pointer.wentUp = false;
+                if (SecondNameLabel.HitTest(p))
+                    OpenKeyboard(kSecondField);
+                else if (NameLabel.HitTest(p) && !MarkedName)
+                    OpenKeyboard(kNameField);
+                if (BackButton.HandlePointer(p, true))
+                {
+                    CloseMode = 0;
+                    Leaving = true;
+                    CloseKeyboardIfOpen();
+                }
+                if (NameMissing)
+                    return;
+                if (ConfirmButton.HandlePointer(p, true))
+                {
+                    CloseKeyboardIfOpen();
+                    StartCheck();
+                }
+                return;
+            }
+            AnswerBox(kind);
+        }
+
+        private void CloseKeyboardIfOpen()
+        {
+            if (FocusedField >= 0 && SysInfoLibPlugin.IsKeyboardOpen())
+                SysInfoLibPlugin.CloseKeyboard();
+            FocusedField = -1;
+        }
+
+        // A release while a box shows reaches only the box.
+        private void AnswerBox(int kind)
+        {
+            int id = FrontEnd.GetPopupId();
+            if (kind == FrontEndController.kPopupTwoButtons || kind == FrontEndController.kPopupTwoButtonsIcon)
+            {
+                YesPressed = FrontEnd.PopupFirstClicked(Pointer);
+                NoPressed = FrontEnd.PopupSecondClicked(Pointer);
+                if (YesPressed)
+                {
+                    YesPressed = false;
+                    Pointer.Reset();
+                    FrontEnd.PopupFirstClicked(Pointer);
+                    if (id == kSuggestionsMessage)
+                    {
+                        BuildNameChoices();
+                        FrontEnd.HidePopup();
+                    }
+                    else if (id == kSocialOfferMessage)
+                    {
+                        AwaitingSocialLogin = true;
+                        if (!platform.LoggedIn())
+                        {
+                            ShowBox(kSocialLoginMessage, kSocialLoginText, FrontEndController.kPopupNotice);
+                            platform.LogIn();
+                        }
+                    }
+                }
+                else if (NoPressed)
+                {
+                    NoPressed = false;
+                    Pointer.Reset();
+                    FrontEnd.PopupSecondClicked(Pointer);
+                    FrontEnd.HidePopup();
+                }
+            }
+            else if (kind == FrontEndController.kPopupOk && FrontEnd.PopupOkClicked(Pointer))
+            {
+                Leaving = false;
+                Pointer.Reset();
+                FrontEnd.HidePopup();
+                if (id == kServerProblemMessage || id == kAccountProblemMessage)
+                {
+                    Close();
+                    FrontEnd.ReturnToMainMenu();
+                }
+                else if (id == kMarkedNameMessage)
+                    ShowBox(kSocialOfferMessage, kSocialOfferText, FrontEndController.kPopupTwoButtonsIcon);
+            }
+        }
+
+        // ---- suggested names ----
+
+        public void BuildNameChoices()
+        {
+            Vector2 s = ApplicationController.layoutScale;
+            ChoiceListShown = true;
+            float b = 50f * s.x;
+            int n = HasClient() ? AsyncClient.SuggestionCount() : 0;
+            ChoiceButtons = new GuiButton[n];
+            ChoiceSeparators = new GuiFramedImage[n];
+            AccountPanel.SetTileHeight(ChoiceTileHeight * s.y);
+            float layoutWidth = Controller != null ? Controller.layoutWidth : Screen.width;
+            for (int i = 0; i < n; ++i)
+            {
+                float w = 300f * s.x, h = 36f * s.y;
+                float x = layoutWidth / 2f - w / 2f, y = (290f + 100f * i) * s.y;
+                ChoiceButtons[i] = new GuiButton(x, y, w, h, x, y, w, h, 0f, AsyncClient.GetSuggestion(i) ?? "", 2, null,
+                                                 12f, 0f, new Vector2(1f, 1f));
+                ChoiceButtons[i].Label.Alignment = GuiLabel.kMiddleCentre;
+                ChoiceSeparators[i] = new GuiFramedImage(AccountPanel.Area.x + b, (360f + 100f * i) * s.y,
+                                                         AccountPanel.Area.width - 2f * b, 4f * s.y, SeparatorTexture);
+                ChoiceSeparators[i].SetTint(new Color(0f, 0f, 0f, 1f));
+            }
+        }
+
+        public void UpdateNameChoice()
+        {
+            Vector3 p = Pointer.position;
+            if (Pointer.wentDown || Pointer.isDown)
+            {
+                BackButton.HandlePointer(p, false);
+                foreach (GuiButton choice in ChoiceButtons)
+                    choice.HandlePointer(p, false);
+            }
+            if (!Pointer.wentUp)
+                return;
+            if (BackButton.HandlePointer(p, true))
+            {
+                ChoiceListShown = false;
+                return;
+            }
+            foreach (GuiButton choice in ChoiceButtons)
+            {
+                if (!choice.HandlePointer(p, true))
+                    continue;
+                // A chosen name is used as it stands.
+                NameText = choice.Label.Text ?? "";
+                NameLabel.SetText(NameText);
+                NameMissing = string.IsNullOrEmpty(NameText);
+                ConfirmButton.Label.SetStyle(NameMissing ? 1 : 2);
+                ChoiceListShown = false;
+                AccountPanel.SetTileHeight(PanelTileHeight * ApplicationController.layoutScale.y);
+                return;
+            }
+        }
+
+        // ---- drawing ----
+
+        void OnGUI()
+        {
+            if (Closed || Root == null)
+                return;
+            DrawScreen();
+        }
+
+        public void DrawScreen()
+        {
+            Root.OnAttach(ApplicationController.referenceWidth, Controller != null ? Controller.GetCurrentScreen() : 0);
+            AccountPanel.Draw();
+            EmblemImage.Draw();
+            CornerImage.Draw();
+            AccountTitle.Draw();
+            if (ChoiceListShown)
+            {
+                for (int i = 0; i < ChoiceButtons.Length; ++i)
+                {
+                    ChoiceButtons[i].Draw();
+                    ChoiceSeparators[i].Draw();
+                }
+            }
+            else
+            {
+                NameCaption.Draw();
+                SecondNameCaption.Draw();
+                NameLabel.Draw();
+                SecondNameLabel.Draw();
+                ConfirmButton.Draw();
+            }
+            BackButton.Draw();
+            if (FrontEnd.IsPopupShown())
+                FrontEnd.DrawPopup();
+        }
+
+        public void Close()
+        {
+            CloseKeyboardIfOpen();
+            CornerTexture = EmblemTexture = ConfirmTexture = SeparatorTexture = null;
+            Closed = true;
+            Object.Destroy(this);
+            Resources.UnloadUnusedAssets();
+        }
+    }
+}

@@ -1,0 +1,216 @@
+#include "tools/gameserver/GameServer.Lookup.h"
+
+#include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/WireFormat.h"
+
+#include <openssl/crypto.h>
+
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace GameServer
+{
+
+namespace
+{
+
+// The codes of this file's refusals (status 0, the code on line 2), the
+// same numbers the rest of the server answers with.
+constexpr int kLoginRefused = 2;
+constexpr int kMissingPlayer = 4;
+constexpr int kMalformed = 12;
+
+// At most this many identifiers in one look-up, as the client batches them.
+constexpr size_t kMaxLookupIds = 20;
+constexpr size_t kMaxIdLength = 256;
+
+std::string Refusal(int code)
+{
+    return std::string("0") + WireFormat::LineSeparator + std::to_string(code) + WireFormat::LineSeparator;
+}
+
+std::optional<int64_t> ParseId(const std::string& text)
+{
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+bool IsDigest(const std::string& text)
+{
+    if (text.size() != 40)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// A platform identifier as the identity link stores them: printable, none
+// of the grammar's separators.
+bool IsCleanId(const std::string& text)
+{
+    if (text.empty() || text.size() > kMaxIdLength)
+        return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f || c == '|' || c == '~' || c == ',' || c == '\n')
+            return false;
+    return true;
+}
+
+// Exactly the client version first, then the listed fields (the optional
+// password digest where it may stand), each once and nothing else.
+bool HasShape(const FormBody& f, const std::vector<const char*>& required)
+{
+    const auto& fields = f.Fields();
+    if (fields.empty() || fields.front().first != WireFormat::FieldClientVersion || fields.front().second.empty() ||
+        fields.front().second.size() > 3)
+        return false;
+    for (const char* name : required)
+        if (!f.Has(name))
+            return false;
+    for (const auto& field : fields)
+    {
+        if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldPasswordHash)
+            continue;
+        bool known = false;
+        for (const char* name : required)
+            known = known || field.first == name;
+        if (!known)
+            return false;
+    }
+    if (f.Has(WireFormat::FieldPasswordHash) && !IsDigest(f.Get(WireFormat::FieldPasswordHash)))
+        return false;
+    return IsDigest(f.Get(WireFormat::FieldSignature)) && IsDigest(f.Get(WireFormat::FieldDeviceHash));
+}
+
+class Lookup
+{
+public:
+    Lookup(Database& db, const std::string& secret)
+        : m_Db(db)
+        , m_Secret(secret)
+    {
+    }
+
+    // Which of the batch's platform identifiers belong to players: one
+    // player id per identifier, in order, -1 for none (and for the asker).
+    std::string Friends(const FormBody& f)
+    {
+        if (!HasShape(f, {WireFormat::FieldPlayerId, WireFormat::FieldAppName, WireFormat::FieldAccountName,
+                          WireFormat::FieldDeviceHash, WireFormat::FieldSignature, WireFormat::FieldPlatform,
+                          WireFormat::FieldFriendIds}))
+            return Refusal(kMalformed);
+        const std::string& platform = f.Get(WireFormat::FieldPlatform);
+        const char* column = nullptr;
+        if (platform == WireFormat::PlatformSocial)
+            column = "social_id";
+        else if (platform == WireFormat::PlatformGameCentre)
+            column = "gc_id";
+        else
+            return Refusal(kMalformed);
+        std::vector<std::string> ids;
+        const std::string& list = f.Get(WireFormat::FieldFriendIds);
+        size_t start = 0;
+        while (start <= list.size())
+        {
+            size_t end = list.find(WireFormat::FriendListSeparator[0], start);
+            if (end == std::string::npos)
+                end = list.size();
+            ids.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+        if (ids.size() > kMaxLookupIds)
+            return Refusal(kMalformed);
+        for (const std::string& id : ids)
+            if (!IsCleanId(id))
+                return Refusal(kMalformed);
+        const std::optional<int64_t> asker = Authenticate(f);
+        if (!asker)
+            return Refusal(kLoginRefused);
+        const std::string sql = std::string("SELECT id FROM players WHERE ") + column + " = ? ORDER BY id DESC LIMIT 1";
+        std::string found;
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            Database::Statement query(m_Db, sql.c_str());
+            query.Bind(1, ids[i]);
+            int64_t player = -1;
+            if (query.Step() && query.Int(0) != *asker)
+                player = query.Int(0);
+            if (i > 0)
+                found += WireFormat::FriendListSeparator;
+            found += std::to_string(player);
+        }
+        return std::string("1") + WireFormat::LineSeparator + "1" + WireFormat::LineSeparator + found +
+               WireFormat::LineSeparator;
+    }
+
+    // The display name of one player.
+    std::string Name(const FormBody& f)
+    {
+        if (!HasShape(f, {WireFormat::FieldOpponentId, WireFormat::FieldPlayerId, WireFormat::FieldAppName,
+                          WireFormat::FieldAccountName, WireFormat::FieldDeviceHash, WireFormat::FieldSignature}) ||
+            f.Fields().size() < 2 || f.Fields()[1].first != WireFormat::FieldOpponentId)
+            return Refusal(kMalformed);
+        const std::optional<int64_t> opponent = ParseId(f.Get(WireFormat::FieldOpponentId));
+        if (!opponent)
+            return Refusal(kMalformed);
+        if (!Authenticate(f))
+            return Refusal(kLoginRefused);
+        Database::Statement query(m_Db, "SELECT name FROM players WHERE id = ?");
+        query.Bind(1, *opponent);
+        if (!query.Step())
+            return Refusal(kMissingPlayer);
+        return std::string("1") + WireFormat::LineSeparator + query.Text(0) + WireFormat::LineSeparator;
+    }
+
+private:
+    // The asking player: the signature over id, account name and device
+    // digest; the id and the name of one account; its password digest when
+    // it has a password and the request sends one, else the device it last
+    // signed in from.
+    std::optional<int64_t> Authenticate(const FormBody& f)
+    {
+        const std::string& idText = f.Get(WireFormat::FieldPlayerId);
+        const std::string& name = f.Get(WireFormat::FieldAccountName);
+        const std::string& device = f.Get(WireFormat::FieldDeviceHash);
+        const std::string expected = Sha1Hex(idText + name + device + m_Secret);
+        const std::string& signature = f.Get(WireFormat::FieldSignature);
+        if (signature.size() != expected.size() ||
+            CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) != 0)
+            return std::nullopt;
+        const std::optional<int64_t> id = ParseId(idText);
+        if (!id)
+            return std::nullopt;
+        Database::Statement query(m_Db, "SELECT name, password_hash, device_hash FROM players WHERE id = ?");
+        query.Bind(1, *id);
+        if (!query.Step() || query.Text(0) != name)
+            return std::nullopt;
+        const std::string stored = query.Text(1);
+        const std::string& password = f.Get(WireFormat::FieldPasswordHash);
+        if (!stored.empty() && !password.empty())
+            return password == stored ? id : std::nullopt;
+        return query.Text(2) == device ? id : std::nullopt;
+    }
+
+    Database& m_Db;
+    std::string m_Secret;
+};
+
+} // namespace
+
+void AddLookupHandlers(const std::function<void(const char*, RequestHandler)>& add, Database& db,
+                       const std::string& secret)
+{
+    auto lookup = std::make_shared<Lookup>(db, secret);
+    add(WireFormat::PathFriendLookup, [lookup](const FormBody& f) { return lookup->Friends(f); });
+    add(WireFormat::PathPlayerName, [lookup](const FormBody& f) { return lookup->Name(f); });
+}
+
+} // namespace GameServer
