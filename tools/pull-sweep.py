@@ -7,8 +7,9 @@ block of the chosen layers whose end the camera shows, a second run taps it
 (the game selects it and frames the camera on it) and logs where its end now
 is; then, per finger speed, a run taps it, long-presses its end and drags
 the finger out along the block at that speed (drag mode), or taps its end
-three times (tap mode); bad mode ends drags badly and taps a block that the
-game has already taken out. The probe's lines at quit tell how far each
+three times (tap mode); bad mode ends drags badly (the finger lifts outside
+the view, a second finger lands) and taps a block that the game has already
+taken out. The probe's lines at quit tell how far each
 block moved and sank.
 
 A block is out when it moved at least 90 % of its length or the game took it
@@ -168,13 +169,15 @@ def drag_replay(block, framed, speed, again=None):
 
 def bad_replay(block, framed, case):
     """Bad input during a drag of the block's near end: the finger leaves
-    the view and stays down there ("leaves"), or a second finger lands and
+    the view, stays out there a while (the drag holds the block at the
+    view's edge) and lifts there ("leaves"), or a second finger lands and
     both lift ("second")."""
     p0, _ = grab_point(framed)
     down = START + FRAMING
     lines = select_replay(block) + ["%d touch down 1 %s" % (down, point(p0))]
     if case == "leaves":
-        lines.append("%d touch move 1 %.2f %.2f" % (down + 14, -VIEW[0] / 4.0, -VIEW[1] / 8.0))
+        outside = "%.2f %.2f" % (-VIEW[0] / 4.0, -VIEW[1] / 8.0)
+        lines += ["%d touch move 1 %s" % (down + 14, outside), "%d touch up 1 %s" % (down + 40, outside)]
     else:
         lines += ["%d touch down 2 %s" % (down + 16, point((VIEW[0] / 2.0, VIEW[1] / 6.0))),
                   "%d touch up 1 %s" % (down + 20, point(p0)),
@@ -227,8 +230,9 @@ def main():
     parser.add_argument("--speeds", default="0.3,0.9,1.5")
     parser.add_argument("--classes", default="0,1,2,3")
     parser.add_argument("--mode", choices=("drag", "tap", "bad"), default="drag",
-                        help="bad: a drag whose finger leaves the view, and one joined by a second finger (speeds "
-                             "1 and 2); each must end with the block let go, its gravity and drag given back; and "
+                        help="bad: a drag whose finger leaves the view and lifts there, and one joined by a "
+                             "second finger (speeds 1 and 2); each must end with the block let go, its gravity and "
+                             "drag given back; and "
                              "a tap on the block once the game has taken it out (speed 3), which must change "
                              "nothing")
     parser.add_argument("--jobs", type=int, default=3)

@@ -186,16 +186,26 @@ namespace Vexil
             Release();
         }
 
-        // The drag goes on while one finger holds it inside the window. A
-        // second finger (the view's gestures) or a finger that leaves the
-        // window lets the block go: nothing would ever lift that finger, and
-        // the handle would keep the block hanging where the finger left it.
+        // The drag goes on while one finger holds it. A second finger (the
+        // view's gestures) lets the block go. A finger that leaves the view
+        // keeps the drag: the mouse of a window goes on past the window's
+        // edge with its button held, and its release still comes, as a
+        // finger that slides to the edge of a phone's screen stays on the
+        // glass until it lifts.
         public static bool FingerStaysOnDrag()
         {
-            if (Pointer.GetCount() != 1)
-                return false;
+            return Pointer.GetCount() == 1;
+        }
+
+        // Where the finger is for the drag: a finger outside the view stands
+        // at the view's edge, so the handle goes no further than the view
+        // shows.
+        public static Vector3 FingerInView()
+        {
             Vector3 p = Pointer.GetPosition(0);
-            return p.x >= 0f && p.y >= 0f && p.x <= Screen.width && p.y <= Screen.height;
+            p.x = Mathf.Clamp(p.x, 0f, (float)Screen.width);
+            p.y = Mathf.Clamp(p.y, 0f, (float)Screen.height);
+            return p;
         }
 
         // One frame of the drag: the handle to the point under the finger.
@@ -209,7 +219,7 @@ namespace Vexil
             Camera main = Camera.main;
             if (main != null)
             {
-                Ray ray = main.ScreenPointToRay(Pointer.GetPosition(0));
+                Ray ray = main.ScreenPointToRay(FingerInView());
                 float enter;
                 if (dragPlane.IntersectRay(ray, out enter) && enter > 0f)
                     target = ray.PointAtDistance(enter);

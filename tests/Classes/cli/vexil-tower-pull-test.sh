@@ -9,7 +9,7 @@
 #     moves with them, and the tower stands;
 #   - three taps on the end of a gripping block push it out in at most half
 #     of the cases, while one loose block after another still goes;
-#   - a drag whose finger leaves the view, and one joined by a second finger,
+#   - a drag whose finger leaves the view and lifts there, and one joined by a second finger,
 #     let the block go: no handle holds it, its gravity and drag are back; a
 #     tap on a block that the game has already taken out changes nothing.
 # Usage: vexil-tower-pull-test.sh VEXIL DATA_FOLDER (the level with the pose probe)

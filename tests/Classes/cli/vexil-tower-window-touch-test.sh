@@ -2,10 +2,12 @@
 # The tower level's observer copy in a window on a virtual X display, worked
 # by the mouse (the left button is one finger): injected pointer events move
 # to where a loose middle block's end appears (as a headless run of the same
-# level logs it), press, move out along the block in steps, and release once
-# the block has come out. The block is selected, comes out by at least its
-# length, and no other block sinks 2 cm. Exit 77 (skipped) without xvfb-run
-# or xdotool.
+# level logs it), press, move out along the block in a few quick steps to a
+# point past the window's edge, and release once the block has come out: the
+# button held outside the window keeps the drag, the handle at the view's
+# edge, whatever the block had followed when the pointer left. The block is
+# selected, comes out by at least its length, and no other block sinks 2 cm.
+# Exit 77 (skipped) without xvfb-run or xdotool.
 # Usage: vexil-tower-window-touch-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -43,9 +45,8 @@ xdotool windowmove --sync "$window" 240 260 2>/dev/null || xdotool windowmove "$
 xdotool mousemove --window "$window" -- "$x0" "$y0" mousedown 1
 wait_until 30 '"observation": "pick"'
 check picked $? "the press picked nothing: $(grep -E '"(miss|pick)"' "$work/window" | tail -3)"
-for s in $(seq 1 40); do
-    xdotool mousemove --window "$window" -- $((x0 + (x1 - x0) * s / 40)) $((y0 + (y1 - y0) * s / 40))
-    sleep 0.05 # pacing only: the finger ends where it ends, and the pull is waited for below
+for s in 1 2 3 4; do
+    xdotool mousemove --window "$window" -- $((x0 + (x1 - x0) * s / 4)) $((y0 + (y1 - y0) * s / 4))
 done
 # Until the dragged block has come out by more than its length (2.95).
 out=1
