@@ -1,5 +1,6 @@
 #include "Classes/AppController.h"
 #include "Classes/AbsentServiceModules.h"
+#include "Classes/Contacts/ContactsLib.h"
 #include "Classes/DeviceSettings.h"
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/MirelViewController.h"
@@ -11,6 +12,7 @@
 #include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
+#include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/StartupRegistry.h"
@@ -127,6 +129,12 @@ bool AppController::DidFinishLaunching()
     // The game centre is the local one when the settings name its file.
     SetGameCentreFile(GetDeviceSettings().Get("game_centre_file"));
     m_PutLine(GameCentreLaunchLine().c_str());
+    // Contacts and mail: the settings' address book and outbox; attachments
+    // come from the application's own folders alone.
+    SetContactsFile(GetDeviceSettings().Get("contacts_file"));
+    SetMailOutbox(GetDeviceSettings().Get("mail_outbox"));
+    SetMailAttachmentFolders({std::filesystem::path(GetDocumentsPath()).parent_path().string(), GetCachesPath()});
+    m_PutLine(ContactsLaunchLine().c_str());
     // Device motion is there when the replayed device gives its attitude.
     SetMotionDeviceMotionAvailable(m_Settings.inputReplay != nullptr && m_Settings.inputReplay->HasAttitude());
     StartMirel();
@@ -155,6 +163,9 @@ void AppController::StartMirel()
 
 void AppController::Repaint()
 {
+    // Results of the contacts and mail module found at a trigger arrive on
+    // the frame after it.
+    ContactsFrameStep();
     ReceivePushInbox();
     FeedInputReplay();
     // Motion samples arrive between frames, on the frames' own clock.
@@ -206,18 +217,18 @@ void AppController::DidAccelerate(float x, float y, float z, double timestamp)
 
 void AppController::TouchesBegan(const OSTouchEvent& event)
 {
-    // A movie's view or a web page lies over the game's and takes the
-    // touches.
-    if (GetFullScreenMovie() || GetOpenWebView())
+    // A movie's view, a web page or the contacts and mail module's screen
+    // lies over the game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesBegan(event);
 }
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
-    // A movie's view or a web page lies over the game's and takes the
-    // touches.
-    if (GetFullScreenMovie() || GetOpenWebView())
+    // A movie's view, a web page or the contacts and mail module's screen
+    // lies over the game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesMoved(event);
 }
@@ -226,14 +237,23 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
 {
     if (FullScreenMovieTouchesEnded() || GetOpenWebView())
         return;
+    // The contacts and mail module's screen: a finger lifted over one of its
+    // buttons is a tap on it.
+    if (IsContactsScreenShown())
+    {
+        const float scale = GetContentScale();
+        for (const OSTouch* touch : event.touches)
+            TapContactsScreen(touch->x * scale, touch->y * scale, GetSurfaceWidth(), GetSurfaceHeight());
+        return;
+    }
     GetShellGLState().view.TouchesEnded(event);
 }
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
-    // A movie's view or a web page lies over the game's and takes the
-    // touches.
-    if (GetFullScreenMovie() || GetOpenWebView())
+    // A movie's view, a web page or the contacts and mail module's screen
+    // lies over the game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesCancelled(event);
 }

@@ -121,6 +121,11 @@ const Key kKeys[] = {
     // The local game centre's file (made at the first sign-in); the game
     // centre is there when this is set.
     {"game_centre_file", &CheckPath, false},
+    // The contacts and mail module's address book (a vCard file) and the
+    // folder its mails are written to; the photo album's folder.
+    {"contacts_file", &CheckPath, false},
+    {"mail_outbox", &CheckPath, false},
+    {"album_folder", &CheckPath, false},
 };
 
 const Key* FindKey(const std::string& name)

@@ -1,4 +1,6 @@
 #include "Classes/GLSurface.h"
+#include "Classes/Contacts/ContactsLib.h"
+#include "Classes/Contacts/ContactsOverlay.h"
 #include "Classes/EAGLView.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/SystemInfoModule.h"
@@ -41,6 +43,18 @@ private:
     OSGLContext* m_Context;
     void* m_Previous = nullptr;
 };
+
+// Draws the native modules' own screens into the surface's framebuffer.
+void DrawModuleScreens(const GLSurface& surface)
+{
+    if (!IsContactsScreenShown())
+        return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, surface.framebuffer);
+    DrawContactsScreen(int(surface.width), int(surface.height));
+    GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
+}
 
 void DeleteRenderbuffer(uint32_t& name)
 {
@@ -271,6 +285,10 @@ void PresentRenderbuffer(GLSurface& surface)
     const bool multisampled = IsMultisampled(surface);
     if (multisampled && !state.screenshotLatch)
         state.multisample.resolveMultisampleFramebuffer(surface.msaaFramebuffer, surface.framebuffer);
+    // The contacts and mail module's screen lies over the frame; a frame
+    // grabbed for the scripts is taken without it (below).
+    if (!state.screenshotLatch)
+        DrawModuleScreens(surface);
     if (IsScreenshotRequested())
     {
         GLint previous = 0;
@@ -305,6 +323,7 @@ void PresentRenderbuffer(GLSurface& surface)
     {
         SystemInfoGetScreenshot();
         SystemInfoClearScreenshotRequest();
+        DrawModuleScreens(surface);
     }
     gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, surface.colorRenderbuffer);
     if (!state.context->Present(int(surface.width), int(surface.height)))
@@ -373,6 +392,7 @@ bool ReadSurfaceFrame(std::vector<unsigned char>& pixels, int& width, int& heigh
     gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, state.surface.framebuffer);
     pixels.resize(size_t(width) * size_t(height) * 4);
     const bool read = device->ReadPixels(0, 0, width, height, pixels.data());
+
     gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
     return read;
 }

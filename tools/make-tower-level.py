@@ -710,6 +710,14 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     application_object["fields"]["m_Component"].append({"first": 114, "second": {"ref": "ApplicationProfileManager"}})
     level.script("ProfileManager")
     level.behaviour("Application", "ProfileManager")
+
+    # The share panel's glow behind a held button, added to what is under
+    # it (added last, as above).
+    level.add("HudShareGlowShader", "Shader", {"m_Name": "Vexil/ShareGlow", "m_Script": BUTTON_GLOW_SHADER})
+    level.add("HudShareGlowMaterial", "Material", {
+        "m_Name": "ShareGlow", "m_Shader": {"ref": "HudShareGlowShader"},
+        "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [], "m_Colors": []}})
+    level.resources.append(("Hud/ShareGlowMaterial", "HudShareGlowMaterial"))
     return level
 
 

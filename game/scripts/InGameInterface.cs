@@ -500,18 +500,16 @@ namespace Vexil
             infoDisplay.UpdateHint(p);
         }
 
-        // A share screen that stands closes with escape or a tap outside it
-        // (it has no area of its own yet), so that it never holds the game
-        // stopped; that key or tap does nothing else. True while one stood
+        // While the share panel stands it takes the pointer itself; the back
+        // and menu keys close it, and do nothing else. True while it stood
         // this frame.
         private bool HandleShareScreenInput()
         {
             if (!gameplayController.IsShareScreenOpen())
                 return false;
-            if (Input.GetKeyUp((KeyCode)kBackKey) || Input.GetKeyUp((KeyCode)kMenuKey) || pointerInput.WasReleased(0))
+            if (Input.GetKeyUp((KeyCode)kBackKey) || Input.GetKeyUp((KeyCode)kMenuKey))
             {
                 gameplayController.CloseShareScreen();
-                pointerInput.Consume(0);
                 pressedQuad = -1;
             }
             return true;
@@ -556,7 +554,7 @@ namespace Vexil
             case 13:
                 if (IsPanelOpen() || SysInfoLibPlugin.SI_ScreenshotRequested())
                     return false;
-                gameplayController.TakeScreenshot();
+                gameplayController.OpenShareScreen();
                 return true;
             case 2:
                 if (IsPanelOpen())

@@ -618,19 +618,11 @@ TEST_F(NativeModuleTest, EventsAreLoggedOnlyWhileLoggingIsOn)
 
 TEST_F(NativeModuleTest, AbsentServicesAnswerAsAbsent)
 {
-    EXPECT_EQ(IntOf("CL_IsComposeMailSupported"), 0);
-    EXPECT_EQ(IntOf("CL_GetTriggerComposeMailResult"), 0);
-    Call("CL_TriggerOpenContacts");
-    EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 2) << "failed at once";
-    EXPECT_EQ(TextOf("CL_GetTriggerOpenContactsValue"), "(null)");
-    Call("CL_AcknowledgeTriggerOpenContactsResult");
-    EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 0);
-
     EXPECT_EQ(IntOf("SL_IsLoggedIntoFacebook"), 0);
     EXPECT_EQ(IntOf("SL_GetRankMeDialogShowCount"), 0);
     EXPECT_EQ(TextOf("SL_GetFacebookName"), "(null)");
-    EXPECT_NE(kAbsentServiceLines[1], nullptr);
-    EXPECT_EQ(kAbsentServiceLines[2], nullptr) << "one launch line for each of the two";
+    EXPECT_NE(kAbsentServiceLines[0], nullptr);
+    EXPECT_EQ(kAbsentServiceLines[1], nullptr) << "one launch line for the one absent service";
 }
 
 } // namespace NativeModuleTesting

@@ -1,0 +1,271 @@
+// The share panel's frame step on the game's scripts in the embedded runtime:
+// the flash, the buttons, the message box, the mail through the contacts and
+// mail module, the post waiting for the social-network log-in (the social
+// module's calls answered by stand-ins here), and the thumbnail.
+
+#include "Classes/Contacts/ContactsLib.h"
+#include "Runtime/Misc/StartupRegistry.h"
+#include "SaveFixtureCalls.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace SaveFixtureCalls;
+
+namespace
+{
+
+// The social module as these tests need it: logged in or not, a post
+// running or not, and what was asked of it.
+bool s_ShareLoggedIn = false;
+bool s_SharePublishing = false;
+int s_ShareLogIns = 0;
+std::vector<std::string> s_SharePublished;
+
+int ShareIsLoggedIn()
+{
+    return s_ShareLoggedIn ? 1 : 0;
+}
+int ShareIsPublishing()
+{
+    return s_SharePublishing ? 1 : 0;
+}
+void ShareLogIn()
+{
+    ++s_ShareLogIns;
+}
+void SharePublish(const char* path)
+{
+    s_SharePublished.push_back(path ? path : "(null)");
+}
+
+// Entered before any script binds them (the runtime binds an entry point at
+// its first call); they answer as a logged-out module until a test says
+// otherwise, as the player's absent social module does.
+class ShareSocialStandIns : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Mirel::StartupRegistry& registry = Mirel::GetStartupRegistry();
+        const std::pair<const char*, Mirel::NativeEntryPoint> standIns[] = {
+            {"SL_IsLoggedIntoFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&ShareIsLoggedIn)},
+            {"SL_IsPublishingImageToFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&ShareIsPublishing)},
+            {"SL_LoginToFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&ShareLogIn)},
+            {"SL_PublishImageToFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&SharePublish)},
+        };
+        if (registry.FindNativeEntryPoint(standIns[0].first) == standIns[0].second)
+            return;
+        std::vector<std::pair<std::string, Mirel::NativeEntryPoint>> kept;
+        for (const std::string& name : registry.GetNativeEntryPointNames())
+        {
+            bool replaced = false;
+            for (const auto& standIn : standIns)
+                replaced = replaced || name == standIn.first;
+            if (!replaced)
+                kept.emplace_back(name, registry.FindNativeEntryPoint(name));
+        }
+        registry.Clear();
+        for (const auto& standIn : standIns)
+            registry.RegisterNativeEntryPoint(standIn.first, standIn.second);
+        for (const auto& entry : kept)
+            registry.RegisterNativeEntryPoint(entry.first.c_str(), entry.second);
+    }
+};
+
+const ::testing::Environment* const s_ShareSocialStandIns =
+    ::testing::AddGlobalTestEnvironment(new ShareSocialStandIns);
+
+int ShareCallInt(const std::string& name, std::vector<void*> arguments)
+{
+    return *static_cast<int*>(mono_object_unbox(Call(name, std::move(arguments))));
+}
+
+void ShareCallVoid(const std::string& name, std::vector<void*> arguments)
+{
+    Call(name, std::move(arguments));
+}
+
+int ShareHold(int button)
+{
+    return ShareCallInt("ShareFixtures.Hold", {&button});
+}
+
+std::string ShareRelease(int button)
+{
+    return CallText("ShareFixtures.Release", {&button});
+}
+
+void ShareCallNative(const char* name)
+{
+    reinterpret_cast<void (*)()>(Mirel::GetStartupRegistry().FindNativeEntryPoint(name))();
+}
+
+int ShareNativeInt(const char* name)
+{
+    return reinterpret_cast<int (*)()>(Mirel::GetStartupRegistry().FindNativeEntryPoint(name))();
+}
+
+std::string ShareScreenshotPath()
+{
+    char* text = reinterpret_cast<char* (*)()>(
+        Mirel::GetStartupRegistry().FindNativeEntryPoint("SI_GetLastScreenshotFilename"))();
+    const std::string path = text ? text : "";
+    std::free(text);
+    return path;
+}
+
+class ScreenshotShare : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_ShareLoggedIn = s_SharePublishing = false;
+        s_ShareLogIns = 0;
+        s_SharePublished.clear();
+        Mirel::SetMailOutbox("");
+        ShareCallNative("CL_Init");
+        ShareCallVoid("ShareFixtures.Open", {});
+    }
+    void TearDown() override
+    {
+        ShareCallNative("CL_Shutdown");
+        Mirel::SetMailOutbox("");
+        std::error_code error;
+        std::filesystem::remove(ShareScreenshotPath(), error);
+    }
+};
+
+TEST_F(ScreenshotShare, TheFlashPeaksOnceWhateverTheFrameTime)
+{
+    const struct
+    {
+        float dt;
+        const char* course;
+    } cases[] = {
+        // 1/25 s up, 1/15 s down: three frames and four at 60 a second.
+        {1.0f / 60.0f, "peaks 1, full 1, frames 7, state 3"},
+        // One long frame carries the rise far past full: still one shutter.
+        {1.0f, "peaks 1, full 1, frames 2, state 3"},
+    };
+    for (const auto& c : cases)
+    {
+        float dt = c.dt;
+        EXPECT_EQ(c.course, CallText("ShareFixtures.Flash", {&dt})) << "frames of " << c.dt << " s";
+    }
+}
+
+TEST_F(ScreenshotShare, AHeldButtonGlowsAndTheThumbnailSwallowsATap)
+{
+    for (int button : {1, 2, 3, 4})
+        EXPECT_EQ(ShareHold(button), button);
+    EXPECT_EQ(ShareHold(0), -1) << "the picture has no glow";
+    EXPECT_EQ("stays", ShareRelease(0));
+    EXPECT_EQ(s_ShareLogIns, 0);
+    EXPECT_EQ("publish False mail False", CallText("ShareFixtures.Pending", {}));
+}
+
+TEST_F(ScreenshotShare, WhileAMessageShowsOnlyItsOkButtonActs)
+{
+    for (int kind : {1, 2})
+    {
+        SCOPED_TRACE(kind);
+        ShareCallVoid("ShareFixtures.ShowMessage", {&kind});
+        for (int button : {1, 2, 3, 4})
+        {
+            EXPECT_EQ(ShareHold(button), -1) << "no glow under the message";
+            EXPECT_EQ("stays", ShareRelease(button)) << "button " << button << " does nothing";
+        }
+        EXPECT_EQ(s_ShareLogIns, 0);
+        EXPECT_EQ(ShareNativeInt("CL_GetTriggerComposeMailResult"), 0);
+        EXPECT_EQ(ShareCallInt("ShareFixtures.MessageKind", {}), kind);
+        EXPECT_EQ("stays", ShareRelease(5));
+        EXPECT_EQ(ShareCallInt("ShareFixtures.MessageKind", {}), 0) << "the OK button closes it";
+    }
+}
+
+TEST_F(ScreenshotShare, MailWithoutAnOutboxIsMessageOneAndAComposedMailIsAcknowledged)
+{
+    EXPECT_EQ("stays", ShareRelease(1));
+    EXPECT_EQ(ShareCallInt("ShareFixtures.MessageKind", {}), 1) << "no mail on this device";
+    EXPECT_FALSE(Mirel::IsContactsScreenShown());
+    int none = 0;
+    ShareCallVoid("ShareFixtures.ShowMessage", {&none});
+
+    Mirel::ScratchFolder outbox;
+    Mirel::SetMailOutbox(outbox.Path());
+    const std::string picture = ShareScreenshotPath();
+    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+    std::ofstream(picture, std::ios::binary) << "JPEG bytes";
+    EXPECT_EQ("stays", ShareRelease(1));
+    ASSERT_TRUE(Mirel::IsContactsScreenShown()) << "the composer is up";
+    EXPECT_EQ("publish False mail True", CallText("ShareFixtures.Pending", {}));
+    const Mirel::ContactsScreen screen = Mirel::GetContactsScreen(320, 480);
+    for (const Mirel::ContactsScreenButton& button : screen.buttons)
+        if (button.label == "Send")
+            Mirel::TapContactsScreen(button.x + 1, button.y + 1, 320, 480);
+    EXPECT_EQ(ShareNativeInt("CL_GetTriggerComposeMailResult"), 3);
+    ShareCallVoid("ShareFixtures.Idle", {});
+    EXPECT_EQ(ShareNativeInt("CL_GetTriggerComposeMailResult"), 0) << "the panel reads the result and acknowledges it";
+    EXPECT_EQ("publish False mail False", CallText("ShareFixtures.Pending", {}));
+    std::vector<std::filesystem::path> mails;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox.Path()))
+        mails.push_back(entry.path());
+    ASSERT_EQ(mails.size(), 1u);
+    std::ifstream file(mails[0]);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Content-Type: image/jpeg; name=\"VexilTower.jpg\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Subject: My Vexil tower\r\n"), std::string::npos);
+}
+
+TEST_F(ScreenshotShare, APostWaitsForTheLogInAndGoesWithThePanel)
+{
+    EXPECT_EQ("stays", ShareRelease(2));
+    EXPECT_EQ(s_ShareLogIns, 1) << "logged out: the log-in starts";
+    ShareCallVoid("ShareFixtures.Idle", {});
+    EXPECT_TRUE(s_SharePublished.empty()) << "nothing before the log-in";
+    s_ShareLoggedIn = true;
+    ShareCallVoid("ShareFixtures.Idle", {});
+    ASSERT_EQ(s_SharePublished.size(), 1u) << "the first panel frame after the log-in posts";
+    EXPECT_EQ(s_SharePublished[0], ShareScreenshotPath());
+    ShareCallVoid("ShareFixtures.Idle", {});
+    EXPECT_EQ(s_SharePublished.size(), 1u);
+
+    // A post still running: message 2, the running one left alone.
+    s_SharePublishing = true;
+    EXPECT_EQ("stays", ShareRelease(2));
+    EXPECT_EQ(ShareCallInt("ShareFixtures.MessageKind", {}), 2);
+    EXPECT_EQ(s_SharePublished.size(), 1u);
+    int none = 0;
+    ShareCallVoid("ShareFixtures.ShowMessage", {&none});
+
+    // Logged out again, the panel closed before the log-in: no post later.
+    s_ShareLoggedIn = s_SharePublishing = false;
+    EXPECT_EQ("stays", ShareRelease(2));
+    EXPECT_EQ("closed", ShareRelease(4)) << "the close button ends the share";
+    EXPECT_EQ("publish False mail False", CallText("ShareFixtures.Pending", {}));
+    s_ShareLoggedIn = true;
+    ShareCallVoid("ShareFixtures.Open", {});
+    ShareCallVoid("ShareFixtures.Idle", {});
+    EXPECT_EQ(s_SharePublished.size(), 1u) << "the post asked for before the close is dropped";
+}
+
+TEST_F(ScreenshotShare, WithoutAReadablePictureTheThumbnailIsBlankAt480By960)
+{
+    EXPECT_EQ("480 x 960, 0.5, state 4", CallText("ShareFixtures.Thumbnail", {})) << "no screenshot file";
+    const std::string picture = ShareScreenshotPath();
+    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+    std::ofstream(picture, std::ios::binary) << "not a picture";
+    Mirel::LogCapture log;
+    EXPECT_EQ("480 x 960, 0.5, state 4", CallText("ShareFixtures.Thumbnail", {})) << "a damaged screenshot file";
+    EXPECT_EQ(log.All().size(), 1u) << "one log line";
+}
+
+} // namespace
