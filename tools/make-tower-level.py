@@ -812,7 +812,7 @@ def front_end_objects(level):
     level.script("FrontEndController")
     level.script("MenuBackground")
     level.script("TapToPlayScreen")
-    for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen"):
+    for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen", "OnlineGamesScreen"):
         level.script(screen)
     level.game_object("BackgroundCamera", [(4, "BackgroundCameraTransform"), (20, "BackgroundCameraCamera")])
     level.transform("BackgroundCamera")

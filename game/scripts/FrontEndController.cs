@@ -57,6 +57,7 @@ namespace Vexil
         private static readonly Dictionary<int, Type> s_ScreenComponents = new Dictionary<int, Type> {
             { kMarkerScreen, typeof(MenuMarkerScript) },
             { kMainMenuScreen, typeof(MainMenuScreen) },
+            { kOnlineGamesScreen, typeof(OnlineGamesScreen) },
             { kGameSetupScreen, typeof(GameSetupScreen) },
             { kItemShopScreen, typeof(ItemShopScreen) },
         };
