@@ -6,6 +6,7 @@
 #include "Classes/Contacts/ContactsLib.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "SaveFixtureCalls.h"
+#include "SocialStandIns.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -18,70 +19,10 @@
 #include <vector>
 
 using namespace SaveFixtureCalls;
+using namespace SocialStandIns;
 
 namespace
 {
-
-// The social module as these tests need it: logged in or not, a post
-// running or not, and what was asked of it.
-bool s_ShareLoggedIn = false;
-bool s_SharePublishing = false;
-int s_ShareLogIns = 0;
-std::vector<std::string> s_SharePublished;
-
-int ShareIsLoggedIn()
-{
-    return s_ShareLoggedIn ? 1 : 0;
-}
-int ShareIsPublishing()
-{
-    return s_SharePublishing ? 1 : 0;
-}
-void ShareLogIn()
-{
-    ++s_ShareLogIns;
-}
-void SharePublish(const char* path)
-{
-    s_SharePublished.push_back(path ? path : "(null)");
-}
-
-// Entered before any script binds them (the runtime binds an entry point at
-// its first call); they answer as a logged-out module until a test says
-// otherwise, as the player's absent social module does.
-class ShareSocialStandIns : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Mirel::StartupRegistry& registry = Mirel::GetStartupRegistry();
-        const std::pair<const char*, Mirel::NativeEntryPoint> standIns[] = {
-            {"SL_IsLoggedIntoFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&ShareIsLoggedIn)},
-            {"SL_IsPublishingImageToFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&ShareIsPublishing)},
-            {"SL_LoginToFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&ShareLogIn)},
-            {"SL_PublishImageToFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&SharePublish)},
-        };
-        if (registry.FindNativeEntryPoint(standIns[0].first) == standIns[0].second)
-            return;
-        std::vector<std::pair<std::string, Mirel::NativeEntryPoint>> kept;
-        for (const std::string& name : registry.GetNativeEntryPointNames())
-        {
-            bool replaced = false;
-            for (const auto& standIn : standIns)
-                replaced = replaced || name == standIn.first;
-            if (!replaced)
-                kept.emplace_back(name, registry.FindNativeEntryPoint(name));
-        }
-        registry.Clear();
-        for (const auto& standIn : standIns)
-            registry.RegisterNativeEntryPoint(standIn.first, standIn.second);
-        for (const auto& entry : kept)
-            registry.RegisterNativeEntryPoint(entry.first.c_str(), entry.second);
-    }
-};
-
-const ::testing::Environment* const s_ShareSocialStandIns =
-    ::testing::AddGlobalTestEnvironment(new ShareSocialStandIns);
 
 int ShareCallInt(const std::string& name, std::vector<void*> arguments)
 {
@@ -127,9 +68,7 @@ class ScreenshotShare : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s_ShareLoggedIn = s_SharePublishing = false;
-        s_ShareLogIns = 0;
-        s_SharePublished.clear();
+        SocialStandIns::Reset();
         Mirel::SetMailOutbox("");
         ShareCallNative("CL_Init");
         ShareCallVoid("ShareFixtures.Open", {});
@@ -168,7 +107,7 @@ TEST_F(ScreenshotShare, AHeldButtonGlowsAndTheThumbnailSwallowsATap)
         EXPECT_EQ(ShareHold(button), button);
     EXPECT_EQ(ShareHold(0), -1) << "the picture has no glow";
     EXPECT_EQ("stays", ShareRelease(0));
-    EXPECT_EQ(s_ShareLogIns, 0);
+    EXPECT_EQ(logIns, 0);
     EXPECT_EQ("publish False mail False", CallText("ShareFixtures.Pending", {}));
 }
 
@@ -183,7 +122,7 @@ TEST_F(ScreenshotShare, WhileAMessageShowsOnlyItsOkButtonActs)
             EXPECT_EQ(ShareHold(button), -1) << "no glow under the message";
             EXPECT_EQ("stays", ShareRelease(button)) << "button " << button << " does nothing";
         }
-        EXPECT_EQ(s_ShareLogIns, 0);
+        EXPECT_EQ(logIns, 0);
         EXPECT_EQ(ShareNativeInt("CL_GetTriggerComposeMailResult"), 0);
         EXPECT_EQ(ShareCallInt("ShareFixtures.MessageKind", {}), kind);
         EXPECT_EQ("stays", ShareRelease(5));
@@ -228,33 +167,33 @@ TEST_F(ScreenshotShare, MailWithoutAnOutboxIsMessageOneAndAComposedMailIsAcknowl
 TEST_F(ScreenshotShare, APostWaitsForTheLogInAndGoesWithThePanel)
 {
     EXPECT_EQ("stays", ShareRelease(2));
-    EXPECT_EQ(s_ShareLogIns, 1) << "logged out: the log-in starts";
+    EXPECT_EQ(logIns, 1) << "logged out: the log-in starts";
     ShareCallVoid("ShareFixtures.Idle", {});
-    EXPECT_TRUE(s_SharePublished.empty()) << "nothing before the log-in";
-    s_ShareLoggedIn = true;
+    EXPECT_TRUE(published.empty()) << "nothing before the log-in";
+    loggedIn = true;
     ShareCallVoid("ShareFixtures.Idle", {});
-    ASSERT_EQ(s_SharePublished.size(), 1u) << "the first panel frame after the log-in posts";
-    EXPECT_EQ(s_SharePublished[0], ShareScreenshotPath());
+    ASSERT_EQ(published.size(), 1u) << "the first panel frame after the log-in posts";
+    EXPECT_EQ(published[0], ShareScreenshotPath());
     ShareCallVoid("ShareFixtures.Idle", {});
-    EXPECT_EQ(s_SharePublished.size(), 1u);
+    EXPECT_EQ(published.size(), 1u);
 
     // A post still running: message 2, the running one left alone.
-    s_SharePublishing = true;
+    publishing = true;
     EXPECT_EQ("stays", ShareRelease(2));
     EXPECT_EQ(ShareCallInt("ShareFixtures.MessageKind", {}), 2);
-    EXPECT_EQ(s_SharePublished.size(), 1u);
+    EXPECT_EQ(published.size(), 1u);
     int none = 0;
     ShareCallVoid("ShareFixtures.ShowMessage", {&none});
 
     // Logged out again, the panel closed before the log-in: no post later.
-    s_ShareLoggedIn = s_SharePublishing = false;
+    loggedIn = publishing = false;
     EXPECT_EQ("stays", ShareRelease(2));
     EXPECT_EQ("closed", ShareRelease(4)) << "the close button ends the share";
     EXPECT_EQ("publish False mail False", CallText("ShareFixtures.Pending", {}));
-    s_ShareLoggedIn = true;
+    loggedIn = true;
     ShareCallVoid("ShareFixtures.Open", {});
     ShareCallVoid("ShareFixtures.Idle", {});
-    EXPECT_EQ(s_SharePublished.size(), 1u) << "the post asked for before the close is dropped";
+    EXPECT_EQ(published.size(), 1u) << "the post asked for before the close is dropped";
 }
 
 TEST_F(ScreenshotShare, WithoutAReadablePictureTheThumbnailIsBlankAt480By960)
