@@ -127,6 +127,10 @@ namespace Vexil
 
         // ---- requests the screen starts ----
 
+        // A request of a screen runs on the client, so that it outlives the
+        // screen.
+        public void StartRequest(IEnumerator routine) { Begin(routine); }
+
         public IEnumerator OpenGame(int gameId, bool openFlag) { return AsyncRequest09(gameId, openFlag); }
         public IEnumerator Accept(int gameId) { return AsyncRequest12(gameId); }
         public IEnumerator Decline(int gameId) { return AsyncRequest13(gameId); }

@@ -304,8 +304,7 @@ namespace Vexil
                 Place(promptButtons[i], i == 0 ? 55f : 200f, 223f, 5f);
                 promptButtons[i].gameObject.active = false;
             }
-            OnlineGameRecord game = asyncClient.currentGame;
-            bannerTime = game != null && game.bannerCount >= 1 && !game.bannerSuppressed ? 2f : 0f;
+            bannerTime = 0f;
             HideQuad(12);
             statusState = 0;
             overlayState = 0;

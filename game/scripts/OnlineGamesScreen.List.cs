@@ -326,15 +326,16 @@ namespace Vexil
         }
 
         // Every ScoreLineSeconds the rivals' rows switch between the games'
-        // scores and the records against them.
+        // scores and the records against them: the rows keep the scores
+        // they were filled with until the first switch (which shows scores
+        // again), so that records first show after two periods.
         public void UpdateScoreLines(float frameTime)
         {
             ScoreLineTimer -= frameTime;
-            if (ScoreLineTimer <= 0f)
-            {
-                ScoreLineTimer = ScoreLineSeconds;
-                ShowScores = !ShowScores;
-            }
+            if (ScoreLineTimer > 0f)
+                return;
+            ScoreLineTimer = ScoreLineSeconds;
+            ShowScores = !ShowScores;
             foreach (GuiGameEntry[] rows in new GuiGameEntry[][] { YourTurnRows, TheirTurnRows, FinishedRows })
             {
                 foreach (GuiGameEntry row in rows)
@@ -596,7 +597,7 @@ namespace Vexil
                 {
                     SelectedGameId = row.EntryId;
                     FrontEnd.ShowPopup(kOpeningMessage, "", FrontEndController.kPopupNotice, 0);
-                    AsyncClient.StartCoroutine_Auto(AsyncClient.OpenGame(row.EntryId, AsyncClient.GetGameOpenFlag(0, i)));
+                    AsyncClient.StartRequest(AsyncClient.OpenGame(row.EntryId, AsyncClient.GetGameOpenFlag(0, i)));
                     return;
                 }
                 if (Clicked(row.Button(GuiGameEntry.kLeftSlot), Pointer))
@@ -656,7 +657,7 @@ namespace Vexil
         {
             SelectedGameId = gameId;
             AnswerYes = AnswerNo = false;
-            FrontEnd.ShowPopup(kResignMessage, "", FrontEndController.kPopupTwoButtons, 0);
+            FrontEnd.ShowPopup(kResignMessage, kResignText, FrontEndController.kPopupTwoButtons, 0);
         }
 
         public void ShowGameLimit()

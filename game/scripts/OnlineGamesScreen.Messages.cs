@@ -35,6 +35,13 @@ namespace Vexil
         public const string kEndedSuffix = " Play again?";
         public const string kServerNoticePrefix = "", kServerNoticeSuffix = "";
         public const string kSearchText = "Looking for an opponent...";
+        // The screen's own texts for the boxes whose texts in the front
+        // end's table were written for other screens.
+        public const string kSearchWaitText = "Looking for an opponent. Please wait...";
+        public const string kResignText = "Resign this game? Your opponent wins it.";
+        public const string kAccountProblemText = "Your account could not be used. Please sign in again.";
+        public const string kAccountPromptText = "Give your account a password, so that you can play on any device, "
+                                                 + "and get 25 coins?";
 
         // The challenge the box holds was answered.
         public bool ChallengeAnswerPending()
@@ -55,14 +62,14 @@ namespace Vexil
 
         private void StartOnClient(IEnumerator request)
         {
-            AsyncClient.StartCoroutine_Auto(ThenPoll(request));
+            AsyncClient.StartRequest(ThenPoll(request));
         }
 
         public void StartRandomSearch(bool withText)
         {
             AchievementTracker.Evaluate(29, 0);
             AsyncClient.SetState(3);
-            FrontEnd.ShowPopup(kSearchMessage, withText ? kSearchText : "", FrontEndController.kPopupNotice, 0);
+            FrontEnd.ShowPopup(kSearchMessage, withText ? kSearchText : kSearchWaitText, FrontEndController.kPopupNotice, 0);
         }
 
         public void ResignGame(int gameId)
@@ -208,7 +215,7 @@ namespace Vexil
                     {
                         if (YourTurnRows[i].EntryId != SelectedGameId)
                             continue;
-                        AsyncClient.StartCoroutine_Auto(
+                        AsyncClient.StartRequest(
                             AsyncClient.OpenGame(SelectedGameId, AsyncClient.GetGameOpenFlag(0, i)));
                         break;
                     }
@@ -224,6 +231,7 @@ namespace Vexil
                 case kChallengeMessage: AcceptChallenge(SelectedGameId); break;
                 case kAccountMessage:
                     ProfileManager.SetCoins(ProfileManager.GetCoins() + kAccountPromptCoins);
+                    FrontEnd.HidePopup();
                     Close();
                     FrontEnd.OpenScreen(FrontEndController.kSettingsNamesScreen);
                     break;

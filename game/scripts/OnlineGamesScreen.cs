@@ -88,8 +88,7 @@ namespace Vexil
                 Debug.LogError("The online games screen needs the front-end controller and the online client");
                 return;
             }
-            if (!AsyncClient.PushAlertsEnabled())
-                AsyncClient.PollNow();
+            BeginOnline();
             if (!FrontEnd.PrepareScreen("The online games screen"))
                 return;
             PendingAction = -1;
@@ -102,6 +101,14 @@ namespace Vexil
             Vector2 s = ApplicationController.layoutScale;
             Spinner = new GuiSpinner((Screen.width - 80f * s.x) / 2f, Screen.height - 80f * s.y, 80f * s.x);
             OfferAccountOnce();
+        }
+
+        // Without push alerts the player hears of nothing: the list is
+        // asked for at once.
+        public void BeginOnline()
+        {
+            if (!AsyncClient.PushAlertsEnabled())
+                AsyncClient.PollNow();
         }
 
         public void SetMetrics()
@@ -127,7 +134,7 @@ namespace Vexil
             if (ProfileManager.GetFlag2() || ProfileManager.GetStat(kPlayedOnlineStat) < kAccountPromptGames)
                 return;
             if (string.IsNullOrEmpty(ProfileManager.GetAccountPassword()))
-                FrontEnd.ShowPopup(kAccountMessage, "", FrontEndController.kPopupTwoButtons, 1);
+                FrontEnd.ShowPopup(kAccountMessage, kAccountPromptText, FrontEndController.kPopupTwoButtons, 1);
             ProfileManager.SetFlag2(true);
         }
 
@@ -231,7 +238,7 @@ namespace Vexil
                 break;
             case 12:
                 AsyncClient.ClearErrorCode();
-                FrontEnd.ShowPopup(kAccountProblemMessage, "", FrontEndController.kPopupOk, 0);
+                FrontEnd.ShowPopup(kAccountProblemMessage, kAccountProblemText, FrontEndController.kPopupOk, 0);
                 break;
             default:
                 AsyncClient.ClearErrorCode();

@@ -43,8 +43,8 @@ namespace VexilTests
     // VEXIL_TARGET).
     // VEXIL_LOCAL_GAME "Name,Name,..." plays a local game of those players
     // (LocalGameRound).
-    // VEXIL_ONLINE overlays or panel: the online game's overlays or its
-    // picture-message panel (OnlineOverlayRound); turn: one player's part of
+    // VEXIL_ONLINE panel: the online game's picture-message panel
+    // (OnlineOverlayRound); turn: one player's part of
     // an online game against a game server (OnlineTurnRound), play starting
     // once its game is in.
     // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
