@@ -34,7 +34,7 @@ namespace Vexil
     // mail for a friend who does not play yet, written with the mail
     // composer. Both native screens are polled once a frame and their
     // results acknowledged once acted on.
-    public class NewGamePanel
+    public partial class NewGamePanel
     {
         // The front end's messages.
         public const int kLookupNotice = 9, kMailUnavailable = 14, kGameLimit = 22, kCandidateList = 25,

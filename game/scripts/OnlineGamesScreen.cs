@@ -55,6 +55,7 @@ namespace Vexil
         public int EditMode;
         public int PendingAction;
         public bool NewGamePanelOpen;
+        public NewGamePanel NewGame;
         public int YourTurnCount, TheirTurnCount, FinishedCount;
         public bool Leaving;
         public Rect BackHome;
@@ -213,6 +214,8 @@ namespace Vexil
                 HandleListInput();
                 UpdateScoreLines(GuiElementOutput.Current.FrameTime());
             }
+            else if (NewGame != null)
+                NewGame.Step(Pointer, !FrontEnd.IsPopupShown() && !GameList.IsMoving());
             HandleMessageBox();
             Spinner.SetVisible(AsyncClient.IsPolling() || ChallengeAnswerPending());
             Spinner.Animate(Pointer);
@@ -223,7 +226,8 @@ namespace Vexil
         // button asks for it.
         public virtual void OpenNewGamePanel()
         {
-            Debug.Log("The online games screen has no new-game panel yet: nothing opens");
+            NewGame = NewGamePanel.OpenOn(this);
+            NewGamePanelOpen = true;
         }
 
         public void HandleErrorCode()
@@ -315,6 +319,8 @@ namespace Vexil
                 GameList.Draw();
                 Spinner.Draw();
             }
+            else if (NewGame != null && NewGamePanelOpen)
+                NewGame.Draw();
             BackButton.Draw();
             if (FrontEnd.IsPopupShown())
                 FrontEnd.DrawPopup();
