@@ -381,6 +381,9 @@ void CL_TriggerComposeMail(const char* to, const char* cc, const char* bcc, cons
         if (mail.attachmentName.empty())
             mail.attachmentName = fs::path(attachmentPath).filename().string();
     }
+    // The picker, when it was up, gives way: it ends as cancelled.
+    if (module.screen == kPickerScreen)
+        module.openContactsResult = kContactsCancelled;
     module.mail = mail;
     module.screen = kComposerScreen;
 }
@@ -418,6 +421,9 @@ void CL_TriggerOpenContacts()
         module.dueOpenContactsResult = kContactsFailed;
         return;
     }
+    // The composer, when it was up, gives way: its mail is cancelled.
+    if (module.screen == kComposerScreen)
+        module.composeMailResult = kContactsCancelled;
     module.rows.clear();
     for (const VCardEntry& entry : entries)
         for (const std::string& email : entry.emails)

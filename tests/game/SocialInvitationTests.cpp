@@ -2,7 +2,6 @@
 // embedded runtime, over the social module's stand-ins and a friend chooser
 // that the tests steer: the log-in, the chooser, the post and its parts.
 
-#include "Classes/DeviceSettings.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "SaveFixtureCalls.h"
 #include "SocialStandIns.h"
@@ -39,15 +38,10 @@ protected:
     void SetUp() override
     {
         SocialStandIns::Reset();
-        std::string error;
-        ASSERT_TRUE(Mirel::GetDeviceSettings().Parse("reachability = reachable\n", "test", error)) << error;
+        SocialStandIns::web = 1;
         InvitationCall("Reset");
     }
-    void TearDown() override
-    {
-        Mirel::GetDeviceSettings().Clear();
-        SocialStandIns::Reset();
-    }
+    void TearDown() override { SocialStandIns::Reset(); }
 };
 
 TEST_F(SocialInvitation, LoggedInTheChooserOpensWithoutALogInAndAConfirmedFriendGetsOnePost)
@@ -101,6 +95,13 @@ TEST_F(SocialInvitation, ALogInThatEndsOrNoFriendsEndTheWaitSilently)
 
     // Logged in with an empty friend list: no chooser.
     SocialStandIns::loggedIn = SocialStandIns::haveFriends = true;
+    InvitationCall("Start");
+    InvitationCall("Step");
+    EXPECT_EQ("waiting False, shown False, choosers 0, confirm False, released 0", InvitationState());
+
+    // Friends, but no web when the list arrives: no chooser either.
+    SocialStandIns::friendCount = 2;
+    SocialStandIns::web = 0;
     InvitationCall("Start");
     InvitationCall("Step");
     EXPECT_EQ("waiting False, shown False, choosers 0, confirm False, released 0", InvitationState());

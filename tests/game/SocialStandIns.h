@@ -2,8 +2,8 @@
 
 // The social module's calls that the share panel and the social invitation
 // make, answered by stand-ins that the tests steer: logged in or not, a
-// log-in running, the friends loaded, a post running, and what was asked of
-// the module. They are entered before any script binds them (the runtime
+// log-in running, the friends loaded, a post running, the web reachable,
+// and what was asked of the module. They are entered before any script binds them (the runtime
 // binds an entry point at its first call) and answer as the player's absent
 // module (logged out, no friends) until a test says otherwise.
 
@@ -22,6 +22,10 @@ namespace SocialStandIns
 
 inline bool loggedIn = false, loggingIn = false, publishing = false, haveFriends = false;
 inline int friendCount = 0;
+// The web as SI_IsConnectedToWeb answers it: -1 as the entry point entered
+// before the stand-ins answers, else 1 or 0.
+inline int web = -1;
+inline int (*previousWeb)() = nullptr;
 inline int logIns = 0;
 inline std::vector<std::string> published;
 // Each post: its seven parts joined by " | ", "(null)" for a part not given.
@@ -31,6 +35,7 @@ inline void Reset()
 {
     loggedIn = loggingIn = publishing = haveFriends = false;
     friendCount = 0;
+    web = -1;
     logIns = 0;
     published.clear();
     posts.clear();
@@ -62,6 +67,12 @@ inline char* FriendID(int index)
     char* copy = static_cast<char*>(std::malloc(id.size() + 1));
     std::memcpy(copy, id.c_str(), id.size() + 1);
     return copy;
+}
+inline int IsConnectedToWeb()
+{
+    if (web >= 0)
+        return web;
+    return previousWeb ? previousWeb() : 0;
 }
 inline void LogIn()
 {
@@ -96,9 +107,13 @@ public:
             {"SL_LoginToFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&LogIn)},
             {"SL_PublishImageToFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&Publish)},
             {"SL_PostToUsersFacebook", reinterpret_cast<Mirel::NativeEntryPoint>(&Post)},
+            {"SI_IsConnectedToWeb", reinterpret_cast<Mirel::NativeEntryPoint>(&IsConnectedToWeb)},
         };
         if (registry.FindNativeEntryPoint(standIns[0].first) == standIns[0].second)
             return;
+        // Another test's stand-in, or the module, answers while these tests
+        // do not say otherwise.
+        previousWeb = reinterpret_cast<int (*)()>(registry.FindNativeEntryPoint("SI_IsConnectedToWeb"));
         std::vector<std::pair<std::string, Mirel::NativeEntryPoint>> kept;
         for (const std::string& name : registry.GetNativeEntryPointNames())
         {

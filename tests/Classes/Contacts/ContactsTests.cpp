@@ -339,6 +339,23 @@ TEST_F(ContactsTest, ThePickerGivesTheTouchedAddressUntilAcknowledgedOrCancels)
     EXPECT_EQ(TextOf("CL_GetTriggerOpenContactsValue"), "(null)");
 }
 
+// One screen at a time: a screen opened over the other ends the other's
+// operation as cancelled, so that nobody waits for it for ever.
+TEST_F(ContactsTest, AScreenOpenedOverTheOtherCancelsIt)
+{
+    WriteContacts(kTwoCards);
+    Call("CL_TriggerOpenContacts");
+    ComposeMail("a@example.org", nullptr, nullptr, "Hi", "Hi", 0);
+    EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 4);
+    EXPECT_EQ(IntOf("CL_GetTriggerComposeMailResult"), 1);
+    Call("CL_TriggerOpenContacts");
+    EXPECT_EQ(IntOf("CL_GetTriggerComposeMailResult"), 4);
+    EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 1);
+    ASSERT_TRUE(Tap("Cancel"));
+    EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 4);
+    EXPECT_TRUE(FilesIn(m_Outbox).empty());
+}
+
 TEST_F(ContactsTest, AnAddressBookThatCannotBeReadFailsOnTheNextFrameWithOneLine)
 {
     const struct
