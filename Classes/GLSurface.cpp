@@ -44,18 +44,6 @@ private:
     void* m_Previous = nullptr;
 };
 
-// Draws the native modules' own screens into the surface's framebuffer.
-void DrawModuleScreens(const GLSurface& surface)
-{
-    if (!IsContactsScreenShown())
-        return;
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
-    GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, surface.framebuffer);
-    DrawContactsScreen(int(surface.width), int(surface.height));
-    GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
-}
-
 void DeleteRenderbuffer(uint32_t& name)
 {
     if (name != 0)
@@ -285,10 +273,6 @@ void PresentRenderbuffer(GLSurface& surface)
     const bool multisampled = IsMultisampled(surface);
     if (multisampled && !state.screenshotLatch)
         state.multisample.resolveMultisampleFramebuffer(surface.msaaFramebuffer, surface.framebuffer);
-    // The contacts and mail module's screen lies over the frame; a frame
-    // grabbed for the scripts is taken without it (below).
-    if (!state.screenshotLatch)
-        DrawModuleScreens(surface);
     if (IsScreenshotRequested())
     {
         GLint previous = 0;
@@ -323,7 +307,6 @@ void PresentRenderbuffer(GLSurface& surface)
     {
         SystemInfoGetScreenshot();
         SystemInfoClearScreenshotRequest();
-        DrawModuleScreens(surface);
     }
     gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, surface.colorRenderbuffer);
     if (!state.context->Present(int(surface.width), int(surface.height)))
@@ -417,6 +400,28 @@ void CaptureScreenshotIfRequested()
         std::printf("Screenshot written to %s\n", path.c_str());
         std::fflush(stdout);
     }
+}
+
+void DrawModuleScreens()
+{
+    ShellGLState& state = GetShellGLState();
+    // A frame the system-information module is about to grab goes without
+    // them: the picture is of the game.
+    if (!IsContactsScreenShown() || state.context == nullptr || state.screenshotLatch)
+        return;
+    ShellContextScope scope;
+    GLint previous = 0;
+    const bool framebuffers = HasGLESFramebufferObjects() && state.surface.framebuffer != 0;
+    if (framebuffers)
+    {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+        const GLuint target =
+            state.surface.msaaFramebuffer != 0 ? state.surface.msaaFramebuffer : state.surface.framebuffer;
+        GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, target);
+    }
+    DrawContactsScreen(int(state.surface.width), int(state.surface.height));
+    if (framebuffers)
+        GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
 }
 
 } // namespace Mirel

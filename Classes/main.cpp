@@ -32,6 +32,7 @@
 #include "Classes/DeviceSettings.h"
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/FrameTimeStatistics.h"
+#include "Classes/GLSurface.h"
 #include "Classes/NetworkTestSession.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PlayerCommandLine.h"
@@ -166,6 +167,8 @@ public:
             m_Clock->StepFrame();
         const RealClock::time_point begin = RealClock::now();
         m_Engine.PlayerLoopStep();
+        // The native modules' own screens lie over the frame just drawn.
+        DrawModuleScreens();
         StepNetworkTestSession();
         const RealClock::time_point end = RealClock::now();
         // Frame times are kept for the line a counted run prints at its end;

@@ -469,7 +469,11 @@ std::vector<std::string> BodyLines(const MailMessage& mail, size_t width, size_t
     for (char c : mail.body)
     {
         if (mail.isHtml && c == '<')
+        {
+            // A tag parts the words on either side.
             inTag = true;
+            text += ' ';
+        }
         else if (mail.isHtml && c == '>')
             inTag = false;
         else if (!inTag)

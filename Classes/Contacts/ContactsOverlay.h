@@ -1,10 +1,10 @@
 #pragma once
 
-// The contacts and mail module's screens drawn over the frame: the shell's
-// present step calls DrawContactsScreen into the surface's framebuffer before
-// the frame is shown, while a screen is up. The text is the shell's baked
-// font (tools/shellfont). The engine's graphics device forgets what it knew
-// of the GL state afterwards.
+// The contacts and mail module's screens drawn over the frame: the player
+// calls DrawContactsScreen (through DrawModuleScreens) into the frame's
+// framebuffer after each frame it draws, while a screen is up. The text is
+// the shell's baked font (tools/shellfont). The engine's graphics device
+// forgets what it knew of the GL state afterwards.
 
 namespace Mirel
 {

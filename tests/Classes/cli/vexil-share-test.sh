@@ -7,9 +7,9 @@
 #   written as "LastScreenGrab.jpg" (the frame's pixels within JPEG
 #   tolerance), the flash peaks once, and the panel shows the picture (a
 #   320 x 480 thumbnail) and its buttons;
-# - mail: the module's composer comes up and its Send writes an .eml into the
-#   outbox that carries that JPEG; the panel reads and acknowledges the
-#   result;
+# - mail: the module's composer comes up over the game and its Send writes
+#   an .eml into the outbox that carries that JPEG; the panel reads and
+#   acknowledges the result;
 # - album: the JPEG is copied into the album folder;
 # - social network: logged out, the post waits for a log-in that never comes
 #   and goes when the panel closes;
@@ -58,6 +58,8 @@ run share 200 "$work/share.conf" "$work/share.replay"
 # The frame the capture took (the one after the tap's), and the panel.
 run captured 62 "$work/share.conf" "$work/share.replay"
 run panel 90 "$work/share.conf" "$work/share.replay"
+# The mail composer over the game (its page, its Send button).
+run composer 105 "$work/share.conf" "$work/share.replay"
 
 jpeg="$(find "$work/share.home" -name LastScreenGrab.jpg | head -1)"
 test -n "$jpeg" && test "$(head -c 3 "$jpeg" | od -An -tx1 | tr -d ' ')" = ffd8ff
@@ -68,6 +70,8 @@ check screenshot-written $? "no JPEG screenshot: $(find "$work/share.home" | hea
 check screenshot-is-the-frame $? "the JPEG is not the frame after the tap, top row on top"
 "$frame_check" differ "$work/panel.png" "$work/captured.png" 50,270,50,40\>30 140,270,40,40\>30 225,270,40,40\>30
 check panel-drawn $? "the panel's buttons do not show"
+"$frame_check" pixels "$work/composer.png" 8 315,300=245,245,247 5,300=245,245,247 300,50=64,115,217
+check composer-drawn $? "the mail composer does not show over the game"
 
 python3 - "$work/share" "$jpeg" "$work/outbox" "$work/album" <<'PY'
 import email, json, os, sys
