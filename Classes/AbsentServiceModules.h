@@ -1,25 +1,23 @@
 #pragma once
 
-// The device services this desktop does not have yet: contacts and mail
-// (CL_). The module answers as a service that is not there: mail
-// unsupported. The shell says so at launch (AbsentServiceLines). The game
-// centre (GCLib_) is the local one of Classes/GameCentre and the social
-// network (SL_) the module of Classes/Social, entered in their places among
-// them.
-//
-// The debug output entry point "Log" takes a text and does nothing with it.
+// The device services' entry points in the order of the entry-point table:
+// the contacts and mail module (CL_, with "Log") of Classes/Contacts, the
+// local game centre (GCLib_) of Classes/GameCentre and the social module
+// (SL_) of Classes/Social. Every service the scripts call is now a module of
+// its own; the list of launch lines for services this system does not have
+// stays, empty, for the next one that is absent.
 
 namespace Mirel
 {
 
-// Enters the 11 CL_, 44 GCLib_ (the local game centre's) and 48 SL_ (the
-// social module's) functions and "Log".
+// Enters the 11 CL_ functions and "Log", the 44 GCLib_ and the 48 SL_
+// functions.
 void RegisterAbsentServiceEntryPoints();
 
-// The launch lines, one for each module; null after the last.
+// The launch lines, one for each absent service; null after the last.
 extern const char* const kAbsentServiceLines[];
 
-// Forgets the results of the contacts and mail module, as at start.
+// Forgets the contacts and mail module's files and results, as at start.
 void ResetAbsentServiceModules();
 
 } // namespace Mirel

@@ -1,5 +1,6 @@
 #include "Classes/AppController.h"
 #include "Classes/AbsentServiceModules.h"
+#include "Classes/Contacts/ContactsLib.h"
 #include "Classes/DeviceSettings.h"
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
@@ -15,6 +16,7 @@
 #include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
+#include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
@@ -143,6 +145,12 @@ bool AppController::DidFinishLaunching()
     social.resourcesFolder = AppendPathName(GetPlayerDataFolder(m_Settings.bundlePath), "Resources");
     SetSocialConfig(social);
     m_PutLine(SocialLaunchLine().c_str());
+    // Contacts and mail: the settings' address book and outbox; attachments
+    // come from the application's own folders alone.
+    SetContactsFile(GetDeviceSettings().Get("contacts_file"));
+    SetMailOutbox(GetDeviceSettings().Get("mail_outbox"));
+    SetMailAttachmentFolders({std::filesystem::path(GetDocumentsPath()).parent_path().string(), GetCachesPath()});
+    m_PutLine(ContactsLaunchLine().c_str());
     // Device motion is there when the replayed device gives its attitude.
     SetMotionDeviceMotionAvailable(m_Settings.inputReplay != nullptr && m_Settings.inputReplay->HasAttitude());
     StartMirel();
@@ -175,6 +183,9 @@ void AppController::StartMirel()
 
 void AppController::Repaint()
 {
+    // Results of the contacts and mail module found at a trigger arrive on
+    // the frame after it.
+    ContactsFrameStep();
     ReceivePushInbox();
     FeedInputReplay();
     // Motion samples arrive between frames, on the frames' own clock.
@@ -255,9 +266,10 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
 {
     if (AlertTakesTouches(nullptr))
         return;
-    // A movie's view, a web page or the game centre's screen lies over the
-    // game's and takes the touches.
-    if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false))
+    // A movie's view, a web page, the game centre's screen or the contacts and
+    // mail module's screen lies over the game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false) ||
+        IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesBegan(event);
 }
@@ -266,9 +278,10 @@ void AppController::TouchesMoved(const OSTouchEvent& event)
 {
     if (AlertTakesTouches(nullptr))
         return;
-    // A movie's view, a web page or the game centre's screen lies over the
-    // game's and takes the touches.
-    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView())
+    // A movie's view, a web page, the game centre's screen or the contacts and
+    // mail module's screen lies over the game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() ||
+        IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesMoved(event);
 }
@@ -279,6 +292,15 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
         return;
     if (FullScreenMovieTouchesEnded() || GetOpenWebView() || GameCentreViewTakesTouch(true))
         return;
+    // The contacts and mail module's screen: a finger lifted over one of its
+    // buttons is a tap on it.
+    if (IsContactsScreenShown())
+    {
+        const float scale = GetContentScale();
+        for (const OSTouch* touch : event.touches)
+            TapContactsScreen(touch->x * scale, touch->y * scale, GetSurfaceWidth(), GetSurfaceHeight());
+        return;
+    }
     GetShellGLState().view.TouchesEnded(event);
 }
 
@@ -286,9 +308,10 @@ void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
     if (AlertTakesTouches(nullptr))
         return;
-    // A movie's view, a web page or the game centre's screen lies over the
-    // game's and takes the touches.
-    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView())
+    // A movie's view, a web page, the game centre's screen or the contacts and
+    // mail module's screen lies over the game's and takes the touches.
+    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() ||
+        IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesCancelled(event);
 }

@@ -134,6 +134,11 @@ const Key kKeys[] = {
     {"social_graph_root", &CheckHostRoot, false},
     {"social_news_root", &CheckHostRoot, false},
     {"social_app_id", &CheckSocialAppId, false},
+    // The contacts and mail module's address book (a vCard file) and the
+    // folder its mails are written to; the photo album's folder.
+    {"contacts_file", &CheckPath, false},
+    {"mail_outbox", &CheckPath, false},
+    {"album_folder", &CheckPath, false},
 };
 
 const Key* FindKey(const std::string& name)

@@ -1,4 +1,6 @@
 #include "Classes/GLSurface.h"
+#include "Classes/Contacts/ContactsLib.h"
+#include "Classes/Contacts/ContactsOverlay.h"
 #include "Classes/EAGLView.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/SystemInfoModule.h"
@@ -373,6 +375,7 @@ bool ReadSurfaceFrame(std::vector<unsigned char>& pixels, int& width, int& heigh
     gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, state.surface.framebuffer);
     pixels.resize(size_t(width) * size_t(height) * 4);
     const bool read = device->ReadPixels(0, 0, width, height, pixels.data());
+
     gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
     return read;
 }
@@ -397,6 +400,28 @@ void CaptureScreenshotIfRequested()
         std::printf("Screenshot written to %s\n", path.c_str());
         std::fflush(stdout);
     }
+}
+
+void DrawModuleScreens()
+{
+    ShellGLState& state = GetShellGLState();
+    // A frame the system-information module is about to grab goes without
+    // them: the picture is of the game.
+    if (!IsContactsScreenShown() || state.context == nullptr || state.screenshotLatch)
+        return;
+    ShellContextScope scope;
+    GLint previous = 0;
+    const bool framebuffers = HasGLESFramebufferObjects() && state.surface.framebuffer != 0;
+    if (framebuffers)
+    {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+        const GLuint target =
+            state.surface.msaaFramebuffer != 0 ? state.surface.msaaFramebuffer : state.surface.framebuffer;
+        GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, target);
+    }
+    DrawContactsScreen(int(state.surface.width), int(state.surface.height));
+    if (framebuffers)
+        GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
 }
 
 } // namespace Mirel

@@ -74,4 +74,9 @@ void CaptureScreenshotIfRequested();
 // bottom row first; false without a surface or device.
 bool ReadSurfaceFrame(std::vector<unsigned char>& pixels, int& width, int& height);
 
+// The native modules' own screens (the contacts and mail module's picker
+// and composer) over the frame the player has just drawn, so that the
+// frame shown and a screenshot of it carry them.
+void DrawModuleScreens();
+
 } // namespace Mirel

@@ -423,18 +423,19 @@ char* SI_GetLastScreenshotFilename()
     return CopyOut(ScreenshotFile());
 }
 
-// The photo album stands in as the "Album" folder beside Documents: each
-// screenshot put there is a numbered copy.
+// The photo album stands in as a folder: the settings' "album_folder", else
+// "Album" beside Documents. Each screenshot put there is a numbered copy.
 void SI_PutLastScreenshotInAlbum()
 {
     if (SI_HaveLastScreenshot() != 1)
         return;
+    const std::string configured = GetDeviceSettings().Get("album_folder");
     const std::string data = DataFolder();
-    if (data.empty())
+    if (configured.empty() && data.empty())
         return;
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path album = fs::path(data) / "Album";
+    const fs::path album = configured.empty() ? fs::path(data) / "Album" : fs::path(configured);
     fs::create_directories(album, error);
     fs::path target;
     do

@@ -33,6 +33,7 @@
 #include "Classes/EnginePlayerDependencies.h"
 #include "Classes/FrameTimeStatistics.h"
 #include "Classes/GameCentreView.h"
+#include "Classes/GLSurface.h"
 #include "Classes/NetworkTestSession.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PlayerCommandLine.h"
@@ -169,6 +170,8 @@ public:
         m_Engine.PlayerLoopStep();
         // The game centre's screen lies over the frame just drawn.
         DrawGameCentreView();
+        // The native modules' own screens lie over the frame just drawn.
+        DrawModuleScreens();
         StepNetworkTestSession();
         const RealClock::time_point end = RealClock::now();
         // Frame times are kept for the line a counted run prints at its end;

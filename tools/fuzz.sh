@@ -28,7 +28,8 @@ targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_R
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
     fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager
-    fuzz_NetworkRPC fuzz_HostListReply fuzz_MasterServerRequests fuzz_GameServerRequests fuzz_GameCentreFile fuzz_SocialReplies)
+    fuzz_NetworkRPC fuzz_HostListReply fuzz_MasterServerRequests fuzz_GameServerRequests fuzz_GameCentreFile fuzz_SocialReplies
+    fuzz_AddressBook)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -67,6 +68,8 @@ cp tests/fixtures/gamecentre/*.json "$corpus/text/"
 printf 'MirelUserDefaults 1\nint\tMirelGraphicsQuality\t2\nstring\tname\tplayer one\narray\tAppleLanguages\ten\n' >"$corpus/text/prefs"
 printf -- '--headless\0--resolution\0320x480\0--quit-after\0060\0' >"$corpus/text/cli"
 printf '0.0 0.0 0.1 -0.98\n0.016 0.02 0.2 -0.97\n' >"$corpus/text/replay"
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nN:Ex;Ann;;;\r\nitem1.EMAIL;TYPE=INTERNET:ann@ex\r\n ample.org\r\nEND:VCARD\r\n' \
+    >"$corpus/text/contacts.vcf"
 printf '\0\0\0\0\4\0\0\0\2\0\0\0\10\0\0\0image bytes' >"$corpus/images/ranges"
 # Shader texts: the shader fixtures.
 mkdir "$corpus/shaders"

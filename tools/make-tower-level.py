@@ -716,6 +716,13 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
     application_object["fields"]["m_Component"].append({"first": 114, "second": {"ref": "ApplicationSocialLibPlugin"}})
     level.script("SocialLibPlugin")
     level.behaviour("Application", "SocialLibPlugin")
+    # The share panel's glow behind a held button, added to what is under
+    # it (added last, as above).
+    level.add("HudShareGlowShader", "Shader", {"m_Name": "Vexil/ShareGlow", "m_Script": BUTTON_GLOW_SHADER})
+    level.add("HudShareGlowMaterial", "Material", {
+        "m_Name": "ShareGlow", "m_Shader": {"ref": "HudShareGlowShader"},
+        "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [], "m_Colors": []}})
+    level.resources.append(("Hud/ShareGlowMaterial", "HudShareGlowMaterial"))
     return level
 
 
@@ -810,7 +817,8 @@ def front_end_objects(level):
     level.script("FrontEndController")
     level.script("MenuBackground")
     level.script("TapToPlayScreen")
-    for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen", "SettingsScreen", "AchievementsScreen"):
+    for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen", "SettingsScreen", "AchievementsScreen",
+                   "OnlineGamesScreen"):
         level.script(screen)
     level.game_object("BackgroundCamera", [(4, "BackgroundCameraTransform"), (20, "BackgroundCameraCamera")])
     level.transform("BackgroundCamera")

@@ -237,10 +237,10 @@ namespace Vexil
                 TowerCollapsed(play);
                 break;
             case 60:
-                OnlineResult(true, asyncPlayClient.currentGame.opponentId);
+                OnlineResult(true, AsyncPlayClient.Invariant(asyncPlayClient.gameList.currentOpponentId));
                 break;
             case 61:
-                OnlineResult(false, asyncPlayClient.currentGame.opponentId);
+                OnlineResult(false, AsyncPlayClient.Invariant(asyncPlayClient.gameList.currentOpponentId));
                 break;
             case 62:
                 int forfeited = FriendId(asyncPlayClient.GetOpponentOfGame(value));

@@ -93,7 +93,7 @@ namespace Vexil
                 RequestForm form = NewForm();
                 form.AddField(WireFormat.FieldAppName, settings("app_name") ?? "");
                 if (!string.IsNullOrEmpty(password))
-                    form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
+                    form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
                 form.AddField(WireFormat.FieldAccountName, accountName);
                 form.AddField(WireFormat.FieldHardwareId, hardwareId ?? "");
                 form.AddField(WireFormat.FieldDeviceHash, device);

@@ -201,7 +201,10 @@ namespace Vexil
             g.gameRealA = floatA;
             g.gameRealB = floatB;
             g.gameRealC = floatC;
-            g.gameText = text;
+            // The opponent's message is shown by the in-game interface; the
+            // player's own is chosen after the move.
+            receivedMessage = text;
+            g.gameText = null;
         }
 
         // Decodes a received state, checks it with the snapshot reader in a
@@ -260,7 +263,7 @@ namespace Vexil
             string password = AccountPassword();
             RequestForm form = NewForm();
             if (!string.IsNullOrEmpty(password))
-                form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
+                form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
             form.AddField(WireFormat.FieldAccountName, account);
             form.AddField(WireFormat.FieldHardwareId, hardwareId());
             form.AddField(WireFormat.FieldDeviceHash, device);

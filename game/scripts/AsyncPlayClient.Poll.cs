@@ -365,6 +365,7 @@ namespace Vexil
             }
             pollStaging.idCount = 0;
             pollPlayerIds = null;
+            listUpdated = true;
             TellListener(kPollListenerMessage, null);
         }
 

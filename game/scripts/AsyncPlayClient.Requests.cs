@@ -83,7 +83,7 @@ namespace Vexil
             string own = Invariant(gameList.playerId);
             RequestForm form = NewForm();
             if (!string.IsNullOrEmpty(password))
-                form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
+                form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
             form.AddField(WireFormat.FieldAccountName, account);
             form.AddField(WireFormat.FieldHardwareId, hardwareId());
             form.AddField(WireFormat.FieldDeviceHash, device);
@@ -124,7 +124,7 @@ namespace Vexil
             RequestForm form = NewForm();
             form.AddField(WireFormat.FieldAppName, settings("app_name") ?? "");
             if (!string.IsNullOrEmpty(password))
-                form.AddField(WireFormat.FieldPasswordHash, ComputeHash(password));
+                form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
             form.AddField(WireFormat.FieldAccountName, accountName);
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldSignature, Sign(accountName, device));

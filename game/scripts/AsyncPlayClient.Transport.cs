@@ -33,6 +33,17 @@ namespace Vexil
             return hex.ToString();
         }
 
+        // What a request carries for a password: the digest of the
+        // profile's form of it (the profile keeps only the digest of the
+        // lower-case password), whether the password was just typed or is
+        // the profile's kept digest, so that an account made with a typed
+        // password signs in with the kept one.
+        public static string PasswordHash(string password)
+        {
+            string kept = ProfileManager.IsPasswordDigest(password) ? password : ProfileManager.PasswordDigest(password ?? "");
+            return ComputeHash(kept);
+        }
+
         // True when the reply opens with a status prefix; else logs it.
         public static bool ValidateReply(string reply)
         {

@@ -200,7 +200,6 @@ namespace Vexil
 
         void Update()
         {
-            RunScript();
             Drive();
         }
 
@@ -369,6 +368,9 @@ namespace Vexil
             m_WaitingSeconds = 0f;
             m_WaitingState = IsWaitingState(target) ? target : -1;
             m_StartedInState = -1;
+            // A create or turn request failed: the player is asked.
+            if (target == 11 || target == 15)
+                resultPending = true;
         }
 
         // A request that never answers leaves its waiting state after the

@@ -58,6 +58,7 @@ namespace Vexil
             { kMarkerScreen, typeof(MenuMarkerScript) },
             { kMainMenuScreen, typeof(MainMenuScreen) },
             { kOnlineAccountScreen, typeof(OnlineAccountScreen) },
+            { kOnlineGamesScreen, typeof(OnlineGamesScreen) },
             { kGameSetupScreen, typeof(GameSetupScreen) },
             { kItemShopScreen, typeof(ItemShopScreen) },
             { kOpponentPickerScreen, typeof(OpponentPickerScreen) },

@@ -32,10 +32,6 @@ namespace Vexil
         public const float kMaxGravity = 100f;
         // Below this time scale (a panel has stopped time) no phase runs.
         public const float kStoppedTimeScale = 0.1f;
-        // The screenshot button's picture in the Documents folder, and the
-        // event that reports a screenshot to the achievement tracker.
-        public const string kScreenshotFile = "LastScreenGrab.png";
-        public const int kScreenshotEvent = 45;
 
         // Scene data: the prefab that the quad builder makes text quads of.
         public Object TextQuadPrefab;
@@ -750,32 +746,31 @@ namespace Vexil
                 Clock.Resume();
         }
 
-        // The screenshot button. Sharing the picture (mail, album, social
-        // network) is not built: the button writes the view as this frame
-        // draws it into the Documents folder (the engine prints where, or why
-        // it could not) and play goes on.
-        public void TakeScreenshot()
-        {
-            if (IsShareScreenOpen())
-                return;
-            Application.CaptureScreenshot(kScreenshotFile);
-            AchievementTracker.Evaluate(kScreenshotEvent, 0);
-        }
-
+        // A screenshot share: the share panel captures the next frame and
+        // shows itself; time stands still until it closes. Nothing while one
+        // runs, or while the panel refuses (a capture still pending).
         public void OpenShareScreen()
         {
-            if (HudSetup.shareScreen.enabled)
+            ScreenshotShare share = HudSetup.screenshotShare;
+            if (share == null || share.enabled)
                 return;
-            HudSetup.shareScreen.Show();
-            DragAssist.enabled = false;
+            share.BeginShare();
+            if (!share.enabled)
+                return;
+            if (DragAssist != null)
+                DragAssist.enabled = false;
             StopTime();
         }
 
         public void CloseShareScreen()
         {
-            if (!HudSetup.shareScreen.enabled)
+            ScreenshotShare share = HudSetup.screenshotShare;
+            if (share == null || !share.enabled)
                 return;
-            HudSetup.shareScreen.Hide();
+            share.HideShare();
+            // However it ended (the close button, the back key, a capture
+            // still pending), the next share starts afresh.
+            ScreenshotShare.shareState = 0;
             RestartTime();
         }
 
@@ -804,7 +799,7 @@ namespace Vexil
 
         public bool IsShareScreenOpen()
         {
-            return HudSetup.shareScreen.enabled;
+            return HudSetup.screenshotShare != null && HudSetup.screenshotShare.enabled;
         }
 
         public bool IsHintShown()

@@ -9,9 +9,6 @@ namespace Vexil
     // the HUD's components in statics so that other scripts reach them
     // without a search. Never attached to an object: everything is static.
     //
-    // The game HUD of the target game, the share screen and the in-game menu
-    // are not built yet: they stand as the recording panels below until
-    // they are.
     public class HudSetup : MonoBehaviour
     {
         public const string kHudObject = "Hud";
@@ -22,7 +19,8 @@ namespace Vexil
         public static HudButtonPanel hudButtonPanel;
         // The results menu of the game that has ended, or null.
         public static InGameMenu inGameMenu;
-        public static HudPanel shareScreen = new HudPanel("ShareScreen");
+        // The share panel (made once, hidden until a share begins).
+        public static ScreenshotShare screenshotShare;
         // Whether the mode's interface (the in-game interface in modes 31 to
         // 33, the game HUD in mode 30) stands on the HUD object.
         public static bool interfaceAdded;
@@ -60,12 +58,14 @@ namespace Vexil
                     gameHud = (GameHud)hud.AddComponent(typeof(GameHud));
                 }
             }
-            // The panel and the share screen are made once and reused on
-            // every later set-up (a resume must not pile up copies).
+            // The panel and the share panel are made once and reused on every
+            // later set-up (a resume must not pile up copies).
             if (hudButtonPanel == null)
                 hudButtonPanel = (HudButtonPanel)hud.AddComponent(typeof(HudButtonPanel));
             hudButtonPanel.HidePanel();
-            shareScreen.Hide();
+            if (screenshotShare == null)
+                screenshotShare = (ScreenshotShare)hud.AddComponent(typeof(ScreenshotShare));
+            screenshotShare.HideShare();
         }
 
         public static void TearDown()

@@ -141,7 +141,7 @@ namespace Vexil
                 Vector3 p = pointerInput.GetPosition(0);
                 if (InGrid(p))
                 {
-                    asyncClient.currentGame.message = kPicturePrefix + PictureAt(p).ToString(CultureInfo.InvariantCulture);
+                    asyncClient.SetTurnMessage(kPicturePrefix + PictureAt(p).ToString(CultureInfo.InvariantCulture));
                     AchievementTracker.Evaluate(72, 0);
                     ClosePicturePanel();
                 }
@@ -149,7 +149,7 @@ namespace Vexil
                     OpenMessageKeyboard();
                 else if (skipButtonQuad.guiTexture.HitTest(p, hudCamera))
                 {
-                    asyncClient.currentGame.message = "";
+                    asyncClient.SetTurnMessage("");
                     ClosePicturePanel();
                 }
             }
@@ -232,7 +232,7 @@ namespace Vexil
                 SysInfoLibPlugin.CloseKeyboard();
                 if (messageText.Length > 0 && messageText != placeholderText)
                 {
-                    asyncClient.currentGame.message = kTextPrefix + EncodeTextMessage(messageText);
+                    asyncClient.SetTurnMessage(kTextPrefix + EncodeTextMessage(messageText));
                     AchievementTracker.Evaluate(71, 0);
                     ClosePicturePanel();
                 }

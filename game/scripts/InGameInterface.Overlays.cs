@@ -184,10 +184,9 @@ namespace Vexil
             float factor = 1f + 0.1f * Mathf.PeriodicWave(5f * Time.time);
             QuadBuilder.SetQuadCentred(hudMesh, 12, centre, size * factor);
             QuadBuilder.UpdateVertices(hudMesh);
-            string message = asyncClient.currentGame.message;
+            string message = asyncClient.TakeReceivedMessage();
             if (message == null)
                 return;
-            asyncClient.currentGame.message = null;
             int picture = PictureNumber(message, pictureCount);
             if (picture >= 0)
             {

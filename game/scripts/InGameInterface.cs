@@ -304,8 +304,7 @@ namespace Vexil
                 Place(promptButtons[i], i == 0 ? 55f : 200f, 223f, 5f);
                 promptButtons[i].gameObject.active = false;
             }
-            OnlineGameRecord game = asyncClient.currentGame;
-            bannerTime = game != null && game.bannerCount >= 1 && !game.bannerSuppressed ? 2f : 0f;
+            bannerTime = 0f;
             HideQuad(12);
             statusState = 0;
             overlayState = 0;
@@ -500,18 +499,16 @@ namespace Vexil
             infoDisplay.UpdateHint(p);
         }
 
-        // A share screen that stands closes with escape or a tap outside it
-        // (it has no area of its own yet), so that it never holds the game
-        // stopped; that key or tap does nothing else. True while one stood
+        // While the share panel stands it takes the pointer itself; the back
+        // and menu keys close it, and do nothing else. True while it stood
         // this frame.
         private bool HandleShareScreenInput()
         {
             if (!gameplayController.IsShareScreenOpen())
                 return false;
-            if (Input.GetKeyUp((KeyCode)kBackKey) || Input.GetKeyUp((KeyCode)kMenuKey) || pointerInput.WasReleased(0))
+            if (Input.GetKeyUp((KeyCode)kBackKey) || Input.GetKeyUp((KeyCode)kMenuKey))
             {
                 gameplayController.CloseShareScreen();
-                pointerInput.Consume(0);
                 pressedQuad = -1;
             }
             return true;
@@ -556,7 +553,7 @@ namespace Vexil
             case 13:
                 if (IsPanelOpen() || SysInfoLibPlugin.SI_ScreenshotRequested())
                     return false;
-                gameplayController.TakeScreenshot();
+                gameplayController.OpenShareScreen();
                 return true;
             case 2:
                 if (IsPanelOpen())

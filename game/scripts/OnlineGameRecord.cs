@@ -22,14 +22,6 @@ namespace Vexil
         public bool fourthFlag;
         // Seconds since the last activity: the order of a list.
         public int idleSeconds;
-
-        // What the in-game overlays show of the game being played: the
-        // opponent's identifier as text, the latest move's message and the
-        // banners shown for it.
-        public string opponentId = "";
-        public string message;
-        public int bannerCount;
-        public bool bannerSuppressed;
     }
 
     // A list's slots; the client makes each with its list capacity.

@@ -614,19 +614,14 @@ TEST_F(NativeModuleTest, EventsAreLoggedOnlyWhileLoggingIsOn)
     EXPECT_EQ(lines[2]["parameters"], (nlohmann::json{{"a", "2"}}));
 }
 
-// ---- the services this system does not have ----
+// ---- the device services ----
 
-TEST_F(NativeModuleTest, AbsentServicesAnswerAsAbsent)
+TEST_F(NativeModuleTest, NoDeviceServiceIsLeftAbsent)
 {
-    EXPECT_EQ(IntOf("CL_IsComposeMailSupported"), 0);
-    EXPECT_EQ(IntOf("CL_GetTriggerComposeMailResult"), 0);
-    Call("CL_TriggerOpenContacts");
-    EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 2) << "failed at once";
-    EXPECT_EQ(TextOf("CL_GetTriggerOpenContactsValue"), "(null)");
-    Call("CL_AcknowledgeTriggerOpenContactsResult");
-    EXPECT_EQ(IntOf("CL_GetTriggerOpenContactsResult"), 0);
-    EXPECT_NE(kAbsentServiceLines[0], nullptr);
-    EXPECT_EQ(kAbsentServiceLines[1], nullptr) << "one launch line: contacts and mail";
+    EXPECT_EQ(kAbsentServiceLines[0], nullptr) << "every device service is a module of its own";
+    EXPECT_EQ(IntOf("SL_IsLoggedIntoFacebook"), 0) << "the social module, logged out";
+    Call("CL_Init");
+    EXPECT_EQ(IntOf("CL_CanComposeMail"), 0) << "the contacts module, before its support check";
 }
 
 } // namespace NativeModuleTesting

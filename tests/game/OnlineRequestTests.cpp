@@ -254,14 +254,16 @@ TEST(OnlineRequests, LoadReplacesTheStateFileOnlyWithACheckedState)
     };
     const std::string tokens = "|~op8|~en1|~sf1|~ct3|~fd4.5|~gi18|~st{state}|~fa2.5|~fb-1|~fc0.25|~gtclassic";
     EXPECT_EQ("code 0 loaded True game 40 opponent 8 gc:bob/bob ended True second True counter 3 int 18 floats "
-              "2.5,-1,0.25,4.5 text classic file replaced told [OnOnlineGameLoaded]",
+              "2.5,-1,0.25,4.5 text classic outgoing none file replaced told [OnOnlineGameLoaded]",
               load("1" + tokens + "\n"));
-    // A game without a move yet has no state: the file stays.
+    // The loaded text is the opponent's message; the player's own is not
+    // chosen yet, so the turn waits for it. A game without a move yet has
+    // no state: the file stays.
     EXPECT_EQ("code 0 loaded True game 40 opponent 8 gc:bob/bob ended False second False counter 0 int 0 floats "
-              "0,0,0,0 text  file old told [OnOnlineGameLoaded]",
+              "0,0,0,0 text  outgoing none file old told [OnOnlineGameLoaded]",
               load("1|~op8|~st\n"));
     const char* reset = "loaded False game -1 opponent -1 / ended False second False counter 0 int 0 floats 0,0,0,0 "
-                        "text  file old told [OnOnlineGameLoaded]";
+                        "text  outgoing none file old told [OnOnlineGameLoaded]";
     const struct
     {
         const char* what;

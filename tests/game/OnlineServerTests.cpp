@@ -97,6 +97,33 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     EXPECT_EQ("0\n6\n", Carry(http, forged));
 }
 
+TEST(OnlineServer, AnAccountMadeWithATypedPasswordSignsInWithTheProfilesPassword)
+{
+    Mirel::ScratchFolder folder;
+    Mirel::GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client http("127.0.0.1", server.Port());
+    auto call = [](const char* name, const char* device, const char* account, const char* typed) {
+        return CallText(name, {ToText(device), ToText(account), ToText(typed)});
+    };
+
+    std::string reply = Carry(http, call("OnlineServerFixtures.Register", "device-a", "dora", "Secret"));
+    ASSERT_EQ(0u, reply.find("1\n")) << reply;
+    CallText("OnlineServerFixtures.Finish", {ToText(reply)});
+    // The profile keeps the password in its own form (lower case, digested);
+    // the sign-in from another device proves the account by it.
+    const struct
+    {
+        const char* typed;
+        const char* reply;
+    } cases[] = {{"Secret", "1\n"}, {"SECRET", "1\n"}, {"secret!", "0\n2\n"}, {"", "0\n2\n"}};
+    for (const auto& c : cases)
+    {
+        reply = Carry(http, call("OnlineServerFixtures.SignInWithProfilePassword", "device-b", "dora", c.typed));
+        EXPECT_EQ(0u, reply.find(c.reply)) << "typed '" << c.typed << "': " << reply;
+    }
+}
+
 namespace OnlineGameCalls
 {
 

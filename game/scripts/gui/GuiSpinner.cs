@@ -58,7 +58,9 @@ namespace Vexil
             float dt = GuiElementOutput.Current.FrameTime();
             bool showing = Visible || LingerTimer < LingerTime;
             Fade = Mathf.Clamp(showing ? Fade + dt * FadeSpeed : Fade - dt * FadeSpeed, 0f, 1f);
-            Angle += TurnSpeed * dt;
+            // The angle wraps: a spinner left turning for hours keeps its
+            // float precision.
+            Angle = (Angle + TurnSpeed * dt) % 360f;
             LingerTimer += dt;
         }
 

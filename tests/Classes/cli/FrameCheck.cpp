@@ -42,10 +42,15 @@
 //     at the top: with "=", every pixel is R,G,B within TOLERANCE in every
 //     channel (a flat colour); with "!", some pixel is not (something is
 //     drawn over the background R,G,B there).
+// A frame whose file name ends in ".jpg" is read as a JPEG (the game's own
+// screenshots), any other as a PNG.
 // Exit status 0 when the frame passes, 1 with the reasons when it does not,
-// 2 for a usage mistake or a file that is not a readable PNG.
+// 2 for a usage mistake or a file that is not a readable picture.
 
 #include <png.h>
+// After <cstdio>: the JPEG header needs FILE.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,8 +69,47 @@ struct Frame
     const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
 };
 
+// A JPEG (a file whose name ends in ".jpg"): the game's own screenshots.
+bool ReadJPEGFrame(const char* path, Frame& frame, std::string& error)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+    {
+        error = "cannot open";
+        return false;
+    }
+    jpeg_decompress_struct info;
+    jpeg_error_mgr jerr;
+    info.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    const bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+    if (ok)
+    {
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        frame.width = int(info.output_width);
+        frame.height = int(info.output_height);
+        frame.rgb.resize(size_t(frame.width) * size_t(frame.height) * 3);
+        while (info.output_scanline < info.output_height)
+        {
+            JSAMPROW row = frame.rgb.data() + size_t(info.output_scanline) * size_t(frame.width) * 3;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    if (!ok)
+        error = "not a JPEG";
+    return ok;
+}
+
 bool ReadFrame(const char* path, Frame& frame, std::string& error)
 {
+    const std::string name = path;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)
+        return ReadJPEGFrame(path, frame, error);
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path))

@@ -214,7 +214,7 @@ def course(log_path):
     if opened:
         frame, _, state, scale = opened[0]
         expect(state == 5 and scale == 0, "pausing keeps the state and stops time: %s" % (opened[0],))
-    share = [c for f, c in hud if "ShareScreen" in c]
+    share = [(r["frame"], r["open"]) for r in of(log, "share") if r["open"]]
     expect(not share, "the press on the pause button released on the screenshot button opened nothing: %s" % share)
     # The record marker: shown at SEEN + SHOW_MARKER + 2 and hidden at SEEN + HIDE_MARKER + 2,
     # never again (the unseen press, the stopped time, the paused taps).

@@ -132,27 +132,27 @@ for mode in 31 32 33; do
     check "mode-$mode-quad-operations" $? "$steps"
 done
 
-# A share screen that stands (nothing in the game opens one yet: the
-# screenshot button takes the picture and play goes on) closes with escape
-# and with a tap, each doing nothing else; escape then pauses as before.
+# The share panel (opened by the observer at 60 and 80) closes with escape,
+# which does nothing else; a tap while it stands reaches nothing below it
+# and does not close it; escape then pauses as before.
 printf '65 key down escape\n66 key up escape\n85 touch down 0 160 240\n86 touch up 0 160 240\n' >"$work/share.replay"
-printf '100 key down escape\n101 key up escape\n' >>"$work/share.replay"
-run share 320x480 110 VEXIL_PLAY_AIM=0 VEXIL_SHARE_FRAMES="60 80"
+printf '100 key down escape\n101 key up escape\n115 key down escape\n116 key up escape\n' >>"$work/share.replay"
+run share 320x480 125 VEXIL_PLAY_AIM=0 VEXIL_SHARE_FRAMES="60 80"
 python3 - "$work/share" <<'PY'
 import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation"')]
 share = [(r["frame"], r["open"], r["timeScale"], r["panel"]) for r in rows if r["observation"] == "share"]
 panels = [r["frame"] for r in rows if r["observation"] == "panel" and r["open"]]
 pushes = [r for r in rows if r["observation"] == "push" and r["frame"] > 1]
-want = [(60, True, 0, False), (67, False, 1, False), (80, True, 0, False), (87, False, 1, False)]
+want = [(60, True, 0, False), (67, False, 1, False), (80, True, 0, False), (102, False, 1, False)]
 problems = []
 if share != want:
-    problems.append("the share screen opens at 60 and 80 with time stopped and closes with escape at 67 and "
-                    "the tap at 87 with time running, no pause panel: %s" % share)
-if panels != [102]:
-    problems.append("only the later escape pauses, at 102: %s" % panels)
+    problems.append("the share panel opens at 60 and 80 with time stopped and closes with escape at 67 and "
+                    "102 (not with the tap at 87) with time running, no pause panel: %s" % share)
+if panels != [117]:
+    problems.append("only the last escape pauses, at 117: %s" % panels)
 if pushes:
-    problems.append("the closing tap reached the tower: %s" % pushes)
+    problems.append("the tap reached the tower: %s" % pushes)
 print("; ".join(problems))
 sys.exit(1 if problems else 0)
 PY

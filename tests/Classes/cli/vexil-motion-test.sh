@@ -71,9 +71,11 @@ check view-turns $? "the view did not follow the device's turn"
 # each service this system does not have says so once.
 ! grep -q "no analytics module" "$work/turn"
 check analytics-module $? "$(grep 'analytics' "$work/turn")"
-for service in "Contacts and mail" "Game centre"; do
+for service in "Game centre"; do
     test "$(grep -c "^$service: no service on this system" "$work/turn")" = 1
     check "absent-$service" $? "$(grep -i 'no service' "$work/turn")"
 done
 test "$(grep -c "^Social network: no graph host in the settings" "$work/turn")" = 1
 check absent-social-network $? "$(grep -i 'social network' "$work/turn")"
+test "$(grep -c "^Contacts and mail: no address book (no contacts_file setting), no mail (no mail_outbox setting)$" "$work/turn")" = 1
+check contacts-announced $? "$(grep -i 'contacts' "$work/turn")"

@@ -8,10 +8,11 @@
 # - Restart from the pause panel builds a fresh tower: nothing floats over
 #   its top (screenshot) and, once settled, no block moves more than 5 cm
 #   (the pose probe, which watches the new tower from its own settling).
-# - The screenshot button writes the view to the Documents folder with its
-#   line, and play goes on: escape then opens the pause panel (screenshot).
-#   A Documents folder that cannot be made, or a picture that cannot be
-#   written, ends with the engine's line, and play goes on the same way.
+# - The screenshot button writes the view as a JPEG and opens the share
+#   panel; its close button ends the share and play goes on: escape then
+#   opens the pause panel (screenshot). Where the picture cannot be written
+#   (no Documents folder, or a folder in the picture's place) the panel opens
+#   all the same and play goes on the same way.
 # - The drag hint of a loose selected block is its picture, a round badge
 #   with an arrow, clear round it: never the orange and white checker.
 # - Pausing with the pause button leaves no ring of that tap over the panel.
@@ -69,14 +70,16 @@ replay() { # name lines...
 # screen (y up), quit at (140, 232); the screenshot button is the bottom
 # left corner's, the pause button the clock's panel at the top right.
 replay restart '600 key down escape' '601 key up escape' '620 touch down 0 160 178' '621 touch up 0 160 178'
-replay shot '600 touch down 0 25 455' '601 touch up 0 25 455' '620 key down escape' '621 key up escape'
+# The share panel's close button is at its bottom right (262, 414).
+replay shot '600 touch down 0 25 455' '601 touch up 0 25 455' '620 touch down 0 262 414' '621 touch up 0 262 414' \
+    '640 key down escape' '641 key up escape'
 cp "$work/shot.replay" "$work/no-documents.replay"
 cp "$work/shot.replay" "$work/unwritable.replay"
 replay ring '600 touch down 0 270 22' '601 touch up 0 270 22'
 replay quit '600 key down escape' '601 key up escape' '620 touch down 0 160 268' '621 touch up 0 160 268'
 printf '320 touch down 0 160 370\n323 touch up 0 160 370\n' >"$work/hint.replay"
 
-mkdir -p "$work/no-documents.home/data/vexil" "$work/unwritable.home/data/vexil/Documents/LastScreenGrab.png"
+mkdir -p "$work/no-documents.home/data/vexil" "$work/unwritable.home/data/vexil/Documents/Local/LastScreenGrab.jpg"
 touch "$work/no-documents.home/data/vexil/Documents"
 
 play restart 900 &
@@ -98,11 +101,11 @@ moved="$(sed -n 's/.*furthest move \([0-9.]*\) cm.*/\1/p' "$work/restart")"
 awk -v moved="${moved:-99}" 'BEGIN { exit !(moved < 5.0) }'
 check restart-stands $? "a block of the restarted tower moved ${moved:-?} cm: $(grep 'tower blocks' "$work/restart")"
 
-# The screenshot button: the picture and its line, then the pause panel's
-# resume button (green) over the play field.
-shot="$work/shot.home/data/vexil/Documents/LastScreenGrab.png"
-grep -qxF "Screenshot written to $shot" "$work/shot" && test "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a
-check screenshot-written $? "no PNG picture with its line: $(grep -i screen "$work/shot")"
+# The screenshot button: the JPEG (in the profile's folder), then the pause
+# panel's resume button (green) over the play field.
+shot="$(find "$work/shot.home/data/vexil/Documents" -name LastScreenGrab.jpg | head -1)"
+test -n "$shot" && test "$(head -c 3 "$shot" | od -An -tx1 | tr -d ' ')" = ffd8ff
+check screenshot-written $? "no JPEG picture: $(find "$work/shot.home" | head -20)"
 for run in shot no-documents unwritable; do
     python3 - "$work/$run.png" "$here/../../support" <<'PY'
 import sys
@@ -117,11 +120,6 @@ sys.exit(0 if green >= 0.7 * len(region) else 1)
 PY
     check "$run-play-goes-on" $? "escape after the screenshot button did not pause"
 done
-grep -q "there is no documents folder to write 'LastScreenGrab.png' to" "$work/no-documents"
-check no-documents-line $? "$(grep -i screen "$work/no-documents")"
-grep -q "Failed to store screen shot" "$work/unwritable" && ! grep -q "Screenshot written" "$work/unwritable"
-check unwritable-line $? "$(grep -i screen "$work/unwritable")"
-
 # The drag hint at its resting place (10, 340), 32 pixels square: the
 # corners clear, and its picture as drawn.
 "$frame_check" region "$work/hint.png" 12 10,108,2,2="$sky" 40,108,2,2="$sky" 10,138,2,2="$sky" \

@@ -223,4 +223,108 @@ TEST_F(GuiControls, SpinnerFadesAndLingers)
               Call("SpinnerDraws"));
 }
 
+TEST_F(GuiControls, SpinnerAngleWraps)
+{
+    // 600 degrees a second at 60 frames a second: the angle stays below a
+    // turn however long the spinner runs.
+    int frames = 40;
+    EXPECT_EQ("40", Call("SpinnerAngleAfter", {&frames}));
+    frames = 1000;
+    EXPECT_EQ("280", Call("SpinnerAngleAfter", {&frames}));
+}
+
+TEST_F(GuiControls, EntryScoreLine)
+{
+    const struct
+    {
+        const char* prefix;
+        int a, b, difference;
+        bool show, swap;
+        const char* expected;
+    } cases[] = {
+        {"", 3, 5, 2, true, true, "5 - 3  -2"},
+        {"", 3, 5, 2, false, false, "3 - 5"},
+        {"", 3, 5, 0, true, false, "3 - 5"},
+        // A difference is written only when asked for, whatever its sign.
+        {"", 3, 5, -4, false, false, "3 - 5"},
+        {"Record ", 2, 1, 3, true, false, "Record 2 - 1  +3"},
+        {"Record ", 2, 1, 3, true, true, "Record 1 - 2  -3"},
+        {"", -1, -1, 0, false, false, "-1 - -1"},
+    };
+    for (const auto& c : cases)
+    {
+        int a = c.a, b = c.b, difference = c.difference;
+        bool show = c.show, swap = c.swap;
+        EXPECT_EQ(c.expected, Call("EntryScoreLine", {Managed(c.prefix), &a, &b, &difference, &show, &swap}))
+            << c.prefix << c.a << "," << c.b << "," << c.difference << " show " << c.show << " swap " << c.swap;
+    }
+}
+
+TEST_F(GuiControls, EntryVisibilityFillAndAddTo)
+{
+    // id, then title status score number note divider header, then button
+    // slots 0 2 3 4 ("-" not built); after Build, Fill, SetVisible(false,
+    // true, true) and SetVisible(false, false, false); then the items AddTo
+    // gives the list.
+    const struct
+    {
+        bool header, alt, hideAction, showLeft, showRight;
+        const char* expected;
+    } cases[] = {
+        // No header: the right button follows showRight; hiding with keep
+        // leaves the action and left buttons as they were.
+        {false, false, false, true, false,
+         "-1 0000000 -000 | 7 1111110 -110 tag 42 | -1 0000000 -110 | -1 0000000 -000 | items 9"},
+        {false, false, false, false, true,
+         "-1 0000000 -000 | 7 1111110 -101 tag 42 | -1 0000000 -100 | -1 0000000 -000 | items 9"},
+        // A header and the alternative right button (slot 0), which Fill
+        // always shows; the action hidden.
+        {true, true, true, false, true,
+         "-1 0000000 000- | 7 1111111 100- tag 42 | -1 0000000 000- | -1 0000000 000- | items 10"},
+    };
+    for (const auto& c : cases)
+    {
+        bool header = c.header, alt = c.alt, hide = c.hideAction, left = c.showLeft, right = c.showRight;
+        EXPECT_EQ(c.expected, Call("EntryVisibility", {&header, &alt, &hide, &left, &right}))
+            << "header " << c.header << " alt " << c.alt;
+    }
+}
+
+TEST_F(GuiControls, EntryLayout)
+{
+    // Built at top 100 the status is 0.6 line heights (36) under the title;
+    // laid out at y 300 it is 0.7 (42). With a header the title is a line
+    // lower and the note keeps its x.
+    bool header = false;
+    EXPECT_EQ("built 36 laid 312 354 378 402 note 116 left 358 right 545,358 divider 441",
+              Call("EntryLayout", {&header}));
+    header = true;
+    EXPECT_EQ("built 36 laid 354 396 420 444 note 116 left 358 right 545,358 divider 441",
+              Call("EntryLayout", {&header}));
+}
+
+TEST_F(GuiControls, LevelBarFillAndMove)
+{
+    const struct
+    {
+        float fraction, scale;
+        const char* expected;
+    } cases[] = {
+        {0.5f, 1, "(10,20,100,12) (12,22,48,8) moved (15,25,100,12) (17,27,48,8)"},
+        // The sliver of two reference pixels, and a full inset.
+        {0, 1, "(10,20,100,12) (12,22,2,8) moved (15,25,100,12) (17,27,2,8)"},
+        {-3, 1, "(10,20,100,12) (12,22,2,8) moved (15,25,100,12) (17,27,2,8)"},
+        {1, 1, "(10,20,100,12) (12,22,96,8) moved (15,25,100,12) (17,27,96,8)"},
+        {0.5f, 0.5f, "(10,20,100,12) (11,21,49,10) moved (15,25,100,12) (16,26,49,10)"},
+    };
+    for (const auto& c : cases)
+    {
+        float fraction = c.fraction, scale = c.scale;
+        EXPECT_EQ(c.expected, Call("LevelBar", {&fraction, &scale})) << c.fraction << " at scale " << c.scale;
+    }
+    // Released, the bar draws nothing and lets its two textures go (a move
+    // or a fraction after it is harmless).
+    EXPECT_EQ("2 draws, then 0; dropped True True", Call("LevelBarRelease"));
+}
+
 } // namespace

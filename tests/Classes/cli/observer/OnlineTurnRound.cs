@@ -168,7 +168,7 @@ namespace VexilTests
                         m_Phase = 7;
                     // The turn is over: no picture message goes with it.
                     if (m_Client.state == 12 && m_Client.gameList.gameText == null)
-                        m_Client.gameList.gameText = "";
+                        m_Client.SetTurnMessage("");
                     if (m_Client.state == 16)
                     {
                         // The test level has no front end to go back to.

@@ -43,8 +43,8 @@ namespace VexilTests
     // VEXIL_TARGET).
     // VEXIL_LOCAL_GAME "Name,Name,..." plays a local game of those players
     // (LocalGameRound).
-    // VEXIL_ONLINE overlays or panel: the online game's overlays or its
-    // picture-message panel (OnlineOverlayRound); turn: one player's part of
+    // VEXIL_ONLINE panel: the online game's picture-message panel
+    // (OnlineOverlayRound); turn: one player's part of
     // an online game against a game server (OnlineTurnRound), play starting
     // once its game is in.
     // VEXIL_HUD 1 or hint runs the heads-up display's cases (HudCases).
@@ -67,6 +67,7 @@ namespace VexilTests
         private readonly PointerInput m_Pointer;
         private int m_State = -1, m_PushState = -1, m_PlacerState = -1;
         private int m_HudCalls, m_Events;
+        private string m_ShareState = "";
         private int m_Booked;
         private int m_BookState = -1;
         private int m_Frame;
@@ -287,6 +288,7 @@ namespace VexilTests
             }
             foreach (string call in HudCalls.CallsSince(ref m_HudCalls))
                 TowerObserver.Log(new Json("hud").Add("frame", frame).Add("call", call));
+            LogShareState(frame);
             foreach (int code in AchievementTracker.CodesSince(ref m_Events))
                 TowerObserver.Log(new Json("event").Add("frame", frame).Add("code", code));
             LogBooked(frame);
@@ -311,6 +313,25 @@ namespace VexilTests
         }
 
         // A placement is booked when placing gives way to the next state.
+        // The share panel's own state, whenever a part of it changes.
+        private void LogShareState(int frame)
+        {
+            string state = ScreenshotShare.shareState + " " + ScreenshotShare.messageKind + " " +
+                           ScreenshotShare.publishPending + " " + ScreenshotShare.mailPending + " " +
+                           ScreenshotShare.flashPeaks + " " + ScreenshotShare.pressedButton;
+            if (state == m_ShareState)
+                return;
+            m_ShareState = state;
+            TowerObserver.Log(new Json("shareState").Add("frame", frame).Add("state", ScreenshotShare.shareState)
+                                  .Add("message", ScreenshotShare.messageKind)
+                                  .Add("publishPending", ScreenshotShare.publishPending)
+                                  .Add("mailPending", ScreenshotShare.mailPending)
+                                  .Add("flashPeaks", ScreenshotShare.flashPeaks)
+                                  .Add("pressed", ScreenshotShare.pressedButton)
+                                  .Add("image", ScreenshotShare.imageWidth + "x" + ScreenshotShare.imageHeight)
+                                  .Add("timeScale", Time.timeScale));
+        }
+
         private void LogBooked(int frame)
         {
             int last = m_BookState;

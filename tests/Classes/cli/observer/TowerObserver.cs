@@ -15,7 +15,7 @@ namespace VexilTests
     //   VEXIL_TOWER_SEED      seed of the scripts' random numbers (default 1)
     //   VEXIL_TOWER_FUSING    0: no layers are fused once the tower settled
     //   VEXIL_LOCAL_GAME      "Name,Name,...": a local game of those players
-    //   VEXIL_ONLINE          "overlays" or "panel": an online game (OnlineOverlayRound)
+    //   VEXIL_ONLINE          "panel": an online game (OnlineOverlayRound)
     //   VEXIL_AMBIENT         grey level of the ambient light before the scene set-up
     //   VEXIL_OBSERVE         "cases": also run the friction, layer-body,
     //                         lighting and mend cases on the built tower

@@ -1,0 +1,105 @@
+namespace Vexil
+{
+    // The friend chooser the invitation shows over the new-game panel: a
+    // list of the player's social-network friends with a confirmation box.
+    public interface ISocialFriendChooser
+    {
+        void UpdatePanel(SmallDataRecord pointer);
+        // The confirmed friend's index, -1 until one is confirmed.
+        int GetSelectedFriend();
+        bool IsConfirming();
+        // Gives back the friends' pictures.
+        void Release();
+    }
+
+    // The new-game panel's social-network option: the player logs in when
+    // needed, picks a friend in the chooser, confirms, and an invitation is
+    // posted to that friend's wall with the game's store link. Nothing goes
+    // to the game's own server. The screen calls Start when the option is
+    // chosen and Step every frame.
+    public class SocialInvitation
+    {
+        public const int kInvitationEvent = 24;
+        public const string kMessagePrefix = "", kMessageSuffix = " invites you to a game of Vexil!";
+        public const string kNamePrefix = "Vexil for ";
+        public const string kPicture = "https://vexil.invalid/icon.png";
+        public const string kConfirmTemplate = "Invite {0} to a game?";
+
+        // Makes the chooser (confirm on select, the confirmation template).
+        public System.Func<bool, string, ISocialFriendChooser> MakeChooser;
+        public bool AwaitingSocialLogin;
+        public bool FriendsPanelShown;
+        public ISocialFriendChooser FriendsPanel;
+        public int Posts;
+
+        public SocialInvitation(System.Func<bool, string, ISocialFriendChooser> makeChooser)
+        {
+            MakeChooser = makeChooser;
+        }
+
+        // The option chosen (while no chooser shows): the log-in starts when
+        // the player is not logged in yet.
+        public void Start()
+        {
+            AwaitingSocialLogin = true;
+            if (!SocialLibPlugin.SL_IsLoggedIntoFacebook())
+                SocialLibPlugin.SL_LoginToFacebook();
+        }
+
+        public void Step(SmallDataRecord pointer)
+        {
+            if (AwaitingSocialLogin)
+            {
+                bool logging = SocialLibPlugin.SL_IsLoggingIntoFacebook(),
+                     loggedIn = SocialLibPlugin.SL_IsLoggedIntoFacebook();
+                if (!logging && !loggedIn)
+                {
+                    AwaitingSocialLogin = false;
+                }
+                else if (!FriendsPanelShown && loggedIn && SocialLibPlugin.SL_HaveFacebookFriends())
+                {
+                    if (SocialLibPlugin.SL_GetFacebookFriendCount() > 0 && SysInfoLibPlugin.SI_IsConnectedToWeb())
+                    {
+                        FriendsPanel = MakeChooser(true, kConfirmTemplate);
+                        FriendsPanelShown = FriendsPanel != null;
+                    }
+                    AwaitingSocialLogin = false;
+                }
+            }
+            if (!FriendsPanelShown)
+                return;
+            FriendsPanel.UpdatePanel(pointer);
+            int friend = FriendsPanel.GetSelectedFriend();
+            if (friend == -1)
+                return;
+            SocialLibPlugin.SL_PostToUsersFacebook(SocialLibPlugin.SL_GetFacebookFriendID(friend),
+                                                   kMessagePrefix + ProfileManager.GetDisplayName() + kMessageSuffix,
+                                                   kNamePrefix + SysInfoLibPlugin.GetPlatformLabel(),
+                                                   SysInfoLibPlugin.SI_GetAppPurchaseLink(), kPicture, null, null);
+            ++Posts;
+            DropChooser();
+            AchievementTracker.Evaluate(kInvitationEvent, 0);
+        }
+
+        // The panel's back button: the chooser closes unless its confirmation
+        // box is open; the wait for a log-in ends either way. True when the
+        // chooser closed.
+        public bool Back()
+        {
+            AwaitingSocialLogin = false;
+            if (!FriendsPanelShown || FriendsPanel.IsConfirming())
+                return false;
+            DropChooser();
+            return true;
+        }
+
+        // The chooser goes with its pictures.
+        private void DropChooser()
+        {
+            if (FriendsPanel != null)
+                FriendsPanel.Release();
+            FriendsPanel = null;
+            FriendsPanelShown = false;
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Seeds the game server through its own requests, signed as the client
+signs them (the SHA-1 of the values, then the shared secret).
+
+Usage: online-seed.py HOST_ROOT SECRET STEP...
+Steps:
+  account:NAME[:HARDWARE_ID_FILE]   sign NAME in (the server makes the account
+                                    on its first sign-in) from the device in
+                                    that file, or from a device of its own
+  waiting:A:B                       A makes a game against B and plays its
+                                    first move: the game waits for B
+  finished:A:B                      A makes a game against B and ends it with
+                                    its first move: finished for A, B won
+Prints "game KIND ID" for each game made."""
+import hashlib
+import sys
+import urllib.parse
+import urllib.request
+
+
+def sha1(text):
+    return hashlib.sha1(text.encode("utf-8")).hexdigest()
+
+
+class Seeder:
+    def __init__(self, root, secret):
+        self.root = root if root.endswith("/") else root + "/"
+        self.secret = secret
+        self.players = {}  # name -> (id, device hash)
+
+    def sign(self, *values):
+        return sha1("".join(values) + self.secret)
+
+    def post(self, path, fields):
+        body = urllib.parse.urlencode([("ver", "1")] + fields).encode("ascii")
+        request = urllib.request.Request(self.root + path, body,
+                                         {"Content-Type": "application/x-www-form-urlencoded"})
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            text = reply.read().decode("utf-8")
+        if not text.startswith("1"):
+            sys.exit("%s refused: %r" % (path, text))
+        return text
+
+    def account(self, name, hardware_file=None):
+        hardware = open(hardware_file).read().strip() if hardware_file else sha1("seed device " + name)
+        device = sha1(hardware)
+        reply = self.post("signin", [("app", "seed"), ("acct", name), ("dev", device),
+                                     ("sig", self.sign(name, device))])
+        self.players[name] = (int(reply.split("\n")[1]), device)
+
+    def game(self, a, b, ended):
+        (own, device), (opponent, _) = self.players[a], self.players[b]
+        reply = self.post("game/create", [("opp", str(opponent)), ("pid", str(own)), ("ctr", "0"),
+                                          ("rcount", "18"), ("rvalue", "0"), ("gtext", ""), ("fresh", "1"),
+                                          ("sig", self.sign(str(own), str(opponent)))])
+        game = reply.split("~ng")[1].split("|")[0].strip()
+        fields = [("acct", a), ("dev", device), ("gid", game), ("pid", str(own)), ("ctr", "1"),
+                  ("rcount", "19"), ("rvalue", "1.5"), ("state", ""), ("gtext", "")]
+        if ended:
+            fields += [("endopp", str(opponent)), ("ended", "1")]
+        fields.append(("sig", self.sign(a, device, game, "1")))
+        self.post("game/turn", fields)
+        return game
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    seeder = Seeder(sys.argv[1], sys.argv[2])
+    for step in sys.argv[3:]:
+        parts = step.split(":")
+        if parts[0] == "account":
+            seeder.account(parts[1], parts[2] if len(parts) > 2 else None)
+        elif parts[0] in ("waiting", "finished"):
+            print("game %s %s" % (parts[0], seeder.game(parts[1], parts[2], parts[0] == "finished")))
+        else:
+            sys.exit("unknown step " + step)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# An invitation by mail from the online games screen of the shipped game,
+# headless, by the player's own replayed taps, against a game server of the
+# test's own: the player (her account made by a player run) taps through
+# the main menu's online button to the screen, its new-game button, the
+# panel's address-book option, a contact in the picker and Send in the
+# composer; an invitation mail to that contact lies in the outbox, its body
+# the HTML invitation that names the player.
+# Usage: vexil-invite-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER
+set -u
+vexil="$1"
+data="$2"
+observer_data="$3"
+server_program="$4"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+secret="invite-secret"
+printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
+"$server_program" --listen 127.0.0.1:0 --database "$work/games.db" --config "$work/server.conf" \
+    >"$work/server-out" 2>"$work/server-err" </dev/null &
+server_pid=$!
+trap 'kill -TERM "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+    grep -q "listening on" "$work/server-out" 2>/dev/null && break
+    sleep 0.1
+done
+port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
+[ -n "$port" ]
+check server-start $? "$(cat "$work/server-out" "$work/server-err")"
+
+mkdir -p "$work/ann"
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Dee Example\r\nEMAIL:dee@example.org\r\nEND:VCARD\r\n' >"$work/contacts.vcf"
+cat >"$work/ann/settings.conf" <<SETTINGS
+async_host_root = http://127.0.0.1:$port/
+signing_secret = $secret
+reachability = reachable
+contacts_file = $work/contacts.vcf
+mail_outbox = $work/outbox
+SETTINGS
+folders="XDG_CONFIG_HOME=$work/ann/config XDG_DATA_HOME=$work/ann/data XDG_CACHE_HOME=$work/ann/cache"
+: >"$work/none.replay"
+
+# Ann's account, made by a player run of the observer's level.
+# shellcheck disable=SC2086
+env $folders VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_ACCOUNT=ann \
+    VEXIL_ONLINE_STEP=register "$vexil" --data "$observer_data" --headless --fixed-fps 60 --quit-after 900 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/none.replay" --resolution 64x64 \
+    >"$work/register" 2>&1 </dev/null
+check register-status $? "exit status: $(tail -20 "$work/register")"
+
+# The welcome notice's OK (frame 100), the main menu's online button (120),
+# the screen's new-game button (300), the address-book option (340), the
+# contact in the picker (380) and the composer's Send (420).
+tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
+{ tap 100 160 272; tap 120 142 171; tap 300 265 40; tap 340 160 177; tap 380 160 108; tap 420 266 62; } \
+    >"$work/invite.replay"
+# shellcheck disable=SC2086
+env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 450 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/invite.replay" --screenshot "$work/invite.png" \
+    >"$work/invite" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/invite"
+check invite-run $? "exit $status: $(grep -m3 -A3 Exception "$work/invite"; tail -5 "$work/invite")"
+
+python3 - "$work/outbox" <<'PY'
+import email, os, sys
+outbox = sys.argv[1]
+mails = sorted(os.listdir(outbox)) if os.path.isdir(outbox) else []
+if len(mails) != 1:
+    print("FAILED: one mail in the outbox: %s" % mails)
+    sys.exit(1)
+message = email.message_from_bytes(open(os.path.join(outbox, mails[0]), "rb").read())
+body = message.get_payload(decode=True).decode()
+problems = []
+if message["To"] != "dee@example.org":
+    problems.append("to the picked contact: %s" % message["To"])
+if message["Subject"] != "An invitation to Vexil" or message.get_content_type() != "text/html":
+    problems.append("the HTML invitation: %s %s" % (message["Subject"], message.get_content_type()))
+if "<b>ann</b> invites you" not in body.lower():
+    problems.append("the body names the player: %s" % body)
+for p in problems:
+    print("FAILED:", p)
+sys.exit(1 if problems else 0)
+PY
+check invitation-mail $? "see above"
+
+finish vexil-invite

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The online games screen of the shipped game, headless, by the player's own
+# replayed taps, against a game server of the test's own that holds three
+# games of Ann's: one whose move is hers (Bob's, made by a player run of
+# his), one waiting for Carl and one finished. Ann taps through the main
+# menu's online button to the screen: her game with a move due in the first
+# section (a message says Bob has a move for her), the others below it
+# (the list dragged up); her tap on the due game's play button loads it and
+# play starts on the tower. Accounts are made by player runs (Ann's profile
+# keeps her name); the server is seeded through its own requests.
+# Usage: vexil-online-screen-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
+set -u
+vexil="$1"
+data="$2"
+observer_data="$3"
+server_program="$4"
+frame_check="$5"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+secret="online-screen-secret"
+printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
+"$server_program" --listen 127.0.0.1:0 --database "$work/games.db" --config "$work/server.conf" \
+    >"$work/server-out" 2>"$work/server-err" </dev/null &
+server_pid=$!
+trap 'kill -TERM "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+    grep -q "listening on" "$work/server-out" 2>/dev/null && break
+    sleep 0.1
+done
+port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
+[ -n "$port" ]
+check server-start $? "$(cat "$work/server-out" "$work/server-err")"
+: >"$work/none.replay"
+
+folders() { # player: the environment of the player's own folders
+    echo "XDG_CONFIG_HOME=$work/$1/config XDG_DATA_HOME=$work/$1/data XDG_CACHE_HOME=$work/$1/cache"
+}
+
+for player in ann bob; do
+    mkdir -p "$work/$player"
+    printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' \
+        "$port" "$secret" >"$work/$player/settings.conf"
+done
+
+observed() { # run-name player step quit-after [environment...]: a player run of the observer level
+    local name="$1" player="$2" step="$3" quit="$4"
+    shift 4
+    # shellcheck disable=SC2046
+    env $(folders "$player") VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_ACCOUNT="$player" \
+        VEXIL_ONLINE_STEP="$step" "$@" "$vexil" --data "$observer_data" --headless --fixed-fps 60 \
+        --quit-after "$quit" --settings "$work/$player/settings.conf" --input-replay "$work/none.replay" \
+        --resolution 64x64 >"$work/$name" 2>&1 </dev/null
+    check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
+}
+
+# The accounts; Bob's turn makes the game with his move, waiting for Ann.
+observed ann-registers ann register 900
+observed bob-registers bob register 900
+observed bob-moves bob "create ann" 3000 VEXIL_SCRIPTED_TURNS=1
+grep -q '"step": "sent", "state": 16, "code": 0' "$work/bob-moves"
+check bob-moved $? "$(grep '"observation": "online"' "$work/bob-moves" | tail -3)"
+
+# Carl, a game of Ann's waiting for him and one she has finished.
+python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" "account:ann:$work/ann/data/vexil/HardwareID" \
+    account:carl waiting:ann:carl finished:ann:carl >"$work/seeded" 2>&1
+check seeded $? "$(cat "$work/seeded")"
+
+# Ann's runs of the shipped game, each from the folders as seeded.
+cp -a "$work/ann" "$work/ann-seeded"
+shipped() { # name frames replay
+    rm -rf "$work/ann"
+    cp -a "$work/ann-seeded" "$work/ann"
+    # shellcheck disable=SC2046
+    env $(folders ann) "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$2" --settings "$work/ann/settings.conf" --input-replay "$3" \
+        --screenshot "$work/$1.png" >"$work/$1.out" 2>&1 </dev/null
+    local status=$?
+    test $status = 0 && grep -q "^Ran $2 frames" "$work/$1.out" && ! grep -q Exception "$work/$1.out"
+    check "$1-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$1.out"; tail -5 "$work/$1.out")"
+}
+
+# The welcome notice's OK (frame 100), the main menu's online button (120):
+# the sign-in, then the screen with the message about Bob's move, whose OK
+# (540) shows the list. A slow drag from frame 600 moves the list up by
+# 300 pixels to the finished game; the play tap (frame 580) opens the due
+# game.
+tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
+{ tap 100 160 272; tap 120 142 171; tap 540 160 272; } >"$work/list.replay"
+{ cat "$work/list.replay"
+  echo "600 touch down 0 160 420"
+  for i in $(seq 1 15); do echo "$((600 + i)) touch move 0 160 $((420 - 20 * i))"; done
+  echo "630 touch up 0 160 120"; } >"$work/scroll.replay"
+{ cat "$work/list.replay"; tap 580 265 276; } >"$work/play.replay"
+
+shipped message 530 "$work/list.replay"
+shipped list 590 "$work/list.replay"
+shipped scrolled 700 "$work/scroll.replay"
+shipped play 1000 "$work/play.replay"
+
+# Pixels: the message box over the list (its OK button); the due game's
+# card (its play button, its add-rival button) in the first section under
+# its tab; after the drag the their-turn card (nudge button) and the
+# finished card (its rematch button) under the third tab.
+"$frame_check" differ "$work/message.png" "$work/list.png" "130,258,60,28>20" >/dev/null
+check message-shown $? "$("$frame_check" differ "$work/message.png" "$work/list.png" "130,258,60,28>20" 2>&1 | tail -2)"
+cards() { # stage frame boxes...
+    local stage="$1" frame="$2"
+    shift 2
+    "$frame_check" region "$frame" 32 "$@" >/dev/null
+    check "$stage" $? "$("$frame_check" region "$frame" 32 "$@" 2>&1 | grep FAILED | head -3)"
+}
+cards your-turn-card "$work/list.png" "246,281,5,5=112,190,80" "44,304,4,3=96,153,210" \
+    "58,195,4,3=162,51,42" "100,268,4,4=238,228,202"
+cards other-cards "$work/scrolled.png" "250,208,4,4=232,200,128" "88,371,4,3=179,56,47" \
+    "248,467,4,6=112,190,80"
+# Play: the tower level's heads-up display and tower, not the list.
+"$frame_check" differ "$work/play.png" "$work/list.png" "0,0,320,60>20" "100,100,120,300>20" >/dev/null
+check due-game-opened $? "$("$frame_check" differ "$work/play.png" "$work/list.png" "0,0,320,60>20" \
+    "100,100,120,300>20" 2>&1 | tail -3)"
+
+finish vexil-online-screen
