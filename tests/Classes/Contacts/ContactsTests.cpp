@@ -266,7 +266,9 @@ TEST_F(ContactsTest, TheComposersOutcomesGiveTheirCodes)
             const std::vector<fs::path> files = FilesIn(fs::path(m_Outbox) / c.folder);
             EXPECT_EQ(files.size(), c.files);
             if (c.code == 5 && !files.empty())
+            {
                 EXPECT_EQ(ParseMail(ReadFile(files[0])).headers.at("X-Unsent"), "1");
+            }
             if (c.code == 3 && !files.empty())
             {
                 const ParsedMail mail = ParseMail(ReadFile(files[0]));
