@@ -210,7 +210,10 @@ namespace Vexil
             {
                 ProcessPushNotifications();
                 if (gameList.playerId >= 0)
+                {
                     Poll();
+                    FetchPendingPushes();
+                }
                 if (gameList.playerId >= 0)
                 {
                     identityTimer -= RealDeltaTime();

@@ -314,7 +314,10 @@ namespace Vexil
         {
             TitleRightImage.Draw();
             TitleLeftImage.Draw();
-            if (GameList != null && !NewGamePanelOpen)
+            // The list holds no text field: its texts and pictures are drawn
+            // in the repaint event only, the layout event has nothing to
+            // lay out for them.
+            if (GameList != null && !NewGamePanelOpen && GuiWidget.IsRepaint())
             {
                 GameList.Draw();
                 Spinner.Draw();

@@ -79,9 +79,20 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
         MonoString* text = ToText(std::to_string(bob) + "push/pending" + kSecret);
         return CallText("OnlineFixtures.Hash", {text});
     }();
-    auto pending = http.Get(("/push/pending?pid=" + std::to_string(bob) + "&sig=" + sha).c_str());
+    // The client asks for them as the server checks it, and drops each
+    // payload into the push inbox as a file of its own; once fetched they
+    // are delivered, and the next query has none.
+    const std::string query = CallText("OnlineServerFixtures.PendingPushesQuery", {&bob});
+    EXPECT_EQ("/push/pending?pid=" + std::to_string(bob) + "&sig=" + sha, query);
+    auto pending = http.Get(query.c_str());
     ASSERT_TRUE(pending);
     EXPECT_EQ("{\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"turn\\u000a40\"}\n", pending->body);
+    Mirel::ScratchFolder inbox;
+    EXPECT_EQ("1 | json {\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"turn\\u000a40\"}",
+              CallText("OnlineServerFixtures.StorePendingPushes", {ToText(inbox.Path()), ToText(pending->body)}));
+    auto again = http.Get(query.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ("", again->body);
 
     // On the other player's device the notification becomes a message and
     // an immediate status poll.

@@ -66,7 +66,9 @@ namespace Vexil
 
         public override void Draw()
         {
-            if (!Visible)
+            // An empty text shows nothing, unless the label is a field to
+            // type into.
+            if (!Visible || (!Editable && string.IsNullOrEmpty(Text)))
                 return;
             Matrix4x4 saved = GUI.matrix;
             try

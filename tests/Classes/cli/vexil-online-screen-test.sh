@@ -6,8 +6,10 @@
 # menu's online button to the screen: her game with a move due in the first
 # section (a message says Bob has a move for her), the others below it
 # (the list dragged up); her tap on the due game's play button loads it and
-# play starts on the tower. Accounts are made by player runs (Ann's profile
-# keeps her name); the server is seeded through its own requests.
+# play starts on the tower. The push Bob's move sent her is fetched from
+# the server into her push inbox and delivered. Accounts are made by player
+# runs (Ann's profile keeps her name); the server is seeded through its own
+# requests.
 # Usage: vexil-online-screen-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
@@ -42,6 +44,8 @@ for player in ann bob; do
     printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' \
         "$port" "$secret" >"$work/$player/settings.conf"
 done
+# Ann's pushes come from the same server.
+printf 'pns_host_root = http://127.0.0.1:%s/\n' "$port" >>"$work/ann/settings.conf"
 
 observed() { # run-name player step quit-after [environment...]: a player run of the observer level
     local name="$1" player="$2" step="$3" quit="$4"
@@ -81,21 +85,33 @@ shipped() { # name frames replay
 }
 
 # The welcome notice's OK (frame 100), the main menu's online button (120):
-# the sign-in, then the screen with the message about Bob's move, whose OK
-# (540) shows the list. A slow drag from frame 600 moves the list up by
-# 300 pixels to the finished game; the play tap (frame 580) opens the due
-# game.
+# the sign-in, then the screen with the message about Bob's move and the
+# notice of the push his move sent (OK at 540, 560 and 580, whichever comes
+# first; a tap with no box lands on no button). A slow drag from frame 620
+# moves the list up by 300 pixels to the finished game; the play tap (620)
+# opens the due game.
 tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
-{ tap 100 160 272; tap 120 142 171; tap 540 160 272; } >"$work/list.replay"
+{ tap 100 160 272; tap 120 142 171; tap 540 160 272; tap 560 160 272; tap 580 160 272; } >"$work/list.replay"
 { cat "$work/list.replay"
-  echo "600 touch down 0 160 420"
-  for i in $(seq 1 15); do echo "$((600 + i)) touch move 0 160 $((420 - 20 * i))"; done
-  echo "630 touch up 0 160 120"; } >"$work/scroll.replay"
-{ cat "$work/list.replay"; tap 580 265 276; } >"$work/play.replay"
+  echo "620 touch down 0 160 420"
+  for i in $(seq 1 15); do echo "$((620 + i)) touch move 0 160 $((420 - 20 * i))"; done
+  echo "650 touch up 0 160 120"; } >"$work/scroll.replay"
+{ cat "$work/list.replay"; tap 620 265 276; } >"$work/play.replay"
 
 shipped message 530 "$work/list.replay"
-shipped list 590 "$work/list.replay"
-shipped scrolled 700 "$work/scroll.replay"
+# The first run fetched the push of Bob's move from the server into Ann's
+# inbox, and it was delivered (the inbox is empty again).
+python3 - "$work/games.db" <<'PY'
+import sqlite3, sys
+rows = sqlite3.connect(sys.argv[1]).execute("SELECT custom, delivered FROM pushes").fetchall()
+sys.exit(0 if rows and all(d == 1 for _, d in rows) else print(rows) or 1)
+PY
+check push-fetched $? "the pushes stored"
+inbox="$work/ann/data/vexil/Documents/PushInbox"
+[ -d "$inbox" ] && [ -z "$(ls -A "$inbox")" ]
+check push-delivered $? "$(ls -A "$inbox" 2>&1)"
+shipped list 610 "$work/list.replay"
+shipped scrolled 720 "$work/scroll.replay"
 shipped play 1000 "$work/play.replay"
 
 # Pixels: the message box over the list (its OK button); the due game's
