@@ -13,7 +13,7 @@ using namespace SaveFixtureCalls;
 namespace
 {
 
-std::string Screen(const char* method, std::initializer_list<void*> args = {})
+std::string Leaderboard(const char* method, std::initializer_list<void*> args = {})
 {
     return CallText(std::string("LeaderboardScreenFixtures.") + method, args);
 }
@@ -23,20 +23,20 @@ TEST(LeaderboardScreen, OpensOnTheStoredTab)
     // Tab 1 is the tower's board (0) with the left arrow and the tower's
     // emblem; tab 0 the target game's board (1) with the right arrow.
     int tab = 1;
-    EXPECT_EQ(Screen("Opening", {&tab}),
+    EXPECT_EQ(Leaderboard("Opening", {&tab}),
               "board 0, tab 1, stored 1: left shown, right hidden, emblem A shown, emblem B hidden, scope 0");
     tab = 0;
-    EXPECT_EQ(Screen("Opening", {&tab}),
+    EXPECT_EQ(Leaderboard("Opening", {&tab}),
               "board 1, tab 0, stored 0: left hidden, right shown, emblem A hidden, emblem B shown, scope 0");
 }
 
 TEST(LeaderboardScreen, ArrowsAndEmblemsStepBetweenTheTwoTabsAndStoreThem)
 {
     int tab = 0;
-    EXPECT_EQ(Screen("SwitchTabs", {&tab, ToText("right left")}),
+    EXPECT_EQ(Leaderboard("SwitchTabs", {&tab, ToText("right left")}),
               "right: board 0, tab 1, stored 1: left shown, right hidden, emblem A shown, emblem B hidden | "
               "left: board 1, tab 0, stored 0: left hidden, right shown, emblem A hidden, emblem B shown");
-    EXPECT_EQ(Screen("SwitchTabs", {&tab, ToText("emblemB emblemA")}),
+    EXPECT_EQ(Leaderboard("SwitchTabs", {&tab, ToText("emblemB emblemA")}),
               "emblemB: board 0, tab 1, stored 1: left shown, right hidden, emblem A shown, emblem B hidden | "
               "emblemA: board 1, tab 0, stored 0: left hidden, right shown, emblem A hidden, emblem B shown");
 }
@@ -44,17 +44,17 @@ TEST(LeaderboardScreen, ArrowsAndEmblemsStepBetweenTheTwoTabsAndStoreThem)
 TEST(LeaderboardScreen, GameCentreButtonOnlyWhenSignedInOpensTheShownBoard)
 {
     bool available = true;
-    EXPECT_EQ(Screen("GameCentreButton", {&available}), "shown, captions shown shown, views: 1 0");
+    EXPECT_EQ(Leaderboard("GameCentreButton", {&available}), "shown, captions shown shown, views: 1 0");
     available = false;
-    EXPECT_EQ(Screen("GameCentreButton", {&available}), "hidden, captions hidden hidden, views:");
+    EXPECT_EQ(Leaderboard("GameCentreButton", {&available}), "hidden, captions hidden hidden, views:");
 }
 
 TEST(LeaderboardScreen, ExitsOnceTheButtonsAreAway)
 {
     bool back = false;
-    EXPECT_EQ(Screen("Leave", {&back}), "closed, screen 12, codes c52");
+    EXPECT_EQ(Leaderboard("Leave", {&back}), "closed, screen 12, codes c52");
     back = true;
-    EXPECT_EQ(Screen("Leave", {&back}), "closed, screen 2, codes ");
+    EXPECT_EQ(Leaderboard("Leave", {&back}), "closed, screen 2, codes ");
 }
 
 TEST(LeaderboardScreen, AchievementsButtonPulsesWhileEitherNoticeIsDue)
@@ -73,7 +73,7 @@ TEST(LeaderboardScreen, AchievementsButtonPulsesWhileEitherNoticeIsDue)
     for (const auto& c : cases)
     {
         bool score = c.score, achievement = c.achievement;
-        EXPECT_EQ(Screen("Pulse", {&score, &achievement}), c.pulse)
+        EXPECT_EQ(Leaderboard("Pulse", {&score, &achievement}), c.pulse)
             << "score notice " << c.score << ", achievement notice " << c.achievement;
     }
 }
@@ -96,7 +96,7 @@ TEST(LeaderboardScreen, OwnLinesShowOnlyWithARank)
     {
         int board = c.board, rank = c.rank, score = c.score;
         float time = c.time;
-        EXPECT_EQ(Screen("OwnLines", {&board, &rank, &score, &time}), c.lines) << "board " << c.board;
+        EXPECT_EQ(Leaderboard("OwnLines", {&board, &rank, &score, &time}), c.lines) << "board " << c.board;
     }
 }
 
@@ -113,7 +113,7 @@ TEST(LeaderboardScreen, OrdinalSuffixes)
     for (const auto& c : cases)
     {
         int n = c.n;
-        EXPECT_EQ(Screen("Ordinal", {&n}), c.text) << c.n;
+        EXPECT_EQ(Leaderboard("Ordinal", {&n}), c.text) << c.n;
     }
 }
 

@@ -14,7 +14,7 @@ using namespace SaveFixtureCalls;
 namespace
 {
 
-std::string Screen(const std::string& method, std::vector<void*> arguments = {})
+std::string OnlineScreen(const std::string& method, std::vector<void*> arguments = {})
 {
     return CallText("OnlineScreenFixtures." + method, std::move(arguments));
 }
@@ -43,16 +43,16 @@ TEST(OnlineGamesScreen, SectionsRowsAndDefaults)
          "a|18|0 - 0|Level 0: |You won 1100 | frames 001 stacked | hint 1 pulse 1 | no box"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.page, Screen("List", {ToText(c.games)})) << c.what;
+        EXPECT_EQ(c.page, OnlineScreen("List", {ToText(c.games)})) << c.what;
 
     // An empty section leaves its place to the next shown one.
-    EXPECT_EQ("1@179.5", Screen("FirstFrameTop", {ToText("0:7:bob:5 1:8:cy:25")}));
-    EXPECT_EQ("2@179.5", Screen("FirstFrameTop", {ToText("1:8:cy:25 2:9:dee:20:1")}));
+    EXPECT_EQ("1@179.5", OnlineScreen("FirstFrameTop", {ToText("0:7:bob:5 1:8:cy:25")}));
+    EXPECT_EQ("2@179.5", OnlineScreen("FirstFrameTop", {ToText("1:8:cy:25 2:9:dee:20:1")}));
 }
 
 TEST(OnlineGamesScreen, NewGameMessageOncePerGame)
 {
-    EXPECT_EQ("box 16 'bob has a move for you.' | no box", Screen("NewFlagOnce"));
+    EXPECT_EQ("box 16 'bob has a move for you.' | no box", OnlineScreen("NewFlagOnce"));
 }
 
 TEST(OnlineGamesScreen, RivalsScoreLinesAlternate)
@@ -62,7 +62,7 @@ TEST(OnlineGamesScreen, RivalsScoreLinesAlternate)
     // keeps its score.
     EXPECT_EQ("0s 0 - 0 / 0 - 0 | 4.75s 0 - 0 / 0 - 0 | 5s 0 - 0 / 0 - 0 | 9.75s 0 - 0 / 0 - 0 | "
               "10s Rival 1 - 2  +1 / 0 - 0 | 15s 0 - 0 / 0 - 0",
-              Screen("ScoreLines", {ToText("0 4.75 5 9.75 10 15")}));
+              OnlineScreen("ScoreLines", {ToText("0 4.75 5 9.75 10 15")}));
 }
 
 TEST(OnlineGamesScreen, AddRivalCreditsTheShownFinishedGames)
@@ -71,19 +71,19 @@ TEST(OnlineGamesScreen, AddRivalCreditsTheShownFinishedGames)
     // kept; one won and one lost game credited, not the hidden stale row;
     // asked again, nothing more.
     EXPECT_EQ("box 11 'bob is now one of your rivals.' | add 01001 | record 1-1 | c25 | again no box 1-1",
-              Screen("AddRival"));
+              OnlineScreen("AddRival"));
 }
 
 TEST(OnlineGamesScreen, EditModeShowsTheResignButtons)
 {
     EXPECT_EQ("modes 1 2 | resign 1100 | their edit 0 | box 12 'Resign this game? Your opponent wins it.' game 102",
-              Screen("EditMode"));
+              OnlineScreen("EditMode"));
 }
 
 TEST(OnlineGamesScreen, AScrollNeverEndsInATap)
 {
     EXPECT_EQ("no box requests 0 back out | box 28 'Connecting to the server...' requests 1 game 101",
-              Screen("ScrollIsNoTap"));
+              OnlineScreen("ScrollIsNoTap"));
 }
 
 TEST(OnlineGamesScreen, StartPollsWithoutAlertsAndOffersTheAccountOnce)
@@ -106,7 +106,7 @@ TEST(OnlineGamesScreen, StartPollsWithoutAlertsAndOffersTheAccountOnce)
     {
         bool alerts = c.alerts;
         int games = c.games;
-        EXPECT_EQ(c.expected, Screen("Start", {&alerts, &games, c.password ? ToText(c.password) : nullptr}))
+        EXPECT_EQ(c.expected, OnlineScreen("Start", {&alerts, &games, c.password ? ToText(c.password) : nullptr}))
             << "alerts " << c.alerts << ", " << c.games << " games, password " << (c.password ? c.password : "none");
     }
 }
@@ -114,7 +114,7 @@ TEST(OnlineGamesScreen, StartPollsWithoutAlertsAndOffersTheAccountOnce)
 TEST(OnlineGamesScreen, PendingOpponentAndErrors)
 {
     // An opponent from an opened link: play, the new game, nothing else.
-    EXPECT_EQ("screen 13 state 1 opponent 42 pending 0 notices 1 | no box", Screen("PendingOpponent"));
+    EXPECT_EQ("screen 13 state 1 opponent 42 pending 0 notices 1 | no box", OnlineScreen("PendingOpponent"));
     const struct
     {
         int code;
@@ -127,7 +127,7 @@ TEST(OnlineGamesScreen, PendingOpponentAndErrors)
     for (const auto& c : cases)
     {
         int code = c.code;
-        EXPECT_EQ(c.expected, Screen("ErrorCode", {&code})) << "code " << c.code;
+        EXPECT_EQ(c.expected, OnlineScreen("ErrorCode", {&code})) << "code " << c.code;
     }
 }
 
@@ -135,12 +135,12 @@ TEST(OnlineGamesScreen, NoticesAndChallenges)
 {
     // Newest first, one a frame, none while a box shows.
     EXPECT_EQ("box 20 'newer' left 1 | box 20 'newer' left 1 | box 13 'older' left 0 | no box left 0",
-              Screen("Notices"));
+              OnlineScreen("Notices"));
     // The last challenge first; one answer (a second tap sends nothing and
     // the box shows busy); closed once the list came, then the other.
     EXPECT_EQ("box 15 'cy challenges you. Accept?' game 102 | c32 requests 1 | again  requests 1 box 15 'cy "
               "challenges you. Accept?' busy True | listed no box | box 15 'bob challenges you. Accept?' game 101",
-              Screen("Challenges"));
+              OnlineScreen("Challenges"));
 }
 
 TEST(OnlineGamesScreen, MessageTableAnswers)
@@ -181,7 +181,7 @@ TEST(OnlineGamesScreen, MessageTableAnswers)
     {
         int id = c.id, kind = c.kind;
         float seconds = c.seconds;
-        EXPECT_EQ(c.expected, Screen("Answer", {&id, &kind, ToText(c.button), &seconds}))
+        EXPECT_EQ(c.expected, OnlineScreen("Answer", {&id, &kind, ToText(c.button), &seconds}))
             << "message " << c.id << ", " << c.button << " after " << c.seconds << " s";
     }
 }
@@ -196,7 +196,7 @@ TEST(OnlineGamesScreen, LevelFractionIsClamped)
     for (const auto& c : cases)
     {
         int points = c.points, start = c.start, next = c.next;
-        EXPECT_EQ(c.fraction, Screen("LevelFraction", {&points, &start, &next}))
+        EXPECT_EQ(c.fraction, OnlineScreen("LevelFraction", {&points, &start, &next}))
             << c.points << " in " << c.start << ".." << c.next;
     }
 }
