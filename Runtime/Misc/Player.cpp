@@ -10,9 +10,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PlayerGfxDevice.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Misc/ProjectSettings.h"
@@ -51,7 +51,7 @@ bool StartupFailed(const char* line)
 {
     PrintConsoleLevel5("%s", line);
     FlushPendingConsoleOutput();
-    GetPlayerDependencies().ExitProcess(1);
+    GetPlayerEngineHooks().exitProcess(1);
     return false;
 }
 
@@ -133,25 +133,24 @@ int RequestedOrientationFromSetting(int defaultScreenOrientation)
 
 bool PlayerStartup(const std::string& bundlePath)
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     const std::string dataFolder = GetPlayerDataFolder(bundlePath);
     const std::string managedFolder = AppendPathName(dataFolder, "Managed");
 
-    if (!dependencies.InitializeManagedRuntime(std::vector<std::string>(1, managedFolder), managedFolder))
+    if (!engine.initializeManagedRuntime(std::vector<std::string>(1, managedFolder), managedFolder))
         return StartupFailed("   mono intialization failed\n");
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         return StartupFailed("   engine intialization failed\n");
-    dependencies.ApplyOrientationSettings();
+    library.applyOrientationSettings();
     // Prints its own failure line.
     if (PlayerStartupGfxDevice() != 0)
     {
-        dependencies.ExitProcess(1);
+        engine.exitProcess(1);
         return false;
     }
     if (!PlayerInitEngineGraphics())
         return StartupFailed("   gfx intialization failed\n");
-    if (dependencies.ShouldStartGyroscope())
-        InitGyroscope();
     if (GetPlayerPlatform().resetTouchInput)
         GetPlayerPlatform().resetTouchInput();
     PlayerLoadFirstLevel();
@@ -162,23 +161,23 @@ bool PlayerStartup(const std::string& bundlePath)
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath)
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     if (!IsFileCreated(AppendPathName(dataFolder, "mainData")))
     {
         PrintConsoleLevel5("No mainData file was found, quitting player!\n");
         return false;
     }
-    dependencies.CreatePersistentManager();
+    library.createPersistentManager();
     // "mainData", "level%d" and "sharedassets%d.assets" resolve against it.
     SetCurrentDirectory(dataFolder);
-    dependencies.SetPathMapping("library/mirel default resources",
-                                AppendPathName(dataFolder, "mirel default resources"));
+    library.setPathMapping("library/mirel default resources", AppendPathName(dataFolder, "mirel default resources"));
     if (!InitializeEngine())
     {
         PrintConsoleLevel5("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    const std::string error = dependencies.PreloadGlobalManagers("mainData");
+    const std::string error = engine.preloadGlobalManagers("mainData");
     // The console opens with the player settings manager: what was printed
     // before is written now, and later lines go straight out.
     if (GetManagerPtrFromContext(kPlayerSettingsSlot) != nullptr)
@@ -193,14 +192,15 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
 bool InitializeEngine()
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     SetMainThreadID(GetCurrentThreadID());
-    dependencies.RegisterAllClasses();
+    engine.registerAllClasses();
     Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     GetManagerContext().InitializeClassIDs();
     TagManager::RegisterDefaultTagsAndLayers();
-    dependencies.CreateEngineSingletons();
+    library.createEngineSingletons();
     return true;
 }
 
@@ -209,14 +209,15 @@ bool InitializeEngineGraphics()
     if (gEngineGraphicsInitialized)
         return true;
     gEngineGraphicsInitialized = true;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     CreateJobScheduler();
-    dependencies.InitializeShaderSystem();
+    engine.initializeShaderSystem();
     // Class post-initialisation registers message handlers (behaviours and
     // script components among them) before the handler tables are built.
     Object::CallPostInitializeForAllClasses();
     GameObject::InitializeMessageHandlers();
-    dependencies.CreateBuiltinResources();
+    library.createBuiltinResources();
     return true;
 }
 
@@ -227,7 +228,7 @@ bool PlayerInitEngineGraphics()
         PrintConsoleLevel5("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const std::string error = GetPlayerDependencies().PlayerLoadGlobalManagers("mainData");
+    const std::string error = GetPlayerEngineHooks().playerLoadGlobalManagers("mainData");
     if (!error.empty())
     {
         PrintConsoleLevel5("PlayerInitEngineGraphics: %s\n", error.c_str());
@@ -239,18 +240,9 @@ bool PlayerInitEngineGraphics()
 
 void PlayerLoadFirstLevel()
 {
-    GetPlayerDependencies().LoadFirstLevel();
+    GetPlayerEngineHooks().loadFirstLevel();
     if (TimeManager* time = GetTimeManager())
         time->ResetTime();
-}
-
-void InitGyroscope()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    GetPlayerDependencies().InitGyroscope();
 }
 
 // --- pause and quit ---
@@ -280,41 +272,43 @@ void SetRunInBackground(bool runInBackground)
 void PlayerPause(bool paused)
 {
     SetPlayerPause(paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning);
-    GetPlayerDependencies().PlayerPrefsSync();
+    GetPlayerLibraryHooks().playerPrefsSync();
 }
 
 void SetPlayerPause(int newState)
 {
     if (newState == gPlayerState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
         return;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     const bool paused = newState != kPlayerStateRunning;
-    dependencies.SetAudioPause(paused);
+    engine.setAudioPause(paused);
     if (TimeManager* time = GetTimeManager())
         time->SetPause();
     if (paused)
-        dependencies.ClearScreenMouseAndCursorLock();
+        library.clearScreenMouseAndCursorLock();
     gPlayerState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
     MessageData data;
     data.SetBool(paused);
-    dependencies.SendMessageToAllGameObjects(kOnApplicationPause, data);
+    library.sendMessageToAllGameObjects(kOnApplicationPause, data);
 }
 
 bool NotifyPlayerQuit(bool forced)
 {
     if (GetGameManagerIfExists(kPlayerSettingsSlot) == nullptr)
         return true;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    dependencies.SetQuitRequested(true);
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    library.setQuitRequested(true);
     MessageData none;
-    dependencies.SendMessageToAllGameObjects(kOnApplicationQuit, none);
-    if (!forced && !dependencies.GetQuitRequested())
+    library.sendMessageToAllGameObjects(kOnApplicationQuit, none);
+    if (!forced && !library.getQuitRequested())
         return false;
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
         if (GameManager* manager = GetGameManagerIfExists(slot))
             manager->PlayerQuitting();
-    dependencies.ClearScreenMouseAndCursorLock();
-    dependencies.StopPreloadThread();
+    library.clearScreenMouseAndCursorLock();
+    engine.stopPreloadThread();
     return true;
 }
 
@@ -330,17 +324,18 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
         gPlayerState = kPlayerStateRunning;
         return false;
     }
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    dependencies.DeletePreloadManager();
-    dependencies.PlayerPrefsSync();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    engine.deletePreloadManager();
+    library.playerPrefsSync();
     if (fullCleanup)
     {
         CleanupEngine();
-        dependencies.ShutdownManagedRuntime();
+        engine.shutdownManagedRuntime();
     }
     if (GetPlayerPlatform().shutdownTouchInput)
         GetPlayerPlatform().shutdownTouchInput();
-    dependencies.DeletePersistentManager();
+    library.deletePersistentManager();
     gPlayerCleanedUp = true;
     return true;
 }
@@ -352,8 +347,9 @@ bool PlayerQuit()
 
 void CleanupEngine()
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    dependencies.FlushTextMeshes();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    engine.flushTextMeshes();
 
     // Scene objects first, through the full destruction; objects that must
     // survive unloading wait for the second pass, which also catches game
@@ -362,20 +358,20 @@ void CleanupEngine()
     {
         Object* object = Object::LookupInstanceID(id);
         if (object && !object->IsPersistent() && !(object->GetObjectFlags() & kDontUnloadUnusedAssetFlag))
-            dependencies.DestroyObjectHighLevel(object);
+            library.destroyObjectHighLevel(object);
     }
     for (int id : LiveObjectIDs(GameObject::kClassID))
     {
         Object* object = Object::LookupInstanceID(id);
         if (object && !object->IsPersistent())
-            dependencies.DestroyObjectHighLevel(object);
+            library.destroyObjectHighLevel(object);
     }
 
     DestroyDefaultTransform();
 
     Object::LockObjectMap();
-    dependencies.FlushTextMeshes();
-    dependencies.DestroyTemporaryRenderTextures();
+    engine.flushTextMeshes();
+    engine.destroyTemporaryRenderTextures();
     for (int id : LiveObjectIDs(Object::kClassID))
     {
         Object* object = Object::LookupInstanceIDNoLock(id);
@@ -388,7 +384,7 @@ void CleanupEngine()
     {
         if (GameManager* manager = GetManagerPtrFromContext(slot))
         {
-            dependencies.ForgetManagerFile(manager);
+            library.forgetManagerFile(manager);
             SetManagerPtrInContext(slot, nullptr);
             Object::DeleteWithAllocator(manager);
         }
@@ -401,8 +397,7 @@ void CleanupEngine()
     MessageIdentifier::CleanupRegisteredMessages();
     Object::CallCleanupForAllClasses();
 
-    dependencies.ReleaseShaderSystem();
-    dependencies.DeleteEngineSingletons();
+    library.deleteEngineSingletons();
     DestroyJobScheduler();
 }
 
@@ -420,12 +415,12 @@ void SetApplicationTargetFrameRate(int rate)
 
 int GetTargetFrameRate()
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     int rate = gTargetFrameRate;
-    const int vSyncCount = dependencies.GetVSyncCount();
+    const int vSyncCount = library.getVSyncCount();
     if (vSyncCount > 0)
     {
-        int refresh = dependencies.GetScreenRefreshRate();
+        int refresh = library.getScreenRefreshRate();
         if (refresh < 1)
             refresh = 60;
         rate = refresh / vSyncCount;
@@ -449,11 +444,11 @@ void UpdateMouseInsideWindow()
     InputManager* input = GetInputManagerPtr();
     if (input == nullptr)
         return;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     const Vector2f& mouse = input->GetMousePosition();
-    const bool inside = mouse.x >= 0.0f && mouse.x <= float(dependencies.GetScreenWidth()) && mouse.y >= 0.0f &&
-                        mouse.y <= float(dependencies.GetScreenHeight());
-    dependencies.SetMouseInsideScreen(inside);
+    const bool inside = mouse.x >= 0.0f && mouse.x <= float(library.getScreenWidth()) && mouse.y >= 0.0f &&
+                        mouse.y <= float(library.getScreenHeight());
+    library.setMouseInsideScreen(inside);
 }
 
 void PlayerLoopStep()
@@ -461,11 +456,12 @@ void PlayerLoopStep()
     if (gPlayerState != kPlayerStateRunning)
         return;
     PlayerLoop(true);
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    if (dependencies.GetQuitRequested())
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    if (library.getQuitRequested())
     {
         PlayerQuit();
-        dependencies.ExitProcess(0);
+        engine.exitProcess(0);
     }
 }
 
@@ -478,7 +474,7 @@ bool PlayerLoop(bool performRendering)
         return true;
     }
     gInsidePlayerLoop = true;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
 
     RunPlayerLoopPhase(kPhaseInputFeed);
     UpdateMouseInsideWindow();
@@ -530,7 +526,7 @@ bool PlayerLoop(bool performRendering)
     if (playing)
         RunPlayerLoopPhase(kPhaseAfterFixedSteps);
 
-    const bool textFieldInputAtStart = dependencies.GetTextFieldInput();
+    const bool textFieldInputAtStart = library.getTextFieldInput();
     RunPlayerLoopPhase(kPhaseGUIInputEvents);
     if (BehaviourManagersExist())
         GetBehaviourManager().Update();
@@ -577,8 +573,8 @@ bool PlayerLoop(bool performRendering)
         input->EndFrame();
     // A GUI text field that took the keyboard during this frame starts it
     // with clean key and axis state.
-    if (dependencies.GetTextFieldInput() && !textFieldInputAtStart)
-        dependencies.ResetInputState();
+    if (library.getTextFieldInput() && !textFieldInputAtStart)
+        library.resetInputState();
     RunPlayerLoopPhase(kPhaseFreeFrameAllocations);
 
     gInsidePlayerLoop = false;

@@ -31,7 +31,6 @@ bool InitializeEngine();
 bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 void PlayerLoadFirstLevel();
-void InitGyroscope();
 
 // The data folder is the bundle's "Data" unless the command line named one.
 // An empty folder restores the default.
