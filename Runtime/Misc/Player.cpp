@@ -36,15 +36,22 @@ namespace
 constexpr int kPlayerLoopRecursionLine = 1137;
 constexpr int kSkippedRenderingLine = 1466;
 
-int gPlayerState = kPlayerStateRunning;
-bool gInsidePlayerLoop = false;
-bool gFirstFrame = true;
-int gTargetFrameRate = -1;
-bool gEngineGraphicsInitialized = false;
-bool gPlayerCleanedUp = false;
-std::string gDataFolderOverride;
-// The renderers' shared hidden default transform.
-PPtr<Transform> gDefaultTransform;
+// The player's state for the process, in one place; ResetPlayerStateForTests
+// starts it over.
+struct PlayerProcessState
+{
+    int pauseState = kPlayerStateRunning;
+    bool insidePlayerLoop = false;
+    bool firstFrame = true;
+    int targetFrameRate = -1;
+    bool engineGraphicsInitialized = false;
+    bool cleanedUp = false;
+    std::string dataFolderOverride;
+    // The renderers' shared hidden default transform.
+    PPtr<Transform> defaultTransform;
+};
+
+PlayerProcessState gProcess;
 
 // A failed start-up stage: its line, then the end of the process.
 bool StartupFailed(const char* line)
@@ -92,12 +99,12 @@ PlayerEntryPoints& GetEnginePlayerEntryPoints()
 
 void SetPlayerDataFolderOverride(const std::string& dataFolder)
 {
-    gDataFolderOverride = dataFolder;
+    gProcess.dataFolderOverride = dataFolder;
 }
 
 std::string GetPlayerDataFolder(const std::string& bundlePath)
 {
-    return gDataFolderOverride.empty() ? AppendPathName(bundlePath, "Data") : gDataFolderOverride;
+    return gProcess.dataFolderOverride.empty() ? AppendPathName(bundlePath, "Data") : gProcess.dataFolderOverride;
 }
 
 int AutorotationMaskFromSettings(const bool allowedAutorotateTo[4])
@@ -206,9 +213,9 @@ bool InitializeEngine()
 
 bool InitializeEngineGraphics()
 {
-    if (gEngineGraphicsInitialized)
+    if (gProcess.engineGraphicsInitialized)
         return true;
-    gEngineGraphicsInitialized = true;
+    gProcess.engineGraphicsInitialized = true;
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     CreateJobScheduler();
@@ -249,7 +256,7 @@ void PlayerLoadFirstLevel()
 
 int GetPlayerPauseState()
 {
-    return gPlayerState;
+    return gProcess.pauseState;
 }
 
 bool GetRunInBackground()
@@ -277,7 +284,7 @@ void PlayerPause(bool paused)
 
 void SetPlayerPause(int newState)
 {
-    if (newState == gPlayerState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
+    if (newState == gProcess.pauseState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
         return;
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
@@ -287,7 +294,7 @@ void SetPlayerPause(int newState)
         time->SetPause();
     if (paused)
         library.clearScreenMouseAndCursorLock();
-    gPlayerState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
+    gProcess.pauseState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
     MessageData data;
     data.SetBool(paused);
     library.sendMessageToAllGameObjects(kOnApplicationPause, data);
@@ -316,12 +323,12 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
 {
     // A second quit (the window closed after a script quit) finds nothing
     // left to take down.
-    if (gPlayerCleanedUp)
+    if (gProcess.cleanedUp)
         return true;
-    gPlayerState = kPlayerStatePausedOrQuitting;
+    gProcess.pauseState = kPlayerStatePausedOrQuitting;
     if (!NotifyPlayerQuit(forced))
     {
-        gPlayerState = kPlayerStateRunning;
+        gProcess.pauseState = kPlayerStateRunning;
         return false;
     }
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
@@ -336,7 +343,7 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
     if (GetPlayerPlatform().shutdownTouchInput)
         GetPlayerPlatform().shutdownTouchInput();
     library.deletePersistentManager();
-    gPlayerCleanedUp = true;
+    gProcess.cleanedUp = true;
     return true;
 }
 
@@ -405,18 +412,18 @@ void CleanupEngine()
 
 int GetApplicationTargetFrameRate()
 {
-    return gTargetFrameRate;
+    return gProcess.targetFrameRate;
 }
 
 void SetApplicationTargetFrameRate(int rate)
 {
-    gTargetFrameRate = rate;
+    gProcess.targetFrameRate = rate;
 }
 
 int GetTargetFrameRate()
 {
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
-    int rate = gTargetFrameRate;
+    int rate = gProcess.targetFrameRate;
     const int vSyncCount = library.getVSyncCount();
     if (vSyncCount > 0)
     {
@@ -453,7 +460,7 @@ void UpdateMouseInsideWindow()
 
 void PlayerLoopStep()
 {
-    if (gPlayerState != kPlayerStateRunning)
+    if (gProcess.pauseState != kPlayerStateRunning)
         return;
     PlayerLoop(true);
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
@@ -467,21 +474,21 @@ void PlayerLoopStep()
 
 bool PlayerLoop(bool performRendering)
 {
-    if (gInsidePlayerLoop)
+    if (gProcess.insidePlayerLoop)
     {
         ReportLogMessage("PlayerLoop called recursively!", 0, MIREL_SOURCE_FILE, kPlayerLoopRecursionLine,
                          kLogModeError, 0, 0);
         return true;
     }
-    gInsidePlayerLoop = true;
+    gProcess.insidePlayerLoop = true;
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
 
     RunPlayerLoopPhase(kPhaseInputFeed);
     UpdateMouseInsideWindow();
     // The previous frame's image is shown at the start of the next frame.
-    if (!gFirstFrame)
+    if (!gProcess.firstFrame)
         BeginPlayerFrame();
-    gFirstFrame = false;
+    gProcess.firstFrame = false;
     GfxDevice* device = GetGfxDevicePtr();
     if (device)
         device->BeginFrame();
@@ -577,44 +584,37 @@ bool PlayerLoop(bool performRendering)
         library.resetInputState();
     RunPlayerLoopPhase(kPhaseFreeFrameAllocations);
 
-    gInsidePlayerLoop = false;
+    gProcess.insidePlayerLoop = false;
     return true;
 }
 
 void CreateDefaultTransform()
 {
-    if (static_cast<Transform*>(gDefaultTransform))
+    if (static_cast<Transform*>(gProcess.defaultTransform))
         return;
     if (Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID)))
     {
         transform->SetObjectFlags(kHideAndDontSaveFlags);
         transform->Reset();
-        gDefaultTransform = transform;
+        gProcess.defaultTransform = transform;
     }
 }
 
 void DestroyDefaultTransform()
 {
-    if (Transform* transform = gDefaultTransform)
+    if (Transform* transform = gProcess.defaultTransform)
         DestroySingleObject(transform);
-    gDefaultTransform = PPtr<Transform>();
+    gProcess.defaultTransform = PPtr<Transform>();
 }
 
 Transform* GetDefaultTransform()
 {
-    return gDefaultTransform;
+    return gProcess.defaultTransform;
 }
 
 void ResetPlayerStateForTests()
 {
-    gPlayerState = kPlayerStateRunning;
-    gInsidePlayerLoop = false;
-    gFirstFrame = true;
-    gTargetFrameRate = -1;
-    gEngineGraphicsInitialized = false;
-    gPlayerCleanedUp = false;
-    gDataFolderOverride.clear();
-    gDefaultTransform = PPtr<Transform>();
+    gProcess = PlayerProcessState();
 }
 
 } // namespace Mirel

@@ -13,7 +13,6 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/SeamRegistry.h"
@@ -27,10 +26,17 @@ namespace Mirel
 namespace
 {
 
-PlayerEngineHooks gEngineHooks;
-const PlayerLibraryHooks* gLibraryHooks = nullptr;
-// The quit request without an input manager.
-bool gQuitRequested = false;
+// What is installed and substituted, and the quit request without an
+// input manager.
+struct PlayerHookState
+{
+    PlayerEngineHooks engine;
+    PlayerLibraryHooks substitute;
+    bool substituted = false;
+    bool quitRequested = false;
+};
+
+PlayerHookState gPlayerHooks;
 // Blocks of a file on disk kept in memory at once.
 constexpr int kPersistentManagerCachedBlocks = 2;
 
@@ -182,7 +188,7 @@ void ClearScreenMouseAndCursorLock()
 bool GetQuitRequested()
 {
     InputManager* input = GetInputManagerPtr();
-    return input ? input->ShouldQuit() : gQuitRequested;
+    return input ? input->ShouldQuit() : gPlayerHooks.quitRequested;
 }
 
 void SetQuitRequested(bool quit)
@@ -190,7 +196,7 @@ void SetQuitRequested(bool quit)
     if (InputManager* input = GetInputManagerPtr())
         input->SetShouldQuit(quit);
     else
-        gQuitRequested = quit;
+        gPlayerHooks.quitRequested = quit;
 }
 
 bool GetTextFieldInput()
@@ -268,8 +274,6 @@ const PlayerLibraryHooks& DefaultLibraryHooks()
     return hooks;
 }
 
-PlayerLibraryHooks gSubstitutedLibraryHooks;
-
 // Each null member of the record takes the fallback's.
 template <class Record>
 Record FillFrom(Record record, const Record& fallback)
@@ -314,13 +318,13 @@ PlayerEngineHooks GetPlayerLibraryEngineHooks()
 
 void SetPlayerEngineHooks(const PlayerEngineHooks& hooks)
 {
-    gEngineHooks = hooks;
+    gPlayerHooks.engine = hooks;
     SeamRegistry::Note("SetPlayerEngineHooks", hooks);
 }
 
 PlayerEngineHooks GetPlayerEngineHooks()
 {
-    return FillFrom(gEngineHooks, GetPlayerLibraryEngineHooks());
+    return FillFrom(gPlayerHooks.engine, GetPlayerLibraryEngineHooks());
 }
 
 const PlayerLibraryHooks& GetDefaultPlayerLibraryHooks()
@@ -330,21 +334,16 @@ const PlayerLibraryHooks& GetDefaultPlayerLibraryHooks()
 
 const PlayerLibraryHooks& GetPlayerLibraryHooks()
 {
-    return gLibraryHooks ? *gLibraryHooks : DefaultLibraryHooks();
+    return gPlayerHooks.substituted ? gPlayerHooks.substitute : DefaultLibraryHooks();
 }
 
 void SetPlayerLibraryHooks(const PlayerLibraryHooks* hooks)
 {
-    if (hooks)
-    {
-        gSubstitutedLibraryHooks = FillFrom(*hooks, DefaultLibraryHooks());
-        gLibraryHooks = &gSubstitutedLibraryHooks;
-    }
-    else
-        gLibraryHooks = nullptr;
+    gPlayerHooks.substituted = hooks != nullptr;
+    gPlayerHooks.substitute = hooks ? FillFrom(*hooks, DefaultLibraryHooks()) : PlayerLibraryHooks();
     // A substitute starts, and the library's own comes back, without a
     // pending quit of their own.
-    gQuitRequested = false;
+    gPlayerHooks.quitRequested = false;
 }
 
 } // namespace Mirel
