@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 namespace Mirel
 {
@@ -274,17 +276,24 @@ const PlayerLibraryHooks& DefaultLibraryHooks()
     return hooks;
 }
 
-// Each null member of the record takes the fallback's.
+// Each null member of the record takes the fallback's. The members are
+// copied as bytes: the record is a row of function pointers of different
+// types.
 template <class Record>
 Record FillFrom(Record record, const Record& fallback)
 {
     typedef void (*Function)();
     static_assert(sizeof(Record) % sizeof(Function) == 0, "a hook record holds function pointers only");
-    Function* members = reinterpret_cast<Function*>(&record);
-    const Function* fallbacks = reinterpret_cast<const Function*>(&fallback);
-    for (size_t i = 0; i < sizeof(Record) / sizeof(Function); ++i)
-        if (members[i] == nullptr)
-            members[i] = fallbacks[i];
+    static_assert(std::is_trivially_copyable<Record>::value, "a hook record holds function pointers only");
+    unsigned char* members = reinterpret_cast<unsigned char*>(&record);
+    const unsigned char* fallbacks = reinterpret_cast<const unsigned char*>(&fallback);
+    for (size_t offset = 0; offset < sizeof(Record); offset += sizeof(Function))
+    {
+        Function member = nullptr;
+        std::memcpy(&member, members + offset, sizeof(Function));
+        if (member == nullptr)
+            std::memcpy(members + offset, fallbacks + offset, sizeof(Function));
+    }
     return record;
 }
 
