@@ -16,6 +16,7 @@
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -46,6 +47,7 @@ struct PlayerProcessState
     int targetFrameRate = -1;
     bool engineGraphicsInitialized = false;
     bool cleanedUp = false;
+    bool gyroscopeStarted = false;
     std::string dataFolderOverride;
     // The renderers' shared hidden default transform.
     PPtr<Transform> defaultTransform;
@@ -158,6 +160,8 @@ bool PlayerStartup(const std::string& bundlePath)
     }
     if (!PlayerInitEngineGraphics())
         return StartupFailed("   gfx intialization failed\n");
+    if (GetStartupRegistry().startGyroscope)
+        InitGyroscope();
     if (GetPlayerPlatform().resetTouchInput)
         GetPlayerPlatform().resetTouchInput();
     PlayerLoadFirstLevel();
@@ -250,6 +254,15 @@ void PlayerLoadFirstLevel()
     GetPlayerEngineHooks().loadFirstLevel();
     if (TimeManager* time = GetTimeManager())
         time->ResetTime();
+}
+
+void InitGyroscope()
+{
+    if (gProcess.gyroscopeStarted)
+        return;
+    gProcess.gyroscopeStarted = true;
+    // No motion sensor stands in for the gyroscope on this platform: there
+    // is no motion manager to start.
 }
 
 // --- pause and quit ---
@@ -402,6 +415,7 @@ void CleanupEngine()
     Object::UnlockObjectMap();
 
     MessageIdentifier::CleanupRegisteredMessages();
+    // The shader system goes with the shaders' class clean-up.
     Object::CallCleanupForAllClasses();
 
     library.deleteEngineSingletons();

@@ -31,6 +31,7 @@ bool InitializeEngine();
 bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 void PlayerLoadFirstLevel();
+void InitGyroscope();
 
 // The data folder is the bundle's "Data" unless the command line named one.
 // An empty folder restores the default.
