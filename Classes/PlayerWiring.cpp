@@ -33,7 +33,8 @@ namespace
 // Setters whose null restores a built-in default are substitutes for tests,
 // not seams, and are not listed: the clock (SetMonotonicClock), sleeping
 // (Thread::SetSleepFunction), the GL context factory, the physics kit
-// factory, the URL opener, the console stream and the preferences folder.
+// factory, the URL opener, the console stream, the preferences folder and
+// the player library's own operations (SetPlayerLibraryHooks).
 // The script log callback is installed by scripts at run time.
 const PlayerSeam kPlayerSeams[] = {
     // core
@@ -55,7 +56,10 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetBuiltinShaderParamValues", "ShaderLab::InstallShaderDeviceSupport", true},
     {"SetShaderFinder", "ShaderLab::InstallShaderDeviceSupport", true},
     // player runtime
-    {"SetPlayerDependencies", "main", true},
+    {"SetPlayerEngineHooks", "InstallEnginePlayer", true,
+     "initializeManagedRuntime shutdownManagedRuntime registerAllClasses preloadGlobalManagers "
+     "playerLoadGlobalManagers initializeShaderSystem loadFirstLevel stopPreloadThread deletePreloadManager "
+     "flushTextMeshes destroyTemporaryRenderTextures setAudioPause exitProcess"},
     {"SetPlayerEntryPoints", "main", true},
     {"InstallPlayerPlatform", "InstallPhonePlatform", true,
      "initScreenManager syncPreferences dispatchQueuedMessages resetTouchInput shutdownTouchInput"},
@@ -63,7 +67,7 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetQualitySettingsHooks", "InstallGraphics", true,
      "setAnisotropicMode setUploadMipSkip requestCurrentResolution"},
     {"SetPrimitiveHooks", "InstallGraphics", true, "getBuiltinResource setSharedMesh setMaterial"},
-    {"SetLevelLoadHooks", "EnginePlayerDependencies::CreateEngineSingletons", true,
+    {"SetLevelLoadHooks", "InstallEnginePlayer", true,
      "flushCameraCulling closeOnScreenKeyboard flushTextMeshGenerator refreshRenderTextures invalidateGraphicsState "
      "collectManagedGarbage updateAllParticleSystems updateAllDirtyRenderers reseedRandomGenerators "
      "mergeAdditiveLightmaps"},

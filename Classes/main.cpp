@@ -15,7 +15,7 @@
 //                display, off-screen otherwise or with --headless), the
 //                audio output (opened on a thread of its own, beside the
 //                launch, until the audio manager takes it), the
-//                player's dependencies and, with --fixed-fps, the engine clock
+//                engine's player hooks and, with --fixed-fps, the engine clock
 //                that moves 1/N s a frame.
 //   3. launch    the application delegate starts the player; a failed
 //                start-up prints its own line and exits 1, and so does a
@@ -25,12 +25,12 @@
 //                a script quits, or --quit-after frames have run; then the
 //                last frame is written to --screenshot and, with
 //                --quit-after, the frame-time line is printed.
-//   5. cleanup   the delegate and GL view go, the clock and the dependencies
-//                are restored; the exit status is 0.
+//   5. cleanup   the delegate and GL view go, the clock is restored and the
+//                engine's player hooks removed; the exit status is 0.
 
 #include "Classes/AppController.h"
 #include "Classes/DeviceSettings.h"
-#include "Classes/EnginePlayerDependencies.h"
+#include "Classes/EnginePlayerHooks.h"
 #include "Classes/FrameTimeStatistics.h"
 #include "Classes/GameCentreView.h"
 #include "Classes/GLSurface.h"
@@ -57,6 +57,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Mono/ManagedRuntime.h"
@@ -135,17 +136,14 @@ private:
 };
 
 // A script's quit ends the main loop; a failed start-up ends the process.
-class CommandLineDependencies : public EnginePlayerDependencies
+AppController* gRunningApp = nullptr;
+
+void ExitCommandLinePlayer(int status)
 {
-public:
-    void ExitProcess(int status) override
-    {
-        if (status != 0 || m_App == nullptr)
-            PlayerDependencies::ExitProcess(status);
-        m_App->RequestTerminate();
-    }
-    AppController* m_App = nullptr;
-};
+    if (status != 0 || gRunningApp == nullptr)
+        ExitPlayerProcess(status);
+    gRunningApp->RequestTerminate();
+}
 
 // The engine's player, counting frames for --quit-after, stepping the fixed
 // clock and writing the last frame.
@@ -362,8 +360,7 @@ int main(int argc, char** argv)
         SetAudioMixRecorder([&audioMix](const float* samples, size_t frames)
                             { audioMix.insert(audioMix.end(), samples, samples + frames * 2); });
 
-    CommandLineDependencies dependencies;
-    PlayerDependencies* previousDependencies = SetPlayerDependencies(&dependencies);
+    InstallEnginePlayer(&ExitCommandLinePlayer);
     MonotonicClock& realClock = GetMonotonicClock();
     std::unique_ptr<FrameStepClock> frameClock;
     if (options.fixedFps > 0)
@@ -394,7 +391,7 @@ int main(int argc, char** argv)
         settings.paceFrames = !(glConfig.headless && options.fixedFps > 0);
         AppController app(player, settings, realClock);
         player.m_App = &app;
-        dependencies.m_App = &app;
+        gRunningApp = &app;
         app.DidFinishLaunching();
         // Every seam is installed once start-up is done, each by one layer.
         // A game that quit while launching has already taken its layers
@@ -436,13 +433,13 @@ int main(int argc, char** argv)
 
         // 5. cleanup
         player.m_App = nullptr;
-        dependencies.m_App = nullptr;
+        gRunningApp = nullptr;
     }
     SetPlayerEntryPoints(nullptr);
     SetAudioMixRecorder(AudioSystem::MixRecorder());
     if (frameClock)
         SetMonotonicClock(nullptr);
-    SetPlayerDependencies(previousDependencies);
+    UninstallEnginePlayer();
     FlushPendingConsoleOutput();
     std::fflush(stdout);
     return status;

@@ -15,12 +15,22 @@ namespace Mirel
 namespace
 {
 
-TouchSlot gSlots[kMaxTouchCount];
-uint32_t gTouchFrame = 0;
-Vector3f gAcceleration;
-int gPreviousActiveCount = 0;
-Vector2f gPreviousCentre;
-bool gReportedButtonHeld[2] = {false, false};
+// The touch input's state for the process, in one place: the platform's
+// start-up (ResetTouchInput) sets it up and its clean-up
+// (ShutdownTouchInput) releases the fingers.
+struct TouchInputState
+{
+    TouchSlot slots[kMaxTouchCount];
+    uint32_t frame = 0;
+    Vector3f acceleration;
+    // The emulated mouse: the fingers down and their centre last frame, and
+    // the buttons it reported held.
+    int previousActiveCount = 0;
+    Vector2f previousCentre;
+    bool reportedButtonHeld[2] = {false, false};
+};
+
+TouchInputState gTouches;
 
 float DefaultContentScale()
 {
@@ -45,7 +55,7 @@ bool IsActive(const TouchSlot& slot)
 
 bool IsCurrent(const TouchSlot& slot)
 {
-    return slot.platformTouch != nullptr && slot.touchFrame == gTouchFrame - 1;
+    return slot.platformTouch != nullptr && slot.touchFrame == gTouches.frame - 1;
 }
 
 void ResetSlot(TouchSlot& slot, int32_t phase)
@@ -59,17 +69,17 @@ void ResetSlot(TouchSlot& slot, int32_t phase)
 
 TouchSlot* FindSlot(const OSTouch* touch)
 {
-    for (TouchSlot& slot : gSlots)
+    for (TouchSlot& slot : gTouches.slots)
     {
         if (slot.platformTouch != touch)
             continue;
-        const bool open = slot.touchFrame < gTouchFrame
+        const bool open = slot.touchFrame < gTouches.frame
                               ? !IsEndedOrCancelled(slot.pendingPhase)
                               : !IsEndedOrCancelled(slot.phase) && !IsEndedOrCancelled(slot.pendingPhase);
         if (open)
             return &slot;
     }
-    for (TouchSlot& slot : gSlots)
+    for (TouchSlot& slot : gTouches.slots)
     {
         if (slot.platformTouch == nullptr)
         {
@@ -98,7 +108,7 @@ void TakeTouch(const OSTouch& touch)
         slot->timeStamp = float(touch.timestamp);
         ResetSlot(*slot, phase);
     }
-    else if (slot->touchFrame < gTouchFrame)
+    else if (slot->touchFrame < gTouches.frame)
     {
         ResetSlot(*slot, phase);
     }
@@ -123,7 +133,7 @@ void TakeTouch(const OSTouch& touch)
 
     const float elapsed = float(touch.timestamp - double(slot->timeStamp));
     slot->deltaTime += elapsed < 0.0f ? 0.0f : elapsed;
-    slot->touchFrame = gTouchFrame;
+    slot->touchFrame = gTouches.frame;
     slot->timeStamp = float(touch.timestamp);
     if (slot->deltaTime < 0.0f)
         slot->deltaTime = 0.0f;
@@ -137,44 +147,44 @@ void QueueGUIEvent(const InputEvent& event)
         gui->QueueEvent(event);
 }
 
-} // namespace
-
 void ClearTouchSlots()
 {
     for (int i = 0; i < kMaxTouchCount; ++i)
     {
-        gSlots[i].fingerId = i;
-        gSlots[i].platformTouch = nullptr;
-        gSlots[i].touchFrame = 0;
-        gSlots[i].phase = kTouchCancelled;
-        gSlots[i].pendingPhase = 0;
+        gTouches.slots[i].fingerId = i;
+        gTouches.slots[i].platformTouch = nullptr;
+        gTouches.slots[i].touchFrame = 0;
+        gTouches.slots[i].phase = kTouchCancelled;
+        gTouches.slots[i].pendingPhase = 0;
     }
 }
 
+} // namespace
+
 void ResetTouchInput()
 {
-    gTouchFrame = 1;
+    gTouches.frame = 1;
     ClearTouchSlots();
-    gAcceleration = Vector3f(0.0f, 0.0f, 0.0f);
+    gTouches.acceleration = Vector3f(0.0f, 0.0f, 0.0f);
     // Start-up runs once per process, so this only matters to a second run in
     // the same process (tests): the mouse starts with no fingers down.
-    gPreviousActiveCount = 0;
-    gPreviousCentre = Vector2f(0.0f, 0.0f);
-    gReportedButtonHeld[0] = gReportedButtonHeld[1] = false;
+    gTouches.previousActiveCount = 0;
+    gTouches.previousCentre = Vector2f(0.0f, 0.0f);
+    gTouches.reportedButtonHeld[0] = gTouches.reportedButtonHeld[1] = false;
 }
 
 void ShutdownTouchInput()
 {
     // Desktop systems have no orientation notifications to stop.
     ClearTouchSlots();
-    gAcceleration = Vector3f(0.0f, 0.0f, 0.0f);
+    gTouches.acceleration = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 void ProcessTouches(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& allTouches)
 {
-    for (TouchSlot& slot : gSlots)
+    for (TouchSlot& slot : gTouches.slots)
     {
-        if (slot.touchFrame < gTouchFrame && (slot.platformTouch == nullptr || IsEndedOrCancelled(slot.phase)))
+        if (slot.touchFrame < gTouches.frame && (slot.platformTouch == nullptr || IsEndedOrCancelled(slot.phase)))
             slot.platformTouch = nullptr;
     }
 
@@ -184,7 +194,7 @@ void ProcessTouches(const std::vector<const OSTouch*>& touches, const std::vecto
             TakeTouch(*touch);
     }
 
-    for (TouchSlot& slot : gSlots)
+    for (TouchSlot& slot : gTouches.slots)
     {
         if (!IsActive(slot) || IsEndedOrCancelled(slot.pendingPhase))
             continue;
@@ -199,34 +209,34 @@ void ProcessTouches(const std::vector<const OSTouch*>& touches, const std::vecto
 
 void UpdateTouches()
 {
-    for (TouchSlot& slot : gSlots)
+    for (TouchSlot& slot : gTouches.slots)
     {
-        if (slot.touchFrame < gTouchFrame && slot.platformTouch != nullptr && !IsEndedOrCancelled(slot.phase) &&
+        if (slot.touchFrame < gTouches.frame && slot.platformTouch != nullptr && !IsEndedOrCancelled(slot.phase) &&
             IsEndedOrCancelled(slot.pendingPhase))
         {
             slot.phase = slot.pendingPhase;
             slot.pendingPhase = 0;
             slot.deltaPosition = Vector2f(0.0f, 0.0f);
-            slot.touchFrame = gTouchFrame;
+            slot.touchFrame = gTouches.frame;
         }
     }
-    for (TouchSlot& slot : gSlots)
+    for (TouchSlot& slot : gTouches.slots)
     {
-        if (slot.touchFrame < gTouchFrame && slot.platformTouch != nullptr && !IsEndedOrCancelled(slot.phase))
+        if (slot.touchFrame < gTouches.frame && slot.platformTouch != nullptr && !IsEndedOrCancelled(slot.phase))
         {
             slot.phase = kTouchStationary;
             slot.deltaPosition = Vector2f(0.0f, 0.0f);
-            slot.touchFrame = gTouchFrame;
+            slot.touchFrame = gTouches.frame;
         }
     }
-    ++gTouchFrame;
+    ++gTouches.frame;
     EmulateMouseFromTouches();
 }
 
 int GetTouchCount()
 {
     int count = 0;
-    for (const TouchSlot& slot : gSlots)
+    for (const TouchSlot& slot : gTouches.slots)
         count += IsCurrent(slot) ? 1 : 0;
     return count;
 }
@@ -235,7 +245,7 @@ bool GetTouch(int index, TouchRecord& touch)
 {
     if (index < 0)
         return false;
-    for (const TouchSlot& slot : gSlots)
+    for (const TouchSlot& slot : gTouches.slots)
     {
         if (!IsCurrent(slot))
             continue;
@@ -251,19 +261,19 @@ bool GetTouch(int index, TouchRecord& touch)
 int GetActiveTouchCount()
 {
     int count = 0;
-    for (const TouchSlot& slot : gSlots)
+    for (const TouchSlot& slot : gTouches.slots)
         count += IsActive(slot) ? 1 : 0;
     return count;
 }
 
 void StoreAccelerationSample(const Vector3f& acceleration)
 {
-    gAcceleration = acceleration;
+    gTouches.acceleration = acceleration;
 }
 
 Vector3f GetAcceleration()
 {
-    return gAcceleration;
+    return gTouches.acceleration;
 }
 
 Vector2f ScreenYFlip(float x, float y)
@@ -281,10 +291,10 @@ void EmulateMouseFromTouches()
     {
         if (active > k)
             input->SetKeyState(kMouseButton0Key + k, true);
-        else if (gPreviousActiveCount > k)
+        else if (gTouches.previousActiveCount > k)
             input->SetKeyState(kMouseButton0Key + k, false);
     }
-    gPreviousActiveCount = active;
+    gTouches.previousActiveCount = active;
 
     const int count = GetTouchCount();
     if (count > 0)
@@ -300,8 +310,9 @@ void EmulateMouseFromTouches()
         const float inverse = 1.0f / float(count);
         const Vector2f centre(sum.x * inverse, sum.y * inverse);
         input->SetMousePosition(centre);
-        input->SetMouseDelta(Vector3f(centre.x - gPreviousCentre.x, centre.y - gPreviousCentre.y, 0.0f));
-        gPreviousCentre = centre;
+        input->SetMouseDelta(
+            Vector3f(centre.x - gTouches.previousCentre.x, centre.y - gTouches.previousCentre.y, 0.0f));
+        gTouches.previousCentre = centre;
     }
     SendEmulatedMouseEvents();
 }
@@ -331,14 +342,14 @@ void SendEmulatedMouseEvents()
     for (int button = 0; button < 2; ++button)
     {
         const bool held = input->GetKey(kMouseButton0Key + button);
-        if (held == gReportedButtonHeld[button])
+        if (held == gTouches.reportedButtonHeld[button])
             continue;
         InputEvent event;
         MakeEmulatedMouseEvent(event);
         event.button = button;
         event.type = held ? InputEvent::kMouseDown : InputEvent::kMouseUp;
         QueueGUIEvent(event);
-        gReportedButtonHeld[button] = held;
+        gTouches.reportedButtonHeld[button] = held;
     }
 }
 
@@ -364,12 +375,12 @@ void MakeEmulatedMouseEvent(InputEvent& event)
 
 const TouchSlot* GetTouchSlots()
 {
-    return gSlots;
+    return gTouches.slots;
 }
 
 uint32_t GetTouchFrame()
 {
-    return gTouchFrame;
+    return gTouches.frame;
 }
 
 void SetTouchScreenQueries(TouchContentScaleQuery contentScale, TouchScreenHeightQuery screenHeight)

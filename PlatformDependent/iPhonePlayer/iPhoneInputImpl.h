@@ -49,7 +49,6 @@ struct TouchSlot : TouchRecord
 
 void ResetTouchInput();
 void ShutdownTouchInput();
-void ClearTouchSlots();
 // Takes one platform event into the slots: the touches it is about and all
 // touches of the event.
 void ProcessTouches(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& allTouches);

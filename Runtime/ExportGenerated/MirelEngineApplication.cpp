@@ -7,7 +7,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -90,12 +90,12 @@ MonoString* Application_Get_Custom_PropSrcValue()
 // The player acts on the request at the end of the frame.
 void Application_CUSTOM_Quit()
 {
-    GetPlayerDependencies().SetQuitRequested(true);
+    GetPlayerLibraryHooks().setQuitRequested(true);
 }
 
 void Application_CUSTOM_CancelQuit()
 {
-    GetPlayerDependencies().SetQuitRequested(false);
+    GetPlayerLibraryHooks().setQuitRequested(false);
 }
 
 void Application_CUSTOM_OpenURL(MonoString* url)

@@ -10,12 +10,13 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Misc/PlayerDependencies.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PlayerGfxDevice.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -36,22 +37,30 @@ namespace
 constexpr int kPlayerLoopRecursionLine = 1137;
 constexpr int kSkippedRenderingLine = 1466;
 
-int gPlayerState = kPlayerStateRunning;
-bool gInsidePlayerLoop = false;
-bool gFirstFrame = true;
-int gTargetFrameRate = -1;
-bool gEngineGraphicsInitialized = false;
-bool gPlayerCleanedUp = false;
-std::string gDataFolderOverride;
-// The renderers' shared hidden default transform.
-PPtr<Transform> gDefaultTransform;
+// The player's state for the process, in one place; ResetPlayerStateForTests
+// starts it over.
+struct PlayerProcessState
+{
+    int pauseState = kPlayerStateRunning;
+    bool insidePlayerLoop = false;
+    bool firstFrame = true;
+    int targetFrameRate = -1;
+    bool engineGraphicsInitialized = false;
+    bool cleanedUp = false;
+    bool gyroscopeStarted = false;
+    std::string dataFolderOverride;
+    // The renderers' shared hidden default transform.
+    PPtr<Transform> defaultTransform;
+};
+
+PlayerProcessState gProcess;
 
 // A failed start-up stage: its line, then the end of the process.
 bool StartupFailed(const char* line)
 {
     PrintConsoleLevel5("%s", line);
     FlushPendingConsoleOutput();
-    GetPlayerDependencies().ExitProcess(1);
+    GetPlayerEngineHooks().exitProcess(1);
     return false;
 }
 
@@ -92,12 +101,12 @@ PlayerEntryPoints& GetEnginePlayerEntryPoints()
 
 void SetPlayerDataFolderOverride(const std::string& dataFolder)
 {
-    gDataFolderOverride = dataFolder;
+    gProcess.dataFolderOverride = dataFolder;
 }
 
 std::string GetPlayerDataFolder(const std::string& bundlePath)
 {
-    return gDataFolderOverride.empty() ? AppendPathName(bundlePath, "Data") : gDataFolderOverride;
+    return gProcess.dataFolderOverride.empty() ? AppendPathName(bundlePath, "Data") : gProcess.dataFolderOverride;
 }
 
 int AutorotationMaskFromSettings(const bool allowedAutorotateTo[4])
@@ -133,24 +142,25 @@ int RequestedOrientationFromSetting(int defaultScreenOrientation)
 
 bool PlayerStartup(const std::string& bundlePath)
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     const std::string dataFolder = GetPlayerDataFolder(bundlePath);
     const std::string managedFolder = AppendPathName(dataFolder, "Managed");
 
-    if (!dependencies.InitializeManagedRuntime(std::vector<std::string>(1, managedFolder), managedFolder))
+    if (!engine.initializeManagedRuntime(std::vector<std::string>(1, managedFolder), managedFolder))
         return StartupFailed("   mono intialization failed\n");
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         return StartupFailed("   engine intialization failed\n");
-    dependencies.ApplyOrientationSettings();
+    library.applyOrientationSettings();
     // Prints its own failure line.
     if (PlayerStartupGfxDevice() != 0)
     {
-        dependencies.ExitProcess(1);
+        engine.exitProcess(1);
         return false;
     }
     if (!PlayerInitEngineGraphics())
         return StartupFailed("   gfx intialization failed\n");
-    if (dependencies.ShouldStartGyroscope())
+    if (GetStartupRegistry().startGyroscope)
         InitGyroscope();
     if (GetPlayerPlatform().resetTouchInput)
         GetPlayerPlatform().resetTouchInput();
@@ -162,23 +172,23 @@ bool PlayerStartup(const std::string& bundlePath)
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath)
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     if (!IsFileCreated(AppendPathName(dataFolder, "mainData")))
     {
         PrintConsoleLevel5("No mainData file was found, quitting player!\n");
         return false;
     }
-    dependencies.CreatePersistentManager();
+    library.createPersistentManager();
     // "mainData", "level%d" and "sharedassets%d.assets" resolve against it.
     SetCurrentDirectory(dataFolder);
-    dependencies.SetPathMapping("library/mirel default resources",
-                                AppendPathName(dataFolder, "mirel default resources"));
+    library.setPathMapping("library/mirel default resources", AppendPathName(dataFolder, "mirel default resources"));
     if (!InitializeEngine())
     {
         PrintConsoleLevel5("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    const std::string error = dependencies.PreloadGlobalManagers("mainData");
+    const std::string error = engine.preloadGlobalManagers("mainData");
     // The console opens with the player settings manager: what was printed
     // before is written now, and later lines go straight out.
     if (GetManagerPtrFromContext(kPlayerSettingsSlot) != nullptr)
@@ -193,30 +203,32 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
 bool InitializeEngine()
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     SetMainThreadID(GetCurrentThreadID());
-    dependencies.RegisterAllClasses();
+    engine.registerAllClasses();
     Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     GetManagerContext().InitializeClassIDs();
     TagManager::RegisterDefaultTagsAndLayers();
-    dependencies.CreateEngineSingletons();
+    library.createEngineSingletons();
     return true;
 }
 
 bool InitializeEngineGraphics()
 {
-    if (gEngineGraphicsInitialized)
+    if (gProcess.engineGraphicsInitialized)
         return true;
-    gEngineGraphicsInitialized = true;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    gProcess.engineGraphicsInitialized = true;
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     CreateJobScheduler();
-    dependencies.InitializeShaderSystem();
+    engine.initializeShaderSystem();
     // Class post-initialisation registers message handlers (behaviours and
     // script components among them) before the handler tables are built.
     Object::CallPostInitializeForAllClasses();
     GameObject::InitializeMessageHandlers();
-    dependencies.CreateBuiltinResources();
+    library.createBuiltinResources();
     return true;
 }
 
@@ -227,7 +239,7 @@ bool PlayerInitEngineGraphics()
         PrintConsoleLevel5("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const std::string error = GetPlayerDependencies().PlayerLoadGlobalManagers("mainData");
+    const std::string error = GetPlayerEngineHooks().playerLoadGlobalManagers("mainData");
     if (!error.empty())
     {
         PrintConsoleLevel5("PlayerInitEngineGraphics: %s\n", error.c_str());
@@ -239,25 +251,25 @@ bool PlayerInitEngineGraphics()
 
 void PlayerLoadFirstLevel()
 {
-    GetPlayerDependencies().LoadFirstLevel();
+    GetPlayerEngineHooks().loadFirstLevel();
     if (TimeManager* time = GetTimeManager())
         time->ResetTime();
 }
 
 void InitGyroscope()
 {
-    static bool started = false;
-    if (started)
+    if (gProcess.gyroscopeStarted)
         return;
-    started = true;
-    GetPlayerDependencies().InitGyroscope();
+    gProcess.gyroscopeStarted = true;
+    // No motion sensor stands in for the gyroscope on this platform: there
+    // is no motion manager to start.
 }
 
 // --- pause and quit ---
 
 int GetPlayerPauseState()
 {
-    return gPlayerState;
+    return gProcess.pauseState;
 }
 
 bool GetRunInBackground()
@@ -280,41 +292,43 @@ void SetRunInBackground(bool runInBackground)
 void PlayerPause(bool paused)
 {
     SetPlayerPause(paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning);
-    GetPlayerDependencies().PlayerPrefsSync();
+    GetPlayerLibraryHooks().playerPrefsSync();
 }
 
 void SetPlayerPause(int newState)
 {
-    if (newState == gPlayerState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
+    if (newState == gProcess.pauseState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
         return;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     const bool paused = newState != kPlayerStateRunning;
-    dependencies.SetAudioPause(paused);
+    engine.setAudioPause(paused);
     if (TimeManager* time = GetTimeManager())
         time->SetPause();
     if (paused)
-        dependencies.ClearScreenMouseAndCursorLock();
-    gPlayerState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
+        library.clearScreenMouseAndCursorLock();
+    gProcess.pauseState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
     MessageData data;
     data.SetBool(paused);
-    dependencies.SendMessageToAllGameObjects(kOnApplicationPause, data);
+    library.sendMessageToAllGameObjects(kOnApplicationPause, data);
 }
 
 bool NotifyPlayerQuit(bool forced)
 {
     if (GetGameManagerIfExists(kPlayerSettingsSlot) == nullptr)
         return true;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    dependencies.SetQuitRequested(true);
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    library.setQuitRequested(true);
     MessageData none;
-    dependencies.SendMessageToAllGameObjects(kOnApplicationQuit, none);
-    if (!forced && !dependencies.GetQuitRequested())
+    library.sendMessageToAllGameObjects(kOnApplicationQuit, none);
+    if (!forced && !library.getQuitRequested())
         return false;
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
         if (GameManager* manager = GetGameManagerIfExists(slot))
             manager->PlayerQuitting();
-    dependencies.ClearScreenMouseAndCursorLock();
-    dependencies.StopPreloadThread();
+    library.clearScreenMouseAndCursorLock();
+    engine.stopPreloadThread();
     return true;
 }
 
@@ -322,26 +336,27 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
 {
     // A second quit (the window closed after a script quit) finds nothing
     // left to take down.
-    if (gPlayerCleanedUp)
+    if (gProcess.cleanedUp)
         return true;
-    gPlayerState = kPlayerStatePausedOrQuitting;
+    gProcess.pauseState = kPlayerStatePausedOrQuitting;
     if (!NotifyPlayerQuit(forced))
     {
-        gPlayerState = kPlayerStateRunning;
+        gProcess.pauseState = kPlayerStateRunning;
         return false;
     }
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    dependencies.DeletePreloadManager();
-    dependencies.PlayerPrefsSync();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    engine.deletePreloadManager();
+    library.playerPrefsSync();
     if (fullCleanup)
     {
         CleanupEngine();
-        dependencies.ShutdownManagedRuntime();
+        engine.shutdownManagedRuntime();
     }
     if (GetPlayerPlatform().shutdownTouchInput)
         GetPlayerPlatform().shutdownTouchInput();
-    dependencies.DeletePersistentManager();
-    gPlayerCleanedUp = true;
+    library.deletePersistentManager();
+    gProcess.cleanedUp = true;
     return true;
 }
 
@@ -352,8 +367,9 @@ bool PlayerQuit()
 
 void CleanupEngine()
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    dependencies.FlushTextMeshes();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    engine.flushTextMeshes();
 
     // Scene objects first, through the full destruction; objects that must
     // survive unloading wait for the second pass, which also catches game
@@ -362,20 +378,20 @@ void CleanupEngine()
     {
         Object* object = Object::LookupInstanceID(id);
         if (object && !object->IsPersistent() && !(object->GetObjectFlags() & kDontUnloadUnusedAssetFlag))
-            dependencies.DestroyObjectHighLevel(object);
+            library.destroyObjectHighLevel(object);
     }
     for (int id : LiveObjectIDs(GameObject::kClassID))
     {
         Object* object = Object::LookupInstanceID(id);
         if (object && !object->IsPersistent())
-            dependencies.DestroyObjectHighLevel(object);
+            library.destroyObjectHighLevel(object);
     }
 
     DestroyDefaultTransform();
 
     Object::LockObjectMap();
-    dependencies.FlushTextMeshes();
-    dependencies.DestroyTemporaryRenderTextures();
+    engine.flushTextMeshes();
+    engine.destroyTemporaryRenderTextures();
     for (int id : LiveObjectIDs(Object::kClassID))
     {
         Object* object = Object::LookupInstanceIDNoLock(id);
@@ -388,7 +404,7 @@ void CleanupEngine()
     {
         if (GameManager* manager = GetManagerPtrFromContext(slot))
         {
-            dependencies.ForgetManagerFile(manager);
+            library.forgetManagerFile(manager);
             SetManagerPtrInContext(slot, nullptr);
             Object::DeleteWithAllocator(manager);
         }
@@ -399,10 +415,10 @@ void CleanupEngine()
     Object::UnlockObjectMap();
 
     MessageIdentifier::CleanupRegisteredMessages();
+    // The shader system goes with the shaders' class clean-up.
     Object::CallCleanupForAllClasses();
 
-    dependencies.ReleaseShaderSystem();
-    dependencies.DeleteEngineSingletons();
+    library.deleteEngineSingletons();
     DestroyJobScheduler();
 }
 
@@ -410,22 +426,22 @@ void CleanupEngine()
 
 int GetApplicationTargetFrameRate()
 {
-    return gTargetFrameRate;
+    return gProcess.targetFrameRate;
 }
 
 void SetApplicationTargetFrameRate(int rate)
 {
-    gTargetFrameRate = rate;
+    gProcess.targetFrameRate = rate;
 }
 
 int GetTargetFrameRate()
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    int rate = gTargetFrameRate;
-    const int vSyncCount = dependencies.GetVSyncCount();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    int rate = gProcess.targetFrameRate;
+    const int vSyncCount = library.getVSyncCount();
     if (vSyncCount > 0)
     {
-        int refresh = dependencies.GetScreenRefreshRate();
+        int refresh = library.getScreenRefreshRate();
         if (refresh < 1)
             refresh = 60;
         rate = refresh / vSyncCount;
@@ -449,43 +465,44 @@ void UpdateMouseInsideWindow()
     InputManager* input = GetInputManagerPtr();
     if (input == nullptr)
         return;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     const Vector2f& mouse = input->GetMousePosition();
-    const bool inside = mouse.x >= 0.0f && mouse.x <= float(dependencies.GetScreenWidth()) && mouse.y >= 0.0f &&
-                        mouse.y <= float(dependencies.GetScreenHeight());
-    dependencies.SetMouseInsideScreen(inside);
+    const bool inside = mouse.x >= 0.0f && mouse.x <= float(library.getScreenWidth()) && mouse.y >= 0.0f &&
+                        mouse.y <= float(library.getScreenHeight());
+    library.setMouseInsideScreen(inside);
 }
 
 void PlayerLoopStep()
 {
-    if (gPlayerState != kPlayerStateRunning)
+    if (gProcess.pauseState != kPlayerStateRunning)
         return;
     PlayerLoop(true);
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    if (dependencies.GetQuitRequested())
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    if (library.getQuitRequested())
     {
         PlayerQuit();
-        dependencies.ExitProcess(0);
+        engine.exitProcess(0);
     }
 }
 
 bool PlayerLoop(bool performRendering)
 {
-    if (gInsidePlayerLoop)
+    if (gProcess.insidePlayerLoop)
     {
         ReportLogMessage("PlayerLoop called recursively!", 0, MIREL_SOURCE_FILE, kPlayerLoopRecursionLine,
                          kLogModeError, 0, 0);
         return true;
     }
-    gInsidePlayerLoop = true;
-    PlayerDependencies& dependencies = GetPlayerDependencies();
+    gProcess.insidePlayerLoop = true;
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
 
     RunPlayerLoopPhase(kPhaseInputFeed);
     UpdateMouseInsideWindow();
     // The previous frame's image is shown at the start of the next frame.
-    if (!gFirstFrame)
+    if (!gProcess.firstFrame)
         BeginPlayerFrame();
-    gFirstFrame = false;
+    gProcess.firstFrame = false;
     GfxDevice* device = GetGfxDevicePtr();
     if (device)
         device->BeginFrame();
@@ -530,7 +547,7 @@ bool PlayerLoop(bool performRendering)
     if (playing)
         RunPlayerLoopPhase(kPhaseAfterFixedSteps);
 
-    const bool textFieldInputAtStart = dependencies.GetTextFieldInput();
+    const bool textFieldInputAtStart = library.getTextFieldInput();
     RunPlayerLoopPhase(kPhaseGUIInputEvents);
     if (BehaviourManagersExist())
         GetBehaviourManager().Update();
@@ -577,48 +594,41 @@ bool PlayerLoop(bool performRendering)
         input->EndFrame();
     // A GUI text field that took the keyboard during this frame starts it
     // with clean key and axis state.
-    if (dependencies.GetTextFieldInput() && !textFieldInputAtStart)
-        dependencies.ResetInputState();
+    if (library.getTextFieldInput() && !textFieldInputAtStart)
+        library.resetInputState();
     RunPlayerLoopPhase(kPhaseFreeFrameAllocations);
 
-    gInsidePlayerLoop = false;
+    gProcess.insidePlayerLoop = false;
     return true;
 }
 
 void CreateDefaultTransform()
 {
-    if (static_cast<Transform*>(gDefaultTransform))
+    if (static_cast<Transform*>(gProcess.defaultTransform))
         return;
     if (Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID)))
     {
         transform->SetObjectFlags(kHideAndDontSaveFlags);
         transform->Reset();
-        gDefaultTransform = transform;
+        gProcess.defaultTransform = transform;
     }
 }
 
 void DestroyDefaultTransform()
 {
-    if (Transform* transform = gDefaultTransform)
+    if (Transform* transform = gProcess.defaultTransform)
         DestroySingleObject(transform);
-    gDefaultTransform = PPtr<Transform>();
+    gProcess.defaultTransform = PPtr<Transform>();
 }
 
 Transform* GetDefaultTransform()
 {
-    return gDefaultTransform;
+    return gProcess.defaultTransform;
 }
 
 void ResetPlayerStateForTests()
 {
-    gPlayerState = kPlayerStateRunning;
-    gInsidePlayerLoop = false;
-    gFirstFrame = true;
-    gTargetFrameRate = -1;
-    gEngineGraphicsInitialized = false;
-    gPlayerCleanedUp = false;
-    gDataFolderOverride.clear();
-    gDefaultTransform = PPtr<Transform>();
+    gProcess = PlayerProcessState();
 }
 
 } // namespace Mirel

@@ -23,8 +23,8 @@ namespace Mirel
 // --- start-up and shutdown ---
 
 // Runs the start-up sequence; a failed stage prints its line and ends the
-// process with status 1 (false is returned only where the exit hook of the
-// player's dependencies returns).
+// process with status 1 (false is returned only where the engine hooks'
+// exitProcess returns).
 bool PlayerStartup(const std::string& bundlePath);
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath);
 bool InitializeEngine();

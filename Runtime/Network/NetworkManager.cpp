@@ -5,7 +5,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManagerImpl.h"
@@ -166,7 +166,7 @@ void NetworkManager::DropSession(int reason)
 
 void NetworkManager::PlayerQuitting()
 {
-    if (!GetPlayerDependencies().GetQuitRequested())
+    if (!GetPlayerLibraryHooks().getQuitRequested())
         return;
     Disconnect(100, true);
     m_ViewIDReserve = 100;

@@ -1,7 +1,7 @@
 #include "Runtime/Network/NetworkUtility.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <arpa/inet.h>
@@ -59,13 +59,13 @@ void SendNetworkMessageToAll(const MessageIdentifier& message, int value)
 {
     MessageData data;
     data.SetInt(value);
-    GetPlayerDependencies().SendMessageToAllGameObjects(message, data);
+    GetPlayerLibraryHooks().sendMessageToAllGameObjects(message, data);
 }
 
 void SendNetworkMessageToAll(const MessageIdentifier& message)
 {
     MessageData data;
-    GetPlayerDependencies().SendMessageToAllGameObjects(message, data);
+    GetPlayerLibraryHooks().sendMessageToAllGameObjects(message, data);
 }
 
 } // namespace Mirel

@@ -24,7 +24,7 @@ int GetLocalIPAddresses(char* block);
 int GetLocalIPAddresses(const ifaddrs* list, char* block);
 
 // Sends a networking script message to every game object (through the
-// player's dependencies), with an integer argument or with none.
+// player library's operations, PlayerLibraryHooks), with an integer argument or with none.
 void SendNetworkMessageToAll(const MessageIdentifier& message, int value);
 void SendNetworkMessageToAll(const MessageIdentifier& message);
 

@@ -1,11 +1,12 @@
-// The audio layer's frame phases and the engine's player dependencies (pause
+// The audio layer's frame phases and the engine's player hooks (pause
 // and resume) reach the audio manager.
 
-#include "Classes/EnginePlayerDependencies.h"
+#include "Classes/EnginePlayerHooks.h"
 #include "Runtime/Audio/AudioInstallation.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/ManagerFixture.h"
@@ -19,10 +20,11 @@ namespace
 
 TEST(EngineAudio, PauseResumeAndTheFramePhasesReachTheAudioManager)
 {
-    EnginePlayerDependencies dependencies;
+    InstallEnginePlayer();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
     InstallAudio();
     // Without an audio manager the calls do nothing.
-    dependencies.SetAudioPause(true);
+    engine.setAudioPause(true);
     RunPlayerLoopPhase(kPhaseFixedAudio);
     RunPlayerLoopPhase(kPhaseAudio);
 
@@ -34,9 +36,9 @@ TEST(EngineAudio, PauseResumeAndTheFramePhasesReachTheAudioManager)
     uint64_t before = 0;
     audio->GetSystem()->GetDSPClock(&before);
 
-    dependencies.SetAudioPause(true);
+    engine.setAudioPause(true);
     EXPECT_TRUE(audio->GetPause());
-    dependencies.SetAudioPause(false);
+    engine.setAudioPause(false);
     EXPECT_FALSE(audio->GetPause());
     RunPlayerLoopPhase(kPhaseFixedAudio);
     RunPlayerLoopPhase(kPhaseAudio);
@@ -48,6 +50,7 @@ TEST(EngineAudio, PauseResumeAndTheFramePhasesReachTheAudioManager)
     DestroySingleObject(audio);
     SetAudioOutputNoSound(false);
     ResetPlayerLoopPhasesForTests();
+    UninstallEnginePlayer();
 }
 
 } // namespace

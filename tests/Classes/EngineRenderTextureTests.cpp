@@ -1,11 +1,12 @@
 // The graphics layer's frame phase collects the temporary render textures
-// once a frame; the engine's player dependencies destroy them with the
+// once a frame; the engine's player hooks destroy them with the
 // engine's objects.
 
-#include "Classes/EnginePlayerDependencies.h"
+#include "Classes/EnginePlayerHooks.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "tests/support/ClassRegistration.h"
 
@@ -18,11 +19,12 @@ namespace
 
 TEST(EngineRenderTextures, ThePlayerCollectsAndDestroysTemporaryRenderTextures)
 {
-    EnginePlayerDependencies dependencies;
+    InstallEnginePlayer();
+    const PlayerEngineHooks engine = GetPlayerEngineHooks();
     InstallGraphics();
     // Without a pool the calls do nothing.
     RunPlayerLoopPhase(kPhaseCollectUnusedRenderTextures);
-    dependencies.DestroyTemporaryRenderTextures();
+    engine.destroyTemporaryRenderTextures();
 
     RegisterClassesForTest<RenderTexture>();
     InitializeRenderBufferManager();
@@ -37,11 +39,12 @@ TEST(EngineRenderTextures, ThePlayerCollectsAndDestroysTemporaryRenderTextures)
 
     RunPlayerLoopPhase(kPhaseCollectUnusedRenderTextures);
     EXPECT_EQ(pool.GetFrameCount(), 1) << "one collection a frame";
-    dependencies.DestroyTemporaryRenderTextures();
+    engine.destroyTemporaryRenderTextures();
     EXPECT_EQ(nullptr, Object::LookupInstanceID(lentID));
     EXPECT_EQ(nullptr, Object::LookupInstanceID(freeID));
     CleanupRenderBufferManager();
     ResetPlayerLoopPhasesForTests();
+    UninstallEnginePlayer();
 }
 
 } // namespace

@@ -1,8 +1,6 @@
-// The player's frame, with the engine's dependencies and the graphics
-// layer's frame phases, runs the skinning pass over the skinned renderers in
-// the list.
+// The player's frame, with the graphics layer's frame phases, runs the
+// skinning pass over the skinned renderers in the list.
 
-#include "Classes/EnginePlayerDependencies.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
 #include "Runtime/Filters/Deformation/SkinnedRenderer.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
@@ -23,13 +21,9 @@ class EngineSkinningTest : public RenderSceneTest
 protected:
     void TearDown() override
     {
-        SetPlayerDependencies(m_Previous);
         ResetPlayerLoopPhasesForTests();
         RenderSceneTest::TearDown();
     }
-
-    EnginePlayerDependencies m_Dependencies;
-    PlayerDependencies* m_Previous = nullptr;
 };
 
 TEST_F(EngineSkinningTest, ThePlayersFrameSkinsTheRenderersInTheList)
@@ -62,7 +56,6 @@ TEST_F(EngineSkinningTest, ThePlayersFrameSkinsTheRenderersInTheList)
     UpdateSkinListMembership(state, true);
     ASSERT_TRUE(IsInSkinList(state));
 
-    m_Previous = SetPlayerDependencies(&m_Dependencies);
     InstallGraphics();
     PlayerLoop(false);
 

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "support/ManagerFixture.h"
@@ -171,15 +171,16 @@ TEST_F(MoviePlayerContextTest, ShellMovieIsReleasedOnceFinishedAndANewOneReplace
 namespace
 {
 // What the player's pause tells every game object's scripts.
-class PauseMessageRecorder : public PlayerLibraryDependencies
+std::vector<std::string>& PauseMessages()
 {
-public:
-    void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data) override
-    {
-        messages.push_back(std::string(message.messageName) + (data.data ? "(true)" : "(false)"));
-    }
-    std::vector<std::string> messages;
-};
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void RecordPauseMessage(const MessageIdentifier& message, MessageData& data)
+{
+    PauseMessages().push_back(std::string(message.messageName) + (data.data ? "(true)" : "(false)"));
+}
 } // namespace
 
 TEST_F(MoviePlayerContextTest, ScriptsAreToldOfThePauseAndTheResumeThroughThePlayer)
@@ -187,8 +188,10 @@ TEST_F(MoviePlayerContextTest, ScriptsAreToldOfThePauseAndTheResumeThroughThePla
     MoviePlayerContext::SetPlayerPauseFunction(nullptr); // the player's own pause
     RegisterClassesForTest<BuildSettings>();
     BuildSettings* settings = CreateManagerInSlot<BuildSettings>(kBuildSettingsSlot);
-    PauseMessageRecorder dependencies;
-    SetPlayerDependencies(&dependencies);
+    PauseMessages().clear();
+    PlayerLibraryHooks recorder;
+    recorder.sendMessageToAllGameObjects = &RecordPauseMessage;
+    SetPlayerLibraryHooks(&recorder);
     {
         MoviePlayerContext movie(m_Movie, kBlack, 0, 0, false);
         EXPECT_EQ(GetPlayerPauseState(), kPlayerStatePausedOrQuitting);
@@ -197,9 +200,8 @@ TEST_F(MoviePlayerContextTest, ScriptsAreToldOfThePauseAndTheResumeThroughThePla
         EXPECT_TRUE(movie.IsFinished());
     }
     EXPECT_EQ(GetPlayerPauseState(), kPlayerStateRunning);
-    EXPECT_EQ(dependencies.messages,
-              (std::vector<std::string>{"OnApplicationPause(true)", "OnApplicationPause(false)"}));
-    SetPlayerDependencies(nullptr);
+    EXPECT_EQ(PauseMessages(), (std::vector<std::string>{"OnApplicationPause(true)", "OnApplicationPause(false)"}));
+    SetPlayerLibraryHooks(nullptr);
     SetManagerPtrInContext(kBuildSettingsSlot, nullptr);
     DestroySingleObject(settings);
 }

@@ -2,11 +2,13 @@
 // them. Every player run makes the check for real (a fault ends start-up
 // with status 1); these show that each kind of fault is found and named.
 
+#include "Classes/EnginePlayerHooks.h"
 #include "Classes/PlayerWiring.h"
 #include "Runtime/Animation/AnimationInstallation.h"
 #include "Runtime/Audio/AudioInstallation.h"
 #include "Runtime/Dynamics/PhysicsInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Network/NetworkInstallation.h"
@@ -102,6 +104,48 @@ TEST_F(PlayerWiringTest, TheTableNamesEachSeamOnceWithItsInstaller)
         EXPECT_EQ(1u, names.count(named)) << named;
 }
 
+// The engine's player hooks as the shell installs them pass the check; the
+// same record with a member left out is named by it, first, middle or last,
+// and until then the player runs the library's own operation in its place.
+TEST_F(PlayerWiringTest, TheEnginePlayerHooksAreCheckedMemberByMember)
+{
+    InstallEveryTableSeam();
+    SeamRegistry::Note("SetPlayerEngineHooks", nullptr);
+    SeamRegistry::Note("SetLevelLoadHooks", nullptr);
+    InstallEnginePlayer();
+    EXPECT_EQ("", CheckPlayerSeams());
+
+    const PlayerEngineHooks whole = GetPlayerEngineHooks();
+    const PlayerEngineHooks library = GetPlayerLibraryEngineHooks();
+    struct Case
+    {
+        const char* name;
+        void (*clear)(PlayerEngineHooks&);
+        bool (*fellBack)(const PlayerEngineHooks& hooks, const PlayerEngineHooks& library);
+    };
+    const Case cases[] = {
+        {"initializeManagedRuntime", [](PlayerEngineHooks& h) { h.initializeManagedRuntime = nullptr; },
+         [](const PlayerEngineHooks& h, const PlayerEngineHooks& l)
+         { return h.initializeManagedRuntime == l.initializeManagedRuntime; }},
+        {"loadFirstLevel", [](PlayerEngineHooks& h) { h.loadFirstLevel = nullptr; },
+         [](const PlayerEngineHooks& h, const PlayerEngineHooks& l) { return h.loadFirstLevel == l.loadFirstLevel; }},
+        {"exitProcess", [](PlayerEngineHooks& h) { h.exitProcess = nullptr; },
+         [](const PlayerEngineHooks& h, const PlayerEngineHooks& l) { return h.exitProcess == l.exitProcess; }},
+    };
+    for (const Case& test : cases)
+    {
+        PlayerEngineHooks partial = whole;
+        test.clear(partial);
+        SetPlayerEngineHooks(PlayerEngineHooks());
+        SetPlayerEngineHooks(partial);
+        EXPECT_EQ(std::string("the seam SetPlayerEngineHooks was installed without its member ") + test.name +
+                      " (its installer: InstallEnginePlayer)",
+                  CheckPlayerSeams());
+        EXPECT_TRUE(test.fellBack(GetPlayerEngineHooks(), library)) << test.name;
+    }
+    UninstallEnginePlayer();
+}
+
 TEST_F(PlayerWiringTest, EachFaultIsNamed)
 {
     EXPECT_EQ("the seam SetPlatformServices was not installed (its installer: InstallPhonePlatform)",
@@ -119,7 +163,7 @@ TEST_F(PlayerWiringTest, EachFaultIsNamed)
     SeamRegistry::Note("SetLevelLoadHooks", nullptr);
     NoteRecord(Row("SetLevelLoadHooks"), 5);
     EXPECT_EQ("the seam SetLevelLoadHooks was installed without its member collectManagedGarbage (its installer: "
-              "EnginePlayerDependencies::CreateEngineSingletons)",
+              "InstallEnginePlayer)",
               CheckPlayerSeams());
     SeamRegistry::Note("SetLevelLoadHooks", nullptr);
     NoteRecord(Row("SetLevelLoadHooks"));

@@ -1,11 +1,11 @@
 #pragma once
 
 // Records the networking script messages sent to every game object (name,
-// integer argument or -9999 without one) in place of the player's
-// dependencies, for its lifetime.
+// integer argument or -9999 without one) in place of the player library's
+// sending, for its lifetime.
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerHooks.h"
 
 #include <string>
 #include <utility>
@@ -14,20 +14,31 @@
 namespace Mirel
 {
 
-class RecordingNetworkMessages : public PlayerLibraryDependencies
+class RecordingNetworkMessages
 {
 public:
     typedef std::vector<std::pair<std::string, int>> Messages;
 
-    RecordingNetworkMessages() { m_Previous = SetPlayerDependencies(this); }
-    ~RecordingNetworkMessages() override { SetPlayerDependencies(m_Previous); }
+    RecordingNetworkMessages()
+    {
+        m_Previous = Current();
+        Current() = this;
+        PlayerLibraryHooks hooks;
+        hooks.sendMessageToAllGameObjects = [](const MessageIdentifier& message, MessageData& data)
+        {
+            Current()->sent.emplace_back(message.messageName,
+                                         data.type == kIntMessageParameter ? int(int32_t(data.data)) : -9999);
+        };
+        SetPlayerLibraryHooks(&hooks);
+    }
+    ~RecordingNetworkMessages()
+    {
+        Current() = m_Previous;
+        SetPlayerLibraryHooks(nullptr);
+    }
     RecordingNetworkMessages(const RecordingNetworkMessages&) = delete;
     RecordingNetworkMessages& operator=(const RecordingNetworkMessages&) = delete;
 
-    void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data) override
-    {
-        sent.emplace_back(message.messageName, data.type == kIntMessageParameter ? int(int32_t(data.data)) : -9999);
-    }
     int Count(const std::string& name, int value) const
     {
         int count = 0;
@@ -40,7 +51,12 @@ public:
     Messages sent;
 
 private:
-    PlayerDependencies* m_Previous = nullptr;
+    static RecordingNetworkMessages*& Current()
+    {
+        static RecordingNetworkMessages* current = nullptr;
+        return current;
+    }
+    RecordingNetworkMessages* m_Previous = nullptr;
 };
 
 } // namespace Mirel

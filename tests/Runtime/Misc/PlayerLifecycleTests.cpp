@@ -51,7 +51,7 @@ protected:
         bundle = scratch.Path();
         std::filesystem::create_directories(bundle / "Data" / "Managed");
         dependencies.registerClasses = RegisterPlayerTestClasses;
-        SetPlayerDependencies(&dependencies);
+        InstallRecordingPlayerHooks(&dependencies);
         gStartupDevice = &device;
         SetPlatformGLViewFactory(MakeStartupDevice);
         previousDirectory = GetCurrentDirectory();
@@ -61,7 +61,7 @@ protected:
         SetCurrentDirectory(previousDirectory);
         SetPlatformGLViewFactory(nullptr);
         SetGfxDevice(nullptr);
-        SetPlayerDependencies(nullptr);
+        InstallRecordingPlayerHooks(nullptr);
         FreshEngineTest::TearDown();
     }
     void WriteMainData() { std::ofstream(bundle / "Data" / "mainData") << "x"; }
@@ -71,7 +71,7 @@ protected:
     ScratchFolder scratch;
     std::filesystem::path bundle;
     std::string previousDirectory;
-    RecordingPlayerDependencies dependencies;
+    RecordingPlayerHooks dependencies;
     RecordingGfxDevice device;
 };
 
@@ -118,9 +118,9 @@ TEST_F(StartupTest, StartsInOrderFromTheBundlesDataFolderAndQuitsLeavingNoObject
     EXPECT_EQ(LiveObjectCount(), 0) << "no object outlives the clean-up, the player settings included";
     EXPECT_EQ(GetManagerPtrFromContext(kPlayerSettingsSlot), nullptr);
     for (const char* event : {"send:OnApplicationQuit", "stopPreloadThread", "deletePreloadManager", "prefsSync",
-                              "releaseShaderSystem", "shutdownManagedRuntime", "deletePersistentManager"})
+                              "deleteEngineSingletons", "shutdownManagedRuntime", "deletePersistentManager"})
         EXPECT_TRUE(Happened(event)) << event;
-    EXPECT_LT(std::find(PlayerEvents().begin(), PlayerEvents().end(), "releaseShaderSystem"),
+    EXPECT_LT(std::find(PlayerEvents().begin(), PlayerEvents().end(), "deleteEngineSingletons"),
               std::find(PlayerEvents().begin(), PlayerEvents().end(), "shutdownManagedRuntime"))
         << "the engine goes before the managed runtime";
     EXPECT_EQ(GetPlayerPauseState(), kPlayerStatePausedOrQuitting);
@@ -223,7 +223,7 @@ protected:
         ResetPlayerStateForTests();
         PlayerEvents().clear();
         InitializePlayerTestEngine();
-        SetPlayerDependencies(&dependencies);
+        InstallRecordingPlayerHooks(&dependencies);
         time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID));
         SetManagerPtrInContext(kTimeManagerSlot, time);
         for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
@@ -237,7 +237,7 @@ protected:
     void TearDown() override
     {
         CleanupEngine();
-        SetPlayerDependencies(nullptr);
+        InstallRecordingPlayerHooks(nullptr);
     }
     void AddSettings(int slot)
     {
@@ -245,7 +245,7 @@ protected:
     }
 
     FakeClock clock{10.0};
-    RecordingPlayerDependencies dependencies;
+    RecordingPlayerHooks dependencies;
     TimeManager* time = nullptr;
 };
 
@@ -298,7 +298,7 @@ TEST_F(PauseAndQuitTest, AScriptCancelsAnUnforcedQuitButNotAForcedOne)
     dependencies.onSend = [&](const MessageIdentifier& message)
     {
         if (&message == &kOnApplicationQuit)
-            dependencies.SetQuitRequested(false); // MirelEngine.Application.CancelQuit
+            GetPlayerLibraryHooks().setQuitRequested(false); // MirelEngine.Application.CancelQuit
     };
     EXPECT_FALSE(PlayerCleanup(true, false));
     EXPECT_EQ(GetPlayerPauseState(), kPlayerStateRunning) << "the player runs on";
@@ -350,8 +350,8 @@ TEST(PlayerRunInBackground, SwitchingItOnWhilePausedResumesThePlayer)
     Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     GetManagerContext().InitializeClassIDs();
-    RecordingPlayerDependencies dependencies;
-    SetPlayerDependencies(&dependencies);
+    RecordingPlayerHooks dependencies;
+    InstallRecordingPlayerHooks(&dependencies);
     SetManagerPtrInContext(kPlayerSettingsSlot, static_cast<GameManager*>(Object::Produce(PlayerSettings::kClassID)));
     SetManagerPtrInContext(kBuildSettingsSlot, static_cast<GameManager*>(Object::Produce(StandInSettings::kClassID)));
 
@@ -372,7 +372,7 @@ TEST(PlayerRunInBackground, SwitchingItOnWhilePausedResumesThePlayer)
     EXPECT_TRUE(PlayerEvents().empty());
 
     CleanupEngine();
-    SetPlayerDependencies(nullptr);
+    InstallRecordingPlayerHooks(nullptr);
 }
 
 TEST(PlayerOrientationSettings, MapsTheSettingsToOrientationCodes)

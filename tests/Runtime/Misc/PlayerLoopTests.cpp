@@ -34,7 +34,7 @@ protected:
         Behaviour::InitializeClass();
         ResetPlayerStateForTests();
         PlayerEvents().clear();
-        SetPlayerDependencies(&dependencies);
+        InstallRecordingPlayerHooks(&dependencies);
         FillRecordingPlayerLoopPhases();
         SetGfxDevice(&device);
         SetPlatformPresentFrame(RecordPresent);
@@ -68,7 +68,7 @@ protected:
         SetPlatformPresentFrame(nullptr);
         SetGfxDevice(nullptr);
         ResetPlayerLoopPhasesForTests();
-        SetPlayerDependencies(nullptr);
+        InstallRecordingPlayerHooks(nullptr);
     }
 
     template <class T>
@@ -89,7 +89,7 @@ protected:
     }
 
     FakeClock clock{100.0};
-    RecordingPlayerDependencies dependencies;
+    RecordingPlayerHooks dependencies;
     RecordingGfxDevice device;
     TimeManager* time = nullptr;
     DelayedCallManager* delayed = nullptr;
@@ -282,8 +282,8 @@ TEST(PlayerTargetFrameRate, FollowsTheApplicationRateOrTheQualityLevelsVSync)
     {
         int applicationRate, vSyncCount, refreshRate, expected;
     };
-    RecordingPlayerDependencies dependencies;
-    SetPlayerDependencies(&dependencies);
+    RecordingPlayerHooks dependencies;
+    InstallRecordingPlayerHooks(&dependencies);
     for (const Case& c : {Case{-1, 0, 60, 1000}, Case{5000, 0, 60, 1000}, Case{0, 0, 60, 0}, Case{30, 0, 60, 30},
                           Case{-1, 2, 60, 30}, Case{-1, 2, 0, 30}, Case{-1, 1, 75, 75}, Case{5000, 1, 60, 60}})
     {
@@ -294,13 +294,13 @@ TEST(PlayerTargetFrameRate, FollowsTheApplicationRateOrTheQualityLevelsVSync)
             << "rate " << c.applicationRate << ", vSyncCount " << c.vSyncCount << ", refresh " << c.refreshRate;
     }
     SetApplicationTargetFrameRate(-1);
-    SetPlayerDependencies(nullptr);
+    InstallRecordingPlayerHooks(nullptr);
 }
 
 TEST_F(PlayerLoopTest, AQuitRequestedDuringAFrameQuitsAfterItWithStatusZero)
 {
     Produce<StandInSettings>(kPlayerSettingsSlot);
-    behaviour->onUpdate = [&] { dependencies.SetQuitRequested(true); };
+    behaviour->onUpdate = [&] { GetPlayerLibraryHooks().setQuitRequested(true); };
     PlayerLoopStep();
     const std::vector<std::string>& events = PlayerEvents();
     auto endOfFrame = std::find(events.begin(), events.end(), "freeFrameAllocations");
@@ -321,8 +321,8 @@ TEST_F(PlayerLoopTest, QuitFollowedByCancelQuitInTheSameFrameDoesNotQuit)
 {
     behaviour->onUpdate = [&]
     {
-        dependencies.SetQuitRequested(true);
-        dependencies.SetQuitRequested(false);
+        GetPlayerLibraryHooks().setQuitRequested(true);
+        GetPlayerLibraryHooks().setQuitRequested(false);
     };
     PlayerLoopStep();
     EXPECT_EQ(GetPlayerPauseState(), kPlayerStateRunning);
@@ -346,8 +346,7 @@ TEST_F(PlayerLoopTest, NoFrameRunsWhilePaused)
 // handler here), so a long drag does not grow the queue.
 TEST_F(PlayerLoopTest, ALongTouchReplayKeepsTheGUIEventQueueBounded)
 {
-    PlayerLibraryDependencies engineDefaults;
-    SetPlayerDependencies(&engineDefaults);
+    InstallRecordingPlayerHooks(nullptr);
     ResetPlayerLoopPhasesForTests();
     GUIManager gui;
     SetGUIManager(&gui);

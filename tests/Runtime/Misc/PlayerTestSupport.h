@@ -1,6 +1,6 @@
 #pragma once
 
-// A player under test: recording dependencies, recording frame phases, a
+// A player under test: recording player hooks, recording frame phases, a
 // recording graphics device, recording network managers (for the quit), a
 // recording behaviour and delayed calls of every frame point, all on a fake
 // clock. Every call lands in one event list, so that a test reads the order
@@ -17,7 +17,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "support/FakeClock.h"
 #include "support/UpdateListNodes.h"
@@ -41,76 +41,12 @@ inline void Record(const std::string& event)
     PlayerEvents().push_back(event);
 }
 
-class RecordingPlayerDependencies : public PlayerDependencies
+// Records the player's engine and library operations while installed
+// (InstallRecordingPlayerHooks). The library's own operations run where a
+// test needs their effect (the global managers, the messages).
+class RecordingPlayerHooks
 {
 public:
-    bool InitializeManagedRuntime(const std::vector<std::string>& folders, const std::string& config) override
-    {
-        Record("managedRuntime:" + (folders.empty() ? std::string() : folders[0]) + "|" + config);
-        return managedRuntimeStarts;
-    }
-    void ShutdownManagedRuntime() override { Record("shutdownManagedRuntime"); }
-    void CreatePersistentManager() override { Record("createPersistentManager"); }
-    void SetPathMapping(const std::string& from, const std::string& to) override
-    {
-        Record("pathMapping:" + from + "->" + to);
-    }
-    void DeletePersistentManager() override { Record("deletePersistentManager"); }
-    void RegisterAllClasses() override
-    {
-        Record("registerAllClasses");
-        if (registerClasses)
-            registerClasses();
-    }
-    std::string PreloadGlobalManagers(const char* path) override
-    {
-        Record(std::string("preloadGlobalManagers:") + path);
-        return preloadError.empty() ? PlayerDependencies::PreloadGlobalManagers(path) : preloadError;
-    }
-    std::string PlayerLoadGlobalManagers(const char* path) override
-    {
-        Record(std::string("loadGlobalManagers:") + path);
-        return loadError.empty() ? PlayerDependencies::PlayerLoadGlobalManagers(path) : loadError;
-    }
-    void ApplyOrientationSettings() override { Record("orientation"); }
-    void InitializeShaderSystem() override { Record("shaderSystem"); }
-    void CreateBuiltinResources() override { Record("builtinResources"); }
-    void ReleaseShaderSystem() override { Record("releaseShaderSystem"); }
-    void InitGyroscope() override {}
-    void FlushTextMeshes() override {}
-    void DestroyTemporaryRenderTextures() override {}
-    void LoadFirstLevel() override { Record("loadFirstLevel"); }
-    void StopPreloadThread() override { Record("stopPreloadThread"); }
-    void DeletePreloadManager() override { Record("deletePreloadManager"); }
-    void PlayerPrefsSync() override { Record("prefsSync"); }
-    void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data) override
-    {
-        std::string argument = data.type == kBoolMessageParameter ? (data.data ? "(true)" : "(false)") : "";
-        Record(std::string("send:") + message.messageName + argument);
-        if (onSend)
-            onSend(message);
-        PlayerDependencies::SendMessageToAllGameObjects(message, data);
-    }
-    void ExitProcess(int status) override { Record("exit:" + std::to_string(status)); }
-    void SetAudioPause(bool paused) override { Record(paused ? "audioPause(true)" : "audioPause(false)"); }
-    void ClearScreenMouseAndCursorLock() override { Record("clearScreenMouse"); }
-
-    void SetMouseInsideScreen(bool inside) override { Record(inside ? "mouseInside" : "mouseOutside"); }
-    int GetScreenWidth() override { return 320; }
-    int GetScreenHeight() override { return 480; }
-    int GetScreenRefreshRate() override { return refreshRate; }
-    int GetVSyncCount() override { return vSyncCount; }
-    bool GetTextFieldInput() override
-    {
-        if (textFieldInput.empty())
-            return false;
-        bool value = textFieldInput.front();
-        if (textFieldInput.size() > 1)
-            textFieldInput.erase(textFieldInput.begin());
-        return value;
-    }
-    void ResetInputState() override { Record("resetInputState"); }
-
     bool managedRuntimeStarts = true;
     std::string preloadError;
     std::string loadError;
@@ -120,7 +56,112 @@ public:
     std::vector<bool> textFieldInput;
     std::function<void()> registerClasses;
     std::function<void(const MessageIdentifier&)> onSend;
+
+    static RecordingPlayerHooks*& Current()
+    {
+        static RecordingPlayerHooks* current = nullptr;
+        return current;
+    }
+
+    static PlayerEngineHooks EngineHooks()
+    {
+        PlayerEngineHooks hooks;
+        hooks.initializeManagedRuntime = [](const std::vector<std::string>& folders, const std::string& config)
+        {
+            Record("managedRuntime:" + (folders.empty() ? std::string() : folders[0]) + "|" + config);
+            return Current()->managedRuntimeStarts;
+        };
+        hooks.shutdownManagedRuntime = [] { Record("shutdownManagedRuntime"); };
+        hooks.registerAllClasses = []
+        {
+            Record("registerAllClasses");
+            if (Current()->registerClasses)
+                Current()->registerClasses();
+        };
+        hooks.preloadGlobalManagers = [](const char* path)
+        {
+            Record(std::string("preloadGlobalManagers:") + path);
+            return Current()->preloadError.empty() ? GetPlayerLibraryEngineHooks().preloadGlobalManagers(path)
+                                                   : Current()->preloadError;
+        };
+        hooks.playerLoadGlobalManagers = [](const char* path)
+        {
+            Record(std::string("loadGlobalManagers:") + path);
+            return Current()->loadError.empty() ? GetPlayerLibraryEngineHooks().playerLoadGlobalManagers(path)
+                                                : Current()->loadError;
+        };
+        hooks.initializeShaderSystem = [] { Record("shaderSystem"); };
+        hooks.loadFirstLevel = [] { Record("loadFirstLevel"); };
+        hooks.stopPreloadThread = [] { Record("stopPreloadThread"); };
+        hooks.deletePreloadManager = [] { Record("deletePreloadManager"); };
+        hooks.flushTextMeshes = [] {};
+        hooks.destroyTemporaryRenderTextures = [] {};
+        hooks.setAudioPause = [](bool paused) { Record(paused ? "audioPause(true)" : "audioPause(false)"); };
+        hooks.exitProcess = [](int status) { Record("exit:" + std::to_string(status)); };
+        return hooks;
+    }
+
+    static PlayerLibraryHooks LibraryHooks()
+    {
+        PlayerLibraryHooks hooks;
+        hooks.createPersistentManager = [] { Record("createPersistentManager"); };
+        hooks.setPathMapping = [](const std::string& from, const std::string& to)
+        { Record("pathMapping:" + from + "->" + to); };
+        hooks.deletePersistentManager = [] { Record("deletePersistentManager"); };
+        hooks.applyOrientationSettings = [] { Record("orientation"); };
+        hooks.createBuiltinResources = [] { Record("builtinResources"); };
+        hooks.deleteEngineSingletons = []
+        {
+            Record("deleteEngineSingletons");
+            GetDefaultPlayerLibraryHooks().deleteEngineSingletons();
+        };
+        hooks.playerPrefsSync = [] { Record("prefsSync"); };
+        hooks.sendMessageToAllGameObjects = [](const MessageIdentifier& message, MessageData& data)
+        {
+            std::string argument = data.type == kBoolMessageParameter ? (data.data ? "(true)" : "(false)") : "";
+            Record(std::string("send:") + message.messageName + argument);
+            if (Current()->onSend)
+                Current()->onSend(message);
+            GetDefaultPlayerLibraryHooks().sendMessageToAllGameObjects(message, data);
+        };
+        hooks.clearScreenMouseAndCursorLock = [] { Record("clearScreenMouse"); };
+        hooks.setMouseInsideScreen = [](bool inside) { Record(inside ? "mouseInside" : "mouseOutside"); };
+        hooks.getScreenWidth = [] { return 320; };
+        hooks.getScreenHeight = [] { return 480; };
+        hooks.getScreenRefreshRate = [] { return Current()->refreshRate; };
+        hooks.getVSyncCount = [] { return Current()->vSyncCount; };
+        hooks.getTextFieldInput = []
+        {
+            std::vector<bool>& answers = Current()->textFieldInput;
+            if (answers.empty())
+                return false;
+            bool value = answers.front();
+            if (answers.size() > 1)
+                answers.erase(answers.begin());
+            return bool(value);
+        };
+        hooks.resetInputState = [] { Record("resetInputState"); };
+        return hooks;
+    }
 };
+
+// Installs the recording operations (null restores the library's own and
+// removes the engine's).
+inline void InstallRecordingPlayerHooks(RecordingPlayerHooks* hooks)
+{
+    RecordingPlayerHooks::Current() = hooks;
+    if (hooks)
+    {
+        SetPlayerEngineHooks(RecordingPlayerHooks::EngineHooks());
+        const PlayerLibraryHooks library = RecordingPlayerHooks::LibraryHooks();
+        SetPlayerLibraryHooks(&library);
+    }
+    else
+    {
+        SetPlayerEngineHooks(PlayerEngineHooks());
+        SetPlayerLibraryHooks(nullptr);
+    }
+}
 
 class RecordingGfxDevice : public GfxDeviceNull
 {

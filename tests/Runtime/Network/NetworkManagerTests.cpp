@@ -289,7 +289,7 @@ TEST_F(NetworkManagerTest, QuittingEndsAnOpenSessionWithItsMessage)
 {
     manager->PlayerQuitting();
     EXPECT_TRUE(dependencies.sent.empty()) << "no quit requested";
-    dependencies.SetQuitRequested(true);
+    GetPlayerLibraryHooks().setQuitRequested(true);
     manager->PlayerQuitting();
     EXPECT_TRUE(dependencies.sent.empty()) << "no session";
 

@@ -192,11 +192,11 @@ TEST_F(ConnectionTesterTest, QuittingDestroysTheTester)
     manager->SetTesterAddress(server.Address());
     manager->StartConnectionTest(kConnectionTestNatType);
     ASSERT_TRUE(PumpUntil([&] { return Finished(); }, &server));
-    struct QuitRequested : RecordingNetworkMessages
-    {
-        bool GetQuitRequested() override { return true; }
-    } quitting;
+    PlayerLibraryHooks quitting;
+    quitting.getQuitRequested = [] { return true; };
+    SetPlayerLibraryHooks(&quitting);
     manager->PlayerQuitting();
+    SetPlayerLibraryHooks(nullptr);
     EXPECT_EQ(manager->GetConnectionTester(), nullptr);
     EXPECT_EQ(manager->GetTesterStatus(), -1);
     EXPECT_EQ(manager->GetTesterAddress(), SystemAddress(0, 10737));

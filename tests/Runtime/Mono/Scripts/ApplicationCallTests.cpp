@@ -15,7 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerDependencies.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -193,12 +193,12 @@ TEST_F(ApplicationCallTest, CommitSuicideOfTheFatalKindOnlyLogs)
 
 TEST_F(ApplicationCallTest, QuitAndCancelQuitSetThePlayersRequest)
 {
-    PlayerDependencies& dependencies = GetPlayerDependencies();
-    dependencies.SetQuitRequested(false);
+    const PlayerLibraryHooks& player = GetPlayerLibraryHooks();
+    player.setQuitRequested(false);
     EXPECT_EQ("quit", Recorded("Quit", {B(false)}));
-    EXPECT_TRUE(dependencies.GetQuitRequested()) << "the player quits at the end of the frame";
+    EXPECT_TRUE(player.getQuitRequested()) << "the player quits at the end of the frame";
     EXPECT_EQ("cancelled", Recorded("Quit", {B(true)}));
-    EXPECT_FALSE(dependencies.GetQuitRequested());
+    EXPECT_FALSE(player.getQuitRequested());
 }
 
 // The user's folders stand in for the phone's: documents and caches in the

@@ -1,4 +1,4 @@
-#include "Classes/EnginePlayerDependencies.h"
+#include "Classes/EnginePlayerHooks.h"
 #include "Classes/RegisterClasses.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -45,10 +46,7 @@ void InvalidateGraphicsState()
         device->InvalidateState();
 }
 
-} // namespace
-
-bool EnginePlayerDependencies::InitializeManagedRuntime(const std::vector<std::string>& assemblyFolders,
-                                                        const std::string& configFolder)
+bool StartManagedRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder)
 {
     if (Mirel::InitializeManagedRuntime(assemblyFolders, configFolder) == 0)
         return false;
@@ -56,13 +54,13 @@ bool EnginePlayerDependencies::InitializeManagedRuntime(const std::vector<std::s
     return true;
 }
 
-void EnginePlayerDependencies::ShutdownManagedRuntime()
+void StopManagedRuntime()
 {
     UninstallScripting();
     Mirel::ShutdownManagedRuntime();
 }
 
-void EnginePlayerDependencies::RegisterAllClasses()
+void RegisterEngineClasses()
 {
     Mirel::RegisterAllClasses();
     // Behaviours and script components: their class callbacks create the
@@ -75,12 +73,12 @@ void EnginePlayerDependencies::RegisterAllClasses()
         RegisterClassStartup<MonoScript>();
 }
 
-std::string EnginePlayerDependencies::PreloadGlobalManagers(const char* path)
+std::string PreloadEngineGlobalManagers(const char* path)
 {
     return Mirel::PreloadGlobalManagers(path);
 }
 
-std::string EnginePlayerDependencies::PlayerLoadGlobalManagers(const char* path)
+std::string LoadEngineGlobalManagers(const char* path)
 {
     const std::string error = Mirel::PlayerLoadGlobalManagers(path);
     if (!error.empty())
@@ -98,7 +96,7 @@ std::string EnginePlayerDependencies::PlayerLoadGlobalManagers(const char* path)
     return error;
 }
 
-void EnginePlayerDependencies::LoadFirstLevel()
+void LoadLevelZero()
 {
     ResetLevelState(0);
     ValidateLoadedManagers(std::vector<int>());
@@ -109,40 +107,23 @@ void EnginePlayerDependencies::LoadFirstLevel()
         operation->Release();
 }
 
-void EnginePlayerDependencies::StopPreloadThread()
+void StopPreloading()
 {
     GetPreloadManager().Stop();
 }
 
-void EnginePlayerDependencies::DeletePreloadManager()
+void DeleteEnginePreloadManager()
 {
     Mirel::DeletePreloadManager();
 }
 
-void EnginePlayerDependencies::SetAudioPause(bool paused)
+void PauseAudio(bool paused)
 {
     if (AudioManager* audio = GetAudioManagerPtr())
         audio->SetPause(paused);
 }
 
-void EnginePlayerDependencies::CreateEngineSingletons()
-{
-    PlayerDependencies::CreateEngineSingletons();
-    LevelLoadHooks hooks;
-    hooks.flushCameraCulling = FlushAllCullers;
-    hooks.closeOnScreenKeyboard = HideKeyboardIfCreated;
-    hooks.invalidateGraphicsState = InvalidateGraphicsState;
-    hooks.updateAllDirtyRenderers = Renderer::UpdateAllDirtyRenderers;
-    hooks.mergeAdditiveLightmaps = MergeAdditiveLevelLightmaps;
-    hooks.refreshRenderTextures = RenderTexture::ReleaseAll;
-    hooks.flushTextMeshGenerator = TextMeshGenerator2::Flush;
-    hooks.collectManagedGarbage = CollectManagedGarbage;
-    hooks.updateAllParticleSystems = ParticleEmitter::UpdateAllParticleSystems;
-    hooks.reseedRandomGenerators = ReseedParticleRandomGenerators;
-    SetLevelLoadHooks(hooks);
-}
-
-void EnginePlayerDependencies::InitializeShaderSystem()
+void StartShaderSystem()
 {
     // The graphics start-up runs with the device made: passes, texture
     // bindings and built-in values reach it before the built-in textures
@@ -151,24 +132,56 @@ void EnginePlayerDependencies::InitializeShaderSystem()
     ShaderLab::InstallShaderDeviceSupport();
 }
 
-void EnginePlayerDependencies::ReleaseShaderSystem()
-{
-}
-
-void EnginePlayerDependencies::InitGyroscope()
-{
-}
-
-void EnginePlayerDependencies::FlushTextMeshes()
+void FlushEngineTextMeshes()
 {
     TextMeshGenerator2::Flush();
 }
 
-void EnginePlayerDependencies::DestroyTemporaryRenderTextures()
+void DestroyRenderTexturePool()
 {
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->Cleanup();
     ShaderLab::ResetGrabTextures();
+}
+
+} // namespace
+
+void InstallEnginePlayer(void (*exitProcess)(int status))
+{
+    PlayerEngineHooks player;
+    player.initializeManagedRuntime = &StartManagedRuntime;
+    player.shutdownManagedRuntime = &StopManagedRuntime;
+    player.registerAllClasses = &RegisterEngineClasses;
+    player.preloadGlobalManagers = &PreloadEngineGlobalManagers;
+    player.playerLoadGlobalManagers = &LoadEngineGlobalManagers;
+    player.initializeShaderSystem = &StartShaderSystem;
+    player.loadFirstLevel = &LoadLevelZero;
+    player.stopPreloadThread = &StopPreloading;
+    player.deletePreloadManager = &DeleteEnginePreloadManager;
+    player.flushTextMeshes = &FlushEngineTextMeshes;
+    player.destroyTemporaryRenderTextures = &DestroyRenderTexturePool;
+    player.setAudioPause = &PauseAudio;
+    player.exitProcess = exitProcess ? exitProcess : &ExitPlayerProcess;
+    SetPlayerEngineHooks(player);
+
+    LevelLoadHooks level;
+    level.flushCameraCulling = FlushAllCullers;
+    level.closeOnScreenKeyboard = HideKeyboardIfCreated;
+    level.invalidateGraphicsState = InvalidateGraphicsState;
+    level.updateAllDirtyRenderers = Renderer::UpdateAllDirtyRenderers;
+    level.mergeAdditiveLightmaps = MergeAdditiveLevelLightmaps;
+    level.refreshRenderTextures = RenderTexture::ReleaseAll;
+    level.flushTextMeshGenerator = TextMeshGenerator2::Flush;
+    level.collectManagedGarbage = CollectManagedGarbage;
+    level.updateAllParticleSystems = ParticleEmitter::UpdateAllParticleSystems;
+    level.reseedRandomGenerators = ReseedParticleRandomGenerators;
+    SetLevelLoadHooks(level);
+}
+
+void UninstallEnginePlayer()
+{
+    SetPlayerEngineHooks(PlayerEngineHooks());
+    SetLevelLoadHooks(LevelLoadHooks());
 }
 
 } // namespace Mirel
