@@ -62,9 +62,11 @@ TEST(FrontEndController, NavigationKeepsTheHistoryInStep)
     } cases[] = {
         {"each showing adds a fresh component", "open=2 open=2", "2:[] m0 | 2:[] m0 MainMenuScreen,MainMenuScreen"},
         {"back from the duo game's list skips the account screen", "open=2 open=4 duo-b back",
-         "2:[] m0 | 4:[2] m0 | 3:[2] m33 | 2:[] m33 MainMenuScreen,OnlineAccountScreen,OnlineGamesScreen,MainMenuScreen"},
+         "2:[] m0 | 4:[2] m0 | 3:[2] m33 | 2:[] m33 "
+         "MainMenuScreen,OnlineAccountScreen,OnlineGamesScreen,MainMenuScreen"},
         {"from any other screen nothing is removed", "open=2 open=5 duo-b back",
-         "2:[] m0 | 5:[2] m0 | 3:[2 5] m33 | 5:[2] m33 MainMenuScreen,LeaderboardScreen,OnlineGamesScreen,LeaderboardScreen"},
+         "2:[] m0 | 5:[2] m0 | 3:[2 5] m33 | 5:[2] m33 "
+         "MainMenuScreen,LeaderboardScreen,OnlineGamesScreen,LeaderboardScreen"},
         {"the marker screen twice leaves two inert markers", "show=1 show=1",
          "0:[] m0 | 0:[] m0 MenuMarkerScript,MenuMarkerScript"},
         {"back with an empty history opens nothing", "back", "0:[] m0 -"},
