@@ -268,8 +268,7 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
         return;
     // A movie's view, a web page, the game centre's screen or the contacts and
     // mail module's screen lies over the game's and takes the touches.
-    if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false) ||
-        IsContactsScreenShown())
+    if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false) || IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesBegan(event);
 }
@@ -280,8 +279,7 @@ void AppController::TouchesMoved(const OSTouchEvent& event)
         return;
     // A movie's view, a web page, the game centre's screen or the contacts and
     // mail module's screen lies over the game's and takes the touches.
-    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() ||
-        IsContactsScreenShown())
+    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() || IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesMoved(event);
 }
@@ -310,8 +308,7 @@ void AppController::TouchesCancelled(const OSTouchEvent& event)
         return;
     // A movie's view, a web page, the game centre's screen or the contacts and
     // mail module's screen lies over the game's and takes the touches.
-    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() ||
-        IsContactsScreenShown())
+    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() || IsContactsScreenShown())
         return;
     GetShellGLState().view.TouchesCancelled(event);
 }
