@@ -28,6 +28,7 @@
 //   5. cleanup   the delegate and GL view go, the clock and the dependencies
 //                are restored; the exit status is 0.
 
+#include "Classes/AlertOverlay.h"
 #include "Classes/AppController.h"
 #include "Classes/DeviceSettings.h"
 #include "Classes/EnginePlayerDependencies.h"
@@ -167,8 +168,10 @@ public:
             m_Clock->StepFrame();
         const RealClock::time_point begin = RealClock::now();
         m_Engine.PlayerLoopStep();
-        // The game centre's screen lies over the frame just drawn.
+        // The game centre's screen lies over the frame just drawn, and the
+        // platform alert over everything.
         DrawGameCentreView();
+        DrawVisibleAlert();
         StepNetworkTestSession();
         const RealClock::time_point end = RealClock::now();
         // Frame times are kept for the line a counted run prints at its end;
