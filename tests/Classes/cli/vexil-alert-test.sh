@@ -45,6 +45,7 @@ run() { # name frames replay
 
 taps() { # "frame x y"...: a touch down and up a frame later for each
     for tap in "$@"; do
+        # shellcheck disable=SC2086
         set -- $tap
         printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
     done
