@@ -1,18 +1,9 @@
 #include "Classes/GameCentreView.h"
 
-#include "Classes/PlatformGLView.h"
-#include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
-
-#include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/GUI/GUIClip.h"
+#include "Classes/OverlayDrawing.h"
 #include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/GUI/TextMeshGenerator2.h"
-#include "Runtime/GUI/UTF16String.h"
-#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#include <GLES/gl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,76 +22,6 @@ constexpr size_t kMaxLines = 40;
 
 std::unique_ptr<GameCentreBoardView> s_View;
 bool s_Pressed = false;
-
-// UTF-8 to UTF-16 (a text of its own); a malformed byte becomes '?'.
-UTF16String ToUTF16(const std::string& text)
-{
-    std::vector<uint16_t> out;
-    for (size_t i = 0; i < text.size();)
-    {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        uint32_t code = '?';
-        size_t length = 1;
-        if (c < 0x80)
-            code = c;
-        else if ((c & 0xE0) == 0xC0 && i + 1 < text.size())
-        {
-            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            length = 2;
-        }
-        else if ((c & 0xF0) == 0xE0 && i + 2 < text.size())
-        {
-            code = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
-                   (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            length = 3;
-        }
-        else if ((c & 0xF8) == 0xF0 && i + 3 < text.size())
-        {
-            code = '?';
-            length = 4;
-        }
-        out.push_back(static_cast<uint16_t>(code));
-        i += length;
-    }
-    // The view's copy owns its characters.
-    const UTF16String view(out.data(), static_cast<int>(out.size()));
-    return UTF16String(view);
-}
-
-// The viewport, scissor, clear colour and colour mask as they were, put
-// back when the scope ends.
-class SavedGLState
-{
-public:
-    SavedGLState()
-    {
-        glGetIntegerv(GL_VIEWPORT, m_Viewport);
-        glGetIntegerv(GL_SCISSOR_BOX, m_Scissor);
-        m_ScissorTest = glIsEnabled(GL_SCISSOR_TEST);
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_Clear);
-        glGetBooleanv(GL_COLOR_WRITEMASK, m_Mask);
-    }
-    ~SavedGLState()
-    {
-        glViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
-        glScissor(m_Scissor[0], m_Scissor[1], m_Scissor[2], m_Scissor[3]);
-        if (m_ScissorTest)
-            glEnable(GL_SCISSOR_TEST);
-        else
-            glDisable(GL_SCISSOR_TEST);
-        glClearColor(m_Clear[0], m_Clear[1], m_Clear[2], m_Clear[3]);
-        glColorMask(m_Mask[0], m_Mask[1], m_Mask[2], m_Mask[3]);
-    }
-    SavedGLState(const SavedGLState&) = delete;
-    SavedGLState& operator=(const SavedGLState&) = delete;
-
-private:
-    GLint m_Viewport[4] = {0, 0, 0, 0};
-    GLint m_Scissor[4] = {0, 0, 0, 0};
-    GLboolean m_ScissorTest = GL_FALSE;
-    GLfloat m_Clear[4] = {0, 0, 0, 0};
-    GLboolean m_Mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-};
 
 } // namespace
 
@@ -162,69 +83,27 @@ void DrawGameCentreView()
         return;
     const int width = screen->GetWidth(), height = screen->GetHeight();
     const int margin = width / 16;
-    // Into the frame's own framebuffer, whatever the frame left bound.
-    ShellGLState& state = GetShellGLState();
-    GLint previous = 0;
-    const bool framebuffers = HasGLESFramebufferObjects() && state.surface.framebuffer != 0;
-    if (framebuffers)
-    {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
-        const GLuint target =
-            state.surface.msaaFramebuffer != 0 ? state.surface.msaaFramebuffer : state.surface.framebuffer;
-        GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, target);
-    }
-    // The device keeps its own record of this state: what is changed here
-    // is put back before the device draws again.
-    const SavedGLState saved;
-    glViewport(0, 0, width, height);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    OverlayDrawing draw(width, height);
 
     // A dark panel with a lighter title bar.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(margin, margin, width - 2 * margin, height - 2 * margin);
-    glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     const int titleHeight = height / 12;
-    glScissor(margin, height - margin - titleHeight, width - 2 * margin, titleHeight);
-    glClearColor(0.18f, 0.32f, 0.55f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    draw.Fill(float(margin), float(margin), float(width - 2 * margin), float(height - 2 * margin), 0.08f, 0.09f, 0.12f);
+    draw.Fill(float(margin), float(margin), float(width - 2 * margin), float(titleHeight), 0.18f, 0.32f, 0.55f);
 
-    Font* font = TextMeshGenerator2::GetBuiltinFont();
-    if (!font)
-    {
-        if (framebuffers)
-            GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
-        return;
-    }
     GUIStyle style;
-    style.font = PPtr<Font>(font);
-    style.states[GUIStyle::kNormal].textColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-    style.alignment = 3; // middle left
-    style.clipping = 0;
-    InputEvent repaint;
-    repaint.type = InputEvent::kRepaint;
-    GUIClip& clip = GetGUIClip();
-    clip.Begin(repaint, InputEvent::kRepaint);
-    // The screen as the clip area, as a GUI pass's own group.
-    clip.Push(repaint, InputEvent::kRepaint, Rectf(0.0f, 0.0f, float(width), float(height)), Vector2f(0.0f, 0.0f),
-              Vector2f(0.0f, 0.0f), false);
+    if (!OverlayDrawing::BuiltinStyle(style))
+        return;
     const float left = float(margin) * 1.5f, lineWidth = float(width - 3 * margin);
-    style.Draw(Rectf(left, float(margin), lineWidth, float(titleHeight)), ToUTF16(s_View->title), nullptr, false, false,
-               false, false);
+    draw.Text(style, left, float(margin), lineWidth, float(titleHeight), s_View->title);
     const float lineHeight = std::max(style.GetLineHeight() * 1.25f, 1.0f);
     float y = float(margin + titleHeight) + lineHeight * 0.5f;
     for (const std::string& line : s_View->lines)
     {
         if (y + lineHeight > float(height - margin))
             break;
-        style.Draw(Rectf(left, y, lineWidth, lineHeight), ToUTF16(line), nullptr, false, false, false, false);
+        draw.Text(style, left, y, lineWidth, lineHeight, line);
         y += lineHeight;
     }
-    clip.Pop(repaint, InputEvent::kRepaint);
-    clip.End(InputEvent::kRepaint);
-    if (framebuffers)
-        GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
 }
 
 } // namespace Mirel

@@ -28,6 +28,7 @@
 //   5. cleanup   the delegate and GL view go, the clock is restored and the
 //                engine's player hooks removed; the exit status is 0.
 
+#include "Classes/AlertOverlay.h"
 #include "Classes/AppController.h"
 #include "Classes/DeviceSettings.h"
 #include "Classes/EnginePlayerHooks.h"
@@ -166,10 +167,13 @@ public:
             m_Clock->StepFrame();
         const RealClock::time_point begin = RealClock::now();
         m_Engine.PlayerLoopStep();
-        // The game centre's screen lies over the frame just drawn.
+        // The game centre's screen lies over the frame just drawn, and the
+        // platform alert over everything.
         DrawGameCentreView();
         // The native modules' own screens lie over the frame just drawn.
         DrawModuleScreens();
+        // An alert lies above everything.
+        DrawVisibleAlert();
         StepNetworkTestSession();
         const RealClock::time_point end = RealClock::now();
         // Frame times are kept for the line a counted run prints at its end;
