@@ -172,7 +172,6 @@ public:
         DrawGameCentreView();
         // The native modules' own screens lie over the frame just drawn.
         DrawModuleScreens();
-        // An alert lies above everything.
         DrawVisibleAlert();
         StepNetworkTestSession();
         const RealClock::time_point end = RealClock::now();
