@@ -188,7 +188,7 @@ namespace Vexil
             Vector2 s = ApplicationController.layoutScale;
             int rows = TileCountFor(PageEnd - PageFirst);
             Frame.Rebuild(PanelTop, PanelTile, PanelBottom, rows);
-            List.SetBounds(0f, 0f, Screen.width, (H(PanelTop) + rows * TileHeight + H(PanelBottom)) * s.y * 1.1f);
+            List.SetBounds(0f, 0f, GuiElementOutput.Current.ScreenWidth(), (H(PanelTop) + rows * TileHeight + H(PanelBottom)) * s.y * 1.1f);
             for (int k = 0; k < kRows; ++k)
             {
                 int i = PageFirst + k;
@@ -301,7 +301,7 @@ namespace Vexil
         {
             if (!Visible || FriendButtons == null)
                 return;
-            DrawShade(new Rect(0f, 0f, Screen.width, Screen.height));
+            DrawShade(new Rect(0f, 0f, GuiElementOutput.Current.ScreenWidth(), GuiElementOutput.Current.ScreenHeight()));
             Frame.Draw();
             Title.Draw();
             PreviousButton.Draw();
@@ -327,7 +327,7 @@ namespace Vexil
         {
             if (!Visible || !Confirming || ConfirmFrame == null)
                 return;
-            DrawShade(new Rect(0f, 0f, Screen.width, Screen.height));
+            DrawShade(new Rect(0f, 0f, GuiElementOutput.Current.ScreenWidth(), GuiElementOutput.Current.ScreenHeight()));
             ConfirmFrame.Draw();
             ConfirmLabel.Draw();
             ConfirmButton.Draw();

@@ -106,12 +106,14 @@ namespace Vexil
             Vector2 o = ApplicationController.layoutOffset;
             int tw = W(PanelTop), th = H(PanelTop);
             int tiles = TileCountFor(kRows);
-            FrameWidth = tw;
-            FrameLeft = (Screen.width - FrameWidth) / 2f;
+            // The frame as drawn, in pixels: its texture's width at the
+            // layout's scale, centred like the frame itself.
+            FrameWidth = tw * s.x;
+            FrameLeft = (GuiElementOutput.Current.ScreenWidth() - FrameWidth) / 2f;
             FrameHeight = th + tiles * TileHeight + H(PanelBottom);
             PictureDone = new bool[kRows];
             Pictures = new Texture2D[kRows];
-            List = new GuiScrollList(0f, 0f, Screen.width, FrameHeight * s.y * 1.1f, 20);
+            List = new GuiScrollList(0f, 0f, GuiElementOutput.Current.ScreenWidth(), FrameHeight * s.y * 1.1f, 20);
             Frame = new GuiImageStrip(26f * s.x, 10f, tw * s.x, th * s.y, tiles, 0f, PanelTop, PanelTile, PanelBottom,
                                       true);
             Frame.SetTileHeight(TileHeight * s.y);

@@ -102,4 +102,19 @@ TEST(SocialFriendsPanel, TapSelectsForAFrameDragNeverSelects)
         EXPECT_EQ(CallText("FriendsPanelFixtures.Select", {ToText(c.how)}), c.trace) << c.how;
 }
 
+TEST(SocialFriendsPanel, DrawsPicturesInTheirRowsOverTheShade)
+{
+    // 320 x 480 (scale 0.5), three friends, the second one's picture
+    // failed: the shade over the screen, the frame (top cap, the two tiles
+    // that hold three rows, bottom cap) and the arrows, then each row's
+    // square two rows a tile, with the separator centred on the frame under
+    // it, in the middle of the gap below the row.
+    EXPECT_EQ(CallText("FriendsPanelFixtures.Drawn", {ToText("1")}),
+              "FriendsShade (0,0,320,480); top (13,10,294,50); tile (13,60,294,115); tile (13,175,294,115); "
+              "bottom (13,290,294,30); FrontEnd/SetupLeftArrow (60,45,35,35); FrontEnd/SetupRightArrow "
+              "(225,45,35,35); picture0 (35,68.625,48.875,48.875); FriendsShade (101.2,121.313,117.6,2); "
+              "placeholder (35,126.125,48.875,48.875); FriendsShade (101.2,178.813,117.6,2); picture2 "
+              "(35,183.625,48.875,48.875); FriendsShade (101.2,236.313,117.6,2)");
+}
+
 } // namespace
