@@ -76,4 +76,24 @@ TEST(MainMenuServices, PushTable)
     }
 }
 
+TEST(MainMenuServices, SignInNoticeStaysAtLeastThreeSeconds)
+{
+    // The server answers at once; the busy notice still stands 3 s (96
+    // frames of 1/32 s) before the answer replaces it.
+    const struct
+    {
+        int error;
+        const char* trace;
+    } cases[] = {
+        {5, "frame 97 box 8"},
+        {12, "frame 97 box 26"},
+        {4, "frame 97 leaving"},
+    };
+    for (const auto& c : cases)
+    {
+        int error = c.error;
+        EXPECT_EQ(CallText("MenuServicesFixtures.SignInNotice", {&error}), c.trace) << "error " << c.error;
+    }
+}
+
 } // namespace
