@@ -9,7 +9,7 @@ namespace Vexil
     // out and then leaves through the front-end controller; the online button
     // signs in first and leaves once the sign-in has an answer. On a fresh
     // profile the welcome notice shows once, after every button has popped in.
-    public class MainMenuScreen : MonoBehaviour
+    public partial class MainMenuScreen : MonoBehaviour
     {
         // Texture resources, in the order they are loaded.
         public static readonly string[] kTextureNames = {
@@ -100,6 +100,7 @@ namespace Vexil
             BuildGui();
             if (App != null)
                 App.EndSession();
+            HandleOpenURL();
         }
 
         public void LoadTextures()
@@ -227,6 +228,7 @@ namespace Vexil
             {
                 bool idle = UpdateArrival();
                 UpdateNotices(idle);
+                UpdateNotifications();
             }
             else
             {
@@ -238,7 +240,7 @@ namespace Vexil
         // The OK of the welcome notice closes it on the press already.
         private void AnswerMessages()
         {
-            if (!FrontEnd.IsPopupShown())
+            if (!FrontEnd.IsPopupShown() || AnswerGiftBox())
                 return;
             if (FrontEnd.GetPopupButtons() == FrontEndController.kPopupOk && FrontEnd.GetPopupId() == kFirstVisitMessage &&
                 (Pointer.wentDown || Pointer.isDown) && FrontEnd.PopupOkClicked(Pointer))
