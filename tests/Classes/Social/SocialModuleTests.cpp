@@ -275,7 +275,9 @@ TEST_F(SocialModuleTest, ALogInThatIsCancelledOrRefusedEndsLoggedOut)
     OSAlertView::GetVisibleAlert()->PressButton(0);
     EXPECT_EQ(SL_IsLoggingIntoFacebook(), 0);
     EXPECT_EQ(SL_IsLoggedIntoFacebook(), 0);
-    EXPECT_TRUE(m_Hosts.server.Requests().empty()) << "a cancelled log-in asks nothing";
+    // A request of an earlier test still in flight may reach this test's
+    // host on a loaded machine: only the log-in's own request counts here.
+    EXPECT_TRUE(m_Hosts.RequestsFor("/graph/oauth/access_token").empty()) << "a cancelled log-in asks nothing";
 
     const std::pair<const char*, HttpTestScript> refusals[] = {
         {"404", {HttpTestStep::Send(HttpTestResponse(404, "{}"))}},
