@@ -279,6 +279,9 @@ namespace Vexil
             {
                 ProfileManager.recordSaved = true;
                 AchievementTracker.Evaluate(9, 0);
+                // The new best and the game's awards go to the game centre
+                // now, not at the next launch.
+                ProfileManager.RequestSubmission();
             }
         }
 

@@ -12,6 +12,10 @@ Usage:
       not inside the --skip ones
   front-end-checks.py picture FRAME PICTURE RECT [--skip RECT]...
       the picture stretched over the rectangle
+  front-end-checks.py icon FRAME PICTURE RECT R,G,B plain|tinted
+      a drawn picture (not a flat fill) over the rectangle: the picture
+      stretched over it in its own colours (plain) or multiplied by the
+      colour R,G,B (0-255 a channel, tinted), and nearer that than the other
   front-end-checks.py ink FRAME RECT SHARE
       at least SHARE of the rectangle's pixels are dark (under 100 of 255 on
       average over the channels): text drawn on a light face
@@ -57,6 +61,11 @@ def inside(r, x, y_up, height):
 
 
 def dimmed(picture, factor):
+    return tinted(picture, (factor, factor, factor))
+
+
+def tinted(picture, factors):
+    """The picture with each colour channel multiplied by its factor."""
     out = pictures.Picture.__new__(pictures.Picture)
     out.width, out.height = picture.width, picture.height
     out.rows = []
@@ -64,7 +73,7 @@ def dimmed(picture, factor):
         line = bytearray(row)
         for i in range(0, len(line), 4):
             for k in range(3):
-                line[i + k] = int(line[i + k] * factor + 0.5)
+                line[i + k] = int(line[i + k] * factors[k] + 0.5)
         out.rows.append(line)
     return out
 
@@ -129,6 +138,25 @@ def picture(frame, reference, where, named):
     return 0
 
 
+def icon(frame, reference, where, tint, how):
+    x, y, w, h = rect(where)
+    area = (x, frame.height - y - h, x + w, frame.height - y)
+    tinted_reference = tinted(reference, [float(v) / 255 for v in tint.split(",")])
+    want, other = (tinted_reference, reference) if how == "tinted" else (reference, tinted_reference)
+    never = lambda px, py: False  # noqa: E731
+    why = pictures.shows(frame, area, want)
+    near, far = mean_difference(frame, area, want, never), mean_difference(frame, area, other, never)
+    print("the icon in %s: %.1f from the %s picture, %.1f from the other" % (where, near, how, far))
+    if why is None and near * 2 > far:
+        why = "not nearer the %s picture than the other" % how
+    if why is None:
+        why = pictures.drawn(frame.crop(int(area[0]), int(area[1]), int(area[2]), int(area[3])))
+    if why is not None:
+        print("the icon in %s: %s" % (where, why))
+        return 1
+    return 0
+
+
 def ink(frame, area, share):
     x, y, w, h = (int(v) for v in rect(area))
     dark = sum(1 for row in range(y, y + h) for col in range(x, x + w) if sum(frame.rgba(col, row)[:3]) < 300)
@@ -169,6 +197,8 @@ def run(args):
     second = load(plain[2])
     if what == "background" and len(plain) == 3:
         return background(frame, second, named)
+    if what == "icon" and len(plain) == 6 and plain[5] in ("plain", "tinted"):
+        return icon(frame, second, plain[3], plain[4], plain[5])
     if what == "picture" and len(plain) == 4:
         return picture(frame, second, plain[3], named)
     if what == "lit" and len(plain) == 5:
