@@ -162,6 +162,34 @@ namespace Vexil
                 added.enabled = true;
         }
 
+        // What a screen's Start finds first: the front end on the screen's
+        // own object, the application controller and the online client (from
+        // the application object, else the front end's own). Null, with one
+        // error line naming the screen, when the object has no front end.
+        public static FrontEndController ForScreen(Component screen, string name, out ApplicationController app,
+                                                   out AsyncPlayClient client)
+        {
+            app = null;
+            client = null;
+            GameObject application = GameObject.Find(ApplicationController.kObjectName);
+            if (application != null)
+            {
+                app = (ApplicationController)application.GetComponent(typeof(ApplicationController));
+                client = (AsyncPlayClient)application.GetComponent(typeof(AsyncPlayClient));
+            }
+            FrontEndController frontEnd = (FrontEndController)screen.GetComponent(typeof(FrontEndController));
+            if (frontEnd == null)
+            {
+                Debug.LogError(name + " has no front-end controller on its object");
+                return null;
+            }
+            if (app == null)
+                app = frontEnd.appController;
+            if (client == null)
+                client = frontEnd.onlineClient;
+            return frontEnd;
+        }
+
         public void OpenScreen(int screen)
         {
             if (appController != null)

@@ -131,17 +131,10 @@ namespace Vexil
 
         public void Start()
         {
-            GameObject application = GameObject.Find(ApplicationController.kObjectName);
-            if (application != null)
-                Controller = (ApplicationController)application.GetComponent(typeof(ApplicationController));
-            FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            AsyncPlayClient client;
+            FrontEnd = FrontEndController.ForScreen(this, "The game setup screen", out Controller, out client);
             if (FrontEnd == null)
-            {
-                Debug.LogError("The game setup screen has no front-end controller on its object");
                 return;
-            }
-            if (Controller == null)
-                Controller = FrontEnd.appController;
             if (!FrontEnd.PrepareScreen("The game setup screen"))
                 return;
             LoadTextures();

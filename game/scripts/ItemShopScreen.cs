@@ -78,17 +78,10 @@ namespace Vexil
 
         public void Start()
         {
-            GameObject application = GameObject.Find(ApplicationController.kObjectName);
-            if (application != null)
-                App = (ApplicationController)application.GetComponent(typeof(ApplicationController));
-            FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            AsyncPlayClient client;
+            FrontEnd = FrontEndController.ForScreen(this, "The item shop", out App, out client);
             if (FrontEnd == null)
-            {
-                Debug.LogError("The item shop has no front-end controller on its object");
                 return;
-            }
-            if (App == null)
-                App = FrontEnd.appController;
             if (!FrontEnd.PrepareScreen("The item shop"))
                 return;
             LoadTextures();

@@ -76,23 +76,10 @@ namespace Vexil
 
         public void Start()
         {
-            GameObject application = GameObject.Find(ApplicationController.kObjectName);
-            if (application != null)
-            {
-                App = (ApplicationController)application.GetComponent(typeof(ApplicationController));
-                OnlineClient = (AsyncPlayClient)application.GetComponent(typeof(AsyncPlayClient));
-            }
-            FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            FrontEnd = FrontEndController.ForScreen(this, "The main menu", out App, out OnlineClient);
             Background = (MenuBackground)GetComponent(typeof(MenuBackground));
             if (FrontEnd == null)
-            {
-                Debug.LogError("The main menu has no front-end controller on its object");
                 return;
-            }
-            if (App == null)
-                App = FrontEnd.appController;
-            if (OnlineClient == null)
-                OnlineClient = FrontEnd.onlineClient;
             if (!FrontEnd.PrepareScreen("The main menu"))
                 return;
             LoadTextures();

@@ -88,22 +88,9 @@ namespace Vexil
 
         public void Start()
         {
-            GameObject application = GameObject.Find(ApplicationController.kObjectName);
-            if (application != null)
-            {
-                Controller = (ApplicationController)application.GetComponent(typeof(ApplicationController));
-                AsyncClient = (AsyncPlayClient)application.GetComponent(typeof(AsyncPlayClient));
-            }
-            FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            FrontEnd = FrontEndController.ForScreen(this, "The opponent picker", out Controller, out AsyncClient);
             if (FrontEnd == null)
-            {
-                Debug.LogError("The opponent picker has no front-end controller on its object");
                 return;
-            }
-            if (Controller == null)
-                Controller = FrontEnd.appController;
-            if (AsyncClient == null)
-                AsyncClient = FrontEnd.onlineClient;
             if (!FrontEnd.PrepareScreen("The opponent picker"))
                 return;
             LoadTextures();
