@@ -10,8 +10,8 @@
 # Exits 77 (skipped) without xvfb-run or a mount namespace.
 # Usage: vexil-full-disks-test.sh VEXIL DATA_FOLDER
 set -u
-vexil="$1"
-data="$2"
+vexil="$(realpath "$1")"
+data="$(realpath "$2")"
 . "$(dirname "$0")/checks.sh"
 
 if ! command -v xvfb-run >/dev/null 2>&1 || ! unshare -m true 2>/dev/null; then
@@ -21,14 +21,18 @@ fi
 
 # Inside the namespace: fill every writable place, then run. The scratch
 # folder is under /tmp too: the script is given whole on the command line.
+# The player and its data may lie in one of those places (a checkout under
+# /tmp): the whole tree is first bound over /mnt, where the filled places
+# keep what they held, and the player is run from there.
 full_run='
+mount --rbind / /mnt || exit 90
 for place in /tmp /dev/shm /var/tmp /run; do
     mount -t tmpfs -o size=8k tmpfs "$place" || exit 90
     dd if=/dev/zero of="$place/filler" bs=1k 2>/dev/null
 done
 export HOME=/tmp XDG_CONFIG_HOME=/tmp/config XDG_DATA_HOME=/tmp/data XDG_CACHE_HOME=/tmp/cache \
     XDG_RUNTIME_DIR=/tmp/run TMPDIR=/tmp
-exec timeout 120 "$0" --data "$1" --resolution 160x240 --fixed-fps 60 --quit-after 30 </dev/null'
+exec timeout 120 "/mnt$0" --data "/mnt$1" --resolution 160x240 --fixed-fps 60 --quit-after 30 </dev/null'
 # xvfb-run keeps its own files in /tmp, so the display starts before the
 # disks fill; the player reaches it through its abstract socket.
 bash "$(dirname "$0")/../window/run-under-xvfb.sh" unshare -m bash -c "$full_run" "$vexil" "$data" >"$work/out" 2>&1
