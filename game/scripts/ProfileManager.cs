@@ -75,8 +75,9 @@ namespace Vexil
         public static bool profileReloaded;
 
         // A name that contains the account tag shows without its first three
-        // characters.
-        public const string kAccountTag = "vx.";
+        // characters. The tag is the one the game server and the online client
+        // speak, so a name stored here reads the same on the wire.
+        public const string kAccountTag = WireFormat.AccountTag;
         private const string kStripSetA = "\"'`\\";
         private const string kStripSetB = "<>&;";
 

@@ -180,7 +180,7 @@ Bytes SampleFile()
 {
     FileBytes file;
     file.Float(1.51f).Float(25.5f).Float(75.f).Int(3).Bool(true);
-    file.Scrambled("vx.Ann")
+    file.Scrambled("gc:Ann")
         .Scrambled("2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b")
         .Scrambled("x");
     file.Ints({1});
@@ -438,7 +438,7 @@ TEST_F(Profile, FlagsAreTenIndependentCountedBits)
 TEST_F(Profile, AccountTextsAndBlankTexts)
 {
     const std::pair<const char*, const char*> names[] = {
-        {"vx.", ""}, {"", "(null)"}, {"vx.Ann", "Ann"}, {"Bo", "Bo"}, {"VX.Ann", "VX.Ann"}, {"abvx.c", "x.c"},
+        {"gc:", ""}, {"", "(null)"}, {"gc:Ann", "Ann"}, {"Bo", "Bo"}, {"GC:Ann", "GC:Ann"}, {"abgc:c", "c:c"},
     };
     for (const auto& c : names)
         EXPECT_EQ(c.second, CallText("ProfileFixtures.DisplayName", {ToText(c.first)})) << c.first;

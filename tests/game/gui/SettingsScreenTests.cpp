@@ -161,7 +161,7 @@ TEST(SettingsScreen, TheGameCentrePlayersAliasInAnyCaseIsStoredMarked)
     ASSERT_EQ(CallText("SettingsFixtures.SignInGameCentre", {}), "signed in");
     const std::string left = "page 5>1 name '";
     const std::string alias = Settings(5, "wait:60 type0:aNN tap:back", "names");
-    EXPECT_NE(alias.find(left + "vx.aNN' shown 'aNN'"), std::string::npos) << alias;
+    EXPECT_NE(alias.find(left + "gc:aNN' shown 'aNN'"), std::string::npos) << alias;
     const std::string other = Settings(5, "wait:60 type0:Anne tap:back", "names");
     EXPECT_NE(other.find(left + "Anne' shown 'Anne'"), std::string::npos) << other;
     Mirel::ResetGameCentreModule();
