@@ -260,6 +260,15 @@ bool AlertTakesTouches(const OSTouchEvent* ended)
     }
     return true;
 }
+
+// A moving or cancelled touch goes to whatever lies over the game's view: the
+// alert, a movie's view, a web page, the game centre's screen or the contacts
+// and mail module's screen. Only a lifted finger is a tap on one of them.
+bool OverlayHoldsMovingTouches()
+{
+    return AlertTakesTouches(nullptr) || GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() ||
+           IsContactsScreenShown();
+}
 } // namespace
 
 void AppController::TouchesBegan(const OSTouchEvent& event)
@@ -275,13 +284,8 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
-    if (AlertTakesTouches(nullptr))
-        return;
-    // A movie's view, a web page, the game centre's screen or the contacts and
-    // mail module's screen lies over the game's and takes the touches.
-    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() || IsContactsScreenShown())
-        return;
-    GetShellGLState().view.TouchesMoved(event);
+    if (!OverlayHoldsMovingTouches())
+        GetShellGLState().view.TouchesMoved(event);
 }
 
 void AppController::TouchesEnded(const OSTouchEvent& event)
@@ -304,13 +308,8 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
-    if (AlertTakesTouches(nullptr))
-        return;
-    // A movie's view, a web page, the game centre's screen or the contacts and
-    // mail module's screen lies over the game's and takes the touches.
-    if (GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() || IsContactsScreenShown())
-        return;
-    GetShellGLState().view.TouchesCancelled(event);
+    if (!OverlayHoldsMovingTouches())
+        GetShellGLState().view.TouchesCancelled(event);
 }
 
 void AppController::KeyChanged(int keyCode, bool down)

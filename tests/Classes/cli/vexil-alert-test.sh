@@ -87,9 +87,12 @@ region shown-text "$work/shown.png" "120,172,80,16!$box" "40,198,240,54!$box" "6
 check shown-over-page $? "$("$frame_check" differ "$work/shown.png" "$work/page.png" "20,160,280,140>12" \
     "0,0,320,150<2" "0,330,320,150<2" 2>&1 | grep FAILED)"
 
-# A tap on the drawn "Log In" (300): the dialog goes, the keys are kept.
+# A tap on the drawn "Log In" (300): the dialog goes, the keys are kept. The
+# log-in's exchange with the server runs beside the frames, which do not wait
+# for the clock: the runs go on for 300 frames more, so that a loaded machine
+# still sees its answer.
 taps "100 160 272" "120 155 448" "200 160 182" "260 248 311" "300 228 289" >"$work/accept.replay"
-run accept 340 "$work/accept.replay"
+run accept 640 "$work/accept.replay"
 "$frame_check" differ "$work/accept.png" "$work/shown.png" "20,160,280,140>12" >/dev/null
 check accept-closed $? "$("$frame_check" differ "$work/accept.png" "$work/shown.png" "20,160,280,140>12" 2>&1)"
 defaults="$work/accept/config/vexil/UserDefaults.txt"
@@ -98,7 +101,7 @@ check accept-keys-kept $? "$(cut -f1,2 "$defaults" 2>&1)"
 
 # A tap on the drawn "Cancel" (300): the dialog goes, no keys.
 taps "100 160 272" "120 155 448" "200 160 182" "260 248 311" "300 92 289" >"$work/cancel.replay"
-run cancel 340 "$work/cancel.replay"
+run cancel 640 "$work/cancel.replay"
 "$frame_check" differ "$work/cancel.png" "$work/shown.png" "20,160,280,140>12" >/dev/null
 check cancel-closed $? "$("$frame_check" differ "$work/cancel.png" "$work/shown.png" "20,160,280,140>12" 2>&1)"
 ! grep -q "AccessToken" "$work/cancel/config/vexil/UserDefaults.txt" 2>/dev/null
