@@ -5,13 +5,18 @@
 # the main menu's online button to the screen, its new-game button, the
 # panel's address-book option, a contact in the picker and Send in the
 # composer; an invitation mail to that contact lies in the outbox, its body
-# the HTML invitation that names the player.
-# Usage: vexil-invite-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER
+# the HTML invitation that names the player. Then the panel's e-mail
+# option: an address typed on the on-screen keyboard and sent is looked up
+# on the server, which knows it as Bob's (registered as his profile does),
+# and after the found player's prompt the game against Bob starts: the
+# client asks for his details and the tower level loads.
+# Usage: vexil-invite-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
 data="$2"
 observer_data="$3"
 server_program="$4"
+frame_check="$5"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -48,6 +53,7 @@ env $folders VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_
     --settings "$work/ann/settings.conf" --input-replay "$work/none.replay" --resolution 64x64 \
     >"$work/register" 2>&1 </dev/null
 check register-status $? "exit status: $(tail -20 "$work/register")"
+cp -a "$work/ann" "$work/ann-registered"
 
 # The welcome notice's OK (frame 100), the main menu's online button (120),
 # the screen's new-game button (300), the address-book option (340), the
@@ -84,5 +90,34 @@ for p in problems:
 sys.exit(1 if problems else 0)
 PY
 check invitation-mail $? "see above"
+
+# Bob's account and his address, as his profile registers it.
+python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" account:bob address:bob:bob@example.org \
+    >"$work/seeded" 2>&1
+check seeded $? "$(cat "$work/seeded")"
+bob_id="$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT id FROM players WHERE name = ?", ("bob",)).fetchone()[0])' "$work/games.db")"
+
+# Ann's folders as her account left them (the welcome notice comes again).
+rm -rf "$work/ann"
+cp -a "$work/ann-registered" "$work/ann"
+# The new-game button (300), the e-mail option (340), the address field
+# (360), the address typed and the keyboard done, Send (400); the prompt
+# stands 3 s, then the game starts.
+{ tap 100 160 272; tap 120 142 171; tap 300 265 40; tap 340 160 387; tap 360 160 206
+  printf '370 text Bob@Example.org\n371 keyboard done\n'; tap 400 160 267; } >"$work/address.replay"
+# shellcheck disable=SC2086
+env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 1000 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/address.replay" --screenshot "$work/address.png" \
+    >"$work/address" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/address"
+check address-run $? "exit $status: $(grep -m3 -A3 Exception "$work/address"; tail -5 "$work/address")"
+grep -q "Online play: a new game against bob (player $bob_id)" "$work/address"
+check address-found $? "$(grep -i "online\|popup" "$work/address" | tail -5)"
+# The tower level plays: the sky stands on both sides of the tower where
+# the online screen showed its wooden background.
+"$frame_check" region "$work/address.png" 24 "285,140,20,20=140,189,237" "10,290,20,20=140,189,237" >/dev/null
+check address-game-plays $? "$("$frame_check" region "$work/address.png" 24 "285,140,20,20=140,189,237" \
+    "10,290,20,20=140,189,237" 2>&1 | tail -3)"
 
 finish vexil-invite
