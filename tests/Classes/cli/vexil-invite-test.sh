@@ -9,7 +9,9 @@
 # option: an address typed on the on-screen keyboard and sent is looked up
 # on the server, which knows it as Bob's (registered as his profile does),
 # and after the found player's prompt the game against Bob starts: the
-# client asks for his details and the tower level loads.
+# client asks for his details and the tower level loads. An address that
+# nobody registered brings the offer to invite by mail, and its Yes the
+# invitation mail to that address.
 # Usage: vexil-invite-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
@@ -119,5 +121,27 @@ check address-found $? "$(grep -i "online\|popup" "$work/address" | tail -5)"
 "$frame_check" region "$work/address.png" 24 "285,140,20,20=140,189,237" "10,290,20,20=140,189,237" >/dev/null
 check address-game-plays $? "$("$frame_check" region "$work/address.png" 24 "285,140,20,20=140,189,237" \
     "10,290,20,20=140,189,237" 2>&1 | tail -3)"
+
+# Nobody has Carl's address: the offer's Yes (460) and the composer's Send
+# (500) put an invitation to him in the outbox.
+rm -rf "$work/ann"
+cp -a "$work/ann-registered" "$work/ann"
+{ sed 's/Bob@Example.org/carl@example.org/' "$work/address.replay"; tap 460 240 302; tap 500 266 62; } \
+    >"$work/nobody.replay"
+# shellcheck disable=SC2086
+env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 540 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/nobody.replay" >"$work/nobody" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/nobody"
+check nobody-run $? "exit $status: $(grep -m3 -A3 Exception "$work/nobody"; tail -5 "$work/nobody")"
+python3 - "$work/outbox" <<'PY'
+import email, os, sys
+outbox = sys.argv[1]
+mails = [email.message_from_bytes(open(os.path.join(outbox, m), "rb").read()) for m in sorted(os.listdir(outbox))]
+to_carl = [m for m in mails if m["To"] == "carl@example.org"]
+ok = len(to_carl) == 1 and to_carl[0]["Subject"] == "An invitation to Vexil"
+sys.exit(0 if ok else print("FAILED: one invitation to carl@example.org: %s" % [(m["To"], m["Subject"]) for m in mails]) or 1)
+PY
+check nobody-invited $? "see above"
 
 finish vexil-invite
