@@ -10,6 +10,7 @@
 # on the server, which knows it as Bob's (registered as his profile does),
 # and after the found player's prompt the game against Bob starts: the
 # client asks for his details and the tower level loads. An address that
+# two players share lists them to choose from. An address that
 # nobody registered brings the offer to invite by mail, and its Yes the
 # invitation mail to that address.
 # Usage: vexil-invite-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
@@ -94,10 +95,14 @@ PY
 check invitation-mail $? "see above"
 
 # Bob's account and his address, as his profile registers it.
+# Cid and Dan share a family address.
 python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" account:bob address:bob:bob@example.org \
-    >"$work/seeded" 2>&1
+    account:cid account:dan address:cid:team@example.org address:dan:team@example.org >"$work/seeded" 2>&1
 check seeded $? "$(cat "$work/seeded")"
-bob_id="$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT id FROM players WHERE name = ?", ("bob",)).fetchone()[0])' "$work/games.db")"
+player_id() { # name
+    python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT id FROM players WHERE name = ?", (sys.argv[2],)).fetchone()[0])' "$work/games.db" "$1"
+}
+bob_id="$(player_id bob)"
 
 # Ann's folders as her account left them (the welcome notice comes again).
 rm -rf "$work/ann"
@@ -121,6 +126,20 @@ check address-found $? "$(grep -i "online\|popup" "$work/address" | tail -5)"
 "$frame_check" region "$work/address.png" 24 "285,140,20,20=140,189,237" "10,290,20,20=140,189,237" >/dev/null
 check address-game-plays $? "$("$frame_check" region "$work/address.png" 24 "285,140,20,20=140,189,237" \
     "10,290,20,20=140,189,237" 2>&1 | tail -3)"
+
+# Two players have the family address: after the prompt they are listed,
+# and a tap on Dan's entry (660) starts the game against him.
+rm -rf "$work/ann"
+cp -a "$work/ann-registered" "$work/ann"
+{ sed 's/Bob@Example.org/team@example.org/' "$work/address.replay"; tap 660 160 350; } >"$work/team.replay"
+# shellcheck disable=SC2086
+env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 700 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/team.replay" >"$work/team" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/team"
+check team-run $? "exit $status: $(grep -m3 -A3 Exception "$work/team"; tail -5 "$work/team")"
+grep -q "Online play: a new game against dan (player $(player_id dan))" "$work/team"
+check team-chosen $? "$(grep -i "online" "$work/team" | tail -5)"
 
 # Nobody has Carl's address: the offer's Yes (460) and the composer's Send
 # (500) put an invitation to him in the outbox.
