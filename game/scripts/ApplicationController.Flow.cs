@@ -91,7 +91,6 @@ namespace Vexil
 
         public void GoBack()
         {
-            HudCalls.Record("GoBack");
             if (currentScreen == kMainMenuScreen)
                 return;
             currentScreen = PopScreen();
@@ -106,7 +105,6 @@ namespace Vexil
 
         public void GoHome()
         {
-            HudCalls.Record("GoHome");
             while (PopScreen() != kNoScreen)
             {
             }

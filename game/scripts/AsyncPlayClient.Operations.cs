@@ -178,7 +178,6 @@ namespace Vexil
         // error code stays.
         public void Reset()
         {
-            HudCalls.Record("ClientReset");
             if (HasController())
             {
                 appController.SetResultCountA(0);

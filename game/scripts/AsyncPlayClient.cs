@@ -222,6 +222,7 @@ namespace Vexil
                         Begin(AsyncRequest04());
                         identityTimer = 300f;
                     }
+                    RegisterAddressWhenDue();
                 }
             }
             CheckWaitingState();

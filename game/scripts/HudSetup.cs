@@ -49,12 +49,10 @@ namespace Vexil
                 {
                     interfaceAdded = true;
                     inGameInterface = (InGameInterface)hud.AddComponent(typeof(InGameInterface));
-                    HudCalls.Record("AddInGameInterface");
                 }
                 else if (a.IsSoloModeA())
                 {
                     interfaceAdded = true;
-                    HudCalls.Record("AddGameHud");
                     gameHud = (GameHud)hud.AddComponent(typeof(GameHud));
                 }
             }
@@ -76,7 +74,6 @@ namespace Vexil
                 if (inGameInterface != null)
                     inGameInterface.Dismantle();
                 inGameInterface = null;
-                HudCalls.Record("RemoveInterface");
                 if (gameHud != null)
                 {
                     gameHud.RemoveHud();
@@ -104,15 +101,17 @@ namespace Vexil
 
         public static void SetInterfaceStackCount(int count)
         {
-            if (interfaceAdded && applicationController != null && !applicationController.IsSoloModeA())
-                HudCalls.Record("SetStackCount:" + count);
             if (inGameInterface != null)
                 inGameInterface.SetStackCount(count);
         }
 
+        // The side of the tower that play faces, as the display was last
+        // told (-1 before a game told it).
+        public static int shownSide = -1;
+
         public static void ShowSide(int side)
         {
-            HudCalls.Record("ShowSide:" + side);
+            shownSide = side;
         }
     }
 }

@@ -374,8 +374,13 @@ namespace Vexil
             QuadBuilder.UpdateVertices(hudMesh);
         }
 
+        // The count the stack sprites were last set for (-1 before the
+        // first), and what the status line shows.
+        public int stackCount = -1;
+
         public void SetStackCount(int count)
         {
+            stackCount = count;
             switch (count)
             {
             case 0:
@@ -598,7 +603,6 @@ namespace Vexil
         // The online counter.
         public static void ShowScore(float score)
         {
-            HudCalls.Record("ShowScore:" + score.ToString(CultureInfo.InvariantCulture));
             InGameInterface shown = HudSetup.inGameInterface;
             if (shown != null)
                 shown.SetOnlineCounter(score);
@@ -608,7 +612,6 @@ namespace Vexil
         // picture-message panel.
         public static void ShowTurnEnd()
         {
-            HudCalls.Record("ShowTurnEnd");
             InGameInterface shown = HudSetup.inGameInterface;
             if (shown != null && IsOnline(shown.appController))
                 shown.OpenPicturePanel();
@@ -617,7 +620,6 @@ namespace Vexil
         // The current player's name on the status line.
         public static void ShowPlayer(string name)
         {
-            HudCalls.Record("ShowPlayer:" + name);
             InGameInterface shown = HudSetup.inGameInterface;
             if (shown != null)
                 shown.SetStatusText(name);

@@ -417,25 +417,26 @@ namespace Vexil
         }
 
         // ---- messages of the local multi-player game ----
-        // Not drawn yet: the turn overlays that show them record the calls.
+        // Not drawn yet: the turn overlays read them. The message shown (null
+        // for none) and whether its backdrop stands.
 
         public static string message;
+        public static bool backdropShown;
 
         public static void ShowMessage(string text)
         {
             message = text;
-            HudCalls.Record("ShowMessage:" + text);
+            backdropShown = true;
         }
 
         public static void HideMessage()
         {
             message = null;
-            HudCalls.Record("HideMessage");
         }
 
         public static void HideBackdrop()
         {
-            HudCalls.Record("HideBackdrop");
+            backdropShown = false;
         }
     }
 }

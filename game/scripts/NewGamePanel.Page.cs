@@ -9,11 +9,19 @@ namespace Vexil
     public partial class NewGamePanel
     {
         public const string kContactsCaption = "Invite from contacts", kFriendsCaption = "Recent opponents",
-                            kSocialCaption = "Invite a social friend";
+                            kSocialCaption = "Invite a social friend", kEmailCaption = "Find by e-mail address";
+        public const string kAddressHeading = "Your friend's e-mail address:", kSendCaption = "Send";
 
         public OnlineGamesScreen Screen;
-        public GuiButton ContactsOption, FriendsOption, SocialOption;
+        public GuiButton ContactsOption, FriendsOption, SocialOption, EmailOption;
         public SocialInvitation Social;
+        // The address page: its heading, the field the address is typed
+        // into (the e-mail keyboard opens on a tap) and its Send button.
+        public bool AddressPageOpen;
+        public GuiLabel AddressHeading, AddressLabel;
+        public GuiButton SendButton;
+        // The offer to invite by mail (message 29) is the panel's own.
+        public bool InviteOfferShown;
 
         // The panel over the screen's list, its options popping in.
         public const string kOptionTextureName = "FrontEnd/ButtonFace";
@@ -28,6 +36,13 @@ namespace Vexil
             panel.ContactsOption = Option(o, s, 300f, kContactsCaption, optionTexture);
             panel.FriendsOption = Option(o, s, 440f, kFriendsCaption, optionTexture);
             panel.SocialOption = Option(o, s, 580f, kSocialCaption, optionTexture);
+            panel.EmailOption = Option(o, s, 720f, kEmailCaption, optionTexture);
+            panel.AddressHeading = new GuiLabel(o.x + 80f * s.x, o.y + 300f * s.y, 480f * s.x, 64f * s.y, kAddressHeading,
+                                                2, false);
+            panel.AddressHeading.Alignment = GuiLabel.kMiddleLeft;
+            panel.AddressLabel = new GuiLabel(o.x + 80f * s.x, o.y + 380f * s.y, 480f * s.x, 64f * s.y, "", 1, true);
+            panel.AddressLabel.SetUseKeyboard(true);
+            panel.SendButton = Option(o, s, 480f, kSendCaption, optionTexture);
             return panel;
         }
 
@@ -39,16 +54,21 @@ namespace Vexil
 
         private GuiButton[] Options()
         {
-            return new GuiButton[] { ContactsOption, FriendsOption, SocialOption };
+            return new GuiButton[] { ContactsOption, FriendsOption, SocialOption, EmailOption };
         }
 
         // One frame: the native screens' results, the social flow, the
-        // options' press feedback and, on a release, the option or the back
+        // page's press feedback and, on a release, the option, field or
         // button it was on. free: no message box stands and nothing moves.
         public void Step(SmallDataRecord ps, bool free)
         {
             Tick();
             Social.Step(ps);
+            if (AddressPageOpen)
+            {
+                StepAddressPage(ps, free);
+                return;
+            }
             foreach (GuiButton option in Options())
             {
                 option.HandleInput(ps, !free);
@@ -75,20 +95,103 @@ namespace Vexil
                 }
                 else if (SocialOption.HandlePointer(ps.position, true))
                     Social.Start();
+                else if (EmailOption.HandlePointer(ps.position, true))
+                    OpenAddressPage();
             }
             ps.Reset();
         }
 
+        public void OpenAddressPage()
+        {
+            InviteAddress = "";
+            AddressLabel.SetText("");
+            AddressPageOpen = true;
+        }
+
+        private void StepAddressPage(SmallDataRecord ps, bool free)
+        {
+            AddressLabel.UpdateKeyboard();
+            SendButton.HandleInput(ps, !free);
+            SendButton.ApplyShowStep();
+            if (!free)
+                return;
+            if (ps.wentDown || ps.isDown)
+            {
+                SendButton.HandlePointer(ps.position, false);
+                AddressLabel.HandleTap(ps.position, false);
+            }
+            if (!ps.wentUp)
+                return;
+            AddressLabel.HandleTap(ps.position, true);
+            if (Screen.BackButton.HandlePointer(ps.position, true))
+                AddressPageOpen = false;
+            else if (SendButton.HandlePointer(ps.position, true))
+            {
+                bool clearField;
+                SendAddress(AddressLabel.GetText(), out clearField);
+                if (clearField)
+                    AddressLabel.SetText("");
+            }
+            ps.Reset();
+        }
+
+        // Every frame of the screen, before its own message-box handling:
+        // the native screens are polled while the panel is closed too (the
+        // mail offered after a failed look-up), and the answers to the
+        // panel's own boxes are taken: the offer to invite by mail and the
+        // list of the players found.
+        public void StepMessages(SmallDataRecord ps, bool panelOpen)
+        {
+            if (!panelOpen)
+                Tick();
+            FrontEndController frontEnd = Screen.FrontEnd;
+            int id = frontEnd.IsPopupShown() ? frontEnd.GetPopupId() : 0;
+            if (id != kInviteOffer)
+                InviteOfferShown = false;
+            if (id == 0 || !ps.wentUp)
+                return;
+            if (id == kInviteOffer && InviteOfferShown)
+            {
+                bool yes = frontEnd.PopupFirstClicked(ps);
+                if (!yes && !frontEnd.PopupSecondClicked(ps))
+                    return;
+                InviteOfferShown = false;
+                frontEnd.HidePopup();
+                if (yes)
+                    ComposeInvitationMail();
+                ps.Reset();
+            }
+            else if (id == kCandidateList)
+            {
+                for (int i = 0; i < Host.GetCandidateCount(); ++i)
+                {
+                    if (!frontEnd.PopupListClicked(ps, i))
+                        continue;
+                    frontEnd.HidePopup();
+                    PickCandidate(i);
+                    ps.Reset();
+                    return;
+                }
+            }
+        }
+
         public void Draw()
         {
+            if (AddressPageOpen)
+            {
+                AddressHeading.Draw();
+                AddressLabel.Draw();
+                SendButton.Draw();
+                return;
+            }
             foreach (GuiButton option in Options())
                 option.Draw();
         }
     }
 
     // The online games screen as the new-game panel's host: the front end's
-    // message box, the client's error code. The client has no lookup of
-    // players by address yet: an address sent says the lookup failed.
+    // message box, the client's look-up by address, its candidates and
+    // its error code.
     public class OnlineNewGameHost : INewGameHost
     {
         private readonly OnlineGamesScreen m_Screen;
@@ -101,6 +204,8 @@ namespace Vexil
         public void ShowMessage(int id, string text, int kind, int option)
         {
             m_Screen.FrontEnd.ShowPopup(id, text, kind, option);
+            if (m_Screen.NewGame != null)
+                m_Screen.NewGame.InviteOfferShown = id == NewGamePanel.kInviteOffer;
         }
         public void CloseMessage()
         {
@@ -112,16 +217,26 @@ namespace Vexil
         {
             return m_Screen.Controller != null ? m_Screen.Controller.resolutionMode : 40;
         }
+        // The request runs on the client, which tells the screen by name
+        // (OnOpponentLookupResult) when it ends.
         public void FindOpponentByAddress(string address)
         {
-            ShowMessage(NewGamePanel.kLookupFailed, null, FrontEndController.kPopupOk, 0);
+            m_Screen.AsyncClient.StartRequest(m_Screen.AsyncClient.FindOpponentByAddress(address));
         }
         public int GetErrorCode() { return m_Screen.AsyncClient.GetErrorCode(); }
         public void ClearError() { m_Screen.AsyncClient.ClearErrorCode(); }
-        public int GetCandidateCount() { return 0; }
-        public void SelectCandidate(int index) {}
-        public string GetOpponentName() { return ""; }
-        public void StartGameAgainstCandidate() {}
+        public int GetCandidateCount() { return m_Screen.AsyncClient.CandidateCount(); }
+        public void SelectCandidate(int index) { m_Screen.AsyncClient.ChooseCandidate(index); }
+        public string GetOpponentName() { return m_Screen.AsyncClient.GetOpponentDisplayName() ?? ""; }
+        // Play opens and the client asks for the chosen player's details;
+        // the screen loads the game once they are in (OnOnlineOpponentDetails).
+        public void StartGameAgainstCandidate()
+        {
+            Debug.Log("Online play: a new game against " + GetOpponentName() + " (player " +
+                      m_Screen.AsyncClient.gameList.currentOpponentId + ")");
+            m_Screen.FrontEnd.OpenScreen(OnlineGamesScreen.kPlayScreen);
+            m_Screen.AsyncClient.SetState(1);
+        }
         public void ClosePanel() { m_Screen.NewGamePanelOpen = false; }
     }
 }

@@ -278,6 +278,13 @@ namespace Vexil
             AsyncClient.ClearOpenedGame();
         }
 
+        // The new-game panel's look-up of an address has ended.
+        public void OnOpponentLookupResult(bool ok)
+        {
+            if (!Closed && NewGame != null)
+                NewGame.OnOpponentLookupResult(ok);
+        }
+
         // The chosen opponent's details (a rematch): play starts, the game
         // is made on the server with the first turn.
         public void OnOnlineOpponentDetails(bool ok)

@@ -216,6 +216,8 @@ namespace Vexil
             }
             else if (NewGame != null)
                 NewGame.Step(Pointer, !FrontEnd.IsPopupShown() && !GameList.IsMoving());
+            if (NewGame != null)
+                NewGame.StepMessages(Pointer, NewGamePanelOpen);
             HandleMessageBox();
             Spinner.SetVisible(AsyncClient.IsPolling() || ChallengeAnswerPending());
             Spinner.Animate(Pointer);

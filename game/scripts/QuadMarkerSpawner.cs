@@ -77,10 +77,7 @@ namespace Vexil
             orbit.targetYaw = 225f;
             orbit.SnapToTargets();
             if (!OnlineGameUnderWay())
-            {
                 bannerQuad.gameObject.active = true;
-                HudCalls.Record("BannerShown");
-            }
             frameCount = 0;
             while (builder.GetPlacedCount() < builder.totalBlocks)
                 builder.PlaceNextBlock();
@@ -97,8 +94,6 @@ namespace Vexil
             if (frameCount > kBannerFrames || underWay)
             {
                 controller.StartPlay();
-                if (bannerQuad.gameObject.active)
-                    HudCalls.Record("BannerHidden");
                 bannerQuad.gameObject.active = false;
                 enabled = false;
                 frameCount = 0;

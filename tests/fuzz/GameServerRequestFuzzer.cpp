@@ -5,7 +5,8 @@
 //
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a sign-in
 // request, a malformed one, the leaderboard and launch statistics host's
-// requests and a friends look-up into that folder.
+// requests, a friends look-up and the address registration and look-up into
+// that folder.
 
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/GameServer.h"
@@ -55,6 +56,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         WriteSeed(folder, "friends",
                   "match/friends\nver=1&pid=1&app=Vexil&acct=ann&dev=" + device +
                       "&sig=" + GameServer::Sha1Hex("1ann" + device + "fuzz") + "&plat=sn&ids=sn-1,sn-2");
+        const std::string address = GameServer::Sha1Hex("ann@example.org");
+        WriteSeed(folder, "address-own",
+                  "match/address/own\nver=1&acct=ann&ahash=" + address + "&dev=" + device +
+                      "&pid=1&sig=" + GameServer::Sha1Hex("1ann" + device + address + "fuzz"));
+        WriteSeed(folder, "address-lookup",
+                  "match/address\nver=1&acct=ann&shash=" + address + "&dev=" + device +
+                      "&pid=1&sig=" + GameServer::Sha1Hex("1ann" + device + "fuzz"));
     }
     return 0;
 }

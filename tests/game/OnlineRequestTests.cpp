@@ -185,6 +185,16 @@ TEST(OnlineRequests, OpponentRequests)
               CallText("OnlineRequestFixtures.SearchFields", {}));
 }
 
+TEST(OnlineRequests, TheProfilesAddressIsRegisteredOnceAndOnlyAsItsDigest)
+{
+    Mirel::LogCapture log;
+    // Nothing without an address; the address in lower case without its
+    // spaces, once for the account; again for another account, refused
+    // there and tried again after the wait; an address removed is forgotten.
+    EXPECT_EQ("- [ann signed] - [ann signed waits] - [ann signed] [none signed] -",
+              CallText("OnlineRequestFixtures.AddressRegistration", {}));
+}
+
 TEST(OnlineRequests, CreateAndSubmitTurn)
 {
     Mirel::LogCapture log;

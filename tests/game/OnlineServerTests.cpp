@@ -244,3 +244,38 @@ TEST(OnlineServer, SpoiledRepliesOfTheRealServerChangeNothing)
     EXPECT_EQ(0u, State("ann").find("code 5 lists [2][1][] game 2")) << State("ann");
     EXPECT_NE(std::string::npos, State("ann").find("sent False")) << State("ann");
 }
+
+TEST(OnlineServer, APlayerIsFoundByTheAddressTheirProfileRegistered)
+{
+    using namespace OnlineGameCalls;
+    Mirel::ScratchFolder folder;
+    Mirel::GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client http("127.0.0.1", server.Port());
+    CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
+    auto found = [](const char* who) { return CallText("OnlineGameFixtures.Found", {ToText(who)}); };
+    Step(http, "bob", "signin");
+    Step(http, "ann", "signin");
+
+    // Each profile's address is registered as typed; the look-up finds it
+    // whatever its letter case and the spaces round it.
+    EXPECT_EQ("match/address/own -> 1\n", Step(http, "bob", "address Bob@Example.org "));
+    EXPECT_EQ("match/address/own -> 1\n", Step(http, "ann", "address ann@example.org"));
+    EXPECT_EQ("match/address -> 1\n1\n1\n0\nbob\n", Step(http, "ann", "find  BOB@example.ORG"));
+    EXPECT_EQ("code 0 found True [1 0 bob] told [OnOpponentLookupResult=True]", found("ann"));
+
+    // Nobody else has that address (the asker's own is not theirs to find):
+    // code 4, not found.
+    EXPECT_EQ("match/address -> 0\n4\n", Step(http, "bob", "find bob@example.org"));
+    EXPECT_EQ("code 4 found False [] told [OnOpponentLookupResult=False]", found("bob"));
+    EXPECT_EQ("match/address -> 0\n4\n", Step(http, "ann", "find carl@example.org"));
+    EXPECT_EQ(0u, found("ann").find("code 4 found False")) << found("ann");
+    // An address of spaces only is not looked up.
+    EXPECT_EQ("", Step(http, "ann", "find    "));
+    EXPECT_EQ(0u, found("ann").find("code 4 found False")) << found("ann");
+    EXPECT_NE(std::string::npos, found("ann").find("told [OnOpponentLookupResult=False]")) << found("ann");
+
+    // Bob's profile drops its address: the server forgets it.
+    EXPECT_EQ("match/address/own -> 1\n", Step(http, "bob", "address "));
+    EXPECT_EQ("match/address -> 0\n4\n", Step(http, "ann", "find bob@example.org"));
+}

@@ -157,9 +157,9 @@ TEST(HudMeshEffect, ABannerRunsOneSecondAndRestarts)
     EXPECT_NEAR(8.0f * std::sin(peak * 10.0f), bob, 1e-3f);
 }
 
-TEST(HudCalls, TheRecordKeepsAWindowOfTheLatestCalls)
+TEST(KeptRecords, TheRecordKeepsAWindowOfTheLatestEntries)
 {
-    auto history = [](int calls, int seen) { return CallText("HudCallFixtures.History", {&calls, &seen}); };
+    auto history = [](int calls, int seen) { return CallText("KeptRecordsFixtures.History", {&calls, &seen}); };
     // A reader that keeps up gets every call since it last looked.
     EXPECT_EQ("kept 5 | read 2 | first c4 | last c5 | seen 5", history(5, 3));
     EXPECT_EQ("kept 5 | read 0 | first - | last - | seen 5", history(5, 5));

@@ -1,6 +1,7 @@
 #include "tools/gameserver/GameServer.h"
 
 #include "tools/gameserver/FormBody.h"
+#include "tools/gameserver/GameServer.Address.h"
 #include "tools/gameserver/GameServer.Lookup.h"
 #include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/GameServer.Social.h"
@@ -266,6 +267,7 @@ public:
         add(WireFormat::PathPushMessage, [this](const FormBody& f) { return PushMessage(f); });
         RegisterScoreHandlers(m_Db, add);
         AddLookupHandlers(add, m_Db, m_Options.secret);
+        AddAddressHandlers(add, m_Db, m_Options.secret);
     }
 
     Reply Handle(std::string_view path, std::string_view body)

@@ -203,7 +203,6 @@ def course(log_path):
     states = [(r["frame"], r["state"]) for r in of(log, "state")]
     events = [(r["frame"], r["code"]) for r in of(log, "event")]
     markers = [(r["frame"], r["shown"]) for r in of(log, "recordMarker")]
-    hud = [(r["frame"], r["call"]) for r in of(log, "hud")]
 
     pushing = [f for f, s in states if s == 5]
     expect(pushing and pushing[0] < PRESS_PAUSE_RELEASE_SHOT, "play runs before the first touch: %s" % states)
@@ -243,7 +242,8 @@ def course(log_path):
     quit_frame = SEEN + ESCAPE_THEN_QUIT + 6 + 2
     expect(len(opened) >= 3 and opened[2][0] == SEEN + ESCAPE_THEN_QUIT + 1, "the last escape opens the panel: %s" % panels)
     expect((quit_frame, 0) in states, "quit leaves play (Idle) at %d: %s" % (quit_frame, states[-3:]))
-    go_home = [f for f, c in hud if c == "GoHome"]
+    # Home: the main menu shown with no screen under it.
+    go_home = [r["frame"] for r in of(log, "frontEnd") if r["screen"] == 2 and r["depth"] == 0]
     expect(go_home == [quit_frame + 1], "the main menu is called once, on the next frame: %s" % go_home)
     stopped = last(log, "paused")
     expect(stopped is not None, "the time-stopped window ran: %s" % stopped)
@@ -285,10 +285,13 @@ def modes(paths):
         if mode == 33:
             # The quit tap's release (replay frame 66) is read in frame 67.
             left = [r["frame"] for r in of(log, "state") if r["state"] == 0 and r["frame"] > 1]
-            calls = [(r["frame"], r["call"]) for r in of(log, "hud") if r["call"] in ("ClientReset", "GoBack", "GoHome")]
-            if left != [67] or calls != [(68, "ClientReset"), (68, "GoBack")]:
-                failures.append("the online quit: play left at %s, then %s; expected 67, then the client's reset "
-                                "and the way back at 68" % (left, calls))
+            # One way back to the front end in the frame after, not home, the
+            # client reset (idle, no game).
+            back = [(r["frame"], r["screen"] == 2 and r["depth"] == 0, r.get("clientState"), r.get("clientGame"))
+                    for r in of(log, "frontEnd")]
+            if left != [67] or back != [(68, False, 0, -1)]:
+                failures.append("the online quit: play left at %s, then the front end %s; expected 67, then the "
+                                "client's reset and the way back at 68" % (left, back))
     return report(failures)
 
 

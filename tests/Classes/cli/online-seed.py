@@ -7,6 +7,9 @@ Steps:
   account:NAME[:HARDWARE_ID_FILE]   sign NAME in (the server makes the account
                                     on its first sign-in) from the device in
                                     that file, or from a device of its own
+  address:NAME:ADDRESS              NAME (signed in by an earlier step)
+                                    registers ADDRESS as their profile does:
+                                    the digest of its lower-case form
   waiting:A:B                       A makes a game against B and plays its
                                     first move: the game waits for B
   finished:A:B                      A makes a game against B and ends it with
@@ -48,6 +51,12 @@ class Seeder:
                                      ("sig", self.sign(name, device))])
         self.players[name] = (int(reply.split("\n")[1]), device)
 
+    def address(self, name, address):
+        own, device = self.players[name]
+        digest = sha1(address.strip().lower())
+        self.post("match/address/own", [("acct", name), ("ahash", digest), ("dev", device), ("pid", str(own)),
+                                        ("sig", self.sign(str(own), name, device, digest))])
+
     def game(self, a, b, ended):
         (own, device), (opponent, _) = self.players[a], self.players[b]
         reply = self.post("game/create", [("opp", str(opponent)), ("pid", str(own)), ("ctr", "0"),
@@ -71,6 +80,8 @@ def main():
         parts = step.split(":")
         if parts[0] == "account":
             seeder.account(parts[1], parts[2] if len(parts) > 2 else None)
+        elif parts[0] == "address":
+            seeder.address(parts[1], ":".join(parts[2:]))
         elif parts[0] in ("waiting", "finished"):
             print("game %s %s" % (parts[0], seeder.game(parts[1], parts[2], parts[0] == "finished")))
         else:

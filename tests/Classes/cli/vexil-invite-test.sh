@@ -5,13 +5,21 @@
 # the main menu's online button to the screen, its new-game button, the
 # panel's address-book option, a contact in the picker and Send in the
 # composer; an invitation mail to that contact lies in the outbox, its body
-# the HTML invitation that names the player.
-# Usage: vexil-invite-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER
+# the HTML invitation that names the player. Then the panel's e-mail
+# option: an address typed on the on-screen keyboard and sent is looked up
+# on the server, which knows it as Bob's (registered as his profile does),
+# and after the found player's prompt the game against Bob starts: the
+# client asks for his details and the tower level loads. An address that
+# two players share lists them to choose from. An address that
+# nobody registered brings the offer to invite by mail, and its Yes the
+# invitation mail to that address.
+# Usage: vexil-invite-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
 data="$2"
 observer_data="$3"
 server_program="$4"
+frame_check="$5"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -48,6 +56,7 @@ env $folders VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_
     --settings "$work/ann/settings.conf" --input-replay "$work/none.replay" --resolution 64x64 \
     >"$work/register" 2>&1 </dev/null
 check register-status $? "exit status: $(tail -20 "$work/register")"
+cp -a "$work/ann" "$work/ann-registered"
 
 # The welcome notice's OK (frame 100), the main menu's online button (120),
 # the screen's new-game button (300), the address-book option (340), the
@@ -84,5 +93,74 @@ for p in problems:
 sys.exit(1 if problems else 0)
 PY
 check invitation-mail $? "see above"
+
+# Bob's account and his address, as his profile registers it.
+# Cid and Dan share a family address.
+python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" account:bob address:bob:bob@example.org \
+    account:cid account:dan address:cid:team@example.org address:dan:team@example.org >"$work/seeded" 2>&1
+check seeded $? "$(cat "$work/seeded")"
+player_id() { # name
+    python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT id FROM players WHERE name = ?", (sys.argv[2],)).fetchone()[0])' "$work/games.db" "$1"
+}
+bob_id="$(player_id bob)"
+
+# Ann's folders as her account left them (the welcome notice comes again).
+rm -rf "$work/ann"
+cp -a "$work/ann-registered" "$work/ann"
+# The new-game button (300), the e-mail option (340), the address field
+# (360), the address typed and the keyboard done, Send (400); the prompt
+# stands 3 s, then the game starts.
+{ tap 100 160 272; tap 120 142 171; tap 300 265 40; tap 340 160 387; tap 360 160 206
+  printf '370 text Bob@Example.org\n371 keyboard done\n'; tap 400 160 267; } >"$work/address.replay"
+# shellcheck disable=SC2086
+env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 1000 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/address.replay" --screenshot "$work/address.png" \
+    >"$work/address" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/address"
+check address-run $? "exit $status: $(grep -m3 -A3 Exception "$work/address"; tail -5 "$work/address")"
+grep -q "Online play: a new game against bob (player $bob_id)" "$work/address"
+check address-found $? "$(grep -i "online\|popup" "$work/address" | tail -5)"
+# The tower level plays: the sky stands on both sides of the tower where
+# the online screen showed its wooden background.
+"$frame_check" region "$work/address.png" 24 "285,140,20,20=140,189,237" "10,290,20,20=140,189,237" >/dev/null
+check address-game-plays $? "$("$frame_check" region "$work/address.png" 24 "285,140,20,20=140,189,237" \
+    "10,290,20,20=140,189,237" 2>&1 | tail -3)"
+
+# Two players have the family address: after the prompt they are listed,
+# and a tap on Dan's entry (660) starts the game against him.
+rm -rf "$work/ann"
+cp -a "$work/ann-registered" "$work/ann"
+{ sed 's/Bob@Example.org/team@example.org/' "$work/address.replay"; tap 660 160 350; } >"$work/team.replay"
+# shellcheck disable=SC2086
+env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 700 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/team.replay" >"$work/team" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/team"
+check team-run $? "exit $status: $(grep -m3 -A3 Exception "$work/team"; tail -5 "$work/team")"
+grep -q "Online play: a new game against dan (player $(player_id dan))" "$work/team"
+check team-chosen $? "$(grep -i "online" "$work/team" | tail -5)"
+
+# Nobody has Carl's address: the offer's Yes (460) and the composer's Send
+# (500) put an invitation to him in the outbox.
+rm -rf "$work/ann"
+cp -a "$work/ann-registered" "$work/ann"
+{ sed 's/Bob@Example.org/carl@example.org/' "$work/address.replay"; tap 460 240 302; tap 500 266 62; } \
+    >"$work/nobody.replay"
+# shellcheck disable=SC2086
+env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 540 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/nobody.replay" >"$work/nobody" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/nobody"
+check nobody-run $? "exit $status: $(grep -m3 -A3 Exception "$work/nobody"; tail -5 "$work/nobody")"
+python3 - "$work/outbox" <<'PY'
+import email, os, sys
+outbox = sys.argv[1]
+mails = [email.message_from_bytes(open(os.path.join(outbox, m), "rb").read()) for m in sorted(os.listdir(outbox))]
+to_carl = [m for m in mails if m["To"] == "carl@example.org"]
+ok = len(to_carl) == 1 and to_carl[0]["Subject"] == "An invitation to Vexil"
+sys.exit(0 if ok else print("FAILED: one invitation to carl@example.org: %s" % [(m["To"], m["Subject"]) for m in mails]) or 1)
+PY
+check nobody-invited $? "see above"
 
 finish vexil-invite

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -712,4 +713,107 @@ TEST_F(GameServerTest, FriendLookUpAndNamesAnswerFromTheStoreThroughARestart)
     // The opponent comes first in a name request.
     Fields late = PickerFields(ann, {}, {{WireFormat::FieldOpponentId, bob.id}});
     EXPECT_EQ("0\n12\n", Post(client, WireFormat::PathPlayerName, late).body);
+}
+
+namespace
+{
+
+// The new-game panel's address requests: own id, account name, password
+// digest (only with a password), the address digest, device digest; the
+// registration also signs its digest.
+Fields AddressFields(const TestPlayer& p, const char* digestField, const std::string& digest, bool signDigest)
+{
+    Fields f = {{WireFormat::FieldClientVersion, "1"}};
+    if (!p.password.empty())
+        f.push_back({WireFormat::FieldPasswordHash, Sha1Hex(p.password)});
+    f.push_back({WireFormat::FieldAccountName, p.name});
+    f.push_back({digestField, digest});
+    f.push_back({WireFormat::FieldDeviceHash, p.DeviceHash()});
+    f.push_back({WireFormat::FieldPlayerId, p.id});
+    f.push_back({WireFormat::FieldSignature, Sign({p.id, p.name, p.DeviceHash(), signDigest ? digest : ""})});
+    return f;
+}
+
+} // namespace
+
+TEST_F(GameServerTest, PlayersAreFoundByTheDigestOfTheirAddressThroughARestart)
+{
+    auto server = std::make_unique<GameServerProcess>(folder, kSecret);
+    ASSERT_GT(server->Port(), 0) << server->Line();
+    TestPlayer ann{"ann", "device-a", "secret pw"};
+    TestPlayer bob{"bob", "device-b", ""};
+    TestPlayer cid{"cid", "device-c", ""};
+    TestPlayer dan{"dan", "device-d", ""};
+    const std::string shared = Sha1Hex("family@example.org"), bobs = Sha1Hex("bob@example.org");
+    auto enrol = [](httplib::Client& client, const TestPlayer& p, const std::string& digest) {
+        return Post(client, WireFormat::PathAddressRegister,
+                    AddressFields(p, WireFormat::FieldAddressHash, digest, true));
+    };
+    {
+        httplib::Client client("127.0.0.1", server->Port());
+        for (TestPlayer* p : {&ann, &bob, &cid, &dan})
+            SignIn(client, *p);
+        EXPECT_EQ("1\n", enrol(client, ann, shared).body);
+        EXPECT_EQ("1\n", enrol(client, bob, shared).body);
+        // A second registration replaces the first.
+        EXPECT_EQ("1\n", enrol(client, bob, bobs).body);
+        EXPECT_EQ("1\n", enrol(client, cid, shared).body);
+        EXPECT_EQ("1\n", enrol(client, dan, shared).body);
+        // An empty digest forgets Dan's address.
+        EXPECT_EQ("1\n", enrol(client, dan, "").body);
+        CreateGame(client, cid, ann);
+    }
+    server.reset();
+    server = std::make_unique<GameServerProcess>(folder, kSecret);
+    ASSERT_GT(server->Port(), 0) << server->Line();
+    httplib::Client client("127.0.0.1", server->Port());
+    auto find = [&](const TestPlayer& p, const std::string& digest)
+    {
+        return Post(client, WireFormat::PathAddressLookup, AddressFields(p, WireFormat::FieldSearchHash, digest, false))
+            .body;
+    };
+
+    // The candidate search's lines: count, then id, active games, name; the
+    // asker is never among them.
+    EXPECT_EQ("1\n1\n" + bob.id + "\n0\nbob\n", find(ann, bobs));
+    EXPECT_EQ("1\n1\n" + cid.id + "\n1\ncid\n", find(ann, shared));
+    EXPECT_EQ("1\n2\n" + ann.id + "\n1\nann\n" + cid.id + "\n1\ncid\n", find(bob, shared));
+    EXPECT_EQ("0\n4\n", find(ann, Sha1Hex("nobody@example.org")));
+
+    // The address never reaches the server: only digests are kept.
+    for (const char* name : {"games.db", "games.db-wal"})
+    {
+        std::ifstream file(folder.File(name), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::string::npos, bytes.find("example.org")) << name;
+    }
+
+    TestPlayer wrongDevice = bob;
+    wrongDevice.device = "device-x";
+    TestPlayer otherId = bob;
+    otherId.id = cid.id;
+    Fields forged = AddressFields(ann, WireFormat::FieldAddressHash, bobs, true);
+    forged[2].second = "bob";
+    Fields unsignedDigest = AddressFields(bob, WireFormat::FieldAddressHash, shared, false);
+    Fields extra = AddressFields(ann, WireFormat::FieldSearchHash, bobs, false);
+    extra.push_back({WireFormat::FieldSearchText, "bob@example.org"});
+    const struct
+    {
+        const char* what;
+        std::string reply, expected;
+    } refusals[] = {
+        {"a digest that is no digest", find(ann, "bob@example.org"), "0\n12\n"},
+        {"an empty look-up", find(ann, ""), "0\n12\n"},
+        {"the address in the clear", Post(client, WireFormat::PathAddressLookup, extra).body, "0\n12\n"},
+        {"another device", find(wrongDevice, shared), "0\n2\n"},
+        {"another player's id", find(otherId, shared), "0\n2\n"},
+        {"a registration for another account", Post(client, WireFormat::PathAddressRegister, forged).body, "0\n6\n"},
+        {"a registration whose digest is not signed",
+         Post(client, WireFormat::PathAddressRegister, unsignedDigest).body, "0\n6\n"},
+        {"a registration from another device", enrol(client, wrongDevice, shared).body, "0\n2\n"},
+    };
+    for (const auto& r : refusals)
+        EXPECT_EQ(r.expected, r.reply) << r.what;
+    // Nothing refused was kept: Bob is still found by his own address only.
+    EXPECT_EQ("1\n2\n" + ann.id + "\n1\nann\n" + cid.id + "\n1\ncid\n", find(bob, shared));
 }

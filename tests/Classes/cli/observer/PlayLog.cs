@@ -66,7 +66,8 @@ namespace VexilTests
         private readonly BlockPicker m_Picker;
         private readonly PointerInput m_Pointer;
         private int m_State = -1, m_PushState = -1, m_PlacerState = -1;
-        private int m_HudCalls, m_Events;
+        private int m_Events;
+        private readonly HudView m_HudView;
         private string m_ShareState = "";
         private int m_Booked;
         private int m_BookState = -1;
@@ -149,7 +150,7 @@ namespace VexilTests
             string results = Environment.GetEnvironmentVariable("VEXIL_RESULTS");
             if (!string.IsNullOrEmpty(results))
                 m_Results = new ResultsCases(gameplay, results);
-            HudCalls.calls.Clear();
+            m_HudView = new HudView(gameplay);
             AchievementTracker.history.Clear();
         }
 
@@ -286,8 +287,7 @@ namespace VexilTests
                 TowerObserver.Log(new Json("share").Add("frame", frame).Add("open", m_ShareOpen)
                                       .Add("timeScale", Time.timeScale).Add("panel", m_Gameplay.IsButtonPanelOpen()));
             }
-            foreach (string call in HudCalls.CallsSince(ref m_HudCalls))
-                TowerObserver.Log(new Json("hud").Add("frame", frame).Add("call", call));
+            m_HudView.Log(frame);
             LogShareState(frame);
             foreach (int code in AchievementTracker.CodesSince(ref m_Events))
                 TowerObserver.Log(new Json("event").Add("frame", frame).Add("code", code));
@@ -436,8 +436,7 @@ namespace VexilTests
         {
             if (m_Results != null)
                 m_Results.Frame(m_Frame + 1);
-            foreach (string call in HudCalls.CallsSince(ref m_HudCalls))
-                TowerObserver.Log(new Json("hud").Add("frame", m_Frame + 1).Add("call", call));
+            m_HudView.Log(m_Frame + 1);
         }
 
         public void LogResult()
