@@ -6,16 +6,17 @@
 # Bob and Nina (who does not play).
 # - Bob registers "bob" on the account screen; signed in, his device links
 #   its game-centre identity to the account.
-# - Ann registers "tester" the same way, and from the online games screen
-#   the new-game panel's "Recent opponents" opens the opponent picker: the
-#   recent tab is empty, the game-centre tab is there (two friends) and,
-#   tapped, asks the server which friends play and their names: one row,
-#   Bob's, with his game-centre alias under it (on pixels).
-# - The server restarts. Ann signs in again from the main menu, goes the
-#   same way to Bob's row and taps its play button: the server knows Bob,
-#   and the game level loads for the new game against him (on pixels). Bob
-#   signs in again from the main menu and reaches his online games screen.
-#   The server still holds the two accounts, each with its identity.
+# - Ann registers "tester" the same way; from the online games screen the
+#   new-game panel's "Recent opponents" opens the opponent picker, whose
+#   game-centre tab (two friends) asks the server which friends play and
+#   their names; she taps the play button of Bob's row, plays her first
+#   move and sends it with a picture: the game is made on the server and
+#   her online games screen lists it, waiting for Bob (on pixels).
+# - The server restarts. Bob signs in from the main menu and his online
+#   games screen, after its poll, has Ann's game, his move (on pixels).
+#   Ann signs in again and her picker's game-centre tab shows Bob's row:
+#   his name, his alias, the play button, the rule under the row (on
+#   pixels). The server still holds the two accounts with their identities.
 # Usage: vexil-online-picker-test.sh VEXIL FRAME_CHECK DATA_FOLDER VEXIL_SERVER
 set -u
 vexil="$1"
@@ -90,20 +91,26 @@ to_friends() { # F
 register bob >"$work/bob.replay"
 run bob-registers bob 900 "$work/bob.replay"
 
+# Ann: registered, she opens the picker, taps Bob's row's play button
+# (frame 1040) and plays her first move in the game level: a tap selects
+# the middle block of a layer (1500), a tap on its end pushes it out
+# (1560), a tap on it hovering over the tower drops it on top (1680). The
+# tower settles (its wait ends on the real clock, 10 seconds at most),
+# then the message panel's heart goes with the move (tapped every 300
+# frames until the panel has come and gone; a tap there on the online
+# games screen that follows meets no button). The game is made on the
+# server with her move, and the online games screen lists it, waiting for
+# Bob.
 {
     register tester
     to_friends 780
+    tap 1040 258 216
+    tap 1500 105 262
+    tap 1560 206 257
+    tap 1680 161 62
+    for frame in $(seq 2400 300 8400); do tap "$frame" 222 163; done
 } >"$work/ann.replay"
-run ann-picks ann 1020 "$work/ann.replay"
-
-# The picker's game-centre tab on pixels: Bob's row, his name and his
-# alias drawn on the panel, the green play button beside them and the
-# black rule across the row under them; no second row (Nina does not
-# play).
-row=("234,226,10,6=97,173,72" "38,200,30,16!236,225,197" "38,236,90,10!236,225,197" "64,249,188,2=0,0,0"
-    "38,272,240,20=236,227,199")
-"$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" >/dev/null
-check friend-row $? "$("$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" 2>&1 | grep FAILED)"
+run ann-plays ann 9000 "$work/ann.replay"
 
 accounts() { # the server's players as NAME=GAME-CENTRE-ID, by id
     python3 - "$work/games.db" <<'PY'
@@ -112,34 +119,58 @@ rows = sqlite3.connect(sys.argv[1]).execute("SELECT name, gc_id FROM players ORD
 print(" ".join("%s=%s" % row for row in rows))
 PY
 }
+games() { # the server's games as FIRST-SECOND:TURN
+    python3 - "$work/games.db" <<'PY'
+import sqlite3, sys
+rows = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT a.name, b.name, g.turn FROM games g JOIN players a ON a.id = g.player1 JOIN players b ON b.id = g.player2"
+).fetchall()
+print(" ".join("%s-%s:%s" % row for row in rows))
+PY
+}
 test "$(accounts)" = "bob=G:8 tester=G:7"
 check accounts-linked $? "$(accounts)"
+test "$(games)" = "tester-bob:1"
+check game-made $? "$(games)"
+# The card of the game waiting for Bob on Ann's online games screen: the
+# red heading of the opponents' moves, Bob's name, the yellow nudge button
+# and the rule under the card.
+card=("140,195,10,4=180,57,47" "38,246,30,16!236,225,197" "250,281,18,3=223,177,75" "60,310,150,1=0,0,0")
+"$frame_check" region "$work/ann-plays.png" 32 "${card[@]}" >/dev/null
+check game-listed $? "$("$frame_check" region "$work/ann-plays.png" 32 "${card[@]}" 2>&1 | grep FAILED)"
 
-# A restart of the server between the look-up and the game.
+# A restart of the server; then Bob signs in from the main menu (frame
+# 120): his online games screen, after its poll, has Ann's game, his move
+# (the message that says so answered at 540, 560 or 580, whichever comes
+# first): its red heading, her name, the green play button and the rule.
 stop_game_server
 start_game_server "127.0.0.1:$port"
 check server-restart $? "$(cat "$work/server-out" "$work/server-err")"
+{
+    tap 120 131 173
+    tap 540 160 272
+    tap 560 160 272
+    tap 580 160 272
+} >"$work/again.replay"
+run bob-sees bob 620 "$work/again.replay"
+card=("190,198,20,4=174,55,45" "38,246,46,16!236,225,197" "270,280,10,4=112,190,80" "60,310,150,1=0,0,0")
+"$frame_check" region "$work/bob-sees.png" 32 "${card[@]}" >/dev/null
+check game-seen $? "$("$frame_check" region "$work/bob-sees.png" 32 "${card[@]}" 2>&1 | grep FAILED)"
 
-# Ann signs in from the main menu (frame 120; the online games screen
-# stands from frame 420), goes to Bob's row and taps its play button: the
-# game level, not the picker, is on the last frame.
+# Ann signs in again (frame 120) and goes back to the picker's game-centre
+# tab from her online games screen (440): Bob's row, his name and his
+# alias drawn on the panel, the green play button beside them and the
+# black rule across the row under them; no second row (Nina does not
+# play).
 {
     tap 120 131 173
     to_friends 440
-    tap 680 258 216
 } >"$work/ann-again.replay"
-run ann-plays ann 900 "$work/ann-again.replay"
-"$frame_check" differ "$work/ann-plays.png" "$work/ann-picks.png" "0,0,320,60>20" "100,100,120,300>20" >/dev/null
-check game-started $? "$("$frame_check" differ "$work/ann-plays.png" "$work/ann-picks.png" "0,0,320,60>20" \
-    "100,100,120,300>20" 2>&1 | tail -3)"
-
-# Bob signs in again after the restart and has his online games screen as
-# he left it.
-tap 120 131 173 >"$work/bob-again.replay"
-run bob-again bob 420 "$work/bob-again.replay"
-"$frame_check" differ "$work/bob-again.png" "$work/bob-registers.png" "0,80,320,400<3" >/dev/null
-check bob-signed-in-again $? "$("$frame_check" differ "$work/bob-again.png" "$work/bob-registers.png" "0,80,320,400<3" \
-    2>&1 | tail -3)"
+run ann-picks ann 680 "$work/ann-again.replay"
+row=("234,226,10,6=97,173,72" "38,200,30,16!236,225,197" "38,236,90,10!236,225,197" "64,249,188,2=0,0,0"
+    "38,272,240,20=236,227,199")
+"$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" >/dev/null
+check friend-row $? "$("$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" 2>&1 | grep FAILED)"
 test "$(accounts)" = "bob=G:8 tester=G:7"
 check accounts-kept $? "$(accounts)"
 
