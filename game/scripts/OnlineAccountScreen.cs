@@ -44,7 +44,7 @@ namespace Vexil
     public partial class OnlineAccountScreen : MonoBehaviour
     {
         public static readonly string[] kTextureNames = {
-            "FrontEnd/AccountCorner", "FrontEnd/AccountEmblem", "FrontEnd/AccountConfirm", "FrontEnd/SetupSeparator",
+            "FrontEnd/AccountCorner", "FrontEnd/AccountEmblem", "FrontEnd/AccountConfirm", "FrontEnd/PickerRule",
         };
         public const string kTitle = "Online account";
         public const string kNameCaption = "Your name";

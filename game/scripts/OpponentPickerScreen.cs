@@ -20,7 +20,7 @@ namespace Vexil
         // Texture resources, in the order they are loaded.
         public static readonly string[] kTextureNames = {
             "FrontEnd/PickerRemove",    "FrontEnd/PickerPlay",       "FrontEnd/PickerEdit",
-            "FrontEnd/PickerDone",      "FrontEnd/SetupSeparator",   "FrontEnd/PickerTabRecent",
+            "FrontEnd/PickerDone",      "FrontEnd/PickerRule",       "FrontEnd/PickerTabRecent",
             "FrontEnd/PickerTabFriends", "FrontEnd/PickerTabGameCentre",
         };
         public const string kHeading = "Opponents";

@@ -69,6 +69,12 @@ TEST(OpponentPicker, ALookUpThatDoesNotReadLeavesTheTabReadyAndEmptyWithOneLogLi
         EXPECT_EQ(PickerWithText("PickerBadLookup", c.reply), c.expected) << "reply '" << c.reply << "'";
 }
 
+TEST(OpponentPicker, ClosingLetsTheRequestInFlightGo)
+{
+    EXPECT_EQ(Picker("PickerClosesWithLookUpInFlight"),
+              "posted True posts 1 | closed True posted False request False posts 1");
+}
+
 TEST(OpponentPicker, NameRepliesGiveNamesFallbacksOrAnEmptyTab)
 {
     // Opponent 11 answers the case's reply, 12 is Zoe; names sort.

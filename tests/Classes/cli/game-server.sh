@@ -1,0 +1,27 @@
+# Shared by the player tests that need the game server (sourced after
+# checks.sh): starts vexil-server on loopback with the test's database and
+# configuration in $work, and stops it. The caller sets server_program and
+# writes $work/server.conf first.
+server_pid=""
+port=""
+
+start_game_server() { # listen-address: sets port; false when it did not come up
+    : >"$work/server-out"
+    "$server_program" --listen "$1" --database "$work/games.db" --config "$work/server.conf" \
+        >"$work/server-out" 2>>"$work/server-err" </dev/null &
+    server_pid=$!
+    local i
+    for i in $(seq 100); do
+        grep -q "listening on" "$work/server-out" 2>/dev/null && break
+        sleep 0.1
+    done
+    port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
+    [ -n "$port" ]
+}
+
+stop_game_server() {
+    [ -n "$server_pid" ] || return 0
+    kill -TERM "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+    server_pid=""
+}
