@@ -542,14 +542,20 @@ TextMeshGenerator2* GUIStyle::GetGenerator(const Rectf& position, const UTF16Str
                                     ownFont ? fontStyle : 0);
 }
 
-void GUIStyle::DrawBackground(Texture2D* background, const Rectf& position) const
+Rectf GUIStyle::BackgroundCover(const Rectf& position) const
 {
     const Rectf box = overflow.Add(position);
     // The nine cells stay within the box grown by the borders (borders
     // wider than the box make its middle cells cross over).
     const float grow = float(std::max(std::max(std::abs(border.left), std::abs(border.right)),
                                       std::max(std::abs(border.top), std::abs(border.bottom))));
-    const Rectf covered(box.x - grow, box.y - grow, box.width + 2.0f * grow, box.height + 2.0f * grow);
+    return Rectf(box.x - grow, box.y - grow, box.width + 2.0f * grow, box.height + 2.0f * grow);
+}
+
+void GUIStyle::DrawBackground(Texture2D* background, const Rectf& position) const
+{
+    const Rectf box = overflow.Add(position);
+    const Rectf covered = BackgroundCover(position);
     if (!GUIRectMayShow(covered))
         return;
     Material* material = GetGUIBlendMaterial();
@@ -574,8 +580,10 @@ void GUIStyle::Draw(Rectf position, const UTF16String& text, Texture* image, boo
     position = Rectf(x, y, Snap(position.x + position.width) - x, Snap(position.y + position.height) - y);
 
     const GUIStyleState& state = ChooseState(isHover, isActive, on, hasKeyboardFocus);
-    if (Texture2D* background = state.background)
-        DrawBackground(background, position);
+    // The background texture is looked up only where it may show.
+    if (GUIRectMayShow(BackgroundCover(position)))
+        if (Texture2D* background = state.background)
+            DrawBackground(background, position);
     DrawContent(position, text, image, state);
 }
 

@@ -156,6 +156,8 @@ public:
     int fontStyle = 0;
 
 private:
+    // What the background's nine cells may cover at the position.
+    Rectf BackgroundCover(const Rectf& position) const;
     void DrawBackground(Texture2D* background, const Rectf& position) const;
     void DrawContent(const Rectf& rect, const UTF16String& text, Texture* image, const GUIStyleState& state);
     // Whether the content is one line of text that lies wholly above or
