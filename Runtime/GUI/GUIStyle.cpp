@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheetTextures.h"
@@ -271,6 +272,62 @@ Vector2f StyleContentSize(int imagePosition, const Vector2f& imageSize, const Ve
     }
 }
 
+float RoundPixel(float value)
+{
+    return std::floor(value + 0.5f);
+}
+
+// The rows that one line of a font's glyphs may cover, relative to the
+// line's top in font units (the text mesh's own rounding): every glyph quad
+// of the font, and the line's top itself, where blank characters put their
+// empty quads. Only fonts whose glyphs are all known up front (static and
+// grid fonts) have these; they are worked out again for every frame and
+// whenever the font's glyph list moves or changes its length, so that a
+// font edited or read again is never judged by its old glyphs.
+bool LineGlyphRows(Font& font, float& top, float& bottom)
+{
+    if (font.IsDynamic())
+        return false;
+    if (font.IsGridFont())
+    {
+        // Each cell's quad runs from the pen one unit down.
+        top = 0.0f;
+        bottom = 1.0f;
+        return true;
+    }
+    struct Rows
+    {
+        int fontID;
+        int frame;
+        const CharacterInfo* glyphs;
+        size_t count;
+        float top, bottom;
+    };
+    static std::vector<Rows> known;
+    const std::vector<CharacterInfo>& glyphs = font.GetCharacterRects();
+    const int fontID = font.GetInstanceID();
+    TimeManager* time = GetTimeManager();
+    const int frame = time ? time->GetFrameCount() : 0;
+    auto it = std::find_if(known.begin(), known.end(), [&](const Rows& rows) { return rows.fontID == fontID; });
+    if (it == known.end())
+        it = known.insert(known.end(), Rows{fontID, 0, nullptr, 0, 0.0f, 0.0f});
+    if (it->glyphs != glyphs.data() || it->count != glyphs.size() || it->frame != frame)
+    {
+        float low = 0.0f, high = 0.0f;
+        for (const CharacterInfo& glyph : glyphs)
+        {
+            const float y0 = -RoundPixel(glyph.vert.y);
+            const float y1 = y0 - RoundPixel(glyph.vert.height);
+            low = std::min(low, std::min(y0, y1));
+            high = std::max(high, std::max(y0, y1));
+        }
+        *it = Rows{fontID, frame, glyphs.data(), glyphs.size(), low, high};
+    }
+    top = it->top;
+    bottom = it->bottom;
+    return true;
+}
+
 } // namespace
 
 GUIDrawingState& GetGUIDrawingState()
@@ -485,14 +542,20 @@ TextMeshGenerator2* GUIStyle::GetGenerator(const Rectf& position, const UTF16Str
                                     ownFont ? fontStyle : 0);
 }
 
-void GUIStyle::DrawBackground(Texture2D* background, const Rectf& position) const
+Rectf GUIStyle::BackgroundCover(const Rectf& position) const
 {
     const Rectf box = overflow.Add(position);
     // The nine cells stay within the box grown by the borders (borders
     // wider than the box make its middle cells cross over).
     const float grow = float(std::max(std::max(std::abs(border.left), std::abs(border.right)),
                                       std::max(std::abs(border.top), std::abs(border.bottom))));
-    const Rectf covered(box.x - grow, box.y - grow, box.width + 2.0f * grow, box.height + 2.0f * grow);
+    return Rectf(box.x - grow, box.y - grow, box.width + 2.0f * grow, box.height + 2.0f * grow);
+}
+
+void GUIStyle::DrawBackground(Texture2D* background, const Rectf& position) const
+{
+    const Rectf box = overflow.Add(position);
+    const Rectf covered = BackgroundCover(position);
     if (!GUIRectMayShow(covered))
         return;
     Material* material = GetGUIBlendMaterial();
@@ -517,8 +580,10 @@ void GUIStyle::Draw(Rectf position, const UTF16String& text, Texture* image, boo
     position = Rectf(x, y, Snap(position.x + position.width) - x, Snap(position.y + position.height) - y);
 
     const GUIStyleState& state = ChooseState(isHover, isActive, on, hasKeyboardFocus);
-    if (Texture2D* background = state.background)
-        DrawBackground(background, position);
+    // The background texture is looked up only where it may show.
+    if (GUIRectMayShow(BackgroundCover(position)))
+        if (Texture2D* background = state.background)
+            DrawBackground(background, position);
     DrawContent(position, text, image, state);
 }
 
@@ -558,6 +623,8 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
 {
     const GUIDrawingState& drawing = GetGUIDrawingState();
     const Rectf content = padding.Remove(rect);
+    if (LineOfTextHidden(content, text, image))
+        return;
 
     TextMeshGenerator2* generator = nullptr;
     Vector2f textSize(0.0f, 0.0f);
@@ -637,6 +704,33 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
             DrawGUITexture(imageRect, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, imageColor.ToColorRGBA32(), material);
     if (clip)
         SetGUIClipRect(savedClip);
+}
+
+bool GUIStyle::LineOfTextHidden(const Rectf& content, const UTF16String& text, Texture* image) const
+{
+    // A line without an image, laid out unwrapped in a static font at its
+    // own size: its height is the font's line spacing, so where its glyphs
+    // may fall is known without laying it out.
+    if (text.length <= 0 || imagePosition == kImageOnly || (image && imagePosition != kTextOnly) || wordWrap ||
+        fontSize != 0 || fontStyle != 0)
+        return false;
+    const Rectf& clip = GetGUIDrawingState().clipRect;
+    if (!(clip.width > 0.0f && clip.height > 0.0f))
+        return false;
+    if (std::find(text.text, text.text + text.length, uint16_t(10)) != text.text + text.length)
+        return false;
+    Font* current = GetCurrentFont();
+    float top, bottom;
+    if (!current || !LineGlyphRows(*current, top, bottom))
+        return false;
+    const float lineHeight = RoundPixel(current->GetLineSpacing(0));
+    const float v = alignment >= 0 && alignment < 9 ? 0.5f * float(alignment / 3) : 0.0f;
+    // The line's top as the content step places it; the text offset of an
+    // unwrapped line keeps it for every alignment.
+    const float y = std::floor(content.y + (content.height - lineHeight) * v + contentOffset.y + 0.5f);
+    const float k = current->GetPixelScale();
+    // The same pixel of slack as the drawing's own test; NaN shows.
+    return y + bottom / k < clip.y - 1.0f || y + top / k > clip.y + clip.height + 1.0f;
 }
 
 // The content rectangle a selection or an underline is laid over; a clipping

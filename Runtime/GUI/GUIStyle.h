@@ -156,8 +156,13 @@ public:
     int fontStyle = 0;
 
 private:
+    // What the background's nine cells may cover at the position.
+    Rectf BackgroundCover(const Rectf& position) const;
     void DrawBackground(Texture2D* background, const Rectf& position) const;
     void DrawContent(const Rectf& rect, const UTF16String& text, Texture* image, const GUIStyleState& state);
+    // Whether the content is one line of text that lies wholly above or
+    // below the clip rectangle: it would draw nothing, so it is not laid out.
+    bool LineOfTextHidden(const Rectf& content, const UTF16String& text, Texture* image) const;
     Rectf BeginContentClip(const Rectf& position, const Rectf& savedClip) const;
     void DrawSelection(const Rectf& position, const UTF16String& text, Texture* image, int first, int last,
                        const ColorRGBAf& color);

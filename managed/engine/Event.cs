@@ -69,10 +69,12 @@ namespace MirelEngine
                     return m_Type == EventType.Repaint || m_Type == EventType.Layout || m_Type == EventType.Used
                                ? m_Type
                                : EventType.Ignore;
-                if (GUIClip.enabled)
-                    return m_Type;
-                if (m_Type == EventType.MouseDown || m_Type == EventType.MouseUp || m_Type == EventType.DragUpdated ||
-                    m_Type == EventType.DragPerform)
+                // Presses, releases and drops outside the clip are ignored;
+                // the clip is asked only for those (every control asks for
+                // the type, and the question is a call into the engine).
+                if ((m_Type == EventType.MouseDown || m_Type == EventType.MouseUp ||
+                     m_Type == EventType.DragUpdated || m_Type == EventType.DragPerform) &&
+                    !GUIClip.enabled)
                     return EventType.Ignore;
                 return m_Type;
             }

@@ -257,6 +257,8 @@ void BM_GUIWindowOverScrollViewFrame(benchmark::State& state)
     state.counters["bare lit %"] = benchmark::Counter(LitShare() * 100);
     state.counters["draw calls"] = benchmark::Counter(drawCalls);
     state.counters["triangles"] = benchmark::Counter(triangles);
+    // Text layouts kept after the run: the rows that show, not the list.
+    state.counters["text layouts"] = benchmark::Counter(TextMeshGenerator2::GetCacheSizeForTests());
     state.counters["first frame ns"] = benchmark::Counter(firstFrameSeconds * 1e9);
     if (tenthFrameSeconds > 0)
         state.counters["first / tenth"] = benchmark::Counter(firstFrameSeconds / tenthFrameSeconds);

@@ -262,6 +262,38 @@ TEST_F(GUIStyleRenderTest, OnlyWhatLiesWhollyOutsideTheClipIsSkipped)
     EXPECT_TRUE(ColorNear(At(80, 70), kClear, 8));
 }
 
+TEST_F(GUIStyleRenderTest, LinesOfTextAboveAndBelowTheClipAreNotLaidOut)
+{
+    // A list of a thousand 30-high rows scrolled to row 100 in a 60 x 40
+    // clip: only the rows that reach into the clip lay out their texts.
+    GUIClip& clip = GetGUIClip();
+    clip.Push(m_Event, InputEvent::kRepaint, Rectf(40, 30, 60, 40), Vector2f(0, -3000), Vector2f(0, 0), false);
+    GUIStyle label;
+    label.states[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 1, 1);
+    label.alignment = 4;
+    std::vector<std::u16string> texts;
+    for (int row = 0; row < 1000; ++row)
+        texts.push_back(u"Row " + std::u16string(1, char16_t(u'0' + row % 10)) + char16_t(u'a' + row / 10 % 26) +
+                        char16_t(u'A' + row / 260));
+    TextMeshGenerator2::Flush();
+    for (int row = 0; row < 1000; ++row)
+        label.Draw(Rectf(0, 30.0f * float(row), 60, 28), Text(texts[size_t(row)]), nullptr, false, false, false, false);
+    EXPECT_EQ(2, TextMeshGenerator2::GetCacheSizeForTests()) << "rows 100 and 101";
+    int lit = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 40; x < 100; ++x)
+            lit += ColorNear(At(x, y), kWhite, 8);
+    EXPECT_GT(lit, 0) << "row 100's text shows";
+
+    // Wrapped text, text beside an image and several lines keep the layout
+    // that tells where they fall.
+    label.wordWrap = true;
+    label.Draw(Rectf(0, 0, 60, 28), Text(u"wrapped"), nullptr, false, false, false, false);
+    label.wordWrap = false;
+    label.Draw(Rectf(0, 0, 60, 28), Text(u"two\nlines"), nullptr, false, false, false, false);
+    EXPECT_EQ(4, TextMeshGenerator2::GetCacheSizeForTests());
+}
+
 TEST_F(GUIStyleRenderTest, TheCursorAtTheEndOfAFullBoxIsDrawnOnePixelInside)
 {
     GUIStyle style;
