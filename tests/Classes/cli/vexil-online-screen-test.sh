@@ -6,7 +6,10 @@
 # menu's online button to the screen: her game with a move due in the first
 # section (a message says Bob has a move for her), the others below it
 # (the list dragged up); her tap on the due game's play button loads it and
-# play starts on the tower. The push Bob's move sent her is fetched from
+# play starts on the tower: Bob's move replays, then she plays her turn by
+# touches (a loose block selected, pulled out, dropped on top, a picture
+# sent with the move) and the game comes back to the screen, now under the
+# their-turn tab; the server has her move. The push Bob's move sent her is fetched from
 # the server into her push inbox and delivered. Accounts are made by player
 # runs (Ann's profile keeps her name); the server is seeded through its own
 # requests.
@@ -97,6 +100,27 @@ tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $((
   for i in $(seq 1 15); do echo "$((620 + i)) touch move 0 160 $((420 - 20 * i))"; done
   echo "650 touch up 0 160 120"; } >"$work/scroll.replay"
 { cat "$work/list.replay"; tap 620 265 276; } >"$work/play.replay"
+# Ann's turn on the tower that Bob's move left (the camera standing from
+# frame 1250 on, points of the 320 x 480 view): a tap on the end of a loose
+# side block of layer 10 selects it; held and drawn to the left it slides
+# half out, a second pull towards the viewer brings it out and it rises
+# over the tower; a tap on it drops it on top. The tower settles and the
+# picture panel opens: the smiley goes with the move (tapped twice, the
+# second lands on the online screen where no button is), and the game
+# comes back to the online screen.
+drag() { # frame x0 y0 x1 y1 steps held: down, 12 frames still, moved in steps, held, up
+    python3 - "$@" <<'PY'
+import sys
+f, x0, y0, x1, y1, n, held = (float(a) for a in sys.argv[1:])
+f, n = int(f), int(n)
+print("%d touch down 0 %.1f %.1f" % (f, x0, y0))
+for i in range(1, n + 1):
+    print("%d touch move 0 %.1f %.1f" % (f + 12 + i, x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n))
+print("%d touch up 0 %.1f %.1f" % (f + 12 + n + int(held), x1, y1))
+PY
+}
+{ cat "$work/play.replay"; tap 1250 147 336; drag 1330 112.5 256.2 10 288 40 18; drag 1500 46.8 278 15 420 40 30
+  tap 1700 160 60; tap 2450 97 163; tap 2550 97 163; } >"$work/turn.replay"
 
 shipped message 530 "$work/list.replay"
 # The first run fetched the push of Bob's move from the server into Ann's
@@ -113,6 +137,7 @@ check push-delivered $? "$(ls -A "$inbox" 2>&1)"
 shipped list 610 "$work/list.replay"
 shipped scrolled 720 "$work/scroll.replay"
 shipped play 1000 "$work/play.replay"
+shipped turn 2900 "$work/turn.replay"
 
 # Pixels: the message box over the list (its OK button); the due game's
 # card (its play button, its add-rival button) in the first section under
@@ -134,5 +159,22 @@ cards other-cards "$work/scrolled.png" "250,208,4,4=232,200,128" "88,371,4,3=179
 "$frame_check" differ "$work/play.png" "$work/list.png" "0,0,320,60>20" "100,100,120,300>20" >/dev/null
 check due-game-opened $? "$("$frame_check" differ "$work/play.png" "$work/list.png" "0,0,320,60>20" \
     "100,100,120,300>20" 2>&1 | tail -3)"
+
+# Ann's move reached the server: the game waits for Bob, its second move
+# made, with the smiley as its message.
+python3 - "$work/games.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+ids = dict(db.execute("SELECT name, id FROM players"))
+rows = db.execute("SELECT turn, counter, game_text FROM games WHERE player1 = ? AND player2 = ?",
+                  (ids["bob"], ids["ann"])).fetchall()
+sys.exit(0 if rows == [(ids["bob"], 2, "<pic>0")] else print(rows) or 1)
+PY
+check turn-sent $? "the game of Bob and Ann on the server"
+# Back on the screen: no game with a move due (no play button), both
+# games under the their-turn tab at the top (two nudge buttons).
+cards turn-back-on-screen "$work/turn.png" "246,281,5,5!112,190,80" "58,195,4,3!162,51,42" \
+    "146,199,5,3=174,55,46" "266,284,4,3=223,177,75" "266,356,4,3=223,177,75"
+
 
 finish vexil-online-screen
