@@ -120,7 +120,7 @@ public:
         // The HUD at 640x960 (twice its 320x480 reference): the score and
         // clock panels at the top corners, the camera button at the bottom
         // left, and two texts of 5 glyphs (score and clock) of 18 x 24 pixels.
-        AppendQuad(m_Panels, m_PanelIndices, 0, 874, 616, 86, 0.4f, 0.41f, 1.0f, 0.58f);
+        AppendQuad(m_Panels, m_PanelIndices, 0, 874, 308, 86, 0.4f, 0.41f, 1.0f, 0.58f);
         AppendQuad(m_Panels, m_PanelIndices, 436, 873, 204, 87, 0.0f, 0.24f, 0.4f, 0.41f);
         AppendQuad(m_Panels, m_PanelIndices, 0, 0, 156, 142, 0.7f, 0.13f, 1.0f, 0.41f);
         for (int text = 0; text < 2; ++text)
