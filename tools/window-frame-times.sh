@@ -83,9 +83,9 @@ measure() {
         printf "%-20s headless mean %7.3f median %7.3f ms | window mean %7.3f median %7.3f ms | ratio mean %.2f median %.2f (median ratio from %.2f to %.2f over %d runs)\n",
             l, hm, hd, wm, wd, rm, rd, lo, hi, n }'
     if [ -x "$bench" ]; then
-        awk -v l="$label" -v b="$(column 5)" -v r="$(ratios 3 5 | median)" -v lo="$(ratios 3 5 | head -1)" \
-            -v hi="$(ratios 3 5 | tail -1)" 'BEGIN {
-            printf "%-20s bare OpenGL ES frame %7.3f ms | window mean / bare %.2f (from %.2f to %.2f)\n", l, b, r, lo, hi }'
+        awk -v l="$label" -v b="$(column 5)" -v r="$(ratios 4 5 | median)" -v lo="$(ratios 4 5 | head -1)" \
+            -v hi="$(ratios 4 5 | tail -1)" 'BEGIN {
+            printf "%-20s bare OpenGL ES frame %7.3f ms | window median / bare %.2f (from %.2f to %.2f)\n", l, b, r, lo, hi }'
     fi
 }
 
