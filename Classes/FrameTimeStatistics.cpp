@@ -56,6 +56,18 @@ std::string FrameTimeStatistics::FormatLine() const
     return line;
 }
 
+std::string FrameTimeStatistics::FormatDrawCallLine() const
+{
+    if (m_DrawCalls.size() < 2)
+        return std::string();
+    std::vector<int> sorted(m_DrawCalls.begin() + 1, m_DrawCalls.end());
+    std::sort(sorted.begin(), sorted.end());
+    char line[160];
+    std::snprintf(line, sizeof(line), "Draw calls over %d frames after the first: median %d, min %d, max %d a frame",
+                  int(sorted.size()), sorted[sorted.size() / 2], sorted.front(), sorted.back());
+    return line;
+}
+
 bool ParseProcessStartTicks(const std::string& stat, unsigned long long& startTicks)
 {
     // The fields after the command name start at the last ')': the state

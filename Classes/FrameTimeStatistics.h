@@ -16,6 +16,9 @@ class FrameTimeStatistics
 public:
     // A frame's work in seconds; the first call is the first frame.
     void AddFrame(double seconds);
+    // The graphics device's draw calls of a frame, in the same order as the
+    // frames (the first is left out of the line as well).
+    void AddDrawCalls(int drawCalls) { m_DrawCalls.push_back(drawCalls); }
     // When the first frame had been drawn, in seconds since the process
     // started.
     void SetFirstFrameDrawn(double secondsSinceProcessStart) { m_FirstFrameDrawn = secondsSinceProcessStart; }
@@ -30,9 +33,13 @@ public:
     // max X ms; first frame drawn F ms after process start", or without
     // frames after the first "Frame time: no frames after the first; ...".
     std::string FormatLine() const;
+    // "Draw calls over N frames after the first: median D, min A, max B a
+    // frame"; empty without frames after the first.
+    std::string FormatDrawCallLine() const;
 
 private:
     std::vector<double> m_Frames;
+    std::vector<int> m_DrawCalls;
     double m_FirstFrameDrawn = 0.0;
 };
 

@@ -54,6 +54,7 @@
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Dynamics/PhysicsInstallation.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
@@ -178,7 +179,11 @@ public:
         // Frame times are kept for the line a counted run prints at its end;
         // a run without a count would keep one more for every frame it runs.
         if (m_Options.quitAfterFrames > 0)
+        {
             m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
+            if (GfxDevice* device = GetGfxDevicePtr())
+                m_FrameTimes.AddDrawCalls(device->GetFrameStats().drawCalls);
+        }
         if (m_Frames == 0)
             m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
         ++m_Frames;
@@ -428,7 +433,12 @@ int main(int argc, char** argv)
         {
             std::printf("Ran %d frames\n", player.GetFrames());
             if (player.GetFrames() > 0)
+            {
                 std::printf("%s\n", player.GetFrameTimes().FormatLine().c_str());
+                const std::string drawCalls = player.GetFrameTimes().FormatDrawCallLine();
+                if (!drawCalls.empty())
+                    std::printf("%s\n", drawCalls.c_str());
+            }
         }
 
         if (!options.audioMixPath.empty())

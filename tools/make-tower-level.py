@@ -163,8 +163,11 @@ RING_SHADER = """Shader "Vexil/TargetRing" {
 
 # --- the heads-up display ---
 # The HUD camera: orthographic, half height 240 (one unit a 480th of the
-# screen), after the main camera, clearing depth only, drawing the HUD layer
-# alone; the main camera leaves that layer out.
+# screen), after the main camera, clearing nothing (everything it draws
+# ignores depth: the atlas, text and GUI texture shaders test Always and
+# write no depth, so a depth clear would only cost a pass over the whole
+# depth buffer every frame), drawing the HUD layer alone; the main camera
+# leaves that layer out.
 HUD_LAYER = 9
 HUD_ATLAS_SIZE = 512
 # The 38 rectangles of the HUD sprite atlas (xMin, yMin, xMax, yMax, origin
@@ -446,7 +449,7 @@ def hud_objects(level):
     display; the HUD scripts add theirs to it), the text prefab that every
     text quad is made from, the atlas with its material, the HUD font and
     text material, and the shared pictures."""
-    level.add("HudCamera", "Camera", {"m_GameObject": {"ref": "Hud"}, "m_Enabled": 1, "m_ClearFlags": 3,
+    level.add("HudCamera", "Camera", {"m_GameObject": {"ref": "Hud"}, "m_Enabled": 1, "m_ClearFlags": 4,
                                       "orthographic": True, "orthographic size": 240, "m_Depth": 1,
                                       "near clip plane": 0.3, "far clip plane": 100,
                                       "m_CullingMask": {"m_Bits": 1 << HUD_LAYER}})

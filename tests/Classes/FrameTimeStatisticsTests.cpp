@@ -28,6 +28,18 @@ TEST(FrameTimeStatistics, TheLineLeavesTheFirstFrameOut)
               statistics.FormatLine());
 }
 
+TEST(FrameTimeStatistics, TheDrawCallLineLeavesTheFirstFrameOut)
+{
+    FrameTimeStatistics statistics;
+    statistics.AddDrawCalls(40);
+    EXPECT_EQ("", statistics.FormatDrawCallLine()) << "no frame after the first";
+    // The first frame's 40 draws (uploads, first use) count for nothing.
+    for (int drawCalls : {12, 9, 14})
+        statistics.AddDrawCalls(drawCalls);
+    EXPECT_EQ("Draw calls over 3 frames after the first: median 12, min 9, max 14 a frame",
+              statistics.FormatDrawCallLine());
+}
+
 TEST(FrameTimeStatistics, ARunOfOneFrameHasNoFrameTimes)
 {
     FrameTimeStatistics statistics;

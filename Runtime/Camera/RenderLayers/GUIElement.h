@@ -13,6 +13,7 @@ namespace Mirel
 {
 
 class Camera;
+class GUIElementBatch;
 
 class GUIElement : public Behaviour
 {
@@ -32,6 +33,10 @@ class GUIElement : public Behaviour
     virtual void RenderGUIElement(const Rectf& cameraRect) = 0;
     // The element's rectangle in pixels for that camera rectangle.
     virtual Rectf GetScreenRect(const Rectf& cameraRect) = 0;
+    // Adds what RenderGUIElement would draw for the batch's camera to the
+    // batch (nothing, when it would draw nothing) and returns true; false
+    // when the element must draw alone (after what the batch holds).
+    virtual bool AddToBatch(GUIElementBatch&) { return false; }
 
     // Half-open: the left and bottom edges are inside, the right and top
     // edges are not.

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/GUIElementBatch.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include <algorithm>
@@ -91,12 +92,21 @@ void GUILayer::RenderGUILayer()
         return;
     const uint32_t cullingMask = camera->GetCullingMask();
     const Rectf cameraRect = camera->GetScreenViewportRect();
+    // Neighbours in the drawing order that draw alike share one draw; an
+    // element that cannot join draws alone after what came before it.
+    GUIElementBatch batch(cameraRect);
     for (GUIElement* element : elements)
     {
         GameObject* gameObject = element->GetGameObjectPtr();
-        if (gameObject && (gameObject->GetLayerMask() & cullingMask))
+        if (!gameObject || !(gameObject->GetLayerMask() & cullingMask))
+            continue;
+        if (!element->AddToBatch(batch))
+        {
+            batch.Flush();
             element->RenderGUIElement(cameraRect);
+        }
     }
+    batch.Flush();
 }
 
 template <class TransferFunction>

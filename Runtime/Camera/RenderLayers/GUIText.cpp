@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLayers/GUIElementBatch.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
@@ -170,6 +171,50 @@ Rectf GUIText::GetScreenRect(const Rectf& cameraRect)
     return Rectf((cx - hx) * window.width, (cy - hy) * window.height, 2 * hx * window.width, 2 * hy * window.height);
 }
 
+Vector2f GUIText::GetPixelOrigin(const Rectf& cameraRect)
+{
+    Transform* transform = QueryComponent<Transform>();
+    const Vector3f p = transform ? transform->GetPosition() : Vector3f(0, 0, 0);
+    return Vector2f(std::floor(m_PixelOffset.x + p.x * cameraRect.width + 0.5f),
+                    std::floor(m_PixelOffset.y + p.y * cameraRect.height + 0.5f));
+}
+
+bool GUIText::AddToBatch(GUIElementBatch& batch)
+{
+    const std::pair<Font*, Material*> pair = GetFontAndMaterial();
+    if (m_Text.empty() || !pair.first || !pair.second)
+        return true;
+    // Texts placed in viewport fractions keep their own draw.
+    Material& material = *pair.second;
+    if (!m_PixelCorrect || !GUIElementBatch::CanBatch(material))
+        return false;
+    TextLayout layout;
+    SetupTextLayout(layout, pair.first);
+    const int units = int(layout.GetText().size());
+    if (units == 0)
+        return true;
+    const GUIElementBatch::Key key = {GUIElementBatch::kPositionTexCoord, &material, nullptr};
+    uint16_t* indices = nullptr;
+    TextVertex* vertices = static_cast<TextVertex*>(batch.Reserve(key, material, units * 4, units * 6, indices));
+    if (!vertices)
+        return false;
+    int vertexCount = 0, indexCount = 0;
+    TextBounds bounds;
+    layout.Generate(vertices, indices, vertexCount, indexCount, bounds);
+    // What the draw alone does with its model matrix: a scale by 1/s, then
+    // the move to the origin.
+    const float scale = 1.0f / pair.first->GetPixelScale();
+    const Vector2f origin = GetPixelOrigin(batch.GetCameraRect());
+    for (int i = 0; i < vertexCount; ++i)
+    {
+        Vector3f& position = vertices[i].position;
+        position.x = position.x * scale + origin.x;
+        position.y = position.y * scale + origin.y;
+    }
+    batch.Commit(vertexCount, indexCount);
+    return true;
+}
+
 void GUIText::RenderGUIElement(const Rectf& cameraRect)
 {
     const std::pair<Font*, Material*> pair = GetFontAndMaterial();
@@ -201,8 +246,8 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     {
         LoadPixelMatrix(Rectf(0, 0, cameraRect.width, cameraRect.height), true, false);
         const float s = GetFont() ? GetFont()->GetPixelScale() : 1.0f;
-        translation.SetTranslate(Vector3f(std::floor(m_PixelOffset.x + p.x * cameraRect.width + 0.5f),
-                                          std::floor(m_PixelOffset.y + p.y * cameraRect.height + 0.5f), 0.0f));
+        const Vector2f origin = GetPixelOrigin(cameraRect);
+        translation.SetTranslate(Vector3f(origin.x, origin.y, 0.0f));
         scaling.SetScale(Vector3f(1.0f / s, 1.0f / s, 1.0f));
     }
     else

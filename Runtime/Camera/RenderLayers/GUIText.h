@@ -28,6 +28,7 @@ class GUIText : public GUIElement
     void Reset() override;
     void RenderGUIElement(const Rectf& cameraRect) override;
     Rectf GetScreenRect(const Rectf& cameraRect) override;
+    bool AddToBatch(GUIElementBatch& batch) override;
 
     const std::string& GetText() const { return m_Text; }
     void SetText(const std::string& text) { m_Text = text; }
@@ -53,6 +54,9 @@ class GUIText : public GUIElement
 
 private:
     void SetupTextLayout(TextLayout& layout, Font* font) const;
+    // The pixel-correct placement: the text's origin in the camera
+    // rectangle's pixels.
+    Vector2f GetPixelOrigin(const Rectf& cameraRect);
 
     std::string m_Text;
     int16_t m_Anchor;

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/DrawGUITexture.h"
+#include "Runtime/Camera/RenderLayers/GUIElementBatch.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
@@ -123,11 +124,11 @@ Rectf GUITexture::GetScreenRect(const Rectf& cameraRect)
     return Rectf(left, bottom, right - left, top - bottom);
 }
 
-void GUITexture::RenderGUIElement(const Rectf& cameraRect)
+Material* GUITexture::PrepareSheet(Texture*& texture)
 {
-    Texture* texture = m_Texture;
+    texture = m_Texture;
     if (!texture)
-        return;
+        return nullptr;
     if (texture->GetDataWidth() != m_CachedWidth || texture->GetDataHeight() != m_CachedHeight ||
         EffectiveMipSkip(texture) != m_CachedMipSkip || !GetSheetMaterial())
     {
@@ -136,32 +137,60 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
         m_CachedMipSkip = EffectiveMipSkip(texture);
         BuildSheet();
     }
-    Material* sheet = GetSheetMaterial();
-    if (!sheet)
-        return;
+    return GetSheetMaterial();
+}
 
-    DeviceMatricesState savedMatrices;
-    LoadPixelMatrix(Rectf(0, 0, cameraRect.width, cameraRect.height), true, false);
+void GUITexture::WriteGeometry(const Rectf& cameraRect, const Texture& texture, GUIVertex* vertices, uint16_t* indices)
+{
     const Rectf rect = GetScreenRect(cameraRect);
     const float xa = std::floor(rect.x + 0.5f);
     const float xb = std::floor(rect.x + rect.width + 0.5f);
     const float ya = std::floor(rect.y + 0.5f);
     const float yb = std::floor(rect.y + rect.height + 0.5f);
-    const float tw = float(texture->GetDataWidth());
-    const float th = float(texture->GetDataHeight());
+    const float tw = float(texture.GetDataWidth());
+    const float th = float(texture.GetDataHeight());
     const float columns[4] = {xa, xa + float(m_LeftBorder), xb - float(m_RightBorder), xb};
     const float us[4] = {0.0f, float(m_LeftBorder) / tw, 1.0f - float(m_RightBorder) / tw, 1.0f};
     const float rows[4] = {ya, ya + float(m_BottomBorder), yb - float(m_TopBorder), yb};
     const float vs[4] = {0.0f, float(m_BottomBorder) / th, 1.0f - float(m_TopBorder) / th, 1.0f};
-    const ColorRGBA32 color = m_Color.ToColorRGBA32();
+    WriteNineCellGrid(vertices, indices, columns, rows, us, vs, m_Color.ToColorRGBA32());
+}
 
+bool GUITexture::AddToBatch(GUIElementBatch& batch)
+{
+    Texture* texture = nullptr;
+    Material* sheet = PrepareSheet(texture);
+    if (!sheet)
+        return true;
+    if (!GUIElementBatch::CanBatch(*sheet))
+        return false;
+    // Sheets are made from the texture alone: elements of one texture draw
+    // with equal sheets.
+    const GUIElementBatch::Key key = {GUIElementBatch::kPositionColorTexCoord, texture, sheet->GetShader()};
+    uint16_t* indices = nullptr;
+    void* vertices = batch.Reserve(key, *sheet, 16, 54, indices);
+    if (!vertices)
+        return false;
+    WriteGeometry(batch.GetCameraRect(), *texture, static_cast<GUIVertex*>(vertices), indices);
+    batch.Commit(16, 54);
+    return true;
+}
+
+void GUITexture::RenderGUIElement(const Rectf& cameraRect)
+{
+    Texture* texture = nullptr;
+    Material* sheet = PrepareSheet(texture);
+    if (!sheet)
+        return;
+
+    DeviceMatricesState savedMatrices;
+    LoadPixelMatrix(Rectf(0, 0, cameraRect.width, cameraRect.height), true, false);
     DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
     void* vertexMemory = nullptr;
     void* indexMemory = nullptr;
     if (!buffer.GetChunk(GetGUIVertexChannels(), 16, 54, kDrawIndexedTriangles, &vertexMemory, &indexMemory))
         return;
-    WriteNineCellGrid(static_cast<GUIVertex*>(vertexMemory), static_cast<uint16_t*>(indexMemory), columns, rows, us, vs,
-                      color);
+    WriteGeometry(cameraRect, *texture, static_cast<GUIVertex*>(vertexMemory), static_cast<uint16_t*>(indexMemory));
     buffer.ReleaseChunk(16, 54);
     for (int pass = 0; pass < sheet->GetPassCount(); ++pass)
     {

@@ -15,6 +15,7 @@ namespace Mirel
 
 class Material;
 class Texture;
+struct GUIVertex;
 
 class GUITexture : public GUIElement
 {
@@ -28,6 +29,7 @@ class GUITexture : public GUIElement
     void AwakeObject(int mode) override;
     void RenderGUIElement(const Rectf& cameraRect) override;
     Rectf GetScreenRect(const Rectf& cameraRect) override;
+    bool AddToBatch(GUIElementBatch& batch) override;
 
     void SetTexture(Texture* texture);
     Texture* GetTexture() const;
@@ -47,6 +49,11 @@ class GUITexture : public GUIElement
     Material* GetSheetMaterial() const { return m_SheetMaterial; }
 
 private:
+    // The sheet to draw with, rebuilt first when the texture's size or mip
+    // skip changed; null without a texture or sheet.
+    Material* PrepareSheet(Texture*& texture);
+    // The 16 vertices and 54 indices of the element's nine cells.
+    void WriteGeometry(const Rectf& cameraRect, const Texture& texture, GUIVertex* vertices, uint16_t* indices);
     void BuildSheet();
     void FreeSheet();
 

@@ -47,6 +47,9 @@ namespace VexilTests
     //                         heard in the mix (SoundCases)
     //   VEXIL_OBSERVE         "tutorial": a play run whose first game's
     //                         tutorial is driven by scripted events (TutorialCases)
+    //   VEXIL_HUD_CAMERA      "off": the HUD camera draws nothing (its
+    //                         scripts still run), for timing the HUD's share
+    //                         of the frame
     //   VEXIL_OBSERVE         "list": a test screen of 100 rows in a scroll
     //                         list over the tower (ListScreenRound); "list-bare"
     //                         the same screen without the list
@@ -77,6 +80,8 @@ namespace VexilTests
         private bool m_PlayMode;
         private PlayLog m_PlayLog;
         private bool m_SetUp;
+        private Camera m_HudCamera;
+        private bool m_HudCameraOff = Environment.GetEnvironmentVariable("VEXIL_HUD_CAMERA") == "off";
         private WordListCases m_Words;
         private FontCases m_Fonts;
         private SoundCases m_Sounds;
@@ -199,9 +204,23 @@ namespace VexilTests
                 m_Builder.PlaceNextBlock();
         }
 
+        // Every frame: a game's set-up may bring the camera back.
+        private void TurnHudCameraOff()
+        {
+            if (m_HudCamera == null)
+            {
+                GameObject hud = GameObject.Find(HudSetup.kHudObject);
+                m_HudCamera = hud != null ? (Camera)hud.GetComponent(typeof(Camera)) : null;
+            }
+            if (m_HudCamera != null && m_HudCamera.enabled)
+                m_HudCamera.enabled = false;
+        }
+
         void Update()
         {
             ++m_Frame;
+            if (m_HudCameraOff)
+                TurnHudCameraOff();
             if (m_Words != null)
                 m_Words.Frame(m_Frame);
             if (m_Fonts != null)

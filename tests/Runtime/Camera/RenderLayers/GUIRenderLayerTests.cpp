@@ -235,6 +235,57 @@ TEST_F(GUIRenderLayerTest, ElementsDrawInDepthOrderWithInstanceIDsBreakingTies)
     EXPECT_EQ(sorted, ties) << "equal depths in ascending instance-ID order";
 }
 
+// Neighbours in the drawing order that draw alike (texts of one material,
+// textures of one texture) share one draw, and the frame is the frame of
+// separate draws, pixel for pixel.
+TEST_F(GUIRenderLayerTest, NeighboursThatDrawAlikeShareOneDrawWithTheSamePixels)
+{
+    Texture2D* red = Solid(kRed);
+    NewText("AB", Vector3f(0.2f, 0.5f, 0));
+    NewText("BA", Vector3f(0.6f, 0.7f, 0));
+    GUIText* scaled = NewText("AA", Vector3f(0.4f, 0.2f, 0));
+    scaled->SetPixelOffset(Vector2f(3.6f, -2.2f));
+    NewTexture(red, Vector3f(0.3f, 0.3f, 1), Vector3f(0.1f, 0.1f, 1));
+    NewTexture(red, Vector3f(0.7f, 0.3f, 1), Vector3f(0.1f, 0.2f, 1))->SetBorders(1, 1, 1, 1);
+
+    GetGfxDevice().ResetFrameStats();
+    m_Scene->RenderFrame();
+    EXPECT_EQ(2, GetGfxDevice().GetFrameStats().drawCalls) << "one draw for the texts, one for the textures";
+    const std::vector<unsigned char> batched = Target().ReadBack();
+
+    // The same elements drawn one by one, in the layer's order.
+    GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 128.0f / 255.0f, 1), 1.0f, 0);
+    std::vector<GUIElement*> order;
+    GUILayer::CollectElements(order);
+    GetGfxDevice().ResetFrameStats();
+    for (GUIElement* element : order)
+        element->RenderGUIElement(m_Camera->GetScreenViewportRect());
+    EXPECT_EQ(5, GetGfxDevice().GetFrameStats().drawCalls);
+    const std::vector<unsigned char> separate = Target().ReadBack();
+    ASSERT_EQ(separate.size(), batched.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < separate.size(); ++i)
+        differing += separate[i] != batched[i];
+    EXPECT_EQ(0u, differing) << "bytes that differ between the batched and the separate draws";
+    EXPECT_TRUE(ColorNear(At(144, 96), kRed, 8)) << "a texture drawn";
+}
+
+// A run of one texture stops at an element of another: what lies on top
+// stays on top.
+TEST_F(GUIRenderLayerTest, AnElementOfAnotherTextureBetweenTwoKeepsItsPlaceInTheOrder)
+{
+    Texture2D* red = Solid(kRed);
+    NewTexture(red, Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 1));
+    NewTexture(Solid(kWhite), Vector3f(0.5f, 0.5f, 1), Vector3f(0.3f, 0.3f, 1));
+    NewTexture(red, Vector3f(0.5f, 0.5f, 2), Vector3f(0.1f, 0.1f, 1));
+    GetGfxDevice().ResetFrameStats();
+    m_Scene->RenderFrame();
+    EXPECT_EQ(3, GetGfxDevice().GetFrameStats().drawCalls);
+    EXPECT_TRUE(ColorNear(At(240, 160), kRed, 8)) << "the small red square on top of the white one";
+    EXPECT_TRUE(ColorNear(At(240, 190), kWhite, 8)) << "the white square on top of the large red one";
+    EXPECT_TRUE(ColorNear(At(240, 225), kRed, 8)) << "the large red square at the bottom";
+}
+
 TEST_F(GUIRenderLayerTest, TheLayerAppliesJoiningAndLeavingInOrder)
 {
     GUITexture* element = NewTexture(Solid(kRed), Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 1));
