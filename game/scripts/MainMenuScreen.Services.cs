@@ -132,6 +132,83 @@ namespace Vexil
             return true;
         }
 
+        // ---- the game centre's sign-in and the online-play suggestion ----
+
+        // While the game centre signs the player in, a notice says so; it
+        // goes when the sign-in has an answer.
+        public void UpdateGameCentreNotice()
+        {
+            if (!GCLibPlugin.GCLib_CheckSupported())
+                return;
+            if (GCLibPlugin.GCLib_GetAuthenticationResult() == 2)
+            {
+                if (!FrontEnd.IsPopupShown())
+                    FrontEnd.ShowPopup(kGameCentreBusyMessage, "", FrontEndController.kPopupNotice, 0);
+            }
+            else if (FrontEnd.IsPopupShown() && FrontEnd.GetPopupId() == kGameCentreBusyMessage)
+                FrontEnd.HidePopup();
+        }
+
+        // The online-play question's two buttons. Either answer counts as an
+        // online game in the profile, so the question is asked once.
+        private bool AnswerOnlineQuestion()
+        {
+            if (FrontEnd.GetPopupButtons() != FrontEndController.kPopupTwoButtons ||
+                FrontEnd.GetPopupId() != kOnlineQuestionMessage)
+                return false;
+            if (FrontEnd.PopupSecondClicked(Pointer))
+            {
+                Pointer.Reset();
+                FrontEnd.HidePopup();
+                ProfileManager.SetStat(2, ProfileManager.GetStat(2) + 1);
+                if (OnlineClient != null)
+                    OnlineClient.SetOnlinePlayAccepted(false);
+                return true;
+            }
+            if (FrontEnd.PopupFirstClicked(Pointer))
+            {
+                ProfileManager.SetStat(2, ProfileManager.GetStat(2) + 1);
+                if (OnlineClient != null)
+                    OnlineClient.SetOnlinePlayAccepted(true);
+                NextAction = kActionOnline;
+                StartOnlineSignIn(true);
+                return true;
+            }
+            return false;
+        }
+
+        // A player who has played a few local games and never online is
+        // asked, every 5 seconds while no box stands, whether the server
+        // has an opponent for this device.
+        public void UpdateOnlineSuggestion()
+        {
+            if (FrontEnd.IsPopupShown() || ProfileManager.stats == null || ProfileManager.stats.Length < 4)
+                return;
+            int total = ProfileManager.GetStat(1) + ProfileManager.GetStat(0) + ProfileManager.GetStat(3);
+            SuggestTimer -= GuiElementOutput.Current.FrameTime();
+            if (SuggestTimer > 0f || ProfileManager.GetStat(2) >= 1 || total <= 2 || OnlineClient == null)
+                return;
+            OnlineClient.SetFlowState(22);
+            SuggestTimer = SuggestInterval;
+        }
+
+        // The client's message when its check for a matched opponent ends.
+        public void OnOnlineDeviceOpponentFound(bool found)
+        {
+            OnOnlineRequestDone(found);
+        }
+
+        // A found opponent and no error: the question. The error is cleared
+        // either way, so that no other screen reports it.
+        public void OnOnlineRequestDone(bool ok)
+        {
+            if (OnlineClient == null || Closed)
+                return;
+            if (OnlineClient.GetErrorCode() == 0 && ok)
+                FrontEnd.ShowPopup(kOnlineQuestionMessage, "", FrontEndController.kPopupTwoButtons, 0);
+            OnlineClient.ClearErrorCode();
+        }
+
         // 0 other, 1 no custom value, 2 coin gift, 3 online play.
         public static int NotificationKind(string custom)
         {

@@ -201,6 +201,7 @@ namespace Vexil
             Pointer = FrontEnd.GetPointerState();
             Root.OnPointer(Pointer);
             ProfileManager.UpdateNoticeTimers();
+            UpdateGameCentreNotice();
             AnswerMessages();
             if (!Leaving)
             {
@@ -227,7 +228,7 @@ namespace Vexil
         // The OK of the welcome notice closes it on the press already.
         private void AnswerMessages()
         {
-            if (!FrontEnd.IsPopupShown() || AnswerGiftBox())
+            if (!FrontEnd.IsPopupShown() || AnswerGiftBox() || AnswerOnlineQuestion())
                 return;
             if (FrontEnd.GetPopupButtons() == FrontEndController.kPopupOk && FrontEnd.GetPopupId() == kFirstVisitMessage &&
                 (Pointer.wentDown || Pointer.isDown) && FrontEnd.PopupOkClicked(Pointer))
@@ -270,6 +271,8 @@ namespace Vexil
                     AchievementTracker.LogEvent(kFirstVisitEvent, "", 0);
                 }
             }
+            else
+                UpdateOnlineSuggestion();
         }
 
         public IEnumerator MainMenuSequence()

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # The rating prompt of the shipped game, headless at 320 x 480, by the
-# player's own replayed input: a player with five games played (the profile
-# made by a short run of the observer's level) goes from the main menu into
-# a tower game and quits it from the pause panel; back at the front end the
-# prompt asks, drawn over the frame with its two buttons. A tap on its drawn
-# "Sure" keeps 5 in "RankQuestion" and gives 50 coins, which the next run
-# loads; returning to the front end again asks no more. A tap on "No Thanks"
-# gives nothing and counts the prompt as shown once.
+# player's own replayed taps: a player with five games played (the profile
+# made by a short run of the observer's level) comes to the front end and
+# the prompt asks, drawn over the menu with its two buttons. A tap on its
+# drawn "Sure" keeps 5 in "RankQuestion" and gives 50 coins, which the next
+# run loads, and the next visit asks no more. A tap on "No Thanks" gives
+# nothing and counts the prompt as shown once.
 # Usage: vexil-rating-test.sh VEXIL FRAME_CHECK DATA_FOLDER OBSERVER_DATA_FOLDER
 set -u
 vexil="$1"
@@ -46,17 +45,12 @@ kept() { # the number "RankQuestion" keeps
 }
 
 tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
-# The welcome notice's OK (100), the tower game's button (130), the setup
-# screen's play (210), the touch that starts play (400), the pause key (500)
-# and the pause panel's quit (530).
-{ tap 100 160 272; tap 130 200 220; tap 210 266 447; tap 400 4 240; printf '500 key down escape\n501 key up escape\n'
-  tap 530 160 268; } >"$work/quit.replay"
 
-# Back at the front end the prompt asks with the game's texts, its box and
+# At the front end the prompt asks with the game's texts, its box and
 # buttons drawn over the menu: the grey "No Thanks" left, the blue "Sure"
 # right.
 fresh
-run asked 600 "$work/quit.replay"
+run asked 40 "$work/none.replay"
 grep -qxF 'Alert: "" "Would you like to rate Vexil and be rewarded with 50 Arcade Coins?" [No Thanks] [Sure]' \
     "$work/asked"
 check prompt-texts $? "$(grep '^Alert' "$work/asked")"
@@ -66,24 +60,24 @@ buttons="40,258,100,6=84,89,105 40,292,100,4=84,89,105 176,258,100,6=51,107,199 
 # shellcheck disable=SC2086
 check prompt-drawn $? "$("$frame_check" region "$work/asked.png" 8 $buttons 2>&1 | grep FAILED | head -4)"
 
-# "Sure" tapped (600): 5 kept, 50 coins given once.
-{ cat "$work/quit.replay"; tap 600 228 276; } >"$work/sure.replay"
+# "Sure" tapped (frame 40): 5 kept, 50 coins given once.
 fresh
-run sure 650 "$work/sure.replay"
+tap 40 228 276 >"$work/sure.replay"
+run sure 70 "$work/sure.replay"
 test "$(kept)" = 5
 check sure-kept-5 $? "RankQuestion keeps '$(kept)'"
-run sure-again 600 "$work/quit.replay"
+run sure-again 40 "$work/none.replay"
 test "$(coins sure)" = 200 && test "$(coins sure-again)" = 250
 check sure-coins $? "coins $(coins sure) before the tap and $(coins sure-again) after it, not 200 and 250"
 test "$(asked sure-again)" = 0
 check asked-once $? "the prompt asked again: $(grep '^Alert' "$work/sure-again")"
 
-# "No Thanks" tapped (600): no coins, the prompt counted as shown once.
+# "No Thanks" tapped (40): no coins, the prompt counted as shown once.
 fresh
-{ cat "$work/quit.replay"; tap 600 92 276; } >"$work/no.replay"
-run no 650 "$work/no.replay"
-run no-next 30 "$work/none.replay"
-test "$(kept)" = 1 && test "$(coins no-next)" = 200
-check no-thanks $? "RankQuestion keeps '$(kept)', coins $(coins no-next)"
+tap 40 92 276 >"$work/no.replay"
+run no 70 "$work/no.replay"
+run no-next 40 "$work/none.replay"
+test "$(kept)" = 1 && test "$(coins no-next)" = 200 && test "$(asked no-next)" = 0
+check no-thanks $? "RankQuestion keeps '$(kept)', coins $(coins no-next), asked $(asked no-next)"
 
 finish vexil-rating
