@@ -207,7 +207,7 @@ TEST(FrontEndPopup, MessageTableKeepsItsBoundsAndSharedTexts)
         int message;
         const char* captions;
     } captions[] = {{15, "Retry/Cancel"}, {38, "Play!/Not now"}, {4, "Quit/Stay"},
-                    {30, "Play/No"},      {18, "OK/Later"},     {7, "Yes/No"}};
+                    {30, "Play/No"},      {18, "OK/Later"},      {7, "Yes/No"}};
     for (const auto& c : captions)
     {
         int message = c.message;
