@@ -96,4 +96,49 @@ TEST(MainMenuServices, SignInNoticeStaysAtLeastThreeSeconds)
     }
 }
 
+TEST(MainMenuServices, TheOnlineSuggestionAsksEveryFiveSecondsAfterThreeLocalGamesAndNoOnlineOne)
+{
+    const struct
+    {
+        int local, online;
+        const char* trace;
+    } cases[] = {
+        {3, 0, "frame 160, 5 asks"}, // 5 s of 1/32 s frames, then every 5 s
+        {2, 0, "never"},
+        {3, 1, "never"},
+    };
+    for (const auto& c : cases)
+    {
+        int local = c.local, online = c.online;
+        EXPECT_EQ(CallText("MenuServicesFixtures.SuggestionChecks", {&local, &online}), c.trace)
+            << c.local << " local, " << c.online << " online";
+    }
+}
+
+TEST(MainMenuServices, AFoundOpponentAsksTheQuestionAndEitherAnswerEndsTheAsking)
+{
+    const struct
+    {
+        bool found;
+        int error;
+        char answer;
+        const char* trace;
+    } cases[] = {
+        {false, 0, '-', "box 0, error 0"},
+        {true, 5, '-', "box 0, error 0"},
+        {true, 0, 'n',
+         "box 38, error 0; then box 0, online games 1, accepted False, signing in False, tap reached the menu False"},
+        {true, 0, 'p',
+         "box 38, error 0; then box 1, online games 1, accepted True, signing in True, tap reached the menu False"},
+    };
+    for (const auto& c : cases)
+    {
+        bool found = c.found;
+        int error = c.error;
+        char16_t answer = c.answer;
+        EXPECT_EQ(CallText("MenuServicesFixtures.SuggestionAnswer", {&found, &error, &answer}), c.trace)
+            << c.found << " " << c.error << " " << c.answer;
+    }
+}
+
 } // namespace
