@@ -134,6 +134,19 @@ namespace Vexil
 
         // ---- the game centre's sign-in and the online-play suggestion ----
 
+        // A player without a name who is signed in to the game centre plays
+        // online under the game centre's alias, tagged as such.
+        public void AdoptGameCentreName(bool adopt)
+        {
+            if (!adopt || !GCLibPlugin.GCLib_CheckSupported() || !string.IsNullOrEmpty(ProfileManager.accountName) ||
+                !GCLibPlugin.GCLib_IsAuthenticated() || !GCLibPlugin.GCLib_IsLocalPlayerLoaded())
+                return;
+            string alias = GCLibPlugin.GCLib_GetLocalPlayerAlias();
+            if (string.IsNullOrEmpty(alias) || !ProfileManager.SetAccountName(WireFormat.AccountTag + alias))
+                return;
+            ProfileManager.SetAccountPassword(null);
+        }
+
         // While the game centre signs the player in, a notice says so; it
         // goes when the sign-in has an answer.
         public void UpdateGameCentreNotice()

@@ -408,6 +408,7 @@ namespace Vexil
             ProfileManager.SetFlag5(true);
             string hardwareId = SysInfoLibPlugin.SI_GetHardwareID();
             FrontEnd.ShowPopup(kBusyMessage, "", FrontEndController.kPopupNotice, 0);
+            AdoptGameCentreName(adoptGameCentreName);
             if (OnlineClient == null)
                 return;
             OnlineClient.StartCoroutine_Auto(OnlineClient.AsyncRequest03(ProfileManager.accountName,
@@ -447,7 +448,16 @@ namespace Vexil
             case 2:
                 AwaitingSignIn = false;
                 OnlineClient.ClearErrorCode();
-                FrontEnd.ShowPopup(kNameProblemMessage, "", FrontEndController.kPopupOk, 0);
+                // A name taken from the game centre that the server refuses
+                // is for the player to change on the account screen.
+                if (AsyncPlayClient.HasAccountTag(ProfileManager.accountName))
+                {
+                    FrontEnd.HidePopup();
+                    Leaving = true;
+                    OnlineDestination = kDestinationAccount;
+                }
+                else
+                    FrontEnd.ShowPopup(kNameProblemMessage, "", FrontEndController.kPopupOk, 0);
                 break;
             case 4:
                 AwaitingSignIn = false;

@@ -88,6 +88,7 @@ TEST(MainMenuServices, SignInNoticeStaysAtLeastThreeSeconds)
         {5, "frame 97 box 8"},
         {12, "frame 97 box 26"},
         {4, "frame 97 leaving"},
+        {2, "frame 97 box 7"}, // a name of the player's own that the server refuses
     };
     for (const auto& c : cases)
     {
