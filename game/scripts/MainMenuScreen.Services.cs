@@ -147,13 +147,18 @@ namespace Vexil
             ProfileManager.SetAccountPassword(null);
         }
 
+        // The game centre as the notice asks it: there at all, and its
+        // sign-in's result (2 while it runs).
+        public static System.Func<bool> gameCentreSupported = GCLibPlugin.GCLib_CheckSupported;
+        public static System.Func<int> gameCentreSignInResult = GCLibPlugin.GCLib_GetAuthenticationResult;
+
         // While the game centre signs the player in, a notice says so; it
         // goes when the sign-in has an answer.
         public void UpdateGameCentreNotice()
         {
-            if (!GCLibPlugin.GCLib_CheckSupported())
+            if (!gameCentreSupported())
                 return;
-            if (GCLibPlugin.GCLib_GetAuthenticationResult() == 2)
+            if (gameCentreSignInResult() == 2)
             {
                 if (!FrontEnd.IsPopupShown())
                     FrontEnd.ShowPopup(kGameCentreBusyMessage, "", FrontEndController.kPopupNotice, 0);

@@ -142,4 +142,24 @@ TEST(MainMenuServices, AFoundOpponentAsksTheQuestionAndEitherAnswerEndsTheAsking
     }
 }
 
+TEST(MainMenuServices, TheGameCentreNoticeStandsWhileItsSignInRuns)
+{
+    const struct
+    {
+        const char* results;
+        int box;
+        const char* trace;
+    } cases[] = {
+        {"0 2 2 1 0", 0, "0 27 27 0 0"}, // shown while pending (2), gone with the answer
+        {"2 2 3", 0, "27 27 0"},
+        {"2 0", 37, "37 37"}, // another box stays: the notice waits, and the answer closes only its own
+    };
+    for (const auto& c : cases)
+    {
+        int box = c.box;
+        EXPECT_EQ(CallText("MenuServicesFixtures.GameCentreNotice", {ToText(c.results), &box}), c.trace)
+            << c.results << " under box " << c.box;
+    }
+}
+
 } // namespace
