@@ -47,14 +47,14 @@ kept() { # the number "RankQuestion" keeps
 tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
 
 # At the front end the prompt asks with the game's texts, its box and
-# buttons drawn over the menu: the grey "No Thanks" left, the blue "Sure"
-# right.
+# buttons drawn over the menu in the skin's panels: the dark "No Thanks"
+# left, the blue "Sure" right.
 fresh
 run asked 40 "$work/none.replay"
 grep -qxF 'Alert: "" "Would you like to rate Vexil and be rewarded with 50 Arcade Coins?" [No Thanks] [Sure]' \
     "$work/asked"
 check prompt-texts $? "$(grep '^Alert' "$work/asked")"
-buttons="40,258,100,6=84,89,105 40,292,100,4=84,89,105 176,258,100,6=51,107,199 176,292,100,4=51,107,199"
+buttons="36,262,110,4=41,41,42 36,288,110,4=41,41,42 172,262,110,4=70,70,130 172,288,110,4=70,70,130"
 # shellcheck disable=SC2086
 "$frame_check" region "$work/asked.png" 8 $buttons >/dev/null
 # shellcheck disable=SC2086
