@@ -80,7 +80,7 @@ namespace Vexil
             "Please choose a different name.",
             "Your game has been saved.",
             "Welcome to Vexil! Have fun.",
-            "Not enough coins: buy more in the shop?",
+            "Play online against other players?",
             "You have set a new record!",
             "Sign out of your online account? Your games stay on the server.",
             "Please type a shorter name.",
@@ -92,9 +92,12 @@ namespace Vexil
             switch (message)
             {
             case 15:
-            case 38:
                 first = "Retry";
                 second = "Cancel";
+                break;
+            case 38:
+                first = "Play!";
+                second = "Not now";
                 break;
             case 4:
                 first = "Quit";

@@ -132,6 +132,101 @@ namespace Vexil
             return true;
         }
 
+        // ---- the game centre's sign-in and the online-play suggestion ----
+
+        // A player without a name who is signed in to the game centre plays
+        // online under the game centre's alias, tagged as such.
+        public void AdoptGameCentreName(bool adopt)
+        {
+            if (!adopt || !GCLibPlugin.GCLib_CheckSupported() || !string.IsNullOrEmpty(ProfileManager.accountName) ||
+                !GCLibPlugin.GCLib_IsAuthenticated() || !GCLibPlugin.GCLib_IsLocalPlayerLoaded())
+                return;
+            string alias = GCLibPlugin.GCLib_GetLocalPlayerAlias();
+            if (string.IsNullOrEmpty(alias) || !ProfileManager.SetAccountName(WireFormat.AccountTag + alias))
+                return;
+            ProfileManager.SetAccountPassword(null);
+        }
+
+        // The game centre as the notice asks it: there at all, and its
+        // sign-in's result (2 while it runs).
+        public static System.Func<bool> gameCentreSupported = GCLibPlugin.GCLib_CheckSupported;
+        public static System.Func<int> gameCentreSignInResult = GCLibPlugin.GCLib_GetAuthenticationResult;
+
+        // While the game centre signs the player in, a notice says so; it
+        // goes when the sign-in has an answer.
+        public void UpdateGameCentreNotice()
+        {
+            if (!gameCentreSupported())
+                return;
+            if (gameCentreSignInResult() == 2)
+            {
+                if (!FrontEnd.IsPopupShown())
+                    FrontEnd.ShowPopup(kGameCentreBusyMessage, "", FrontEndController.kPopupNotice, 0);
+            }
+            else if (FrontEnd.IsPopupShown() && FrontEnd.GetPopupId() == kGameCentreBusyMessage)
+                FrontEnd.HidePopup();
+        }
+
+        // The online-play question's two buttons. Either answer counts as an
+        // online game in the profile, so the question is asked once.
+        private bool AnswerOnlineQuestion()
+        {
+            if (FrontEnd.GetPopupButtons() != FrontEndController.kPopupTwoButtons ||
+                FrontEnd.GetPopupId() != kOnlineQuestionMessage)
+                return false;
+            if (FrontEnd.PopupSecondClicked(Pointer))
+            {
+                Pointer.Reset();
+                FrontEnd.HidePopup();
+                ProfileManager.SetStat(2, ProfileManager.GetStat(2) + 1);
+                if (OnlineClient != null)
+                    OnlineClient.SetOnlinePlayAccepted(false);
+                return true;
+            }
+            if (FrontEnd.PopupFirstClicked(Pointer))
+            {
+                ProfileManager.SetStat(2, ProfileManager.GetStat(2) + 1);
+                if (OnlineClient != null)
+                    OnlineClient.SetOnlinePlayAccepted(true);
+                NextAction = kActionOnline;
+                StartOnlineSignIn(true);
+                return true;
+            }
+            return false;
+        }
+
+        // A player who has played a few local games and never online is
+        // asked, every 5 seconds while no box stands, whether the server
+        // has an opponent for this device.
+        public void UpdateOnlineSuggestion()
+        {
+            if (FrontEnd.IsPopupShown() || ProfileManager.stats == null || ProfileManager.stats.Length < 4)
+                return;
+            int total = ProfileManager.GetStat(1) + ProfileManager.GetStat(0) + ProfileManager.GetStat(3);
+            SuggestTimer -= GuiElementOutput.Current.FrameTime();
+            if (SuggestTimer > 0f || ProfileManager.GetStat(2) >= 1 || total <= 2 || OnlineClient == null)
+                return;
+            OnlineClient.SetFlowState(22);
+            SuggestTimer = SuggestInterval;
+        }
+
+        // The client's message when its check for a matched opponent ends.
+        public void OnOnlineDeviceOpponentFound(bool found)
+        {
+            OnOnlineRequestDone(found);
+        }
+
+        // A found opponent and no error: the question. The error is cleared
+        // either way, so that no other screen reports it.
+        public void OnOnlineRequestDone(bool ok)
+        {
+            if (OnlineClient == null || Closed)
+                return;
+            if (OnlineClient.GetErrorCode() == 0 && ok)
+                FrontEnd.ShowPopup(kOnlineQuestionMessage, "", FrontEndController.kPopupTwoButtons, 0);
+            OnlineClient.ClearErrorCode();
+        }
+
         // 0 other, 1 no custom value, 2 coin gift, 3 online play.
         public static int NotificationKind(string custom)
         {

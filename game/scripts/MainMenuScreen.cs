@@ -201,6 +201,7 @@ namespace Vexil
             Pointer = FrontEnd.GetPointerState();
             Root.OnPointer(Pointer);
             ProfileManager.UpdateNoticeTimers();
+            UpdateGameCentreNotice();
             AnswerMessages();
             if (!Leaving)
             {
@@ -227,7 +228,7 @@ namespace Vexil
         // The OK of the welcome notice closes it on the press already.
         private void AnswerMessages()
         {
-            if (!FrontEnd.IsPopupShown() || AnswerGiftBox())
+            if (!FrontEnd.IsPopupShown() || AnswerGiftBox() || AnswerOnlineQuestion())
                 return;
             if (FrontEnd.GetPopupButtons() == FrontEndController.kPopupOk && FrontEnd.GetPopupId() == kFirstVisitMessage &&
                 (Pointer.wentDown || Pointer.isDown) && FrontEnd.PopupOkClicked(Pointer))
@@ -270,6 +271,8 @@ namespace Vexil
                     AchievementTracker.LogEvent(kFirstVisitEvent, "", 0);
                 }
             }
+            else
+                UpdateOnlineSuggestion();
         }
 
         public IEnumerator MainMenuSequence()
@@ -405,6 +408,7 @@ namespace Vexil
             ProfileManager.SetFlag5(true);
             string hardwareId = SysInfoLibPlugin.SI_GetHardwareID();
             FrontEnd.ShowPopup(kBusyMessage, "", FrontEndController.kPopupNotice, 0);
+            AdoptGameCentreName(adoptGameCentreName);
             if (OnlineClient == null)
                 return;
             OnlineClient.StartCoroutine_Auto(OnlineClient.AsyncRequest03(ProfileManager.accountName,
@@ -444,7 +448,16 @@ namespace Vexil
             case 2:
                 AwaitingSignIn = false;
                 OnlineClient.ClearErrorCode();
-                FrontEnd.ShowPopup(kNameProblemMessage, "", FrontEndController.kPopupOk, 0);
+                // A name taken from the game centre that the server refuses
+                // is for the player to change on the account screen.
+                if (AsyncPlayClient.HasAccountTag(ProfileManager.accountName))
+                {
+                    FrontEnd.HidePopup();
+                    Leaving = true;
+                    OnlineDestination = kDestinationAccount;
+                }
+                else
+                    FrontEnd.ShowPopup(kNameProblemMessage, "", FrontEndController.kPopupOk, 0);
                 break;
             case 4:
                 AwaitingSignIn = false;

@@ -31,7 +31,7 @@ namespace Vexil
             Texture optionTexture = (Texture)Resources.Load(kOptionTextureName, typeof(Texture2D));
             NewGamePanel panel = new NewGamePanel(new OnlineNewGameHost(screen));
             panel.Screen = screen;
-            panel.Social = new SocialInvitation((confirm, template) => null);
+            panel.Social = SocialInvitation.WithFriendsPanel();
             Vector2 s = ApplicationController.layoutScale, o = ApplicationController.layoutOffset;
             panel.ContactsOption = Option(o, s, 300f, kContactsCaption, optionTexture);
             panel.FriendsOption = Option(o, s, 440f, kFriendsCaption, optionTexture);
@@ -63,6 +63,9 @@ namespace Vexil
         public void Step(SmallDataRecord ps, bool free)
         {
             Tick();
+            // The friend chooser takes the release while it shows: a tap that
+            // confirms a friend must not reach the options under it.
+            bool chooser = Social.FriendsPanelShown;
             Social.Step(ps);
             if (AddressPageOpen)
             {
@@ -76,6 +79,14 @@ namespace Vexil
             }
             if (!free || !ps.wentUp)
                 return;
+            if (chooser)
+            {
+                if (Social.FriendsPanelShown && !Social.FriendsPanel.IsConfirming() &&
+                    Screen.BackButton.HandlePointer(ps.position, true))
+                    Social.Back();
+                ps.Reset();
+                return;
+            }
             if (Screen.BackButton.HandlePointer(ps.position, true))
             {
                 Social.Back();
@@ -177,6 +188,11 @@ namespace Vexil
 
         public void Draw()
         {
+            if (Social.FriendsPanelShown)
+            {
+                Social.Draw();
+                return;
+            }
             if (AddressPageOpen)
             {
                 AddressHeading.Draw();
@@ -186,6 +202,12 @@ namespace Vexil
             }
             foreach (GuiButton option in Options())
                 option.Draw();
+        }
+
+        // Over the screen's back button: the chooser's confirmation box.
+        public void DrawOver()
+        {
+            Social.DrawConfirmation();
         }
     }
 

@@ -327,6 +327,8 @@ namespace Vexil
             else if (NewGame != null && NewGamePanelOpen)
                 NewGame.Draw();
             BackButton.Draw();
+            if (NewGame != null && NewGamePanelOpen)
+                NewGame.DrawOver();
             if (FrontEnd.IsPopupShown())
                 FrontEnd.DrawPopup();
         }

@@ -9,7 +9,7 @@ namespace Vexil
     // fitted into their square without changing their shape. A tap selects a
     // friend for one frame; built with confirmation, the tap opens a box that
     // names the friend and the selection stands only once it is confirmed.
-    public partial class SocialFriendsPanel : GuiWidget
+    public partial class SocialFriendsPanel : GuiWidget, ISocialFriendChooser
     {
         public const string kPlaceholderName = "FrontEnd/PopupIconAccount", kPreviousName = "FrontEnd/SetupLeftArrow",
                             kNextName = "FrontEnd/SetupRightArrow", kChoiceName = "FrontEnd/PopupButton";

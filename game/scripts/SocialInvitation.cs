@@ -8,6 +8,9 @@ namespace Vexil
         // The confirmed friend's index, -1 until one is confirmed.
         int GetSelectedFriend();
         bool IsConfirming();
+        // Over the new-game panel, then its box over the back button.
+        void Draw();
+        void DrawConfirmation();
         // Gives back the friends' pictures.
         void Release();
     }
@@ -35,6 +38,27 @@ namespace Vexil
         public SocialInvitation(System.Func<bool, string, ISocialFriendChooser> makeChooser)
         {
             MakeChooser = makeChooser;
+        }
+
+        // The chooser the game shows: the friends panel over the social
+        // module.
+        public static SocialInvitation WithFriendsPanel()
+        {
+            return new SocialInvitation((confirm, template) => new SocialFriendsPanel(confirm, template));
+        }
+
+        // The chooser over the panel; the options page is not drawn then.
+        public void Draw()
+        {
+            if (FriendsPanelShown)
+                FriendsPanel.Draw();
+        }
+
+        // The chooser's confirmation box, over everything else the screen draws.
+        public void DrawConfirmation()
+        {
+            if (FriendsPanelShown)
+                FriendsPanel.DrawConfirmation();
         }
 
         // The option chosen (while no chooser shows): the log-in starts when

@@ -3,9 +3,9 @@
 # player's own replayed taps (headless, 320 x 480), against vexil-server's
 # social service: on the settings screen's online page the social network's
 # "Log in" raises the log-in dialog, which the last frame shows over the
-# page (its light rim and dark box, the grey "Cancel" and blue "Log In"
-# buttons where their hit areas lie, and text in the title, message and
-# buttons); a tap on its drawn "Log In" closes it and the session's keys
+# page in the game skin's panels (the window's grey frame over a dark box,
+# the dark "Cancel" and the blue "Log In" button faces where their hit
+# areas lie, and text in the title, message and buttons); a tap on its drawn "Log In" closes it and the session's keys
 # are kept in the preferences, a tap on its drawn "Cancel" closes it and
 # keeps none.
 # Usage: vexil-alert-test.sh VEXIL FRAME_CHECK DATA_FOLDER VEXIL_SERVER
@@ -69,16 +69,17 @@ grep -qxF 'Alert: "Log In" "Vexil would like to see your name and your friends, 
 check shown-printed $? "$(grep Alert "$work/shown.out")"
 
 # The dialog's layout in the 320 x 480 view: the box 284 wide and 166 high
-# at 18, 157 (a 2-pixel rim), the title at 195, three message lines from
-# 195 to 255, the buttons 124 x 44 at 30, 267 ("Cancel") and 166, 267.
-rim=199,204,219
-box=28,33,48
-cancel=84,89,105
-accept=51,107,199
-region shown-panel "$work/shown.png" "18,170,2,140=$rim" "20,160,8,140=$box" "292,160,8,140=$box" \
+# at 18, 157, the title at 195, three message lines from
+# 195 to 255, the buttons 124 x 44 at 30, 267 ("Cancel") and 166, 267; the
+# panels' frames are 4 pixels wide.
+rim=160,160,160
+box=48,48,50
+cancel=41,41,42
+accept=70,70,130
+region shown-panel "$work/shown.png" "18,170,2,140=$rim" "22,162,6,136=$box" "292,162,6,136=$box" \
     "30,258,260,7=$box" "156,270,8,38=$box"
-region shown-buttons "$work/shown.png" "32,269,120,5=$cancel" "168,269,120,5=$accept" \
-    "32,305,120,4=$cancel" "168,305,120,4=$accept"
+region shown-buttons "$work/shown.png" "36,273,112,4=$cancel" "172,273,112,4=$accept" \
+    "36,302,112,4=$cancel" "172,302,112,4=$accept"
 region shown-text "$work/shown.png" "120,172,80,16!$box" "40,198,240,54!$box" "60,280,64,16!$cancel" \
     "196,280,64,16!$accept"
 # Over the page: beside the box the frame is the page's.

@@ -206,8 +206,8 @@ TEST(FrontEndPopup, MessageTableKeepsItsBoundsAndSharedTexts)
     {
         int message;
         const char* captions;
-    } captions[] = {{15, "Retry/Cancel"}, {38, "Retry/Cancel"}, {4, "Quit/Stay"},
-                    {30, "Play/No"},      {18, "OK/Later"},     {7, "Yes/No"}};
+    } captions[] = {{15, "Retry/Cancel"}, {38, "Play!/Not now"}, {4, "Quit/Stay"},
+                    {30, "Play/No"},      {18, "OK/Later"},      {7, "Yes/No"}};
     for (const auto& c : captions)
     {
         int message = c.message;

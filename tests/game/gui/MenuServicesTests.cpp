@@ -88,11 +88,77 @@ TEST(MainMenuServices, SignInNoticeStaysAtLeastThreeSeconds)
         {5, "frame 97 box 8"},
         {12, "frame 97 box 26"},
         {4, "frame 97 leaving"},
+        {2, "frame 97 box 7"}, // a name of the player's own that the server refuses
     };
     for (const auto& c : cases)
     {
         int error = c.error;
         EXPECT_EQ(CallText("MenuServicesFixtures.SignInNotice", {&error}), c.trace) << "error " << c.error;
+    }
+}
+
+TEST(MainMenuServices, TheOnlineSuggestionAsksEveryFiveSecondsAfterThreeLocalGamesAndNoOnlineOne)
+{
+    const struct
+    {
+        int local, online;
+        const char* trace;
+    } cases[] = {
+        {3, 0, "frame 160, 5 asks"}, // 5 s of 1/32 s frames, then every 5 s
+        {2, 0, "never"},
+        {3, 1, "never"},
+    };
+    for (const auto& c : cases)
+    {
+        int local = c.local, online = c.online;
+        EXPECT_EQ(CallText("MenuServicesFixtures.SuggestionChecks", {&local, &online}), c.trace)
+            << c.local << " local, " << c.online << " online";
+    }
+}
+
+TEST(MainMenuServices, AFoundOpponentAsksTheQuestionAndEitherAnswerEndsTheAsking)
+{
+    const struct
+    {
+        bool found;
+        int error;
+        char answer;
+        const char* trace;
+    } cases[] = {
+        {false, 0, '-', "box 0, error 0"},
+        {true, 5, '-', "box 0, error 0"},
+        {true, 0, 'n',
+         "box 38, error 0; then box 0, online games 1, accepted False, signing in False, tap reached the menu False"},
+        {true, 0, 'p',
+         "box 38, error 0; then box 1, online games 1, accepted True, signing in True, tap reached the menu False"},
+    };
+    for (const auto& c : cases)
+    {
+        bool found = c.found;
+        int error = c.error;
+        char16_t answer = c.answer;
+        EXPECT_EQ(CallText("MenuServicesFixtures.SuggestionAnswer", {&found, &error, &answer}), c.trace)
+            << c.found << " " << c.error << " " << c.answer;
+    }
+}
+
+TEST(MainMenuServices, TheGameCentreNoticeStandsWhileItsSignInRuns)
+{
+    const struct
+    {
+        const char* results;
+        int box;
+        const char* trace;
+    } cases[] = {
+        {"0 2 2 1 0", 0, "0 27 27 0 0"}, // shown while pending (2), gone with the answer
+        {"2 2 3", 0, "27 27 0"},
+        {"2 0", 37, "37 37"}, // another box stays: the notice waits, and the answer closes only its own
+    };
+    for (const auto& c : cases)
+    {
+        int box = c.box;
+        EXPECT_EQ(CallText("MenuServicesFixtures.GameCentreNotice", {ToText(c.results), &box}), c.trace)
+            << c.results << " under box " << c.box;
     }
 }
 

@@ -131,6 +131,15 @@ namespace VexilTests
                 ProfileManager.EnsureLoaded();
                 ProfileManager.SetFlag7(true);
             }
+            // A profile that has played this many games of the tower (kept
+            // at the quit), for runs that need a seasoned player.
+            string played = Environment.GetEnvironmentVariable("VEXIL_PLAYED_GAMES");
+            if (!string.IsNullOrEmpty(played))
+            {
+                ProfileManager.EnsureLoaded();
+                ProfileManager.stats[0] = int.Parse(played, CultureInfo.InvariantCulture);
+                ProfileManager.changeCount += 1;
+            }
             string localGame = Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME");
             if (!string.IsNullOrEmpty(localGame))
             {
