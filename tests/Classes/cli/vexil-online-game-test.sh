@@ -4,7 +4,9 @@
 # signs in, finds Bob and plays a turn, which creates the game on the
 # server with her move (and a push for Bob); the server is restarted; Bob
 # polls, loads the game and sees Ann's move replayed (screenshot), then
-# plays his turn; Ann loads the game and sees Bob's move replayed. The
+# plays his turn; Ann loads the game and sees Bob's move replayed. Before
+# that, a server that never answers Bob's load leaves him with a failed
+# load and no state file. The
 # online screens stand in a test component of the observer level
 # (OnlineTurnRound); the turns are the scripted player's.
 # Ann's move on Bob's screen is checked on pixels: as the replay starts,
@@ -23,8 +25,10 @@ here="$(dirname "$0")"
 secret="online-test-secret"
 printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
 server_pid=""
-start_game_server() { # listen-address
-    "$server_program" --listen "$1" --database "$work/games.db" --config "$work/server.conf" \
+start_game_server() { # listen-address [options...]
+    local listen="$1"
+    shift
+    "$server_program" --listen "$listen" --database "$work/games.db" --config "$work/server.conf" "$@" \
         >"$work/server-out" 2>>"$work/server-err" </dev/null &
     server_pid=$!
     local i
@@ -101,6 +105,21 @@ check push-recorded $? "the pushes stored"
 stop_game_server
 start_game_server "127.0.0.1:$port"
 check server-restart $? "$(cat "$work/server-out" "$work/server-err")"
+
+# A server that takes Bob's load and never answers it: after the request
+# time-out (30 s of game time) Bob's load fails with code 5, his state
+# file not written, nothing replayed.
+stop_game_server
+start_game_server "127.0.0.1:$port" --fault game/load=nothing
+check server-holds-loads $? "$(cat "$work/server-out" "$work/server-err")"
+play bob-unanswered bob watch 2200 --resolution 64x64
+unanswered="$(online bob-unanswered loadFailed)"
+[[ "$(online bob-unanswered polled)" == *" list0=$game list1= list2= "* &&
+    "$unanswered" == "state=0 code=5 game=-1 counter=0 list0=$game list1= list2= stateFile=-1" ]]
+check bob-load-unanswered $? "$(grep '"observation": "online"' "$work/bob-unanswered" | tail -4)"
+stop_game_server
+start_game_server "127.0.0.1:$port"
+check server-answers-again $? "$(cat "$work/server-out" "$work/server-err")"
 
 # Ann's move replayed on Bob's screen (160 x 240): as the replay starts
 # (frame 56) the block she moved is marked, near white, in its place on the
