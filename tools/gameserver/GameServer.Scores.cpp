@@ -139,9 +139,10 @@ std::string Page(Database& db, const FormBody& form)
     if (!ListOf(form.Get(WireFormat::FieldList), board, kind))
         Bad();
     // The device is named by the same digest as its record posts, so that
-    // its own place is found.
+    // its own place is found. The SHA-1 digest that earlier clients sent is
+    // still taken: their pages come without an own place.
     const std::string& device = form.Get(WireFormat::FieldHardwareId);
-    if (!IsDigest(device, 32))
+    if (!IsDigest(device, 32) && !IsDigest(device, 40))
         Bad();
     const int64_t offset = Integer(form, WireFormat::FieldOffset, 0, kMaxOffset);
     const int64_t count = Integer(form, WireFormat::FieldCount, 1, 1000);

@@ -182,9 +182,6 @@ TEST_F(ScoreBoardsTest, MalformedRequestsAreRefusedAndStoreNothing)
         {"short digest",
          WireFormat::PathLeaderboardPage,
          {{"list", "7"}, {"hwid", "abc"}, {"offset", "0"}, {"count", "25"}}},
-        {"a digest other than the record posts'",
-         WireFormat::PathLeaderboardPage,
-         {{"list", "7"}, {"hwid", sha1}, {"offset", "0"}, {"count", "25"}}},
         {"negative offset",
          WireFormat::PathLeaderboardPage,
          {{"list", "7"}, {"hwid", md5}, {"offset", "-1"}, {"count", "25"}}},
@@ -217,6 +214,12 @@ TEST_F(ScoreBoardsTest, MalformedRequestsAreRefusedAndStoreNothing)
         EXPECT_EQ(reply.httpStatus, 400) << c.what << ": " << reply.body;
     }
     EXPECT_EQ(Page("7", 1, 0).body, "1,0,");
+    // The SHA-1 digest of earlier clients' pages names no record's device:
+    // the page comes without an own place.
+    ASSERT_EQ(Record(0, false, 1, "Ann", 40, 3.0).httpStatus, 200);
+    EXPECT_EQ(
+        Post(WireFormat::PathLeaderboardPage, {{"list", "7"}, {"hwid", sha1}, {"offset", "0"}, {"count", "25"}}).body,
+        "1,0,1,Ann,40,3,");
     // A body that is no form at all.
     EXPECT_EQ(server->Handle(WireFormat::PathLeaderboardPage, "%zz").httpStatus, 400);
 }
