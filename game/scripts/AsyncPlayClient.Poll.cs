@@ -59,18 +59,26 @@ namespace Vexil
         }
 
         // Whether the current stage's request has gone out (its web request
-        // is pollRequest).
+        // is pollRequest), and how long it has waited for its reply.
         private bool m_PollSent;
+        private float m_PollWaited;
 
         // The finished reply of the poll's request in flight; null while it
-        // runs (waiting) and after a failure (back to stage 0).
+        // runs (waiting) and after a failure (back to stage 0). A request
+        // without a reply within the request time-out is given up as a
+        // failure, so that the next interval polls again.
         private Reply TakePollReply(out bool waiting)
         {
             waiting = false;
             if (pollRequest != null && pollRequest.error == null && !pollRequest.isDone)
             {
-                waiting = true;
-                return null;
+                if (m_PollWaited < requestTimeout)
+                {
+                    m_PollWaited += RealDeltaTime();
+                    waiting = true;
+                    return null;
+                }
+                GiveUp(pollRequest);
             }
             Reply reply = Finished(pollRequest);
             pollRequest = null;
@@ -381,6 +389,7 @@ namespace Vexil
             form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
             pollRequest = Send(path, form);
             m_PollSent = true;
+            m_PollWaited = 0f;
         }
     }
 }

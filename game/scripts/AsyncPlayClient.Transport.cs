@@ -220,7 +220,8 @@ namespace Vexil
 
         // True while a request runs and has waited less than the request
         // time-out; the waited time grows by the frame's real time. A
-        // request given up this way reads as a transport failure. The
+        // request given up this way is cancelled, so that its connection
+        // closes, and reads as a transport failure. The
         // engine's scheduler runs no nested enumerator (a yielded one only
         // waits a frame), so each request waits in a loop of its own, at
         // least one frame:
@@ -230,8 +231,13 @@ namespace Vexil
         //   while (StillWaiting(request, ref waited));
         public bool StillWaiting(WWW request, ref float waited)
         {
-            if (request == null || request.isDone || waited >= requestTimeout)
+            if (request == null || request.isDone)
                 return false;
+            if (waited >= requestTimeout)
+            {
+                GiveUp(request);
+                return false;
+            }
             waited += RealDeltaTime();
             return true;
         }
@@ -241,11 +247,24 @@ namespace Vexil
             return reader(request);
         }
 
-        private static Reply ReadFinished(WWW request)
+        // A request that did not finish is given up; a given-up one reads
+        // as cancelled (its error), never as a reply.
+        public static Reply ReadFinished(WWW request)
         {
-            if (request == null || !request.isDone)
+            if (request == null)
                 return new Reply { networkFailure = true };
+            if (request.error == null && !request.isDone)
+                GiveUp(request);
             return ReadReply(request);
+        }
+
+        // Cancels a request that waited its whole time-out: the transfer
+        // stops and the connection closes; its error then reads as
+        // cancelled.
+        public static void GiveUp(WWW request)
+        {
+            Debug.LogWarning("Game server request given up after " + Invariant(requestTimeout) + " s without a reply");
+            request.Dispose();
         }
     }
 }

@@ -290,7 +290,9 @@ namespace Vexil
                 return;
             RequestForm form = new RequestForm();
             form.AddField(listField, ListIdOf(source, board));
-            form.AddField(WireFormat.FieldHardwareId, AsyncPlayClient.ComputeHash(hardwareId() ?? ""));
+            // The device goes by the digest that its record posts carry, so
+            // that the host finds the player's own place.
+            form.AddField(WireFormat.FieldHardwareId, ProfileManager.Md5Hex(hardwareId() ?? ""));
             form.AddField(offsetField, activeList * rowsPerPage);
             form.AddField(countField, rowsPerPage);
             int index = source == 1 ? 1 : 0;

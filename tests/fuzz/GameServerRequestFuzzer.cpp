@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                       "&sig=" + GameServer::Sha1Hex("ann" + device + "fuzz"));
         WriteSeed(folder, "malformed", "game/turn\nver=1&gid=%zz&&sig=");
         WriteSeed(folder, "leaderboard-page",
-                  "leaderboard/list\nlist=6&hwid=" + GameServer::Sha1Hex("device") + "&offset=0&count=25");
+                  "leaderboard/list\nlist=6&hwid=0123456789abcdef0123456789abcdef&offset=0&count=25");
         WriteSeed(folder, "leaderboard-record",
                   "leaderboard/tower/period\nplayer_name=Ann&layers=30&time=2.5&device=0123456789abcdef0123456789abcdef"
                   "&app=Vexil&hardware=Linux&period=2971");

@@ -145,8 +145,9 @@ TEST_F(LeaderboardClient, RepliesAreReadIntoTheListsAndTheOwnEntry)
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].target, "/leaderboard/list");
-    EXPECT_EQ(requests[0].body.substr(0, 12), "list=7&hwid=") << requests[0].body;
-    EXPECT_NE(requests[0].body.find("&offset=0&count=25"), std::string::npos) << requests[0].body;
+    // The device by the MD5 digest of its identifier ("abc"), as the record
+    // posts name it.
+    EXPECT_EQ(requests[0].body, "list=7&hwid=900150983cd24fb0d6963f7d28e17f72&offset=0&count=25");
 }
 
 TEST_F(LeaderboardClient, ChangesWaitASecondAndUnansweredRequestsTimeOut)

@@ -7,10 +7,14 @@
 #include "support/GameServerProcess.h"
 #include "support/ScratchFolder.h"
 
+#include "Platform/os/OSHttpTransfer.h"
+#include "Runtime/WebStream/WWW.h"
+
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -278,4 +282,72 @@ TEST(OnlineServer, APlayerIsFoundByTheAddressTheirProfileRegistered)
     // Bob's profile drops its address: the server forgets it.
     EXPECT_EQ("match/address/own -> 1\n", Step(http, "bob", "address "));
     EXPECT_EQ("match/address -> 0\n4\n", Step(http, "ann", "find bob@example.org"));
+}
+
+namespace OnlineGameCalls
+{
+
+// The lists and the state file's digest of a player's state.
+std::string ListsAndFile(const std::string& state)
+{
+    const size_t lists = state.find(" lists "), game = state.find(" game "), file = state.find(" file ");
+    return state.substr(lists, game - lists) + state.substr(file, 14);
+}
+
+} // namespace OnlineGameCalls
+
+TEST(OnlineServer, RequestsThatAreNeverAnsweredEndAsFailuresAndChangeNothing)
+{
+    using namespace OnlineGameCalls;
+    Mirel::ScratchFolder folder;
+    CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
+    {
+        Mirel::GameServerProcess server(folder, kSecret);
+        ASSERT_GT(server.Port(), 0) << server.Line();
+        httplib::Client http("127.0.0.1", server.Port());
+        Step(http, "bob", "signin");
+        Step(http, "ann", "signin");
+        Step(http, "ann", "create move");
+        Step(http, "bob", "poll");
+        Step(http, "bob", "load 1");
+    }
+    // The same store behind a server that takes these requests and never
+    // answers them: each request waits out its time-out (30 frames of a
+    // second), is given up and ends as a transport failure: code 5, the
+    // lists and the state file as they were when it started, the listener
+    // told where the request has one to tell; the poll ends and waits for
+    // its next interval.
+    Mirel::GameServerProcess server(folder, kSecret,
+                                    {"--fault", "game/load=nothing", "--fault", "game/turn=nothing", "--fault",
+                                     "game/create=nothing", "--fault", "game/confirm=nothing", "--fault",
+                                     "poll/status=nothing", "--fault", "signin=nothing"});
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    const std::string root = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    const struct
+    {
+        const char* who;
+        const char* step;
+        int code;
+        const char* told;
+    } cases[] = {
+        {"bob", "turn", 5, ""},         {"bob", "load 1", 5, "OnOnlineGameLoaded"},
+        {"ann", "create fresh", 5, ""}, {"ann", "confirm 1", 5, ""},
+        {"bob", "poll", 0, ""},         {"ann", "signin", 5, ""},
+    };
+    for (const auto& c : cases)
+    {
+        CallText("OnlineGameFixtures.StartLive", {ToText(c.who), ToText(c.step), ToText(root)});
+        const std::string started = State(c.who);
+        int frames = 0;
+        for (; frames < 100 && CallText("OnlineGameFixtures.StepLive", {}) == "waiting"; ++frames)
+        {
+            Mirel::UpdateWWWDownloads();
+            Mirel::OSHttpTransfer::WaitForActivity(1);
+        }
+        const std::string ended = State(c.who);
+        EXPECT_EQ(30, frames) << c.step << ": the request did not end with its time-out";
+        EXPECT_EQ(0u, ended.find("code " + std::to_string(c.code) + " ")) << c.step << ": " << ended;
+        EXPECT_EQ(ListsAndFile(started), ListsAndFile(ended)) << c.step;
+        EXPECT_EQ(c.told, CallText("OnlineGameFixtures.Told", {ToText(c.who)})) << c.step;
+    }
 }

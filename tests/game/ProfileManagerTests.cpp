@@ -693,8 +693,10 @@ TEST_F(ProfileHost, TheSynchronisationTakesTheHostsPeriodAndRecordsAboveThreshol
     Call("ProfileFixtures.SetBest", {&board1, &best1, &zero, &best1, &zero, &period});
     RunJobs(0.1f);
     EXPECT_EQ(1234, Int("ProfileFixtures.Period"));
-    // The hardware type is the system-information module's answer for a
-    // machine that the settings do not name.
+    // The device by the MD5 digest of its identifier ("abc"), the digest by
+    // which the leaderboard pages find its own place; the hardware type is
+    // the system-information module's answer for a machine that the
+    // settings do not name.
     const std::string device = "&device=900150983cd24fb0d6963f7d28e17f72&app=Vexil&hardware=IPHONE_4";
     const std::vector<std::string> expected = {
         "GET /leaderboard/period",

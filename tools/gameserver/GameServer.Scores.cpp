@@ -138,8 +138,11 @@ std::string Page(Database& db, const FormBody& form)
     int board = 0, kind = 0;
     if (!ListOf(form.Get(WireFormat::FieldList), board, kind))
         Bad();
+    // The device is named by the same digest as its record posts, so that
+    // its own place is found. The SHA-1 digest that earlier clients sent is
+    // still taken: their pages come without an own place.
     const std::string& device = form.Get(WireFormat::FieldHardwareId);
-    if (!IsDigest(device, 40))
+    if (!IsDigest(device, 32) && !IsDigest(device, 40))
         Bad();
     const int64_t offset = Integer(form, WireFormat::FieldOffset, 0, kMaxOffset);
     const int64_t count = Integer(form, WireFormat::FieldCount, 1, 1000);
@@ -150,7 +153,7 @@ std::string Page(Database& db, const FormBody& form)
     std::string reply = "1" + sep;
     {
         Database::Statement own(db, "SELECT name, score, time, updated, device FROM scores "
-                                    "WHERE board = ?1 AND kind = ?2 AND period = ?3 AND hwid = ?4");
+                                    "WHERE board = ?1 AND kind = ?2 AND period = ?3 AND device = ?4");
         own.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device);
         if (own.Step())
         {
@@ -202,39 +205,31 @@ std::string Record(Database& db, const FormBody& form, int board, int kind)
     if (!IsDigest(device, 32))
         Bad();
     const int64_t period = kind == kPeriod ? Integer(form, WireFormat::FieldRecordPeriod, 0, INT32_MAX) : 0;
-    // The hardware digest of the page requests, when the post carries it,
-    // lets the pages find the device's own place.
-    const std::string& hwid = form.Get(WireFormat::FieldHardwareId);
-    if (!hwid.empty() && !IsDigest(hwid, 40))
-        Bad();
     const std::string app = CleanText(form.Get(WireFormat::FieldAppName), kMaxTextBytes);
     const std::string hardware = CleanText(form.Get(WireFormat::FieldRecordHardware), kMaxTextBytes);
 
     Database::Transaction transaction(db);
-    Database::Statement stored(db,
-                               "SELECT score, time, hwid FROM scores WHERE board = ?1 AND kind = ?2 AND period = ?3 "
-                               "AND device = ?4");
+    Database::Statement stored(db, "SELECT score, time FROM scores WHERE board = ?1 AND kind = ?2 AND period = ?3 "
+                                   "AND device = ?4");
     stored.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device);
     const bool known = stored.Step();
     const bool better = !known || score > stored.Int(0) || (score == stored.Int(0) && time < stored.Real(1));
-    const std::string keptHwid = hwid.empty() && known ? stored.Text(2) : hwid;
     if (better)
     {
         Database::Statement write(db, "INSERT OR REPLACE INTO scores (board, kind, period, device, name, score, "
                                       "time, app, hardware, updated, hwid) "
-                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, '')");
         write.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device).Bind(5, name);
-        write.Bind(6, score).Bind(7, time).Bind(8, app).Bind(9, hardware).Bind(10, NowSeconds()).Bind(11, keptHwid);
+        write.Bind(6, score).Bind(7, time).Bind(8, app).Bind(9, hardware).Bind(10, NowSeconds());
         write.Step();
     }
     else if (known)
     {
         // The same record again keeps its place; a new name is taken.
-        Database::Statement rename(
-            db, "UPDATE scores SET name = ?5, hwid = ?8 WHERE board = ?1 AND kind = ?2 AND period = ?3 "
-                "AND device = ?4 AND score = ?6 AND time = ?7");
+        Database::Statement rename(db, "UPDATE scores SET name = ?5 WHERE board = ?1 AND kind = ?2 AND period = ?3 "
+                                       "AND device = ?4 AND score = ?6 AND time = ?7");
         rename.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device).Bind(5, name);
-        rename.Bind(6, score).Bind(7, time).Bind(8, keptHwid);
+        rename.Bind(6, score).Bind(7, time);
         rename.Step();
     }
     transaction.Commit();
@@ -333,13 +328,13 @@ int64_t CurrentPeriod()
 
 void RegisterScoreHandlers(Database& db, const AddFormHandler& add)
 {
+    // hwid is a column of older stores, written empty and no longer read.
     db.Execute("CREATE TABLE IF NOT EXISTS scores ("
                " board INTEGER NOT NULL, kind INTEGER NOT NULL, period INTEGER NOT NULL, device TEXT NOT NULL,"
                " name TEXT NOT NULL, score INTEGER NOT NULL, time REAL NOT NULL, app TEXT NOT NULL,"
                " hardware TEXT NOT NULL, updated INTEGER NOT NULL, hwid TEXT NOT NULL,"
                " PRIMARY KEY (board, kind, period, device));"
                "CREATE INDEX IF NOT EXISTS scores_rank ON scores (board, kind, period, score DESC, time ASC);"
-               "CREATE INDEX IF NOT EXISTS scores_hwid ON scores (hwid);"
                "CREATE TABLE IF NOT EXISTS launch_devices ("
                " device TEXT PRIMARY KEY, first TEXT NOT NULL, version TEXT NOT NULL, app TEXT NOT NULL,"
                " hardware TEXT NOT NULL, reported INTEGER NOT NULL);"

@@ -1,5 +1,6 @@
 #include "tools/gameserver/GameServer.h"
 
+#include "tools/gameserver/FaultSwitch.h"
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/GameServer.Address.h"
 #include "tools/gameserver/GameServer.Lookup.h"
@@ -1008,25 +1009,11 @@ private:
 public:
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
+    FaultSwitch faults{m_Options.faults};
 };
 
 namespace
 {
-
-// A test's fault on a path: the request is handled (and stored), its reply
-// spoiled.
-void SpoilReply(const Options& options, const std::string& path, Reply& reply)
-{
-    const auto fault = options.faults.find(path);
-    if (fault == options.faults.end())
-        return;
-    if (fault->second == "garbage")
-        reply.body = "<html>Service unavailable</html>\n";
-    else if (fault->second == "cut")
-        reply.body = reply.body.substr(0, reply.body.size() / 2);
-    else
-        reply.body.clear();
-}
 
 bool IsLoopback(const std::string& host)
 {
@@ -1050,8 +1037,8 @@ Server::Server(const Options& options)
                                  options.host);
     for (const auto& [path, mode] : options.faults)
     {
-        if (mode != "garbage" && mode != "cut" && mode != "empty")
-            throw std::runtime_error("unknown fault " + mode + " for " + path + " (garbage, cut or empty)");
+        if (!FaultSwitch::IsMode(mode))
+            throw std::runtime_error("unknown fault " + mode + " for " + path + " (garbage, cut, empty or nothing)");
         if (!IsLoopback(options.host))
             throw std::runtime_error("faults are taken only on loopback, for tests");
     }
@@ -1071,6 +1058,10 @@ Server::Server(const Options& options)
     http.set_tcp_nodelay(true);
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
+    // Held requests of a fault wait on threads of their own.
+    if (m_Impl->faults.HoldsRequests())
+        http.new_task_queue = []
+        { return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT + FaultSwitch::kMaxHeld); };
     RegisterSocialService(http, options.database, GetSocialSeed());
     http.Post(R"(/(.+))",
               [this](const httplib::Request& request, httplib::Response& response)
@@ -1081,7 +1072,10 @@ Server::Server(const Options& options)
                       reply = {400, std::string("0\n") + std::to_string(kMalformed) + "\n"};
                   else
                       reply = Handle(std::string_view(request.matches[1].str()), request.body);
-                  SpoilReply(m_Impl->options(), request.matches[1].str(), reply);
+                  // A test's fault on the path: the request was handled
+                  // (and stored); its reply is spoiled or never sent.
+                  if (m_Impl->faults.Spoil(request.matches[1].str(), reply))
+                      m_Impl->faults.Hold(request.remote_addr, request.remote_port, reply);
                   response.status = reply.httpStatus;
                   response.set_content(reply.body, "text/plain; charset=utf-8");
               });
@@ -1128,6 +1122,7 @@ void Server::Stop()
 {
     if (!m_Impl)
         return;
+    m_Impl->faults.Release();
     m_Impl->http->stop();
     if (m_Impl->thread.joinable())
         m_Impl->thread.join();

@@ -27,9 +27,8 @@ struct Options
     size_t maxBodyBytes = 1 << 20;
     int pollIntervalSeconds = 10;
     // For tests of the game's client only: paths whose replies are spoiled
-    // after the request was handled ("garbage": a text without a status
-    // line, "cut": the first half of the reply, "empty": nothing). Taken
-    // only on loopback.
+    // after the request was handled ("garbage", "cut", "empty" or
+    // "nothing": see FaultSwitch.h). Taken only on loopback.
     std::map<std::string, std::string> faults;
 };
 

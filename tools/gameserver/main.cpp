@@ -18,7 +18,8 @@
 // start.
 //
 // --fault is for tests of the game's client: the replies of PATH (as
-// "game/load") are answered as garbage, cut in half or empty, after the
+// "game/load") are answered as garbage, cut in half or empty, or never
+// ("nothing": the connection is held until the client gives up), after the
 // request was handled. It is taken only on loopback and announced at start.
 
 #include "tools/gameserver/GameServer.Social.h"
@@ -36,7 +37,7 @@ namespace
 {
 
 const char kUsage[] = "usage: vexil-server --listen HOST:PORT --database FILE --config FILE [--cert FILE --key FILE]\n"
-                      "       [--fault PATH=garbage|cut|empty ...] [--social-seed FILE]\n";
+                      "       [--fault PATH=garbage|cut|empty|nothing ...] [--social-seed FILE]\n";
 
 std::string Trim(const std::string& text)
 {

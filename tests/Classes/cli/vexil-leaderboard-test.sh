@@ -4,6 +4,8 @@
 # server with 30 records of the target game's board:
 # - the first 25 rows come from the server: the rows' place differs from
 #   the same screen against an empty board, and the ranks' medals show;
+# - once the profile holds a best score, the next run's profile posts it to
+#   the server at start and the screen shows the player's own place;
 # - against a host that answers garbage (the test HTTP server, which prints
 #   every post), the screen asks once, shows its status text and the device
 #   scope fills the rows from the local table without another request;
@@ -40,9 +42,9 @@ stop_game_server() {
 }
 trap 'stop_game_server; rm -rf "$work"' EXIT
 
-run() { # name frames settings replay
+run() { # name frames settings replay [the data folder of another run]
     local name="$1"
-    XDG_DATA_HOME="$work/xdg-$name" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+    XDG_DATA_HOME="$work/xdg-${5:-$name}" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after "$2" --settings "$3" --input-replay "$4" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 \
         </dev/null
     local status=$?
@@ -66,6 +68,12 @@ cat >"$work/open.replay" <<'EOF'
 120 touch down 0 95 388
 121 touch up 0 95 388
 EOF
+# A returning player has no welcome notice: the menu's leaderboard button
+# alone.
+cat >"$work/return.replay" <<'EOF'
+120 touch down 0 95 388
+121 touch up 0 95 388
+EOF
 # Then the device scope (frame 300).
 cat "$work/open.replay" - >"$work/device.replay" <<'EOF'
 300 touch down 0 205 102
@@ -83,6 +91,8 @@ EOF
 rows=()
 for y in 258 288 318 348 378 408 438; do rows+=("100,$y,60,14" "210,$y,50,14"); done
 medals="24,258,12,12 24,288,12,12 24,318,12,12"
+# The own place's rank ("28th") and score lines, above the rows.
+own_lines="120,124,80,16 120,168,80,14"
 
 # ---- the served board ----
 start_game_server "$work/empty.db"
@@ -122,6 +132,53 @@ check launch-reported $? "the server kept no launch report of today"
 # shellcheck disable=SC2086
 differs served-rows "$work/served.png" "$work/empty.png" "${rows[@]}" $medals
 
+# ---- the player's own place ----
+# The served run's profile gets a best score of the target game (4000 in
+# 1.5 minutes, between the 27th and the 28th records) in place of its empty
+# record; the profile's own submission pass posts it to the server as the
+# next run starts, and the leaderboard screen then finds the device's own
+# place: the rank and own lines over the rows, where the served run showed
+# none, and the served rows below as before.
+python3 - "$work/xdg-served/vexil/Documents/Local/Profile.dat" <<'EOF'
+import struct, sys, zlib
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+at = 21  # checksum, version, two volumes, selection, a flag
+for _ in range(3):  # the account's three scrambled texts
+    at += 4 + struct.unpack_from("<i", data, at)[0]
+at += 4 + 4 * struct.unpack_from("<i", data, at)[0]  # unlocks
+if struct.unpack_from("<i", data, at)[0] != 2:
+    sys.exit("not two boards at byte %d" % at)
+at += 4
+def after_text(at):
+    length = shift = 0
+    while True:
+        byte = data[at]
+        at += 1
+        length |= (byte & 0x7F) << shift
+        shift += 7
+        if byte < 0x80:
+            return at + length
+at = after_text(at) + 20  # board 0's record
+at = after_text(at)  # board 1's name
+struct.pack_into("<ifif", data, at, 4000, 1.5, 4000, 1.5)
+data[0:4] = struct.pack("<I", (zlib.crc32(bytes(data[4:])) + 0x5645584C) & 0xFFFFFFFF)
+open(path, "wb").write(data)
+EOF
+check best-record-set $? "the served run's profile could not be given a record"
+run ranked 280 "$work/served.conf" "$work/return.replay" served
+python3 - "$work/scores.db" <<'EOF'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+rows = db.execute("SELECT device FROM scores WHERE board = 1 AND kind = 0 AND score = 4000 AND time = 1.5").fetchall()
+sys.exit(0 if len(rows) == 1 and len(rows[0][0]) == 32 else "the posted best records: %r" % rows)
+EOF
+check record-posted $? "the player's run posted no best record"
+# shellcheck disable=SC2086
+differs own-place "$work/ranked.png" "$work/served.png" $own_lines
+"$frame_check" differ "$work/ranked.png" "$work/served.png" "100,258,60,14<12" "210,258,50,14<12" >/dev/null
+check ranked-rows-served $? "the first row changed with the own place"
+
 # ---- the game centre's board ----
 centre="$work/centre.json"
 cat >"$centre" <<'CENTRE'
@@ -159,7 +216,7 @@ while read -r -t 10 line <&4; do echo "$line"; done >"$work/web-requests"
 exec 4<&-
 wait "$web_pid"
 requests="$(grep -c '^request POST /leaderboard/list ' "$work/web-requests")"
-test "$requests" = 1 && grep -q "^request POST /leaderboard/list list=6&hwid=[0-9a-f]\{40\}&offset=0&count=25$" \
+test "$requests" = 1 && grep -q "^request POST /leaderboard/list list=6&hwid=[0-9a-f]\{32\}&offset=0&count=25$" \
     "$work/web-requests"
 check one-request $? "the leaderboard host saw: $(grep '^request' "$work/web-requests")"
 # The local table's rows where the served rows were, and not the served ones.

@@ -4,22 +4,31 @@
 # signs in, finds Bob and plays a turn, which creates the game on the
 # server with her move (and a push for Bob); the server is restarted; Bob
 # polls, loads the game and sees Ann's move replayed (screenshot), then
-# plays his turn; Ann loads the game and sees Bob's move replayed. The
+# plays his turn; Ann loads the game and sees Bob's move replayed. Before
+# that, a server that never answers Bob's load leaves him with a failed
+# load and no state file. The
 # online screens stand in a test component of the observer level
 # (OnlineTurnRound); the turns are the scripted player's.
-# Usage: vexil-online-game-test.sh VEXIL DATA_FOLDER VEXIL_SERVER
+# Ann's move on Bob's screen is checked on pixels: as the replay starts,
+# the block that Ann moved stands in its place in the tower, marked; while
+# it is carried over the top and once it is set down there, the top of the
+# tower differs.
+# Usage: vexil-online-game-test.sh VEXIL DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
 data="$2"
 server_program="$3"
+frame_check="$4"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
 secret="online-test-secret"
 printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
 server_pid=""
-start_game_server() { # listen-address
-    "$server_program" --listen "$1" --database "$work/games.db" --config "$work/server.conf" \
+start_game_server() { # listen-address [options...]
+    local listen="$1"
+    shift
+    "$server_program" --listen "$listen" --database "$work/games.db" --config "$work/server.conf" "$@" \
         >"$work/server-out" 2>>"$work/server-err" </dev/null &
     server_pid=$!
     local i
@@ -97,6 +106,32 @@ stop_game_server
 start_game_server "127.0.0.1:$port"
 check server-restart $? "$(cat "$work/server-out" "$work/server-err")"
 
+# A server that takes Bob's load and never answers it: after the request
+# time-out (30 s of game time) Bob's load fails with code 5, his state
+# file not written, nothing replayed.
+stop_game_server
+start_game_server "127.0.0.1:$port" --fault game/load=nothing
+check server-holds-loads $? "$(cat "$work/server-out" "$work/server-err")"
+play bob-unanswered bob watch 2200 --resolution 64x64
+unanswered="$(online bob-unanswered loadFailed)"
+[[ "$(online bob-unanswered polled)" == *" list0=$game list1= list2= "* &&
+    "$unanswered" == "state=0 code=5 game=-1 counter=0 list0=$game list1= list2= stateFile=-1" ]]
+check bob-load-unanswered $? "$(grep '"observation": "online"' "$work/bob-unanswered" | tail -4)"
+stop_game_server
+start_game_server "127.0.0.1:$port"
+check server-answers-again $? "$(cat "$work/server-out" "$work/server-err")"
+
+# Ann's move replayed on Bob's screen (160 x 240): as the replay starts
+# (frame 56) the block she moved is marked, near white, in its place on the
+# tower's left face; at frame 200 it is carried over the top, and once the
+# replay is over it lies on the top: the top differs from the carried
+# block's frame.
+for frame in 56 200; do
+    play "bob-replay-$frame" bob watch "$frame" --resolution 160x240 --screenshot "$work/bob-replay-$frame.png"
+done
+"$frame_check" pixels "$work/bob-replay-56.png" 40 48,130=255,255,255 52,128=255,255,255 >/dev/null
+check anns-block-in-place $? "$("$frame_check" pixels "$work/bob-replay-56.png" 40 48,130=255,255,255 52,128=255,255,255 2>&1)"
+
 # Bob's poll finds the game in his list 0; its state replaces his state
 # file; Ann's move is replayed.
 play bob-watches bob watch 3000 --resolution 160x240 --screenshot "$work/bob-sees-ann.png"
@@ -105,8 +140,8 @@ watched="$(online bob-watches replayed)"
 check bob-polled $? "$(online bob-watches polled)"
 [[ "$watched" == *" counter=1 "* && "$watched" != *"stateFile=-1"* ]]
 check bob-replayed $? "$watched"
-[ -s "$work/bob-sees-ann.png" ]
-check bob-screenshot $? "no screenshot"
+"$frame_check" differ "$work/bob-sees-ann.png" "$work/bob-replay-200.png" "40,45,80,20>25" >/dev/null
+check anns-block-set-down $? "$("$frame_check" differ "$work/bob-sees-ann.png" "$work/bob-replay-200.png" "40,45,80,20>25" 2>&1)"
 # The state Bob replayed is the one Ann's turn saved and sent.
 snapshot() { echo "$work/$1/data/vexil/Documents/LastMove.sav"; }
 cmp -s "$(snapshot ann)" "$(snapshot bob)"

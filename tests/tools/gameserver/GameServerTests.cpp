@@ -17,12 +17,16 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -596,6 +600,76 @@ TEST_F(GameServerTest, TestFaultsSpoilTheRepliesOfTheirPathOnly)
                          {WireFormat::FieldGameId, game},
                          {WireFormat::FieldSignature, Sign({bob.id, game})}};
     EXPECT_EQ("<html>Service unavailable</html>\n", Post(client, WireFormat::PathLoadGame, load).body);
+}
+
+TEST_F(GameServerTest, ANothingFaultHoldsItsRequestsUntilTheClientsGiveUpAndServesTheOthers)
+{
+    GameServerProcess server(folder, kSecret, {"--fault", "poll/status=nothing"});
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    SignIn(client, ann);
+
+    // count clients post at once and each waits 2 s for its reply;
+    // meanwhile (when given) another request runs.
+    std::atomic<int> givenUp{0};
+    auto holdMany = [&](int count, const std::function<void()>& meanwhile)
+    {
+        givenUp = 0;
+        std::vector<Answer> answers(count);
+        std::vector<std::thread> held;
+        for (int i = 0; i < count; ++i)
+            held.emplace_back(
+                [&server, &ann, &answers, &givenUp, i]
+                {
+                    httplib::Client waiting("127.0.0.1", server.Port());
+                    waiting.set_read_timeout(2, 0);
+                    answers[i] = Post(waiting, WireFormat::PathStatus, ann.Poll());
+                    ++givenUp;
+                });
+        if (meanwhile)
+            meanwhile();
+        for (std::thread& thread : held)
+            thread.join();
+        return answers;
+    };
+    // Held requests, more than the threads that serve the others: no reply
+    // comes at all (not an empty one), and a request of another path is
+    // answered while they are held.
+    TestPlayer bob{"bob", "device-b", ""};
+    std::string served;
+    int givenUpWhenServed = -1;
+    const auto signInBob = [&]
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        served = Post(client, WireFormat::PathSignIn, bob.SignIn()).body.substr(0, 2);
+        givenUpWhenServed = givenUp;
+    };
+    for (const Answer& answer : holdMany(10, signInBob))
+        EXPECT_EQ(-1, answer.status) << "a held request was answered: " << answer.body;
+    EXPECT_EQ("1\n", served);
+    EXPECT_EQ(0, givenUpWhenServed) << "another path was served only once held clients gave up";
+
+    // The clients gave up and closed: their holds ended, so that as many
+    // requests as the server holds at once are held again, none of them
+    // answered empty for want of room.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (const Answer& answer : holdMany(16, nullptr))
+        EXPECT_EQ(-1, answer.status) << "a request was not held: " << answer.body;
+
+    // A server that holds requests still stops at once on SIGTERM.
+    std::vector<std::thread> last;
+    last.emplace_back(
+        [&]
+        {
+            httplib::Client waiting("127.0.0.1", server.Port());
+            waiting.set_read_timeout(60, 0);
+            Post(waiting, WireFormat::PathStatus, ann.Poll());
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int status = server.Stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    last[0].join();
 }
 
 namespace

@@ -37,19 +37,12 @@ std::string ScoreBody(const ScoreFields& fields)
     return body;
 }
 
-// A device: its MD5 digest as the record posts name it, its SHA-1 digest
-// as the pages do (32 and 40 hexadecimal digits made from one number).
+// A device: its MD5 digest, as both the record posts and the pages name it
+// (32 hexadecimal digits made from one number).
 std::string Md5Of(int device)
 {
     char text[40];
     std::snprintf(text, sizeof(text), "%032x", device + 1);
-    return text;
-}
-
-std::string Sha1Of(int device)
-{
-    char text[48];
-    std::snprintf(text, sizeof(text), "%040x", device + 1);
     return text;
 }
 
@@ -82,9 +75,8 @@ protected:
     }
 
     // A record post of the profile: board 0 posts layers, board 1 a score;
-    // a period post carries the period; withHwid adds the page digest.
-    GameServer::Reply Record(int board, bool periodPost, int device, const std::string& name, int score, double time,
-                             bool withHwid = false)
+    // a period post carries the period.
+    GameServer::Reply Record(int board, bool periodPost, int device, const std::string& name, int score, double time)
     {
         const char* paths[2][2] = {{WireFormat::PathTowerBest, WireFormat::PathTowerPeriod},
                                    {WireFormat::PathTargetBest, WireFormat::PathTargetPeriod}};
@@ -99,8 +91,6 @@ protected:
             {WireFormat::FieldRecordHardware, "Linux"}};
         if (periodPost)
             fields.push_back({WireFormat::FieldRecordPeriod, std::to_string(GameServer::CurrentPeriod())});
-        if (withHwid)
-            fields.push_back({WireFormat::FieldHardwareId, Sha1Of(device)});
         return Post(paths[board][periodPost ? 1 : 0], fields);
     }
 
@@ -108,7 +98,7 @@ protected:
     GameServer::Reply Page(const std::string& list, int device, int offset, int count = 25)
     {
         return Post(WireFormat::PathLeaderboardPage, {{WireFormat::FieldList, list},
-                                                      {WireFormat::FieldHardwareId, Sha1Of(device)},
+                                                      {WireFormat::FieldHardwareId, Md5Of(device)},
                                                       {WireFormat::FieldOffset, std::to_string(offset)},
                                                       {WireFormat::FieldCount, std::to_string(count)}});
     }
@@ -125,7 +115,7 @@ TEST_F(ScoreBoardsTest, PagesListTheBestFirstWithTheOwnPlace)
     // Higher score first, then the shorter time; a comma in a name would
     // split the reply's fields and becomes a space.
     ASSERT_EQ(Record(0, false, 1, "Ann", 40, 3.0).httpStatus, 200);
-    ASSERT_EQ(Record(0, false, 2, "Bob", 30, 2.5, true).httpStatus, 200);
+    ASSERT_EQ(Record(0, false, 2, "Bob", 30, 2.5).httpStatus, 200);
     ASSERT_EQ(Record(0, false, 3, "Cy,D", 30, 4.0).httpStatus, 200);
     ASSERT_EQ(Record(1, false, 4, "Dee", 1234567, 0.5).httpStatus, 200);
     EXPECT_EQ(Page("7", 2, 0).body, "1,2,Bob,30,2.5,1,Ann,40,3,2,Bob,30,2.5,3,Cy D,30,4,");
@@ -141,17 +131,16 @@ TEST_F(ScoreBoardsTest, AWorseRecordKeepsTheDevicesBest)
     ASSERT_EQ(Record(0, false, 1, "Ann", 40, 3.0).httpStatus, 200);
     Record(0, false, 1, "Ann", 35, 1.0);
     Record(0, false, 1, "Ann", 40, 3.5);
-    EXPECT_EQ(Page("7", 1, 0).body, "1,0,1,Ann,40,3,");
+    EXPECT_EQ(Page("7", 1, 0).body, "1,1,Ann,40,3,1,Ann,40,3,");
     // The same score in less time, and a new name, replace it.
     Record(0, false, 1, "Annie", 40, 2.0);
-    EXPECT_EQ(Page("7", 1, 0).body, "1,0,1,Annie,40,2,");
+    EXPECT_EQ(Page("7", 1, 0).body, "1,1,Annie,40,2,1,Annie,40,2,");
 }
 
 TEST_F(ScoreBoardsTest, SecondPageFollowsTheFirstAndAPageHoldsAtMost25)
 {
     for (int device = 0; device < 30; ++device)
-        ASSERT_EQ(Record(1, false, device, "P" + std::to_string(device), 1000 - device, 1.0, device == 7).httpStatus,
-                  200);
+        ASSERT_EQ(Record(1, false, device, "P" + std::to_string(device), 1000 - device, 1.0).httpStatus, 200);
     // Ask for 40: 25 come, ranks 1 to 25, and the own place of device 7.
     const std::string first = Page("6", 7, 0, 40).body;
     EXPECT_EQ(first.rfind("1,8,P7,993,1,1,P0,1000,1,2,P1,999,1,", 0), 0u) << first;
@@ -165,7 +154,7 @@ TEST_F(ScoreBoardsTest, PeriodListsFollowTheClock)
 {
     EXPECT_EQ(GameServer::CurrentPeriod(), 2971);
     // A period post answers the current period.
-    const GameServer::Reply posted = Record(0, true, 1, "Ann", 12, 1.5, true);
+    const GameServer::Reply posted = Record(0, true, 1, "Ann", 12, 1.5);
     EXPECT_EQ(posted.httpStatus, 200);
     EXPECT_EQ(posted.body, "2971");
     EXPECT_EQ(Page("13", 1, 0).body, "1,1,Ann,12,1.5,1,Ann,12,1.5,");
@@ -180,7 +169,7 @@ TEST_F(ScoreBoardsTest, PeriodListsFollowTheClock)
 
 TEST_F(ScoreBoardsTest, MalformedRequestsAreRefusedAndStoreNothing)
 {
-    const std::string md5 = Md5Of(1), sha1 = Sha1Of(1);
+    const std::string md5 = Md5Of(1), sha1(40, 'a');
     const struct
     {
         const char* what;
@@ -189,15 +178,15 @@ TEST_F(ScoreBoardsTest, MalformedRequestsAreRefusedAndStoreNothing)
     } cases[] = {
         {"unknown list",
          WireFormat::PathLeaderboardPage,
-         {{"list", "8"}, {"hwid", sha1}, {"offset", "0"}, {"count", "25"}}},
+         {{"list", "8"}, {"hwid", md5}, {"offset", "0"}, {"count", "25"}}},
         {"short digest",
          WireFormat::PathLeaderboardPage,
          {{"list", "7"}, {"hwid", "abc"}, {"offset", "0"}, {"count", "25"}}},
         {"negative offset",
          WireFormat::PathLeaderboardPage,
-         {{"list", "7"}, {"hwid", sha1}, {"offset", "-1"}, {"count", "25"}}},
-        {"count 0", WireFormat::PathLeaderboardPage, {{"list", "7"}, {"hwid", sha1}, {"offset", "0"}, {"count", "0"}}},
-        {"count missing", WireFormat::PathLeaderboardPage, {{"list", "7"}, {"hwid", sha1}, {"offset", "0"}}},
+         {{"list", "7"}, {"hwid", md5}, {"offset", "-1"}, {"count", "25"}}},
+        {"count 0", WireFormat::PathLeaderboardPage, {{"list", "7"}, {"hwid", md5}, {"offset", "0"}, {"count", "0"}}},
+        {"count missing", WireFormat::PathLeaderboardPage, {{"list", "7"}, {"hwid", md5}, {"offset", "0"}}},
         {"score of letters",
          WireFormat::PathTowerBest,
          {{"player_name", "X"}, {"layers", "ten"}, {"time", "1"}, {"device", md5}}},
@@ -214,9 +203,6 @@ TEST_F(ScoreBoardsTest, MalformedRequestsAreRefusedAndStoreNothing)
         {"period missing",
          WireFormat::PathTowerPeriod,
          {{"player_name", "X"}, {"layers", "10"}, {"time", "1"}, {"device", md5}}},
-        {"bad page digest on a record",
-         WireFormat::PathTowerBest,
-         {{"player_name", "X"}, {"layers", "10"}, {"time", "1"}, {"device", md5}, {"hwid", "xyz"}}},
         {"launch date", WireFormat::PathLaunchReport, {{"device", md5}, {"first", "2026-12"}}},
         {"launch record 31",
          WireFormat::PathLaunchReport,
@@ -228,6 +214,12 @@ TEST_F(ScoreBoardsTest, MalformedRequestsAreRefusedAndStoreNothing)
         EXPECT_EQ(reply.httpStatus, 400) << c.what << ": " << reply.body;
     }
     EXPECT_EQ(Page("7", 1, 0).body, "1,0,");
+    // The SHA-1 digest of earlier clients' pages names no record's device:
+    // the page comes without an own place.
+    ASSERT_EQ(Record(0, false, 1, "Ann", 40, 3.0).httpStatus, 200);
+    EXPECT_EQ(
+        Post(WireFormat::PathLeaderboardPage, {{"list", "7"}, {"hwid", sha1}, {"offset", "0"}, {"count", "25"}}).body,
+        "1,0,1,Ann,40,3,");
     // A body that is no form at all.
     EXPECT_EQ(server->Handle(WireFormat::PathLeaderboardPage, "%zz").httpStatus, 400);
 }
@@ -253,9 +245,9 @@ TEST_F(ScoreBoardsTest, RecordsAndLaunchesSurviveARestartAndTheHostAnswersOverHt
     EXPECT_EQ(period->status, 200);
     EXPECT_EQ(period->body, "2971");
     auto page = client.Post(std::string("/") + WireFormat::PathLeaderboardPage,
-                            ScoreBody({{"list", "6"}, {"hwid", Sha1Of(5)}, {"offset", "0"}, {"count", "25"}}),
+                            ScoreBody({{"list", "6"}, {"hwid", Md5Of(5)}, {"offset", "0"}, {"count", "25"}}),
                             "application/x-www-form-urlencoded");
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->body, "1,0,1,Eve,500,2,");
+    EXPECT_EQ(page->body, "1,1,Eve,500,2,1,Eve,500,2,") << "the device that posted finds its own place";
     server->Stop();
 }

@@ -28,7 +28,10 @@ namespace VexilTests
         private int m_Phase;
         private int m_LastState = -1;
         private int m_WaitFrames;
-        private const int kWaitLimit = 1200;
+        // Frames the round waits for the client: longer than the client's
+        // request time-out at 60 frames a second, so that a request that is
+        // never answered ends the way the client ends it.
+        private const int kWaitLimit = 2400;
 
         public bool Ready { get; private set; }
 
