@@ -22,6 +22,11 @@ namespace Vexil
         public GuiButton SendButton;
         // The offer to invite by mail (message 29) is the panel's own.
         public bool InviteOfferShown;
+        // The address field's box: a white face inside a rim of the field
+        // style's text colour, so that the empty field shows where to tap.
+        public static Texture2D FieldBoxTexture;
+        public static readonly Color kFieldFace = new Color(1f, 1f, 1f, 0.85f);
+        public const float kFieldRim = 2f;
 
         // The panel over the screen's list, its options popping in.
         public const string kOptionTextureName = "FrontEnd/ButtonFace";
@@ -119,6 +124,16 @@ namespace Vexil
             AddressPageOpen = true;
         }
 
+        // Back to the options page: the field lets go of its keyboard, so
+        // that nothing typed after it reaches the hidden field and the page
+        // opens again on an empty field.
+        public void CloseAddressPage()
+        {
+            AddressPageOpen = false;
+            AddressLabel.Keyboard = null;
+            AddressLabel.KeyboardOpen = false;
+        }
+
         private void StepAddressPage(SmallDataRecord ps, bool free)
         {
             AddressLabel.UpdateKeyboard();
@@ -135,7 +150,7 @@ namespace Vexil
                 return;
             AddressLabel.HandleTap(ps.position, true);
             if (Screen.BackButton.HandlePointer(ps.position, true))
-                AddressPageOpen = false;
+                CloseAddressPage();
             else if (SendButton.HandlePointer(ps.position, true))
             {
                 bool clearField;
@@ -186,6 +201,25 @@ namespace Vexil
             }
         }
 
+        public static void DrawFieldBox(Rect area)
+        {
+            Event current = Event.current;
+            if (current != null && current.type != EventType.Repaint)
+                return;
+            if (FieldBoxTexture == null)
+            {
+                FieldBoxTexture = new Texture2D(2, 2, 3, false);
+                FieldBoxTexture.SetPixels(new Color[] { Color.white, Color.white, Color.white, Color.white }, 0);
+                FieldBoxTexture.Apply();
+            }
+            Rect whole = new Rect(0f, 0f, 1f, 1f);
+            GuiElementOutput output = GuiElementOutput.Current;
+            output.DrawTexture(area, FieldBoxTexture, whole, GuiMetrics.FieldStyleAlt.normal.textColor, null);
+            output.DrawTexture(new Rect(area.x + kFieldRim, area.y + kFieldRim, area.width - 2f * kFieldRim,
+                                        area.height - 2f * kFieldRim),
+                               FieldBoxTexture, whole, kFieldFace, null);
+        }
+
         public void Draw()
         {
             if (Social.FriendsPanelShown)
@@ -196,6 +230,7 @@ namespace Vexil
             if (AddressPageOpen)
             {
                 AddressHeading.Draw();
+                DrawFieldBox(AddressLabel.Area);
                 AddressLabel.Draw();
                 SendButton.Draw();
                 return;

@@ -133,7 +133,12 @@ TEST(NewGamePanel, APickedContactGetsTheInvitationMail)
     const std::string book = folder.File("book.vcf");
     std::ofstream(book) << "BEGIN:VCARD\r\nFN:Dee\r\nEMAIL:dee@example.org\r\nEND:VCARD\r\n";
     Mirel::SetContactsFile(book);
-    Call("NewGameFixtures.SetDisplayName", {ToText("Ann & Bo")});
+    // The profile as an online account keeps it: the stored name carries
+    // the account tag, and a password is kept (as its digest).
+    const std::string tag = CallText("ShareFixtures.AccountTag", {});
+    const std::string digest = CallText("ShareFixtures.StoredPassword", {ToText("Secret-pass")});
+    Call("NewGameFixtures.SetDisplayName", {ToText(tag + "Ann & Bo")});
+    Call("NewGameFixtures.SetPassword", {ToText("Secret-pass")});
     const struct
     {
         int mode;
@@ -182,6 +187,12 @@ TEST(NewGamePanel, APickedContactGetsTheInvitationMail)
             }
         }
         EXPECT_NE(body.find(c.body), std::string::npos) << body;
+        // Only the public player name goes into a mail.
+        for (const std::string& kept : {tag, std::string("Secret-pass"), digest})
+        {
+            EXPECT_EQ(body.find(kept), std::string::npos) << kept << " in " << body;
+            EXPECT_EQ(mail.find(kept), std::string::npos) << kept << " in the mail";
+        }
         NewGameNative("CL_Shutdown");
     }
 

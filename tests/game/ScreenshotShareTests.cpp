@@ -196,6 +196,19 @@ TEST_F(ScreenshotShare, APostWaitsForTheLogInAndGoesWithThePanel)
     EXPECT_EQ(published.size(), 1u) << "the post asked for before the close is dropped";
 }
 
+// The online game's share mail names the player by the public name alone:
+// neither the stored account name with its tag nor the password (typed or
+// as kept) goes into it.
+TEST_F(ScreenshotShare, TheOnlineMailCarriesOnlyThePublicPlayerName)
+{
+    const std::string tag = CallText("ShareFixtures.AccountTag", {});
+    const std::string digest = CallText("ShareFixtures.StoredPassword", {ToText("Secret-pass")});
+    const std::string body = CallText("ShareFixtures.OnlineMailBody", {ToText(tag + "Ann"), ToText("Secret-pass")});
+    EXPECT_NE(body.find("my name in Vexil is <b>Ann</b>"), std::string::npos) << body;
+    for (const std::string& kept : {tag, std::string("Secret-pass"), digest})
+        EXPECT_EQ(body.find(kept), std::string::npos) << kept << " in " << body;
+}
+
 TEST_F(ScreenshotShare, WithoutAReadablePictureTheThumbnailIsBlankAt480By960)
 {
     EXPECT_EQ("480 x 960, 0.5, state 4", CallText("ShareFixtures.Thumbnail", {})) << "no screenshot file";

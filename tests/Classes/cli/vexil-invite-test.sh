@@ -163,4 +163,32 @@ sys.exit(0 if ok else print("FAILED: one invitation to carl@example.org: %s" % [
 PY
 check nobody-invited $? "see above"
 
+# The address page: its empty field shows a box (a white face in a rim of
+# the field's dark text colour) over the page's wooden background. Back
+# (400, the button at the bottom left) with the keyboard open lets go of
+# it: the e-mail option again (440) shows the field empty, and what is
+# typed then (460) does not reach it.
+field_rim=102,66,40 field_face=255,255,255 back="28 455"
+page_runs() { # name frames replay
+    rm -rf "$work/ann"
+    cp -a "$work/ann-registered" "$work/ann"
+    # shellcheck disable=SC2086
+    env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$2" --settings "$work/ann/settings.conf" --input-replay "$3" --screenshot "$work/$1.png" \
+        >"$work/$1" 2>&1 </dev/null
+    local status=$?
+    test $status = 0 && ! grep -q Exception "$work/$1"
+    check "$1-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$1"; tail -5 "$work/$1")"
+}
+{ tap 100 160 272; tap 120 142 171; tap 300 265 40; tap 340 160 387; } >"$work/field.replay"
+page_runs field 380 "$work/field.replay"
+"$frame_check" region "$work/field.png" 24 "40,190,240,2=$field_rim" "44,196,232,20=$field_face" >/dev/null
+check field-box $? "$("$frame_check" region "$work/field.png" 24 "40,190,240,2=$field_rim" \
+    "44,196,232,20=$field_face" 2>&1 | tail -3)"
+{ cat "$work/field.replay"; tap 360 160 206; printf '370 text abc@example.org\n'; tap 400 $back
+  tap 440 160 387; printf '460 text zz\n'; } >"$work/back.replay"
+page_runs back 480 "$work/back.replay"
+"$frame_check" differ "$work/back.png" "$work/field.png" "40,190,240,32<2" >/dev/null
+check back-field-empty $? "$("$frame_check" differ "$work/back.png" "$work/field.png" "40,190,240,32<2" 2>&1)"
+
 finish vexil-invite

@@ -12,16 +12,21 @@
 #   acknowledges the result;
 # - album: the JPEG is copied into the album folder;
 # - social network: logged out, the post waits for a log-in that never comes
-#   and goes when the panel closes;
+#   and goes when the panel closes; against vexil-server's social service,
+#   logged in by the network's log-in return link, the picture is uploaded
+#   at once, and logged out, the log-in dialog's "Log In" logs in and the
+#   waiting picture goes up then: each time the server lists one upload and
+#   serves back the very JPEG of the tower;
 # - the close button ends the share (time runs again) and its release reaches
 #   nothing else.
 # Without an outbox, mail shows message 1; while it shows the album button
 # does nothing, and its OK button closes it.
-# Usage: vexil-share-test.sh VEXIL FRAME_CHECK DATA_FOLDER
+# Usage: vexil-share-test.sh VEXIL FRAME_CHECK DATA_FOLDER VEXIL_SERVER
 set -u
 vexil="$1"
 frame_check="$2"
 data="$3"
+server="$4"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -31,15 +36,19 @@ here="$(dirname "$0")"
 # the right of its bar.
 # (The album is tapped below the OK button's band, which spans the panel.)
 shot="25 455" mail="74 294" social="160 294" album="246 315" close="262 414" ok="160 268" send="266 62"
+# The social network's log-in dialog's "Log In" button.
+login="228 289"
 
-run() { # name frames settings replay
-    local name="$1"
+run() { # name frames settings replay [options...]
+    local name="$1" frames="$2" settings="$3" replay="$4"
+    shift 4
     rm -rf "$work/$name.home"
     mkdir -p "$work/$name.home"
     env VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 XDG_DATA_HOME="$work/$name.home/data" \
         XDG_CONFIG_HOME="$work/$name.home/config" XDG_CACHE_HOME="$work/$name.home/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$2" \
-        --settings "$3" --input-replay "$4" --screenshot "$work/$name.png" >"$work/$name" 2>&1 </dev/null
+        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        --settings "$settings" --input-replay "$replay" --screenshot "$work/$name.png" "$@" >"$work/$name" 2>&1 \
+        </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"
     check "$name-no-exception" $? "$(grep -A3 Exception "$work/$name" | head -8)"
@@ -148,5 +157,102 @@ PY
 check no-mail-message $? "see above"
 grep -qx "Contacts and mail: no address book (no contacts_file setting), no mail (no mail_outbox setting)" "$work/nomail"
 check no-mail-announced $? "$(grep -i 'contacts' "$work/nomail")"
+
+# The social network: vexil-server's social service, one seeded player.
+app_id=123456789012345
+printf '{ "me": "100", "people": [ {"id": "100", "name": "Robin", "friends": []} ] }\n' >"$work/seed.json"
+printf 'secret = share-player-test\n' >"$work/server.conf"
+"$server" --listen 127.0.0.1:0 --database "$work/games.db" --config "$work/server.conf" \
+    --social-seed "$work/seed.json" >"$work/server-out" 2>&1 </dev/null &
+server_pid=$!
+trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+    grep -q "listening on" "$work/server-out" 2>/dev/null && break
+    sleep 0.05
+done
+port="$(sed -n 's/^vexil-server: listening on 127\.0\.0\.1:\([0-9]*\) (http)$/\1/p' "$work/server-out")"
+test -n "$port"
+check server $? "no port from the server: $(cat "$work/server-out")"
+root="http://127.0.0.1:$port/social"
+printf 'reachability = reachable\nsocial_graph_root = %s/graph/\nsocial_app_id = %s\n' "$root" "$app_id" \
+    >"$work/social.conf"
+
+# The uploads the server lists in its log since a line (one), and the photo
+# it serves back under the upload's number: the run's JPEG of the tower.
+uploaded() { # name first-line
+    local name="$1" from="$2" shot count
+    shot="$(find "$work/$name.home" -name LastScreenGrab.jpg | head -1)"
+    test -n "$shot"
+    check "$name-screenshot" $? "no JPEG screenshot: $(find "$work/$name.home" | head -20)"
+    sleep 0.3
+    count="$(tail -n +"$from" "$work/server-out" |
+        grep -c '^vexil-server: social POST /social/graph/method/photos.upload 200$')"
+    test "$count" = 1
+    check "$name-one-upload" $? "$(tail -n +"$from" "$work/server-out")"
+    python3 - "$root" "$shot" "$(grep -c 'photos.upload 200$' "$work/server-out")" <<'PY'
+import sys, urllib.request
+root, shot, number = sys.argv[1], sys.argv[2], int(sys.argv[3])
+served = urllib.request.urlopen("%s/graph/photos/%d" % (root, number)).read()
+picture = open(shot, "rb").read()
+if served != picture:
+    print("FAILED: photo %d is not the run's JPEG (%d bytes against %d)" % (number, len(served), len(picture)))
+    sys.exit(1)
+PY
+    check "$name-upload-is-the-tower" $? "see above"
+}
+
+# Logged in by the network's log-in return link: the post goes on the panel
+# frame after the tap.
+token="$(python3 - "$root" "$app_id" <<'TOKEN'
+import json, sys, urllib.request
+reply = urllib.request.urlopen(sys.argv[1] + "/graph/oauth/access_token",
+                               data=("client_id=" + sys.argv[2] + "&scope=email").encode())
+print(json.load(reply)["access_token"])
+TOKEN
+)"
+test -n "$token"
+check token $? "no token from the server"
+{ tap 60 $shot; tap 100 $social; } >"$work/posted.replay"
+lines=$(($(wc -l <"$work/server-out") + 1))
+run posted 400 "$work/social.conf" "$work/posted.replay" \
+    --open-url "fb$app_id://authorize#access_token=$token&expires_in=3600"
+uploaded posted "$lines"
+python3 - "$work/posted" <<'PY'
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation"')]
+pending = [(r["frame"], r["publishPending"]) for r in rows if r["observation"] == "shareState"]
+changes = [c for i, c in enumerate(pending) if i == 0 or pending[i - 1][1] != c[1]]
+asked = [f for f, p in changes if p]
+gone = [f for f, p in changes if not p and asked and f > asked[0]]
+ok = len(asked) == 1 and gone and gone[0] == asked[0] + 1
+if not ok:
+    print("FAILED: logged in, the post goes on the panel frame after the tap: %s" % changes)
+sys.exit(0 if ok else 1)
+PY
+check posted-at-once $? "see above"
+
+# Logged out: the post asks for the log-in, whose dialog's "Log In" (130)
+# logs in; the waiting picture goes up after that, the panel still open.
+{ tap 60 $shot; tap 100 $social; tap 130 $login; } >"$work/login.replay"
+lines=$(($(wc -l <"$work/server-out") + 1))
+run login 450 "$work/social.conf" "$work/login.replay"
+uploaded login "$lines"
+test "$(tail -n +"$lines" "$work/server-out" | grep -c "oauth/access_token 200")" = 1
+check login-logged-in $? "$(tail -n +"$lines" "$work/server-out")"
+python3 - "$work/login" <<'PY'
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation"')]
+pending = [(r["frame"], r["publishPending"], r["state"]) for r in rows if r["observation"] == "shareState"]
+changes = [c for i, c in enumerate(pending) if i == 0 or pending[i - 1][1] != c[1]]
+asked = [f for f, p, s in changes if p]
+gone = [(f, s) for f, p, s in changes if not p and asked and f > asked[0]]
+ok = len(asked) == 1 and asked[0] == 102 and gone and gone[0][0] > 131 and gone[0][1] == 4
+if not ok:
+    print("FAILED: the post waits from the tap until after the log-in, then goes with the panel open: %s" % changes)
+sys.exit(0 if ok else 1)
+PY
+check login-post-waits-then-goes $? "see above"
+! grep -qF "$token" "$work/posted" "$work/login"
+check token-unprinted $? "the access token is printed"
 
 finish vexil-share
