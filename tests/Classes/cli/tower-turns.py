@@ -15,9 +15,9 @@ then pushes.
 With --pull the turns take loose blocks (friction class 0) only, and the
 finger pulls the selected block out in place of the push tap: a long press
 on its end, then out along the block by a block length and a half at
-1.5 m/s (at most to the view's edge), held half a second and lifted; a block
-that the view's edge left part-way out is taken by its end again, twice at
-most. With --take the turns take the given blocks in order ("middle" or
+1.5 m/s (at most to the view's edge), held half a second and lifted; a
+block that the view's edge left part-way out is pushed the rest of the way
+by a tap on its end. With --take the turns take the given blocks in order ("middle" or
 "loose" of a layer, "loose" of any class) and push them out with a tap; the
 last one is not placed: the tower is expected to fall, and the last run goes
 on until the game has shown its results.
@@ -101,14 +101,14 @@ def pull_out(replay, frame, finger, ends, end):
     x, y = near[0] - d[0] * 0.05 * span, near[1] - d[1] * 0.05 * span
     replay.append("%d touch down %d %s" % (frame, finger, point(x, y)))
     hold = 12
-    f = frame + hold
+    f, at = frame + hold, (x, y)
     for k in range(1, int(1.5 * 2.95 / 1.5 * 60) + 1):
-        nx, ny = x + d[0] * per_frame * k, y + d[1] * per_frame * k
-        if not (1 <= nx <= 319 and 1 <= ny <= HEIGHT - 1):
+        q = (x + d[0] * per_frame * k, y + d[1] * per_frame * k)
+        if not (1 <= q[0] <= 319 and 1 <= q[1] <= HEIGHT - 1):
             break
-        f = frame + hold + k
-        replay.append("%d touch move %d %s" % (f, finger, point(nx, ny)))
-    replay.append("%d touch up %d %s" % (f + 30, finger, point(nx if 1 <= nx <= 319 else x, ny if 1 <= ny <= HEIGHT - 1 else y)))
+        f, at = frame + hold + k, q
+        replay.append("%d touch move %d %s" % (f, finger, point(*at)))
+    replay.append("%d touch up %d %s" % (f + 30, finger, point(*at)))
     return f + 30
 
 
@@ -177,7 +177,11 @@ def main():
         # Select: the loosest block of the wanted layer (or the nearest
         # layer whose loosest block shows an end) once the camera stands.
         aim = None
-        for layer in [wanted] + ([] if takes else [wanted + d for d in (1, -1, 2, -2, 3, -3)]):
+        nearby = [wanted + d for d in (1, -1, 2, -2, 3, -3)]
+        if args.pull:
+            # Pulls take loose blocks only: any layer that still shows one.
+            nearby += sorted(range(1, 16), key=lambda l: (abs(l - wanted), l))
+        for layer in [wanted] + ([] if takes else nearby):
             if which == "middle":
                 r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
                               and 1 <= layer <= min(15, a["top"] - 2), lambda a: visible_end(a, "ends%d" % layer))
@@ -214,17 +218,21 @@ def main():
             finger += 1
             rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
         # A pull that the view's edge cut short leaves the block part-way
-        # out and selected: the player takes its end again, twice at most.
-        for _ in range(2 if args.pull else 0):
-            if first(rows, "state", last - 1, lambda s: s["state"] == RETURNING):
-                break
+        # out and selected: the player pushes it the rest of the way with a
+        # tap on its end.
+        if args.pull and not first(rows, "state", last - 1, lambda s: s["state"] == RETURNING):
             r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 1
                           and a["selected"] == block, lambda a: visible_end(a, "selectedEnds"))
-            if not r:
-                break
-            last = pull_out(replay, r["frame"] + LEAD, finger, r["selectedEnds"], p) or last
-            finger += 1
-            rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
+            if r:
+                # A little in from the end: the end itself may lie over the
+                # block of the layer above or below.
+                e = r["selectedEnds"]
+                other = (e[3], e[4]) if (e[0], e[1]) == p else (e[0], e[1])
+                x, y = p[0] + (other[0] - p[0]) * 0.1, p[1] + (other[1] - p[1]) * 0.1
+                tap(replay, r["frame"] + LEAD, finger, x, y, hold=2)
+                last = r["frame"] + LEAD + 2
+                finger += 1
+                rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
         if takes and turn == len(takes):
             # The last block taken: the tower falls and the game shows its
             # results; nothing is placed.
