@@ -12,19 +12,21 @@ tower drops it on top. A turn given in --hold holds its push finger for 12
 frames first (the 9th held frame starts a drag; the block stays in) and
 then pushes.
 
-With --pull the turns take loose blocks (friction class 0) only, and the
+With --pull the turns take loose blocks (friction class 0; class 1 once no
+layer shows one of class 0), and the
 finger pulls the selected block out in place of the push tap: a long press
 on its end, then out along the block by a block length and a half at
 1.5 m/s (at most to the view's edge), held half a second and lifted; a
 block that the view's edge left part-way out is pushed the rest of the way
-by a tap on its end. With --take the turns take the given blocks in order ("middle" or
+by a tap on its end. With --resume the turns go on from a replay of
+whole turns (one that stopped early, say). With --take the turns take the given blocks in order ("middle" or
 "loose" of a layer, "loose" of any class) and push them out with a tap; the
 last one is not placed: the tower is expected to fall, and the last run goes
 on until the game has shown its results.
 
 Usage: tower-turns.py VEXIL DATA WORK [--turns N] [--layers L,L,...]
            [--hold T,...] [--seed S] [--screenshot FILE] [--pull]
-           [--take L:middle|loose,...]
+           [--take L:middle|loose,...] [--resume REPLAY]
 Writes WORK/replay.txt and WORK/final (the last run's output) and prints
 one JSON summary line; exit status 1 when a turn cannot be played (the
 game stuck in a state), with the reason.
@@ -158,6 +160,7 @@ def main():
     parser.add_argument("--screenshot")
     parser.add_argument("--pull", action="store_true")
     parser.add_argument("--take", default="")
+    parser.add_argument("--resume", help="a replay of whole turns to go on from")
     args = parser.parse_args()
     takes = [(int(t.split(":")[0]), t.split(":")[1]) for t in args.take.split(",") if t]
     if takes:
@@ -168,8 +171,25 @@ def main():
     last = 0
     finger = 1
     runs = 0
-    rows = run(args, replay, 100, "run0")
-    for turn in range(1, args.turns + 1):
+    played = 0
+    if args.resume:
+        # Go on from the turns that a replay already plays: its touches
+        # are kept, and the next turn starts when play is back in pushing
+        # after its last placement.
+        replay = [l for l in open(args.resume).read().splitlines() if l.strip()]
+        finger = max(int(l.split()[3]) for l in replay) + 1
+        rows = run(args, replay, int(replay[-1].split()[0]) + HORIZON, "run0")
+        booked = [t for t in rows if t["observation"] == "turn"]
+        if not booked:
+            fail("the replay to go on from books no placement")
+        played = booked[-1]["turn"]
+        back = first(rows, "state", booked[-1]["frame"] - 1, lambda s: s["state"] == PUSHING)
+        if not back:
+            fail("the replay to go on from does not return to pushing after its last placement")
+        last = back["frame"]
+    else:
+        rows = run(args, replay, 100, "run0")
+    for turn in range(played + 1, args.turns + 1):
         wanted = layers[(turn - 1) % len(layers)]
         which = "loose"
         if takes:
@@ -181,14 +201,18 @@ def main():
         if args.pull:
             # Pulls take loose blocks only: any layer that still shows one.
             nearby += sorted(range(1, 16), key=lambda l: (abs(l - wanted), l))
-        for layer in [wanted] + ([] if takes else nearby):
+        # Pulls take the loosest class that any layer still shows: class 0
+        # while there is one, then class 1.
+        candidates = [(layer, 0) for layer in [wanted] + nearby] + [(layer, 1) for layer in [wanted] + nearby] \
+            if args.pull else [(layer, 3) for layer in [wanted] + ([] if takes else nearby)]
+        for layer, loosest in candidates:
             if which == "middle":
                 r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
                               and 1 <= layer <= min(15, a["top"] - 2), lambda a: visible_end(a, "ends%d" % layer))
             else:
                 r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
                               and 1 <= layer <= min(15, a["top"] - 2)
-                              and (not args.pull or a["looseClass"][layer] == 0),
+                              and 0 <= a["looseClass"][layer] <= loosest,
                               lambda a: visible_end(a, "looseEnds%d" % layer))
             if r:
                 aim = (r, layer, p)
