@@ -12,8 +12,21 @@ tower drops it on top. A turn given in --hold holds its push finger for 12
 frames first (the 9th held frame starts a drag; the block stays in) and
 then pushes.
 
+With --pull the turns take loose blocks (friction class 0; class 1 once no
+layer shows one of class 0), and the
+finger pulls the selected block out in place of the push tap: a long press
+on its end, then out along the block by a block length and a half at
+1.5 m/s (at most to the view's edge), held half a second and lifted; a
+block that the view's edge left part-way out is pushed the rest of the way
+by a tap on its end. With --resume the turns go on from a replay of
+whole turns (one that stopped early, say). With --take the turns take the given blocks in order ("middle" or
+"loose" of a layer, "loose" of any class) and push them out with a tap; the
+last one is not placed: the tower is expected to fall, and the last run goes
+on until the game has shown its results.
+
 Usage: tower-turns.py VEXIL DATA WORK [--turns N] [--layers L,L,...]
-           [--hold T,...] [--seed S] [--screenshot FILE]
+           [--hold T,...] [--seed S] [--screenshot FILE] [--pull]
+           [--take L:middle|loose,...] [--resume REPLAY]
 Writes WORK/replay.txt and WORK/final (the last run's output) and prints
 one JSON summary line; exit status 1 when a turn cannot be played (the
 game stuck in a state), with the reason.
@@ -74,6 +87,33 @@ def tap(replay, frame, finger, x, y, hold=1):
     replay.append("%d touch up %d %s" % (frame + hold, finger, point(x, y)))
 
 
+def pull_out(replay, frame, finger, ends, end):
+    """A long press near the block's seen end, then the finger out along the
+    block at 1.5 m/s for a block length and a half (or to the view's edge),
+    held there half a second and lifted. Returns the frame of the lift."""
+    near = (ends[0], ends[1]) if (ends[0], ends[1]) == end else (ends[3], ends[4])
+    far = (ends[3], ends[4]) if near == (ends[0], ends[1]) else (ends[0], ends[1])
+    span = ((near[0] - far[0]) ** 2 + (near[1] - far[1]) ** 2) ** 0.5
+    if span < 1.0:
+        return None
+    # The ends are 1.46 from the middle: 2.92 apart.
+    per_frame = 1.5 / 60.0 * span / 2.92
+    d = ((near[0] - far[0]) / span, (near[1] - far[1]) / span)
+    # Grab a little inside the end.
+    x, y = near[0] - d[0] * 0.05 * span, near[1] - d[1] * 0.05 * span
+    replay.append("%d touch down %d %s" % (frame, finger, point(x, y)))
+    hold = 12
+    f, at = frame + hold, (x, y)
+    for k in range(1, int(1.5 * 2.95 / 1.5 * 60) + 1):
+        q = (x + d[0] * per_frame * k, y + d[1] * per_frame * k)
+        if not (1 <= q[0] <= 319 and 1 <= q[1] <= HEIGHT - 1):
+            break
+        f, at = frame + hold + k, q
+        replay.append("%d touch move %d %s" % (f, finger, point(*at)))
+    replay.append("%d touch up %d %s" % (f + 30, finger, point(*at)))
+    return f + 30
+
+
 def visible_end(aim, key):
     ends = aim.get(key)
     if not ends:
@@ -118,29 +158,69 @@ def main():
     parser.add_argument("--hold", default="")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--screenshot")
+    parser.add_argument("--pull", action="store_true")
+    parser.add_argument("--take", default="")
+    parser.add_argument("--resume", help="a replay of whole turns to go on from")
     args = parser.parse_args()
+    takes = [(int(t.split(":")[0]), t.split(":")[1]) for t in args.take.split(",") if t]
+    if takes:
+        args.turns = len(takes)
     layers = [int(l) for l in args.layers.split(",")]
     holds = {int(t) for t in args.hold.split(",") if t}
     replay = []
     last = 0
     finger = 1
     runs = 0
-    rows = run(args, replay, 100, "run0")
-    for turn in range(1, args.turns + 1):
+    played = 0
+    if args.resume:
+        # Go on from the turns that a replay already plays: its touches
+        # are kept, and the next turn starts when play is back in pushing
+        # after its last placement.
+        replay = [l for l in open(args.resume).read().splitlines() if l.strip()]
+        finger = max(int(l.split()[3]) for l in replay) + 1
+        rows = run(args, replay, int(replay[-1].split()[0]) + HORIZON, "run0")
+        booked = [t for t in rows if t["observation"] == "turn"]
+        if not booked:
+            fail("the replay to go on from books no placement")
+        played = booked[-1]["turn"]
+        back = first(rows, "state", booked[-1]["frame"] - 1, lambda s: s["state"] == PUSHING)
+        if not back:
+            fail("the replay to go on from does not return to pushing after its last placement")
+        last = back["frame"]
+    else:
+        rows = run(args, replay, 100, "run0")
+    for turn in range(played + 1, args.turns + 1):
         wanted = layers[(turn - 1) % len(layers)]
+        which = "loose"
+        if takes:
+            wanted, which = takes[turn - 1]
         # Select: the loosest block of the wanted layer (or the nearest
         # layer whose loosest block shows an end) once the camera stands.
         aim = None
-        for layer in [wanted] + [wanted + d for d in (1, -1, 2, -2, 3, -3)]:
-            r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
-                          and 1 <= layer <= min(15, a["top"] - 2), lambda a: visible_end(a, "looseEnds%d" % layer))
+        nearby = [wanted + d for d in (1, -1, 2, -2, 3, -3)]
+        if args.pull:
+            # Pulls take loose blocks only: any layer that still shows one.
+            nearby += sorted(range(1, 16), key=lambda l: (abs(l - wanted), l))
+        # Pulls take the loosest class that any layer still shows: class 0
+        # while there is one, then class 1.
+        candidates = [(layer, 0) for layer in [wanted] + nearby] + [(layer, 1) for layer in [wanted] + nearby] \
+            if args.pull else [(layer, 3) for layer in [wanted] + ([] if takes else nearby)]
+        for layer, loosest in candidates:
+            if which == "middle":
+                r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
+                              and 1 <= layer <= min(15, a["top"] - 2), lambda a: visible_end(a, "ends%d" % layer))
+            else:
+                r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
+                              and 1 <= layer <= min(15, a["top"] - 2)
+                              and 0 <= a["looseClass"][layer] <= loosest,
+                              lambda a: visible_end(a, "looseEnds%d" % layer))
             if r:
                 aim = (r, layer, p)
                 break
         if not aim:
-            fail("turn %d: no steady frame of the browsing state shows a loose block's end" % turn)
+            fail("turn %d: no steady frame of the browsing state shows the %s block's end" % (turn, which))
         r, layer, (x, y) = aim
-        block = r["loose"][layer]
+        block = r["middles" if which == "middle" else "loose"][layer]
         tap(replay, r["frame"] + LEAD, finger, x, y)
         finger += 1
         last = r["frame"] + LEAD + 1
@@ -152,10 +232,35 @@ def main():
             if not r:
                 fail("turn %d: block %d was not selected with an end in view" % (turn, block))
             x, y = p
-            tap(replay, r["frame"] + LEAD, finger, x, y, hold=12 if held else 2)
+            if args.pull:
+                last = pull_out(replay, r["frame"] + LEAD, finger, r["selectedEnds"], p)
+                if last is None:
+                    fail("turn %d: block %d shows no length to pull along" % (turn, block))
+            else:
+                tap(replay, r["frame"] + LEAD, finger, x, y, hold=12 if held else 2)
+                last = r["frame"] + LEAD + (12 if held else 2)
             finger += 1
-            last = r["frame"] + LEAD + (12 if held else 2)
             rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
+        # A pull that the view's edge cut short leaves the block part-way
+        # out and selected: the player pushes it the rest of the way with a
+        # tap on its end.
+        if args.pull and not first(rows, "state", last - 1, lambda s: s["state"] == RETURNING):
+            r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 1
+                          and a["selected"] == block, lambda a: visible_end(a, "selectedEnds"))
+            if r:
+                # A little in from the end: the end itself may lie over the
+                # block of the layer above or below.
+                e = r["selectedEnds"]
+                other = (e[3], e[4]) if (e[0], e[1]) == p else (e[0], e[1])
+                x, y = p[0] + (other[0] - p[0]) * 0.1, p[1] + (other[1] - p[1]) * 0.1
+                tap(replay, r["frame"] + LEAD, finger, x, y, hold=2)
+                last = r["frame"] + LEAD + 2
+                finger += 1
+                rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
+        if takes and turn == len(takes):
+            # The last block taken: the tower falls and the game shows its
+            # results; nothing is placed.
+            break
         # Place: once the block hovers over the tower and the camera stands.
         r, p = steady(rows, last + 2, lambda a: a["state"] == PLACING and a["placer"] == 0 and "placed" in a,
                       lambda a: a["placed"][:2])
@@ -175,8 +280,9 @@ def main():
         if not back:
             fail("turn %d: the game did not return to pushing after the placement" % turn)
         last = back["frame"]
-    rows = run(args, replay, last + 120, "final", screenshot=args.screenshot)
-    print(json.dumps({"summary": "played", "turns": args.turns, "runs": runs + 2, "lastFrame": last + 120}))
+    end = last + (HORIZON if takes else 120)
+    rows = run(args, replay, end, "final", screenshot=args.screenshot)
+    print(json.dumps({"summary": "played", "turns": args.turns, "runs": runs + 2, "lastFrame": end}))
 
 
 if __name__ == "__main__":

@@ -396,18 +396,21 @@ namespace VexilTests
                             .Add("top", m_Builder.layerCount);
             m_Picker.ShowPickProxies();
             int[] middles = new int[16];
+            int[] middleClasses = new int[16];
             for (int j = 1; j <= 15; ++j)
             {
                 BlockRecord middle = m_Builder.CentreBlock(m_Builder.layers[j]);
                 middles[j] = middle != null ? middle.index : -1;
+                middleClasses[j] = middle != null ? middle.frictionClass : -1;
                 if (middle != null)
                     AddEnds(line, "ends" + j, middle);
             }
-            line.Add("middles", middles);
+            line.Add("middles", middles).Add("middleClass", middleClasses);
             // The loosest block of each layer (the lowest friction class,
             // the first in slot order of those): the one a player who feels
             // the tower takes.
             int[] loose = new int[16];
+            int[] looseClasses = new int[16];
             for (int j = 1; j <= 15; ++j)
             {
                 LayerRecord layer = m_Builder.layers[j];
@@ -416,10 +419,11 @@ namespace VexilTests
                     if (loosest == null || layer.blocks[k].frictionClass < loosest.frictionClass)
                         loosest = layer.blocks[k];
                 loose[j] = loosest != null ? loosest.index : -1;
+                looseClasses[j] = loosest != null ? loosest.frictionClass : -1;
                 if (loosest != null)
                     AddEnds(line, "looseEnds" + j, loosest);
             }
-            line.Add("loose", loose);
+            line.Add("loose", loose).Add("looseClass", looseClasses);
             BlockRecord selected = m_Picker.SelectedBlock();
             line.Add("selected", selected != null ? selected.index : -1);
             if (selected != null)
