@@ -482,7 +482,7 @@ namespace Vexil
             settleTimer += AppControl.GetRealDeltaTime();
             if (early && settleTimer >= kSettleStore)
                 SaveState.CaptureState(1);
-            if (Builder.motion < kStillMotion || settleTimer > kSettleLimit)
+            if (Builder.wobble < kStillMotion || settleTimer > kSettleLimit)
                 EndTurn();
         }
 
@@ -618,7 +618,7 @@ namespace Vexil
                     InGameInterface.ShowScore(OnlineClient.GetTallyA() + OnlineClient.GetTallyB()
                                               + OnlineClient.GetTallyC());
                 SetState(kSettling);
-                Builder.motion = kMotionPreset;
+                Builder.wobble = kMotionPreset;
                 GameSnapshot.Record.State = 3;
             }
             else

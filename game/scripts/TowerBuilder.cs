@@ -73,10 +73,11 @@ namespace Vexil
         public float blockLength;
         public int layerCount;
         public float nextRowOffset;
+        // How much the tower moves: the balance sweep lets it die down by a
+        // tenth a sweep and raises it with every growing tilt; the gameplay
+        // controller presets it after a move and ends the settling once it
+        // has died down.
         public float wobble;
-        // How much the tower moves: the stability watch measures it; the
-        // gameplay controller presets it after a move.
-        public float motion;
         public bool wobbleRising;
         public float balanceWeight;
         public Vector3 balanceCentre;

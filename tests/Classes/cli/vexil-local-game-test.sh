@@ -116,6 +116,11 @@ expect(winner and winner[0]["order"] == [0, 2, 1, 0] and winner[0]["name"] == "A
        "Ann is left and wins, Cid second, Bea third: %s" % winner)
 states = [r["state"] for r in of("state")]
 expect(states[-2:] == [11, 12], "the game ends in the results: %s" % states[-6:])
+# Settling ends once the tower's wobble has died down after its preset, a
+# few seconds of game time, not at its 10 s limit.
+changes = of("state")
+settles = [(a["frame"], b["frame"]) for a, b in zip(changes, changes[1:]) if a["state"] == 4]
+expect(settles and all(b - a < 360 for a, b in settles), "each settling ends within 6 s: %s" % settles)
 for f in failures:
     print("FAILED:", f)
 sys.exit(1 if failures else 0)
