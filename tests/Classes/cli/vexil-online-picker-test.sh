@@ -4,9 +4,11 @@
 # own. Each player has its own folders and its own local game centre: Bob
 # is the game-centre player G:8, Ann is G:7 with two game-centre friends,
 # Bob and Nina (who does not play).
-# - Bob registers "bob" on the account screen; signed in, his device links
-#   its game-centre identity to the account.
-# - Ann registers "tester" the same way; from the online games screen the
+# - Bob taps Online on the main menu: without a name of his own and
+#   signed in to the game centre, he plays online under its alias, marked
+#   as a game-centre name ("gc:Bobby"); the server makes the account at
+#   his first sign-in, and his device links its game-centre identity to it.
+# - Ann does the same ("gc:Tess"); from the online games screen the
 #   new-game panel's "Recent opponents" opens the opponent picker, whose
 #   game-centre tab (two friends) asks the server which friends play and
 #   their names; she taps the play button of Bob's row, plays her first
@@ -15,8 +17,10 @@
 # - The server restarts. Bob signs in from the main menu and his online
 #   games screen, after its poll, has Ann's game, his move (on pixels).
 #   Ann signs in again and her picker's game-centre tab shows Bob's row:
-#   his name, his alias, the play button, the rule under the row (on
-#   pixels). The server still holds the two accounts with their identities.
+#   his name as the server knows it without its marker, which is his
+#   alias, so no second line names the alias; the play button, the rule
+#   under the row (on pixels). The server still holds the two accounts
+#   with their identities.
 # Usage: vexil-online-picker-test.sh VEXIL FRAME_CHECK DATA_FOLDER VEXIL_SERVER
 set -u
 vexil="$1"
@@ -66,20 +70,6 @@ tap() { # frame x y
     printf '%d touch down 0 %d %d\n%d touch up 0 %d %d\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
 }
 
-# At 320 x 480, as on the account screen's own run: the welcome notice's
-# OK (frame 100), the menu's online button (120), the social network's
-# offer declined (440), the name typed (460), the second text typed (480),
-# confirm (500); the online games screen stands from frame 760.
-register() { # name
-    tap 100 160 272
-    tap 120 131 173
-    tap 440 80 273
-    tap 460 157 208
-    printf '470 text %s\n471 keyboard done\n' "$1"
-    tap 480 157 276
-    printf '490 text %s-words\n491 keyboard done\n' "$1"
-    tap 500 160 331
-}
 # From the online games screen (frame F): its new-game button, the panel's
 # "Recent opponents", the picker's game-centre tab.
 to_friends() { # F
@@ -88,30 +78,6 @@ to_friends() { # F
     tap $(($1 + 160)) 247 90
 }
 
-register bob >"$work/bob.replay"
-run bob-registers bob 900 "$work/bob.replay"
-
-# Ann: registered, she opens the picker, taps Bob's row's play button
-# (frame 1040) and plays her first move in the game level: a tap selects
-# the middle block of a layer (1500), a tap on its end pushes it out
-# (1560), a tap on it hovering over the tower drops it on top (1680). The
-# tower settles (its wait ends on the real clock, 10 seconds at most),
-# then the message panel's heart goes with the move (tapped every 300
-# frames until the panel has come and gone; a tap there on the online
-# games screen that follows meets no button). The game is made on the
-# server with her move, and the online games screen lists it, waiting for
-# Bob.
-{
-    register tester
-    to_friends 780
-    tap 1040 258 216
-    tap 1500 105 262
-    tap 1560 206 257
-    tap 1680 161 62
-    for frame in $(seq 2400 300 8400); do tap "$frame" 222 163; done
-} >"$work/ann.replay"
-run ann-plays ann 9000 "$work/ann.replay"
-
 accounts() { # the server's players as NAME=GAME-CENTRE-ID, by id
     python3 - "$work/games.db" <<'PY'
 import sqlite3, sys
@@ -119,6 +85,42 @@ rows = sqlite3.connect(sys.argv[1]).execute("SELECT name, gc_id FROM players ORD
 print(" ".join("%s=%s" % row for row in rows))
 PY
 }
+
+# At 320 x 480: the welcome notice's OK (frame 100), the menu's online
+# button (120); the online games screen stands from frame 440. The menu
+# takes no tap while the game centre's sign-in notice is up, and the
+# local player's alias is loaded with the sign-in's answer, so the alias
+# is there at the Online tap however slowly the run goes.
+{
+    tap 100 160 272
+    tap 120 131 173
+} >"$work/bob.replay"
+run bob-signs-in bob 460 "$work/bob.replay"
+test "$(accounts)" = "gc:Bobby=G:8"
+check bob-linked $? "$(accounts)"
+
+# Ann signs in the same way (the welcome notice's OK at frame 100, Online
+# at 120), opens the picker (440), taps Bob's row's play button (700) and
+# plays her first move in the game level: a tap selects the middle block
+# of a layer (1160), a tap on its end pushes it out (1220), a tap on it
+# hovering over the tower drops it on top (1340). The tower settles (its
+# wait ends on the real clock, 10 seconds at most), then the message
+# panel's heart goes with the move (tapped every 300 frames until the
+# panel has come and gone; a tap there on the online games screen that
+# follows meets no button). The game is made on the server with her move,
+# and the online games screen lists it, waiting for Bob.
+{
+    tap 100 160 272
+    tap 120 131 173
+    to_friends 440
+    tap 700 258 216
+    tap 1160 105 262
+    tap 1220 206 257
+    tap 1340 161 62
+    for frame in $(seq 2060 300 8060); do tap "$frame" 222 163; done
+} >"$work/ann.replay"
+run ann-plays ann 8660 "$work/ann.replay"
+
 games() { # the server's games as FIRST-SECOND:TURN
     python3 - "$work/games.db" <<'PY'
 import sqlite3, sys
@@ -128,9 +130,9 @@ rows = sqlite3.connect(sys.argv[1]).execute(
 print(" ".join("%s-%s:%s" % row for row in rows))
 PY
 }
-test "$(accounts)" = "bob=G:8 tester=G:7"
+test "$(accounts)" = "gc:Bobby=G:8 gc:Tess=G:7"
 check accounts-linked $? "$(accounts)"
-test "$(games)" = "tester-bob:1"
+test "$(games)" = "gc:Tess-gc:Bobby:1"
 check game-made $? "$(games)"
 # The card of the game waiting for Bob on Ann's online games screen: the
 # red heading of the opponents' moves, Bob's name, the yellow nudge button
@@ -158,20 +160,20 @@ card=("190,198,20,4=174,55,45" "38,246,46,16!236,225,197" "270,280,10,4=112,190,
 check game-seen $? "$("$frame_check" region "$work/bob-sees.png" 32 "${card[@]}" 2>&1 | grep FAILED)"
 
 # Ann signs in again (frame 120) and goes back to the picker's game-centre
-# tab from her online games screen (440): Bob's row, his name and his
-# alias drawn on the panel, the green play button beside them and the
-# black rule across the row under them; no second row (Nina does not
-# play).
+# tab from her online games screen (440): Bob's row, his name drawn on
+# the panel without its marker; that name is his alias, so no line under
+# it names the alias again; the green play button beside it and the black
+# rule across the row under them; no second row (Nina does not play).
 {
     tap 120 131 173
     to_friends 440
 } >"$work/ann-again.replay"
 run ann-picks ann 680 "$work/ann-again.replay"
-row=("234,226,10,6=97,173,72" "38,200,30,16!236,225,197" "38,236,90,10!236,225,197" "64,249,188,2=0,0,0"
+row=("234,226,10,6=97,173,72" "38,200,30,16!236,225,197" "38,236,90,10=236,225,197" "64,249,188,2=0,0,0"
     "38,272,240,20=236,227,199")
 "$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" >/dev/null
 check friend-row $? "$("$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" 2>&1 | grep FAILED)"
-test "$(accounts)" = "bob=G:8 tester=G:7"
+test "$(accounts)" = "gc:Bobby=G:8 gc:Tess=G:7"
 check accounts-kept $? "$(accounts)"
 
 finish vexil-online-picker
