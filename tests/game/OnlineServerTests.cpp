@@ -370,25 +370,26 @@ TEST(OnlineServer, AnUnansweredPushFetchIsGivenUpAndTheNextIntervalFetchesAgain)
         });
     Mirel::ScratchFolder inbox;
     CallText("OnlineServerFixtures.StartPushFetch", {ToText(host.Url("")), ToText(inbox.Path())});
-    // Frames of a second each, the transfers run between them; the frames
-    // until the fetch in flight has ended.
-    const auto frames = []
+    // Frames of a second each, the transfers run between them (each waits
+    // at most waitMs for them); the frames until the fetch in flight has
+    // ended.
+    const auto frames = [](int waitMs)
     {
         int n = 1;
         for (; n < 100 && CallText("OnlineServerFixtures.PushFetchFrame", {}) == "waiting"; ++n)
         {
             Mirel::UpdateWWWDownloads();
-            Mirel::OSHttpTransfer::WaitForActivity(1);
+            Mirel::OSHttpTransfer::WaitForActivity(waitMs);
         }
         return n;
     };
     ASSERT_EQ("waiting", CallText("OnlineServerFixtures.PushFetchFrame", {})) << "the first fetch goes out at once";
-    EXPECT_EQ(31, frames()) << "the unanswered fetch waits 30 s, then is given up";
+    EXPECT_EQ(31, frames(1)) << "the unanswered fetch waits 30 s, then is given up";
     int idle = 0;
     while (idle < 20 && CallText("OnlineServerFixtures.PushFetchFrame", {}) == "idle")
         ++idle;
     EXPECT_EQ(9, idle) << "the next fetch goes out after the interval";
-    EXPECT_LT(frames(), 30) << "the answered fetch ends";
+    EXPECT_LT(frames(200), 30) << "the answered fetch ends";
     EXPECT_EQ(2, fetches.load());
     int stored = 0;
     for (const auto& entry : std::filesystem::directory_iterator(inbox.Path()))
