@@ -4,11 +4,11 @@
 # own. Each player has its own folders and its own local game centre: Bob
 # is the game-centre player G:8, Ann is G:7 with two game-centre friends,
 # Bob and Nina (who does not play).
-# - Bob taps Online on the main menu: without a name of his own and
-#   signed in to the game centre, he plays online under its alias, marked
-#   as a game-centre name ("gc:Bobby"); the server makes the account at
-#   his first sign-in, and his device links its game-centre identity to it.
-# - Ann does the same ("gc:Tess"); from the online games screen the
+# - Bob types his name "bob" on the settings' names page, then taps Online
+#   on the main menu (with a name of his own he does not play under the
+#   game centre's alias); the server makes the account at his first
+#   sign-in, and his device links its game-centre identity to it.
+# - Ann does the same as "tester"; from the online games screen the
 #   new-game panel's "Recent opponents" opens the opponent picker, whose
 #   game-centre tab (two friends) asks the server which friends play and
 #   their names; she taps the play button of Bob's row, plays her first
@@ -17,10 +17,8 @@
 # - The server restarts. Bob signs in from the main menu and his online
 #   games screen, after its poll, has Ann's game, his move (on pixels).
 #   Ann signs in again and her picker's game-centre tab shows Bob's row:
-#   his name as the server knows it without its marker, which is his
-#   alias, so no second line names the alias; the play button, the rule
-#   under the row (on pixels). The server still holds the two accounts
-#   with their identities.
+#   his name, his alias, the play button, the rule under the row (on
+#   pixels). The server still holds the two accounts with their identities.
 # Usage: vexil-online-picker-test.sh VEXIL FRAME_CHECK DATA_FOLDER VEXIL_SERVER
 set -u
 vexil="$1"
@@ -86,40 +84,47 @@ print(" ".join("%s=%s" % row for row in rows))
 PY
 }
 
-# At 320 x 480: the welcome notice's OK (frame 100), the menu's online
-# button (120); the online games screen stands from frame 440. The menu
-# takes no tap while the game centre's sign-in notice is up, and the
-# local player's alias is loaded with the sign-in's answer, so the alias
-# is there at the Online tap however slowly the run goes.
-{
+# At 320 x 480: the welcome notice's OK (frame 100), the menu's settings
+# button (120), the names page (200), the name field (280) and the name
+# typed (290), back to the settings (320) and to the menu (400), its
+# online button (500); the online games screen stands from frame 820.
+# The name is in the profile before Online is tapped, so the game centre's
+# alias is never taken for it, however soon the game centre answers.
+sign_up() { # name
     tap 100 160 272
-    tap 120 131 173
-} >"$work/bob.replay"
-run bob-signs-in bob 460 "$work/bob.replay"
-test "$(accounts)" = "gc:Bobby=G:8"
+    tap 120 155 448
+    tap 200 160 227
+    tap 280 130 190
+    printf '290 text %s\n291 keyboard done\n' "$1"
+    tap 320 29 455
+    tap 400 29 455
+    tap 500 131 173
+}
+sign_up bob >"$work/bob.replay"
+run bob-signs-up bob 840 "$work/bob.replay"
+test "$(accounts)" = "bob=G:8"
 check bob-linked $? "$(accounts)"
 
-# Ann signs in the same way (the welcome notice's OK at frame 100, Online
-# at 120), opens the picker (440), taps Bob's row's play button (700) and
-# plays her first move in the game level: a tap selects the middle block
-# of a layer (1160), a tap on its end pushes it out (1220), a tap on it
-# hovering over the tower drops it on top (1340). The tower settles (its
-# wait ends on the real clock, 10 seconds at most), then the message
-# panel's heart goes with the move (tapped every 300 frames until the
-# panel has come and gone; a tap there on the online games screen that
-# follows meets no button). The game is made on the server with her move,
-# and the online games screen lists it, waiting for Bob.
+# Ann signs up the same way, opens the picker (820), taps Bob's row's
+# play button (1080) and plays her first move in the game level: a tap
+# selects the middle block of a layer (1540), a tap on its end pushes it
+# out (1600), a tap on it hovering over the tower drops it on top (1720).
+# The tower settles (its wait ends on the real clock, 10 seconds at most),
+# then the message panel's heart goes with the move (tapped every 300
+# frames until the panel has come and gone; a tap there on the online
+# games screen that follows meets no button). The game is made on the
+# server with her move, and the online games screen lists it, waiting for
+# Bob.
 {
-    tap 100 160 272
-    tap 120 131 173
-    to_friends 440
-    tap 700 258 216
-    tap 1160 105 262
-    tap 1220 206 257
-    tap 1340 161 62
-    for frame in $(seq 2060 300 8060); do tap "$frame" 222 163; done
+    sign_up tester
+    to_friends 820
+    tap 1080 258 216
+    tap 1540 105 262
+    tap 1600 206 257
+    tap 1720 161 62
+    for frame in $(seq 2440 300 8440); do tap "$frame" 222 163; done
 } >"$work/ann.replay"
-run ann-plays ann 8660 "$work/ann.replay"
+run ann-plays ann 9040 "$work/ann.replay"
 
 games() { # the server's games as FIRST-SECOND:TURN
     python3 - "$work/games.db" <<'PY'
@@ -130,9 +135,9 @@ rows = sqlite3.connect(sys.argv[1]).execute(
 print(" ".join("%s-%s:%s" % row for row in rows))
 PY
 }
-test "$(accounts)" = "gc:Bobby=G:8 gc:Tess=G:7"
+test "$(accounts)" = "bob=G:8 tester=G:7"
 check accounts-linked $? "$(accounts)"
-test "$(games)" = "gc:Tess-gc:Bobby:1"
+test "$(games)" = "tester-bob:1"
 check game-made $? "$(games)"
 # The card of the game waiting for Bob on Ann's online games screen: the
 # red heading of the opponents' moves, Bob's name, the yellow nudge button
@@ -160,20 +165,20 @@ card=("190,198,20,4=174,55,45" "38,246,46,16!236,225,197" "270,280,10,4=112,190,
 check game-seen $? "$("$frame_check" region "$work/bob-sees.png" 32 "${card[@]}" 2>&1 | grep FAILED)"
 
 # Ann signs in again (frame 120) and goes back to the picker's game-centre
-# tab from her online games screen (440): Bob's row, his name drawn on
-# the panel without its marker; that name is his alias, so no line under
-# it names the alias again; the green play button beside it and the black
-# rule across the row under them; no second row (Nina does not play).
+# tab from her online games screen (440): Bob's row, his name and his
+# alias drawn on the panel, the green play button beside them and the
+# black rule across the row under them; no second row (Nina does not
+# play).
 {
     tap 120 131 173
     to_friends 440
 } >"$work/ann-again.replay"
 run ann-picks ann 680 "$work/ann-again.replay"
-row=("234,226,10,6=97,173,72" "38,200,30,16!236,225,197" "38,236,90,10=236,225,197" "64,249,188,2=0,0,0"
+row=("234,226,10,6=97,173,72" "38,200,30,16!236,225,197" "38,236,90,10!236,225,197" "64,249,188,2=0,0,0"
     "38,272,240,20=236,227,199")
 "$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" >/dev/null
 check friend-row $? "$("$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" 2>&1 | grep FAILED)"
-test "$(accounts)" = "gc:Bobby=G:8 gc:Tess=G:7"
+test "$(accounts)" = "bob=G:8 tester=G:7"
 check accounts-kept $? "$(accounts)"
 
 finish vexil-online-picker
