@@ -19,6 +19,9 @@
 #   Ann signs in again and her picker's game-centre tab shows Bob's row:
 #   his name, his alias, the play button, the rule under the row (on
 #   pixels). The server still holds the two accounts with their identities.
+# - Zed, signed in to the game centre as G:10 and without a name of his
+#   own, taps Online: he plays under the game centre's alias, marked as
+#   such ("gc:Zed"), the account the server makes at his first sign-in.
 # Usage: vexil-online-picker-test.sh VEXIL FRAME_CHECK DATA_FOLDER VEXIL_SERVER
 set -u
 vexil="$1"
@@ -180,5 +183,21 @@ row=("234,226,10,6=97,173,72" "38,200,30,16!236,225,197" "38,236,90,10!236,225,1
 check friend-row $? "$("$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" 2>&1 | grep FAILED)"
 test "$(accounts)" = "bob=G:8 tester=G:7"
 check accounts-kept $? "$(accounts)"
+
+# Zed: the welcome notice's OK (frame 100), Online (120). The menu takes
+# no tap while the game centre's sign-in notice is up, and the alias is
+# loaded with the sign-in's answer, so it is there at the tap however
+# slowly the run goes.
+mkdir -p "$work/zed"
+printf '{ "localPlayer": "G:10", "players": [ { "id": "G:10", "alias": "Zed" } ], "boards": {} }\n' \
+    >"$work/zed/centre.json"
+sed "s|$work/ann/centre.json|$work/zed/centre.json|" "$work/ann/settings.conf" >"$work/zed/settings.conf"
+{
+    tap 100 160 272
+    tap 120 131 173
+} >"$work/zed.replay"
+run zed-signs-in zed 460 "$work/zed.replay"
+test "$(accounts)" = "bob=G:8 tester=G:7 gc:Zed=G:10"
+check alias-adopted $? "$(accounts)"
 
 finish vexil-online-picker
