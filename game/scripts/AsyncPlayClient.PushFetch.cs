@@ -20,6 +20,8 @@ namespace Vexil
         // The first fetch goes out as soon as online play begins.
         public float pushFetchTimer = 10f;
         public WWW pushFetchRequest;
+        // How long the fetch in flight has waited for its reply.
+        private float m_PushFetchWaited;
         private int m_PushFileCounter;
 
         // A GET of a URL (the tests' stand-in replaces it).
@@ -41,13 +43,22 @@ namespace Vexil
                    WireFormat.FieldSignature + "=" + Sign(id, WireFormat.PathPendingPushes);
         }
 
-        // One frame of the fetch, in the online mode while signed in.
+        // One frame of the fetch, in the online mode while signed in. A
+        // fetch without a reply within the request time-out is given up as
+        // a failure, so that the next interval fetches again.
         public void FetchPendingPushes()
         {
             if (pushFetchRequest != null)
             {
                 if (pushFetchRequest.error == null && !pushFetchRequest.isDone)
-                    return;
+                {
+                    if (m_PushFetchWaited < requestTimeout)
+                    {
+                        m_PushFetchWaited += RealDeltaTime();
+                        return;
+                    }
+                    GiveUp(pushFetchRequest);
+                }
                 if (pushFetchRequest.error == null)
                     StorePendingPushes(pushFetchRequest.text);
                 else
@@ -60,8 +71,10 @@ namespace Vexil
                 return;
             pushFetchTimer = 0f;
             string url = PendingPushesUrl(gameList.playerId);
-            if (url != null)
-                pushFetchRequest = getRequest(url);
+            if (url == null)
+                return;
+            pushFetchRequest = getRequest(url);
+            m_PushFetchWaited = 0f;
         }
 
         private static string InboxFolder()

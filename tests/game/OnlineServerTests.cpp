@@ -5,6 +5,7 @@
 
 #include "SaveFixtureCalls.h"
 #include "support/GameServerProcess.h"
+#include "support/HttpTestServer.h"
 #include "support/ScratchFolder.h"
 
 #include "Platform/os/OSHttpTransfer.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -350,4 +353,48 @@ TEST(OnlineServer, RequestsThatAreNeverAnsweredEndAsFailuresAndChangeNothing)
         EXPECT_EQ(ListsAndFile(started), ListsAndFile(ended)) << c.step;
         EXPECT_EQ(c.told, CallText("OnlineGameFixtures.Told", {ToText(c.who)})) << c.step;
     }
+}
+
+TEST(OnlineServer, AnUnansweredPushFetchIsGivenUpAndTheNextIntervalFetchesAgain)
+{
+    // The push host holds the first fetch without an answer and answers
+    // the later ones with one payload.
+    std::atomic<int> fetches{0};
+    Mirel::HttpTestServer host(
+        [&](const Mirel::HttpTestRequest&)
+        {
+            if (fetches++ == 0)
+                return Mirel::HttpTestScript{Mirel::HttpTestStep::WaitGate(1)};
+            return Mirel::HttpTestScript{
+                Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "{\"aps\": {\"alert\": \"Your turn\"}}\n"))};
+        });
+    Mirel::ScratchFolder inbox;
+    CallText("OnlineServerFixtures.StartPushFetch", {ToText(host.Url("")), ToText(inbox.Path())});
+    // Frames of a second each, the transfers run between them (each waits
+    // at most waitMs for them); the frames until the fetch in flight has
+    // ended.
+    const auto frames = [](int waitMs)
+    {
+        int n = 1;
+        for (; n < 100 && CallText("OnlineServerFixtures.PushFetchFrame", {}) == "waiting"; ++n)
+        {
+            Mirel::UpdateWWWDownloads();
+            Mirel::OSHttpTransfer::WaitForActivity(waitMs);
+        }
+        return n;
+    };
+    ASSERT_EQ("waiting", CallText("OnlineServerFixtures.PushFetchFrame", {})) << "the first fetch goes out at once";
+    EXPECT_EQ(31, frames(1)) << "the unanswered fetch waits 30 s, then is given up";
+    int idle = 0;
+    while (idle < 20 && CallText("OnlineServerFixtures.PushFetchFrame", {}) == "idle")
+        ++idle;
+    EXPECT_EQ(9, idle) << "the next fetch goes out after the interval";
+    EXPECT_LT(frames(200), 30) << "the answered fetch ends";
+    EXPECT_EQ(2, fetches.load());
+    int stored = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(inbox.Path()))
+        stored += entry.path().extension() == ".json";
+    EXPECT_EQ(1, stored) << "the second fetch's payload is in the push inbox";
+    CallText("OnlineServerFixtures.EndPushFetch", {});
+    host.OpenGate(1);
 }

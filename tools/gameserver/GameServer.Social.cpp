@@ -20,6 +20,19 @@ namespace GameServer
 namespace
 {
 
+// The media type of a stored picture, read from its first bytes: the
+// upload's own declared type is whatever the client put there.
+const char* PictureType(const std::string& bytes)
+{
+    if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0)
+        return "image/jpeg";
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0)
+        return "image/png";
+    if (bytes.compare(0, 6, "GIF87a") == 0 || bytes.compare(0, 6, "GIF89a") == 0)
+        return "image/gif";
+    return "application/octet-stream";
+}
+
 const char* const kSocialSchema = R"sql(
 CREATE TABLE IF NOT EXISTS social_people (
   id TEXT PRIMARY KEY,
@@ -349,8 +362,9 @@ private:
         find.Bind(1, int64_t(std::stoll(request.matches[1].str())));
         if (!find.Step())
             return ReplyError(response, 404, "no photo");
+        const std::string bytes = find.Text(0);
         response.status = 200;
-        response.set_content(find.Text(0), "image/png");
+        response.set_content(bytes, PictureType(bytes));
     }
 
     int64_t StorePost(const std::string& author, const std::string& target, const std::string& kind,

@@ -4,9 +4,11 @@
 # own. Each player has its own folders and its own local game centre: Bob
 # is the game-centre player G:8, Ann is G:7 with two game-centre friends,
 # Bob and Nina (who does not play).
-# - Bob registers "bob" on the account screen; signed in, his device links
-#   its game-centre identity to the account.
-# - Ann registers "tester" the same way; from the online games screen the
+# - Bob types his name "bob" on the settings' names page, then taps Online
+#   on the main menu (with a name of his own he does not play under the
+#   game centre's alias); the server makes the account at his first
+#   sign-in, and his device links its game-centre identity to it.
+# - Ann does the same as "tester"; from the online games screen the
 #   new-game panel's "Recent opponents" opens the opponent picker, whose
 #   game-centre tab (two friends) asks the server which friends play and
 #   their names; she taps the play button of Bob's row, plays her first
@@ -17,6 +19,9 @@
 #   Ann signs in again and her picker's game-centre tab shows Bob's row:
 #   his name, his alias, the play button, the rule under the row (on
 #   pixels). The server still holds the two accounts with their identities.
+# - Zed, signed in to the game centre as G:10 and without a name of his
+#   own, taps Online: he plays under the game centre's alias, marked as
+#   such ("gc:Zed"), the account the server makes at his first sign-in.
 # Usage: vexil-online-picker-test.sh VEXIL FRAME_CHECK DATA_FOLDER VEXIL_SERVER
 set -u
 vexil="$1"
@@ -66,20 +71,6 @@ tap() { # frame x y
     printf '%d touch down 0 %d %d\n%d touch up 0 %d %d\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
 }
 
-# At 320 x 480, as on the account screen's own run: the welcome notice's
-# OK (frame 100), the menu's online button (120), the social network's
-# offer declined (440), the name typed (460), the second text typed (480),
-# confirm (500); the online games screen stands from frame 760.
-register() { # name
-    tap 100 160 272
-    tap 120 131 173
-    tap 440 80 273
-    tap 460 157 208
-    printf '470 text %s\n471 keyboard done\n' "$1"
-    tap 480 157 276
-    printf '490 text %s-words\n491 keyboard done\n' "$1"
-    tap 500 160 331
-}
 # From the online games screen (frame F): its new-game button, the panel's
 # "Recent opponents", the picker's game-centre tab.
 to_friends() { # F
@@ -88,30 +79,6 @@ to_friends() { # F
     tap $(($1 + 160)) 247 90
 }
 
-register bob >"$work/bob.replay"
-run bob-registers bob 900 "$work/bob.replay"
-
-# Ann: registered, she opens the picker, taps Bob's row's play button
-# (frame 1040) and plays her first move in the game level: a tap selects
-# the middle block of a layer (1500), a tap on its end pushes it out
-# (1560), a tap on it hovering over the tower drops it on top (1680). The
-# tower settles (its wait ends on the real clock, 10 seconds at most),
-# then the message panel's heart goes with the move (tapped every 300
-# frames until the panel has come and gone; a tap there on the online
-# games screen that follows meets no button). The game is made on the
-# server with her move, and the online games screen lists it, waiting for
-# Bob.
-{
-    register tester
-    to_friends 780
-    tap 1040 258 216
-    tap 1500 105 262
-    tap 1560 206 257
-    tap 1680 161 62
-    for frame in $(seq 2400 300 8400); do tap "$frame" 222 163; done
-} >"$work/ann.replay"
-run ann-plays ann 9000 "$work/ann.replay"
-
 accounts() { # the server's players as NAME=GAME-CENTRE-ID, by id
     python3 - "$work/games.db" <<'PY'
 import sqlite3, sys
@@ -119,6 +86,49 @@ rows = sqlite3.connect(sys.argv[1]).execute("SELECT name, gc_id FROM players ORD
 print(" ".join("%s=%s" % row for row in rows))
 PY
 }
+
+# At 320 x 480: the welcome notice's OK (frame 100), the menu's settings
+# button (120), the names page (200), the name field (280) and the name
+# typed (290), back to the settings (320) and to the menu (400), its
+# online button (500); the online games screen stands from frame 820.
+# The name is in the profile before Online is tapped, so the game centre's
+# alias is never taken for it, however soon the game centre answers.
+sign_up() { # name
+    tap 100 160 272
+    tap 120 155 448
+    tap 200 160 227
+    tap 280 130 190
+    printf '290 text %s\n291 keyboard done\n' "$1"
+    tap 320 29 455
+    tap 400 29 455
+    tap 500 131 173
+}
+sign_up bob >"$work/bob.replay"
+run bob-signs-up bob 840 "$work/bob.replay"
+test "$(accounts)" = "bob=G:8"
+check bob-linked $? "$(accounts)"
+
+# Ann signs up the same way, opens the picker (820), taps Bob's row's
+# play button (1080) and plays her first move in the game level: a tap
+# selects the middle block of a layer (1540), a tap on its end pushes it
+# out (1600), a tap on it hovering over the tower drops it on top (1720).
+# The tower settles (its wait ends on the real clock, 10 seconds at most),
+# then the message panel's heart goes with the move (tapped every 300
+# frames until the panel has come and gone; a tap there on the online
+# games screen that follows meets no button). The game is made on the
+# server with her move, and the online games screen lists it, waiting for
+# Bob.
+{
+    sign_up tester
+    to_friends 820
+    tap 1080 258 216
+    tap 1540 105 262
+    tap 1600 206 257
+    tap 1720 161 62
+    for frame in $(seq 2440 300 8440); do tap "$frame" 222 163; done
+} >"$work/ann.replay"
+run ann-plays ann 9040 "$work/ann.replay"
+
 games() { # the server's games as FIRST-SECOND:TURN
     python3 - "$work/games.db" <<'PY'
 import sqlite3, sys
@@ -173,5 +183,21 @@ row=("234,226,10,6=97,173,72" "38,200,30,16!236,225,197" "38,236,90,10!236,225,1
 check friend-row $? "$("$frame_check" region "$work/ann-picks.png" 24 "${row[@]}" 2>&1 | grep FAILED)"
 test "$(accounts)" = "bob=G:8 tester=G:7"
 check accounts-kept $? "$(accounts)"
+
+# Zed: the welcome notice's OK (frame 100), Online (120). The menu takes
+# no tap while the game centre's sign-in notice is up, and the alias is
+# loaded with the sign-in's answer, so it is there at the tap however
+# slowly the run goes.
+mkdir -p "$work/zed"
+printf '{ "localPlayer": "G:10", "players": [ { "id": "G:10", "alias": "Zed" } ], "boards": {} }\n' \
+    >"$work/zed/centre.json"
+sed "s|$work/ann/centre.json|$work/zed/centre.json|" "$work/ann/settings.conf" >"$work/zed/settings.conf"
+{
+    tap 100 160 272
+    tap 120 131 173
+} >"$work/zed.replay"
+run zed-signs-in zed 460 "$work/zed.replay"
+test "$(accounts)" = "bob=G:8 tester=G:7 gc:Zed=G:10"
+check alias-adopted $? "$(accounts)"
 
 finish vexil-online-picker

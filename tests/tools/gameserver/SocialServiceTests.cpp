@@ -149,6 +149,41 @@ TEST_F(SocialServiceTest, PostsGoToOwnOrFriendsWallsAndSurviveARestart)
     EXPECT_EQ(client.Get("/social/news/..%2Fgames.db")->status, 404);
 }
 
+TEST_F(SocialServiceTest, AnUploadedPhotoIsServedAsTheTypeOfItsBytes)
+{
+    GameServerProcess server(folder, kSocialSecret, {"--social-seed", folder.File("seed.json")});
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    const httplib::Headers auth = {{"Authorization", "Bearer " + LogIn(client)}};
+    // What the upload declares does not count: the game posts its JPEG
+    // screenshots as "image/jpeg", other clients as anything.
+    const struct
+    {
+        std::string bytes;
+        const char* declared;
+        const char* served;
+    } cases[] = {
+        {std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), "image/jpeg", "image/jpeg"},
+        {std::string("\xFF\xD8\xFF\xE1\0\x10Exif", 10), "application/octet-stream", "image/jpeg"},
+        {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "image/jpeg", "image/png"},
+        {"GIF89a..", "image/gif", "image/gif"},
+        {"PNGBYTES", "image/png", "application/octet-stream"},
+    };
+    for (const auto& c : cases)
+    {
+        httplib::MultipartFormDataItems items = {{"picture", c.bytes, "VexilTower.jpg", c.declared}};
+        auto upload = client.Post("/social/graph/method/photos.upload", auth, items);
+        ASSERT_TRUE(upload);
+        ASSERT_EQ(upload->status, 200) << upload->body;
+        const std::string link = nlohmann::json::parse(upload->body)["src_big"].get<std::string>();
+        auto photo = client.Get(link.substr(link.find("/social/")).c_str());
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->status, 200);
+        EXPECT_EQ(photo->body, c.bytes);
+        EXPECT_EQ(photo->get_header_value("Content-Type"), c.served) << c.served;
+    }
+}
+
 TEST_F(SocialServiceTest, ASeedThatDoesNotReadStopsTheStart)
 {
     const std::pair<const char*, const char*> seeds[] = {
