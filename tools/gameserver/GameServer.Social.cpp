@@ -352,8 +352,9 @@ private:
         find.Bind(1, request.matches[1].str());
         if (!find.Step() || find.Text(0).empty())
             return ReplyError(response, 404, "no picture");
+        const std::string bytes = find.Text(0);
         response.status = 200;
-        response.set_content(find.Text(0), "image/png");
+        response.set_content(bytes, PictureType(bytes));
     }
 
     void Photo(const httplib::Request& request, httplib::Response& response)

@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         std::ofstream(folder.File("ann.png"), std::ios::binary) << std::string("\x89PNG\r\n\x1a\nANN", 11);
+        std::ofstream(folder.File("carol.jpg"), std::ios::binary) << std::string("\xFF\xD8\xFF\xE0CAROL", 9);
         std::ofstream(folder.File("news.html")) << "<html>news</html>";
         std::ofstream(folder.File("seed.json")) << R"({
           "me": "100",
@@ -31,7 +32,7 @@ protected:
             {"id": "100", "name": "Ann", "email": "ann@example.org", "friends": ["102", "101", "103"]},
             {"id": "101", "name": "alice", "picture": "ann.png"},
             {"id": "102", "name": "Bob"},
-            {"id": "103", "name": "Carol"},
+            {"id": "103", "name": "Carol", "picture": "carol.jpg"},
             {"id": "104", "name": "Stranger"}
           ],
           "news": {"vexil_iphone_news_triggers.txt": "0012-0003",
@@ -78,6 +79,10 @@ TEST_F(SocialServiceTest, ALoggedInPlayerReadsThemselvesTheirFriendsAndPictures)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
     EXPECT_EQ(picture->body, std::string("\x89PNG\r\n\x1a\nANN", 11));
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+    auto jpeg = client.Get("/social/graph/103/picture?type=large");
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->get_header_value("Content-Type"), "image/jpeg") << "a seeded picture is served as its bytes' type";
     EXPECT_EQ(client.Get("/social/graph/102/picture?type=large")->status, 404) << "no picture";
 
     // Without a valid token: nothing.
