@@ -1,6 +1,7 @@
 #include "tools/gameserver/GameServer.Address.h"
 
 #include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <openssl/crypto.h>
@@ -40,57 +41,6 @@ CREATE INDEX IF NOT EXISTS addresses_digest ON addresses(digest);
 std::string Line(const std::string& text)
 {
     return text + WireFormat::LineSeparator;
-}
-
-std::string Refusal(int code)
-{
-    return Line("0") + Line(std::to_string(code));
-}
-
-std::optional<int64_t> ParseId(const std::string& text)
-{
-    int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-bool IsDigest(const std::string& text)
-{
-    if (text.size() != 40)
-        return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
-// The client version first, then exactly the listed fields, each once, and
-// the password digest where the account has one. Digests are digests.
-bool HasShape(const FormBody& f, const std::vector<const char*>& fields)
-{
-    const auto& all = f.Fields();
-    if (all.empty() || all.front().first != WireFormat::FieldClientVersion || all.front().second.empty() ||
-        all.front().second.size() > 3)
-        return false;
-    for (const char* name : fields)
-        if (!f.Has(name))
-            return false;
-    for (const auto& field : all)
-    {
-        if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldPasswordHash)
-            continue;
-        bool known = false;
-        for (const char* name : fields)
-            known = known || field.first == name;
-        if (!known)
-            return false;
-    }
-    if (f.Has(WireFormat::FieldPasswordHash) && !IsDigest(f.Get(WireFormat::FieldPasswordHash)))
-        return false;
-    return IsDigest(f.Get(WireFormat::FieldSignature)) && IsDigest(f.Get(WireFormat::FieldDeviceHash));
 }
 
 class Addresses

@@ -1,6 +1,7 @@
 #include "tools/gameserver/GameServer.Lookup.h"
 
 #include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <openssl/crypto.h>
@@ -27,31 +28,6 @@ constexpr int kMalformed = 12;
 constexpr size_t kMaxLookupIds = 20;
 constexpr size_t kMaxIdLength = 256;
 
-std::string Refusal(int code)
-{
-    return std::string("0") + WireFormat::LineSeparator + std::to_string(code) + WireFormat::LineSeparator;
-}
-
-std::optional<int64_t> ParseId(const std::string& text)
-{
-    int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-bool IsDigest(const std::string& text)
-{
-    if (text.size() != 40)
-        return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
 // A platform identifier as the identity link stores them: printable, none
 // of the grammar's separators.
 bool IsCleanId(const std::string& text)
@@ -62,32 +38,6 @@ bool IsCleanId(const std::string& text)
         if (c < 0x20 || c == 0x7f || c == '|' || c == '~' || c == ',' || c == '\n')
             return false;
     return true;
-}
-
-// Exactly the client version first, then the listed fields (the optional
-// password digest where it may stand), each once and nothing else.
-bool HasShape(const FormBody& f, const std::vector<const char*>& required)
-{
-    const auto& fields = f.Fields();
-    if (fields.empty() || fields.front().first != WireFormat::FieldClientVersion || fields.front().second.empty() ||
-        fields.front().second.size() > 3)
-        return false;
-    for (const char* name : required)
-        if (!f.Has(name))
-            return false;
-    for (const auto& field : fields)
-    {
-        if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldPasswordHash)
-            continue;
-        bool known = false;
-        for (const char* name : required)
-            known = known || field.first == name;
-        if (!known)
-            return false;
-    }
-    if (f.Has(WireFormat::FieldPasswordHash) && !IsDigest(f.Get(WireFormat::FieldPasswordHash)))
-        return false;
-    return IsDigest(f.Get(WireFormat::FieldSignature)) && IsDigest(f.Get(WireFormat::FieldDeviceHash));
 }
 
 class Lookup

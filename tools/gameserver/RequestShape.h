@@ -1,0 +1,27 @@
+#pragma once
+
+#include "tools/gameserver/FormBody.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace GameServer
+{
+
+// A failed reply: status 0, then the refusal's code.
+std::string Refusal(int code);
+
+// A whole decimal integer, nothing before or after it.
+std::optional<int64_t> ParseId(const std::string& text);
+
+// A SHA-1 digest as the client writes it: 40 lower-case hex digits.
+bool IsDigest(const std::string& text);
+
+// The client version first, then exactly the listed fields, each once, and
+// the password digest where the account has one; the signature, the
+// device's digest and the password digest are digests.
+bool HasShape(const FormBody& f, const std::vector<const char*>& fields);
+
+} // namespace GameServer
