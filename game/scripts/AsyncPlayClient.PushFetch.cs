@@ -57,7 +57,7 @@ namespace Vexil
                         m_PushFetchWaited += RealDeltaTime();
                         return;
                     }
-                    GiveUp(pushFetchRequest);
+                    GiveUp(pushFetchRequest, "Pending pushes request");
                 }
                 if (pushFetchRequest.error == null)
                     StorePendingPushes(pushFetchRequest.text);

@@ -260,10 +260,10 @@ namespace Vexil
 
         // Cancels a request that waited its whole time-out: the transfer
         // stops and the connection closes; its error then reads as
-        // cancelled.
-        public static void GiveUp(WWW request)
+        // cancelled. The warning names the host's kind of request.
+        public static void GiveUp(WWW request, string what = "Game server request")
         {
-            Debug.LogWarning("Game server request given up after " + Invariant(requestTimeout) + " s without a reply");
+            Debug.LogWarning(what + " given up after " + Invariant(requestTimeout) + " s without a reply");
             request.Dispose();
         }
     }
