@@ -15,7 +15,9 @@ namespace Vexil
         public const string kPicturePrefix = "<pic>";
         public const string kTextPrefix = "<txt>";
         public const string kPicturePathPrefix = "Hud/Picture";
-        public const string kWaitingStatus = "Waiting for your opponent";
+        // The status line while the player moves a block (and in the frames
+        // after the move is sent, under the waiting indicator).
+        public const string kWaitingStatus = "Your move";
         public const string kStatusLeadIn = "Playing ";
         public const string kStatusTail = "";
         public const string kWaitingBase = "Waiting";
