@@ -5,9 +5,11 @@
 server_pid=""
 port=""
 
-start_game_server() { # listen-address: sets port; false when it did not come up
+start_game_server() { # listen-address [server options...]: sets port; false when it did not come up
+    local listen="$1"
+    shift
     : >"$work/server-out"
-    "$server_program" --listen "$1" --database "$work/games.db" --config "$work/server.conf" \
+    "$server_program" --listen "$listen" --database "$work/games.db" --config "$work/server.conf" "$@" \
         >"$work/server-out" 2>>"$work/server-err" </dev/null &
     server_pid=$!
     local i

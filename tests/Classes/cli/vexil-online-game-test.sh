@@ -24,25 +24,7 @@ here="$(dirname "$0")"
 
 secret="online-test-secret"
 printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
-server_pid=""
-start_game_server() { # listen-address [options...]
-    local listen="$1"
-    shift
-    "$server_program" --listen "$listen" --database "$work/games.db" --config "$work/server.conf" "$@" \
-        >"$work/server-out" 2>>"$work/server-err" </dev/null &
-    server_pid=$!
-    local i
-    for i in $(seq 100); do
-        grep -q "listening on" "$work/server-out" 2>/dev/null && break
-        sleep 0.1
-    done
-    port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
-    [ -n "$port" ]
-}
-stop_game_server() {
-    kill -TERM "$server_pid" 2>/dev/null
-    wait "$server_pid" 2>/dev/null
-}
+. "$here/game-server.sh"
 trap 'stop_game_server; rm -rf "$work"' EXIT
 
 start_game_server 127.0.0.1:0

@@ -20,16 +20,9 @@ here="$(dirname "$0")"
 
 secret="suggestion-secret"
 printf 'secret = %s\n' "$secret" >"$work/server.conf"
-"$server_program" --listen 127.0.0.1:0 --database "$work/games.db" --config "$work/server.conf" \
-    >"$work/server-out" 2>"$work/server-err" </dev/null &
-server_pid=$!
-trap 'kill -TERM "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-    grep -q "listening on" "$work/server-out" 2>/dev/null && break
-    sleep 0.1
-done
-port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
-[ -n "$port" ]
+. "$here/game-server.sh"
+trap 'stop_game_server; rm -rf "$work"' EXIT
+start_game_server 127.0.0.1:0
 check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" account:carl >"$work/seeded" 2>&1
 check seeded $? "$(cat "$work/seeded")"

@@ -48,16 +48,9 @@ SEED
 
 secret="social-invite-secret"
 printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
-"$server_program" --listen 127.0.0.1:0 --database "$work/games.db" --config "$work/server.conf" \
-    --social-seed "$work/seed.json" >"$work/server-out" 2>"$work/server-err" </dev/null &
-server_pid=$!
-trap 'kill -TERM "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-    grep -q "listening on" "$work/server-out" 2>/dev/null && break
-    sleep 0.1
-done
-port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
-[ -n "$port" ]
+. "$here/game-server.sh"
+trap 'stop_game_server; rm -rf "$work"' EXIT
+start_game_server 127.0.0.1:0 --social-seed "$work/seed.json"
 check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 
 mkdir -p "$work/ann"
