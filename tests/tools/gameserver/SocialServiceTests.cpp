@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         std::ofstream(folder.File("ann.png"), std::ios::binary) << std::string("\x89PNG\r\n\x1a\nANN", 11);
-        std::ofstream(folder.File("carol.jpg"), std::ios::binary) << std::string("\xFF\xD8\xFF\xE0CAROL", 9);
+        std::ofstream(folder.File("carol.jpg"), std::ios::binary) << std::string("\xFF\xD8\xFF\xE0") + "CAROL";
         std::ofstream(folder.File("news.html")) << "<html>news</html>";
         std::ofstream(folder.File("seed.json")) << R"({
           "me": "100",
@@ -169,7 +169,10 @@ TEST_F(SocialServiceTest, AnUploadedPhotoIsServedAsTheTypeOfItsBytes)
         const char* served;
     } cases[] = {
         {std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), "image/jpeg", "image/jpeg"},
-        {std::string("\xFF\xD8\xFF\xE1\0\x10Exif", 10), "application/octet-stream", "image/jpeg"},
+        {std::string("\xFF\xD8\xFF\xE1\0\x10"
+                     "Exif",
+                     10),
+         "application/octet-stream", "image/jpeg"},
         {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "image/jpeg", "image/png"},
         {"GIF89a..", "image/gif", "image/gif"},
         {"PNGBYTES", "image/png", "application/octet-stream"},
