@@ -278,6 +278,17 @@ TEST_F(AssetCacheTest, NoRoomAfterEvictionIsAnError)
 // and the next start removes what it left in the temporary folder.
 TEST_F(AssetCacheTest, KilledWriterNeverLeavesAPartialEntry)
 {
+    // ThreadSanitizer ends a child forked while other threads run as soon as
+    // it starts one (the cache's scan), and an earlier test of a shuffled
+    // order may leave a worker running; the normal and address-sanitized
+    // trees run this test.
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "forks a writer, which ThreadSanitizer does not follow";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "forks a writer, which ThreadSanitizer does not follow";
+#endif
+#endif
     const std::vector<PackedFileForTest> oldFiles = {{"a", std::string(300000, 'o')}, {"b", std::string(10, 'o')}};
     const std::vector<PackedFileForTest> newFiles = {{"a", std::string(300000, 'n')}, {"b", std::string(10, 'n')}};
     ASSERT_EQ(nullptr, Download("http://h/crash.pak", 2, oldFiles));
