@@ -516,7 +516,19 @@ TEST(WWW, AnUnpackedStreamsMemoryGoesBackWhenTheDownloadIsReleased)
     unpacked = ResidentMegabytes();
     bigDownload.reset();
     EXPECT_GT(unpacked - before, 40.0);
-    EXPECT_LT(ResidentMegabytes() - before, 12.0) << "unpacked at " << unpacked << " MB, " << before << " MB before";
+    // The sanitizers keep freed memory in their own quarantine, so only a
+    // plain build sees it go back.
+    bool sanitized = false;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    sanitized = true;
+#endif
+#endif
+    if (!sanitized)
+        EXPECT_LT(ResidentMegabytes() - before, 12.0)
+            << "unpacked at " << unpacked << " MB, " << before << " MB before";
 }
 
 TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
