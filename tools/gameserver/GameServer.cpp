@@ -6,6 +6,7 @@
 #include "tools/gameserver/GameServer.Lookup.h"
 #include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/GameServer.Social.h"
+#include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <httplib.h>
@@ -56,7 +57,7 @@ int64_t Now()
 
 // Refusals carry HTTP 200 so that the client reads the code; a body that is
 // not a request of the grammar is a 400.
-struct Refusal
+struct RefusalThrown
 {
     int code;
     int httpStatus;
@@ -64,7 +65,7 @@ struct Refusal
 
 [[noreturn]] void Refuse(int code, int httpStatus = 200)
 {
-    throw Refusal{code, httpStatus};
+    throw RefusalThrown{code, httpStatus};
 }
 
 std::string Line(const std::string& text)
@@ -121,16 +122,6 @@ bool IsCleanText(const std::string& text, size_t maxLength)
     return true;
 }
 
-bool IsHexDigest(const std::string& text)
-{
-    if (text.size() != 40)
-        return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
 bool IsBase64(const std::string& text)
 {
     if (text.size() % 4 != 0)
@@ -161,7 +152,7 @@ void CheckShape(const FormBody& form, const RequestShape& shape)
         Refuse(kMalformed, 400);
     if (fields.front().second.empty() || fields.front().second.size() > 3)
         Refuse(kMalformed, 400);
-    if (!form.Has(WireFormat::FieldSignature) || !IsHexDigest(form.Get(WireFormat::FieldSignature)))
+    if (!form.Has(WireFormat::FieldSignature) || !IsDigest(form.Get(WireFormat::FieldSignature)))
         Refuse(kMalformed, 400);
     for (const char* name : shape.required)
         if (!form.Has(name))
@@ -286,7 +277,7 @@ public:
         {
             return {200, handler->second(*form)};
         }
-        catch (const Refusal& refusal)
+        catch (const RefusalThrown& refusal)
         {
             return {refusal.httpStatus, Line(0) + Line(refusal.code)};
         }
@@ -308,7 +299,7 @@ public:
         {
             player = ParseInteger(playerText);
         }
-        catch (const Refusal&)
+        catch (const RefusalThrown&)
         {
             return {400, ""};
         }
@@ -405,7 +396,7 @@ private:
 
     static void CheckDigest(const FormBody& f, const char* field)
     {
-        if (f.Has(field) && !IsHexDigest(f.Get(field)))
+        if (f.Has(field) && !IsDigest(f.Get(field)))
             Refuse(kMalformed, 400);
     }
 
@@ -914,7 +905,7 @@ private:
             {
                 g = GameOf(id, player.id);
             }
-            catch (const Refusal& refusal)
+            catch (const RefusalThrown& refusal)
             {
                 out += Line(0) + Line(refusal.code);
                 continue;
