@@ -14,6 +14,8 @@ Steps:
                                     first move: the game waits for B
   finished:A:B                      A makes a game against B and ends it with
                                     its first move: finished for A, B won
+  fresh:A:B                         A makes a game against B with no move yet:
+                                    A's first move is due
 Prints "game KIND ID" for each game made."""
 import hashlib
 import sys
@@ -57,12 +59,14 @@ class Seeder:
         self.post("match/address/own", [("acct", name), ("ahash", digest), ("dev", device), ("pid", str(own)),
                                         ("sig", self.sign(str(own), name, device, digest))])
 
-    def game(self, a, b, ended):
+    def game(self, a, b, ended, moved=True):
         (own, device), (opponent, _) = self.players[a], self.players[b]
         reply = self.post("game/create", [("opp", str(opponent)), ("pid", str(own)), ("ctr", "0"),
                                           ("rcount", "18"), ("rvalue", "0"), ("gtext", ""), ("fresh", "1"),
                                           ("sig", self.sign(str(own), str(opponent)))])
         game = reply.split("~ng")[1].split("|")[0].strip()
+        if not moved:
+            return game
         fields = [("acct", a), ("dev", device), ("gid", game), ("pid", str(own)), ("ctr", "1"),
                   ("rcount", "19"), ("rvalue", "1.5"), ("state", ""), ("gtext", "")]
         if ended:
@@ -84,6 +88,8 @@ def main():
             seeder.address(parts[1], ":".join(parts[2:]))
         elif parts[0] in ("waiting", "finished"):
             print("game %s %s" % (parts[0], seeder.game(parts[1], parts[2], parts[0] == "finished")))
+        elif parts[0] == "fresh":
+            print("game fresh %s" % seeder.game(parts[1], parts[2], False, moved=False))
         else:
             sys.exit("unknown step " + step)
 

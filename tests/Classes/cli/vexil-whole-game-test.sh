@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# An online game between two programs of the shipped game, each with its
+# own data folders, home and settings file, on one game server, played
+# through the screens only (headless, replayed touches, fixed frame rate,
+# seed 1). Ann and Bob register on the account screen (a name, no
+# password); the server is given a game between them, Ann's first move due,
+# through its own requests. Ann opens the online games screen, taps the
+# game's play button and takes her turn by touches: a tap selects a side
+# block of layer 11, a tap on its end pushes it out, a tap on it hovering
+# over the tower drops it on top; the picture panel's heart goes with the
+# move and the game comes back to the screen under the their-turn tab.
+# Bob's screen then has the game as his move; his tap on play replays
+# Ann's move and he takes his turn: the layer's other side block pushed out
+# and dropped on top, the middle block left holding the tower. Ann's screen
+# has the game as her move again. Which blocks moved is read from the state
+# file each program sent, the game's own record of the tower.
+# Usage: vexil-whole-game-test.sh VEXIL DATA_FOLDER VEXIL_SERVER FRAME_CHECK
+set -u
+vexil="$1"
+data="$2"
+server_program="$3"
+frame_check="$4"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+secret="whole-game-secret"
+printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
+. "$here/game-server.sh"
+trap 'stop_game_server; rm -rf "$work"' EXIT
+start_game_server 127.0.0.1:0
+check server-start $? "$(cat "$work/server-out" "$work/server-err")"
+
+for player in ann bob; do
+    mkdir -p "$work/$player"
+    printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' \
+        "$port" "$secret" >"$work/$player/settings.conf"
+done
+
+run() { # name player frames replay
+    local name="$1" player="$2" frames="$3" replay="$4"
+    HOME="$work/$player" XDG_CONFIG_HOME="$work/$player/config" XDG_DATA_HOME="$work/$player/data" \
+        XDG_CACHE_HOME="$work/$player/cache" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
+        --resolution 320x480 --quit-after "$frames" --settings "$work/$player/settings.conf" \
+        --input-replay "$replay" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 </dev/null
+    local status=$?
+    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
+    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+}
+
+tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
+
+# The game on the server: its turn (a player's name), counter, message.
+game() {
+    python3 - "$work/games.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+rows = db.execute("SELECT p.name, g.counter, g.end_player, g.game_text FROM games g JOIN players p ON p.id = g.turn"
+                  ).fetchall()
+print(" ".join("turn=%s counter=%d end=%d text=%s" % row for row in rows))
+PY
+}
+
+# The tower of a program's last move, from its state file: the blocks
+# (numbered from the bottom, three a layer) of layer 11 and of the layer
+# on top, as "layer11=a,b top=c,...".
+tower() { # player
+    python3 - "$work/$1/data/vexil/Documents/LastMove.sav" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+off = 36  # state, block, position, rotation
+count = struct.unpack_from("<i", d, off)[0]
+off += 8 + 4 * (count + 1)
+layers = {}
+for b in range(54):
+    y = struct.unpack_from("<f", d, off + 4)[0]
+    layers.setdefault(int(round((y - 0.29) / 0.578)), []).append(b)
+    off += 28
+print("layer11=%s top=%s" % (",".join(map(str, layers.get(10, []))), ",".join(map(str, layers.get(18, [])))))
+PY
+}
+
+# At 320 x 480: the welcome notice's OK (frame 100), Online (120), the
+# social network's offer declined (440), the name typed in the first field
+# (460), confirm (500): the account is made and the online games screen
+# comes, empty.
+register() { # name
+    tap 100 160 272
+    tap 120 131 173
+    tap 440 80 273
+    tap 460 157 208
+    printf '470 text %s\n471 keyboard done\n' "$1"
+    tap 500 160 331
+}
+for player in ann bob; do
+    register "$player" >"$work/$player-registers.replay"
+    run "$player-registers" "$player" 700 "$work/$player-registers.replay"
+done
+
+# The game, Ann's first move due; each account from its own device.
+python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" \
+    "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob \
+    >"$work/seeded" 2>&1
+check seeded $? "$(cat "$work/seeded")"
+test "$(game)" = "turn=ann counter=0 end=0 text="
+check game-seeded $? "$(game)"
+
+# From the main menu: Online (120), the message about the due game answered
+# (540, 560 or 580, whichever comes first), the due game's play button
+# (620); the splash, then the tower (and the opponent's move replayed).
+{ tap 120 131 173; tap 540 160 272; tap 560 160 272; tap 580 160 272; } >"$work/list.replay"
+{ cat "$work/list.replay"; tap 620 265 276; } >"$work/play.replay"
+
+# Ann's turn. The first tap (1080) selects the side block of layer 11 whose
+# long face shows on the left and the camera frames it; a tap on its end
+# (1140) pushes it out and a tap on it over the tower (1260) drops it on
+# top. The heart goes with the move once the tower has settled (tapped
+# every 300 frames until the panel has come and gone; later taps meet no
+# button on the screen).
+{ cat "$work/play.replay"; tap 1080 105 262; tap 1140 206 257; tap 1260 161 62
+  for frame in 1980 2280 2580; do tap "$frame" 222 163; done; } >"$work/ann-turn.replay"
+run ann-turn ann 2900 "$work/ann-turn.replay"
+test "$(game)" = "turn=bob counter=1 end=0 text=<pic>2"
+check ann-turn-sent $? "$(game)"
+test "$(tower ann)" = "layer11=30,31 top=32"
+check ann-took-a-side $? "$(tower ann)"
+
+# Pixels on the screen after the turn: the their-turn card (the yellow
+# nudge button), no play button.
+cards() { # stage frame boxes...
+    local stage="$1" frame="$2"
+    shift 2
+    "$frame_check" region "$frame" 32 "$@" >/dev/null
+    check "$stage" $? "$("$frame_check" region "$frame" 32 "$@" 2>&1 | grep FAILED | head -3)"
+}
+their_turn=("266,284,4,3=223,177,75" "246,281,5,5!112,190,80")
+your_turn=("246,281,5,5=112,190,80" "266,284,4,3!223,177,75")
+cards ann-waits-for-bob "$work/ann-turn.png" "${their_turn[@]}"
+
+# Bob: his move due on the screen, Ann's move replayed, then his turn: a
+# tap selects the other side block of layer 11 (1300), a tap on its end
+# pushes it out (1360) and a tap drops it on top (1480); the heart goes
+# with the move (2200 on).
+run bob-list bob 610 "$work/list.replay"
+cards bob-move-due "$work/bob-list.png" "${your_turn[@]}"
+{ cat "$work/play.replay"; tap 1300 130 322; tap 1360 206 257; tap 1480 160 62
+  for frame in 2200 2500 2800; do tap "$frame" 222 163; done; } >"$work/bob-turn.replay"
+run bob-turn bob 3100 "$work/bob-turn.replay"
+test "$(game)" = "turn=ann counter=2 end=0 text=<pic>2"
+check bob-turn-sent $? "$(game)"
+test "$(tower bob)" = "layer11=31 top=30,32"
+check bob-took-the-other-side $? "$(tower bob)"
+cards bob-waits-for-ann "$work/bob-turn.png" "${their_turn[@]}"
+
+# Ann's screen has the game as her move again.
+run ann-list ann 610 "$work/list.replay"
+cards ann-move-due "$work/ann-list.png" "${your_turn[@]}"
+
+finish vexil-whole-game
