@@ -266,7 +266,8 @@ def main():
                              "(resist: the block stayed, or the tower moved with it)")
     parser.add_argument("--cache", metavar="FOLDER",
                         help="keep each run's result here and answer a run of the same seed, frames and replay "
-                             "from it: sweeps that share seeds share their view and framing runs")
+                             "from it: sweeps that share seeds share their view and framing runs (a folder for "
+                             "one build: nothing tells a result of another player or data apart)")
     args = parser.parse_args()
     global CACHE
     if args.cache:
