@@ -12,11 +12,14 @@
 #     N drags (default 40) of loose middle blocks (friction class 0) of
 #     layers 2-15, the seed choosing the layer, at finger speeds 0.3 to
 #     1.5 units a second in turn. A seed whose tower has no loose middle
-#     block there is skipped: a quarter more seeds than drags are run, and
-#     the first N that had one count. With --check: exit 1 unless at least 90 %
+#     block there is skipped: seeds are run in order until N had one, at
+#     most a quarter more seeds than drags. With --check: exit 1 unless at least 90 %
 #     come out and the tower stands in at least 95 %. With --frame-check the
 #     first run that pulled its block out also writes a screenshot, whose
-#     pixel at the block's place must show wood, not the sky.
+#     pixel at the block's place must show wood, not the sky. The drags
+#     run in a small view (the finger is moved in the world and projected, so
+#     the pull does not depend on the view's size): only the screenshot's run
+#     draws at the full 320 x 480.
 #   drag-feel.sh VEXIL DATA --layers [--seeds FIRST-LAST] [--jobs J] [--check]
 #     The middle block of every layer 2-15, whatever its friction, at 0.5
 #     and 1.5 units a second, for each seed (default 1-50): prints for each
@@ -41,17 +44,23 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# One run: name seed speed [layer]. The finger lifts 80 + (4.5 / speed + 1) s
+# One run: seed speed [layer] name. The finger lifts 80 + (4.5 / speed + 1) s
 # x 60 frames in; the run ends a second later.
 run_one() {
     local frames
     frames="$(awk -v s="$2" 'BEGIN { printf "%d", 80 + (4.5 / s + 1) * 60 + 60 }')"
     VEXIL_TOWER_SEED="$1" VEXIL_FEEL="$2${3:+ $3}" "$vexil" --data "$data" --headless --fixed-fps 60 \
-        --quit-after "$frames" >"$work/$4" 2>&1 </dev/null
+        --quit-after "$frames" --resolution 80x120 >"$work/$4" 2>&1 </dev/null
     echo "$?" >"$work/$4.status"
 }
 export -f run_one
 export vexil data work
+
+# Whether a finished run found no loose middle block to pull (a skipped seed).
+skipped_run() { # name
+    [ "$(cat "$work/$1.status")" = 0 ] && grep -q '^{"observation": "pulled", "picks": 0' "$work/$1" \
+        && ! grep -q '^{"observation": "feelBlock"' "$work/$1"
+}
 
 if [ "$layers" -eq 1 ]; then
     for seed in $(seq "$first" "$last"); do
@@ -60,13 +69,24 @@ if [ "$layers" -eq 1 ]; then
                 echo "$seed $speed $layer run-$seed-$layer-$speed"
             done
         done
-    done
+    done | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2" "$3"'
 else
+    # Seeds in order, as many at a time as drags are still wanted, until
+    # enough had a loose middle block or the quarter more are spent.
     speeds=(0.3 0.6 0.9 1.2 1.5)
-    for i in $(seq 1 $((drags + drags / 4))); do
-        echo "$i ${speeds[$(((i - 1) % 5))]} '' run-$i"
+    next=1 counted=0
+    while [ "$counted" -lt "$drags" ] && [ "$next" -le $((drags + drags / 4)) ]; do
+        batch_end=$((next + drags - counted - 1))
+        [ "$batch_end" -gt $((drags + drags / 4)) ] && batch_end=$((drags + drags / 4))
+        for i in $(seq "$next" "$batch_end"); do
+            echo "$i ${speeds[$(((i - 1) % 5))]} '' run-$i"
+        done | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2" "$3"'
+        for i in $(seq "$next" "$batch_end"); do
+            skipped_run "run-$i" || counted=$((counted + 1))
+        done
+        next=$((batch_end + 1))
     done
-fi | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2" "$3"'
+fi
 
 python3 - "$work" "$layers" "$check" "$drags" <<'PY'
 import json, os, sys

@@ -25,7 +25,9 @@ riding on a body that its layer's record no longer knows of.
 """
 import argparse
 import concurrent.futures
+import hashlib
 import os
+import pickle
 import re
 import subprocess
 import sys
@@ -37,6 +39,7 @@ POINTS = VIEW  # replays are in the view's points (y down), the probe logs y up
 START = 300  # frames until the intro camera has stopped
 FRAMING = 120  # frames for the camera to frame a selected block
 SETTLE = 60  # frames between a drag's lift and what follows
+CACHE = None  # the folder of earlier runs (--cache)
 HALF_HEIGHT = 0.3 * 0.9833  # half a block height
 LENGTH = 3 * 0.9833
 
@@ -46,7 +49,25 @@ BLOCK = re.compile(r"^probe block (\d+) layer (-?\d+) class (\d+) moved (\S+) sa
 PLAY = re.compile(r"^probe play state (-?\d+) push (-?\d+) dragging (-?\d+) layers (\d+) selected (-?\d+) joined (\d)")
 
 
-def run(vexil, data, seed, frames, replay, work, name):
+def run(vexil, data, seed, frames, replay, work, name, fresh=False):
+    """One run of the player; with a cache folder (--cache) a run of the same
+    seed, frames and replay is answered from an earlier one (the player
+    repeats itself exactly), unless fresh."""
+    key = None
+    if CACHE and not fresh:
+        key = os.path.join(CACHE, hashlib.sha1(repr((vexil, data, seed, frames, replay)).encode()).hexdigest())
+        if os.path.exists(key):
+            with open(key, "rb") as f:
+                return pickle.load(f)
+    result = play(vexil, data, seed, frames, replay, work, name)
+    if key:
+        with open(key + ".part", "wb") as f:
+            pickle.dump(result, f)
+        os.replace(key + ".part", key)
+    return result
+
+
+def play(vexil, data, seed, frames, replay, work, name):
     path = os.path.join(work, name + ".replay")
     with open(path, "w") as f:
         f.write("\n".join(replay) + "\n")
@@ -243,7 +264,15 @@ def main():
     parser.add_argument("--require", action="append", default=[], metavar="METRIC[:CLASS]OP PERCENT",
                         help="e.g. out:0>=90, stood>=95, resist:3>=80, out:3<=50; exit 1 unless each holds "
                              "(resist: the block stayed, or the tower moved with it)")
+    parser.add_argument("--cache", metavar="FOLDER",
+                        help="keep each run's result here and answer a run of the same seed, frames and replay "
+                             "from it: sweeps that share seeds share their view and framing runs (a folder for "
+                             "one build: nothing tells a result of another player or data apart)")
     args = parser.parse_args()
+    global CACHE
+    if args.cache:
+        os.makedirs(args.cache, exist_ok=True)
+        CACHE = args.cache
     first, last = (int(x) for x in args.seeds.split("-"))
     low, high = (int(x) for x in args.layers.split("-"))
     speeds = [float(s) for s in args.speeds.split(",")] if args.mode == "drag" else [0.0]
@@ -281,8 +310,17 @@ def main():
         seed, b = job
         r = run(args.vexil, args.data, seed, START + FRAMING, select_replay(b), work, "frame-%d-%d" % (seed, b["index"]))
         return seed, b, r
+    def framings():
+        """The framing runs in the chosen order, a batch of --jobs at a time;
+        with --blocks, a seed's are not run once it has enough framed."""
+        pending = list(chosen)
+        while pending:
+            if args.blocks:
+                pending = [c for c in pending if sum(1 for other in framed if other[0] == c[0]) < args.blocks]
+            batch, pending = pending[:args.jobs], pending[args.jobs:]
+            yield from pool.map(frame, batch)
     framed = []
-    for seed, b, r in pool.map(frame, chosen):
+    for seed, b, r in framings():
         f = r["blocks"].get(b["index"])
         if r["status"] != 0 or r["error"]:
             problems.append("seed %d block %d: the selecting run failed: %s" % (seed, b["index"], r["tail"]))
@@ -302,7 +340,7 @@ def main():
     def dist(a, b):
         return sum((x - y) ** 2 for x, y in zip(a, b)) ** 0.5
 
-    def pull(job):
+    def pull(job, fresh=False):
         seed, b, f, speed = job
         if args.mode == "bad" and speed == 3.0:
             runs = taken_runs(args.vexil, args.data, seed, b, f, work, "taken-%d-%d" % (seed, b["index"]))
@@ -317,7 +355,7 @@ def main():
         else:
             replay, frames = tap_replay(b, f)
         name = "%s-%d-%d-%.1f" % (args.mode, seed, b["index"], speed)
-        r = run(args.vexil, args.data, seed, frames, replay, work, name)
+        r = run(args.vexil, args.data, seed, frames, replay, work, name, fresh)
         me = r["blocks"].get(b["index"])
         # A block that the first pull left half out and in view: the
         # player takes it again from where it lies.
@@ -325,11 +363,12 @@ def main():
                 and me["moved"] < 0.9 * LENGTH and r["play"] is not None and r["play"][1] in (1, 6) \
                 and on_screen(me["ends"][near_end(f)][:2]):
             replay, frames = drag_replay(b, f, speed, me)
-            r = run(args.vexil, args.data, seed, frames, replay, work, name + "-again")
+            r = run(args.vexil, args.data, seed, frames, replay, work, name + "-again", fresh)
         return seed, b, f, speed, r
     jobs = [(seed, b, f, s) for seed, b, f in framed for s in speeds]
     if args.repeat and jobs:
-        first_runs = list(pool.map(pull, [jobs[0], jobs[0]]))
+        # The second run is made afresh, never answered from the first.
+        first_runs = list(pool.map(pull, [jobs[0], jobs[0]], [False, True]))
         hashes = [r[4]["pose"] for r in first_runs]
         if hashes[0] is None or hashes[0] != hashes[1]:
             problems.append("two runs of one pull ended apart: pose hashes %s" % " ".join(map(str, hashes)))

@@ -9,18 +9,22 @@
 # hash. Prints one line per run, then the mean frame time with fusing on
 # and off and their ratio.
 # Usage: tower-feel.sh VEXIL DATA_FOLDER [--seeds FIRST-LAST] [--jobs N]
-#                      [--seconds S] [--check]
-# With --check the exit status is 1 when any run failed.
+#                      [--seconds S] [--resolution WxH] [--check]
+# With --check the exit status is 1 when any run failed. --resolution sets
+# the view (the player's 320 x 480 by default): the tower's course does not
+# depend on it, but a small view leaves the frame times to the physics and
+# the scripts.
 set -u
 vexil="$1"
 data="$2"
 shift 2
-first=1 last=100 jobs=3 seconds=60 check=0
+first=1 last=100 jobs=3 seconds=60 check=0 resolution=320x480
 while [ $# -gt 0 ]; do
     case "$1" in
         --seeds) first="${2%-*}" last="${2#*-}"; shift 2 ;;
         --jobs) jobs="$2"; shift 2 ;;
         --seconds) seconds="$2"; shift 2 ;;
+        --resolution) resolution="$2"; shift 2 ;;
         --check) check=1; shift ;;
         *) echo "tower-feel.sh: unknown option $1" >&2; exit 2 ;;
     esac
@@ -32,11 +36,11 @@ frames=$((seconds * 60))
 # One run: seed, fusing (1 or 0), output name.
 run_one() {
     VEXIL_TOWER_SEED="$1" VEXIL_TOWER_FUSING="$2" "$vexil" --data "$data" --headless --fixed-fps 60 \
-        --quit-after "$frames" >"$work/$3" 2>&1 </dev/null
+        --quit-after "$frames" --resolution "$resolution" >"$work/$3" 2>&1 </dev/null
     echo "$?" >"$work/$3.status"
 }
 export -f run_one
-export vexil data frames work
+export vexil data frames work resolution
 
 {
     for seed in $(seq "$first" "$last"); do

@@ -24,6 +24,11 @@ whole turns (one that stopped early, say). With --take the turns take the given 
 last one is not placed: the tower is expected to fall, and the last run goes
 on until the game has shown its results.
 
+A run that aims the next touch ends as soon as its log shows what that
+touch is aimed from (the frames before are the same in every run, so the
+aim is the one a whole run would give); a run whose log never shows it goes
+on to HORIZON frames past its last touch, as does the last run.
+
 Usage: tower-turns.py VEXIL DATA WORK [--turns N] [--layers L,L,...]
            [--hold T,...] [--seed S] [--screenshot FILE] [--pull]
            [--take L:middle|loose,...] [--resume REPLAY]
@@ -45,7 +50,10 @@ LEAD = 3
 PUSHING, RETURNING, PLACING = 5, 6, 7
 
 
-def run(args, replay, quit_after, name, extra_env=None, screenshot=None):
+def run(args, replay, quit_after, name, extra_env=None, screenshot=None, until=None):
+    """Runs the player on the replay to quit_after frames and answers its
+    observation lines. With until (a test of the lines so far) the player is
+    stopped once the test holds: what the next touch is aimed from is in."""
     path = os.path.join(args.work, "replay.txt")
     with open(path, "w") as f:
         f.write("\n".join(replay) + ("\n" if replay else ""))
@@ -57,19 +65,38 @@ def run(args, replay, quit_after, name, extra_env=None, screenshot=None):
     if screenshot:
         command += ["--screenshot", screenshot]
     out = os.path.join(args.work, name)
-    with open(out, "w") as f:
-        status = subprocess.call(command, stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env)
     rows = []
-    for line in open(out, errors="replace"):
-        if line.startswith('{"observation"'):
+    exceptions = []
+    stopped = False
+    with open(out, "w") as f:
+        player = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  stdin=subprocess.DEVNULL, env=env, text=True, errors="replace")
+        tested = -1
+        for line in player.stdout:
+            f.write(line)
+            if "Exception" in line:
+                exceptions.append(line)
+            if not line.startswith('{"observation"'):
+                continue
             try:
-                rows.append(json.loads(line))
+                row = json.loads(line)
             except ValueError:
-                pass
-    if status != 0:
+                continue
+            rows.append(row)
+            # Tested every few frames: the tests walk all the lines.
+            frame = row.get("frame", 0)
+            if until is not None and frame >= tested + 8:
+                tested = frame
+                if until(rows):
+                    stopped = True
+                    player.kill()
+                    break
+        player.stdout.close()
+        status = player.wait()
+    if status != 0 and not stopped:
         fail("the player exited with %d in run %s" % (status, name))
-    if any("Exception" in line for line in open(out, errors="replace")):
-        fail("an exception in run %s: %s" % (name, [l for l in open(out, errors="replace") if "Exception" in l][:3]))
+    if exceptions:
+        fail("an exception in run %s: %s" % (name, exceptions[:3]))
     return rows
 
 
@@ -189,14 +216,16 @@ def main():
         last = back["frame"]
     else:
         rows = run(args, replay, 100, "run0")
-    for turn in range(played + 1, args.turns + 1):
+    def aim_select(rows, turn, last, wanted_only=False):
+        """The select tap's aim for the turn: (aim line, layer, point) of the
+        first candidate layer with a steady frame of the browsing state, or
+        None; with wanted_only the wanted layer alone is looked at."""
         wanted = layers[(turn - 1) % len(layers)]
         which = "loose"
         if takes:
             wanted, which = takes[turn - 1]
         # Select: the loosest block of the wanted layer (or the nearest
         # layer whose loosest block shows an end) once the camera stands.
-        aim = None
         nearby = [wanted + d for d in (1, -1, 2, -2, 3, -3)]
         if args.pull:
             # Pulls take loose blocks only: any layer that still shows one.
@@ -205,7 +234,7 @@ def main():
         # while there is one, then class 1.
         candidates = [(layer, 0) for layer in [wanted] + nearby] + [(layer, 1) for layer in [wanted] + nearby] \
             if args.pull else [(layer, 3) for layer in [wanted] + ([] if takes else nearby)]
-        for layer, loosest in candidates:
+        for layer, loosest in candidates[:1] if wanted_only else candidates:
             if which == "middle":
                 r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 0
                               and 1 <= layer <= min(15, a["top"] - 2), lambda a: visible_end(a, "ends%d" % layer))
@@ -215,8 +244,26 @@ def main():
                               and 0 <= a["looseClass"][layer] <= loosest,
                               lambda a: visible_end(a, "looseEnds%d" % layer))
             if r:
-                aim = (r, layer, p)
-                break
+                return r, layer, p
+        return None
+
+    def aim_push(rows, last, block):
+        return steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 1
+                      and a["selected"] == block, lambda a: visible_end(a, "selectedEnds"))
+
+    def aim_place(rows, last):
+        return steady(rows, last + 2, lambda a: a["state"] == PLACING and a["placer"] == 0 and "placed" in a,
+                      lambda a: a["placed"][:2])
+
+    def placed(rows, turn, last):
+        """The turn's booked placement and the first pushing state after it."""
+        booked = first(rows, "turn", last, lambda t: t["turn"] == turn)
+        back = booked and first(rows, "state", booked["frame"] - 1, lambda s: s["state"] == PUSHING)
+        return booked, back
+
+    for turn in range(played + 1, args.turns + 1):
+        which = takes[turn - 1][1] if takes else "loose"
+        aim = aim_select(rows, turn, last)
         if not aim:
             fail("turn %d: no steady frame of the browsing state shows the %s block's end" % (turn, which))
         r, layer, (x, y) = aim
@@ -224,11 +271,13 @@ def main():
         tap(replay, r["frame"] + LEAD, finger, x, y)
         finger += 1
         last = r["frame"] + LEAD + 1
-        rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
+        selected_at = last
+        rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1),
+                   until=lambda rows: aim_push(rows, selected_at, block)[0] is not None)
         pushes = [p for p in (turn in holds and [True, False] or [False])]
-        for held in pushes:
-            r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 1
-                          and a["selected"] == block, lambda a: visible_end(a, "selectedEnds"))
+        final_take = takes and turn == len(takes)
+        for k, held in enumerate(pushes):
+            r, p = aim_push(rows, last, block)
             if not r:
                 fail("turn %d: block %d was not selected with an end in view" % (turn, block))
             x, y = p
@@ -240,13 +289,25 @@ def main():
                 tap(replay, r["frame"] + LEAD, finger, x, y, hold=12 if held else 2)
                 last = r["frame"] + LEAD + (12 if held else 2)
             finger += 1
-            rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
+            if final_take and not args.pull and k == len(pushes) - 1:
+                # The last block taken: the final run plays the same touches.
+                break
+            # What the next touch is aimed from: the next push, or, after the
+            # last push, the hovering block (a pull looks at the whole run:
+            # whether the block went out).
+            pushed_at = last
+            if k < len(pushes) - 1:
+                until = lambda rows: aim_push(rows, pushed_at, block)[0] is not None
+            elif args.pull:
+                until = None
+            else:
+                until = lambda rows: aim_place(rows, pushed_at)[0] is not None
+            rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1), until=until)
         # A pull that the view's edge cut short leaves the block part-way
         # out and selected: the player pushes it the rest of the way with a
         # tap on its end.
         if args.pull and not first(rows, "state", last - 1, lambda s: s["state"] == RETURNING):
-            r, p = steady(rows, last + 2, lambda a: a["state"] == PUSHING and a["push"] == 1
-                          and a["selected"] == block, lambda a: visible_end(a, "selectedEnds"))
+            r, p = aim_push(rows, last, block)
             if r:
                 # A little in from the end: the end itself may lie over the
                 # block of the layer above or below.
@@ -257,13 +318,12 @@ def main():
                 last = r["frame"] + LEAD + 2
                 finger += 1
                 rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
-        if takes and turn == len(takes):
+        if final_take:
             # The last block taken: the tower falls and the game shows its
             # results; nothing is placed.
             break
         # Place: once the block hovers over the tower and the camera stands.
-        r, p = steady(rows, last + 2, lambda a: a["state"] == PLACING and a["placer"] == 0 and "placed" in a,
-                      lambda a: a["placed"][:2])
+        r, p = aim_place(rows, last)
         if not r:
             states = [(s["frame"], s["state"]) for s in rows if s["observation"] == "state" and s["frame"] > last - 2]
             fail("turn %d: block %d did not reach the placing state (states after the push %s)"
@@ -272,11 +332,15 @@ def main():
         tap(replay, r["frame"] + LEAD, finger, x, y)
         finger += 1
         last = r["frame"] + LEAD + 1
-        rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1))
-        booked = first(rows, "turn", last, lambda t: t["turn"] == turn)
+        placed_at, this_turn = last, turn
+
+        def booked_and_next(rows):
+            booked, back = placed(rows, this_turn, placed_at)
+            return back and (this_turn == args.turns or aim_select(rows, this_turn + 1, back["frame"], True))
+        rows = run(args, replay, last + HORIZON, "run%d" % (runs := runs + 1), until=booked_and_next)
+        booked, back = placed(rows, turn, last)
         if not booked:
             fail("turn %d: the placement of block %d was not booked" % (turn, block))
-        back = first(rows, "state", booked["frame"] - 1, lambda s: s["state"] == PUSHING)
         if not back:
             fail("turn %d: the game did not return to pushing after the placement" % turn)
         last = back["frame"]

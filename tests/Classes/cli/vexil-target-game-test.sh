@@ -46,9 +46,14 @@ for scene in rings norings; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
         --fixed-fps 60 --quit-after 400 --screenshot "$work/$scene.png" >"$work/$scene" 2>&1 </dev/null &
 done
+# The game's course after the turns looks at no pixel: a view a quarter the
+# size, the replay's points scaled to it (the touches land where they did).
+awk '$2 == "touch" { $5 = sprintf("%.4f", $5 / 4); $6 = sprintf("%.4f", $6 / 4) } { print }' "$work/game.replay" \
+    >"$work/quarter.replay"
 for scene in shield end timeout; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
-        --fixed-fps 60 --quit-after 4000 --input-replay "$work/game.replay" >"$work/$scene" 2>&1 </dev/null &
+        --fixed-fps 60 --quit-after 4000 --resolution 80x120 --input-replay "$work/quarter.replay" \
+        >"$work/$scene" 2>&1 </dev/null &
 done
 wait
 for scene in tap key hud320x480 hud768x1024 rings norings shield end timeout; do

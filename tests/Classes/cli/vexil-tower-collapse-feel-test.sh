@@ -4,7 +4,8 @@
 # collapse (the game stays in Pushing), and a top block knocked off the
 # tower tilts the game exactly once and ends it (Collapsing, GameOver,
 # Results). The untouched runs take 20 frames a second of game time (three
-# physics steps a frame) so that two minutes of play stay short.
+# physics steps a frame) so that two minutes of play stay short. Nothing
+# drawn is looked at and no touch aimed: a small view, no aim lines.
 # Usage: vexil-tower-collapse-feel-test.sh VEXIL DATA_FOLDER [FIRST-LAST seeds] [SECONDS] [JOBS]
 set -u
 vexil="$1"
@@ -17,8 +18,9 @@ here="$(dirname "$0")"
 
 seq "${seeds%-*}" "${seeds#*-}" | sed 's/^/quiet /; p; s/^quiet /fall /' | xargs -P "$jobs" -L 1 sh -c \
     'fps=60; [ "$5" = quiet ] && fps=20
-     VEXIL_OBSERVE=play VEXIL_COLLAPSE=$5 VEXIL_TOWER_SEED=$6 VEXIL_FEEL_SECONDS="$4" "$1" --data "$2" --headless \
-        --fixed-fps $fps --quit-after 20000 >"$3/$5-$6" 2>&1 </dev/null; echo $? >"$3/$5-$6.status"' \
+     VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_COLLAPSE=$5 VEXIL_TOWER_SEED=$6 VEXIL_FEEL_SECONDS="$4" "$1" \
+        --data "$2" --headless --fixed-fps $fps --quit-after 20000 --resolution 40x60 >"$3/$5-$6" 2>&1 </dev/null
+     echo $? >"$3/$5-$6.status"' \
     _ "$vexil" "$data" "$work" "$seconds"
 
 python3 - "$work" "${seeds%-*}" "${seeds#*-}" "$seconds" <<'PY'

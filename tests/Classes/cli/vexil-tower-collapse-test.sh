@@ -36,9 +36,10 @@ scenes="top held upper tilt sleep impact"
 VEXIL_OBSERVE=play VEXIL_MARKER=1 "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 700 \
     --screenshot "$work/marker.png" >"$work/marker" 2>&1 </dev/null &
 marker=$!
+# The scenes look at no pixel and aim no touch: a small view, no aim lines.
 printf '%s\n' $scenes | xargs -P 3 -I{} sh -c \
-    'VEXIL_OBSERVE=play VEXIL_COLLAPSE={} "$1" --data "$2" --headless --fixed-fps 60 --quit-after 700 \
-        >"$3/{}" 2>&1 </dev/null; echo $? >"$3/{}.status"' _ "$vexil" "$data" "$work"
+    'VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_COLLAPSE={} "$1" --data "$2" --headless --fixed-fps 60 --quit-after 700 \
+        --resolution 40x60 >"$3/{}" 2>&1 </dev/null; echo $? >"$3/{}.status"' _ "$vexil" "$data" "$work"
 for s in $scenes; do
     test "$(cat "$work/$s.status")" = 0 && ! grep -q Exception "$work/$s"
     check "$s-run" $? "exit $(cat "$work/$s.status"): $(grep -A3 Exception "$work/$s" | head -8)"

@@ -13,6 +13,9 @@
 # All ten placements are booked on the blocks the replay aimed at, the game
 # never tilts or collapses, the tower stands at the end with its new layers
 # on top, and a second run of the same replay ends in the same pose hash.
+# Nothing drawn is looked at: the runs take a view a quarter the size, the
+# replay's points scaled to it (the touches land where they did, and the game
+# ends in the same pose hash), and the play log leaves out its aim lines.
 # Usage: vexil-tower-gentle-game-test.sh VEXIL DATA_FOLDER REPLAY
 set -u
 vexil="$1"
@@ -23,9 +26,11 @@ here="$(dirname "$0")"
 
 # The ten turns end by frame of the last touch; the tower settles after it.
 last=$(($(tail -1 "$replay" | cut -d' ' -f1) + 120))
+awk '$2 == "touch" { $5 = sprintf("%.4f", $5 / 4); $6 = sprintf("%.4f", $6 / 4) } { print }' "$replay" \
+    >"$work/quarter.replay"
 play() { # name
-    VEXIL_OBSERVE=play VEXIL_TOWER_SEED=1 "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$last" \
-        --input-replay "$replay" >"$work/$1" 2>&1 </dev/null
+    VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED=1 "$vexil" --data "$data" --headless --fixed-fps 60 \
+        --quit-after "$last" --resolution 80x120 --input-replay "$work/quarter.replay" >"$work/$1" 2>&1 </dev/null
 }
 play first &
 first=$!

@@ -19,24 +19,27 @@ data="$2"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 sweep="$here/../../../tools/pull-sweep.py"
+# The sweeps share their seeds' view runs and the runs that frame a block:
+# each is made once, in a cache of the test's own.
+cache=(--cache "$work/runs")
 
-python3 "$sweep" "$vexil" "$data" --seeds 1-1 --classes 0 --speeds 0.3,1.5 --blocks 3 --repeat --list \
+python3 "$sweep" "$vexil" "$data" "${cache[@]}" --seeds 1-1 --classes 0 --speeds 0.3,1.5 --blocks 3 --repeat --list \
     --require 'out:0>=90' --require 'stood>=95' >"$work/loose" 2>&1
 check loose-blocks-come-out $? "$(cat "$work/loose")"
 
-python3 "$sweep" "$vexil" "$data" --seeds 2-2 --classes 3 --speeds 0.9 --blocks 3 --list \
+python3 "$sweep" "$vexil" "$data" "${cache[@]}" --seeds 2-2 --classes 3 --speeds 0.9 --blocks 3 --list \
     --require 'resist:3>=80' --require 'stood>=95' >"$work/gripping" 2>&1
 check gripping-blocks-resist $? "$(cat "$work/gripping")"
 
-python3 "$sweep" "$vexil" "$data" --seeds 1-2 --classes 3 --blocks 3 --mode tap --list \
+python3 "$sweep" "$vexil" "$data" "${cache[@]}" --seeds 1-2 --classes 3 --blocks 3 --mode tap --list \
     --require 'out:3<=50' >"$work/tapped" 2>&1
 check gripping-blocks-hold-against-taps $? "$(cat "$work/tapped")"
 
-python3 "$sweep" "$vexil" "$data" --seeds 1-1 --classes 0 --blocks 2 --mode tap --list \
+python3 "$sweep" "$vexil" "$data" "${cache[@]}" --seeds 1-1 --classes 0 --blocks 2 --mode tap --list \
     --require 'out:0>=90' >"$work/tapped-loose" 2>&1
 check loose-blocks-go-by-taps $? "$(cat "$work/tapped-loose")"
 
-python3 "$sweep" "$vexil" "$data" --seeds 1-1 --classes 0 --blocks 1 --mode bad --list \
+python3 "$sweep" "$vexil" "$data" "${cache[@]}" --seeds 1-1 --classes 0 --blocks 1 --mode bad --list \
     --require 'stood>=95' >"$work/bad" 2>&1
 check bad-input-ends-the-drag $? "$(cat "$work/bad")"
 

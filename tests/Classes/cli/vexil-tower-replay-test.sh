@@ -29,11 +29,15 @@ here="$(dirname "$0")"
 # A finger held from before the replay to its end, away from the tower.
 printf '85 touch down 1 40 60\n400 touch up 1 40 60\n' >"$work/finger.txt"
 
+# A run without touches or a screenshot looks at no pixel and no screen
+# point: it takes a small view.
 run() { # name phase frames [replay] [screenshot]
     mkdir -p "$work/saves-$1"
+    local view=(--resolution 40x60)
+    [ -n "${4:-}${5:-}" ] && view=()
     VEXIL_OBSERVE=replay VEXIL_REPLAY="$2" VEXIL_SAVE_FOLDER="$work/saves-$1" \
         "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$3" ${4:+--input-replay "$4"} \
-        ${5:+--screenshot "$5"} >"$work/$1" 2>&1 </dev/null
+        ${5:+--screenshot "$5"} ${view[@]+"${view[@]}"} >"$work/$1" 2>&1 </dev/null
     echo $? >"$work/status-$1"
 }
 

@@ -7,7 +7,9 @@
 # and two towers of 18 layers), and a missing one is refused with a logged
 # line; the tower store's own file of snapshot 0 is 1,596 bytes and loads
 # back, and its plain poses read back into snapshot 1. Twenty seeds, two
-# players at a time, in a small view: nothing drawn is looked at.
+# players at a time, in a small view: nothing drawn is looked at. The runs
+# take 20 frames a second (two or three physics steps a frame), so that the
+# restored tower's 30 s cost few frames.
 # Usage: vexil-tower-saves-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -18,7 +20,7 @@ here="$(dirname "$0")"
 run_seed() { # seed
     mkdir -p "$work/saves$1"
     VEXIL_OBSERVE=saves VEXIL_SAVE_FOLDER="$work/saves$1" VEXIL_TOWER_SEED="$1" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 1935 --resolution 40x60 >"$work/seed$1" 2>&1 </dev/null
+        "$vexil" --data "$data" --headless --fixed-fps 20 --quit-after 740 --resolution 40x60 >"$work/seed$1" 2>&1 </dev/null
     echo $? >"$work/status$1"
 }
 

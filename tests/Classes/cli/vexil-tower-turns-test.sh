@@ -107,11 +107,22 @@ test "${#regions[@]}" -ge 1 && "$frame_check" region "$work/frame.png" 12 "${reg
 check placed-blocks-drawn $? "regions ${regions[*]:-none} of the screenshot"
 
 replay="$work/replay.txt"
+# The runs after the first look at no pixel and no screen point: but for the
+# repeat, which has to end exactly as the first run did, they take a view a
+# quarter the size, their replays' points scaled to it (the touches land
+# where they would), and the play log leaves out its aim lines.
 run() { # name quit-after environment...
-    local name="$1" quit="$2"
+    local name="$1" quit="$2" view=(--resolution 80x120)
     shift 2
+    if [ "$name" = again ]; then
+        view=()
+    else
+        awk '$2 == "touch" { $5 = sprintf("%.4f", $5 / 4); $6 = sprintf("%.4f", $6 / 4) } { print }' \
+            "$work/$name.replay" >"$work/$name.scaled" && mv "$work/$name.scaled" "$work/$name.replay"
+        set -- VEXIL_PLAY_AIM=0 "$@"
+    fi
     env VEXIL_OBSERVE=play "$@" "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$quit" \
-        --input-replay "$work/$name.replay" >"$work/$name" 2>&1 </dev/null
+        ${view[@]+"${view[@]}"} --input-replay "$work/$name.replay" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"
     check "$name-no-exception" $? "$(grep -A3 Exception "$work/$name" | head -8)"

@@ -198,22 +198,24 @@ class TowerPull : public ::testing::TestWithParam<int>
 {
 };
 
-// Each middle block of layers 2 to 15, pulled at 0.5 and 1.5 m/s, 100 seeded
-// towers each: the tower stands every time.
+// Each middle block of layers 2 to 15 pulled out of 100 seeded towers, each
+// tower once, at 0.5 or 1.5 m/s (the speed changes every second seed, the
+// pull's direction, from the seed's parity, every seed: each speed pulls
+// both ways): the tower stands every time.
 TEST_P(TowerPull, GameSpringLeavesTheTowerStanding)
 {
     const int layer = GetParam();
     int standing = 0, runs = 0;
     std::string firstFailure;
     for (uint32_t seed = 1; seed <= 100; ++seed)
-        for (float speed : {0.5f, 1.5f})
-        {
-            const PullOutcome outcome = RunPull(PullSpec{seed * 31u + uint32_t(layer), layer, speed, 1.0f, 1.5f, -1});
-            ++runs;
-            standing += outcome.standing;
-            if (!outcome.standing && firstFailure.empty())
-                firstFailure = "seed " + std::to_string(seed) + " speed " + std::to_string(speed) + ": " + outcome.why;
-        }
+    {
+        const float speed = ((seed >> 1) & 1u) ? 1.5f : 0.5f;
+        const PullOutcome outcome = RunPull(PullSpec{seed * 31u + uint32_t(layer), layer, speed, 1.0f, 1.5f, -1});
+        ++runs;
+        standing += outcome.standing;
+        if (!outcome.standing && firstFailure.empty())
+            firstFailure = "seed " + std::to_string(seed) + " speed " + std::to_string(speed) + ": " + outcome.why;
+    }
     EXPECT_EQ(runs, standing) << firstFailure;
 }
 

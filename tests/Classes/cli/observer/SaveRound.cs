@@ -9,12 +9,14 @@ namespace VexilTests
     // released, blocks thrown sideways), then restored; the restored poses,
     // sleep and masses are logged ("restored"), the game snapshot file is
     // written and loaded from the save folder VEXIL_SAVE_FOLDER ("saveFile"),
-    // then every block is woken and 30 seconds later how far any block has
-    // moved from its captured place is logged ("restoredStands").
+    // then every block is woken and 30 seconds of game time later (at any
+    // frame rate) how far any block has moved from its captured place is
+    // logged ("restoredStands").
     internal class SaveRound
     {
         public const int kCaptureFrame = 90, kShakeFrame = 91, kRestoreFrame = 130;
-        public const int kStandFrames = 30 * 60;
+        public const float kStandSeconds = 30f;
+        private float m_Woken = -1f;
 
         private readonly TowerBuilder m_Builder;
         private readonly TowerSaveState m_Store;
@@ -49,9 +51,17 @@ namespace VexilTests
                 // Awake again, the restored tower has to stand on its own.
                 for (int i = 0; i < m_Builder.blockRecords.Length; ++i)
                     m_Builder.blockRecords[i].gameObject.rigidbody.WakeUp();
+                m_Woken = 0f;
             }
-            else if (frame == kRestoreFrame + 1 + kStandFrames)
-                ObserveStands();
+            else if (m_Woken >= 0f)
+            {
+                m_Woken += Time.deltaTime;
+                if (m_Woken >= kStandSeconds - 0.001f)
+                {
+                    ObserveStands();
+                    m_Woken = -1f;
+                }
+            }
         }
 
         private void Capture()
