@@ -273,9 +273,6 @@ namespace Vexil
         public float GetElapsedMinutes() { return gameList.gameRealD; }
         public int GetCurrentGameCounter() { return gameList.gameCounter; }
 
-        // The player has moved: the game has a state to send.
-        public void MarkMoveMade() { gameList.gameFresh = false; }
-
         // The gameplay's requests: 7 when the level is ready, 12 when the
         // turn is over.
         public void SetGamePhase(int phase) { SetState(phase); }

@@ -25,8 +25,6 @@ namespace Vexil
 
         public bool IsResultPending() { return resultPending; }
 
-        public void AcknowledgeResult() { resultPending = false; }
-
         // The answers of the result prompt: try the failed request again
         // (11 to 9, 15 to 13) or leave for idle.
         public void ContinueAfterResult()

@@ -284,7 +284,9 @@ namespace Vexil
                     }
                     break;
                 case 12:
-                    if (gameList.gameText != null)
+                    // A turn waits for the player's message; a move that
+                    // ended the game asks for none.
+                    if (gameList.gameText != null || gameList.gameEnded)
                     {
                         if (gameList.opponentChosen)
                             SetState(9);

@@ -337,7 +337,7 @@ namespace Vexil
                 GameSnapshot.SetState(PreviousState);
                 if (OnlineClient.IsMyTurn())
                 {
-                    OnlineClient.MarkMoveMade();
+                    OnlineClient.SetGameEnded();
                     InGameInterface.ShowScore(OnlineClient.GetTallyA() + OnlineClient.GetTallyB());
                     GameSnapshot.StoreTower();
                 }
@@ -363,7 +363,7 @@ namespace Vexil
             if (HasApp && IsOnlineGame() && OnlineClient.IsMyTurn() && PreviousState != kTilting)
             {
                 GameSnapshot.SetState(kCollapsing);
-                OnlineClient.MarkMoveMade();
+                OnlineClient.SetGameEnded();
                 GameSnapshot.StoreTower();
             }
         }

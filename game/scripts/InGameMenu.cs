@@ -309,8 +309,11 @@ namespace Vexil
             Vector3 p = pointerInput.GetPosition(0);
             if (applicationController.IsDuoModeB())
             {
+                // A tap confirms the end: a game the opponent ended is
+                // confirmed (17 to 18), the player's own last move is sent
+                // (8 to 12).
                 if (pointerInput.WasReleased(0))
-                    asyncClient.AcknowledgeResult();
+                    asyncClient.EndTurn();
                 if (asyncClient.IsResultPending())
                 {
                     if (pollFrames > 0)

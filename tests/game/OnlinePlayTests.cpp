@@ -71,6 +71,15 @@ TEST(OnlinePlay, DriverStartsEachStatesRequestAndRegistersTheIdentity)
               CallText("OnlineFixtures.Driver", {}));
 }
 
+// A move that ended the game is sent without waiting for a message; a
+// game the opponent ended is confirmed; 17 takes no plain end of turn.
+TEST(OnlinePlay, AnEndedGameIsSentOrConfirmed)
+{
+    EXPECT_EQ("own 12 drive 13 submit 14 [02]"
+              " | 17 unended 17 ended 18 confirm 19 [10]",
+              CallText("OnlineFixtures.EndedGame", {}));
+}
+
 TEST(OnlinePlay, MessagesNotificationsCandidatesAndRetry)
 {
     EXPECT_EQ("stack 10 m10 empty 0[]"
