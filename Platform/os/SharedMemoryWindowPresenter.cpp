@@ -8,6 +8,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -146,6 +147,8 @@ struct SharedMemoryWindowPresenter::State
     // unused) where it can read BGRA; otherwise red and blue are swapped
     // while the rows are turned over.
     bool readBGRA = false;
+    // Rows of a band: 64 rows of a 640-pixel frame are 160 kB.
+    static constexpr int kBandRows = 64;
     std::vector<unsigned char> rows;
 
     ~State()
@@ -235,30 +238,42 @@ struct SharedMemoryWindowPresenter::State
         return true;
     }
 
-    // GL's rows run bottom-up, X's top-down.
+    // GL's rows run bottom-up, X's top-down. The frame is read a band of
+    // rows at a time into a buffer small enough to stay in the cache, and
+    // each band is turned over into the image from there, so that no
+    // frame-sized copy is kept or walked through twice.
     void ReadFrame(XImage* image, int width, int height)
     {
         const size_t stride = size_t(width) * 4;
-        rows.resize(stride * size_t(height));
+        rows.resize(stride * size_t(kBandRows));
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, readBGRA ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
         unsigned char* out = reinterpret_cast<unsigned char*>(image->data);
-        for (int y = 0; y < height; ++y)
+        for (int bottom = 0; bottom < height; bottom += kBandRows)
         {
-            const unsigned char* in = rows.data() + stride * size_t(height - 1 - y);
-            unsigned char* row = out + stride * size_t(y);
-            if (readBGRA)
+            const int count = std::min(kBandRows, height - bottom);
+            glReadPixels(0, bottom, width, count, readBGRA ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+            for (int r = 0; r < count; ++r)
             {
-                std::memcpy(row, in, stride);
-                continue;
+                const unsigned char* in = rows.data() + stride * size_t(r);
+                unsigned char* row = out + stride * size_t(height - 1 - bottom - r);
+                if (readBGRA)
+                    std::memcpy(row, in, stride);
+                else
+                    SwapRedAndBlue(in, row, width);
             }
-            for (size_t x = 0; x < stride; x += 4)
-            {
-                row[x] = in[x + 2];
-                row[x + 1] = in[x + 1];
-                row[x + 2] = in[x];
-                row[x + 3] = 0xff;
-            }
+        }
+    }
+
+    // Red, green, blue, alpha bytes to the window's blue, green, red and an
+    // opaque top byte.
+    static void SwapRedAndBlue(const unsigned char* in, unsigned char* out, int width)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            uint32_t pixel;
+            std::memcpy(&pixel, in + 4 * x, 4);
+            pixel = 0xff000000u | ((pixel & 0xffu) << 16) | (pixel & 0xff00u) | ((pixel >> 16) & 0xffu);
+            std::memcpy(out + 4 * x, &pixel, 4);
         }
     }
 };

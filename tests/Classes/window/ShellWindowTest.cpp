@@ -247,6 +247,48 @@ TEST_F(ShellWindowPresent, TheFrameIsShownUpright)
     }
 }
 
+// Every row of the frame lands on its own row of the window, turned over,
+// also where the frame's height is no multiple of anything round: single
+// red rows on blue, at the bottom, the top and rows between, with their
+// neighbours still blue.
+TEST_F(ShellWindowPresent, EveryRowOfTheFrameLandsOnItsOwnWindowRow)
+{
+    constexpr int kWidth = 300, kHeight = 470;
+    ShellGLState& state = GetShellGLState();
+    DestroyGLSurface(state.surface);
+    state.view.SetBounds(float(kWidth), float(kHeight));
+    ASSERT_TRUE(CreateGLSurface(state.view, state.surface));
+    ResizeWindow(window, kWidth, kHeight);
+    // GL's rows, counted from the bottom.
+    const int redRows[] = {0, 31, 32, 33, 63, 64, 200, 447, 448, 449, kHeight - 1};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        for (int row : redRows)
+        {
+            glScissor(0, row, kWidth, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        GetGfxDevice().PresentFrame();
+    }
+    for (int row : redRows)
+    {
+        const WindowPixel red = ReadWindowPixel(window, kWidth / 2, kHeight - 1 - row);
+        EXPECT_EQ(red.r, 255) << "GL row " << row;
+        EXPECT_EQ(red.b, 0) << "GL row " << row;
+    }
+    for (int row : {1, 30, 34, 62, 65, 199, 201, 446, 450, kHeight - 2})
+    {
+        const WindowPixel blue = ReadWindowPixel(window, kWidth / 2, kHeight - 1 - row);
+        EXPECT_EQ(blue.r, 0) << "GL row " << row;
+        EXPECT_EQ(blue.b, 255) << "GL row " << row;
+    }
+}
+
 TEST_F(ShellWindowPresent, AWindowOfAnotherShapeLetterboxesTheFrameAndTinyOrHugeWindowsDoNotFail)
 {
     // The window's buffers take a new size at the swap after the resize:

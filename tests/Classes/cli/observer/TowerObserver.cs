@@ -49,7 +49,9 @@ namespace VexilTests
     //                         tutorial is driven by scripted events (TutorialCases)
     //   VEXIL_HUD_CAMERA      "off": the HUD camera draws nothing (its
     //                         scripts still run), for timing the HUD's share
-    //                         of the frame
+    //                         of the frame; "alternate": on and off every
+    //                         other frame, each half's median frame time
+    //                         logged at the quit (HudCameraAlternation)
     //   VEXIL_OBSERVE         "list": a test screen of 100 rows in a scroll
     //                         list over the tower (ListScreenRound); "list-bare"
     //                         the same screen without the list
@@ -82,6 +84,8 @@ namespace VexilTests
         private bool m_SetUp;
         private Camera m_HudCamera;
         private bool m_HudCameraOff = Environment.GetEnvironmentVariable("VEXIL_HUD_CAMERA") == "off";
+        private HudCameraAlternation m_HudAlternation =
+            Environment.GetEnvironmentVariable("VEXIL_HUD_CAMERA") == "alternate" ? new HudCameraAlternation() : null;
         private WordListCases m_Words;
         private FontCases m_Fonts;
         private SoundCases m_Sounds;
@@ -230,6 +234,8 @@ namespace VexilTests
             ++m_Frame;
             if (m_HudCameraOff)
                 TurnHudCameraOff();
+            if (m_HudAlternation != null)
+                m_HudAlternation.Frame(m_Frame);
             if (m_Words != null)
                 m_Words.Frame(m_Frame);
             if (m_Fonts != null)
@@ -315,6 +321,8 @@ namespace VexilTests
 
         void OnApplicationQuit()
         {
+            if (m_HudAlternation != null)
+                m_HudAlternation.LogResult();
             // The results menu's exit takes the tower down before the quit.
             if (m_PlayLog != null)
                 m_PlayLog.LogResultsQuit();
