@@ -486,20 +486,6 @@ def hud_objects(level):
                         ("Hud/TextMaterial", "HudTextMaterial")]
 
 
-def hud_point_atlas(level):
-    """The HUD atlas's material with the atlas sampled point by point, for a
-    screen that shows the atlas texel for pixel (added after every other
-    object, so that those keep their identifiers)."""
-    level.add("HudAtlasPointMaterial", "Material", {
-        "m_Name": "HudAtlasPoint", "m_Shader": {"ref": "HudAtlasShader"},
-        "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
-                                             "second": {"m_Texture": {"ref": "HudAtlasPointTexture",
-                                                                      "file": ART_ASSETS},
-                                                        "m_Scale": {"x": 1, "y": 1}, "m_Offset": {"x": 0, "y": 0}}}],
-                              "m_Floats": [], "m_Colors": []}})
-    level.resources.append(("Hud/AtlasPointMaterial", "HudAtlasPointMaterial"))
-
-
 def font_objects(level, path, name, size):
     """A font baked at the size with its texture and text material, found
     by its path through the resource manager."""
@@ -907,7 +893,6 @@ def add_flow_objects(level):
     level.game_object("StartupSplash", [(4, "StartupSplashTransform"), (114, "StartupSplashStartupSplash")])
     level.transform("StartupSplash")
     level.behaviour("StartupSplash", "StartupSplash")
-    hud_point_atlas(level)
 
 
 def owned_labels(objects, roots):
@@ -1057,7 +1042,6 @@ def main():
         folder = os.path.dirname(path)
         write_game_levels(description, level, folder)
         return
-    hud_point_atlas(level)
     application_object = next(o for o in level.objects if o["label"] == "Application")
     application_object["fields"]["m_Name"] = APPLICATION_OBJECT
     managers = level_managers(level.resources)

@@ -145,11 +145,10 @@ def pack_atlas(pictures, png_dir, out):
     write_png(out, ATLAS_SIZE, rows)
 
 
-def texture(label, name, png, filter_mode=1):
+def texture(label, name, png):
     return {"label": label, "class": "Texture2D",
             "fields": {"m_Name": name, "m_TextureFormat": 4, "m_MipMap": False,
-                       "m_TextureSettings": {"m_FilterMode": filter_mode, "m_Aniso": 1, "m_MipBias": 0,
-                                             "m_WrapMode": 1},
+                       "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
                        "image data": {"png": png}}}
 
 
@@ -158,11 +157,7 @@ def describe(pictures, png_dir, out):
                 "fields": {"m_Name": "Splash", "m_TextureFormat": 3, "m_MipMap": False,
                            "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
                            "image data": {"png": "splash.png"}}},
-               texture("HudAtlasTexture", "HudAtlas", ATLAS_FILE),
-               # The same atlas sampled point by point, for a screen that
-               # shows it texel for pixel: there bilinear filtering gives the
-               # same pixels at several times the cost of a software GL.
-               texture("HudAtlasPointTexture", "HudAtlasPoint", ATLAS_FILE, filter_mode=0)]
+               texture("HudAtlasTexture", "HudAtlas", ATLAS_FILE)]
     for svg, w, h, resource, label in pictures:
         if resource == "@atlas":
             continue

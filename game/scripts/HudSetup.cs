@@ -26,17 +26,6 @@ namespace Vexil
         public static bool interfaceAdded;
         // The target game's HUD while one stands on the HUD object.
         public static GameHud gameHud;
-        // The material of the in-game strip's atlas quads: the atlas sampled
-        // point by point where the screen shows it texel for pixel, the
-        // atlas's own (filtered) material elsewhere.
-        public static Material stripMaterial;
-
-        public const string kPointAtlasMaterialPath = "Hud/AtlasPointMaterial";
-        // A screen this high shows the HUD's 480 reference rows two pixels
-        // each, and so its sprites (placed at half their atlas size) texel for
-        // pixel: filtering them there gives the same pixels as taking the
-        // nearest texel, at several times the cost of a software GL.
-        public const int kTexelForPixelHeight = 960;
 
         public static void SetUp()
         {
@@ -53,13 +42,6 @@ namespace Vexil
                 applicationController = (ApplicationController)application.GetComponent(typeof(ApplicationController));
             infoTextDisplay = (InfoTextDisplay)hud.GetComponent(typeof(InfoTextDisplay));
             infoTextDisplay.Initialise();
-            stripMaterial = infoTextDisplay.atlasMaterial;
-            if (Screen.height == kTexelForPixelHeight)
-            {
-                Material point = (Material)Resources.Load(kPointAtlasMaterialPath, typeof(Material));
-                if (point != null)
-                    stripMaterial = point;
-            }
             if (applicationController != null && !interfaceAdded)
             {
                 ApplicationController a = applicationController;

@@ -228,8 +228,7 @@ namespace Vexil
         // The mesh of 15 atlas quads: sprites, placements, and which start hidden.
         private void BuildStrip(bool online)
         {
-            hudMesh = QuadBuilder.BuildQuadMesh(kQuadCount, HudSetup.stripMaterial != null ? HudSetup.stripMaterial
-                                                                                     : infoDisplay.atlasMaterial);
+            hudMesh = QuadBuilder.BuildQuadMesh(kQuadCount, infoDisplay.atlasMaterial);
             SetSprite(0, 0);
             SetSprite(1, 1);
             SetSprite(2, ProfileManager.fullMotionEnabled ? 8 : 7);
