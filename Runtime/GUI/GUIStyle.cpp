@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -61,17 +62,21 @@ const char* const kUnclippedBlendShader = R"(Shader "Hidden/Internal-GUITextureU
 }
 )";
 
+// The text's colour comes in its vertices, as the backgrounds' does: the
+// colour is the vertex colour and the alpha the font's times the vertex
+// alpha (what the clipping text material gives inside the clip). The alpha
+// combiner is the one above, and so is the colour combiner's first
+// argument: after a background only the colour operation changes.
 const char* const kUnclippedTextShader = R"(Shader "Hidden/Internal-GUITextureUnclippedText" {
   Properties {
     _MainTex ("Font Texture", 2D) = "white" {}
-    _Color ("Text Color", Color) = (1, 1, 1, 1)
   }
   SubShader {
     Pass {
       ZTest Always Cull Off ZWrite Off Lighting Off Fog { Mode Off }
       Blend SrcAlpha OneMinusSrcAlpha
-      BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
-      SetTexture [_MainTex] { constantColor [_Color] combine constant, texture alpha * constant }
+      BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { combine primary, primary * texture }
     }
   }
 }
@@ -215,6 +220,53 @@ void DrawWhiteRect(const Rectf& rect, const ColorRGBAf& color)
     DrawGUITexture(rect, white, Rectf(0, 0, 1, 1), 0, 0, 0, 0, color.ToColorRGBA32(), material);
 }
 
+bool IsIdentity(const Matrix4x4f& matrix)
+{
+    const float* m = matrix.GetPtr();
+    for (int i = 0; i < 16; ++i)
+        if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+            return false;
+    return true;
+}
+
+// Draws the text's glyph quads from the device's dynamic buffer, placed at
+// the offset and scaled by 1 / k on the way in (what the view matrix of the
+// mesh path does), with the colour in every vertex; false when the buffer
+// cannot take them (the caller then draws the mesh).
+bool DrawTextQuads(TextMeshGenerator2& generator, Material& material, const Vector2f& offset, float k,
+                   const ColorRGBAf& color)
+{
+    const int glyphs = generator.GetGlyphCount();
+    const std::vector<Vector3f>& positions = generator.GetQuadPositions();
+    const std::vector<Vector2f>& uvs = generator.GetQuadUVs();
+    const std::vector<uint16_t>& indices = generator.GetQuadIndices();
+    if (glyphs <= 0 || positions.size() < size_t(glyphs) * 4 || uvs.size() < size_t(glyphs) * 4 ||
+        indices.size() < size_t(glyphs) * 6)
+        return false;
+    DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
+    void* vertexMemory = nullptr;
+    void* indexMemory = nullptr;
+    if (!buffer.GetChunk(GetGUIVertexChannels(), glyphs * 4, glyphs * 6, kDrawIndexedTriangles, &vertexMemory,
+                         &indexMemory))
+        return false;
+    GUIVertex* vertices = static_cast<GUIVertex*>(vertexMemory);
+    const ColorRGBA32 vertexColor = color.ToColorRGBA32();
+    const float scale = 1.0f / k;
+    for (int v = 0; v < glyphs * 4; ++v)
+    {
+        const Vector3f& p = positions[size_t(v)];
+        vertices[v] = {Vector3f(p.x * scale + offset.x, p.y * scale + offset.y, p.z), vertexColor, uvs[size_t(v)].x,
+                       uvs[size_t(v)].y};
+    }
+    std::copy(indices.begin(), indices.begin() + glyphs * 6, static_cast<uint16_t*>(indexMemory));
+    buffer.ReleaseChunk(glyphs * 4, glyphs * 6);
+    for (int pass = 0; pass < material.GetPassCount(); ++pass)
+        if (const ChannelAssigns* channels = material.SetPass(pass))
+            buffer.DrawChunk(*channels, glyphs * 2);
+    generator.MarkUsed();
+    return true;
+}
+
 void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf& color)
 {
     Material* material = GetGUITextMaterial();
@@ -230,17 +282,23 @@ void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf
         generator.MarkUsed();
         return;
     }
-    if (InsideGUIClip(covered))
-        if (Material* unclipped = GetGUIUnclippedTextMaterial())
-            material = unclipped;
     Texture* texture = font->GetTexture();
     if (!texture)
         if (Material* fontMaterial = font->GetDefaultMaterial())
             texture = fontMaterial->GetTexture(GetPropertyID("_MainTex"));
+    GfxDevice& device = GetGfxDevice();
+    // Text wholly inside the clip, drawn in the GUI's own view (identity
+    // view and world matrices, which GUI clipping sets for every repaint).
+    if (InsideGUIClip(covered) && IsIdentity(device.GetViewMatrix()) && IsIdentity(device.GetWorldMatrix()))
+        if (Material* unclipped = GetGUIUnclippedTextMaterial())
+        {
+            unclipped->SetTexture(GetPropertyID("_MainTex"), texture);
+            if (DrawTextQuads(generator, *unclipped, offset, k, color))
+                return;
+        }
     material->SetColor(GetPropertyID("_Color"), color);
     material->SetTexture(GetPropertyID("_MainTex"), texture);
 
-    GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     Matrix4x4f view;

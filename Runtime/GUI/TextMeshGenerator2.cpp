@@ -121,13 +121,9 @@ TextMeshGenerator2::TextMeshGenerator2(const UTF16String& text, Font* font, int 
 
 TextMeshGenerator2::~TextMeshGenerator2()
 {
-    if (Mesh* mesh = GetMesh())
-        DestroySingleObject(mesh);
-}
-
-Mesh* TextMeshGenerator2::GetMesh() const
-{
-    return m_MeshID != 0 ? ObjectCast<Mesh>(Object::LookupInstanceID(m_MeshID)) : nullptr;
+    if (m_MeshID != 0)
+        if (Mesh* mesh = ObjectCast<Mesh>(Object::LookupInstanceID(m_MeshID)))
+            DestroySingleObject(mesh);
 }
 
 TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font, int alignment, float wrapWidth,
@@ -231,21 +227,15 @@ void TextMeshGenerator2::Generate()
         font->CacheFontForText(text, n);
     const float lineHeight = font ? Round(font->GetLineSpacing(m_FontSize)) : 0.0f;
 
-    Mesh* mesh = GetMesh();
-    if (!mesh)
-    {
-        mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
-        mesh->Reset();
-        mesh->AwakeObject(4);
-        mesh->SetObjectFlags(13);
-        m_MeshID = mesh->GetInstanceID();
-    }
-    else
-        mesh->Clear();
-    std::vector<Vector3f> positions(size_t(n + 1) * 4, Vector3f(0, 0, 0));
-    std::vector<Vector2f> uvs(size_t(n + 1) * 4, Vector2f(0, 0));
+    std::vector<Vector3f>& positions = m_Positions;
+    std::vector<Vector2f>& uvs = m_UVs;
+    std::vector<uint16_t>& indices = m_Indices;
+    positions.assign(size_t(n + 1) * 4, Vector3f(0, 0, 0));
+    uvs.assign(size_t(n + 1) * 4, Vector2f(0, 0));
     m_CursorPositions.assign(size_t(n + 1), Vector2f(0, 0));
-    std::vector<uint16_t> indices(size_t(n) * 6, 0);
+    indices.assign(size_t(n) * 6, 0);
+    m_GlyphCount = n;
+    m_MeshCurrent = false;
 
     float penX = 0, penY = 0;
     int lineStart = 0, wordStart = 0;
@@ -409,11 +399,31 @@ void TextMeshGenerator2::Generate()
         m_TextRect.x = -Round(maxWidth);
     else
         m_TextRect.x = 0;
+}
 
-    mesh->SetVertices(positions.data(), int(positions.size()));
-    mesh->SetUV(uvs.data(), int(uvs.size()));
-    mesh->SetIndices(indices.data(), int(indices.size()), 0, 1);
+Mesh* TextMeshGenerator2::GetMesh() const
+{
+    Mesh* mesh = m_MeshID != 0 ? ObjectCast<Mesh>(Object::LookupInstanceID(m_MeshID)) : nullptr;
+    if (mesh && m_MeshCurrent)
+        return mesh;
+    if (!mesh)
+    {
+        mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID));
+        if (!mesh)
+            return nullptr;
+        mesh->Reset();
+        mesh->AwakeObject(4);
+        mesh->SetObjectFlags(13);
+        m_MeshID = mesh->GetInstanceID();
+    }
+    else
+        mesh->Clear();
+    mesh->SetVertices(m_Positions.data(), int(m_Positions.size()));
+    mesh->SetUV(m_UVs.data(), int(m_UVs.size()));
+    mesh->SetIndices(m_Indices.data(), int(m_Indices.size()), 0, 1);
     mesh->SetChannelsDirty(true, false);
+    m_MeshCurrent = true;
+    return mesh;
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const

@@ -11,6 +11,7 @@
 #include "Runtime/GUI/UTF16String.h"
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Math/Vector2f.h"
+#include "Runtime/Math/Vector3f.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,16 @@ public:
     // Counts as a use without drawing (a text that lies outside the clip).
     void MarkUsed();
     Font* GetFont() const;
+    // The text's mesh, made (or brought up to date) on first need: a text
+    // drawn only through its glyph quads below never makes one.
     Mesh* GetMesh() const;
+    // The laid-out glyph quads in the mesh's units: four positions and
+    // texture coordinates for each of the first GetGlyphCount() characters
+    // (a blank one's quad is empty), and six indices into them for each.
+    int GetGlyphCount() const { return m_GlyphCount; }
+    const std::vector<Vector3f>& GetQuadPositions() const { return m_Positions; }
+    const std::vector<Vector2f>& GetQuadUVs() const { return m_UVs; }
+    const std::vector<uint16_t>& GetQuadIndices() const { return m_Indices; }
     const Rectf& GetTextRect() const { return m_TextRect; }
     // The rectangle the glyph quads cover, in the mesh's units (font
     // pixels, before the font's pixel scale); empty for a text without
@@ -78,8 +88,13 @@ private:
     size_t m_Hash = 0;
     uint64_t m_Sequence = 0;
     // By instance ID: whoever destroys every object (shut-down, tests) may
-    // have destroyed it first.
-    int m_MeshID = 0;
+    // have destroyed it first; made from the quads below on first need.
+    mutable int m_MeshID = 0;
+    mutable bool m_MeshCurrent = false;
+    int m_GlyphCount = 0;
+    std::vector<Vector3f> m_Positions;
+    std::vector<Vector2f> m_UVs;
+    std::vector<uint16_t> m_Indices;
     std::vector<Vector2f> m_CursorPositions;
     int m_LastUsedFrame = 0;
     int m_Generations = 0;

@@ -95,23 +95,25 @@ inline void AppendBareGlyphs(const std::string& text, float x0, float y0, std::v
 }
 
 // The two textures of the bare draws: an 8 x 8 grey background and a
-// 128 x 16 strip of opaque glyphs.
+// 128 x 16 strip of opaque glyphs, sampled with the filter the engine's
+// textures of the same benchmark use (bilinear sampling costs the
+// rasteriser more than nearest).
 class BareGUITextures
 {
 public:
-    BareGUITextures()
+    explicit BareGUITextures(GLint filter = GL_NEAREST)
     {
         std::vector<uint8_t> background(8 * 8 * 4, 200);
         glGenTextures(2, m_Ids);
         glBindTexture(GL_TEXTURE_2D, m_Ids[0]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         std::vector<uint8_t> glyphs(128 * 16, 255);
         glBindTexture(GL_TEXTURE_2D, m_Ids[1]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, glyphs.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     ~BareGUITextures() { glDeleteTextures(2, m_Ids); }

@@ -28,11 +28,26 @@ const GLenum kMipMinFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEA
 
 } // namespace
 
+void TextureEnvironmentGLES::Invalidate()
+{
+    mode = -1;
+    for (int i = 0; i < 2; ++i)
+    {
+        combine[i] = -1;
+        std::fill(source[i], source[i] + 3, -1);
+        std::fill(operand[i], operand[i] + 3, -1);
+        scale[i] = -1.0f;
+    }
+    Fill(constant, 4, -1.0f);
+    constantKnown = false;
+}
+
 void TextureUnitStateGLES::Invalidate()
 {
     texture = -1;
     colorCombiner = -1;
     alphaCombiner = -1;
+    environment.Invalidate();
     texGen = -1;
     matrix.SetIdentity();
     mipBias = kMipBiasUnknown;
@@ -300,7 +315,8 @@ void GfxDeviceGLES::SetTexture(int unit, int textureName, int /*dimension: only 
         ++m_Stats.skippedTextureBinds;
         return;
     }
-    gGL.glEnable(GL_TEXTURE_2D);
+    if (!t.enabled)
+        gGL.glEnable(GL_TEXTURE_2D);
     gGL.glBindTexture(GL_TEXTURE_2D, GLuint(textureName));
     ++m_Stats.textureBinds;
     t.enabled = true;

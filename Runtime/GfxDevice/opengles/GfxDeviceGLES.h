@@ -101,8 +101,9 @@ public:
     void DeleteTextureCombiners(TextureCombinersGLES*& combiners) override;
     void SetTextureCombiners(const TextureCombinersGLES* combiners, const ShaderLab::PropertySheet* sheet) override;
     void InvalidateTextureCombiners() override;
-    // Programs the active unit's environment from the two combiner words,
-    // sending only what differs from the shadow words.
+    // Programs the active unit's environment from the two combiner words:
+    // nothing when they equal the shadow words, else only the parameters
+    // that differ from what the unit's environment last received.
     void ApplyCombiner(int& colorShadow, int& alphaShadow, uint32_t color, uint32_t alpha);
 
     VBO* CreateVBO() override;

@@ -19,11 +19,29 @@ constexpr float kMipBiasUnknown = 1000000.0f;
 constexpr float kPolygonOffsetUnknown = -1000.0f;
 constexpr float kSpotAngleUnknown = -1000.0f;
 
+// What one unit's texture environment was last sent, parameter by
+// parameter (-1 and -1.0 for not known): a combiner that differs from the
+// last in one argument sends that argument alone.
+struct TextureEnvironmentGLES
+{
+    int mode;
+    // [0] the colour combiner's, [1] the alpha combiner's.
+    int combine[2];
+    int source[2][3];
+    int operand[2][3];
+    float scale[2];
+    float constant[4];
+    bool constantKnown;
+
+    void Invalidate();
+};
+
 struct TextureUnitStateGLES
 {
     int texture;
     int colorCombiner;
     int alphaCombiner;
+    TextureEnvironmentGLES environment;
     int texGen;
     Matrix4x4f matrix;
     float mipBias;

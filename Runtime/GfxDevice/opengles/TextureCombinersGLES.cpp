@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/ColorRGBAf.h"
 
+#include <algorithm>
+
 namespace Mirel
 {
 
@@ -37,35 +39,65 @@ const CombinerTargets kAlphaTargets = {GL_COMBINE_ALPHA,
                                        GL_ALPHA_SCALE,
                                        true};
 
-void SendArgument(const CombinerTargets& targets, int index, unsigned argument, bool alphaOperand)
+void SendEnvironment(int& shadow, GLenum name, GLint value)
+{
+    if (shadow == int(value))
+        return;
+    gGL.glTexEnvi(GL_TEXTURE_ENV, name, value);
+    shadow = int(value);
+}
+
+void SendArgument(TextureEnvironmentGLES& environment, const CombinerTargets& targets, int index, unsigned argument,
+                  bool alphaOperand)
 {
     unsigned operand = (argument >> 2) & 3;
     if (alphaOperand)
         operand |= 1;
-    gGL.glTexEnvi(GL_TEXTURE_ENV, targets.source[index], GLint(kSources[argument & 3]));
-    gGL.glTexEnvi(GL_TEXTURE_ENV, targets.operand[index], GLint(kOperands[operand]));
+    const int channel = targets.alpha ? 1 : 0;
+    SendEnvironment(environment.source[channel][index], targets.source[index], GLint(kSources[argument & 3]));
+    SendEnvironment(environment.operand[channel][index], targets.operand[index], GLint(kOperands[operand]));
 }
 
-void SendCombiner(const CombinerTargets& targets, uint32_t word)
+// Sends what of the combiner differs from what the unit's environment holds.
+// Arguments the operation does not read (the second of a replace, the
+// third of all but an interpolation) are left as they are: GL ignores them.
+void SendCombiner(TextureEnvironmentGLES& environment, const CombinerTargets& targets, uint32_t word)
 {
     const unsigned second = word & 0xFF;
     const unsigned operation = (word >> 8) & 0xFF;
     const unsigned first = (word >> 16) & 0xFF;
     const unsigned scale = (word >> 24) & 0xFF;
+    const int channel = targets.alpha ? 1 : 0;
     if (operation & kCombinerThreeArgumentLerp)
     {
-        gGL.glTexEnvi(GL_TEXTURE_ENV, targets.combine, GL_INTERPOLATE);
-        SendArgument(targets, 0, first, targets.alpha);
-        SendArgument(targets, 1, second, targets.alpha);
-        SendArgument(targets, 2, operation & 0x0F, true);
+        SendEnvironment(environment.combine[channel], targets.combine, GL_INTERPOLATE);
+        SendArgument(environment, targets, 0, first, targets.alpha);
+        SendArgument(environment, targets, 1, second, targets.alpha);
+        SendArgument(environment, targets, 2, operation & 0x0F, true);
     }
     else
     {
-        gGL.glTexEnvi(GL_TEXTURE_ENV, targets.combine, GLint(kOperations[operation & 7]));
-        SendArgument(targets, 0, first, targets.alpha);
-        SendArgument(targets, 1, second, targets.alpha);
+        const GLenum combine = kOperations[operation & 7];
+        SendEnvironment(environment.combine[channel], targets.combine, GLint(combine));
+        SendArgument(environment, targets, 0, first, targets.alpha);
+        if (combine != GL_REPLACE)
+            SendArgument(environment, targets, 1, second, targets.alpha);
     }
-    gGL.glTexEnvf(GL_TEXTURE_ENV, targets.scale, float(scale));
+    if (environment.scale[channel] != float(scale))
+    {
+        gGL.glTexEnvf(GL_TEXTURE_ENV, targets.scale, float(scale));
+        environment.scale[channel] = float(scale);
+    }
+}
+
+void SendConstantColor(TextureEnvironmentGLES& environment, const ColorRGBAf& color)
+{
+    const float* values = color.GetPtr();
+    if (environment.constantKnown && std::equal(values, values + 4, environment.constant))
+        return;
+    gGL.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, values);
+    std::copy(values, values + 4, environment.constant);
+    environment.constantKnown = true;
 }
 
 bool IsMultiplyAdd(uint32_t word)
@@ -136,7 +168,7 @@ void GfxDeviceGLES::SetTextureCombiners(const TextureCombinersGLES* combiners, c
                 ActivateTextureUnit(unit);
                 ColorRGBAf constant;
                 if (access.getConstantColor && access.getConstantColor(combiners->bindings, unit, sheet, constant))
-                    gGL.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant.GetPtr());
+                    SendConstantColor(t.environment, constant);
                 uint32_t color = 0, alpha = 0;
                 if (access.getCombiners)
                     access.getCombiners(combiners->bindings, unit, color, alpha);
@@ -158,10 +190,16 @@ void GfxDeviceGLES::SetTextureCombiners(const TextureCombinersGLES* combiners, c
 
 void GfxDeviceGLES::ApplyCombiner(int& colorShadow, int& alphaShadow, uint32_t color, uint32_t alpha)
 {
+    // Without a known active unit nothing is known of its environment.
+    TextureEnvironmentGLES unknown;
+    unknown.Invalidate();
+    const int unit = m_State->activeTextureUnit;
+    TextureEnvironmentGLES& environment =
+        unit >= 0 && unit < kMaxSupportedTextureUnits ? m_State->textures[unit].environment : unknown;
     if (int(color) != colorShadow)
     {
-        gGL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        SendCombiner(kColorTargets, color);
+        SendEnvironment(environment.mode, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        SendCombiner(environment, kColorTargets, color);
         colorShadow = int(color);
         // Only a real dot product: an interpolation by a third argument
         // keeps that argument in the same low bits (by constant or primary
@@ -177,7 +215,7 @@ void GfxDeviceGLES::ApplyCombiner(int& colorShadow, int& alphaShadow, uint32_t c
     }
     if (int(alpha) != alphaShadow)
     {
-        SendCombiner(kAlphaTargets, alpha);
+        SendCombiner(environment, kAlphaTargets, alpha);
         alphaShadow = int(alpha);
     }
 }

@@ -3,9 +3,11 @@
 // 10, each 47 x 15 with a bordered background and a centred label), run by
 // the GUI manager as a layout event and a repaint, beside a bare OpenGL ES
 // 1.1 program that draws the same nine-cell quads and glyph quads (built
-// once). A second benchmark runs the layout event with an event no control
-// answers in place of the repaint: its time over the first frame's bounds
-// the share of layout.
+// once, their textures sampled bilinear as the engine's are). "ratio"
+// compares wall times, "cpu ratio" the processor time of all threads. A
+// second benchmark runs the layout event with an event no control answers
+// in place of the repaint: its time over the first frame's bounds the
+// share of layout.
 
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -29,6 +31,7 @@
 #include "tests/support/HeadlessDrawingDevice.h"
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +92,9 @@ public:
     }
 
 private:
-    MirelBench::BareGUITextures m_Textures;
+    // The script's background and the test font's texture sample bilinear
+    // (a texture's default): so do the bare draw's.
+    MirelBench::BareGUITextures m_Textures{GL_LINEAR};
     std::vector<std::vector<GUIVertex>> m_Quads, m_Glyphs;
     std::vector<std::vector<uint16_t>> m_QuadIndices, m_GlyphIndices;
 };
@@ -134,11 +139,22 @@ bool SetUpScene(const std::string& managedFolder)
     return true;
 }
 
+// The processor time of every thread of the process (the rasteriser's
+// threads too), in seconds: "cpu ratio" compares the work of the two sides,
+// which other processes on a busy machine change less than their wall time.
+double ProcessCPUSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 template <class Pass>
 void RunFrames(benchmark::State& state, Pass pass)
 {
     BareControls bare;
     MirelBench::BaselineRatio ratio;
+    const double subjectStart = ProcessCPUSeconds();
     for (auto _ : state)
     {
         gTime->Update();
@@ -147,9 +163,13 @@ void RunFrames(benchmark::State& state, Pass pass)
         pass();
         gDevice->WaitForGPU();
     }
+    const double baselineStart = ProcessCPUSeconds();
     gDevice->InvalidateState();
     ratio.Report(state, [&] { bare.Frame(); });
     gDevice->InvalidateState();
+    const double end = ProcessCPUSeconds();
+    if (end > baselineStart)
+        state.counters["cpu ratio"] = benchmark::Counter((baselineStart - subjectStart) / (end - baselineStart));
 }
 
 void BM_GUILayoutFrame(benchmark::State& state)

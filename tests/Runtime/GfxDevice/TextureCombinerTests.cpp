@@ -132,13 +132,13 @@ TEST_F(TextureCombinerTest, ACombinerWordIsSentAsItsEnvironment)
     const std::vector<std::string> expected = {
         "glTexEnvi(8960, 8704, 34160)",                                 // mode GL_COMBINE
         "glTexEnvi(8960, 34161, 260)",                                  // GL_ADD
-        "glTexEnvi(8960, 34176, 5890)",  "glTexEnvi(8960, 34192, 769)", // texture, one minus colour
+        "glTexEnvi(8960, 34176, 5890)", "glTexEnvi(8960, 34192, 769)",  // texture, one minus colour
         "glTexEnvi(8960, 34177, 34166)", "glTexEnvi(8960, 34193, 770)", // constant, alpha
         "glTexEnvf(8960, 34163, 2)",                                    // RGB scale
         "glTexEnvi(8960, 34162, 7681)",                                 // alpha: replace
         "glTexEnvi(8960, 34184, 34167)", "glTexEnvi(8960, 34200, 770)", // primary colour's alpha
-        "glTexEnvi(8960, 34185, 34168)", "glTexEnvi(8960, 34201, 770)", // previous's alpha
-        "glTexEnvf(8960, 3356, 4)",                                     // alpha scale
+        // (a replace reads no second argument: previous's alpha is not sent)
+        "glTexEnvf(8960, 3356, 4)", // alpha scale
     };
     EXPECT_EQ(recorder.Strings(), expected);
     EXPECT_EQ(colorShadow, int(color));
@@ -194,7 +194,8 @@ TEST_F(TextureCombinerTest, ApplyingTheSameSetInsideTheObjectLoopCostsNothing)
         EXPECT_EQ(gApplied, 4) << "outside the loop the textures are applied again";
         EXPECT_EQ(Device().GetFrameStats().skippedTextureBinds, skipped + 2) << "and found bound";
         EXPECT_EQ(recorder.Count("glTexEnvi"), 0) << "unchanged combiner words are not re-sent";
-        EXPECT_EQ(recorder.Count("glTexEnvfv", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR}), 1) << "constant: every time";
+        EXPECT_EQ(recorder.Count("glTexEnvfv", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR}), 0)
+            << "the same constant is not re-sent";
     }
     Device().SetInsideObjectLoop(true);
     Device().InvalidateTextureCombiners();
@@ -202,6 +203,49 @@ TEST_F(TextureCombinerTest, ApplyingTheSameSetInsideTheObjectLoopCostsNothing)
     EXPECT_EQ(gApplied, 6) << "after InvalidateTextureCombiners the set applies in full";
     Device().SetInsideObjectLoop(false);
     Device().DeleteTextureCombiners(set);
+}
+
+// Two GUI-like sets in turn (a replace of the primary colour and a modulate
+// of primary colour and texture, the alpha alike): switching sends only the
+// colour operation, and a changed constant is sent while an unchanged one
+// is not. After InvalidateState everything is sent again.
+TEST_F(TextureCombinerTest, SwitchingCombinersSendsOnlyWhatDiffers)
+{
+    const uint32_t modulate = MakeCombiner(kCombinerModulate, kCombinerSrcPrimaryColor, kCombinerSrcTexture);
+    const uint32_t replace = MakeCombiner(kCombinerReplace, kCombinerSrcPrimaryColor, kCombinerSrcPrevious);
+    const FakeStage background[1] = {{modulate, modulate, 5, kTexDim2D, true, ColorRGBAf(1, 0, 0, 1)}};
+    const FakeStage text[1] = {{replace, modulate, 6, kTexDim2D, true, ColorRGBAf(1, 0, 0, 1)}};
+    const FakeStage tinted[1] = {{replace, modulate, 6, kTexDim2D, true, ColorRGBAf(0, 1, 0, 1)}};
+    TextureCombinersGLES* backgroundSet = Device().CreateTextureCombiners(1, Bindings(background), nullptr);
+    TextureCombinersGLES* textSet = Device().CreateTextureCombiners(1, Bindings(text), nullptr);
+    TextureCombinersGLES* tintedSet = Device().CreateTextureCombiners(1, Bindings(tinted), nullptr);
+    ASSERT_TRUE(backgroundSet && textSet && tintedSet);
+    Device().SetTextureCombiners(backgroundSet, nullptr);
+    GLESCallRecorder recorder(true);
+    Device().SetTextureCombiners(textSet, nullptr);
+    const std::vector<std::string> toText = {"glBindTexture(3553, 6)",
+                                             "glTexEnvi(8960, 34161, 7681)"}; // colour: replace
+    EXPECT_EQ(recorder.Strings(), toText) << "the second argument of a replace is left as it is";
+    recorder.Clear();
+    Device().SetTextureCombiners(backgroundSet, nullptr);
+    const std::vector<std::string> toBackground = {"glBindTexture(3553, 5)",
+                                                   "glTexEnvi(8960, 34161, 8448)"}; // colour: modulate
+    EXPECT_EQ(recorder.Strings(), toBackground);
+    recorder.Clear();
+    Device().SetTextureCombiners(tintedSet, nullptr);
+    EXPECT_EQ(recorder.Count("glTexEnvfv", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR}), 1) << "a new constant is sent";
+    GLint modulateSource1 = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_SRC1_RGB, &modulateSource1);
+    EXPECT_EQ(modulateSource1, GL_TEXTURE) << "GL holds what the device believes";
+    recorder.Clear();
+    Device().InvalidateState();
+    Device().SetTextureCombiners(textSet, nullptr);
+    EXPECT_EQ(recorder.Count("glTexEnvi", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE}), 1);
+    EXPECT_EQ(recorder.Count("glTexEnvfv", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR}), 1);
+    EXPECT_EQ(recorder.Count("glTexEnvi", {GL_TEXTURE_ENV, GL_SRC0_ALPHA}), 1);
+    Device().DeleteTextureCombiners(backgroundSet);
+    Device().DeleteTextureCombiners(textSet);
+    Device().DeleteTextureCombiners(tintedSet);
 }
 
 TEST_F(TextureCombinerTest, AShorterSetDisablesTheUnitsAboveIt)

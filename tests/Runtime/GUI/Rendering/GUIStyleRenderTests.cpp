@@ -262,6 +262,42 @@ TEST_F(GUIStyleRenderTest, OnlyWhatLiesWhollyOutsideTheClipIsSkipped)
     EXPECT_TRUE(ColorNear(At(80, 70), kClear, 8));
 }
 
+// Text wholly inside the clip goes the quick way (its glyph quads with the
+// colour in their vertices) and text across the clip's edge through the
+// clipping text material: both give the text colour's pixels, tinted and
+// at half alpha when the GUI is disabled.
+TEST_F(GUIStyleRenderTest, TextInsideAndAcrossTheClipDrawsTheSameColour)
+{
+    const struct
+    {
+        ColorRGBAf color;
+        bool enabled;
+    } cases[] = {{ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), true},
+                 {ColorRGBAf(0.2f, 0.8f, 1.0f, 0.5f), true},
+                 {ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f), false}};
+    GUIStyle label;
+    GUIClip& clip = GetGUIClip();
+    for (const auto& c : cases)
+    {
+        ClearTo(ColorRGBAf(0, 0, 0, 1));
+        label.states[GUIStyle::kNormal].textColor = c.color;
+        GetGUIDrawingState().enabled = c.enabled;
+        // The glyph of "A" covers x + 1 to x + 6 and y + 2 to y + 9.
+        label.Draw(Rectf(10, 10, 40, 12), Text(u"A"), nullptr, false, false, false, false);
+        clip.Push(m_Event, InputEvent::kRepaint, Rectf(0, 0, 64, 120), Vector2f(0, 0), Vector2f(0, 0), false);
+        label.Draw(Rectf(60, 10, 40, 12), Text(u"A"), nullptr, false, false, false, false);
+        clip.Pop(m_Event, InputEvent::kRepaint);
+        GetGUIDrawingState().enabled = true;
+
+        const float alpha = c.enabled ? c.color.a : c.color.a * 0.5f;
+        const ColorRGBA32 expected =
+            ColorRGBAf(c.color.r * alpha, c.color.g * alpha, c.color.b * alpha, 1.0f).ToColorRGBA32();
+        EXPECT_TRUE(ColorNear(At(13, 15), expected, 3)) << "inside the clip, alpha " << alpha;
+        EXPECT_TRUE(ColorNear(At(62, 15), expected, 3)) << "the part inside a clip that cuts the glyph";
+        EXPECT_TRUE(ColorNear(At(65, 15), kClear, 3)) << "the part outside it";
+    }
+}
+
 TEST_F(GUIStyleRenderTest, LinesOfTextAboveAndBelowTheClipAreNotLaidOut)
 {
     // A list of a thousand 30-high rows scrolled to row 100 in a 60 x 40
