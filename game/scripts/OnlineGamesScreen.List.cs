@@ -363,65 +363,7 @@ namespace Vexil
                 content = (RowPitch + RowGap) * TheirTurnCount + HeaderHeight;
             else
                 content = (FinishedRowPitch + RowGap) * FinishedCount;
-            SplitPanelTiles(Frames[k]);
             Frames[k].Rebuild(PanelTopTexture, PanelTileTexture, PanelBottomTexture, TilesFor(content));
-            JoinPanelTiles(Frames[k]);
-        }
-
-        // The slices of a section's panel are drawn eight at a time: the
-        // first of each eight takes the picture of eight slices, as tall as
-        // the slices it stands for, and the others draw nothing. One tall
-        // rectangle costs the rasteriser far less than eight thin ones and
-        // shows the same pixels. The slices stay in the strip with their
-        // own rectangles, so that its layout, scrolling and sizing are those
-        // of single slices.
-        public const int kPanelTilesPerPicture = 8;
-        // A single slice's height in the strip, kept to give it back.
-        public float PanelTileHeight;
-
-        public void JoinPanelTiles(GuiImageStrip frame)
-        {
-            if (PanelTilesTexture == null || PanelTileTexture == null || frame == null)
-                return;
-            int first = frame.HasTopCap ? 1 : 0;
-            int end = Mathf.Min(first + frame.TileCount, frame.List.ItemCount);
-            for (int i = first; i < end; i += kPanelTilesPerPicture)
-            {
-                int n = Mathf.Min(kPanelTilesPerPicture, end - i);
-                GuiImage lead = frame.List.Items[i] as GuiImage;
-                GuiWidget last = frame.List.Items[i + n - 1];
-                if (lead == null)
-                    return;
-                PanelTileHeight = lead.Area.height;
-                lead.SetTexture(PanelTilesTexture);
-                lead.Area.height = last.Area.y + last.Area.height - lead.Area.y;
-                // The picture's upper n slices.
-                float share = (float)n / kPanelTilesPerPicture;
-                lead.UvRect = new Rect(0f, 1f - share, 1f, share);
-                for (int j = i + 1; j < i + n; ++j)
-                    frame.List.Items[j].SetVisible(false);
-            }
-        }
-
-        // Gives every slice its own picture and height back (the strip
-        // measures its slices when it is rebuilt).
-        public void SplitPanelTiles(GuiImageStrip frame)
-        {
-            if (frame == null || PanelTileTexture == null)
-                return;
-            int first = frame.HasTopCap ? 1 : 0;
-            int end = Mathf.Min(first + frame.TileCount, frame.List.ItemCount);
-            for (int i = first; i < end; ++i)
-            {
-                GuiImage tile = frame.List.Items[i] as GuiImage;
-                if (tile == null || tile.Texture != PanelTilesTexture)
-                    continue;
-                tile.SetTexture(PanelTileTexture);
-                tile.Area.height = PanelTileHeight;
-                tile.UvRect = new Rect(0f, 0f, 1f, 1f);
-            }
-            for (int i = first; i < end; ++i)
-                frame.List.Items[i].SetVisible(true);
         }
 
         public void HideYourTurnSection()

@@ -23,7 +23,6 @@ namespace Vexil
         };
         // The front end's shared panel, tab and back button.
         public const string kPanelTopName = "FrontEnd/PanelTop", kPanelTileName = "FrontEnd/OnlinePanelTile",
-                            kPanelTilesName = "FrontEnd/OnlinePanelTiles",
                             kPanelBottomName = "FrontEnd/PanelBottom", kPanelBadgeName = "FrontEnd/PanelBadge",
                             kBackButtonName = "FrontEnd/BackButton";
 
@@ -41,8 +40,6 @@ namespace Vexil
             DoneTexture, RivalTexture, SearchRowTexture, OptionAtlasTexture, SocialOptionTexture, ResignTexture,
             SendTexture, PlayTexture, NewGameTexture;
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
-        // The panel's slice eight times under itself (see JoinPanelTiles).
-        public Texture2D PanelTilesTexture;
         public GuiImage EmptyHint;
         public GuiLabel PlayerNameLabel, RecordLabel, LevelLabel, PointsLabel, PointsCaptionLabel;
         public GuiLevelBar LevelBar;
@@ -164,7 +161,6 @@ namespace Vexil
             TitleRightTexture = t[14];
             PanelTopTexture = FrontEndController.LoadTexture(kPanelTopName);
             PanelTileTexture = FrontEndController.LoadTexture(kPanelTileName);
-            PanelTilesTexture = FrontEndController.LoadTexture(kPanelTilesName);
             PanelBottomTexture = FrontEndController.LoadTexture(kPanelBottomName);
             PanelBadgeTexture = FrontEndController.LoadTexture(kPanelBadgeName);
             BackButtonTexture = FrontEndController.LoadTexture(kBackButtonName);
