@@ -8,7 +8,10 @@
 # screen with its 45 cards (the new-game notice tapped away). Both runs are
 # equally long and share their first 120 frames, so the medians that the
 # player prints at exit compare the screen with the menu. Prints each
-# round's medians and their ratio, then the median of the ratios.
+# round's medians and their ratio, the median draw calls a frame of each
+# and, where /usr/bin/time is at hand, each run's processor time (all its
+# threads, the rasteriser's too) divided by its frames, then the median of
+# the ratios. Under load the processor time is the steadier figure.
 #
 # Usage: tools/online-screen-frame-times.sh [--rounds N] [--frames N] [--resolution WxH] [--keep DIR]
 #            [--screenshot]   (defaults: 5 rounds of 900 frames at 320x480)
@@ -101,13 +104,18 @@ tap 100 160 272 >"$work/menu.replay"
 { tap 100 160 272; tap 120 142 171; for f in 300 340 380 420; do tap $f 160 272; done; } >"$work/screen.replay"
 
 median_of() { sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$1"; }
+draws_of() { sed -n 's/^Draw calls over .*: median \([0-9]*\),.*/\1/p' "$1"; }
+timer=()
+[ -x /usr/bin/time ] && timer=(/usr/bin/time -f "%U %S")
+# Milliseconds of processor time a frame, or "-" without a timer.
+cpu_of() { if [ -s "$1" ]; then awk -v f="$frames" '{ printf "%.3f", ($1 + $2) * 1000 / f }' "$1"; else echo -; fi; }
 run() { # way round
     rm -rf "$ann"
     cp -a "$work/ann-seeded" "$ann"
     local shot=()
     [ "$screenshot" = 1 ] && shot=(--screenshot "$work/$1-$2.png")
     # shellcheck disable=SC2086
-    env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
+    env $folders "${timer[@]}" ${timer[@]:+-o "$work/$1-$2.cpu"} "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
         --quit-after "$frames" --settings "$ann/settings.conf" --input-replay "$work/$1.replay" "${shot[@]}" \
         >"$work/$1-$2.out" 2>&1 </dev/null || { tail -20 "$work/$1-$2.out" >&2; exit 1; }
 }
@@ -117,7 +125,9 @@ for r in $(seq "$rounds"); do
     run screen "$r"
     m="$(median_of "$work/menu-$r.out")"
     s="$(median_of "$work/screen-$r.out")"
-    awk -v r="$r" -v m="$m" -v s="$s" 'BEGIN { printf "round %d: main menu median %.3f ms, online screen median %.3f ms, ratio %.2f\n", r, m, s, s / m }'
+    awk -v r="$r" -v m="$m" -v s="$s" -v dm="$(draws_of "$work/menu-$r.out")" -v ds="$(draws_of "$work/screen-$r.out")" \
+        -v cm="$(cpu_of "$work/menu-$r.cpu")" -v cs="$(cpu_of "$work/screen-$r.cpu")" \
+        'BEGIN { printf "round %d: main menu median %.3f ms, online screen median %.3f ms, ratio %.2f; draw calls %s and %s; processor time a frame %s and %s ms", r, m, s, s / m, dm, ds, cm, cs; if (cm != "-" && cm > 0) printf ", ratio %.2f", cs / cm; printf "\n" }'
     awk -v m="$m" -v s="$s" 'BEGIN { printf "%.4f\n", s / m }' >>"$work/ratios"
 done
 sort -g "$work/ratios" | awk '{ v[NR] = $1 } END { printf "median ratio %.2f (from %.2f to %.2f over %d rounds, %d frames at '"$resolution"'); load average: '"$(cut -d' ' -f1-3 /proc/loadavg)"'\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[1], v[NR], NR, '"$frames"' }'
