@@ -20,6 +20,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -37,8 +38,8 @@ namespace
 constexpr int kPlayerLoopRecursionLine = 1137;
 constexpr int kSkippedRenderingLine = 1466;
 
-// The player's state for the process, in one place; ResetPlayerStateForTests
-// starts it over.
+// The player's state for the process, in one place: made by
+// InstallPlayerRuntime, destroyed by CleanupPlayerRuntime.
 struct PlayerProcessState
 {
     int pauseState = kPlayerStateRunning;
@@ -53,7 +54,7 @@ struct PlayerProcessState
     PPtr<Transform> defaultTransform;
 };
 
-PlayerProcessState gProcess;
+LayerState<PlayerProcessState> gProcess("player runtime");
 
 // A failed start-up stage: its line, then the end of the process.
 bool StartupFailed(const char* line)
@@ -101,12 +102,12 @@ PlayerEntryPoints& GetEnginePlayerEntryPoints()
 
 void SetPlayerDataFolderOverride(const std::string& dataFolder)
 {
-    gProcess.dataFolderOverride = dataFolder;
+    gProcess->dataFolderOverride = dataFolder;
 }
 
 std::string GetPlayerDataFolder(const std::string& bundlePath)
 {
-    return gProcess.dataFolderOverride.empty() ? AppendPathName(bundlePath, "Data") : gProcess.dataFolderOverride;
+    return gProcess->dataFolderOverride.empty() ? AppendPathName(bundlePath, "Data") : gProcess->dataFolderOverride;
 }
 
 int AutorotationMaskFromSettings(const bool allowedAutorotateTo[4])
@@ -217,9 +218,9 @@ bool InitializeEngine()
 
 bool InitializeEngineGraphics()
 {
-    if (gProcess.engineGraphicsInitialized)
+    if (gProcess->engineGraphicsInitialized)
         return true;
-    gProcess.engineGraphicsInitialized = true;
+    gProcess->engineGraphicsInitialized = true;
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     CreateJobScheduler();
@@ -258,9 +259,9 @@ void PlayerLoadFirstLevel()
 
 void InitGyroscope()
 {
-    if (gProcess.gyroscopeStarted)
+    if (gProcess->gyroscopeStarted)
         return;
-    gProcess.gyroscopeStarted = true;
+    gProcess->gyroscopeStarted = true;
     // No motion sensor stands in for the gyroscope on this platform: there
     // is no motion manager to start.
 }
@@ -269,7 +270,7 @@ void InitGyroscope()
 
 int GetPlayerPauseState()
 {
-    return gProcess.pauseState;
+    return gProcess->pauseState;
 }
 
 bool GetRunInBackground()
@@ -297,7 +298,7 @@ void PlayerPause(bool paused)
 
 void SetPlayerPause(int newState)
 {
-    if (newState == gProcess.pauseState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
+    if (newState == gProcess->pauseState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
         return;
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
@@ -307,7 +308,7 @@ void SetPlayerPause(int newState)
         time->SetPause();
     if (paused)
         library.clearScreenMouseAndCursorLock();
-    gProcess.pauseState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
+    gProcess->pauseState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
     MessageData data;
     data.SetBool(paused);
     library.sendMessageToAllGameObjects(kOnApplicationPause, data);
@@ -336,12 +337,12 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
 {
     // A second quit (the window closed after a script quit) finds nothing
     // left to take down.
-    if (gProcess.cleanedUp)
+    if (gProcess->cleanedUp)
         return true;
-    gProcess.pauseState = kPlayerStatePausedOrQuitting;
+    gProcess->pauseState = kPlayerStatePausedOrQuitting;
     if (!NotifyPlayerQuit(forced))
     {
-        gProcess.pauseState = kPlayerStateRunning;
+        gProcess->pauseState = kPlayerStateRunning;
         return false;
     }
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
@@ -356,7 +357,7 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
     if (GetPlayerPlatform().shutdownTouchInput)
         GetPlayerPlatform().shutdownTouchInput();
     library.deletePersistentManager();
-    gProcess.cleanedUp = true;
+    gProcess->cleanedUp = true;
     return true;
 }
 
@@ -426,18 +427,18 @@ void CleanupEngine()
 
 int GetApplicationTargetFrameRate()
 {
-    return gProcess.targetFrameRate;
+    return gProcess->targetFrameRate;
 }
 
 void SetApplicationTargetFrameRate(int rate)
 {
-    gProcess.targetFrameRate = rate;
+    gProcess->targetFrameRate = rate;
 }
 
 int GetTargetFrameRate()
 {
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
-    int rate = gProcess.targetFrameRate;
+    int rate = gProcess->targetFrameRate;
     const int vSyncCount = library.getVSyncCount();
     if (vSyncCount > 0)
     {
@@ -474,7 +475,7 @@ void UpdateMouseInsideWindow()
 
 void PlayerLoopStep()
 {
-    if (gProcess.pauseState != kPlayerStateRunning)
+    if (gProcess->pauseState != kPlayerStateRunning)
         return;
     PlayerLoop(true);
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
@@ -488,21 +489,21 @@ void PlayerLoopStep()
 
 bool PlayerLoop(bool performRendering)
 {
-    if (gProcess.insidePlayerLoop)
+    if (gProcess->insidePlayerLoop)
     {
         ReportLogMessage("PlayerLoop called recursively!", 0, MIREL_SOURCE_FILE, kPlayerLoopRecursionLine,
                          kLogModeError, 0, 0);
         return true;
     }
-    gProcess.insidePlayerLoop = true;
+    gProcess->insidePlayerLoop = true;
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
 
     RunPlayerLoopPhase(kPhaseInputFeed);
     UpdateMouseInsideWindow();
     // The previous frame's image is shown at the start of the next frame.
-    if (!gProcess.firstFrame)
+    if (!gProcess->firstFrame)
         BeginPlayerFrame();
-    gProcess.firstFrame = false;
+    gProcess->firstFrame = false;
     GfxDevice* device = GetGfxDevicePtr();
     if (device)
         device->BeginFrame();
@@ -598,37 +599,44 @@ bool PlayerLoop(bool performRendering)
         library.resetInputState();
     RunPlayerLoopPhase(kPhaseFreeFrameAllocations);
 
-    gProcess.insidePlayerLoop = false;
+    gProcess->insidePlayerLoop = false;
     return true;
 }
 
 void CreateDefaultTransform()
 {
-    if (static_cast<Transform*>(gProcess.defaultTransform))
+    if (static_cast<Transform*>(gProcess->defaultTransform))
         return;
     if (Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID)))
     {
         transform->SetObjectFlags(kHideAndDontSaveFlags);
         transform->Reset();
-        gProcess.defaultTransform = transform;
+        gProcess->defaultTransform = transform;
     }
 }
 
 void DestroyDefaultTransform()
 {
-    if (Transform* transform = gProcess.defaultTransform)
+    if (Transform* transform = gProcess->defaultTransform)
         DestroySingleObject(transform);
-    gProcess.defaultTransform = PPtr<Transform>();
+    gProcess->defaultTransform = PPtr<Transform>();
 }
 
 Transform* GetDefaultTransform()
 {
-    return gProcess.defaultTransform;
+    // Renderers ask for it in every engine, also where no player runs.
+    const PlayerProcessState* process = gProcess.TryGet();
+    return process != nullptr ? static_cast<Transform*>(process->defaultTransform) : nullptr;
 }
 
-void ResetPlayerStateForTests()
+void InstallPlayerRuntime()
 {
-    gProcess = PlayerProcessState();
+    gProcess.Install();
+}
+
+void CleanupPlayerRuntime()
+{
+    gProcess.Cleanup();
 }
 
 } // namespace Mirel
