@@ -2,7 +2,8 @@
 # Counts the engine's process-wide state in a built tree, the same way each
 # time, so that two commits can be compared:
 #   mutable globals   writable data symbols (nm types b, B, d, D) defined in
-#                     the engine's static libraries (every libMirel*.a),
+#                     the engine's static libraries (every libMirel*.a but
+#                     the tools' under tools/),
 #                     function-local statics included; vtables, type
 #                     information, guard variables and <iostream>'s
 #                     initialiser are not state and are left out. A constant
@@ -19,7 +20,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 list=${2:-}
-mapfile -t libraries < <(find "$build" -name 'libMirel*.a' | sort)
+mapfile -t libraries < <(find "$build" -name 'libMirel*.a' -not -path "$build/tools/*" | sort)
 if [ ${#libraries[@]} -eq 0 ]; then
     echo "count-globals: no libMirel*.a under $build (build the tree first)" >&2
     exit 1

@@ -7,6 +7,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Utilities/LayerState.h"
 
+#include <atomic>
+
 namespace Mirel
 {
 
@@ -27,6 +29,9 @@ struct TouchInputState
 struct PhonePlatformState
 {
     TouchInputState touches;
+    // A script switched the system's idle timer off (the screen never
+    // darkens).
+    std::atomic<bool> idleTimerDisabled{false};
 };
 
 extern LayerState<PhonePlatformState> gPhonePlatformState;

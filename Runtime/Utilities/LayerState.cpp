@@ -2,6 +2,7 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,11 +12,10 @@ namespace Mirel
 namespace
 {
 
-// The owners link themselves in as the layers' sources are initialised; the
-// head is constant-initialised, so the order of initialisation between
-// sources does not matter.
-LayerStateOwner* gFirstOwner = nullptr;
-LayerStateOwner* gLastOwner = nullptr;
+// The owners link themselves in, newest first, as the layers' sources are
+// initialised; the head is constant-initialised, so the order of
+// initialisation between sources does not matter.
+LayerStateOwner* gNewestOwner = nullptr;
 
 [[noreturn]] void FailLine(const std::string& line)
 {
@@ -30,12 +30,9 @@ LayerStateOwner* gLastOwner = nullptr;
 
 LayerStateOwner::LayerStateOwner(const char* layer)
     : m_Layer(layer)
+    , m_Next(gNewestOwner)
 {
-    if (gLastOwner != nullptr)
-        gLastOwner->m_Next = this;
-    else
-        gFirstOwner = this;
-    gLastOwner = this;
+    gNewestOwner = this;
 }
 
 void LayerStateOwner::Fail(const char* what) const
@@ -70,14 +67,15 @@ void LayerStateOwner::ResetForTests()
 std::vector<LayerStateOwner*> LayerStateOwner::GetAll()
 {
     std::vector<LayerStateOwner*> owners;
-    for (LayerStateOwner* owner = gFirstOwner; owner != nullptr; owner = owner->m_Next)
+    for (LayerStateOwner* owner = gNewestOwner; owner != nullptr; owner = owner->m_Next)
         owners.push_back(owner);
+    std::reverse(owners.begin(), owners.end());
     return owners;
 }
 
 LayerStateOwner* LayerStateOwner::Find(const std::string& layer)
 {
-    for (LayerStateOwner* owner = gFirstOwner; owner != nullptr; owner = owner->m_Next)
+    for (LayerStateOwner* owner = gNewestOwner; owner != nullptr; owner = owner->m_Next)
         if (layer == owner->m_Layer)
             return owner;
     return nullptr;
