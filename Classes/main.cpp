@@ -334,6 +334,7 @@ int main(int argc, char** argv)
     // Each layer installs its seams and fills its phases of the frame
     // (PlayerWiring.cpp lists the seams, PlayerLoopPhases.cpp the phases).
     InstallCore();
+    InstallPlayerRuntime();
     InstallPreloading();
     InstallPhonePlatform();
     InstallGraphics();
@@ -453,6 +454,8 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupPhonePlatform();
+    CleanupPlayerRuntime();
     FlushPendingConsoleOutput();
     std::fflush(stdout);
     return status;

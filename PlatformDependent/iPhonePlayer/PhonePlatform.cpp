@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -13,8 +14,11 @@
 namespace Mirel
 {
 
+LayerState<PhonePlatformState> gPhonePlatformState("phone platform");
+
 void InstallPhonePlatform()
 {
+    gPhonePlatformState.Install();
     InstallPhoneSystemServices();
     PlayerPlatform platform;
     platform.initScreenManager = &InitScreenManager;
@@ -25,6 +29,11 @@ void InstallPhonePlatform()
     InstallPlayerPlatform(platform);
     // The quality level comes from the preferences when QualitySettings awakes.
     SetQualityPreferenceReader([](const char* key, int defaultValue) { return PlayerPrefsGetInt(key, defaultValue); });
+}
+
+void CleanupPhonePlatform()
+{
+    gPhonePlatformState.Cleanup();
 }
 
 void PlayerInputStep()

@@ -1,11 +1,11 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
+#include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace Mirel
 {
@@ -17,7 +17,6 @@ constexpr int kPhoneRefreshRate = 60;
 constexpr float kIdleTimerSleepTimeout = 15.0f;
 
 SetWindowRectFunction* gSetWindowRect = nullptr;
-std::atomic<bool> gIdleTimerDisabled{false};
 
 } // namespace
 
@@ -86,12 +85,12 @@ void SetScreenWindowRectFunction(SetWindowRectFunction* function)
 
 void SetIdleTimerDisabled(bool disabled)
 {
-    gIdleTimerDisabled = disabled;
+    gPhonePlatformState->idleTimerDisabled = disabled;
 }
 
 bool IsIdleTimerDisabled()
 {
-    return gIdleTimerDisabled;
+    return gPhonePlatformState->idleTimerDisabled;
 }
 
 } // namespace Mirel

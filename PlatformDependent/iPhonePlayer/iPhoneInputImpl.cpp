@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Platform/os/OSTouch.h"
+#include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
@@ -15,22 +16,10 @@ namespace Mirel
 namespace
 {
 
-// The touch input's state for the process, in one place: the platform's
-// start-up (ResetTouchInput) sets it up and its clean-up
-// (ShutdownTouchInput) releases the fingers.
-struct TouchInputState
+TouchInputState& Touches()
 {
-    TouchSlot slots[kMaxTouchCount];
-    uint32_t frame = 0;
-    Vector3f acceleration;
-    // The emulated mouse: the fingers down and their centre last frame, and
-    // the buttons it reported held.
-    int previousActiveCount = 0;
-    Vector2f previousCentre;
-    bool reportedButtonHeld[2] = {false, false};
-};
-
-TouchInputState gTouches;
+    return gPhonePlatformState->touches;
+}
 
 float DefaultContentScale()
 {
@@ -55,7 +44,7 @@ bool IsActive(const TouchSlot& slot)
 
 bool IsCurrent(const TouchSlot& slot)
 {
-    return slot.platformTouch != nullptr && slot.touchFrame == gTouches.frame - 1;
+    return slot.platformTouch != nullptr && slot.touchFrame == Touches().frame - 1;
 }
 
 void ResetSlot(TouchSlot& slot, int32_t phase)
@@ -69,17 +58,17 @@ void ResetSlot(TouchSlot& slot, int32_t phase)
 
 TouchSlot* FindSlot(const OSTouch* touch)
 {
-    for (TouchSlot& slot : gTouches.slots)
+    for (TouchSlot& slot : Touches().slots)
     {
         if (slot.platformTouch != touch)
             continue;
-        const bool open = slot.touchFrame < gTouches.frame
+        const bool open = slot.touchFrame < Touches().frame
                               ? !IsEndedOrCancelled(slot.pendingPhase)
                               : !IsEndedOrCancelled(slot.phase) && !IsEndedOrCancelled(slot.pendingPhase);
         if (open)
             return &slot;
     }
-    for (TouchSlot& slot : gTouches.slots)
+    for (TouchSlot& slot : Touches().slots)
     {
         if (slot.platformTouch == nullptr)
         {
@@ -108,7 +97,7 @@ void TakeTouch(const OSTouch& touch)
         slot->timeStamp = float(touch.timestamp);
         ResetSlot(*slot, phase);
     }
-    else if (slot->touchFrame < gTouches.frame)
+    else if (slot->touchFrame < Touches().frame)
     {
         ResetSlot(*slot, phase);
     }
@@ -133,7 +122,7 @@ void TakeTouch(const OSTouch& touch)
 
     const float elapsed = float(touch.timestamp - double(slot->timeStamp));
     slot->deltaTime += elapsed < 0.0f ? 0.0f : elapsed;
-    slot->touchFrame = gTouches.frame;
+    slot->touchFrame = Touches().frame;
     slot->timeStamp = float(touch.timestamp);
     if (slot->deltaTime < 0.0f)
         slot->deltaTime = 0.0f;
@@ -151,11 +140,11 @@ void ClearTouchSlots()
 {
     for (int i = 0; i < kMaxTouchCount; ++i)
     {
-        gTouches.slots[i].fingerId = i;
-        gTouches.slots[i].platformTouch = nullptr;
-        gTouches.slots[i].touchFrame = 0;
-        gTouches.slots[i].phase = kTouchCancelled;
-        gTouches.slots[i].pendingPhase = 0;
+        Touches().slots[i].fingerId = i;
+        Touches().slots[i].platformTouch = nullptr;
+        Touches().slots[i].touchFrame = 0;
+        Touches().slots[i].phase = kTouchCancelled;
+        Touches().slots[i].pendingPhase = 0;
     }
 }
 
@@ -163,28 +152,28 @@ void ClearTouchSlots()
 
 void ResetTouchInput()
 {
-    gTouches.frame = 1;
+    Touches().frame = 1;
     ClearTouchSlots();
-    gTouches.acceleration = Vector3f(0.0f, 0.0f, 0.0f);
+    Touches().acceleration = Vector3f(0.0f, 0.0f, 0.0f);
     // Start-up runs once per process, so this only matters to a second run in
     // the same process (tests): the mouse starts with no fingers down.
-    gTouches.previousActiveCount = 0;
-    gTouches.previousCentre = Vector2f(0.0f, 0.0f);
-    gTouches.reportedButtonHeld[0] = gTouches.reportedButtonHeld[1] = false;
+    Touches().previousActiveCount = 0;
+    Touches().previousCentre = Vector2f(0.0f, 0.0f);
+    Touches().reportedButtonHeld[0] = Touches().reportedButtonHeld[1] = false;
 }
 
 void ShutdownTouchInput()
 {
     // Desktop systems have no orientation notifications to stop.
     ClearTouchSlots();
-    gTouches.acceleration = Vector3f(0.0f, 0.0f, 0.0f);
+    Touches().acceleration = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 void ProcessTouches(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& allTouches)
 {
-    for (TouchSlot& slot : gTouches.slots)
+    for (TouchSlot& slot : Touches().slots)
     {
-        if (slot.touchFrame < gTouches.frame && (slot.platformTouch == nullptr || IsEndedOrCancelled(slot.phase)))
+        if (slot.touchFrame < Touches().frame && (slot.platformTouch == nullptr || IsEndedOrCancelled(slot.phase)))
             slot.platformTouch = nullptr;
     }
 
@@ -194,7 +183,7 @@ void ProcessTouches(const std::vector<const OSTouch*>& touches, const std::vecto
             TakeTouch(*touch);
     }
 
-    for (TouchSlot& slot : gTouches.slots)
+    for (TouchSlot& slot : Touches().slots)
     {
         if (!IsActive(slot) || IsEndedOrCancelled(slot.pendingPhase))
             continue;
@@ -209,34 +198,34 @@ void ProcessTouches(const std::vector<const OSTouch*>& touches, const std::vecto
 
 void UpdateTouches()
 {
-    for (TouchSlot& slot : gTouches.slots)
+    for (TouchSlot& slot : Touches().slots)
     {
-        if (slot.touchFrame < gTouches.frame && slot.platformTouch != nullptr && !IsEndedOrCancelled(slot.phase) &&
+        if (slot.touchFrame < Touches().frame && slot.platformTouch != nullptr && !IsEndedOrCancelled(slot.phase) &&
             IsEndedOrCancelled(slot.pendingPhase))
         {
             slot.phase = slot.pendingPhase;
             slot.pendingPhase = 0;
             slot.deltaPosition = Vector2f(0.0f, 0.0f);
-            slot.touchFrame = gTouches.frame;
+            slot.touchFrame = Touches().frame;
         }
     }
-    for (TouchSlot& slot : gTouches.slots)
+    for (TouchSlot& slot : Touches().slots)
     {
-        if (slot.touchFrame < gTouches.frame && slot.platformTouch != nullptr && !IsEndedOrCancelled(slot.phase))
+        if (slot.touchFrame < Touches().frame && slot.platformTouch != nullptr && !IsEndedOrCancelled(slot.phase))
         {
             slot.phase = kTouchStationary;
             slot.deltaPosition = Vector2f(0.0f, 0.0f);
-            slot.touchFrame = gTouches.frame;
+            slot.touchFrame = Touches().frame;
         }
     }
-    ++gTouches.frame;
+    ++Touches().frame;
     EmulateMouseFromTouches();
 }
 
 int GetTouchCount()
 {
     int count = 0;
-    for (const TouchSlot& slot : gTouches.slots)
+    for (const TouchSlot& slot : Touches().slots)
         count += IsCurrent(slot) ? 1 : 0;
     return count;
 }
@@ -245,7 +234,7 @@ bool GetTouch(int index, TouchRecord& touch)
 {
     if (index < 0)
         return false;
-    for (const TouchSlot& slot : gTouches.slots)
+    for (const TouchSlot& slot : Touches().slots)
     {
         if (!IsCurrent(slot))
             continue;
@@ -261,19 +250,19 @@ bool GetTouch(int index, TouchRecord& touch)
 int GetActiveTouchCount()
 {
     int count = 0;
-    for (const TouchSlot& slot : gTouches.slots)
+    for (const TouchSlot& slot : Touches().slots)
         count += IsActive(slot) ? 1 : 0;
     return count;
 }
 
 void StoreAccelerationSample(const Vector3f& acceleration)
 {
-    gTouches.acceleration = acceleration;
+    Touches().acceleration = acceleration;
 }
 
 Vector3f GetAcceleration()
 {
-    return gTouches.acceleration;
+    return Touches().acceleration;
 }
 
 Vector2f ScreenYFlip(float x, float y)
@@ -291,10 +280,10 @@ void EmulateMouseFromTouches()
     {
         if (active > k)
             input->SetKeyState(kMouseButton0Key + k, true);
-        else if (gTouches.previousActiveCount > k)
+        else if (Touches().previousActiveCount > k)
             input->SetKeyState(kMouseButton0Key + k, false);
     }
-    gTouches.previousActiveCount = active;
+    Touches().previousActiveCount = active;
 
     const int count = GetTouchCount();
     if (count > 0)
@@ -311,8 +300,8 @@ void EmulateMouseFromTouches()
         const Vector2f centre(sum.x * inverse, sum.y * inverse);
         input->SetMousePosition(centre);
         input->SetMouseDelta(
-            Vector3f(centre.x - gTouches.previousCentre.x, centre.y - gTouches.previousCentre.y, 0.0f));
-        gTouches.previousCentre = centre;
+            Vector3f(centre.x - Touches().previousCentre.x, centre.y - Touches().previousCentre.y, 0.0f));
+        Touches().previousCentre = centre;
     }
     SendEmulatedMouseEvents();
 }
@@ -342,14 +331,14 @@ void SendEmulatedMouseEvents()
     for (int button = 0; button < 2; ++button)
     {
         const bool held = input->GetKey(kMouseButton0Key + button);
-        if (held == gTouches.reportedButtonHeld[button])
+        if (held == Touches().reportedButtonHeld[button])
             continue;
         InputEvent event;
         MakeEmulatedMouseEvent(event);
         event.button = button;
         event.type = held ? InputEvent::kMouseDown : InputEvent::kMouseUp;
         QueueGUIEvent(event);
-        gTouches.reportedButtonHeld[button] = held;
+        Touches().reportedButtonHeld[button] = held;
     }
 }
 
@@ -375,12 +364,12 @@ void MakeEmulatedMouseEvent(InputEvent& event)
 
 const TouchSlot* GetTouchSlots()
 {
-    return gTouches.slots;
+    return Touches().slots;
 }
 
 uint32_t GetTouchFrame()
 {
-    return gTouches.frame;
+    return Touches().frame;
 }
 
 void SetTouchScreenQueries(TouchContentScaleQuery contentScale, TouchScreenHeightQuery screenHeight)

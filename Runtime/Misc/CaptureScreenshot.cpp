@@ -1,5 +1,6 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
+#include "Runtime/Misc/PlayerRuntimeState.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -7,14 +8,6 @@
 
 namespace Mirel
 {
-
-namespace
-{
-
-// Main thread only, as the scripts that ask and the frame that answers.
-std::string gPendingScreenshotPath;
-
-} // namespace
 
 bool IsPlainFileName(const std::string& fileName)
 {
@@ -42,19 +35,22 @@ bool QueueScreenshot(const std::string& fileName)
         ErrorString("Application.CaptureScreenshot: there is no documents folder to write '" + fileName + "' to");
         return false;
     }
-    gPendingScreenshotPath = AppendPathName(documents, fileName);
+    gPlayerRuntimeState->pendingScreenshotPath = AppendPathName(documents, fileName);
     return true;
 }
 
 bool IsScreenshotRequested()
 {
-    return !gPendingScreenshotPath.empty();
+    // Nothing is asked for while no player runs.
+    const PlayerRuntimeState* player = gPlayerRuntimeState.TryGet();
+    return player != nullptr && !player->pendingScreenshotPath.empty();
 }
 
 std::string TakeScreenshotRequest()
 {
     std::string path;
-    path.swap(gPendingScreenshotPath);
+    if (PlayerRuntimeState* player = gPlayerRuntimeState.TryGet())
+        path.swap(player->pendingScreenshotPath);
     return path;
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Misc/PlayerRuntimeState.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -36,24 +37,6 @@ namespace
 // The lines a log reader knows these reports by.
 constexpr int kPlayerLoopRecursionLine = 1137;
 constexpr int kSkippedRenderingLine = 1466;
-
-// The player's state for the process, in one place; ResetPlayerStateForTests
-// starts it over.
-struct PlayerProcessState
-{
-    int pauseState = kPlayerStateRunning;
-    bool insidePlayerLoop = false;
-    bool firstFrame = true;
-    int targetFrameRate = -1;
-    bool engineGraphicsInitialized = false;
-    bool cleanedUp = false;
-    bool gyroscopeStarted = false;
-    std::string dataFolderOverride;
-    // The renderers' shared hidden default transform.
-    PPtr<Transform> defaultTransform;
-};
-
-PlayerProcessState gProcess;
 
 // A failed start-up stage: its line, then the end of the process.
 bool StartupFailed(const char* line)
@@ -91,6 +74,8 @@ public:
 
 } // namespace
 
+LayerState<PlayerRuntimeState> gPlayerRuntimeState("player runtime");
+
 PlayerEntryPoints& GetEnginePlayerEntryPoints()
 {
     static EnginePlayer player;
@@ -101,12 +86,13 @@ PlayerEntryPoints& GetEnginePlayerEntryPoints()
 
 void SetPlayerDataFolderOverride(const std::string& dataFolder)
 {
-    gProcess.dataFolderOverride = dataFolder;
+    gPlayerRuntimeState->dataFolderOverride = dataFolder;
 }
 
 std::string GetPlayerDataFolder(const std::string& bundlePath)
 {
-    return gProcess.dataFolderOverride.empty() ? AppendPathName(bundlePath, "Data") : gProcess.dataFolderOverride;
+    return gPlayerRuntimeState->dataFolderOverride.empty() ? AppendPathName(bundlePath, "Data")
+                                                           : gPlayerRuntimeState->dataFolderOverride;
 }
 
 int AutorotationMaskFromSettings(const bool allowedAutorotateTo[4])
@@ -217,9 +203,9 @@ bool InitializeEngine()
 
 bool InitializeEngineGraphics()
 {
-    if (gProcess.engineGraphicsInitialized)
+    if (gPlayerRuntimeState->engineGraphicsInitialized)
         return true;
-    gProcess.engineGraphicsInitialized = true;
+    gPlayerRuntimeState->engineGraphicsInitialized = true;
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     CreateJobScheduler();
@@ -258,9 +244,9 @@ void PlayerLoadFirstLevel()
 
 void InitGyroscope()
 {
-    if (gProcess.gyroscopeStarted)
+    if (gPlayerRuntimeState->gyroscopeStarted)
         return;
-    gProcess.gyroscopeStarted = true;
+    gPlayerRuntimeState->gyroscopeStarted = true;
     // No motion sensor stands in for the gyroscope on this platform: there
     // is no motion manager to start.
 }
@@ -269,7 +255,7 @@ void InitGyroscope()
 
 int GetPlayerPauseState()
 {
-    return gProcess.pauseState;
+    return gPlayerRuntimeState->pauseState;
 }
 
 bool GetRunInBackground()
@@ -297,7 +283,7 @@ void PlayerPause(bool paused)
 
 void SetPlayerPause(int newState)
 {
-    if (newState == gProcess.pauseState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
+    if (newState == gPlayerRuntimeState->pauseState || GetGameManagerIfExists(kBuildSettingsSlot) == nullptr)
         return;
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
@@ -307,7 +293,7 @@ void SetPlayerPause(int newState)
         time->SetPause();
     if (paused)
         library.clearScreenMouseAndCursorLock();
-    gProcess.pauseState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
+    gPlayerRuntimeState->pauseState = paused ? kPlayerStatePausedOrQuitting : kPlayerStateRunning;
     MessageData data;
     data.SetBool(paused);
     library.sendMessageToAllGameObjects(kOnApplicationPause, data);
@@ -336,12 +322,12 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
 {
     // A second quit (the window closed after a script quit) finds nothing
     // left to take down.
-    if (gProcess.cleanedUp)
+    if (gPlayerRuntimeState->cleanedUp)
         return true;
-    gProcess.pauseState = kPlayerStatePausedOrQuitting;
+    gPlayerRuntimeState->pauseState = kPlayerStatePausedOrQuitting;
     if (!NotifyPlayerQuit(forced))
     {
-        gProcess.pauseState = kPlayerStateRunning;
+        gPlayerRuntimeState->pauseState = kPlayerStateRunning;
         return false;
     }
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
@@ -356,7 +342,7 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
     if (GetPlayerPlatform().shutdownTouchInput)
         GetPlayerPlatform().shutdownTouchInput();
     library.deletePersistentManager();
-    gProcess.cleanedUp = true;
+    gPlayerRuntimeState->cleanedUp = true;
     return true;
 }
 
@@ -426,18 +412,18 @@ void CleanupEngine()
 
 int GetApplicationTargetFrameRate()
 {
-    return gProcess.targetFrameRate;
+    return gPlayerRuntimeState->targetFrameRate;
 }
 
 void SetApplicationTargetFrameRate(int rate)
 {
-    gProcess.targetFrameRate = rate;
+    gPlayerRuntimeState->targetFrameRate = rate;
 }
 
 int GetTargetFrameRate()
 {
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
-    int rate = gProcess.targetFrameRate;
+    int rate = gPlayerRuntimeState->targetFrameRate;
     const int vSyncCount = library.getVSyncCount();
     if (vSyncCount > 0)
     {
@@ -474,7 +460,7 @@ void UpdateMouseInsideWindow()
 
 void PlayerLoopStep()
 {
-    if (gProcess.pauseState != kPlayerStateRunning)
+    if (gPlayerRuntimeState->pauseState != kPlayerStateRunning)
         return;
     PlayerLoop(true);
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
@@ -488,21 +474,21 @@ void PlayerLoopStep()
 
 bool PlayerLoop(bool performRendering)
 {
-    if (gProcess.insidePlayerLoop)
+    if (gPlayerRuntimeState->insidePlayerLoop)
     {
         ReportLogMessage("PlayerLoop called recursively!", 0, MIREL_SOURCE_FILE, kPlayerLoopRecursionLine,
                          kLogModeError, 0, 0);
         return true;
     }
-    gProcess.insidePlayerLoop = true;
+    gPlayerRuntimeState->insidePlayerLoop = true;
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
 
     RunPlayerLoopPhase(kPhaseInputFeed);
     UpdateMouseInsideWindow();
     // The previous frame's image is shown at the start of the next frame.
-    if (!gProcess.firstFrame)
+    if (!gPlayerRuntimeState->firstFrame)
         BeginPlayerFrame();
-    gProcess.firstFrame = false;
+    gPlayerRuntimeState->firstFrame = false;
     GfxDevice* device = GetGfxDevicePtr();
     if (device)
         device->BeginFrame();
@@ -598,37 +584,44 @@ bool PlayerLoop(bool performRendering)
         library.resetInputState();
     RunPlayerLoopPhase(kPhaseFreeFrameAllocations);
 
-    gProcess.insidePlayerLoop = false;
+    gPlayerRuntimeState->insidePlayerLoop = false;
     return true;
 }
 
 void CreateDefaultTransform()
 {
-    if (static_cast<Transform*>(gProcess.defaultTransform))
+    if (static_cast<Transform*>(gPlayerRuntimeState->defaultTransform))
         return;
     if (Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID)))
     {
         transform->SetObjectFlags(kHideAndDontSaveFlags);
         transform->Reset();
-        gProcess.defaultTransform = transform;
+        gPlayerRuntimeState->defaultTransform = transform;
     }
 }
 
 void DestroyDefaultTransform()
 {
-    if (Transform* transform = gProcess.defaultTransform)
+    if (Transform* transform = gPlayerRuntimeState->defaultTransform)
         DestroySingleObject(transform);
-    gProcess.defaultTransform = PPtr<Transform>();
+    gPlayerRuntimeState->defaultTransform = PPtr<Transform>();
 }
 
 Transform* GetDefaultTransform()
 {
-    return gProcess.defaultTransform;
+    // Renderers ask for it in every engine, also where no player runs.
+    const PlayerRuntimeState* process = gPlayerRuntimeState.TryGet();
+    return process != nullptr ? static_cast<Transform*>(process->defaultTransform) : nullptr;
 }
 
-void ResetPlayerStateForTests()
+void InstallPlayerRuntime()
 {
-    gProcess = PlayerProcessState();
+    gPlayerRuntimeState.Install();
+}
+
+void CleanupPlayerRuntime()
+{
+    gPlayerRuntimeState.Cleanup();
 }
 
 } // namespace Mirel

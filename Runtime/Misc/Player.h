@@ -77,10 +77,13 @@ void SetApplicationTargetFrameRate(int rate);
 void BeginPlayerFrame();
 void UpdateMouseInsideWindow();
 
-// Puts the player back into its state before start-up (the first-frame
-// flag, the state, the target frame rate); for tests that run several lives
-// in one process.
-void ResetPlayerStateForTests();
+// The player's state for the process (the pause state, the first-frame
+// flag, the target frame rate, the data folder, the default transform):
+// made once before start-up, destroyed after the player has stopped. A
+// second installation ends the process (status 1); tests start the state
+// over with ResetLayerStateForTests("player runtime").
+void InstallPlayerRuntime();
+void CleanupPlayerRuntime();
 
 class Transform;
 // The hidden identity transform that statically batched renderers without a

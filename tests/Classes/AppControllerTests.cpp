@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "ShellTestSupport.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ public:
 class AppControllerTest : public ::testing::Test
 {
 protected:
+    ScopedLayerState m_PlayerRuntime{"player runtime"};
+    ScopedLayerState m_PhonePlatform{"phone platform"};
     void SetUp() override
     {
         SetPlayerEntryPoints(&m_Player);

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/RenderSceneFixture.h"
 
 namespace MirelTest
@@ -57,6 +58,7 @@ TEST_F(EngineSkinningTest, ThePlayersFrameSkinsTheRenderersInTheList)
     ASSERT_TRUE(IsInSkinList(state));
 
     InstallGraphics();
+    ScopedLayerState playerRuntime("player runtime");
     PlayerLoop(false);
 
     EXPECT_TRUE(Near(Vector3f(0, 2.5f, 0), state.localBounds.GetCenter())) << "the skinned vertices' box";

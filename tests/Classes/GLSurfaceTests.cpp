@@ -13,6 +13,7 @@
 #include "support/ImageTargetForTests.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +420,8 @@ std::string ScreenshotDocumentsPath()
 
 TEST_F(GLSurfaceTest, ScriptScreenshotIsWrittenFromTheResolvedFrameAtPresent)
 {
+    // The request is the player runtime's, as in the player.
+    ScopedLayerState playerRuntime("player runtime");
     ScratchFolder home;
     gScreenshotHome = &home;
     PlatformServices services;

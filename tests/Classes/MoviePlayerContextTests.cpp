@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 #include "support/ManagerFixture.h"
 #include "support/ScratchFolder.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,7 @@ void RecordPauseMessage(const MessageIdentifier& message, MessageData& data)
 
 TEST_F(MoviePlayerContextTest, ScriptsAreToldOfThePauseAndTheResumeThroughThePlayer)
 {
+    ScopedLayerState playerRuntime("player runtime");
     MoviePlayerContext::SetPlayerPauseFunction(nullptr); // the player's own pause
     RegisterClassesForTest<BuildSettings>();
     BuildSettings* settings = CreateManagerInSlot<BuildSettings>(kBuildSettingsSlot);

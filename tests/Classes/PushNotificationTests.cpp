@@ -3,6 +3,7 @@
 #include "Platform/os/OSAlertView.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "ShellTestSupport.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -38,6 +39,8 @@ std::string Text(char* copy)
 class PushNotificationTest : public ::testing::Test
 {
 protected:
+    ScopedLayerState m_PlayerRuntime{"player runtime"};
+    ScopedLayerState m_PhonePlatform{"phone platform"};
     void SetUp() override
     {
         GetStartupRegistry().Clear();

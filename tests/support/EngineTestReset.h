@@ -2,13 +2,15 @@
 
 // Puts the process-wide engine state that a start-up or a test's classes
 // change (the class registry, the runtime instance IDs, the manager slots,
-// the console) back to how a fresh process has it. CTest runs each test in a
+// the console, each installed layer's state) back to how a fresh process
+// has it. CTest runs each test in a
 // process of its own; a test that needs that fresh state starts from
 // FreshEngineTest, so that the whole executable passes in one process too.
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +70,44 @@ inline void ResetEngineGlobalsForTests()
     Object::ResetRuntimeInstanceIDsForTests();
     ResetManagerContextForTests();
     ResetConsoleForTests();
+    ResetInstalledLayerStatesForTests();
 }
+
+// A layer's state for a test of that layer's functions without the player's
+// start-up: made here unless the layer is installed already (a test main
+// that installs it for the whole executable), destroyed again at the end of
+// the scope only when made here.
+class ScopedLayerState
+{
+public:
+    explicit ScopedLayerState(const char* layer)
+        : m_Owner(LayerStateOwner::Find(layer))
+    {
+        // The layer's owner is linked in with the layer's sources: a test
+        // that names a layer it does not link has nothing to install.
+        if (m_Owner == nullptr)
+        {
+            ADD_FAILURE() << "no state of the layer " << layer << " is linked into this test";
+            return;
+        }
+        if (!m_Owner->IsInstalled())
+        {
+            m_Owner->Install();
+            m_Made = true;
+        }
+    }
+    ~ScopedLayerState()
+    {
+        if (m_Made)
+            m_Owner->Cleanup();
+    }
+    ScopedLayerState(const ScopedLayerState&) = delete;
+    ScopedLayerState& operator=(const ScopedLayerState&) = delete;
+
+private:
+    LayerStateOwner* m_Owner;
+    bool m_Made = false;
+};
 
 class FreshEngineTest : public ::testing::Test
 {

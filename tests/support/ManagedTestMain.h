@@ -1,12 +1,16 @@
 #pragma once
 
 // The start-up every managed test executable shares: the core and graphics
-// layers are installed as the player installs them, the runtime starts once
+// layers are installed as the player installs them, the player's and the
+// phone platform's state (the touches and acceleration scripts read) are
+// made, the runtime starts once
 // per process, as in the player, after the executable has registered its
 // classes; the tests run; the runtime shuts down.
 
+#include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 
@@ -37,6 +41,8 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     const std::string managedFolder = managed;
     InstallCore();
     InstallGraphics();
+    InstallPlayerRuntime();
+    gPhonePlatformState.Install();
     setUpEngine();
     SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
     if (InitializeManagedRuntime({managedFolder}, managedFolder) != 1)
@@ -47,6 +53,8 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     afterRuntimeStart();
     const int result = RUN_ALL_TESTS();
     ShutdownManagedRuntime();
+    gPhonePlatformState.Cleanup();
+    CleanupPlayerRuntime();
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "support/ClassRegistration.h"
 #include "support/ConsoleCapture.h"
+#include "support/EngineTestReset.h"
 #include "support/ManagerFixture.h"
 
 #include <SDL2/SDL.h>
@@ -113,6 +114,10 @@ TEST(KeyboardWindow, KeysAndTextFromTheWindowReachTheKeyBitsAndTheOpenKeyboard)
         input->EndFrame();
     };
 
+    // The application runs on the player runtime and the phone platform,
+    // as in the player.
+    ScopedLayerState playerRuntime("player runtime");
+    ScopedLayerState phonePlatform("phone platform");
     AppControllerSettings settings;
     settings.bundlePath = ".";
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Misc/PlayerGfxDevice.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "support/ConsoleCapture.h"
+#include "support/EngineTestReset.h"
 
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
@@ -370,6 +371,10 @@ TEST(ShellWindow, OpensAWindowPresentsFramesAndQuitsWhenTheWindowCloses)
         }
     };
 
+    // The application runs on the player runtime and the phone platform,
+    // as in the player.
+    ScopedLayerState playerRuntime("player runtime");
+    ScopedLayerState phonePlatform("phone platform");
     AppControllerSettings settings;
     settings.bundlePath = ".";
     {

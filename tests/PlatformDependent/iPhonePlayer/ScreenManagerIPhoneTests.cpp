@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/UserDefaults.h"
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ std::vector<Rectf> gWindowRects;
 class ScreenManagerIPhoneTest : public ::testing::Test
 {
 protected:
+    ScopedLayerState m_PhonePlatform{"phone platform"};
     void SetUp() override
     {
         ASSERT_FALSE(m_Scratch.Path().empty());

@@ -1,13 +1,16 @@
 #include "Platform/os/OSTouch.h"
+#include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "support/LogCapture.h"
 #include "tests/support/ClassRegistration.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,6 +111,7 @@ private:
 class TouchInputTest : public ::testing::Test
 {
 protected:
+    ScopedLayerState m_PhonePlatform{"phone platform"};
     static void SetUpTestSuite() { RegisterClassesForTest<InputManager>(200); }
 
     void SetUp() override
@@ -353,6 +357,37 @@ TEST_F(TouchInputTest, AccelerationIsKeptUntilReset)
     EXPECT_EQ(GetAcceleration(), Vector3f(0.1f, -0.9f, 0.2f));
     ResetTouchInput();
     EXPECT_EQ(GetAcceleration(), Vector3f(0, 0, 0));
+}
+
+// The touches live in the phone platform's state: made by the layer's
+// installation, gone after its clean-up; a second installation is a wiring
+// fault that ends start-up.
+TEST(PhonePlatformState, MadeByTheInstallationGoneAfterTheCleanUpAndInstalledOnlyOnce)
+{
+    LayerStateOwner* layer = LayerStateOwner::Find("phone platform");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsInstalled());
+    // The installation also installs the layer's seams: it runs in a child,
+    // which leaves this process's seams as the other tests expect them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallPhonePlatform();
+            ResetTouchInput();
+            StoreAccelerationSample(Vector3f(1.0f, 2.0f, 3.0f));
+            const bool kept = GetAcceleration().y == 2.0f;
+            CleanupPhonePlatform();
+            std::exit(kept && !layer->IsInstalled() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            InstallPhonePlatform();
+            InstallPhonePlatform();
+        },
+        ::testing::ExitedWithCode(1), "^the layer phone platform was installed twice\n$");
+    EXPECT_EXIT(GetTouchCount(), ::testing::ExitedWithCode(1),
+                "^the layer phone platform was used before it was installed\n$");
 }
 
 TEST(GUIManagerQueue, MoveReplacesCurrentOnlyIgnoredIsDroppedOthersQueue)

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player.h"
 #include "support/RenderSceneFixture.h"
+#include "tests/support/EngineTestReset.h"
 
 namespace MirelTest
 {
@@ -111,6 +112,8 @@ TEST_F(MeshRendererTest, SubsetIndicesFollowTheMaterialCountOnlyWhenBatched)
 
 TEST_F(MeshRendererTest, ABatchedRendererWithoutARootIsPlacedByTheIdentityTransform)
 {
+    EXPECT_EQ(GetDefaultTransform(), nullptr) << "no player runs";
+    ScopedLayerState playerRuntime("player runtime");
     CreateDefaultTransform();
     GameObject* box = NewBox("Box", Vector3f(5, 0, 0));
     MeshRenderer* renderer = RendererOf(box);

@@ -3,6 +3,7 @@
 
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "support/EngineTestReset.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
@@ -15,6 +16,7 @@ namespace
 
 TEST(CaptureScreenshotTest, OnlyPlainFileNamesAreAccepted)
 {
+    ScopedLayerState playerRuntime("player runtime");
     struct Case
     {
         std::string name;
@@ -49,6 +51,7 @@ std::string TestDocumentsPath()
 
 TEST(CaptureScreenshotTest, ALaterRequestReplacesAPendingOneInTheDocumentsFolder)
 {
+    ScopedLayerState playerRuntime("player runtime");
     ScratchFolder home;
     gDocuments = &home;
     PlatformServices services;

@@ -42,10 +42,11 @@ int LiveObjectCount()
 class StartupTest : public FreshEngineTest
 {
 protected:
+    ScopedLayerState m_PlayerRuntime{"player runtime"};
     void SetUp() override
     {
         FreshEngineTest::SetUp();
-        ResetPlayerStateForTests();
+        ResetLayerStateForTests("player runtime");
         PlayerEvents().clear();
         ASSERT_FALSE(scratch.Path().empty());
         bundle = scratch.Path();
@@ -139,7 +140,7 @@ TEST_F(StartupTest, TheConsoleOpensOnceThePlayerSettingsManagerIsPreloaded)
     for (bool withSettings : {true, false})
     {
         ResetEngineGlobalsForTests();
-        ResetPlayerStateForTests();
+        ResetLayerStateForTests("player runtime");
         dependencies.registerClasses = [withSettings]
         {
             RegisterPlayerTestClasses();
@@ -218,9 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
 class PauseAndQuitTest : public ::testing::Test
 {
 protected:
+    ScopedLayerState m_PlayerRuntime{"player runtime"};
     void SetUp() override
     {
-        ResetPlayerStateForTests();
+        ResetLayerStateForTests("player runtime");
         PlayerEvents().clear();
         InitializePlayerTestEngine();
         InstallRecordingPlayerHooks(&dependencies);
@@ -342,9 +344,26 @@ TEST_F(PauseAndQuitTest, CleanupDestroysSceneObjectsUnloadProtectedOnesAndManage
     EXPECT_FALSE(BehaviourManagersExist()) << "class clean-up ran";
 }
 
+// The player's state is made once before start-up: a second installation,
+// or a test that starts the state over before any, is a wiring fault.
+TEST(PlayerRuntimeState, InstalledTwiceOrResetBeforeInstallationEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallPlayerRuntime();
+            InstallPlayerRuntime();
+        },
+        ::testing::ExitedWithCode(1), "^the layer player runtime was installed twice\n$");
+    EXPECT_EXIT(ResetLayerStateForTests("player runtime"), ::testing::ExitedWithCode(1),
+                "^the layer player runtime was reset before it was installed\n$");
+    EXPECT_EXIT(SetApplicationTargetFrameRate(30), ::testing::ExitedWithCode(1),
+                "^the layer player runtime was used before it was installed\n$");
+}
+
 TEST(PlayerRunInBackground, SwitchingItOnWhilePausedResumesThePlayer)
 {
-    ResetPlayerStateForTests();
+    ScopedLayerState playerRuntime("player runtime");
     RegisterPlayerTestClasses();
     RegisterClassStartup<PlayerSettings>();
     Object::InitializeAllClasses();

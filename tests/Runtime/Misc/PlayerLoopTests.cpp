@@ -8,6 +8,7 @@
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Misc/PlayerTestSupport.h"
 #include "support/LogCapture.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,15 @@ void RecordPresent(const GfxDeviceStats&)
 class PlayerLoopTest : public ::testing::Test
 {
 protected:
+    ScopedLayerState m_PlayerRuntime{"player runtime"};
+    ScopedLayerState m_PhonePlatform{"phone platform"};
     static void SetUpTestSuite() { InitializePlayerTestEngine(); }
 
     void SetUp() override
     {
         // A test that quits cleans the engine up, behaviour managers included.
         Behaviour::InitializeClass();
-        ResetPlayerStateForTests();
+        ResetLayerStateForTests("player runtime");
         PlayerEvents().clear();
         InstallRecordingPlayerHooks(&dependencies);
         FillRecordingPlayerLoopPhases();
@@ -278,6 +281,7 @@ TEST_F(PlayerLoopTest, TheMouseOutsideTheScreenIsReported)
 
 TEST(PlayerTargetFrameRate, FollowsTheApplicationRateOrTheQualityLevelsVSync)
 {
+    ScopedLayerState playerRuntime("player runtime");
     struct Case
     {
         int applicationRate, vSyncCount, refreshRate, expected;
