@@ -32,6 +32,7 @@ check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 : >"$work/none.replay"
 
 folders() { # player: the environment of the player's own folders
+    share_driver_shaders "$work/$1/cache"
     echo "XDG_CONFIG_HOME=$work/$1/config XDG_DATA_HOME=$work/$1/data XDG_CACHE_HOME=$work/$1/cache"
 }
 

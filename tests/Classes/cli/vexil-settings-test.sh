@@ -16,6 +16,7 @@ data="$3"
 run() { # name frames resolution replay [player options...]
     local name="$1" frames="$2" resolution="$3" replay="$4"
     shift 4
+    share_driver_shaders "$work/$name/cache"
     XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" "$vexil" --data "$data" --headless \
         --fixed-fps 60 --seed 1 --resolution "$resolution" --quit-after "$frames" --input-replay "$replay" \
         --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
