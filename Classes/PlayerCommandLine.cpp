@@ -69,6 +69,8 @@ std::string GetPlayerUsageText()
            "  --fixed-fps N       game time advances 1/N s a frame, for repeatable runs\n"
            "  --quit-after N      quit after N frames\n"
            "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
+           "  --screenshot-at N:FILE  for tests: write frame N to FILE as a PNG image too\n"
+           "                      (may be given more than once)\n"
            "  --seed N            start the game's random numbers from N (0 to 2147483647),\n"
            "                      so that a run repeats exactly; without it each run\n"
            "                      builds a different tower\n"
@@ -103,9 +105,9 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
     {
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
-                                option == "--quit-after" || option == "--screenshot" || option == "--seed" ||
-                                option == "--input-replay" || option == "--push-payload" || option == "--settings" ||
-                                option == "--open-url" || option == "--network-server" ||
+                                option == "--quit-after" || option == "--screenshot" || option == "--screenshot-at" ||
+                                option == "--seed" || option == "--input-replay" || option == "--push-payload" ||
+                                option == "--settings" || option == "--open-url" || option == "--network-server" ||
                                 option == "--network-connect" || option == "--network-proxy" ||
                                 option == "--audio-mix" || option == "--web-time-limits";
         // The outside services of engine networking, for tests.
@@ -186,6 +188,18 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.screenshotPath = value;
+        }
+        else if (option == "--screenshot-at")
+        {
+            const size_t colon = value.find(':');
+            int frame = 0;
+            if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 1, 1000000000, frame) ||
+                colon + 1 == value.size())
+            {
+                error = "option --screenshot-at needs FRAME:FILE, for example 30:frame.png, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+            options.frameScreenshots.emplace_back(frame, value.substr(colon + 1));
         }
         else if (option == "--input-replay")
         {

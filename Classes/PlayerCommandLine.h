@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Mirel
@@ -22,6 +23,9 @@ struct PlayerOptions
     // 0: run until the window closes.
     int quitAfterFrames = 0;
     std::string screenshotPath;
+    // For tests: frames written as they are drawn, each (frame, file), so
+    // that one run shows several moments of its course.
+    std::vector<std::pair<int, std::string>> frameScreenshots;
     // Seeds the scripts' random numbers, so that a run (the tower's layout,
     // every draw a script makes) repeats exactly; unset, each run draws
     // afresh.

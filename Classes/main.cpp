@@ -22,7 +22,8 @@
 //                seam that start-up left unset or that two layers installed
 //                (CheckPlayerSeams).
 //   4. frames    the main loop runs the paced frames until the window closes,
-//                a script quits, or --quit-after frames have run; then the
+//                a script quits, or --quit-after frames have run (the frames
+//                that --screenshot-at names are written as drawn); then the
 //                last frame is written to --screenshot and, with
 //                --quit-after, the frame-time line is printed.
 //   5. cleanup   the delegate and GL view go, the clock is restored and the
@@ -187,6 +188,11 @@ public:
         if (m_Frames == 0)
             m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
         ++m_Frames;
+        // The frame as it stands in the surface now is what a run that quit
+        // after it would write at its end.
+        for (const auto& [frame, path] : m_Options.frameScreenshots)
+            if (frame == m_Frames)
+                WriteScreenshot(path);
         if (m_Options.quitAfterFrames > 0 && m_Frames == m_Options.quitAfterFrames && m_App)
             m_App->WillTerminate();
     }

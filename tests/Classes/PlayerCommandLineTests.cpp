@@ -12,7 +12,8 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     std::string error;
     ASSERT_EQ(ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960",
                                       "--fixed-fps", "60", "--quit-after", "120", "--screenshot", "last.png",
-                                      "--audio-mix", "mix.wav", "--seed", "2147483647"},
+                                      "--audio-mix", "mix.wav", "--seed", "2147483647", "--screenshot-at", "30:a.png",
+                                      "--screenshot-at", "7:dir/b:c.png"},
                                      options, error),
               kPlayerCommandLineRun)
         << error;
@@ -23,6 +24,9 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     EXPECT_EQ(options.fixedFps, 60);
     EXPECT_EQ(options.quitAfterFrames, 120);
     EXPECT_EQ(options.screenshotPath, "last.png");
+    // In the order given; a file name may hold a colon of its own.
+    const std::vector<std::pair<int, std::string>> shots = {{30, "a.png"}, {7, "dir/b:c.png"}};
+    EXPECT_EQ(options.frameScreenshots, shots);
     EXPECT_TRUE(options.hasSeed);
     EXPECT_EQ(options.seed, 2147483647u);
 
@@ -102,6 +106,13 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
         {{"--quit-after", "99999999999"},
          "option --quit-after needs a number of frames of at least 1, not '99999999999'"},
         {{"--screenshot", ""}, "option --screenshot needs a file name"},
+        {{"--screenshot-at", "shot.png"},
+         "option --screenshot-at needs FRAME:FILE, for example 30:frame.png, not 'shot.png'"},
+        {{"--screenshot-at", "0:shot.png"},
+         "option --screenshot-at needs FRAME:FILE, for example 30:frame.png, not '0:shot.png'"},
+        {{"--screenshot-at", "30:"}, "option --screenshot-at needs FRAME:FILE, for example 30:frame.png, not '30:'"},
+        {{"--screenshot-at", "x:shot.png"},
+         "option --screenshot-at needs FRAME:FILE, for example 30:frame.png, not 'x:shot.png'"},
         {{"--network-proxy", "0"}, "option --network-proxy needs a port from 1 to 65535, not '0'"},
         {{"--network-proxy", "65536"}, "option --network-proxy needs a port from 1 to 65535, not '65536'"},
         {{"--audio-mix", ""}, "option --audio-mix needs a file name"},

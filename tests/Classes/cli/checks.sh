@@ -7,6 +7,22 @@ trap 'rm -rf "$work"' EXIT
 # unless a run names its own: no test reads or writes the user's, and no
 # test sees what another left there.
 export XDG_CONFIG_HOME="$work/user-config" XDG_DATA_HOME="$work/user-data" XDG_CACHE_HOME="$work/user-cache"
+
+# The driver's compiled programs are the one thing runs share: where the
+# test names a folder for them (MIREL_TEST_DRIVER_SHADERS, one per build
+# tree), the player's driver cache folder under each cache home given is a
+# link to it, so that a start reads what earlier runs compiled. The driver
+# writes its cache for parallel readers and writers.
+share_driver_shaders() { # cache-home...
+    [ -n "${MIREL_TEST_DRIVER_SHADERS:-}" ] || return 0
+    mkdir -p "$MIREL_TEST_DRIVER_SHADERS"
+    local home
+    for home in "$@"; do
+        mkdir -p "$home/vexil"
+        [ -e "$home/vexil/driver-shaders" ] || ln -s "$MIREL_TEST_DRIVER_SHADERS" "$home/vexil/driver-shaders"
+    done
+}
+share_driver_shaders "$XDG_CACHE_HOME"
 failures=0
 passed=0
 

@@ -99,7 +99,7 @@ grep -A1 -Fx "PlayerInitEngineNoGraphics settings: Could not preload global game
 check bare-maindata-lines $? "standard output: $(cat "$work/out")"
 
 run "$work/out" "$work/err" --data "$data" --headless --quit-after 120 --fixed-fps 60 \
-    --screenshot "$work/shot.png"
+    --screenshot "$work/shot.png" --screenshot-at "60:$work/at60.png" --screenshot-at "120:$work/at120.png"
 status=$?
 check run-status $((status != 0)) "exit $status, expected 0: $(cat "$work/out" "$work/err")"
 grep -qFx "Ran 120 frames" "$work/out"
@@ -108,6 +108,12 @@ grep -qFx "Screenshot of frame 120 written to $work/shot.png" "$work/out"
 check run-screenshot-line $? "standard output: $(cat "$work/out")"
 [ "$(head -c 8 "$work/shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]
 check run-screenshot-png $? "no PNG file at $work/shot.png"
+# Frames named by --screenshot-at are written as drawn: the last one is the
+# very picture the end of the run writes.
+grep -qFx "Screenshot of frame 60 written to $work/at60.png" "$work/out" && [ -s "$work/at60.png" ]
+check run-screenshot-at-line $? "standard output: $(cat "$work/out")"
+cmp -s "$work/at120.png" "$work/shot.png"
+check run-screenshot-at-last-frame $? "frame 120 as drawn differs from the run's last frame"
 
 # Under a file-size limit of 1 KiB the screenshot fails with a line and the
 # run ends normally (SIGXFSZ does not end it); no file is left, whole or in

@@ -66,11 +66,11 @@ for size in 320x480 768x1024; do
     fi
     printf '50 touch down 0 %s\n51 touch up 0 %s\n130 touch down 0 %s\n131 touch up 0 %s\n' \
         "$menu_tap" "$menu_tap" "$play_tap" "$play_tap" >"$work/tap-$w.replay"
-    run "popping-$w" 7 "$size" "$work/none.replay"
+    # The run that stands on the front end shows its seventh frame too.
+    run "front-$w" 60 "$size" "$work/none.replay" --screenshot-at "7:$work/popping-$w.png"
     python3 "$pictures" background "$work/popping-$w.png" "$art/frontend/background0.png" \
         --only "$(menu_button_rect $w $h)"
     check "popping-$w" $? "the button shows before its pop-in"
-    run "front-$w" 60 "$size" "$work/none.replay"
     front_end "$work/front-$w.png" $w $h
     check "front-$w" $? "no tower game button in its rectangle on the front end's background"
     run "splash-$w" 160 "$size" "$work/tap-$w.replay" --audio-mix "$work/splash-$w.wav"

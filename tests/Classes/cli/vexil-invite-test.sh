@@ -40,6 +40,7 @@ contacts_file = $work/contacts.vcf
 mail_outbox = $work/outbox
 SETTINGS
 folders="XDG_CONFIG_HOME=$work/ann/config XDG_DATA_HOME=$work/ann/data XDG_CACHE_HOME=$work/ann/cache"
+share_driver_shaders "$work/ann/cache"
 : >"$work/none.replay"
 
 # Ann's account, made by a player run of the observer's level.

@@ -31,9 +31,13 @@ run() { # name quit-after [screenshot]: a game of $players with the taps of $rep
 }
 
 # Each name waits for a tap: run until the next name shows, tap 3 frames
-# later, run again (the runs are repeatable). Sets $replay, $taps (the
-# names tapped away), $last (the last tap's frame) and $final (the last
-# run's log).
+# later, run again (the runs are repeatable). A name shows within about 400
+# frames of the tap before it, and the results as soon after the last one
+# (a settling that waited out its 10 s limit still fits): each run goes
+# 900 frames past the last tap. Sets $replay, $taps (the names tapped
+# away), $last (the last tap's frame) and $final (the last run's log, its
+# last frame in $final.png).
+margin=900
 play() { # tag
     replay="$work/$1.replay"
     : >"$replay"
@@ -41,7 +45,7 @@ play() { # tag
     last=0
     local attempt next
     for attempt in 1 2 3 4; do
-        run "$1-run$attempt" $((last + 2400))
+        run "$1-run$attempt" $((last + margin)) "$work/$1-run$attempt.png"
         next="$(python3 - "$work/$1-run$attempt" "$taps" <<'PY'
 import json, sys
 shown = [json.loads(l) for l in open(sys.argv[1], errors="replace") if l.startswith('{"observation": "turnShown"')]
@@ -127,17 +131,17 @@ sys.exit(1 if failures else 0)
 PY
 check local-game-course $? "see above"
 
-# Screenshots: a name shown (before its tap) and the results.
+# Screenshots: a name shown (before its tap), and the results, the last
+# run's last frame.
 first="$(python3 -c 'import json,sys; print([json.loads(l) for l in open(sys.argv[1]) if "\"turnShown\"" in l][1]["frame"] + 2)' "$final")"
 run name-shot "$first" "$work/name.png"
 test -s "$work/name.png"
 check name-screenshot $? "no screenshot of the name"
 python3 "$here/local-game-checks.py" name "$work/name-shot" "$work/name.png"
 check name-drawn $? "see above"
-run results-shot $((last + 2400)) "$work/results.png"
-test -s "$work/results.png"
+test -s "$final.png"
 check results-screenshot $? "no screenshot of the results"
-python3 "$here/local-game-checks.py" results "$work/results-shot" "$work/results.png" "$art"
+python3 "$here/local-game-checks.py" results "$final" "$final.png" "$art"
 check winner-drawn $? "see above"
 
 # One player alone: the first turn is played, the second sees the tower

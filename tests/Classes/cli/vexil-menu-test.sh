@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # From the main menu into a game and back, headless, by the player's own
-# replayed input, one run per stage, on pixels: the main menu (its title and
+# replayed input, on pixels (a run shows each stage of its course): the main menu (its title and
 # play buttons), the tower game's setup screen (its pictures, play and back),
 # the loading splash and the tower, at 320 x 480 and 768 x 1024; then one
 # turn, the pause panel and its quit, back on the main menu. A target game
@@ -14,11 +14,18 @@ frame_check="$2"
 data="$3"
 . "$(dirname "$0")/checks.sh"
 
+# A run from a fresh profile; its last frame goes to $work/NAME.png, and
+# each FRAME:STAGE of the array $shots to $work/STAGE.png as drawn (one run
+# shows every stage of a course that the same input takes).
+shots=()
 run() { # name frames resolution replay [xdg]
-    local name="$1" frames="$2" resolution="$3" replay="$4" xdg="${5:-$work/xdg-$1}"
+    local name="$1" frames="$2" resolution="$3" replay="$4" xdg="${5:-$work/xdg-$1}" at=() shot
+    for shot in "${shots[@]}"; do
+        at+=(--screenshot-at "${shot%%:*}:$work/${shot#*:}.png")
+    done
     XDG_DATA_HOME="$xdg" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
-        --quit-after "$frames" --input-replay "$replay" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 \
-        </dev/null
+        --quit-after "$frames" --input-replay "$replay" --screenshot "$work/$name.png" "${at[@]}" \
+        >"$work/$name.out" 2>&1 </dev/null
     local status=$?
     test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
     check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
@@ -82,24 +89,21 @@ for size in 320x480 768x1024; do
         set -- $tap
         printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
     done >"$work/in-$w.replay"
-    run "bare-$w" 140 "$size" "$work/in-$w.replay"
-    run "welcome-$w" 95 "$size" "$work/in-$w.replay"
-    run "menu-$w" 115 "$size" "$work/in-$w.replay"
+    # One run shows every stage.
+    shots=("95:welcome-$w" "115:menu-$w" "140:bare-$w" "195:setup-$w" "228:splash-$w")
+    run "tower-$w" 235 "$size" "$work/in-$w.replay"
     # The notice's OK button over the menu's button that shows there once
     # the notice has closed.
     drawn_over "welcome-$w" "$work/welcome-$w.png" "$work/menu-$w.png" "$ok_at"
     # shellcheck disable=SC2086
     drawn_over "menu-$w" "$work/menu-$w.png" "$work/bare-$w.png" $menu
-    run "setup-$w" 195 "$size" "$work/in-$w.replay"
     # shellcheck disable=SC2086
     drawn_over "setup-$w" "$work/setup-$w.png" "$work/bare-$w.png" $setup
     # The record table's panel is one light body from its top to its
     # bottom: beside the record row, its colour.
     "$frame_check" region "$work/setup-$w.png" 24 "$panel=$panel_body" >/dev/null
     check "setup-$w-panel" $? "$("$frame_check" region "$work/setup-$w.png" 24 "$panel=$panel_body" 2>&1 | tail -1)"
-    run "splash-$w" 228 "$size" "$work/in-$w.replay"
     shows "splash-$w" "$work/splash-$w.png" 24 2,2="$splash_top" "$((w - 3)),2=$splash_top"
-    run "tower-$w" 235 "$size" "$work/in-$w.replay"
     shows "tower-$w" "$work/tower-$w.png" 24 2,200="$sky" "$((w - 3)),200=$sky"
 done
 
@@ -119,14 +123,13 @@ shipped_replay /dev/stdin "$work/quit.replay" <<'EOF'
 620 touch down 0 160 268
 621 touch up 0 160 268
 EOF
-run playing $((598 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
+shots=("$((598 + PLAY_OFFSET)):playing" "$((610 + PLAY_OFFSET)):paused")
+run back-on-menu $((671 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
 # The record marker is hidden until the player asks for it: no label of it
 # stands beside the tower (where its first frame's label stood, the sky).
 "$frame_check" region "$work/playing.png" 24 "266,314,32,18=$sky" >/dev/null
 check no-marker-label $? "$("$frame_check" region "$work/playing.png" 24 "266,314,32,18=$sky" 2>&1 | tail -1)"
-run paused $((610 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
 drawn_over paused "$work/paused.png" "$work/playing.png" 160,127
-run back-on-menu $((671 + PLAY_OFFSET)) 320x480 "$work/quit.replay"
 drawn_over back-on-menu "$work/back-on-menu.png" "$work/bare-320.png" 160,70 219,228
 
 # The target game: its setup screen's play opens the item shop (its
@@ -137,13 +140,13 @@ for tap in "100 160 272" "120 119 270" "200 266 447" "280 145 160" "300 266 447"
     set -- $tap
     printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
 done >"$work/shop.replay"
-run shop 278 320x480 "$work/shop.replay"
+shots=(278:shop 290:bought)
+run target 338 320x480 "$work/shop.replay"
+shots=()
 drawn_over shop "$work/shop.png" "$work/bare-320.png" 200,40 62,160 266,447 29,455
-run bought 290 320x480 "$work/shop.replay" "$work/xdg-shop-2"
 drawn_over bought "$work/bought.png" "$work/shop.png" 140,163
 "$frame_check" differ "$work/shop.png" "$work/bought.png" "98,18,30,20>5" >/dev/null
 check balance-drawn $? "the balance reads the same after the purchase"
-run target 338 320x480 "$work/shop.replay"
 shows target "$work/target.png" 24 2,200="$sky" 317,200="$sky"
 
 # The two-player game's setup screen: a tap on the first name field opens the

@@ -42,6 +42,7 @@ cp "$work/taps" "$work/none.replay"
 play() { # name
     local name="$1"
     mkdir -p "$work/$name.home"
+    share_driver_shaders "$work/$name.home/cache"
     XDG_DATA_HOME="$work/$name.home/data" XDG_CONFIG_HOME="$work/$name.home/config" \
         XDG_CACHE_HOME="$work/$name.home/cache" "$vexil" --data "$data" --headless --fixed-fps 60 \
         --seed 1 --resolution 320x480 --quit-after 760 --screenshot "$work/$name.png" \

@@ -30,6 +30,7 @@ printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachabilit
 
 run() { # name frames replay xdg
     local name="$1" frames="$2" replay="$3" xdg="$4"
+    share_driver_shaders "$xdg/cache"
     XDG_CONFIG_HOME="$xdg/config" XDG_DATA_HOME="$xdg/data" XDG_CACHE_HOME="$xdg/cache" \
         "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
         --settings "$work/settings.conf" --input-replay "$replay" --screenshot "$work/$name.png" \

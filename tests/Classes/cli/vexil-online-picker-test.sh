@@ -58,6 +58,7 @@ done
 
 run() { # name player frames replay
     local name="$1" player="$2" frames="$3" replay="$4"
+    share_driver_shaders "$work/$player/cache"
     XDG_CONFIG_HOME="$work/$player/config" XDG_DATA_HOME="$work/$player/data" XDG_CACHE_HOME="$work/$player/cache" \
         "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
         --settings "$work/$player/settings.conf" --input-replay "$replay" --screenshot "$work/$name.png" \
@@ -112,12 +113,12 @@ check bob-linked $? "$(accounts)"
 # play button (1080) and plays her first move in the game level: a tap
 # selects the middle block of a layer (1540), a tap on its end pushes it
 # out (1600), a tap on it hovering over the tower drops it on top (1720).
-# The tower settles (its wait ends on the real clock, 10 seconds at most),
-# then the message panel's heart goes with the move (tapped every 300
-# frames until the panel has come and gone; a tap there on the online
+# The tower settles (once its wobble has died down, a few seconds of game
+# time), then the message panel's heart goes with the move (tapped every
+# 300 frames until the panel has come and gone; a tap there on the online
 # games screen that follows meets no button). The game is made on the
 # server with her move, and the online games screen lists it, waiting for
-# Bob.
+# Bob, some 600 frames after the last tap.
 {
     sign_up tester
     to_friends 820
@@ -125,9 +126,9 @@ check bob-linked $? "$(accounts)"
     tap 1540 105 262
     tap 1600 206 257
     tap 1720 161 62
-    for frame in $(seq 2440 300 8440); do tap "$frame" 222 163; done
+    for frame in $(seq 2440 300 3340); do tap "$frame" 222 163; done
 } >"$work/ann.replay"
-run ann-plays ann 9040 "$work/ann.replay"
+run ann-plays ann 3940 "$work/ann.replay"
 
 games() { # the server's games as FIRST-SECOND:TURN
     python3 - "$work/games.db" <<'PY'

@@ -32,6 +32,7 @@ check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 : >"$work/none.replay"
 
 folders() { # player: the environment of the player's own folders
+    share_driver_shaders "$work/$1/cache"
     echo "XDG_CONFIG_HOME=$work/$1/config XDG_DATA_HOME=$work/$1/data XDG_CACHE_HOME=$work/$1/cache"
 }
 
@@ -68,16 +69,18 @@ check seeded $? "$(cat "$work/seeded")"
 
 # Ann's runs of the shipped game, each from the folders as seeded.
 cp -a "$work/ann" "$work/ann-seeded"
-shipped() { # name frames replay
+shipped() { # name frames replay [player options...]
+    local name="$1" frames="$2" replay="$3"
+    shift 3
     rm -rf "$work/ann"
     cp -a "$work/ann-seeded" "$work/ann"
     # shellcheck disable=SC2046
     env $(folders ann) "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
-        --quit-after "$2" --settings "$work/ann/settings.conf" --input-replay "$3" \
-        --screenshot "$work/$1.png" >"$work/$1.out" 2>&1 </dev/null
+        --quit-after "$frames" --settings "$work/ann/settings.conf" --input-replay "$replay" \
+        --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
     local status=$?
-    test $status = 0 && grep -q "^Ran $2 frames" "$work/$1.out" && ! grep -q Exception "$work/$1.out"
-    check "$1-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$1.out"; tail -5 "$work/$1.out")"
+    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
+    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
 }
 
 # The welcome notice's OK (frame 100), the main menu's online button (120):
@@ -115,9 +118,10 @@ PY
 { cat "$work/play.replay"; tap 1250 147 336; drag 1330 112.5 256.2 10 288 40 18; drag 1500 46.8 278 15 420 40 30
   tap 1700 160 60; tap 2450 97 163; tap 2550 97 163; } >"$work/turn.replay"
 
-shipped message 530 "$work/list.replay"
-# The first run fetched the push of Bob's move from the server into Ann's
-# inbox, and it was delivered (the inbox is empty again).
+# The list with the message box over it at frame 530.
+shipped list 610 "$work/list.replay" --screenshot-at "530:$work/message.png"
+# The run fetched the push of Bob's move from the server into Ann's inbox,
+# and it was delivered (the inbox is empty again).
 python3 - "$work/games.db" <<'PY'
 import sqlite3, sys
 rows = sqlite3.connect(sys.argv[1]).execute("SELECT custom, delivered FROM pushes").fetchall()
@@ -127,7 +131,6 @@ check push-fetched $? "the pushes stored"
 inbox="$work/ann/data/vexil/Documents/PushInbox"
 [ -d "$inbox" ] && [ -z "$(ls -A "$inbox")" ]
 check push-delivered $? "$(ls -A "$inbox" 2>&1)"
-shipped list 610 "$work/list.replay"
 shipped scrolled 720 "$work/scroll.replay"
 shipped play 1000 "$work/play.replay"
 shipped turn 2900 "$work/turn.replay"

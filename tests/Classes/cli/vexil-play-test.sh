@@ -35,6 +35,7 @@ sky=140,189,237
 play() {
     local name="$1" quit="$2"
     mkdir -p "$work/$name.home/data/vexil"
+    share_driver_shaders "$work/$name.home/cache"
     XDG_DATA_HOME="$work/$name.home/data" XDG_CONFIG_HOME="$work/$name.home/config" \
         XDG_CACHE_HOME="$work/$name.home/cache" "$vexil" --data "$data" --headless --fixed-fps 60 \
         --seed 1 --resolution 320x480 --quit-after "$quit" --screenshot "$work/$name.png" \

@@ -16,6 +16,7 @@ data="$3"
 run() { # name frames resolution replay [player options...]
     local name="$1" frames="$2" resolution="$3" replay="$4"
     shift 4
+    share_driver_shaders "$work/$name/cache"
     XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" "$vexil" --data "$data" --headless \
         --fixed-fps 60 --seed 1 --resolution "$resolution" --quit-after "$frames" --input-replay "$replay" \
         --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
@@ -54,8 +55,8 @@ for size in 320x480 768x1024; do
         taps "100 160 272" "120 155 448" >"$work/open-$w.replay"
         entries="160,137 160,182 160,227 160,272 160,317"
     fi
-    run "menu-$w" 119 "$size" "$work/open-$w.replay"
-    run "settings-$w" 200 "$size" "$work/open-$w.replay"
+    # The menu at frame 119, a frame of the run that opens the settings.
+    run "settings-$w" 200 "$size" "$work/open-$w.replay" --screenshot-at "119:$work/menu-$w.png"
     # shellcheck disable=SC2086
     differs "entries-$w" "$work/settings-$w.png" "$work/menu-$w.png" $entries
 done
@@ -69,8 +70,7 @@ done
 { taps "100 160 272" "120 155 448" "200 160 137"
   printf '260 touch down 0 160 238\n261 touch move 0 0 238\n262 touch move 0 0 238\n270 touch up 0 0 238\n'
 } >"$work/sound.replay"
-run sound-before 259 320x480 "$work/sound.replay"
-run sound 300 320x480 "$work/sound.replay" --audio-mix "$work/sound.wav"
+run sound 300 320x480 "$work/sound.replay" --audio-mix "$work/sound.wav" --screenshot-at "259:$work/sound-before.png"
 differs music-thumb "$work/sound.png" "$work/sound-before.png" 160,238 91,238
 python3 - "$work/sound.wav" <<'PY'
 import math, struct, sys, wave

@@ -44,6 +44,7 @@ run() { # name frames settings replay [options...]
     shift 4
     rm -rf "$work/$name.home"
     mkdir -p "$work/$name.home"
+    share_driver_shaders "$work/$name.home/cache"
     env VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 XDG_DATA_HOME="$work/$name.home/data" \
         XDG_CONFIG_HOME="$work/$name.home/config" XDG_CACHE_HOME="$work/$name.home/cache" \
         "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
@@ -162,17 +163,11 @@ check no-mail-announced $? "$(grep -i 'contacts' "$work/nomail")"
 app_id=123456789012345
 printf '{ "me": "100", "people": [ {"id": "100", "name": "Robin", "friends": []} ] }\n' >"$work/seed.json"
 printf 'secret = share-player-test\n' >"$work/server.conf"
-"$server" --listen 127.0.0.1:0 --database "$work/games.db" --config "$work/server.conf" \
-    --social-seed "$work/seed.json" >"$work/server-out" 2>&1 </dev/null &
-server_pid=$!
-trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-    grep -q "listening on" "$work/server-out" 2>/dev/null && break
-    sleep 0.05
-done
-port="$(sed -n 's/^vexil-server: listening on 127\.0\.0\.1:\([0-9]*\) (http)$/\1/p' "$work/server-out")"
-test -n "$port"
-check server $? "no port from the server: $(cat "$work/server-out")"
+server_program="$server"
+. "$(dirname "$0")/game-server.sh"
+trap 'stop_game_server; rm -rf "$work"' EXIT
+start_game_server 127.0.0.1:0 --social-seed "$work/seed.json"
+check server $? "no port from the server: $(cat "$work/server-out" "$work/server-err")"
 root="http://127.0.0.1:$port/social"
 printf 'reachability = reachable\nsocial_graph_root = %s/graph/\nsocial_app_id = %s\n' "$root" "$app_id" \
     >"$work/social.conf"

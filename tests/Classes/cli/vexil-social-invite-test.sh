@@ -64,6 +64,7 @@ social_app_id = 123456789012345
 store_host_root = https://store.example.org/
 SETTINGS
 folders="XDG_CONFIG_HOME=$work/ann/config XDG_DATA_HOME=$work/ann/data XDG_CACHE_HOME=$work/ann/cache"
+share_driver_shaders "$work/ann/cache"
 : >"$work/none.replay"
 
 # Ann's account, made by a player run of the observer's level.
