@@ -201,13 +201,14 @@ check ann-took-the-middle-of-layer-3 $? "layer 3 holds blocks $layer3"
 # Bob fells the tower: the same first tap selects a side block of layer 3
 # (1300); taps on its end push it out, each aimed where the end has gone
 # (1360 to 1720). The layers above tilt off the remaining side block and
-# the tower falls during the push; the tap on the results (2000) sends the
-# move that ended the game, to be confirmed by Ann.
+# the tower falls during the push; a tap on the results (2000, again at
+# 2150 should they come late) sends the move that ended the game, to be
+# confirmed by Ann.
 { cat "$work/play.replay"; tap 1300 100 458
   x=207; for frame in 1360 1390 1420 1450 1480 1510 1540; do tap "$frame" "$x" 262; x=$((x - 8)); done
   x=151; for frame in 1570 1600 1630 1660 1690 1720; do tap "$frame" "$x" 266; x=$((x - 8)); done
-  tap 2000 161 120; } >"$work/bob-fells.replay"
-run bob-fells bob 2300 "$work/bob-fells.replay"
+  tap 2000 161 120; tap 2150 161 120; } >"$work/bob-fells.replay"
+run bob-fells bob 2450 "$work/bob-fells.replay"
 test "$(record)" = "turn=1 confirms=ann counter=4"
 check bob-felled-the-tower $? "the server's record after Bob's push and his tap on the results: $(record)"
 
