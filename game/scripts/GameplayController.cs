@@ -385,7 +385,14 @@ namespace Vexil
             if (!CameraSequencer.UpdateSequence())
                 return;
             if (CameraSequencer.EndsInCollapse)
+            {
                 SetState(kForcedCollapse);
+                // The opponent's move felled the tower: the game is over and
+                // its results wait for the tap that confirms the end (the
+                // client goes from the level's readiness to 17, not 8).
+                if (HasApp && IsOnlineGame())
+                    OnlineClient.SetGamePhase(7);
+            }
             else
             {
                 NextTurn();

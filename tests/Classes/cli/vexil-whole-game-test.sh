@@ -14,6 +14,14 @@
 # and dropped on top, the middle block left holding the tower. Ann's screen
 # has the game as her move again. Which blocks moved is read from the state
 # file each program sent, the game's own record of the tower.
+# Then the game goes on until the tower falls: Ann takes the middle block of
+# layer 3 and drops it on top; Bob pushes out a side block of that layer,
+# the layers above lose their footing during the push and the tower comes
+# down; his tap on the results sends the move that ended the game. Ann,
+# started again, watches that move replayed to the collapse and confirms the
+# end with a tap on the results. Each program, started again, shows the game
+# in its finished section, won on Ann's screen and lost on Bob's, with the
+# same score line.
 # Usage: vexil-whole-game-test.sh VEXIL DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
@@ -154,5 +162,72 @@ cards bob-waits-for-ann "$work/bob-turn.png" "${their_turn[@]}"
 # Ann's screen has the game as her move again.
 run ann-list ann 610 "$work/list.replay"
 cards ann-move-due "$work/ann-list.png" "${your_turn[@]}"
+
+# The game's record on the server: whose turn (-1 once the end is
+# confirmed), who ended it (the player it waits on to confirm, 0 while it
+# goes on) and the move counter.
+record() {
+    python3 - "$work/games.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+rows = db.execute("SELECT g.turn, COALESCE(p.name, '-'), g.counter FROM games g LEFT JOIN players p ON p.id = g.end_player"
+                  ).fetchall()
+print(" ".join("turn=%d confirms=%s counter=%d" % row for row in rows))
+PY
+}
+
+# Ann's third turn, from the camera that ends Bob's replayed move: a tap
+# (1300) selects the side block of layer 3 whose long face shows on the
+# left and the camera frames it; a tap on the next block end along the
+# layer (1360) selects its middle block, a tap on that end (1420) pushes it
+# out and a tap drops it on top (1560).
+{ cat "$work/play.replay"; tap 1300 100 458; tap 1360 233 250; tap 1420 207 257; tap 1560 161 62
+  for frame in 2280 2580 2880; do tap "$frame" 222 163; done; } >"$work/ann-takes-middle.replay"
+run ann-takes-middle ann 3200 "$work/ann-takes-middle.replay"
+test "$(game)" = "turn=bob counter=3 end=0 text=<pic>2"
+check ann-took-a-middle-sent $? "$(game)"
+layer3="$(python3 - "$work/ann/data/vexil/Documents/LastMove.sav" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+off = 36
+count = struct.unpack_from("<i", d, off)[0]
+off += 8 + 4 * (count + 1)
+print(",".join(str(b) for b in range(54) if int(round((struct.unpack_from("<f", d, off + 28 * b + 4)[0] - 0.29) / 0.578)) == 2))
+PY
+)"
+test "$layer3" = "6,8"
+check ann-took-the-middle-of-layer-3 $? "layer 3 holds blocks $layer3"
+
+# Bob fells the tower: the same first tap selects a side block of layer 3
+# (1300); taps on its end push it out, each aimed where the end has gone
+# (1360 to 1720). The layers above tilt off the remaining side block and
+# the tower falls during the push; a tap on the results (2000, again at
+# 2150 should they come late) sends the move that ended the game, to be
+# confirmed by Ann.
+{ cat "$work/play.replay"; tap 1300 100 458
+  x=207; for frame in 1360 1390 1420 1450 1480 1510 1540; do tap "$frame" "$x" 262; x=$((x - 8)); done
+  x=151; for frame in 1570 1600 1630 1660 1690 1720; do tap "$frame" "$x" 266; x=$((x - 8)); done
+  tap 2000 161 120; tap 2150 161 120; } >"$work/bob-fells.replay"
+run bob-fells bob 2450 "$work/bob-fells.replay"
+test "$(record)" = "turn=1 confirms=ann counter=4"
+check bob-felled-the-tower $? "the server's record after Bob's push and his tap on the results: $(record)"
+
+# Ann: the game due, Bob's move replayed to the collapse and the results;
+# her tap on them (1600 on) confirms the end.
+{ cat "$work/play.replay"; tap 1600 161 120; tap 1700 161 120; tap 1800 161 120; } >"$work/ann-confirms.replay"
+run ann-confirms ann 2000 "$work/ann-confirms.replay"
+test "$(record)" = "turn=-1 confirms=ann counter=4"
+check ann-confirmed-the-end $? "the server's record after Ann's tap on the results: $(record)"
+
+# Each program started again: no game in play ("No games yet") and the
+# game in the finished section; the result differs (won, lost), the score
+# line is the same on both.
+run ann-finished ann 610 "$work/list.replay"
+run bob-finished bob 610 "$work/list.replay"
+for player in ann bob; do
+    cards "$player-sees-it-finished" "$work/$player-finished.png" "75,100,20,10=232,221,202" "272,296,4,4=112,190,80"
+done
+"$frame_check" differ "$work/ann-finished.png" "$work/bob-finished.png" 38,304,60,12\<2 38,252,70,16\>8 >"$work/finished-differ" 2>&1
+check same-score-line-other-result $? "$(cat "$work/finished-differ")"
 
 finish vexil-whole-game
