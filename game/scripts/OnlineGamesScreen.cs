@@ -314,12 +314,20 @@ namespace Vexil
 
         public void DrawScreen()
         {
-            TitleRightImage.Draw();
-            TitleLeftImage.Draw();
+            // The title pictures are items of the list and scroll with it:
+            // the list draws them. Only while the list is hidden (the
+            // new-game panel over it) are they drawn here, under the panel's
+            // shade. Drawn twice, their soft edges would blend twice.
+            bool listShown = GameList != null && !NewGamePanelOpen;
+            if (!listShown)
+            {
+                TitleRightImage.Draw();
+                TitleLeftImage.Draw();
+            }
             // The list holds no text field: its texts and pictures are drawn
             // in the repaint event only, the layout event has nothing to
             // lay out for them.
-            if (GameList != null && !NewGamePanelOpen && GuiWidget.IsRepaint())
+            if (listShown && GuiWidget.IsRepaint())
             {
                 GameList.Draw();
                 Spinner.Draw();

@@ -149,6 +149,11 @@ cards() { # stage frame boxes...
 }
 cards your-turn-card "$work/list.png" "246,281,5,5=112,190,80" "44,304,4,3=96,153,210" \
     "58,195,4,3=162,51,42" "100,268,4,4=238,228,202"
+# The title pictures' soft edges over the list's top, blended once (drawn
+# twice they came out darker by 9 to 13 levels).
+"$frame_check" region "$work/list.png" 4 "52,39,1,1=72,48,26" "66,32,1,1=67,44,22" "192,36,2,1=74,49,26" >/dev/null
+check titles-blended-once $? "$("$frame_check" region "$work/list.png" 4 "52,39,1,1=72,48,26" "66,32,1,1=67,44,22" \
+    "192,36,2,1=74,49,26" 2>&1 | grep FAILED | head -3)"
 cards other-cards "$work/scrolled.png" "250,208,4,4=232,200,128" "88,371,4,3=179,56,47" \
     "248,467,4,6=112,190,80"
 # Play: the tower level's heads-up display and tower, not the list.

@@ -107,9 +107,9 @@ TEST_F(GuiControls, ScrollListGateDrawingAndRanges)
     EXPECT_EQ("0 | 0 | -30 -30", Call("Gate", {&low})) << "drag | ScrollBy | offset and item after ScrollTo";
     // The move to the target is truncated, not the target: from -70 by 39.3.
     EXPECT_EQ("-50 | -20 | -31 -31", Call("Gate", {&high})) << "exactly 0.8 of the screen scrolls";
-    // Items of height 50: wholly above or below the screen are not drawn;
-    // touching an edge counts as on it.
-    EXPECT_EQ("0111110", Call("Drawn", {Managed("-51 -50 0 200 430 480 481")}));
+    // Items of height 50: wholly above or below the screen are not drawn,
+    // nor are those that only touch an edge (bottom at 0, top at 480).
+    EXPECT_EQ("0011100", Call("Drawn", {Managed("-51 -50 0 200 430 480 481")}));
     // Past the capacity: a range error and nothing added; reading past the
     // array: a range error; a slot past the count reads null; sizes and
     // rectangles outside the count are ignored.

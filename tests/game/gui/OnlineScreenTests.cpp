@@ -86,6 +86,35 @@ TEST(OnlineGamesScreen, AScrollNeverEndsInATap)
               OnlineScreen("ScrollIsNoTap"));
 }
 
+TEST(OnlineGamesScreen, EachPictureDrawnOnceAndOnlyOnTheScreen)
+{
+    // One repaint of the list page, scrolled up by the given pixels (or
+    // under the new-game panel): how often each title picture was drawn,
+    // and the pictures drawn though wholly below or above the screen. The
+    // titles are items of the list: drawn once, by it, and not once off
+    // the screen.
+    const struct
+    {
+        const char* what;
+        float scrolled;
+        bool panel;
+        const char* drawn;
+    } cases[] = {
+        {"at rest", 0.f, false, "titles 1 1 | outside none"},
+        {"a panel tile's top on the bottom edge", 2.f, false, "titles 1 1 | outside none"},
+        {"the left title's bottom on the top edge", 51.f, false, "titles 0 1 | outside none"},
+        {"both titles above the screen", 100.f, false, "titles 0 0 | outside none"},
+        {"under the new-game panel the list is hidden, the titles are not", 0.f, true, "titles 1 1 | outside none"},
+    };
+    for (const auto& c : cases)
+    {
+        float scrolled = c.scrolled;
+        bool panel = c.panel;
+        EXPECT_EQ(c.drawn, OnlineScreen("Drawn", {ToText("0:7:bob:20 1:8:cy:20 2:9:dee:20:1"), &scrolled, &panel}))
+            << c.what;
+    }
+}
+
 TEST(OnlineGamesScreen, StartPollsWithoutAlertsAndOffersTheAccountOnce)
 {
     const struct
