@@ -33,17 +33,23 @@ art="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-# play NAME RESOLUTION QUIT-AFTER [ENVIRONMENT...]: a play run of the
-# observer's level with the replay $work/NAME.replay when there is one;
-# output in $work/NAME, its status in NAME.status, the last frame in NAME.png.
+# play NAME RESOLUTION QUIT-AFTER [ENVIRONMENT...] [--PLAYER-OPTION...]: a
+# play run of the observer's level with the replay $work/NAME.replay when
+# there is one; output in $work/NAME, its status in NAME.status, the last
+# frame in NAME.png. The arguments from the first one that starts with
+# "--" on are the player's.
 play() {
-    local name="$1" resolution="$2" quit="$3"
+    local name="$1" resolution="$2" quit="$3" environment=()
     shift 3
+    while [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; do
+        environment+=("$1")
+        shift
+    done
     local replay=()
     [ -f "$work/$name.replay" ] && replay=(--input-replay "$work/$name.replay")
-    env VEXIL_OBSERVE=play VEXIL_TUTORIAL_DONE=1 "$@" "$vexil" --data "$data" --headless --fixed-fps 60 \
-        --resolution "$resolution" --quit-after "$quit" --screenshot "$work/$name.png" "${replay[@]}" \
-        >"$work/$name" 2>&1 </dev/null
+    env VEXIL_OBSERVE=play VEXIL_TUTORIAL_DONE=1 "${environment[@]}" "$vexil" --data "$data" --headless \
+        --fixed-fps 60 --resolution "$resolution" --quit-after "$quit" --screenshot "$work/$name.png" \
+        "${replay[@]}" "$@" >"$work/$name" 2>&1 </dev/null
     echo $? >"$work/$name.status"
 }
 # ran NAME: the run ended well (counted as one check).
@@ -75,12 +81,12 @@ for resolution in 320x480 768x1024; do
 
     python3 "$here/interface-checks.py" motion-tap "$work/drawn-$resolution" "$work/missed-$resolution.replay"
     check "missed-$resolution-aimed" $? "no tap aimed at the motion switch"
-    play "still-$resolution" "$resolution" "$layout" VEXIL_LAYOUT_FRAME="$layout" &
-    play "missed-$resolution" "$resolution" 80 VEXIL_LAYOUT_FRAME="$layout" &
-    wait
-    ran "still-$resolution"
+    # The device without full motion at the layout's frame, before the taps
+    # (at 60 and 66) of the same run.
+    play "missed-$resolution" "$resolution" 80 VEXIL_LAYOUT_FRAME="$layout" \
+        --screenshot-at "$layout:$work/still-$resolution.png"
     ran "missed-$resolution"
-    python3 "$here/interface-frames.py" "$work/still-$resolution" "$work/still-$resolution.png" \
+    python3 "$here/interface-frames.py" "$work/missed-$resolution" "$work/still-$resolution.png" \
         "$work/off-$resolution.png" 0,1,3,4,5,6,7,13 2,8,9,10,11,12,14 18 "$art"
     check "still-$resolution-pixels" $? "see above"
     python3 "$here/interface-checks.py" motion-missed "$work/missed-$resolution"

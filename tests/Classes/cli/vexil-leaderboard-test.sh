@@ -42,13 +42,14 @@ stop_game_server() {
 }
 trap 'stop_game_server; rm -rf "$work"' EXIT
 
-run() { # name frames settings replay [the data folder of another run]
-    local name="$1"
-    XDG_DATA_HOME="$work/xdg-${5:-$name}" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
-        --quit-after "$2" --settings "$3" --input-replay "$4" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 \
-        </dev/null
+run() { # name frames settings replay [the data folder of another run] [player options...]
+    local name="$1" frames="$2" settings="$3" replay="$4" home="${5:-$1}"
+    shift $(($# < 5 ? $# : 5))
+    XDG_DATA_HOME="$work/xdg-$home" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$frames" --settings "$settings" --input-replay "$replay" --screenshot "$work/$name.png" "$@" \
+        >"$work/$name.out" 2>&1 </dev/null
     local status=$?
-    test $status = 0 && grep -q "^Ran $2 frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
+    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
     check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
 }
 
@@ -187,17 +188,17 @@ cat >"$centre" <<'CENTRE'
   "boards": { "target": [ { "player": "G:8", "score": 4321, "formatted": "4,321" } ] } }
 CENTRE
 printf 'game_centre_file = %s\n' "$centre" | cat "$work/served.conf" - >"$work/centre.conf"
-run centre-shown 320 "$work/centre.conf" "$work/centre.replay"
-grep -qxF "Game centre: showing Game Centre: target (1 lines)" "$work/centre-shown.out"
-check centre-shown-log $? "$(grep -i 'game centre' "$work/centre-shown.out")"
+# The board shown at frame 320, a frame of the run that closes it at 340.
+run centre 360 "$work/centre.conf" "$work/centre.replay" centre --screenshot-at "320:$work/centre-shown.png"
+grep -qxF "Game centre: showing Game Centre: target (1 lines)" "$work/centre.out"
+check centre-shown-log $? "$(grep -i 'game centre' "$work/centre.out")"
 # The panel over the rows and the title bar over the screen's top.
 boxes=("40,400,240,30=20,23,31" "250,25,40,8=46,82,140" "25,65,120,35!20,23,31")
 "$frame_check" region "$work/centre-shown.png" 8 "${boxes[@]}" >/dev/null
 check centre-shown-frame $? "$("$frame_check" region "$work/centre-shown.png" 8 "${boxes[@]}" 2>&1 | tail -3)"
-run centre-closed 360 "$work/centre.conf" "$work/centre.replay"
-grep -qxF "Game centre: closed Game Centre: target" "$work/centre-closed.out"
-check centre-closed-log $? "$(grep -i 'game centre' "$work/centre-closed.out")"
-"$frame_check" region "$work/centre-closed.png" 8 "40,400,240,30!20,23,31" >/dev/null
+grep -qxF "Game centre: closed Game Centre: target" "$work/centre.out"
+check centre-closed-log $? "$(grep -i 'game centre' "$work/centre.out")"
+"$frame_check" region "$work/centre.png" 8 "40,400,240,30!20,23,31" >/dev/null
 check centre-closed-frame $? "the game centre's panel is still drawn"
 stop_game_server
 

@@ -28,12 +28,13 @@ check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' "$port" "$secret" \
     >"$work/settings.conf"
 
-run() { # name frames replay xdg
+run() { # name frames replay xdg [player options...]
     local name="$1" frames="$2" replay="$3" xdg="$4"
+    shift 4
     share_driver_shaders "$xdg/cache"
     XDG_CONFIG_HOME="$xdg/config" XDG_DATA_HOME="$xdg/data" XDG_CACHE_HOME="$xdg/cache" \
         "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
-        --settings "$work/settings.conf" --input-replay "$replay" --screenshot "$work/$name.png" \
+        --settings "$work/settings.conf" --input-replay "$replay" --screenshot "$work/$name.png" "$@" \
         >"$work/$name.out" 2>&1 </dev/null
     local status=$?
     test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
@@ -63,16 +64,16 @@ tap() { # frame x y
     tap 500 160 331
 } >"$work/register.replay"
 
-# The fields as typed, on pixels: the name and the dots stand where the
-# screen without them shows the bare panel.
+# The fields as typed (frame 499 of the registration's run, below), on
+# pixels: the name and the dots stand where the screen without them shows
+# the bare panel.
 run bare 499 "$work/bare.replay" "$work/bare-user"
-run typed 499 "$work/register.replay" "$work/typed-user"
-"$frame_check" differ "$work/typed.png" "$work/bare.png" "62,200,40,16>24" "62,268,40,12>24" >/dev/null
-check fields-drawn $? "$("$frame_check" differ "$work/typed.png" "$work/bare.png" "62,200,40,16>24" "62,268,40,12>24" 2>&1 | tail -3)"
 
 # The whole registration: checked, registered, signed in, on the way to
 # the online games list.
-run register 900 "$work/register.replay" "$work/player"
+run register 900 "$work/register.replay" "$work/player" --screenshot-at "499:$work/typed.png"
+"$frame_check" differ "$work/typed.png" "$work/bare.png" "62,200,40,16>24" "62,268,40,12>24" >/dev/null
+check fields-drawn $? "$("$frame_check" differ "$work/typed.png" "$work/bare.png" "62,200,40,16>24" "62,268,40,12>24" 2>&1 | tail -3)"
 python3 - "$work/games.db" <<'PY'
 import re, sqlite3, sys
 rows = sqlite3.connect(sys.argv[1]).execute("SELECT name, password_hash FROM players").fetchall()

@@ -23,12 +23,14 @@ VEXIL_PLAYED_GAMES=5 "$vexil" --data "$observer_data" --headless --fixed-fps 60 
 check seasoned-profile $? "$(tail -5 "$work/seasoned.out")"
 cp -a "$work/seasoned" "$work/seasoned-kept"
 
-run() { # name frames replay: a run of the shipped game on the seasoned player's folders as they are
-    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$2" \
-        --input-replay "$3" --screenshot "$work/$1.png" >"$work/$1" 2>&1 </dev/null
+run() { # name frames replay [player options...]: a run of the shipped game on the seasoned player's folders as they are
+    local name="$1" frames="$2" replay="$3"
+    shift 3
+    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        --input-replay "$replay" --screenshot "$work/$name.png" "$@" >"$work/$name" 2>&1 </dev/null
     local status=$?
-    test $status = 0 && ! grep -q Exception "$work/$1"
-    check "$1-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$1"; tail -5 "$work/$1")"
+    test $status = 0 && ! grep -q Exception "$work/$name"
+    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name"; tail -5 "$work/$name")"
 }
 fresh() { # the seasoned player's folders as the observer left them
     rm -rf "$work/seasoned"
@@ -48,22 +50,19 @@ tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $((
 
 # At the front end the prompt asks with the game's texts, its box and
 # buttons drawn over the menu in the skin's panels: the dark "No Thanks"
-# left, the blue "Sure" right.
+# left, the blue "Sure" right (frame 40, before the tap that answers it).
+# "Sure" tapped (frame 41): 5 kept, 50 coins given once.
 fresh
-run asked 40 "$work/none.replay"
+tap 41 228 276 >"$work/sure.replay"
+run sure 71 "$work/sure.replay" --screenshot-at "40:$work/asked.png"
 grep -qxF 'Alert: "" "Would you like to rate Vexil and be rewarded with 50 Arcade Coins?" [No Thanks] [Sure]' \
-    "$work/asked"
-check prompt-texts $? "$(grep '^Alert' "$work/asked")"
+    "$work/sure"
+check prompt-texts $? "$(grep '^Alert' "$work/sure")"
 buttons="36,262,110,4=41,41,42 36,288,110,4=41,41,42 172,262,110,4=70,70,130 172,288,110,4=70,70,130"
 # shellcheck disable=SC2086
 "$frame_check" region "$work/asked.png" 8 $buttons >/dev/null
 # shellcheck disable=SC2086
 check prompt-drawn $? "$("$frame_check" region "$work/asked.png" 8 $buttons 2>&1 | grep FAILED | head -4)"
-
-# "Sure" tapped (frame 40): 5 kept, 50 coins given once.
-fresh
-tap 40 228 276 >"$work/sure.replay"
-run sure 70 "$work/sure.replay"
 test "$(kept)" = 5
 check sure-kept-5 $? "RankQuestion keeps '$(kept)'"
 run sure-again 40 "$work/none.replay"

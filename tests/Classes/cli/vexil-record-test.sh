@@ -117,19 +117,16 @@ sys.exit(0 if len(signed_in) == 1 and signed_in[0].get("achievements", {}).get("
 PY
 check achievement-in-game-centre $? "no streak3 at 100 per cent for G:7: $(cat "$centre")"
 
-printf '30 touch down 0 1 1\n31 touch up 0 1 1\n' >"$work/idle.replay"
-run loaded 40 "$work/idle.replay"
-grep -qF "ProfileManager: the profile in $documents/ is loaded: 229 coins, 1 of 28 achievements" \
-    "$work/loaded.out"
-check coins-and-achievement-kept $? "$(grep ProfileManager "$work/loaded.out")"
-
-# The item shop before a target game, for the same profile and for a new
-# one: the balance differs (229 against 200).
+# The next run loads the record's profile with its coins and achievement;
+# its item shop before a target game draws that balance, and a new
+# profile's does not (229 against 200).
 for tap in "120 119 270" "200 266 447"; do
     set -- $tap
     printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
 done >"$work/shop.replay"
 run shop 278 "$work/shop.replay"
+grep -qF "ProfileManager: the profile in $documents/ is loaded: 229 coins, 1 of 28 achievements" "$work/shop.out"
+check coins-and-achievement-kept $? "$(grep ProfileManager "$work/shop.out")"
 { printf '100 touch down 0 160 272\n101 touch up 0 160 272\n'; cat "$work/shop.replay"; } >"$work/new-shop.replay"
 run new-shop 278 "$work/new-shop.replay" "$work/xdg-new"
 "$frame_check" differ "$work/shop.png" "$work/new-shop.png" "98,18,30,20>5" "140,150,100,100<1" >/dev/null

@@ -64,12 +64,11 @@ mail_outbox = $work/outbox
 album_folder = $work/album
 EOF
 { tap 60 $shot; tap 100 $mail; tap 110 $send; tap 130 $album; tap 150 $social; tap 170 $close; } >"$work/share.replay"
-run share 200 "$work/share.conf" "$work/share.replay"
-# The frame the capture took (the one after the tap's), and the panel.
-run captured 62 "$work/share.conf" "$work/share.replay"
-run panel 90 "$work/share.conf" "$work/share.replay"
-# The mail composer over the game (its page, its Send button).
-run composer 105 "$work/share.conf" "$work/share.replay"
+# Frames of the run: the one the capture took (the one after the tap's),
+# the panel, and the mail composer over the game (its page, its Send
+# button).
+run share 200 "$work/share.conf" "$work/share.replay" --screenshot-at "62:$work/captured.png" \
+    --screenshot-at "90:$work/panel.png" --screenshot-at "105:$work/composer.png"
 
 jpeg="$(find "$work/share.home" -name LastScreenGrab.jpg | head -1)"
 test -n "$jpeg" && test "$(head -c 3 "$jpeg" | od -An -tx1 | tr -d ' ')" = ffd8ff
