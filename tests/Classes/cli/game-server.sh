@@ -21,6 +21,15 @@ start_game_server() { # listen-address [server options...]: sets port; false whe
     [ -n "$port" ]
 }
 
+# server_settings FILE: the player's settings for the started server (its
+# port, the test's $secret, a reachable network), written whole to FILE;
+# its folder is made when missing.
+server_settings() {
+    mkdir -p "$(dirname "$1")"
+    printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' \
+        "$port" "$secret" >"$1"
+}
+
 stop_game_server() {
     [ -n "$server_pid" ] || return 0
     kill -TERM "$server_pid" 2>/dev/null

@@ -25,8 +25,7 @@ trap 'stop_game_server; rm -rf "$work"' EXIT
 
 start_game_server 127.0.0.1:0
 check server-start $? "$(cat "$work/server-out" "$work/server-err")"
-printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' "$port" "$secret" \
-    >"$work/settings.conf"
+server_settings "$work/settings.conf"
 
 run() { # name frames replay xdg [player options...]
     local name="$1" frames="$2" replay="$3" xdg="$4"

@@ -52,8 +52,8 @@ cat >"$work/bob/centre.json" <<'CENTRE'
   "boards": {} }
 CENTRE
 for player in ann bob; do
-    printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\ngame_centre_file = %s\n' \
-        "$port" "$secret" "$work/$player/centre.json" >"$work/$player/settings.conf"
+    server_settings "$work/$player/settings.conf"
+    echo "game_centre_file = $work/$player/centre.json" >>"$work/$player/settings.conf"
 done
 
 run() { # name player frames replay

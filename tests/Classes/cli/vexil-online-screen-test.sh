@@ -37,9 +37,7 @@ folders() { # player: the environment of the player's own folders
 }
 
 for player in ann bob; do
-    mkdir -p "$work/$player"
-    printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' \
-        "$port" "$secret" >"$work/$player/settings.conf"
+    server_settings "$work/$player/settings.conf"
 done
 # Ann's pushes come from the same server.
 printf 'pns_host_root = http://127.0.0.1:%s/\n' "$port" >>"$work/ann/settings.conf"

@@ -26,8 +26,7 @@ start_game_server 127.0.0.1:0
 check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" account:carl >"$work/seeded" 2>&1
 check seeded $? "$(cat "$work/seeded")"
-printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' "$port" "$secret" \
-    >"$work/settings.conf"
+server_settings "$work/settings.conf"
 
 : >"$work/none.replay"
 export XDG_DATA_HOME="$work/player/data"

@@ -39,9 +39,7 @@ start_game_server 127.0.0.1:0
 check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 
 for player in ann bob; do
-    mkdir -p "$work/$player"
-    printf 'async_host_root = http://127.0.0.1:%s/\nsigning_secret = %s\nreachability = reachable\n' \
-        "$port" "$secret" >"$work/$player/settings.conf"
+    server_settings "$work/$player/settings.conf"
 done
 
 run() { # name player frames replay
