@@ -74,7 +74,7 @@ namespace Vexil
             "A new version of the game is out. Please update it to keep playing online.",
             "Your opponent resigned: you win this game. Play another one?",
             "Push notices are off. Turn them on to hear when it is your turn again.",
-            "You have too many games going. Finish one before starting more.",
+            "Your game is over: you will find it among your finished games.",
             "Your opponent has not played for a week. Do you want to end this game?",
             "Looking for an opponent. This may take a little while, please wait...",
             "Please choose a different name.",
