@@ -10,6 +10,12 @@ vexil="$1"
 data="$2"
 . "$(dirname "$0")/checks.sh"
 
+# A phone's main thread has about a megabyte of stack. Each overflow walks
+# the whole stack twice (to fill it, then to unwind it with its trace), so
+# the desktop's usual 8 MB made this run five times slower for the same
+# behaviour.
+ulimit -s 1024
+
 "$vexil" --data "$data" --headless --resolution 64x64 --quit-after 55 --fixed-fps 60 >"$work/out" 2>"$work/err" </dev/null
 status=$?
 check run-status "$status" "exit $status, expected 0: $(tail -n 20 "$work/out" "$work/err")"
