@@ -2,6 +2,22 @@
 
 set(MIREL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The tests' own code is built for a quick compile, not for speed: in an
+# optimised tree the engine's libraries keep the tree's level, while the test
+# executables' sources (assertion-heavy code that the optimiser spends most
+# of the build on, and that runs little itself) take -Og with g++ and -O0
+# with clang (whose -Og is its -O1). It halves their compile and leaves the
+# player and the libraries under test as they are.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" mirel_build_type)
+set(MIREL_TEST_CODE_OPTIONS)
+if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${mirel_build_type}}" MATCHES "-O[123s]")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(MIREL_TEST_CODE_OPTIONS -O0)
+  else()
+    set(MIREL_TEST_CODE_OPTIONS -Og)
+  endif()
+endif()
+
 if(MIREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -111,7 +127,7 @@ function(mirel_add_test_dir name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_compile_options(${name} PRIVATE ${MIREL_WARNINGS})
+  target_compile_options(${name} PRIVATE ${MIREL_WARNINGS} ${MIREL_TEST_CODE_OPTIONS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   mirel_unity_build(${name})
   if(ARG_MANAGED)
