@@ -17,6 +17,12 @@ if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${mirel_build_type}}" MATCHES "-O[123s]
     set(MIREL_TEST_CODE_OPTIONS -Og)
   endif()
 endif()
+# Nor do the fuzzers' coverage counters belong in the tests' own code: only
+# the libraries that the fuzz targets reach need them.
+if(MIREL_FUZZ)
+  list(APPEND MIREL_TEST_CODE_OPTIONS
+    -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table,stack-depth)
+endif()
 
 if(MIREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
