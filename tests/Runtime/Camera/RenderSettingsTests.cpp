@@ -116,7 +116,10 @@ TEST_F(RenderSettingsTest, ALightRoundTripsThroughItsBinaryForm)
     light->SetCullingMask(0x0F0F0F0Fu);
     light->SetShadowType(2);
     const std::vector<unsigned char> bytes = WriteObjectBytes(*light);
-    Light* copy = NewLight("Copy", kLightPoint, Vector3f(0, 0, 0));
+    // The bytes name the light's game object: read into a light that is on
+    // none, or two game objects would list one light and tearing them down
+    // would reach a destroyed component.
+    Light* copy = static_cast<Light*>(Object::Produce(Light::kClassID));
     ASSERT_TRUE(ReadObjectBytes(*copy, bytes));
     EXPECT_EQ(kLightSpot, copy->GetType());
     EXPECT_EQ(55.0f, copy->GetSpotAngle());
