@@ -237,6 +237,7 @@ int64_t SourceCoordinate(int destination, int destinationSize, int sourceSize)
 template <int Bytes>
 void ResampleBytes(const Surface& destination, const Surface& source)
 {
+    const size_t rowValues = size_t(destination.width) * Bytes;
     std::vector<int> left(size_t(destination.width)), right(size_t(destination.width));
     std::vector<uint32_t> weight(size_t(destination.width));
     for (int x = 0; x < destination.width; ++x)
@@ -246,28 +247,44 @@ void ResampleBytes(const Surface& destination, const Surface& source)
         right[size_t(x)] = std::min(int(u >> 16) + 1, source.width - 1) * Bytes;
         weight[size_t(x)] = uint32_t((u >> 8) & 0xFF);
     }
+    // A source row blended across (each value below 2^16), kept for the
+    // two rows a destination row reads; moving down a row keeps the one
+    // shared, as in the general path.
+    std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(rowValues), std::vector<uint32_t>(rowValues)};
+    int cached[2] = {-1, -1};
+    auto acrossRow = [&](int slot, int y) -> const uint32_t*
+    {
+        if (cached[slot] == y)
+            return rows[slot].data();
+        if (cached[1 - slot] == y)
+        {
+            std::swap(rows[0], rows[1]);
+            std::swap(cached[0], cached[1]);
+            return rows[slot].data();
+        }
+        const uint8_t* in = RowOf(source, y);
+        uint32_t* out = rows[slot].data();
+        for (int x = 0; x < destination.width; ++x, out += Bytes)
+        {
+            const uint32_t fx = weight[size_t(x)];
+            const uint8_t* a = in + left[size_t(x)];
+            const uint8_t* b = in + right[size_t(x)];
+            for (int byte = 0; byte < Bytes; ++byte)
+                out[byte] = a[byte] * (256 - fx) + b[byte] * fx;
+        }
+        cached[slot] = y;
+        return rows[slot].data();
+    };
     for (int y = 0; y < destination.height; ++y)
     {
         const int64_t v = SourceCoordinate(y, destination.height, source.height);
         const int top = int(v >> 16);
         const uint32_t fy = uint32_t((v >> 8) & 0xFF);
-        const uint8_t* upper = RowOf(source, top);
-        const uint8_t* lower = RowOf(source, std::min(top + 1, source.height - 1));
+        const uint32_t* high = acrossRow(0, top);
+        const uint32_t* low = acrossRow(1, std::min(top + 1, source.height - 1));
         uint8_t* out = RowOf(destination, y);
-        for (int x = 0; x < destination.width; ++x, out += Bytes)
-        {
-            const uint32_t fx = weight[size_t(x)];
-            const uint8_t* a = upper + left[size_t(x)];
-            const uint8_t* b = upper + right[size_t(x)];
-            const uint8_t* c = lower + left[size_t(x)];
-            const uint8_t* d = lower + right[size_t(x)];
-            for (int byte = 0; byte < Bytes; ++byte)
-            {
-                const uint32_t high = a[byte] * (256 - fx) + b[byte] * fx;
-                const uint32_t low = c[byte] * (256 - fx) + d[byte] * fx;
-                out[byte] = uint8_t((high * (256 - fy) + low * fy + 0x8000) >> 16);
-            }
-        }
+        for (size_t i = 0; i < rowValues; ++i)
+            out[i] = uint8_t((high[i] * (256 - fy) + low[i] * fy + 0x8000) >> 16);
     }
 }
 
