@@ -68,6 +68,26 @@ std::string FrameTimeStatistics::FormatDrawCallLine() const
     return line;
 }
 
+std::string FrameTimeStatistics::FormatFirstPictureLine() const
+{
+    const size_t count = std::min(m_Frames.size(), m_DrawCalls.size());
+    size_t first = 0;
+    while (first < count && m_DrawCalls[first] <= 0)
+        ++first;
+    if (first == count)
+        return std::string();
+    char line[200];
+    int length = std::snprintf(line, sizeof(line),
+                               "First frame with draw calls: frame %d, drawn %.1f ms after process start, its work "
+                               "%.3f ms",
+                               int(first + 1), m_FirstPictureDrawn * 1000.0, m_Frames[first] * 1000.0);
+    const size_t tenth = first + 9;
+    if (tenth < m_Frames.size() && length > 0 && size_t(length) < sizeof(line))
+        std::snprintf(line + length, sizeof(line) - size_t(length), "; the tenth frame from it %.3f ms",
+                      m_Frames[tenth] * 1000.0);
+    return line;
+}
+
 bool ParseProcessStartTicks(const std::string& stat, unsigned long long& startTicks)
 {
     // The fields after the command name start at the last ')': the state

@@ -22,6 +22,9 @@ public:
     // When the first frame had been drawn, in seconds since the process
     // started.
     void SetFirstFrameDrawn(double secondsSinceProcessStart) { m_FirstFrameDrawn = secondsSinceProcessStart; }
+    // When the first frame with draw calls had been drawn, in seconds since
+    // the process started (the first frames of a game may show nothing).
+    void SetFirstPictureDrawn(double secondsSinceProcessStart) { m_FirstPictureDrawn = secondsSinceProcessStart; }
 
     int GetFrameCount() const { return int(m_Frames.size()); }
     // Of the frames after the first, in milliseconds (0 without any).
@@ -36,11 +39,19 @@ public:
     // "Draw calls over N frames after the first: median D, min A, max B a
     // frame"; empty without frames after the first.
     std::string FormatDrawCallLine() const;
+    // "First frame with draw calls: frame N, drawn D ms after process
+    // start, its work W ms; the tenth frame from it T ms", where the first
+    // screen a run shows pays for its first uploads and the driver's first
+    // compiles, and its tenth frame no longer does (the part after ';' only
+    // when the run went that far); empty when no frame drew anything. Needs
+    // the draw calls of every frame.
+    std::string FormatFirstPictureLine() const;
 
 private:
     std::vector<double> m_Frames;
     std::vector<int> m_DrawCalls;
     double m_FirstFrameDrawn = 0.0;
+    double m_FirstPictureDrawn = 0.0;
 };
 
 // The process's start time in clock ticks since boot, read from the text of

@@ -187,6 +187,15 @@ public:
         }
         if (m_Frames == 0)
             m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
+        if (!m_DrewPicture && m_Options.quitAfterFrames > 0)
+        {
+            GfxDevice* device = GetGfxDevicePtr();
+            if (device && device->GetFrameStats().drawCalls > 0)
+            {
+                m_DrewPicture = true;
+                m_FrameTimes.SetFirstPictureDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
+            }
+        }
         ++m_Frames;
         // The frame as it stands in the surface now is what a run that quit
         // after it would write at its end.
@@ -231,6 +240,7 @@ private:
     PlayerOptions m_Options;
     FrameStepClock* m_Clock;
     int m_Frames = 0;
+    bool m_DrewPicture = false;
     FrameTimeStatistics m_FrameTimes;
 };
 
@@ -445,6 +455,9 @@ int main(int argc, char** argv)
                 const std::string drawCalls = player.GetFrameTimes().FormatDrawCallLine();
                 if (!drawCalls.empty())
                     std::printf("%s\n", drawCalls.c_str());
+                const std::string firstPicture = player.GetFrameTimes().FormatFirstPictureLine();
+                if (!firstPicture.empty())
+                    std::printf("%s\n", firstPicture.c_str());
             }
         }
 

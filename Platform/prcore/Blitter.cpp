@@ -230,8 +230,98 @@ int64_t SourceCoordinate(int destination, int destinationSize, int sourceSize)
     return std::clamp<int64_t>(centre - 0x8000, 0, int64_t(sourceSize - 1) << 16);
 }
 
+// Bilinear resampling of a format whose every byte is a whole channel,
+// into the same format: each byte is blended on its own, with the
+// arithmetic of the general path below (whose conversions would only move
+// the same bytes to and from 8-bit channels).
+template <int Bytes>
+void ResampleBytes(const Surface& destination, const Surface& source)
+{
+    const size_t rowValues = size_t(destination.width) * Bytes;
+    std::vector<int> left(size_t(destination.width)), right(size_t(destination.width));
+    std::vector<uint32_t> weight(size_t(destination.width));
+    for (int x = 0; x < destination.width; ++x)
+    {
+        const int64_t u = SourceCoordinate(x, destination.width, source.width);
+        left[size_t(x)] = int(u >> 16) * Bytes;
+        right[size_t(x)] = std::min(int(u >> 16) + 1, source.width - 1) * Bytes;
+        weight[size_t(x)] = uint32_t((u >> 8) & 0xFF);
+    }
+    // A source row blended across (each value below 2^16), kept for the
+    // two rows a destination row reads; moving down a row keeps the one
+    // shared, as in the general path.
+    std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(rowValues), std::vector<uint32_t>(rowValues)};
+    int cached[2] = {-1, -1};
+    auto acrossRow = [&](int slot, int y) -> const uint32_t*
+    {
+        if (cached[slot] == y)
+            return rows[slot].data();
+        if (cached[1 - slot] == y)
+        {
+            std::swap(rows[0], rows[1]);
+            std::swap(cached[0], cached[1]);
+            return rows[slot].data();
+        }
+        const uint8_t* in = RowOf(source, y);
+        uint32_t* out = rows[slot].data();
+        for (int x = 0; x < destination.width; ++x, out += Bytes)
+        {
+            const uint32_t fx = weight[size_t(x)];
+            const uint8_t* a = in + left[size_t(x)];
+            const uint8_t* b = in + right[size_t(x)];
+            for (int byte = 0; byte < Bytes; ++byte)
+                out[byte] = a[byte] * (256 - fx) + b[byte] * fx;
+        }
+        cached[slot] = y;
+        return rows[slot].data();
+    };
+    for (int y = 0; y < destination.height; ++y)
+    {
+        const int64_t v = SourceCoordinate(y, destination.height, source.height);
+        const int top = int(v >> 16);
+        const uint32_t fy = uint32_t((v >> 8) & 0xFF);
+        const uint32_t* high = acrossRow(0, top);
+        const uint32_t* low = acrossRow(1, std::min(top + 1, source.height - 1));
+        uint8_t* out = RowOf(destination, y);
+        for (size_t i = 0; i < rowValues; ++i)
+            out[i] = uint8_t((high[i] * (256 - fy) + low[i] * fy + 0x8000) >> 16);
+    }
+}
+
+// True when every byte of the format's pixel is one whole channel.
+bool IsAllWholeByteChannels(const PixelFormat& format)
+{
+    const uint32_t masks[4] = {format.GetRedMask(), format.GetGreenMask(), format.GetBlueMask(), format.GetAlphaMask()};
+    for (int b = 0; b < format.GetBytes(); ++b)
+    {
+        bool found = false;
+        for (uint32_t mask : masks)
+            found = found || mask == 0xFFu << (8 * b);
+        if (!found)
+            return false;
+    }
+    uint32_t all = 0;
+    for (uint32_t mask : masks)
+        all |= mask;
+    return format.GetBits() == 32 ? all == 0xFFFFFFFFu : all == (1u << format.GetBits()) - 1;
+}
+
 void Resample(const Surface& destination, const Surface& source)
 {
+    if (destination.format == source.format && IsAllWholeByteChannels(source.format))
+    {
+        switch (source.format.GetBytes())
+        {
+        case 4:
+            return ResampleBytes<4>(destination, source);
+        case 3:
+            return ResampleBytes<3>(destination, source);
+        case 2:
+            return ResampleBytes<2>(destination, source);
+        case 1:
+            return ResampleBytes<1>(destination, source);
+        }
+    }
     const Layout from(source.format);
     const Layout to(destination.format);
     const int sourceWidth = source.width;

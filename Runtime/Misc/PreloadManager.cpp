@@ -177,9 +177,18 @@ UnloadUnusedAssetsOperation* PreloadManager::UnloadUnusedAssets()
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
-    MutexLock lock(m_QueueMutex);
-    operation->Retain();
-    m_Queue.push_back(operation);
+    {
+        MutexLock lock(m_QueueMutex);
+        operation->Retain();
+        m_Queue.push_back(operation);
+    }
+    m_Wakeup.Signal();
+}
+
+void PreloadManager::SignalMainThread()
+{
+    if (PersistentManager* persistent = GetPersistentManagerPtr())
+        persistent->SignalIntegrationWork();
 }
 
 void* PreloadManager::RunEntry(void* manager)
@@ -199,7 +208,7 @@ void PreloadManager::Run()
         if (m_Queue.empty())
         {
             m_QueueMutex.Unlock();
-            Thread::Sleep(0.1);
+            m_Wakeup.Wait(0.1);
             continue;
         }
         // Highest priority first; the earliest queued among equals.
@@ -219,6 +228,7 @@ void PreloadManager::Run()
         if (m_Current->HasIntegrateMainThread())
         {
             m_WaitingForMainThread.store(m_Current, std::memory_order_seq_cst);
+            SignalMainThread();
             m_IntegrationSemaphore.WaitForSignal();
         }
         {
@@ -228,9 +238,11 @@ void PreloadManager::Run()
         }
         m_Performing.store(false, std::memory_order_release);
         m_OperationMutex.Unlock();
+        SignalMainThread();
     }
     if (GetPreloadHooks().detachThread)
         GetPreloadHooks().detachThread();
+    SignalMainThread();
 }
 
 float PreloadManager::IntegrationBudgetForPriority(int priority)
@@ -325,8 +337,12 @@ void PreloadManager::WaitForAllPreloadsToComplete()
     while (IsLoading())
     {
         UpdatePreloadingSingleStep();
-        if (!GetPersistentManager().HasQueuedObjects())
-            Thread::Sleep(0.02);
+        // Objects the main thread cannot integrate yet are no reason to go
+        // round again at once; the pause ends as soon as the loading thread
+        // has something for it.
+        PersistentManager& persistent = GetPersistentManager();
+        if (!persistent.HasQueuedObjects() || !persistent.IsIntegrationAllowed())
+            persistent.WaitForIntegrationWork(0.02);
     }
     // What finished during the last step still gets its callback this frame.
     ProcessFinished();
@@ -340,10 +356,11 @@ void PreloadManager::Stop()
         // waiting for the main thread can finish and the thread sees the
         // request.
         SignalQuit();
+        m_Wakeup.Signal();
         while (IsRunning())
         {
             SingleStep(false);
-            Thread::Sleep(0.01);
+            GetPersistentManager().WaitForIntegrationWork(0.01);
         }
         WaitForExit(true);
     }

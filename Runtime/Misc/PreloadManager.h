@@ -9,6 +9,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadWakeup.h"
 
 #include <atomic>
 #include <string>
@@ -126,10 +127,15 @@ private:
     static void* RunEntry(void* manager);
     void Run();
     void ProcessFinished();
+    // Ends the main thread's pause for the loading thread's work.
+    static void SignalMainThread();
     // Stopping steps without starting the thread again.
     void SingleStep(bool mayStartThread);
 
     Semaphore m_IntegrationSemaphore;
+    // Ends the idle loading thread's pause when an operation is queued or
+    // the thread is asked to stop.
+    ThreadWakeup m_Wakeup;
     Mutex m_QueueMutex;
     Mutex m_OperationMutex;
     std::vector<PreloadManagerOperation*> m_Queue;

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ThreadWakeup.h"
 #include "Runtime/Utilities/ListNode.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
@@ -128,8 +129,9 @@ public:
                         std::vector<int>& instanceIDs, bool preallocate);
     // Reads the given objects that are neither loaded nor queued.
     void PreloadObjects(const int* instanceIDs, int count);
-    // Lets the main thread integrate and waits (in 0.1-second sleeps) until
-    // the activation queue is empty. Called without the main mutex.
+    // Lets the main thread integrate and waits (in pauses of at most 0.1
+    // seconds, each ended early by an integration) until the activation
+    // queue is empty. Called without the main mutex.
     void WaitUntilIntegrated();
 
     // --- the activation queue (integration mutex) ---
@@ -138,6 +140,13 @@ public:
     bool IsBeingLoadedThreaded(int instanceID);
     bool HasQueuedObjects();
     bool IsIntegrationAllowed();
+    // The main thread's pause while a loading thread works: at most `seconds`,
+    // ended early when there may be something for the main thread to do (a
+    // read completed, integration allowed, or SignalIntegrationWork).
+    void WaitForIntegrationWork(double seconds);
+    // Ends the main thread's pause in WaitForIntegrationWork (the preload
+    // thread calls it when an operation finished or needs the main thread).
+    void SignalIntegrationWork() { m_IntegrationWork.Signal(); }
     // Sets to 0 every ID that is queued or whose object is in memory.
     void DropLoadedIDs(int* instanceIDs, int count);
     void ThreadedAwake(ActivationEntry* entry, int options, bool typeChanged);
@@ -198,6 +207,10 @@ private:
     bool m_IntegrationAllowed;
     List<ActivationEntry> m_ActivationQueue;
     std::set<int> m_LoadingSet;
+    // Wake the loading thread in WaitUntilIntegrated after an integration,
+    // and the main thread in WaitForIntegrationWork.
+    ThreadWakeup m_Integrated;
+    ThreadWakeup m_IntegrationWork;
 };
 
 // The engine's persistent manager; GetPersistentManagerPtr is null before

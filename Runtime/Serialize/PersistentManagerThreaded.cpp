@@ -101,8 +101,11 @@ void PersistentManager::ThreadedAwake(ActivationEntry* entry, int options, bool 
         object->AwakeOnLoadingThread();
     }
     // From here on the main thread owns the entry and may free it.
-    MutexLock integration(m_IntegrationMutex);
-    entry->completed = true;
+    {
+        MutexLock integration(m_IntegrationMutex);
+        entry->completed = true;
+    }
+    m_IntegrationWork.Signal();
 }
 
 // --- loading thread ---
@@ -262,8 +265,9 @@ void PersistentManager::WaitUntilIntegrated()
         MutexLock integration(m_IntegrationMutex);
         m_IntegrationAllowed = true;
     }
+    m_IntegrationWork.Signal();
     while (HasQueuedObjects())
-        Thread::Sleep(0.1);
+        m_Integrated.Wait(0.1);
     MutexLock integration(m_IntegrationMutex);
     m_IntegrationAllowed = false;
 }
@@ -285,6 +289,7 @@ void PersistentManager::IntegrateOne(ActivationEntry* entry)
         object->CheckConsistency();
         object->AwakeObject(kDidLoadThreaded);
     }
+    m_Integrated.Signal();
 }
 
 Object* PersistentManager::ActivateFromQueue(int instanceID)
@@ -337,6 +342,12 @@ void PersistentManager::IntegrateThreadedObjects()
     // Awoken without the integration mutex: an awake may load further objects,
     // which takes the main mutex, and the main mutex comes first.
     awakeQueue.SortAndAwakeAll(kDidLoadThreaded);
+    m_Integrated.Signal();
+}
+
+void PersistentManager::WaitForIntegrationWork(double seconds)
+{
+    m_IntegrationWork.Wait(seconds);
 }
 
 void PersistentManager::IntegrateThreadedObjectsTimed(float budgetSeconds)

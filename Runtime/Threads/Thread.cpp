@@ -201,6 +201,11 @@ void Thread::Sleep(double seconds)
         RealSleep(duration);
 }
 
+bool Thread::IsSleepReplaced()
+{
+    return gSleepFunction.load(std::memory_order_acquire) != nullptr;
+}
+
 Thread::SleepFunction Thread::SetSleepFunction(SleepFunction sleep)
 {
     return gSleepFunction.exchange(sleep, std::memory_order_acq_rel);

@@ -64,6 +64,9 @@ public:
     // Installs the function every Sleep goes through; null restores the real
     // one. Returns the previous function (null when it was the real one).
     static SleepFunction SetSleepFunction(SleepFunction sleep);
+    // True while a function installed by SetSleepFunction replaces the real
+    // sleep.
+    static bool IsSleepReplaced();
 
     static ThreadID GetCurrentThreadID() { return ::Mirel::GetCurrentThreadID(); }
     static bool IsCurrentThread(ThreadID id) { return ::Mirel::IsCurrentThread(id); }

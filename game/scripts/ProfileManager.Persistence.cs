@@ -43,7 +43,9 @@ namespace Vexil
             string folder = string.IsNullOrEmpty(saveFolder) ? Application.persistentDataPath : saveFolder;
             if (string.IsNullOrEmpty(folder))
                 throw new IOException("there is no documents folder to keep saves in");
-            return folder.EndsWith("/") ? folder : folder + "/";
+            // An ordinal test: a culture's comparison would build the
+            // runtime's collation tables at start-up for one slash.
+            return folder.EndsWith("/", StringComparison.Ordinal) ? folder : folder + "/";
         }
 
         // The save folder as the snapshot and tower saves name it.

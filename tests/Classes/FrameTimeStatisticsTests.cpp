@@ -40,6 +40,34 @@ TEST(FrameTimeStatistics, TheDrawCallLineLeavesTheFirstFrameOut)
               statistics.FormatDrawCallLine());
 }
 
+TEST(FrameTimeStatistics, TheFirstPictureIsTheFirstFrameWithDrawCalls)
+{
+    FrameTimeStatistics statistics;
+    // Two empty frames, then a screen whose first frame takes 90 ms and whose
+    // later frames take 1 to 9 ms; the tenth from it is the ninth after it.
+    const int draws[] = {0, 0, 3, 3, 4, 3, 3, 3, 3, 3, 3, 3};
+    const double seconds[] = {0.3, 0.001, 0.09, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007, 0.008, 0.009, 0.001};
+    for (int frame = 0; frame < 11; ++frame)
+    {
+        statistics.AddFrame(seconds[frame]);
+        statistics.AddDrawCalls(draws[frame]);
+    }
+    statistics.SetFirstPictureDrawn(0.4125);
+    EXPECT_EQ("First frame with draw calls: frame 3, drawn 412.5 ms after process start, its work 90.000 ms",
+              statistics.FormatFirstPictureLine())
+        << "the run ended before the tenth frame of the screen";
+    statistics.AddFrame(seconds[11]);
+    statistics.AddDrawCalls(draws[11]);
+    EXPECT_EQ("First frame with draw calls: frame 3, drawn 412.5 ms after process start, its work 90.000 ms; the "
+              "tenth frame from it 1.000 ms",
+              statistics.FormatFirstPictureLine());
+
+    FrameTimeStatistics empty;
+    empty.AddFrame(0.1);
+    empty.AddDrawCalls(0);
+    EXPECT_EQ("", empty.FormatFirstPictureLine()) << "no frame drew anything";
+}
+
 TEST(FrameTimeStatistics, ARunOfOneFrameHasNoFrameTimes)
 {
     FrameTimeStatistics statistics;

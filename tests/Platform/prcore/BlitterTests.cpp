@@ -97,6 +97,50 @@ TEST(Blitter, BilinearHalvingAveragesEachTwoByTwoSquare)
     EXPECT_EQ(half, (std::vector<uint8_t>{128, 128, 128, 128}));
 }
 
+// Resampling a format of whole-byte channels into itself blends the bytes
+// directly; it must give exactly what the general path gives, which reads
+// the same pixels from another byte order into 8-bit channels.
+TEST(Blitter, ResamplingIntoTheSameFormatMatchesTheGeneralPathByteForByte)
+{
+    const PixelFormat argb(32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF, kPixelFormatInteger);
+    const PixelFormat rgb(24, 0xFF, 0xFF00, 0xFF0000, 0, kPixelFormatInteger);
+    const PixelFormat bgr(24, 0xFF0000, 0xFF00, 0xFF, 0, kPixelFormatInteger);
+    struct Case
+    {
+        const PixelFormat* format;
+        const PixelFormat* reordered;
+        int order[4]; // the reordered pixel's byte i is the format's byte order[i]
+    };
+    const Case formats[] = {{&kRGBA8888, &argb, {3, 0, 1, 2}}, {&rgb, &bgr, {2, 1, 0, -1}}};
+    struct Size
+    {
+        int fromWidth, fromHeight, toWidth, toHeight;
+    };
+    const Size sizes[] = {{7, 5, 16, 8}, {13, 11, 4, 2}, {1, 3, 8, 8}, {640, 3, 1024, 4}};
+    for (const Case& c : formats)
+    {
+        const int bytes = c.format->GetBytes();
+        for (const Size& size : sizes)
+        {
+            std::vector<uint8_t> pixels(size_t(size.fromWidth * size.fromHeight * bytes));
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = uint8_t((i * 2654435761u) >> 24);
+            std::vector<uint8_t> reordered(pixels.size());
+            for (size_t p = 0; p < pixels.size(); p += size_t(bytes))
+                for (int b = 0; b < bytes; ++b)
+                    reordered[p + size_t(b)] = pixels[p + size_t(c.order[b])];
+            std::vector<uint8_t> direct(size_t(size.toWidth * size.toHeight * bytes));
+            std::vector<uint8_t> general(direct.size());
+            ASSERT_TRUE(Blit(Over(direct, size.toWidth, size.toHeight, *c.format),
+                             Over(pixels, size.fromWidth, size.fromHeight, *c.format), kBlitBilinear));
+            ASSERT_TRUE(Blit(Over(general, size.toWidth, size.toHeight, *c.format),
+                             Over(reordered, size.fromWidth, size.fromHeight, *c.reordered), kBlitBilinear));
+            EXPECT_EQ(direct, general) << bytes << " bytes, " << size.fromWidth << " x " << size.fromHeight << " to "
+                                       << size.toWidth << " x " << size.toHeight;
+        }
+    }
+}
+
 TEST(Blitter, RefusesFloatFormatsEmptySurfacesAndUnknownModes)
 {
     LogCapture log;
