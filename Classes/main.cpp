@@ -41,6 +41,7 @@
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/PlayerWiring.h"
 #include "Classes/RegisterMonoModules.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Platform/audio/WavWriter.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSHttpTransfer.h"
@@ -343,6 +344,7 @@ int main(int argc, char** argv)
     InstallPlayerRuntime();
     InstallPreloading();
     InstallPhonePlatform();
+    ShaderLab::InstallShaderLab();
     InstallGraphics();
     InstallPhysics();
     InstallAudio();
@@ -460,6 +462,7 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();
     FlushPendingConsoleOutput();

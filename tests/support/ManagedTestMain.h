@@ -1,12 +1,13 @@
 #pragma once
 
-// The start-up every managed test executable shares: the core and graphics
-// layers are installed as the player installs them, the player's and the
-// phone platform's state (the touches and acceleration scripts read) are
-// made, the runtime starts once
+// The start-up every managed test executable shares: the core, shader
+// language and graphics layers are installed as the player installs them,
+// the player's and the phone platform's state (the touches and acceleration
+// scripts read) are made, the runtime starts once
 // per process, as in the player, after the executable has registered its
 // classes; the tests run; the runtime shuts down.
 
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
@@ -40,6 +41,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     }
     const std::string managedFolder = managed;
     InstallCore();
+    ShaderLab::InstallShaderLab();
     InstallGraphics();
     InstallPlayerRuntime();
     gPhonePlatformState.Install();
@@ -55,6 +57,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     ShutdownManagedRuntime();
     gPhonePlatformState.Cleanup();
     CleanupPlayerRuntime();
+    ShaderLab::CleanupShaderLab();
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "Classes/RegisterClasses.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "tools/databuilder/DataBuilder.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
+    // The shader language's names and tables, as the player makes them
+    // before its classes.
+    Mirel::ShaderLab::InstallShaderLab();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
     std::string error;
@@ -48,6 +52,7 @@ int main(int argc, char** argv)
     Mirel::PhysicsManager::CleanupPhysics();
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
+    Mirel::ShaderLab::CleanupShaderLab();
     if (!built)
     {
         std::fprintf(stderr, "databuilder: %s\n", error.c_str());
