@@ -56,6 +56,7 @@
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Dynamics/PhysicsInstallation.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Input/InputManager.h"
@@ -346,6 +347,7 @@ int main(int argc, char** argv)
     InstallPhonePlatform();
     ShaderLab::InstallShaderLab();
     InstallGraphics();
+    InstallGUI();
     InstallPhysics();
     InstallAudio();
     InstallAnimation();
@@ -462,6 +464,7 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupGUI();
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();

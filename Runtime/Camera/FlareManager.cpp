@@ -194,7 +194,9 @@ void FlareManager::RenderFlares()
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
     const Matrix4x4f worldToCamera = camera->GetWorldToCameraMatrix();
-    static const int flareTexture = GetPropertyID("_FlareTexture");
+    // Looked up each time: the shader language's name table lives with its
+    // layer, not with the process.
+    const int flareTexture = GetPropertyID("_FlareTexture");
     bool first = true;
     Texture* boundTexture = nullptr;
     const ChannelAssigns* channels = nullptr;

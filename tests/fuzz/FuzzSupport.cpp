@@ -40,7 +40,7 @@ void InstallLayersOnce()
     if (installed)
         return;
     installed = true;
-    for (const char* layer : {"shader language"})
+    for (const char* layer : {"shader language", "GUI"})
     {
         Mirel::LayerStateOwner* owner = Mirel::LayerStateOwner::Find(layer);
         if (owner != nullptr && !owner->IsInstalled())

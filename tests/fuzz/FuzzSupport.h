@@ -27,7 +27,8 @@ void ReadSerializedFileInMemory(const uint8_t* data, size_t size);
 void SilenceLog();
 
 // Installs, once per process, the layers that the player installs before
-// anything else (the shader language's names and tags), those of them that
+// anything else (the shader language's names and tags, the GUI's
+// drawing state), those of them that
 // this fuzzer links.
 void InstallLayersOnce();
 

@@ -1,6 +1,7 @@
 // Every test executable links this: the layers whose state the player makes
 // before anything else and that the layers above reach from anywhere (the
-// shader language's property names, tags and keywords) are installed before
+// shader language's property names, tags and keywords; the GUI's clip and
+// drawing state and its text layouts) are installed before
 // the first test, as the player installs them, and cleaned up after the
 // last. A layer whose sources the executable does not link is left out; a
 // layer that the executable's own main installed is left to it.
@@ -16,7 +17,7 @@ namespace Mirel
 namespace
 {
 
-const char* const kLayersInstalledFirst[] = {"shader language"};
+const char* const kLayersInstalledFirst[] = {"shader language", "GUI"};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

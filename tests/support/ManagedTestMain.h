@@ -1,7 +1,7 @@
 #pragma once
 
 // The start-up every managed test executable shares: the core, shader
-// language and graphics layers are installed as the player installs them,
+// language, graphics and GUI layers are installed as the player installs them,
 // the player's and the phone platform's state (the touches and acceleration
 // scripts read) are made, the runtime starts once
 // per process, as in the player, after the executable has registered its
@@ -10,6 +10,7 @@
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
+#include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ManagedRuntime.h"
@@ -43,6 +44,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     InstallCore();
     ShaderLab::InstallShaderLab();
     InstallGraphics();
+    InstallGUI();
     InstallPlayerRuntime();
     gPhonePlatformState.Install();
     setUpEngine();
@@ -57,6 +59,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     ShutdownManagedRuntime();
     gPhonePlatformState.Cleanup();
     CleanupPlayerRuntime();
+    CleanupGUI();
     ShaderLab::CleanupShaderLab();
     return result;
 }

@@ -2,6 +2,7 @@
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/GUI/GUIInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     // The shader language's names and tables, as the player makes them
     // before its classes.
     Mirel::ShaderLab::InstallShaderLab();
+    Mirel::InstallGUI();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
     std::string error;
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
     Mirel::PhysicsManager::CleanupPhysics();
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
+    Mirel::CleanupGUI();
     Mirel::ShaderLab::CleanupShaderLab();
     if (!built)
     {
