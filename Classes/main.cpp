@@ -54,6 +54,7 @@
 #include "Runtime/Audio/AudioInstallation.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
+#include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsInstallation.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
 #include "Runtime/GUI/GUIInstallation.h"
@@ -348,6 +349,7 @@ int main(int argc, char** argv)
     ShaderLab::InstallShaderLab();
     InstallGraphics();
     InstallGUI();
+    InstallRendering();
     InstallPhysics();
     InstallAudio();
     InstallAnimation();
@@ -464,6 +466,7 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupRendering();
     CleanupGUI();
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();

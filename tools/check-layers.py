@@ -83,7 +83,7 @@ PRIVATE = {
                          "Platform/physics/PhysicsDynamicsWorld.h"],
     "shaderlab": ["External/shaderlab/Library/ShaderParserContext.h", "External/shaderlab/Library/ShaderScanner.h",
                   "External/shaderlab/Library/ShaderLabState.h"],
-    "graphics": ["Runtime/GUI/GUIState.h"],
+    "graphics": ["Runtime/GUI/GUIState.h", "Runtime/Camera/RenderingState.h"],
     "gfx-device": ["Runtime/GfxDevice/opengles/GfxDeviceStateGLES.h", "Runtime/GfxDevice/opengles/VertexArraysGLES.h",
                    "Runtime/GfxDevice/opengles/DynamicGLESVBO.h", "Runtime/GfxDevice/opengles/GLESVBO.h",
                    "Runtime/GfxDevice/opengles/RenderTextureGLES.h", "Runtime/GfxDevice/opengles/TexturesGLES.h"],

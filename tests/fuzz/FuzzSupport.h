@@ -28,7 +28,7 @@ void SilenceLog();
 
 // Installs, once per process, the layers that the player installs before
 // anything else (the shader language's names and tags, the GUI's
-// drawing state), those of them that
+// drawing state, the rendering's state), those of them that
 // this fuzzer links.
 void InstallLayersOnce();
 

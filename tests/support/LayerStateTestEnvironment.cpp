@@ -1,7 +1,8 @@
 // Every test executable links this: the layers whose state the player makes
 // before anything else and that the layers above reach from anywhere (the
 // shader language's property names, tags and keywords; the GUI's clip and
-// drawing state and its text layouts) are installed before
+// drawing state and its text layouts; the rendering pass's
+// flags, hidden materials and GUI elements) are installed before
 // the first test, as the player installs them, and cleaned up after the
 // last. A layer whose sources the executable does not link is left out; a
 // layer that the executable's own main installed is left to it.
@@ -17,7 +18,7 @@ namespace Mirel
 namespace
 {
 
-const char* const kLayersInstalledFirst[] = {"shader language", "GUI"};
+const char* const kLayersInstalledFirst[] = {"shader language", "GUI", "rendering"};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

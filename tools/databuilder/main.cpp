@@ -1,6 +1,7 @@
 #include "Classes/RegisterClasses.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     // before its classes.
     Mirel::ShaderLab::InstallShaderLab();
     Mirel::InstallGUI();
+    Mirel::InstallRendering();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
     std::string error;
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
     Mirel::PhysicsManager::CleanupPhysics();
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
+    Mirel::CleanupRendering();
     Mirel::CleanupGUI();
     Mirel::ShaderLab::CleanupShaderLab();
     if (!built)
