@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Mirel
@@ -17,6 +18,7 @@ namespace Mirel
 
 class Font;
 class Material;
+class RenderTexture;
 
 // A GUI element switched on (added) or off since the GUI layers last drew.
 struct GUIElementChange
@@ -46,6 +48,12 @@ struct RenderingState
     std::set<int> liveGUIElements;
     // The font of GUI texts without one.
     PPtr<Font> guiTextDefaultFont;
+    // What grab passes grabbed this frame: the unnamed grab, and the named
+    // ones by their name's property ID.
+    PPtr<RenderTexture> unnamedGrab;
+    std::vector<std::pair<int, PPtr<RenderTexture>>> namedGrabs;
+    // The fog mode every shader's fog follows.
+    int globalFogMode = 0;
 };
 
 extern LayerState<RenderingState> gRenderingState;
