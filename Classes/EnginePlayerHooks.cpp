@@ -127,8 +127,7 @@ void StartShaderSystem()
 {
     // The graphics start-up runs with the device made: passes, texture
     // bindings and built-in values reach it before the built-in textures
-    // and the first shader (whose making starts the shader language's
-    // globals).
+    // and the first shader.
     ShaderLab::InstallShaderDeviceSupport();
 }
 

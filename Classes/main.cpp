@@ -41,6 +41,7 @@
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/PlayerWiring.h"
 #include "Classes/RegisterMonoModules.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Platform/audio/WavWriter.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSHttpTransfer.h"
@@ -53,8 +54,10 @@
 #include "Runtime/Audio/AudioInstallation.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
+#include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsInstallation.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Input/InputManager.h"
@@ -353,7 +356,10 @@ int main(int argc, char** argv)
     InstallPlayerRuntime();
     InstallPreloading();
     InstallPhonePlatform();
+    ShaderLab::InstallShaderLab();
     InstallGraphics();
+    InstallGUI();
+    InstallRendering();
     InstallPhysics();
     InstallAudio();
     InstallAnimation();
@@ -473,6 +479,9 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupRendering();
+    CleanupGUI();
+    ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();
     FlushPendingConsoleOutput();

@@ -53,9 +53,10 @@ LAYERS = [
      ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "phone-platform",
       "dynamics", "audio", "web-streams", "net-kit", "network"],
      ["mono/"]),
+    # The shell installs the shader language's state beside the layers above it.
     ("shell", ["Classes"],
-     ["core", "animation", "audio-kit", "gfx-device", "player", "graphics", "platform-os", "phone-platform",
-      "dynamics", "audio", "scripting", "web-streams", "net-kit", "network"],
+     ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "platform-os",
+      "phone-platform", "dynamics", "audio", "scripting", "web-streams", "net-kit", "network"],
      ["SDL2/", "EGL/", "GLES/"]),
     # The data-folder builder: a program over the whole engine, beside the player;
     # the outside services of engine networking as programs of our own.
@@ -80,7 +81,9 @@ GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "opens
 PRIVATE = {
     "platform-physics": ["Platform/physics/Bullet*.h", "Platform/physics/*Impl.h",
                          "Platform/physics/PhysicsDynamicsWorld.h"],
-    "shaderlab": ["External/shaderlab/Library/ShaderParserContext.h", "External/shaderlab/Library/ShaderScanner.h"],
+    "shaderlab": ["External/shaderlab/Library/ShaderParserContext.h", "External/shaderlab/Library/ShaderScanner.h",
+                  "External/shaderlab/Library/ShaderLabState.h"],
+    "graphics": ["Runtime/GUI/GUIState.h", "Runtime/Camera/RenderingState.h"],
     "gfx-device": ["Runtime/GfxDevice/opengles/GfxDeviceStateGLES.h", "Runtime/GfxDevice/opengles/VertexArraysGLES.h",
                    "Runtime/GfxDevice/opengles/DynamicGLESVBO.h", "Runtime/GfxDevice/opengles/GLESVBO.h",
                    "Runtime/GfxDevice/opengles/RenderTextureGLES.h", "Runtime/GfxDevice/opengles/TexturesGLES.h"],

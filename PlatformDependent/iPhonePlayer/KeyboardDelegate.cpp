@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -15,32 +16,9 @@ namespace
 
 constexpr int kKeyboardTypeCount = 8;
 
-struct KeyboardState
-{
-    OSKeyboardView* view = nullptr;
-    std::unique_ptr<KeyboardDelegate> delegate;
-    // Indexed by orientation 0..4; nothing in the player reads them.
-    bool autorotation[5] = {true, false, false, false, false};
-};
-
 KeyboardState& GetKeyboardState()
 {
-    static KeyboardState state;
-    return state;
-}
-
-// Records that a managed finalizer gave up: freed on the main thread, where
-// every reader of records runs. Freed at exit too, whatever is left.
-struct PendingRecords
-{
-    Mutex mutex;
-    std::vector<std::unique_ptr<KeyboardRecord>> records;
-};
-
-PendingRecords& Pending()
-{
-    static PendingRecords pending;
-    return pending;
+    return gPhonePlatformState->keyboard;
 }
 
 } // namespace
@@ -231,29 +209,32 @@ void DestroyKeyboardRecord(KeyboardRecord* record)
 {
     if (record == nullptr)
         return;
-    if (CurrentThreadIsMainThread())
+    // A finalizer that runs after the platform's clean-up frees the record
+    // itself: nothing reads records any more.
+    PhonePlatformState* platform = gPhonePlatformState.TryGet();
+    if (CurrentThreadIsMainThread() || platform == nullptr)
     {
         delete record;
         return;
     }
-    PendingRecords& pending = Pending();
-    MutexLock lock(pending.mutex);
-    pending.records.emplace_back(record);
+    KeyboardState& state = platform->keyboard;
+    MutexLock lock(state.pendingMutex);
+    state.pendingRecords.emplace_back(record);
 }
 
 void ReleasePendingKeyboardRecords()
 {
     std::vector<std::unique_ptr<KeyboardRecord>> released;
-    PendingRecords& pending = Pending();
-    MutexLock lock(pending.mutex);
-    released.swap(pending.records);
+    KeyboardState& state = GetKeyboardState();
+    MutexLock lock(state.pendingMutex);
+    released.swap(state.pendingRecords);
 }
 
 size_t CountPendingKeyboardRecords()
 {
-    PendingRecords& pending = Pending();
-    MutexLock lock(pending.mutex);
-    return pending.records.size();
+    KeyboardState& state = GetKeyboardState();
+    MutexLock lock(state.pendingMutex);
+    return state.pendingRecords.size();
 }
 
 void SetKeyboardAutorotation(int orientation, bool allowed)

@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/ScriptMessageQueue.h"
 
+#include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
+
 #include "Runtime/BaseClasses/ScriptComponentBridge.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -9,17 +11,21 @@ namespace Mirel
 
 ScriptMessageQueue& GetMessageQueue()
 {
-    static ScriptMessageQueue* queue = new ScriptMessageQueue();
-    return *queue;
+    return gPhonePlatformState->messages;
 }
 
 void QueueScriptMessage(const char* objectName, const char* methodName, const char* argument)
 {
+    // A thread of a native module may still queue while the player shuts
+    // down: after the platform's clean-up no frame delivers the message.
+    PhonePlatformState* platform = gPhonePlatformState.TryGet();
+    if (platform == nullptr)
+        return;
     QueuedScriptMessage message;
     message.objectName = objectName ? objectName : "";
     message.methodName = methodName ? methodName : "";
     message.argument = argument ? argument : "";
-    ScriptMessageQueue& queue = GetMessageQueue();
+    ScriptMessageQueue& queue = platform->messages;
     MutexLock lock(queue.mutex);
     queue.messages.push_back(std::move(message));
 }

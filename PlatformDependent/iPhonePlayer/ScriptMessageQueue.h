@@ -27,9 +27,9 @@ struct ScriptMessageQueue
     std::vector<QueuedScriptMessage> messages;
 };
 
-// The queue, created on the first call and never deleted.
+// The queue: the phone platform's, from its installation to its clean-up.
 ScriptMessageQueue& GetMessageQueue();
-// Any thread.
+// Any thread; after the platform's clean-up the message is dropped.
 void QueueScriptMessage(const char* objectName, const char* methodName, const char* argument);
 // Main thread, once per frame: delivers every message queued before the
 // call, in order. The list is taken out under the lock and delivered

@@ -1,26 +1,24 @@
 #include "PlatformDependent/iPhonePlayer/SystemCopyBuffer.h"
 
+#include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
+
 #include <mutex>
 
 namespace Mirel
 {
 
-namespace
-{
-std::mutex gCopyBufferMutex;
-std::string gCopyBuffer;
-} // namespace
-
 std::string GetSystemCopyBuffer()
 {
-    std::lock_guard<std::mutex> lock(gCopyBufferMutex);
-    return gCopyBuffer;
+    PhonePlatformState& state = *gPhonePlatformState;
+    std::lock_guard<std::mutex> lock(state.copyBufferMutex);
+    return state.copyBuffer;
 }
 
 void SetSystemCopyBuffer(const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(gCopyBufferMutex);
-    gCopyBuffer = text;
+    PhonePlatformState& state = *gPhonePlatformState;
+    std::lock_guard<std::mutex> lock(state.copyBufferMutex);
+    state.copyBuffer = text;
 }
 
 } // namespace Mirel

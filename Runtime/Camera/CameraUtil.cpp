@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cmath>
@@ -13,8 +14,6 @@ namespace Mirel
 namespace
 {
 
-bool gRenderTextureActive = false;
-
 // (0.5, 0.5) pixels when the device samples at texel corners, y negated when
 // the screen is the target; this device never needs it.
 Vector3f HalfTexelOffset()
@@ -22,7 +21,7 @@ Vector3f HalfTexelOffset()
     GfxDevice* device = GetGfxDevicePtr();
     if (!device || !device->UsesHalfTexelOffset())
         return Vector3f(0.0f, 0.0f, 0.0f);
-    return Vector3f(0.5f, gRenderTextureActive ? 0.5f : -0.5f, 0.0f);
+    return Vector3f(0.5f, gRenderingState->renderTextureActive ? 0.5f : -0.5f, 0.0f);
 }
 
 Plane NormalizedPlane(float a, float b, float c, float d)
@@ -148,13 +147,14 @@ RectInt RoundToRectInt(const Rectf& rect)
 
 void SetRenderTextureActiveForFlip(bool active)
 {
-    gRenderTextureActive = active;
+    gRenderingState->renderTextureActive = active;
 }
 
 RectInt FlipScreenRectIfNeeded(const RectInt& rect)
 {
     GfxDevice* device = GetGfxDevicePtr();
-    if (gRenderTextureActive || !device || (device->UsesOpenGLTextureCoords() && !device->IsProjectionFlipped()))
+    if (gRenderingState->renderTextureActive || !device ||
+        (device->UsesOpenGLTextureCoords() && !device->IsProjectionFlipped()))
         return rect;
     RenderManager* manager = GetRenderManagerPtr();
     const int screenHeight = manager ? int(manager->GetWindowRect().height) : 0;

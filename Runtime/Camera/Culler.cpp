@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -24,7 +25,6 @@ std::set<Culler*>& GetCullers()
     return cullers;
 }
 
-int gInsideRendering = 0;
 int gVisibleNodesInUse = 0;
 
 // Visible nodes are pooled and reused across frames.
@@ -62,7 +62,7 @@ void Culler::Flush()
 {
     if (!m_Output)
         return;
-    if (gInsideRendering != 0 && !m_Output->empty())
+    if (gRenderingState->renderingActive != 0 && !m_Output->empty())
         ReportCullerError(kFlushWhileRendering, 173);
     m_Output->clear();
 }
@@ -123,7 +123,7 @@ void Culler::VisibilityCallback(Culler& culler, SceneNode& node, bool fromSceneL
 
 void FlushAllCullers()
 {
-    if (gInsideRendering != 0)
+    if (gRenderingState->renderingActive != 0)
         ReportCullerError(kFlushWhileRendering, 233);
     for (Culler* culler : GetCullers())
         culler->Flush();
@@ -133,12 +133,12 @@ void FlushAllCullers()
 
 void SetRenderingActive(bool active)
 {
-    gInsideRendering += active ? 1 : -1;
+    gRenderingState->renderingActive += active ? 1 : -1;
 }
 
 int GetRenderingActiveCount()
 {
-    return gInsideRendering;
+    return gRenderingState->renderingActive;
 }
 
 void UpdateVisibleNode(SceneNode& node, int frame)

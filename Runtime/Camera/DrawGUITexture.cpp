@@ -3,6 +3,7 @@
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -28,7 +29,6 @@ namespace
 const unsigned kGUIVertexChannels = kShaderChannelVertexMask | kShaderChannelColorMask | kShaderChannelTexCoord0Mask;
 
 // Kept by instance ID: whoever unloads objects may destroy it.
-PPtr<Material> gGUITextureMaterial;
 
 bool IsGUITexturePowerOfTwo(int value)
 {
@@ -63,13 +63,13 @@ void TextureScale(const Texture& texture, float& scaleX, float& scaleY, bool& pa
 
 Material* GetGUITextureMaterial()
 {
-    if (Material* material = gGUITextureMaterial)
+    if (Material* material = gRenderingState->guiTextureMaterial)
         return material;
     Shader* shader = GetBuiltinResourceTable().GetResource<Shader>("Internal-GUITexture.shader");
     if (!shader)
         return nullptr;
     Material* material = Material::CreateMaterial(*shader, 13);
-    gGUITextureMaterial = PPtr<Material>(material);
+    gRenderingState->guiTextureMaterial = PPtr<Material>(material);
     return material;
 }
 

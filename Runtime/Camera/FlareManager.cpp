@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GraphicsPhysicsQueries.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -27,38 +28,30 @@ namespace Mirel
 namespace
 {
 
-std::unique_ptr<FlareManager> gFlareManager;
-PPtr<Material> gFlareMaterial;
-
 } // namespace
 
 FlareManager& GetFlareManager()
 {
-    if (!gFlareManager)
-        gFlareManager.reset(new FlareManager());
+    if (!gRenderingState->flareManager)
+        gRenderingState->flareManager.reset(new FlareManager());
     FlareManager::GetFlareMaterial();
-    return *gFlareManager;
+    return *gRenderingState->flareManager;
 }
 
 FlareManager* GetFlareManagerIfExists()
 {
-    return gFlareManager.get();
-}
-
-void ResetFlareManagerForTests()
-{
-    gFlareManager.reset();
+    return gRenderingState->flareManager.get();
 }
 
 Material* FlareManager::GetFlareMaterial()
 {
-    if (Material* material = gFlareMaterial)
+    if (Material* material = gRenderingState->flareMaterial)
         return material;
     Shader* shader = GetBuiltinResourceTable().GetResource<Shader>("Internal-Flare.shader");
     if (!shader)
         return nullptr;
     Material* material = Material::CreateMaterial(*shader, kHideAndDontSaveFlags);
-    gFlareMaterial = PPtr<Material>(material);
+    gRenderingState->flareMaterial = PPtr<Material>(material);
     return material;
 }
 
@@ -194,7 +187,9 @@ void FlareManager::RenderFlares()
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
     const Matrix4x4f worldToCamera = camera->GetWorldToCameraMatrix();
-    static const int flareTexture = GetPropertyID("_FlareTexture");
+    // Looked up each time: the shader language's name table lives with its
+    // layer, not with the process.
+    const int flareTexture = GetPropertyID("_FlareTexture");
     bool first = true;
     Texture* boundTexture = nullptr;
     const ChannelAssigns* channels = nullptr;

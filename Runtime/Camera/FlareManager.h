@@ -76,7 +76,5 @@ private:
 FlareManager& GetFlareManager();
 // Null until something used it.
 FlareManager* GetFlareManagerIfExists();
-// Frees the manager: the next use makes an empty one.
-void ResetFlareManagerForTests();
 
 } // namespace Mirel

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
@@ -21,8 +22,6 @@ namespace Mirel
 
 namespace
 {
-
-PPtr<Material> gHaloMaterial;
 
 struct HaloVertex
 {
@@ -97,13 +96,13 @@ void HaloManager::AwakeObject(int mode)
 
 Material* HaloManager::GetHaloMaterial()
 {
-    if (Material* material = gHaloMaterial)
+    if (Material* material = gRenderingState->haloMaterial)
         return material;
     Shader* shader = GetBuiltinResourceTable().GetResource<Shader>("Internal-Halo.shader");
     if (!shader)
         return nullptr;
     Material* material = Material::CreateMaterial(*shader, kHideAndDontSaveFlags);
-    gHaloMaterial = PPtr<Material>(material);
+    gRenderingState->haloMaterial = PPtr<Material>(material);
     return material;
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -21,9 +22,6 @@ namespace Mirel
 
 namespace
 {
-
-PPtr<Material> gBlitCopyMaterial;
-bool gReportedCantUse = false;
 
 void DrawBlitQuad(bool flip)
 {
@@ -105,9 +103,9 @@ void ImageFilters::Prepare()
         m_SourceTexture = GetTemporaryScreenTexture(true);
         return;
     }
-    if (!gReportedCantUse)
+    if (!gRenderingState->imageFiltersRefused)
     {
-        gReportedCantUse = true;
+        gRenderingState->imageFiltersRefused = true;
         ErrorString("can't use image filters (npot-RT are not supported or RT are disabled completely)");
     }
 }
@@ -206,25 +204,19 @@ void ImageFilters::Blit(RenderTexture* source, RenderTexture* destination, Mater
 
 Material* ImageFilters::GetBlitCopyMaterial()
 {
-    if (Material* material = gBlitCopyMaterial)
+    if (Material* material = gRenderingState->blitCopyMaterial)
         return material;
     Shader* shader = GetBuiltinResourceTable().GetResource<Shader>("Internal-BlitCopy.shader");
     if (!shader)
         return nullptr;
     Material* material = Material::CreateMaterial(*shader, kHideAndDontSaveFlags);
-    gBlitCopyMaterial = PPtr<Material>(material);
+    gRenderingState->blitCopyMaterial = PPtr<Material>(material);
     return material;
 }
 
 void ImageFilters::BlitCopy(RenderTexture* source, RenderTexture* destination)
 {
     Blit(source, destination, GetBlitCopyMaterial(), -1);
-}
-
-void ImageFilters::ResetForTests()
-{
-    gReportedCantUse = false;
-    gBlitCopyMaterial = PPtr<Material>();
 }
 
 } // namespace Mirel

@@ -69,9 +69,6 @@ public:
     // shader is missing).
     static Material* GetBlitCopyMaterial();
 
-    // Forgets that the "can't use image filters" error was reported.
-    static void ResetForTests();
-
 private:
     std::vector<ImageFilter> m_Filters;
     RenderTexture* m_SourceTexture = nullptr;

@@ -1,6 +1,7 @@
 #include "Runtime/GUI/GUIClip.h"
 
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/GUI/GUIState.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Vector3f.h"
@@ -226,8 +227,7 @@ void GUIClip::SetMatrix(InputEvent& event, int type, const Matrix4x4f& matrix)
 
 GUIClip& GetGUIClip()
 {
-    static GUIClip clip;
-    return clip;
+    return gGUIState->clip;
 }
 
 } // namespace Mirel

@@ -7,6 +7,8 @@
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GUI/GUIInstallation.h"
+#include "Runtime/GUI/GUIState.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -33,19 +35,6 @@ namespace
 
 const float kTabSize = 16.0f;
 const int kClipTextureSize = 16;
-
-struct GUIResources
-{
-    PPtr<Texture2D> clipTexture;
-    PPtr<Material> blend, text, blit;
-    PPtr<Font> builtinFont;
-    // The blend and text materials without the clip texture, for what lies
-    // wholly inside the clip rectangle (where the clip texture multiplies
-    // by one): a texture stage less for every pixel.
-    PPtr<Shader> unclippedBlendShader, unclippedTextShader;
-    PPtr<Material> unclippedBlend, unclippedText;
-    bool unclippedFailed = false;
-};
 
 const char* const kUnclippedBlendShader = R"(Shader "Hidden/Internal-GUITextureUnclipped" {
   Properties {
@@ -84,8 +73,7 @@ const char* const kUnclippedTextShader = R"(Shader "Hidden/Internal-GUITextureUn
 
 GUIResources& Resources()
 {
-    static GUIResources resources;
-    return resources;
+    return gGUIState->resources;
 }
 
 // Managed styles free their records from the runtime's finalizer thread.
@@ -353,22 +341,14 @@ bool LineGlyphRows(Font& font, float& top, float& bottom)
         bottom = 1.0f;
         return true;
     }
-    struct Rows
-    {
-        int fontID;
-        int frame;
-        const CharacterInfo* glyphs;
-        size_t count;
-        float top, bottom;
-    };
-    static std::vector<Rows> known;
+    std::vector<GUIGlyphRows>& known = gGUIState->glyphRows;
     const std::vector<CharacterInfo>& glyphs = font.GetCharacterRects();
     const int fontID = font.GetInstanceID();
     TimeManager* time = GetTimeManager();
     const int frame = time ? time->GetFrameCount() : 0;
-    auto it = std::find_if(known.begin(), known.end(), [&](const Rows& rows) { return rows.fontID == fontID; });
+    auto it = std::find_if(known.begin(), known.end(), [&](const GUIGlyphRows& rows) { return rows.fontID == fontID; });
     if (it == known.end())
-        it = known.insert(known.end(), Rows{fontID, 0, nullptr, 0, 0.0f, 0.0f});
+        it = known.insert(known.end(), GUIGlyphRows{fontID, 0, nullptr, 0, 0.0f, 0.0f});
     if (it->glyphs != glyphs.data() || it->count != glyphs.size() || it->frame != frame)
     {
         float low = 0.0f, high = 0.0f;
@@ -379,7 +359,7 @@ bool LineGlyphRows(Font& font, float& top, float& bottom)
             low = std::min(low, std::min(y0, y1));
             high = std::max(high, std::max(y0, y1));
         }
-        *it = Rows{fontID, frame, glyphs.data(), glyphs.size(), low, high};
+        *it = GUIGlyphRows{fontID, frame, glyphs.data(), glyphs.size(), low, high};
     }
     top = it->top;
     bottom = it->bottom;
@@ -388,10 +368,21 @@ bool LineGlyphRows(Font& font, float& top, float& bottom)
 
 } // namespace
 
+LayerState<GUIState> gGUIState("GUI");
+
+void InstallGUI()
+{
+    gGUIState.Install();
+}
+
+void CleanupGUI()
+{
+    gGUIState.Cleanup();
+}
+
 GUIDrawingState& GetGUIDrawingState()
 {
-    static GUIDrawingState state;
-    return state;
+    return gGUIState->drawing;
 }
 
 Matrix4x4f CalculateGUIClipMatrix(const Rectf& rect)
@@ -470,13 +461,6 @@ void SetGUIDefaultFont(Font* font)
     if (!font)
         font = GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
     GetGUIDrawingState().defaultFont = PPtr<Font>(font);
-}
-
-void ResetGUIStyleResourcesForTests()
-{
-    Resources() = GUIResources();
-    GUIDrawingState& state = GetGUIDrawingState();
-    state = GUIDrawingState();
 }
 
 bool GUIRectMayShow(const Rectf& rect)

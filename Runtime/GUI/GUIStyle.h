@@ -62,9 +62,6 @@ Material* GetGUITextMaterial();
 Material* GetGUIBlitMaterial();
 // Null selects the built-in font "Arial.ttf".
 void SetGUIDefaultFont(Font* font);
-// Forgets the materials, clip texture and fonts (tests that destroy every
-// object make them again).
-void ResetGUIStyleResourcesForTests();
 
 struct GUIStyleState
 {

@@ -1,4 +1,5 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GUI/GUIState.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
@@ -28,18 +29,9 @@ const int kUnusedFrames = 6;
 // (n + 1) x 4 vertices must be indexable with 16 bits.
 const int kMaxCharacters = 16382;
 
-struct LayoutCache
+TextLayoutCache& GetCache()
 {
-    std::vector<std::unique_ptr<TextMeshGenerator2>> layouts;
-    // Look-up hash to the layouts that have it.
-    std::unordered_multimap<size_t, TextMeshGenerator2*> index;
-    uint64_t nextSequence = 0;
-};
-
-LayoutCache& GetCache()
-{
-    static LayoutCache cache;
-    return cache;
+    return gGUIState->layouts;
 }
 
 size_t HashCombine(size_t seed, size_t value)
@@ -79,8 +71,7 @@ size_t LayoutHash(const UTF16String& text, int fontID, float wrapWidth, float ta
 
 PPtr<Font>& BuiltinFont()
 {
-    static PPtr<Font> font;
-    return font;
+    return gGUIState->builtinFont;
 }
 
 int CurrentFrame()
@@ -140,7 +131,7 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     }
     const int fontID = font ? font->GetInstanceID() : 0;
     const int frame = CurrentFrame();
-    LayoutCache& cache = GetCache();
+    TextLayoutCache& cache = GetCache();
     const size_t hash = LayoutHash(text, fontID, wrapWidth, tabSize, fontSize, fontStyle);
     TextMeshGenerator2* found = nullptr;
     const auto range = cache.index.equal_range(hash);
@@ -173,14 +164,14 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
 
 void TextMeshGenerator2::Flush()
 {
-    LayoutCache& cache = GetCache();
+    TextLayoutCache& cache = GetCache();
     cache.index.clear();
     cache.layouts.clear();
 }
 
 void TextMeshGenerator2::CollectUnused()
 {
-    LayoutCache& cache = GetCache();
+    TextLayoutCache& cache = GetCache();
     const int frame = CurrentFrame();
     size_t kept = 0;
     for (size_t i = 0; i < cache.layouts.size(); ++i)

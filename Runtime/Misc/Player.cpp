@@ -78,8 +78,10 @@ LayerState<PlayerRuntimeState> gPlayerRuntimeState("player runtime");
 
 PlayerEntryPoints& GetEnginePlayerEntryPoints()
 {
-    static EnginePlayer player;
-    return player;
+    PlayerRuntimeState& state = *gPlayerRuntimeState;
+    if (state.enginePlayer == nullptr)
+        state.enginePlayer.reset(new EnginePlayer());
+    return *state.enginePlayer;
 }
 
 // --- start-up ---

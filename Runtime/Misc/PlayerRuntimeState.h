@@ -6,8 +6,10 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Utilities/LayerState.h"
 
+#include <memory>
 #include <string>
 
 namespace Mirel
@@ -31,6 +33,8 @@ struct PlayerRuntimeState
     // empty when none is asked for. Main thread only, as the scripts that
     // ask and the frame that answers.
     std::string pendingScreenshotPath;
+    // The engine's player as the shell drives it, made on first use.
+    std::unique_ptr<PlayerEntryPoints> enginePlayer;
 };
 
 extern LayerState<PlayerRuntimeState> gPlayerRuntimeState;

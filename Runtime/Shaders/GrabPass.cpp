@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxLighting.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -23,11 +24,6 @@ namespace ShaderLab
 
 namespace
 {
-
-// The texture of the last unnamed grab pass; named grabs, one per name and
-// camera render.
-PPtr<RenderTexture> gUnnamedGrab;
-std::vector<std::pair<int, PPtr<RenderTexture>>> gNamedGrabs;
 
 RenderTexture* RequestTexture(int width, int height)
 {
@@ -101,17 +97,17 @@ void ApplyGrabPass(const Pass& pass)
     RenderTexture* texture = nullptr;
     if (name == -1)
     {
-        ReleaseToPool(gUnnamedGrab);
-        gUnnamedGrab = PPtr<RenderTexture>();
+        ReleaseToPool(gRenderingState->unnamedGrab);
+        gRenderingState->unnamedGrab = PPtr<RenderTexture>();
         texture = RequestTexture(width, height);
         if (texture == nullptr)
             return;
-        gUnnamedGrab = PPtr<RenderTexture>(texture);
+        gRenderingState->unnamedGrab = PPtr<RenderTexture>(texture);
         Fill(*texture, *camera);
     }
     else
     {
-        for (auto& [grabName, grabbed] : gNamedGrabs)
+        for (auto& [grabName, grabbed] : gRenderingState->namedGrabs)
             if (grabName == name)
                 texture = ObjectCast<RenderTexture>(Object::LookupInstanceID(grabbed.GetInstanceID()));
         if (texture == nullptr)
@@ -119,7 +115,7 @@ void ApplyGrabPass(const Pass& pass)
             texture = RequestTexture(width, height);
             if (texture == nullptr)
                 return;
-            gNamedGrabs.emplace_back(name, PPtr<RenderTexture>(texture));
+            gRenderingState->namedGrabs.emplace_back(name, PPtr<RenderTexture>(texture));
             Fill(*texture, *camera);
         }
     }
@@ -128,17 +124,17 @@ void ApplyGrabPass(const Pass& pass)
 
 void ReleaseGrabTextures()
 {
-    ReleaseToPool(gUnnamedGrab);
-    gUnnamedGrab = PPtr<RenderTexture>();
-    for (auto& entry : gNamedGrabs)
+    ReleaseToPool(gRenderingState->unnamedGrab);
+    gRenderingState->unnamedGrab = PPtr<RenderTexture>();
+    for (auto& entry : gRenderingState->namedGrabs)
         ReleaseToPool(entry.second);
-    gNamedGrabs.clear();
+    gRenderingState->namedGrabs.clear();
 }
 
 void ResetGrabTextures()
 {
-    gUnnamedGrab = PPtr<RenderTexture>();
-    gNamedGrabs.clear();
+    gRenderingState->unnamedGrab = PPtr<RenderTexture>();
+    gRenderingState->namedGrabs.clear();
 }
 
 } // namespace ShaderLab

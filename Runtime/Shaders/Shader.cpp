@@ -5,7 +5,6 @@
 #include "External/shaderlab/Library/ParsedShader.h"
 #include "External/shaderlab/Library/Pass.h"
 #include "External/shaderlab/Library/PropertySheet.h"
-#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/ShaderParsing.h"
 #include "External/shaderlab/Library/ShaderTags.h"
 #include "External/shaderlab/Library/SubShader.h"
@@ -38,7 +37,6 @@ void BuildSharedDefault()
 {
     if (gDefaultShaderLab)
         return;
-    ShaderLab::InitShaderLab();
     ErrorList errors;
     ParsedShader* parsed = nullptr;
     gDefaultShaderLab =
@@ -256,7 +254,6 @@ void Shader::CleanupShared()
 {
     delete gDefaultShaderLab;
     gDefaultShaderLab = nullptr;
-    ShaderLab::CleanupShaderLab();
 }
 
 template <class TransferFunction>

@@ -2,6 +2,7 @@
 
 #include "External/shaderlab/Library/ParsedState.h"
 #include "External/shaderlab/Library/PropertySheet.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -14,8 +15,6 @@ namespace ShaderLab
 namespace
 {
 
-int gGlobalFogMode = 0;
-
 ColorRGBAf ToColor(const Vector4f& v)
 {
     return ColorRGBAf(v.x, v.y, v.z, v.w);
@@ -25,12 +24,12 @@ ColorRGBAf ToColor(const Vector4f& v)
 
 int GetGlobalFogMode()
 {
-    return gGlobalFogMode;
+    return gRenderingState->globalFogMode;
 }
 
 void SetGlobalFogMode(int mode)
 {
-    gGlobalFogMode = mode;
+    gRenderingState->globalFogMode = mode;
 }
 
 void ShaderState::Build(const ParsedState& parsed)
@@ -79,7 +78,7 @@ void ShaderState::ApplyFixedFunction(const PropertySheet* props) const
     const ParsedState& p = *m_Parsed;
     GfxDevice& device = GetGfxDevice();
 
-    const int fogMode = p.fogMode == -1 ? gGlobalFogMode : p.fogMode;
+    const int fogMode = p.fogMode == -1 ? gRenderingState->globalFogMode : p.fogMode;
     if (fogMode != 0)
     {
         GfxFogParams fog;

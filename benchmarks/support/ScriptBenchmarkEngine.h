@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
+#include "benchmarks/support/BenchmarkLayers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,7 @@ namespace MirelBench
 inline Mirel::MonoManager* StartScriptBenchmarkEngine(const std::string& managedFolder, bool installScripting)
 {
     using namespace Mirel;
+    InstallLinkedLayers();
     RegisterClassStartup<GameObject>();
     RegisterClassStartup<Component>();
     RegisterClassStartup<Transform>();
@@ -78,6 +80,7 @@ inline int RunScriptBenchmarks(int argc, char** argv, const char* builtManagedFo
 {
     const char* managed = std::getenv("MIREL_BENCH_MANAGED_DIR");
     const std::string managedFolder = managed && *managed ? managed : builtManagedFolder;
+    InstallLinkedLayers();
     if (!setUpScene(managedFolder))
     {
         std::fprintf(stderr, "the benchmark scene could not be set up from %s\n", managedFolder.c_str());

@@ -247,6 +247,7 @@ TEST_F(AppControllerTest, InputStepRunsOnlyWhileThePlayerRuns)
 
 TEST(AppControllerHashedISU, MD5OfTheIdentifierInUpperCaseHex)
 {
+    ScopedLayerState phonePlatform("phone platform");
     FakePlayer player;
     FakeClock clock(1000.0);
     AppControllerSettings settings;

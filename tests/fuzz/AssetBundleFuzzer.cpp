@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     MirelFuzz::ReadSerializedFileInMemory(data, size);
     return 0;

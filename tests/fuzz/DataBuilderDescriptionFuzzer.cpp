@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     MirelFuzz::StartEngineOnce();
     std::string error;

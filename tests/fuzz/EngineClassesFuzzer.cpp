@@ -19,6 +19,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     if (MirelFuzz::StartEngineOnce())
         SetCurrentDirectory(MirelFuzz::ScratchFolder());

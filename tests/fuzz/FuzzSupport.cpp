@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -31,6 +32,20 @@ void SilenceLog()
     // Millions of reports of damaged input: keep them off the console.
     if (FILE* sink = std::fopen("/dev/null", "w"))
         Mirel::SetConsoleOutputStream(sink);
+}
+
+void InstallLayersOnce()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (const char* layer : {"shader language", "GUI", "rendering"})
+    {
+        Mirel::LayerStateOwner* owner = Mirel::LayerStateOwner::Find(layer);
+        if (owner != nullptr && !owner->IsInstalled())
+            owner->Install();
+    }
 }
 
 const std::string& ScratchFolder()

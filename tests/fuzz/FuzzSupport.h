@@ -26,6 +26,12 @@ void ReadSerializedFileInMemory(const uint8_t* data, size_t size);
 // Keeps the reports of damaged input off the console. Once per process.
 void SilenceLog();
 
+// Installs, once per process, the layers that the player installs before
+// anything else (the shader language's names and tags, the GUI's
+// drawing state, the rendering's state), those of them that
+// this fuzzer links.
+void InstallLayersOnce();
+
 // A folder of its own for this process, made on first use.
 const std::string& ScratchFolder();
 

@@ -100,6 +100,7 @@ void Start()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    MirelFuzz::InstallLayersOnce();
     static const bool started = (Start(), true);
     (void)started;
     MirelFuzz::SilenceLog();

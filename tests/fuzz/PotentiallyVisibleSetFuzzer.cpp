@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    MirelFuzz::InstallLayersOnce();
     Mirel::PotentiallyVisibleSet set;
     if (!set.Decode(data, size))
         return 0;

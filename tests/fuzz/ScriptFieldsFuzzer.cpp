@@ -75,6 +75,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    MirelFuzz::InstallLayersOnce();
     if (MirelFuzz::StartEngineOnce())
         StartScripts();
 

@@ -24,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const char* text = reinterpret_cast<const char*>(data);
     const int length = static_cast<int>(size);
+    // Names, tags and keywords of random texts would pile up from input to
+    // input: each input has the shader language's state of its own.
+    ShaderLab::InstallShaderLab();
 
     ErrorList errors;
     std::unique_ptr<ParsedShader> shader(ParseShaderText(text, length, kShaderRendererKindThisDevice, errors));
@@ -45,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The build from the parsed form, and a material's copy of the defaults.
     MirelFuzz::SilenceLog();
-    ShaderLab::InitShaderLab();
     ErrorList buildErrors;
     ParsedShader* parsed = nullptr;
     std::unique_ptr<ShaderLab::IntShader> built(ParseShader(text, length, parsed, buildErrors));
@@ -56,8 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::unique_ptr<ShaderLab::PropertySheet> sheet(built->MakePropertySheet());
     }
 
-    // Names, tags and keywords of random texts would pile up from input to
-    // input.
     ShaderLab::CleanupShaderLab();
     return 0;
 }

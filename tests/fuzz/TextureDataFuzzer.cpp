@@ -123,6 +123,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
 {
+    MirelFuzz::InstallLayersOnce();
     static bool silenced = (MirelFuzz::SilenceLog(), true);
     (void)silenced;
     // The cache reader has no window over zero bytes.

@@ -10,6 +10,7 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/BuiltinResourcesForTest.h"
 #include "tests/support/BuiltinShadersForTest.h"
 
@@ -36,7 +37,7 @@ inline ScreenManager* StartGUIDrawingForTest(int width, int height)
 {
     InitializeBuiltinResourcesForTest();
     MakeGUIClipShadersForTest();
-    ResetGUIStyleResourcesForTests();
+    ResetLayerStateForTests("GUI");
     ScreenManager* screen = new ScreenManager();
     screen->SetSize(width, height);
     SetScreenManager(screen);
@@ -49,7 +50,7 @@ inline void StopGUIDrawingForTest()
 {
     SetScreenManager(nullptr);
     TextMeshGenerator2::Flush();
-    ResetGUIStyleResourcesForTests();
+    ResetLayerStateForTests("GUI");
 }
 
 } // namespace Mirel

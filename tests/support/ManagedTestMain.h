@@ -1,14 +1,17 @@
 #pragma once
 
-// The start-up every managed test executable shares: the core and graphics
-// layers are installed as the player installs them, the player's and the
-// phone platform's state (the touches and acceleration scripts read) are
-// made, the runtime starts once
-// per process, as in the player, after the executable has registered its
+// The start-up every managed test executable shares: the core, shader
+// language, graphics, GUI and rendering layers are installed as the player
+// installs them, the player's and the phone platform's state (the touches
+// and acceleration scripts read) are made, the runtime starts once per
+// process, as in the player, after the executable has registered its
 // classes; the tests run; the runtime shuts down.
 
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
+#include "Runtime/Camera/RenderingInstallation.h"
+#include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ManagedRuntime.h"
@@ -40,7 +43,10 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     }
     const std::string managedFolder = managed;
     InstallCore();
+    ShaderLab::InstallShaderLab();
     InstallGraphics();
+    InstallGUI();
+    InstallRendering();
     InstallPlayerRuntime();
     gPhonePlatformState.Install();
     setUpEngine();
@@ -55,6 +61,9 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     ShutdownManagedRuntime();
     gPhonePlatformState.Cleanup();
     CleanupPlayerRuntime();
+    CleanupRendering();
+    CleanupGUI();
+    ShaderLab::CleanupShaderLab();
     return result;
 }
 

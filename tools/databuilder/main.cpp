@@ -1,6 +1,9 @@
 #include "Classes/RegisterClasses.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/GUI/GUIInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
 
@@ -32,6 +35,11 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
+    // The shader language's names and tables, as the player makes them
+    // before its classes.
+    Mirel::ShaderLab::InstallShaderLab();
+    Mirel::InstallGUI();
+    Mirel::InstallRendering();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
     std::string error;
@@ -48,6 +56,9 @@ int main(int argc, char** argv)
     Mirel::PhysicsManager::CleanupPhysics();
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
+    Mirel::CleanupRendering();
+    Mirel::CleanupGUI();
+    Mirel::ShaderLab::CleanupShaderLab();
     if (!built)
     {
         std::fprintf(stderr, "databuilder: %s\n", error.c_str());

@@ -1,6 +1,7 @@
 #include "External/shaderlab/Library/FastPropertyName.h"
 
 #include "External/shaderlab/Library/BuiltinShaderParamNames.h"
+#include "External/shaderlab/Library/ShaderLabState.h"
 
 #include <map>
 #include <string>
@@ -11,19 +12,19 @@ namespace Mirel
 namespace
 {
 
-// Name text → ID, byte-wise ordered; created by the first Init. Built-in
-// names are entered too, with their tagged IDs, once they have been looked up.
-std::map<std::string, int>* gRegistry = nullptr;
+// The next ordinary ID. The table of names is the shader language's state,
+// but an ID is handed out once per process: IDs kept across the layer's
+// clean-up or a test's reset (a function's cached ID, a shader still alive)
+// must never come to mean another name.
 int gNextOrdinary = 0;
 
 } // namespace
 
 void FastPropertyName::Init(const char* name)
 {
-    if (!gRegistry)
-        gRegistry = new std::map<std::string, int>();
-    std::map<std::string, int>::iterator found = gRegistry->find(name);
-    if (found != gRegistry->end())
+    std::map<std::string, int>& registry = ShaderLab::gShaderLabState->propertyNames;
+    std::map<std::string, int>::iterator found = registry.find(name);
+    if (found != registry.end())
     {
         index = found->second;
         return;
@@ -39,7 +40,7 @@ void FastPropertyName::Init(const char* name)
         index = static_cast<int>(builtin | kBuiltinTexTag);
     else
         index = gNextOrdinary++;
-    gRegistry->emplace(name, index);
+    registry.emplace(name, index);
 }
 
 const char* FastPropertyName::GetName() const
@@ -56,27 +57,12 @@ const char* FastPropertyName::GetName() const
         return builtin < kBuiltinVectorCount ? GetBuiltinVectorParamName(builtin) : "<noninit>";
     if (tag == kBuiltinMatrixTag)
         return builtin < kBuiltinMatrixCount ? GetBuiltinMatrixParamName(builtin) : "<noninit>";
-    if (gRegistry)
+    for (const std::pair<const std::string, int>& entry : ShaderLab::gShaderLabState->propertyNames)
     {
-        for (const std::pair<const std::string, int>& entry : *gRegistry)
-        {
-            if (entry.second == index)
-                return entry.first.c_str();
-        }
+        if (entry.second == index)
+            return entry.first.c_str();
     }
     return "<noninit>";
-}
-
-void FastPropertyName::Cleanup()
-{
-    delete gRegistry;
-    gRegistry = nullptr;
-}
-
-void FastPropertyName::ResetForTests()
-{
-    Cleanup();
-    gNextOrdinary = 0;
 }
 
 } // namespace Mirel

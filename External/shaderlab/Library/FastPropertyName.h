@@ -1,7 +1,7 @@
 #pragma once
 
 // A shader property's identity: one integer per name, handed out once per
-// run. The two top bits tell where the value lives: 00 an ordinary name
+// process. The two top bits tell where the value lives: 00 an ordinary name
 // (a sequence number, kept in property sheets), 01 a built-in vector, 10 a
 // built-in matrix, 11 a built-in texture (the index in the device's arrays).
 
@@ -24,7 +24,9 @@ public:
 
     FastPropertyName() = default;
 
-    // Sets the ID of name; the same text gives the same ID for the whole run.
+    // Sets the ID of name; the same text gives the same ID while the shader
+    // language's state lives. An ordinary ID is never handed out twice in a
+    // process: after the state is made again, a name gets a new one.
     void Init(const char* name);
     const char* GetName() const;
 
@@ -37,13 +39,6 @@ public:
     bool operator==(const FastPropertyName& other) const { return index == other.index; }
     bool operator!=(const FastPropertyName& other) const { return index != other.index; }
     bool operator<(const FastPropertyName& other) const { return index < other.index; }
-
-    // Frees the registry and its name copies (shutdown). The sequence counter
-    // keeps counting, so IDs stay unique for the whole run.
-    static void Cleanup();
-    // Cleanup and a sequence counter back at 0, so that a test sees the IDs of
-    // a fresh run.
-    static void ResetForTests();
 };
 
 // The ID of name, registering it when new.

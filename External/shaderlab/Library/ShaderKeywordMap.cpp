@@ -1,5 +1,7 @@
 #include "External/shaderlab/Library/ShaderKeywordMap.h"
 
+#include "External/shaderlab/Library/ShaderLabState.h"
+
 #include <map>
 
 namespace Mirel
@@ -7,8 +9,6 @@ namespace Mirel
 
 namespace
 {
-
-std::map<std::string, int>* gKeywords = nullptr;
 
 const char* const kBuiltinKeywords[] = {
     "SPOT",         "DIRECTIONAL",  "DIRECTIONAL_COOKIE",    "POINT",
@@ -21,26 +21,20 @@ const char* const kBuiltinKeywords[] = {
 
 int ShaderKeywordMap::GetOrCreate(const std::string& name)
 {
-    if (!gKeywords)
+    std::map<std::string, int>& keywords = ShaderLab::gShaderLabState->keywords;
+    if (keywords.empty())
     {
-        gKeywords = new std::map<std::string, int>();
         for (const char* keyword : kBuiltinKeywords)
-            gKeywords->emplace(keyword, static_cast<int>(gKeywords->size()));
+            keywords.emplace(keyword, static_cast<int>(keywords.size()));
     }
-    std::map<std::string, int>::iterator found = gKeywords->find(name);
-    if (found != gKeywords->end())
+    std::map<std::string, int>::iterator found = keywords.find(name);
+    if (found != keywords.end())
         return found->second;
-    if (gKeywords->size() >= kMaxKeywords)
+    if (keywords.size() >= kMaxKeywords)
         return kMaxKeywords;
-    int index = static_cast<int>(gKeywords->size());
-    gKeywords->emplace(name, index);
+    int index = static_cast<int>(keywords.size());
+    keywords.emplace(name, index);
     return index;
-}
-
-void ShaderKeywordMap::Cleanup()
-{
-    delete gKeywords;
-    gKeywords = nullptr;
 }
 
 } // namespace Mirel

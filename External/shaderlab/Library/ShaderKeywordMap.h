@@ -19,7 +19,6 @@ public:
     };
 
     static int GetOrCreate(const std::string& name);
-    static void Cleanup();
 };
 
 } // namespace Mirel

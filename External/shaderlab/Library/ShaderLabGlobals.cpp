@@ -1,9 +1,7 @@
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 
-#include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/PropertySheet.h"
-#include "External/shaderlab/Library/ShaderKeywordMap.h"
-#include "External/shaderlab/Library/ShaderTags.h"
+#include "External/shaderlab/Library/ShaderLabState.h"
 #include "External/shaderlab/Library/TexEnv.h"
 
 namespace Mirel
@@ -11,67 +9,66 @@ namespace Mirel
 namespace ShaderLab
 {
 
-namespace
+LayerState<ShaderLabState> gShaderLabState("shader language");
+
+bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
 {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    size_t count = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        unsigned char ca = static_cast<unsigned char>(lower(a[i]));
+        unsigned char cb = static_cast<unsigned char>(lower(b[i]));
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
 
-const int kDimensionCount = 6;
-
-bool gInitialized = false;
-int gGlobalMaximumLOD = 2147483647;
-PropertySheet* gGlobalProperties = nullptr;
-TexEnv* gDefaultTexEnvs[kDimensionCount] = {};
-
-} // namespace
-
-void InitShaderLab()
+ShaderLabState::ShaderLabState()
+    : globalProperties(new PropertySheet())
 {
-    if (gInitialized)
-        return;
-    gInitialized = true;
-    gGlobalMaximumLOD = 2147483647;
-    gGlobalProperties = new PropertySheet();
     for (int dimension = 0; dimension < kDimensionCount; ++dimension)
     {
         TexEnv* texEnv = new TexEnv();
         texEnv->SetTexture(0, dimension, nullptr);
         texEnv->SetDeclaredDimension(dimension);
-        gDefaultTexEnvs[dimension] = texEnv;
+        defaultTexEnvs[dimension].reset(texEnv);
     }
+}
+
+ShaderLabState::~ShaderLabState() = default;
+
+void InstallShaderLab()
+{
+    gShaderLabState.Install();
 }
 
 void CleanupShaderLab()
 {
-    delete gGlobalProperties;
-    gGlobalProperties = nullptr;
-    for (TexEnv*& texEnv : gDefaultTexEnvs)
-    {
-        delete texEnv;
-        texEnv = nullptr;
-    }
-    FastPropertyName::Cleanup();
-    ClearTagTable();
-    ShaderKeywordMap::Cleanup();
-    gInitialized = false;
+    gShaderLabState.Cleanup();
 }
 
 PropertySheet* GetGlobalProperties()
 {
-    return gGlobalProperties;
+    return gShaderLabState->globalProperties.get();
 }
 
 TexEnv* GetDefaultTexEnv(int dimension)
 {
-    return dimension >= 0 && dimension < kDimensionCount ? gDefaultTexEnvs[dimension] : nullptr;
+    ShaderLabState& state = *gShaderLabState;
+    return dimension >= 0 && dimension < ShaderLabState::kDimensionCount ? state.defaultTexEnvs[dimension].get()
+                                                                         : nullptr;
 }
 
 int GetGlobalMaximumLOD()
 {
-    return gGlobalMaximumLOD;
+    return gShaderLabState->globalMaximumLOD;
 }
 
 void SetGlobalMaximumLOD(int lod)
 {
-    gGlobalMaximumLOD = lod;
+    gShaderLabState->globalMaximumLOD = lod;
 }
 
 } // namespace ShaderLab

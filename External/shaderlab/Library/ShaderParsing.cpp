@@ -3,6 +3,7 @@
 #include "External/shaderlab/Library/ErrorList.h"
 #include "External/shaderlab/Library/IntShader.h"
 #include "External/shaderlab/Library/ParsedShader.h"
+#include "External/shaderlab/Library/ShaderLabState.h"
 #include "External/shaderlab/Library/ShaderParserContext.h"
 
 #include <cstring>
@@ -10,20 +11,13 @@
 namespace Mirel
 {
 
-namespace
-{
-
-std::string gCurrentShaderName;
-
-} // namespace
-
 ParsedShader* ParseShaderText(const char* text, int length, int rendererKind, ErrorList& errors)
 {
     ShaderParserContext context;
     context.rendererKind = rendererKind;
     context.states.emplace_back();
     context.errors = &errors;
-    gCurrentShaderName.clear();
+    ShaderLab::gShaderLabState->currentShaderName.clear();
     std::unique_ptr<ParsedShader> shader(new ParsedShader());
     context.shader = shader.get();
 
@@ -31,7 +25,7 @@ ParsedShader* ParseShaderText(const char* text, int length, int rendererKind, Er
     int result = RunShaderParser(context);
     context.scanner.ReleaseInput();
     context.states.clear();
-    gCurrentShaderName = context.shaderName;
+    ShaderLab::gShaderLabState->currentShaderName = context.shaderName;
 
     if (result != 0)
         return nullptr;
@@ -59,12 +53,12 @@ ShaderLab::IntShader* ParseShader(const char* text, int length, ParsedShader*& p
 
 const std::string& GetCurrentShaderName()
 {
-    return gCurrentShaderName;
+    return ShaderLab::gShaderLabState->currentShaderName;
 }
 
 void SetCurrentShaderName(const std::string& name)
 {
-    gCurrentShaderName = name;
+    ShaderLab::gShaderLabState->currentShaderName = name;
 }
 
 bool SubProgramSkippedForRenderer(int rendererKind, const char* name)

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUIElementBatch.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include <algorithm>
@@ -16,29 +17,20 @@ namespace Mirel
 namespace
 {
 
-struct ElementChange
+std::vector<GUIElementChange>& PendingChanges()
 {
-    bool added;
-    int instanceID;
-};
-
-// Main thread only, like every draw.
-std::vector<ElementChange>& PendingChanges()
-{
-    static std::vector<ElementChange> changes;
-    return changes;
+    return gRenderingState->guiElementChanges;
 }
 
 std::set<int>& LiveElements()
 {
-    static std::set<int> elements;
-    return elements;
+    return gRenderingState->liveGUIElements;
 }
 
 void ApplyPendingChanges()
 {
     std::set<int>& live = LiveElements();
-    for (const ElementChange& change : PendingChanges())
+    for (const GUIElementChange& change : PendingChanges())
     {
         if (change.added)
             live.insert(change.instanceID);
@@ -59,12 +51,6 @@ float LocalZ(GUIElement* element)
 void GUILayer::QueueElementChange(bool added, int instanceID)
 {
     PendingChanges().push_back({added, instanceID});
-}
-
-void GUILayer::ResetElementsForTests()
-{
-    PendingChanges().clear();
-    LiveElements().clear();
 }
 
 void GUILayer::CollectElements(std::vector<GUIElement*>& out)

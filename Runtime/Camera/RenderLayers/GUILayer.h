@@ -36,8 +36,6 @@ class GUILayer : public Behaviour
     static void QueueElementChange(bool added, int instanceID);
     // The live elements in drawing order (after applying the queue).
     static void CollectElements(std::vector<GUIElement*>& out);
-    // Empties the queue and the set.
-    static void ResetElementsForTests();
 };
 
 } // namespace Mirel

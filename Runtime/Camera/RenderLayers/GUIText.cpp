@@ -3,6 +3,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLayers/GUIElementBatch.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -26,8 +27,7 @@ const char* const kGUITextSource = "Runtime/Camera/RenderLayers/GUIText";
 
 PPtr<Font>& DefaultFont()
 {
-    static PPtr<Font> font;
-    return font;
+    return gRenderingState->guiTextDefaultFont;
 }
 
 } // namespace
@@ -76,11 +76,6 @@ void GUIText::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 MIREL_IMPLEMENT_TRANSFER(GUIText)
-
-void GUIText::ForgetDefaultFontForTests()
-{
-    DefaultFont() = PPtr<Font>();
-}
 
 void GUIText::SetMaterial(Material* material)
 {

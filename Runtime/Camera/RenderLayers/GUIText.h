@@ -49,9 +49,6 @@ class GUIText : public GUIElement
     void SetLineSpacing(float spacing) { m_LineSpacing = spacing; }
     void SetTabSize(float size) { m_TabSize = size; }
 
-    // Forgets the built-in font (tests that replace the built-in resources).
-    static void ForgetDefaultFontForTests();
-
 private:
     void SetupTextLayout(TextLayout& layout, Font* font) const;
     // The pixel-correct placement: the text's origin in the camera

@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitLoop.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -16,18 +17,16 @@ namespace Mirel
 namespace
 {
 
-bool gRenderLoopActive = false;
-
 } // namespace
 
 bool IsRenderLoopActive()
 {
-    return gRenderLoopActive;
+    return gRenderingState->renderLoopActive;
 }
 
 void SetRenderLoopActive(bool active)
 {
-    gRenderLoopActive = active;
+    gRenderingState->renderLoopActive = active;
     if (GfxDevice* device = GetGfxDevicePtr())
         device->SetInsideObjectLoop(active);
 }

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "tests/support/DrawableTestFont.h"
 #include "tests/support/HeadlessGLTarget.h"
@@ -147,7 +148,7 @@ void BM_GUITexts(benchmark::State& state)
     {
         RenderLoopScene scene;
         RegisterClassesForTest<GUIElement, GUILayer, GUIText, Font, Texture2D>(200);
-        GUILayer::ResetElementsForTests();
+        ResetLayerStateForTests("rendering");
         Font* font = MakeDrawableTestFont();
         Camera* camera = scene.NewCamera(Vector3f(0, 0, -5), Quaternionf::identity(), kWidth, kHeight);
         camera->SetClearFlags(2);
@@ -181,7 +182,7 @@ void BM_GUITexts(benchmark::State& state)
         }
         ratio.Report(state, [&] { bare.Frame(); });
         device->InvalidateState();
-        GUILayer::ResetElementsForTests();
+        ResetLayerStateForTests("rendering");
     }
     SetGfxDevice(nullptr);
     device.reset();

@@ -135,6 +135,7 @@ BENCHMARK(BM_ReadScriptComponentsWithTwentyFields)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    MirelBench::InstallLinkedLayers();
     if (!SetUpScene(MIREL_BENCH_MANAGED_DIR))
     {
         std::fprintf(stderr, "the benchmark scene could not be set up\n");

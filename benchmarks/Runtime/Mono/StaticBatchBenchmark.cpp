@@ -144,6 +144,7 @@ BENCHMARK(BM_StaticBatchTowerFromScript)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    MirelBench::InstallLinkedLayers();
     if (!SetUpEngine(MIREL_BENCH_MANAGED_DIR))
     {
         std::fprintf(stderr, "the benchmark engine could not be set up\n");

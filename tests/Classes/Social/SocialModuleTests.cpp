@@ -13,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/ScriptMessageQueue.h"
 #include "PlatformDependent/iPhonePlayer/UserDefaults.h"
 #include "Runtime/Misc/StartupRegistry.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ScratchFolder.h"
@@ -125,6 +126,7 @@ public:
 class SocialModuleTest : public ::testing::Test
 {
 protected:
+    ScopedLayerState m_PhonePlatform{"phone platform"};
     void SetUp() override
     {
         for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME"})

@@ -1,5 +1,6 @@
 #include "External/shaderlab/Library/BuiltinShaderParamNames.h"
 #include "External/shaderlab/Library/FastPropertyName.h"
+#include "Runtime/Utilities/LayerState.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,13 @@ namespace Mirel
 namespace
 {
 
+// Each test starts with empty name tables. Ordinary IDs are handed out once
+// per process, so a test reads them from a first name of its own.
 class FastPropertyNameTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { FastPropertyName::ResetForTests(); }
-    void TearDown() override { FastPropertyName::ResetForTests(); }
+    void SetUp() override { ResetLayerStateForTests("shader language"); }
+    void TearDown() override { ResetLayerStateForTests("shader language"); }
 };
 
 TEST_F(FastPropertyNameTest, BuiltinNamesGetTaggedIDs)
@@ -47,20 +50,21 @@ TEST_F(FastPropertyNameTest, BuiltinNamesGetTaggedIDs)
         EXPECT_STREQ(id.GetName(), c.printed) << c.name;
         EXPECT_TRUE(id.IsBuiltin()) << c.name;
     }
-    FastPropertyName first;
-    first.Init("_MainTex");
-    EXPECT_EQ(first.index, 0) << "built-in names take no sequence number";
+    const int before = GetPropertyID("_Before");
+    for (const NameCase& c : cases)
+        GetPropertyID(c.name);
+    EXPECT_EQ(GetPropertyID("_MainTex"), before + 1) << "built-in names take no sequence number";
 }
 
 TEST_F(FastPropertyNameTest, OrdinaryNamesAreNumberedInFirstUseOrderAndCaseSensitively)
 {
-    EXPECT_EQ(GetPropertyID("_MainTex"), 0);
-    EXPECT_EQ(GetPropertyID("_Color"), 1);
-    EXPECT_EQ(GetPropertyID("_MainTex"), 0) << "a second registration gives the same ID";
-    EXPECT_EQ(GetPropertyID("White"), 2) << "\"White\" is an ordinary name";
+    const int first = GetPropertyID("_MainTex");
+    EXPECT_EQ(GetPropertyID("_Color"), first + 1);
+    EXPECT_EQ(GetPropertyID("_MainTex"), first) << "a second registration gives the same ID";
+    EXPECT_EQ(GetPropertyID("White"), first + 2) << "\"White\" is an ordinary name";
     EXPECT_EQ(static_cast<unsigned>(GetPropertyID("white")), 0xC0000000u);
     FastPropertyName id;
-    id.index = 1;
+    id.index = first + 1;
     EXPECT_STREQ(id.GetName(), "_Color");
     EXPECT_FALSE(id.IsBuiltin());
 }
@@ -78,12 +82,15 @@ TEST_F(FastPropertyNameTest, UnknownIDsPrintAsNonInit)
     EXPECT_STREQ(madeUp.GetName(), "<noninit>");
 }
 
-TEST_F(FastPropertyNameTest, CleanupKeepsTheSequenceCounting)
+TEST_F(FastPropertyNameTest, AFreshStateKeepsTheSequenceCounting)
 {
-    EXPECT_EQ(GetPropertyID("_A"), 0);
-    FastPropertyName::Cleanup();
-    EXPECT_EQ(GetPropertyID("_B"), 1) << "IDs stay unique for the whole run";
-    EXPECT_EQ(GetPropertyID("_A"), 2);
+    const int first = GetPropertyID("_A");
+    ResetLayerStateForTests("shader language");
+    FastPropertyName old;
+    old.index = first;
+    EXPECT_STREQ(old.GetName(), "<noninit>") << "the names went with the state";
+    EXPECT_EQ(GetPropertyID("_B"), first + 1) << "IDs stay unique for the whole process";
+    EXPECT_EQ(GetPropertyID("_A"), first + 2);
 }
 
 TEST(BuiltinShaderParamNames, SearchesAnswerAliasTargetsAndWriteOnlyOnAHit)
@@ -112,9 +119,8 @@ TEST(BuiltinShaderParamNames, StateMatricesBindByName)
     EXPECT_FALSE(BindBuiltinStateMatrix(&bindings, "_Projector", 1, 4, 4)) << "not a fixed-function matrix";
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(bindings.entries[i].registerIndex, -1) << i;
-    FastPropertyName::ResetForTests();
-    EXPECT_EQ(GetPropertyID("glstate_matrix_mvp"), 0) << "state matrices get no tag";
-    FastPropertyName::ResetForTests();
+    const int before = GetPropertyID("_BeforeStateMatrix");
+    EXPECT_EQ(GetPropertyID("glstate_matrix_mvp"), before + 1) << "state matrices get no tag";
 }
 
 } // namespace

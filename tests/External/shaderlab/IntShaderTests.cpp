@@ -8,6 +8,7 @@
 #include "External/shaderlab/Library/SubShader.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/Shaders/DefaultShaderSource.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "ShaderParserTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/LogCapture.h"
@@ -60,7 +61,7 @@ class IntShaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ShaderLab::InitShaderLab();
+        ResetLayerStateForTests("shader language");
         ShaderLab::SetShaderFinder(&finder);
     }
     void TearDown() override
@@ -69,7 +70,6 @@ protected:
         ShaderLab::SetPassSupport(nullptr);
         for (IntShader* shader : owned)
             delete shader;
-        ShaderLab::CleanupShaderLab();
     }
 
     // The runtime shader of text (owned by the fixture), or null.

@@ -6,6 +6,7 @@
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "External/shaderlab/Library/VectorVal.h"
+#include "Runtime/Utilities/LayerState.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,10 @@ class PropertySheetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ShaderLab::InitShaderLab();
+        ResetLayerStateForTests("shader language");
         SetBuiltinShaderParamValues(&builtins);
     }
-    void TearDown() override
-    {
-        SetBuiltinShaderParamValues(nullptr);
-        ShaderLab::CleanupShaderLab();
-    }
+    void TearDown() override { SetBuiltinShaderParamValues(nullptr); }
     static int ID(const char* name) { return GetPropertyID(name); }
 
     BuiltinShaderParamValues builtins;

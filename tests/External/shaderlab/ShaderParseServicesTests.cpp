@@ -1,8 +1,11 @@
 #include "External/shaderlab/Library/ErrorList.h"
+#include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/ParsedChannels.h"
 #include "External/shaderlab/Library/ShaderKeywordMap.h"
+#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/ShaderParsing.h"
 #include "External/shaderlab/Library/ShaderTags.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "ShaderParserTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +48,7 @@ TEST(ErrorList, OrdersByLineThenMessageAndStoresEqualEntriesOnce)
 
 TEST(ShaderTags, InternWithoutRegardToLetterCase)
 {
-    ClearTagTable();
+    ResetLayerStateForTests("shader language");
     int lightMode = GetTagID("LightMode");
     EXPECT_EQ(lightMode, 0);
     EXPECT_EQ(GetTagID("LIGHTMODE"), lightMode);
@@ -53,14 +56,41 @@ TEST(ShaderTags, InternWithoutRegardToLetterCase)
     EXPECT_EQ(GetTagName(lightMode), "LightMode") << "the first spelling is kept";
     EXPECT_EQ(GetTagName(2), "<unknown tag>");
     EXPECT_EQ(GetTagName(-1), "<unknown tag>");
-    ClearTagTable();
+    ResetLayerStateForTests("shader language");
     EXPECT_EQ(GetTagID("Queue"), 0);
-    ClearTagTable();
+}
+
+// The test executable installs the shader language before its first test,
+// as the player does. A second installation, or a reset or a lookup once it
+// is cleaned up, is a wiring fault.
+TEST(ShaderLanguageState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ShaderLab::InstallShaderLab(), ::testing::ExitedWithCode(1),
+                "^the layer shader language was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            ShaderLab::CleanupShaderLab();
+            ResetLayerStateForTests("shader language");
+        },
+        ::testing::ExitedWithCode(1), "^the layer shader language was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            ShaderLab::CleanupShaderLab();
+            GetTagID("Queue");
+        },
+        ::testing::ExitedWithCode(1), "^the layer shader language was used before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            ShaderLab::CleanupShaderLab();
+            GetPropertyID("_MainTex");
+        },
+        ::testing::ExitedWithCode(1), "^the layer shader language was used before it was installed\n$");
 }
 
 TEST(ShaderKeywordMap, BuiltinKeywordsFirstAndAtMost31)
 {
-    ShaderKeywordMap::Cleanup();
+    ResetLayerStateForTests("shader language");
     EXPECT_EQ(ShaderKeywordMap::GetOrCreate("SPOT"), 0);
     EXPECT_EQ(ShaderKeywordMap::GetOrCreate("SOFTPARTICLES_ON"), 15);
     for (int i = 16; i < 31; ++i)
@@ -68,7 +98,7 @@ TEST(ShaderKeywordMap, BuiltinKeywordsFirstAndAtMost31)
     EXPECT_EQ(ShaderKeywordMap::GetOrCreate("KEY20"), 20);
     EXPECT_EQ(ShaderKeywordMap::GetOrCreate("ONE_TOO_MANY"), 31);
     EXPECT_EQ(ShaderKeywordMap::GetOrCreate("ANOTHER"), 31);
-    ShaderKeywordMap::Cleanup();
+    ResetLayerStateForTests("shader language");
 }
 
 TEST(ParsedChannels, ValidationAndBinding)

@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ public:
 class KeyboardTest : public testing::Test
 {
 protected:
+    ScopedLayerState m_PhonePlatform{"phone platform"};
     void SetUp() override { InitKeyboard(m_View); }
     void TearDown() override { ShutdownKeyboard(); }
     RecordingKeyboardView m_View;

@@ -1,3 +1,4 @@
+#include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/ScriptMessageQueue.h"
 #include "Runtime/BaseClasses/AddComponent.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -6,6 +7,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/RecordingScriptBridge.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ namespace
 class ScriptMessageQueueTest : public ::testing::Test
 {
 protected:
+    ScopedLayerState m_PhonePlatform{"phone platform"};
     void SetUp() override
     {
         if (RegisterClassesForTest<GameObject, Transform>())
@@ -142,6 +145,27 @@ TEST_F(ScriptMessageQueueTest, ProducersRacingTheDispatchLoseNothing)
     ASSERT_EQ(size_t(kCount), m_Bridge.sent.size());
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ("Controller.Count(" + std::to_string(i) + ")", m_Bridge.sent[i]) << "in the order queued";
+}
+
+// A native module's thread may still queue a message, and a managed
+// finalizer still give up a keyboard record, once the player has cleaned the
+// platform up: the message is dropped and the record freed where it is given
+// up, and neither ends the process.
+TEST(ScriptMessagesAfterThePlatformsCleanUp, AreDroppedAndGivenUpRecordsFreed)
+{
+    {
+        ScopedLayerState platform("phone platform");
+    }
+    std::thread late(
+        []
+        {
+            QueueScriptMessage("Controller", "Late", "");
+            DestroyKeyboardRecord(new KeyboardRecord());
+        });
+    late.join();
+    ScopedLayerState platform("phone platform");
+    EXPECT_TRUE(GetMessageQueue().messages.empty());
+    EXPECT_EQ(0u, CountPendingKeyboardRecords());
 }
 
 } // namespace

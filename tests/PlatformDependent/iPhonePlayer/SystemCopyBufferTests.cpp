@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/SystemCopyBuffer.h"
+#include "tests/support/EngineTestReset.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@ using namespace Mirel;
 
 TEST(SystemCopyBuffer, CopyBufferStartsEmptyAndIsReplacedNotShared)
 {
+    ScopedLayerState phonePlatform("phone platform");
     EXPECT_EQ(GetSystemCopyBuffer(), "");
     SetSystemCopyBuffer("first");
     std::string copy = GetSystemCopyBuffer();

@@ -217,7 +217,6 @@ TEST_F(CameraTest, ACameraCullsWhatItSeesBeforeItRenders)
 
 TEST_F(CameraTest, ReflectionIsTheCamerasRotationMirroredInY)
 {
-    ShaderLab::InitShaderLab();
     Camera* camera = NewCamera("Eye", Vector3f(4, 5, 6));
     TransformOf(camera->GetGameObjectPtr())->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) / 2));
     m_RenderManager->RenderCameras();

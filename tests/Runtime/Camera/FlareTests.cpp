@@ -3,16 +3,19 @@
 // layer (read back from the headless OpenGL ES device), what hides a flare,
 // and the slot a light keeps.
 
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GraphicsPhysicsQueries.h"
 #include "Runtime/Camera/RenderLayers/FlareLayer.h"
+#include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestFixture.h"
@@ -31,7 +34,7 @@ namespace
 
 TEST(FlareSlots, AFreedSlotIsTakenAgainAndEveryCameraStartsHidden)
 {
-    ResetFlareManagerForTests();
+    ResetLayerStateForTests("rendering");
     FlareManager& manager = GetFlareManager();
     EXPECT_EQ(0, manager.AddFlare());
     EXPECT_EQ(1, manager.AddFlare());
@@ -47,7 +50,7 @@ TEST(FlareSlots, AFreedSlotIsTakenAgainAndEveryCameraStartsHidden)
     EXPECT_EQ(3u, manager.GetFlares().size()) << "the array never shrinks";
     manager.DeleteFlare(7);
     manager.UpdateFlare(-1, nullptr, Vector3f(1, 2, 3), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 1, 0);
-    ResetFlareManagerForTests();
+    ResetLayerStateForTests("rendering");
 }
 
 // Cells as (u0, u1, t0, t1), t counted down from the top of the texture,
@@ -118,7 +121,7 @@ protected:
     {
         GLDeviceTest::SetUp();
         SetGfxDevice(&Device());
-        ResetFlareManagerForTests();
+        ResetLayerStateForTests("rendering");
         m_Scene.reset(new RenderLoopScene());
         RegisterClassesForTest<Texture2D, Flare, FlareLayer, TimeManager>(200);
         InstallTextureConversions();
@@ -140,7 +143,7 @@ protected:
         SetManagerPtrInContext(kTimeManagerSlot, nullptr);
         m_Scene.reset();
         SetGraphicsPhysicsQueries(GraphicsPhysicsQueries());
-        ResetFlareManagerForTests();
+        ResetLayerStateForTests("rendering");
         ResetBuiltinTexturesForTests();
         ResetBuiltinShadersForTest();
         SetGfxDevice(nullptr);
@@ -342,6 +345,27 @@ TEST_F(FlareTest, ALightKeepsASlotWhileItHasAFlareEnabledAndActive)
     DestroySingleObject(flare);
     light->UpdateFlare();
     EXPECT_EQ(-1, light->GetFlareHandle()) << "a flare that no longer resolves counts as none";
+}
+
+// The test executable installs the rendering before its first test, as the
+// player does. A second installation, or a reset or a rendering call once it
+// is cleaned up, is a wiring fault.
+TEST(RenderingState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(Mirel::InstallRendering(), ::testing::ExitedWithCode(1), "^the layer rendering was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            Mirel::CleanupRendering();
+            Mirel::ResetLayerStateForTests("rendering");
+        },
+        ::testing::ExitedWithCode(1), "^the layer rendering was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            Mirel::CleanupRendering();
+            Mirel::GetRenderingActiveCount();
+        },
+        ::testing::ExitedWithCode(1), "^the layer rendering was used before it was installed\n$");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/LogCapture.h"
@@ -82,7 +83,7 @@ protected:
         RegisterClassesForTest<Texture2D, RenderTexture>(200);
         InstallTextureConversions();
         RenderTexture::ResetForTests();
-        ImageFilters::ResetForTests();
+        ResetLayerStateForTests("rendering");
         InitializeRenderBufferManager();
         EnsureBuiltinShadersForTest();
         Material* red = RenderLoopScene::MakeMaterial(
@@ -100,7 +101,7 @@ protected:
         CleanupRenderBufferManager();
         m_Scene.reset();
         RenderTexture::ResetForTests();
-        ImageFilters::ResetForTests();
+        ResetLayerStateForTests("rendering");
         ResetBuiltinShadersForTest();
         SetGfxDevice(nullptr);
         GLDeviceTest::TearDown();

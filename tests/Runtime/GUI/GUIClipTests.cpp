@@ -4,7 +4,9 @@
 // matrix for empty rectangles.
 
 #include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,27 @@ TEST(GUIClip, TheClipTextureMatrixMapsTheRectangleIntoTheOpaqueMiddle)
         EXPECT_TRUE(std::isfinite(mapped.x) && std::isfinite(mapped.y)) << x;
         EXPECT_LT(mapped.x, 0.0f) << "onto the transparent border";
     }
+}
+
+// The test executable installs the GUI before its first test, as the
+// player does. A second installation, or a reset or a GUI call once it is
+// cleaned up, is a wiring fault.
+TEST(GUIState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallGUI(), ::testing::ExitedWithCode(1), "^the layer GUI was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupGUI();
+            ResetLayerStateForTests("GUI");
+        },
+        ::testing::ExitedWithCode(1), "^the layer GUI was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupGUI();
+            GetGUIClip();
+        },
+        ::testing::ExitedWithCode(1), "^the layer GUI was used before it was installed\n$");
 }
 
 } // namespace

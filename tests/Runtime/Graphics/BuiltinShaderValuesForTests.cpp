@@ -3,8 +3,8 @@
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/ParsedProperty.h"
 #include "External/shaderlab/Library/PropertySheet.h"
-#include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/Utilities/LayerState.h"
 
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@ std::unique_ptr<BuiltinShaderParamValues> gValues;
 
 void InstallBuiltinShaderValuesForTests()
 {
-    ShaderLab::InitShaderLab();
+    ResetLayerStateForTests("shader language");
     gValues.reset(new BuiltinShaderParamValues());
     SetBuiltinShaderParamValues(gValues.get());
 }
@@ -28,7 +28,6 @@ void RemoveBuiltinShaderValuesForTests()
 {
     SetBuiltinShaderParamValues(nullptr);
     gValues.reset();
-    ShaderLab::CleanupShaderLab();
 }
 
 int BuiltinTextureIDForTests(const char* name)

@@ -8,7 +8,7 @@
 namespace Mirel
 {
 
-// Starts the shader language's globals and installs a set of built-in
+// Starts the shader language's state over and installs a set of built-in
 // values as the device would; the second call removes them again.
 void InstallBuiltinShaderValuesForTests();
 void RemoveBuiltinShaderValuesForTests();

@@ -11,6 +11,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "support/BuiltinResourcesForTest.h"
 #include "support/DrawableTestFont.h"
 #include "support/GUIShaders.h"
@@ -55,8 +56,7 @@ protected:
         m_Scene.reset(new RenderLoopScene());
         RegisterClassesForTest<GUIElement, GUILayer, GUIText, GUITexture, Font, Texture2D>(200);
         InitializeBuiltinResourcesForTest();
-        GUILayer::ResetElementsForTests();
-        GUIText::ForgetDefaultFontForTests();
+        ResetLayerStateForTests("rendering");
 
         Shader* guiShader = MakeBuiltinResourceForTest<Shader>(kGUITextureShaderID);
         guiShader->AssignScriptText(kTestGUITextureShader);
@@ -75,7 +75,7 @@ protected:
     {
         TextMeshGenerator2::Flush();
         m_Scene.reset();
-        GUILayer::ResetElementsForTests();
+        ResetLayerStateForTests("rendering");
         ShaderDeviceTest::TearDown();
     }
 

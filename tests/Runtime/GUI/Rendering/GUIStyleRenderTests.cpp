@@ -10,6 +10,7 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "support/BuiltinResourcesForTest.h"
 #include "support/BuiltinShadersForTest.h"
 #include "support/DrawableTestFont.h"
@@ -62,7 +63,7 @@ protected:
             shader->AssignScriptText(ReadBuiltinShaderText(builtin.label));
             shader->AwakeObject(kDidLoadFromDisk);
         }
-        ResetGUIStyleResourcesForTests();
+        ResetLayerStateForTests("GUI");
         m_Font = MakeDrawableTestFont();
         SetGUIDefaultFont(m_Font);
         ScreenManager* screen = new ScreenManager();
@@ -78,7 +79,7 @@ protected:
         GetGUIClip().EndThroughException();
         SetScreenManager(nullptr);
         TextMeshGenerator2::Flush();
-        ResetGUIStyleResourcesForTests();
+        ResetLayerStateForTests("GUI");
         ShaderDeviceTest::TearDown();
     }
 
