@@ -75,6 +75,7 @@ namespace Vexil
             GuiImageStrip frame = new GuiImageStrip(26f * ApplicationController.layoutScale.x, y, W(PanelTopTexture),
                                                     H(PanelTopTexture), tiles, 0f, PanelTopTexture, PanelTileTexture,
                                                     PanelBottomTexture, true);
+            frame.SetTileMaterial(OpaquePictureMaterial);
             frame.SetVisible(false);
             return frame;
         }
@@ -363,7 +364,8 @@ namespace Vexil
                 content = (RowPitch + RowGap) * TheirTurnCount + HeaderHeight;
             else
                 content = (FinishedRowPitch + RowGap) * FinishedCount;
-            Frames[k].Rebuild(PanelTopTexture, PanelTileTexture, PanelBottomTexture, TilesFor(content));
+            Frames[k].Rebuild(PanelTopTexture, PanelTileDrawnTexture ?? PanelTileTexture, PanelBottomTexture,
+                              TilesFor(content));
         }
 
         public void HideYourTurnSection()

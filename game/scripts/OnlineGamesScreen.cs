@@ -25,6 +25,10 @@ namespace Vexil
         public const string kPanelTopName = "FrontEnd/PanelTop", kPanelTileName = "FrontEnd/OnlinePanelTile",
                             kPanelBottomName = "FrontEnd/PanelBottom", kPanelBadgeName = "FrontEnd/PanelBadge",
                             kBackButtonName = "FrontEnd/BackButton";
+        // The panels' middle tile as the 320 x 480 view draws it, texel for
+        // pixel, and what the tiles (opaque all over) draw with.
+        public const string kPanelTileSmallName = "FrontEnd/OnlinePanelTileSmall";
+        public const string kOpaquePictureName = "FrontEnd/OpaquePicture";
 
         // The profile's flags of this screen: the account prompt was shown;
         // the server's notice was acknowledged.
@@ -40,6 +44,10 @@ namespace Vexil
             DoneTexture, RivalTexture, SearchRowTexture, OptionAtlasTexture, SocialOptionTexture, ResignTexture,
             SendTexture, PlayTexture, NewGameTexture;
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
+        // The tile picture drawn: the small one where it is the size the
+        // tiles are drawn at, else the design's.
+        public Texture2D PanelTileSmallTexture, PanelTileDrawnTexture;
+        public Material OpaquePictureMaterial;
         public GuiImage EmptyHint;
         public GuiLabel PlayerNameLabel, RecordLabel, LevelLabel, PointsLabel, PointsCaptionLabel;
         public GuiLevelBar LevelBar;
@@ -102,6 +110,7 @@ namespace Vexil
             Vector2 s = ApplicationController.layoutScale;
             Spinner = new GuiSpinner((Screen.width - 80f * s.x) / 2f, Screen.height - 80f * s.y, 80f * s.x);
             OfferAccountOnce();
+            MenuBackground.coverSource = PanelCovers;
         }
 
         // Without push alerts the player hears of nothing: the list is
@@ -164,6 +173,21 @@ namespace Vexil
             PanelBottomTexture = FrontEndController.LoadTexture(kPanelBottomName);
             PanelBadgeTexture = FrontEndController.LoadTexture(kPanelBadgeName);
             BackButtonTexture = FrontEndController.LoadTexture(kBackButtonName);
+            PanelTileSmallTexture = FrontEndController.LoadTexture(kPanelTileSmallName);
+            PanelTileDrawnTexture = DrawnTexelForPixel(PanelTileTexture, PanelTileSmallTexture)
+                                        ? PanelTileSmallTexture
+                                        : PanelTileTexture;
+            OpaquePictureMaterial = (Material)ApplicationController.LoadResource(kOpaquePictureName, typeof(Material));
+        }
+
+        // Whether the picture drawn at the layout's size of the design's
+        // picture covers its pixels texel for pixel.
+        public static bool DrawnTexelForPixel(Texture design, Texture drawn)
+        {
+            if (design == null || drawn == null)
+                return false;
+            Vector2 s = ApplicationController.layoutScale;
+            return design.width * s.x == drawn.width && design.height * s.y == drawn.height;
         }
 
         // ---- frame ----
@@ -289,16 +313,46 @@ namespace Vexil
             RivalTexture = SearchRowTexture = OptionAtlasTexture = SocialOptionTexture = ResignTexture = null;
             ShadeTexture = SendTexture = PlayTexture = NewGameTexture = NudgeTexture = EditTexture = null;
             DoneTexture = EmptyHintTexture = TitleLeftTexture = TitleRightTexture = null;
+            PanelTileSmallTexture = PanelTileDrawnTexture = null;
             if (LevelBar != null)
                 LevelBar.Release();
             if (Spinner != null)
                 Spinner.Release();
             Closed = true;
+            StopCovering();
             Object.Destroy(this);
             Resources.UnloadUnusedAssets();
         }
 
+        void OnDestroy()
+        {
+            StopCovering();
+        }
+
+        private void StopCovering()
+        {
+            if (MenuBackground.coverSource != null && MenuBackground.coverSource.Target == (object)this)
+                MenuBackground.coverSource = null;
+        }
+
         // ---- drawing ----
+
+        // The background's pixels that this frame's GUI pass covers with
+        // the panels' opaque middle tiles: those of the shown sections while
+        // the list is drawn (see DrawScreen).
+        public int PanelCovers(Rect[] into)
+        {
+            if (Closed || Root == null || GameList == null || NewGamePanelOpen || !enabled || Frames == null)
+                return 0;
+            int count = 0;
+            for (int k = 1; k <= 3 && count < into.Length; ++k)
+            {
+                Rect pixels;
+                if (Frames[k] != null && Frames[k].GetTilePixels(out pixels))
+                    into[count++] = pixels;
+            }
+            return count;
+        }
 
         void OnGUI()
         {

@@ -12,6 +12,8 @@ namespace Vexil
         public Rect UvRect;
         public Color Tint;
         public float Angle;
+        // What Draw draws with: null for the GUI's own blending material.
+        public Material Material;
 
         public static readonly Color kDefaultTint = new Color(0.5f, 0.5f, 0.5f, 0.5f);
 
@@ -26,7 +28,7 @@ namespace Vexil
 
         public override void Draw()
         {
-            DrawTexture(Visible, Area, Area, Texture, UvRect, Tint, Angle, null);
+            DrawTexture(Visible, Area, Area, Texture, UvRect, Tint, Angle, Material);
         }
 
         public virtual void DrawTinted(Color tint)

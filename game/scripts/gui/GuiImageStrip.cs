@@ -17,6 +17,9 @@ namespace Vexil
         public float TotalHeight;
         public bool HasTopCap;
         public bool HasBottomCap;
+        // What the middle tiles draw with (null: the GUI's blending
+        // material); kept when the strip is rebuilt.
+        public Material TileMaterial;
 
         public GuiImageStrip(float x, float y, float width, float height, int tileCount, float angle,
                              Texture topCap, Texture tile, Texture bottomCap, bool hasTopCap)
@@ -147,7 +150,9 @@ namespace Vexil
             Pivot.y += (tileCount * tileSize.y + bottomSize.y) / 2f;
             for (int i = 0; i < tileCount; ++i)
             {
-                List.AddItem(new GuiImage(Area.x, y, tileSize.x, tileSize.y, tile));
+                GuiImage piece = new GuiImage(Area.x, y, tileSize.x, tileSize.y, tile);
+                piece.Material = TileMaterial;
+                List.AddItem(piece);
                 y += tileSize.y;
                 TotalHeight += tileSize.y;
             }
@@ -156,6 +161,35 @@ namespace Vexil
                 List.AddItem(new GuiImage(Area.x, y, bottomSize.x, bottomSize.y, bottomCap));
                 TotalHeight += bottomSize.y;
             }
+        }
+
+        // The middle tiles draw with the material from now on: a material
+        // without blending for tiles whose alpha is 1 everywhere, which
+        // then leave the same pixels without reading them back.
+        public virtual void SetTileMaterial(Material material)
+        {
+            TileMaterial = material;
+            int first = HasTopCap ? 1 : 0;
+            for (int i = first; i < first + TileCount && i < List.ItemCount; ++i)
+                ((GuiImage)List.Items[i]).Material = material;
+        }
+
+        // The screen pixels that the middle tiles draw, as the drawing
+        // rounds their edges, and false when they draw none: the strip
+        // hidden, turned or without tiles.
+        public virtual bool GetTilePixels(out Rect pixels)
+        {
+            pixels = new Rect(0f, 0f, 0f, 0f);
+            int first = HasTopCap ? 1 : 0, last = first + TileCount - 1;
+            if (!Visible || Angle != 0f || TileCount < 1 || last >= List.ItemCount)
+                return false;
+            Rect top = List.Items[first].Area, bottom = List.Items[last].Area;
+            float x0 = Mathf.Floor(top.x + 0.5f), x1 = Mathf.Floor(top.x + top.width + 0.5f);
+            float y0 = Mathf.Floor(top.y + 0.5f), y1 = Mathf.Floor(bottom.y + bottom.height + 0.5f);
+            if (x1 <= x0 || y1 <= y0)
+                return false;
+            pixels = new Rect(x0, y0, x1 - x0, y1 - y0);
+            return true;
         }
 
         private Vector2 SizeOf(int index)
