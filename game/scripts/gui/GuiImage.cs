@@ -95,6 +95,13 @@ namespace Vexil
         {
             if (!visible || !IsRepaint() || texture == null)
                 return;
+            // Setting the GUI matrix sets the device's viewport and
+            // projection again: an unturned picture leaves it alone.
+            if (angle == 0f)
+            {
+                GuiElementOutput.Current.DrawTexture(target, texture, source, color, material);
+                return;
+            }
             Matrix4x4 saved = GUI.matrix;
             try
             {

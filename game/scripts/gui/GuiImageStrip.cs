@@ -97,6 +97,13 @@ namespace Vexil
         {
             if (!Visible)
                 return;
+            // An unturned strip leaves the GUI matrix (whose setting sets the
+            // device's viewport and projection again) alone.
+            if (Angle == 0f && SeamStep == 0f)
+            {
+                List.Draw();
+                return;
+            }
             Matrix4x4 saved = GUI.matrix;
             GUIUtility.RotateAroundPivot(Angle, Pivot);
             if (SeamStep < 0f)

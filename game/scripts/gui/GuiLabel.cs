@@ -70,31 +70,43 @@ namespace Vexil
             // type into.
             if (!Visible || (!Editable && string.IsNullOrEmpty(Text)))
                 return;
+            // Unscaled and unturned, the GUI matrix (whose setting sets the
+            // device's viewport and projection again) is left alone.
+            if (Scale.x == 1f && Scale.y == 1f && Angle == 0f)
+            {
+                DrawPasses();
+                return;
+            }
             Matrix4x4 saved = GUI.matrix;
             try
             {
                 Vector2 pivot = GetPivot();
                 GUIUtility.ScaleAroundPivot(Scale, pivot);
                 GUIUtility.RotateAroundPivot(Angle, pivot);
-                PrepareStyles();
-                try
-                {
-                    DrawShadowPass();
-                    DrawMainPass();
-                }
-                finally
-                {
-                    RestoreStyles();
-                }
-                if (Editable && Text != null)
-                {
-                    foreach (string removed in kRemovedTexts)
-                        Text = Text.Replace(removed, "");
-                }
+                DrawPasses();
             }
             finally
             {
                 GUI.matrix = saved;
+            }
+        }
+
+        private void DrawPasses()
+        {
+            PrepareStyles();
+            try
+            {
+                DrawShadowPass();
+                DrawMainPass();
+            }
+            finally
+            {
+                RestoreStyles();
+            }
+            if (Editable && Text != null)
+            {
+                foreach (string removed in kRemovedTexts)
+                    Text = Text.Replace(removed, "");
             }
         }
 
