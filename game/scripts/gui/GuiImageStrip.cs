@@ -120,6 +120,31 @@ namespace Vexil
             }
         }
 
+        // The strip draws from its top cap down to its bottom cap, not only
+        // in Area (the top cap): a list that culled it by Area would drop
+        // the whole strip once the top cap left the screen. A tilted strip
+        // reaches further up and down at its sides, and its pieces are
+        // raised for the seams.
+        public override Rect DrawnBounds()
+        {
+            if (List.ItemCount < 1)
+                return Area;
+            float top = Area.y, bottom = Area.y + Area.height;
+            for (int i = 0; i < List.ItemCount; ++i)
+            {
+                Rect piece = List.Items[i].Area;
+                top = Mathf.Min(top, piece.y);
+                bottom = Mathf.Max(bottom, piece.y + piece.height);
+            }
+            if (Angle != 0f || SeamStep != 0f)
+            {
+                float reach = Area.width * Mathf.Abs((float)System.Math.Sin(Angle * System.Math.PI / 180.0)) + List.ItemCount;
+                top -= reach;
+                bottom += reach;
+            }
+            return new Rect(Area.x, top, Area.width, bottom - top);
+        }
+
         private void ShiftPieces(float step)
         {
             for (int i = 1; i < List.ItemCount; ++i)
