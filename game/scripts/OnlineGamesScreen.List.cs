@@ -76,6 +76,8 @@ namespace Vexil
                                                     H(PanelTopTexture), tiles, 0f, PanelTopTexture, PanelTileTexture,
                                                     PanelBottomTexture, true);
             frame.SetTileMaterial(OpaquePictureMaterial);
+            if (PanelTileRunSlices > 0)
+                frame.SetTileRun(PanelTilesSmallTexture, PanelTileRunSlices);
             frame.SetVisible(false);
             return frame;
         }
@@ -364,8 +366,7 @@ namespace Vexil
                 content = (RowPitch + RowGap) * TheirTurnCount + HeaderHeight;
             else
                 content = (FinishedRowPitch + RowGap) * FinishedCount;
-            Frames[k].Rebuild(PanelTopTexture, PanelTileDrawnTexture ?? PanelTileTexture, PanelBottomTexture,
-                              TilesFor(content));
+            Frames[k].Rebuild(PanelTopTexture, PanelTileTexture, PanelBottomTexture, TilesFor(content));
         }
 
         public void HideYourTurnSection()

@@ -25,9 +25,10 @@ namespace Vexil
         public const string kPanelTopName = "FrontEnd/PanelTop", kPanelTileName = "FrontEnd/OnlinePanelTile",
                             kPanelBottomName = "FrontEnd/PanelBottom", kPanelBadgeName = "FrontEnd/PanelBadge",
                             kBackButtonName = "FrontEnd/BackButton";
-        // The panels' middle tile as the 320 x 480 view draws it, texel for
-        // pixel, and what the tiles (opaque all over) draw with.
-        public const string kPanelTileSmallName = "FrontEnd/OnlinePanelTileSmall";
+        // The panels' middle tiles as the 320 x 480 view draws them, texel
+        // for pixel, several under each other; what the tiles (opaque all
+        // over) draw with.
+        public const string kPanelTilesSmallName = "FrontEnd/OnlinePanelTilesSmall";
         public const string kOpaquePictureName = "FrontEnd/OpaquePicture";
 
         // The profile's flags of this screen: the account prompt was shown;
@@ -44,9 +45,10 @@ namespace Vexil
             DoneTexture, RivalTexture, SearchRowTexture, OptionAtlasTexture, SocialOptionTexture, ResignTexture,
             SendTexture, PlayTexture, NewGameTexture;
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
-        // The tile picture drawn: the small one where it is the size the
-        // tiles are drawn at, else the design's.
-        public Texture2D PanelTileSmallTexture, PanelTileDrawnTexture;
+        // The tiles' run picture, and how many tiles it holds where they are
+        // drawn at its size (0: the tiles are drawn one by one).
+        public Texture2D PanelTilesSmallTexture;
+        public int PanelTileRunSlices;
         public Material OpaquePictureMaterial;
         public GuiImage EmptyHint;
         public GuiLabel PlayerNameLabel, RecordLabel, LevelLabel, PointsLabel, PointsCaptionLabel;
@@ -173,21 +175,23 @@ namespace Vexil
             PanelBottomTexture = FrontEndController.LoadTexture(kPanelBottomName);
             PanelBadgeTexture = FrontEndController.LoadTexture(kPanelBadgeName);
             BackButtonTexture = FrontEndController.LoadTexture(kBackButtonName);
-            PanelTileSmallTexture = FrontEndController.LoadTexture(kPanelTileSmallName);
-            PanelTileDrawnTexture = DrawnTexelForPixel(PanelTileTexture, PanelTileSmallTexture)
-                                        ? PanelTileSmallTexture
-                                        : PanelTileTexture;
+            PanelTilesSmallTexture = FrontEndController.LoadTexture(kPanelTilesSmallName);
+            PanelTileRunSlices = SlicesTexelForPixel(PanelTileTexture, PanelTilesSmallTexture);
             OpaquePictureMaterial = (Material)ApplicationController.LoadResource(kOpaquePictureName, typeof(Material));
         }
 
-        // Whether the picture drawn at the layout's size of the design's
-        // picture covers its pixels texel for pixel.
-        public static bool DrawnTexelForPixel(Texture design, Texture drawn)
+        // How many of the design's picture, drawn at the layout's size, the
+        // run picture holds under each other texel for pixel; 0 when it is
+        // not that size.
+        public static int SlicesTexelForPixel(Texture design, Texture run)
         {
-            if (design == null || drawn == null)
-                return false;
+            if (design == null || run == null)
+                return 0;
             Vector2 s = ApplicationController.layoutScale;
-            return design.width * s.x == drawn.width && design.height * s.y == drawn.height;
+            float w = design.width * s.x, h = design.height * s.y;
+            if (w != run.width || h < 1f || h != Mathf.Floor(h) || run.height % (int)h != 0)
+                return 0;
+            return run.height / (int)h;
         }
 
         // ---- frame ----
@@ -313,7 +317,7 @@ namespace Vexil
             RivalTexture = SearchRowTexture = OptionAtlasTexture = SocialOptionTexture = ResignTexture = null;
             ShadeTexture = SendTexture = PlayTexture = NewGameTexture = NudgeTexture = EditTexture = null;
             DoneTexture = EmptyHintTexture = TitleLeftTexture = TitleRightTexture = null;
-            PanelTileSmallTexture = PanelTileDrawnTexture = null;
+            PanelTilesSmallTexture = null;
             if (LevelBar != null)
                 LevelBar.Release();
             if (Spinner != null)

@@ -20,6 +20,12 @@ namespace Vexil
         // What the middle tiles draw with (null: the GUI's blending
         // material); kept when the strip is rebuilt.
         public Material TileMaterial;
+        // A picture of TileRunSlices tiles under each other, each drawn
+        // texel for pixel: the tiles on the screen are then drawn from it,
+        // as many at once as it holds, in place of one by one. Kept when
+        // the strip is rebuilt.
+        public Texture TileRun;
+        public int TileRunSlices;
 
         public GuiImageStrip(float x, float y, float width, float height, int tileCount, float angle,
                              Texture topCap, Texture tile, Texture bottomCap, bool hasTopCap)
@@ -101,7 +107,10 @@ namespace Vexil
             // device's viewport and projection again) alone.
             if (Angle == 0f && SeamStep == 0f)
             {
-                List.Draw();
+                if (TileRun != null && TileRunSlices > 0)
+                    DrawWithTileRuns();
+                else
+                    List.Draw();
                 return;
             }
             Matrix4x4 saved = GUI.matrix;
@@ -193,6 +202,48 @@ namespace Vexil
                 List.AddItem(new GuiImage(Area.x, y, bottomSize.x, bottomSize.y, bottomCap));
                 TotalHeight += bottomSize.y;
             }
+        }
+
+        public virtual void SetTileRun(Texture run, int slices)
+        {
+            TileRun = run;
+            TileRunSlices = run != null ? slices : 0;
+        }
+
+        // As List.Draw does, but the tiles on the screen go in runs of up to
+        // TileRunSlices, each drawn from the top of the run picture over the
+        // run's tiles: the same pixels in fewer draws.
+        private void DrawWithTileRuns()
+        {
+            float screenHeight = GuiElementOutput.Current.ScreenHeight();
+            int first = HasTopCap ? 1 : 0, end = Mathf.Min(first + TileCount, List.ItemCount);
+            for (int i = 0; i < List.ItemCount; ++i)
+            {
+                GuiWidget piece = List.Items[i];
+                if (!OnScreen(piece.Area, screenHeight))
+                    continue;
+                if (i < first || i >= end || !piece.Visible)
+                {
+                    piece.Draw();
+                    continue;
+                }
+                int last = i;
+                while (last + 1 < end && last + 1 - i < TileRunSlices && List.Items[last + 1].Visible &&
+                       OnScreen(List.Items[last + 1].Area, screenHeight))
+                    ++last;
+                Rect top = piece.Area, bottom = List.Items[last].Area;
+                Rect run = new Rect(top.x, top.y, top.width, bottom.y + bottom.height - top.y);
+                float share = (last - i + 1) / (float)TileRunSlices;
+                GuiImage tile = (GuiImage)piece;
+                GuiImage.DrawTexture(true, run, run, TileRun, new Rect(0f, 1f - share, 1f, share), tile.Tint, 0f,
+                                     TileMaterial);
+                i = last;
+            }
+        }
+
+        private static bool OnScreen(Rect area, float screenHeight)
+        {
+            return area.y < screenHeight && area.y + area.height > 0f;
         }
 
         // The middle tiles draw with the material from now on: a material
