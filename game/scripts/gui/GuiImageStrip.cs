@@ -247,8 +247,8 @@ namespace Vexil
         }
 
         // The middle tiles draw with the material from now on: a material
-        // without blending for tiles whose alpha is 1 everywhere, which
-        // then leave the same pixels without reading them back.
+        // without blending for tiles whose alpha is 1 everywhere, so that
+        // the pixels under them are not read back to mix in nothing of them.
         public virtual void SetTileMaterial(Material material)
         {
             TileMaterial = material;
