@@ -195,7 +195,7 @@ def art_pictures():
     with open(ART_LIST, encoding="utf-8") as text:
         for line in text:
             fields = line.split()
-            if len(fields) == 5 and not fields[0].startswith("#") and fields[3] != "@atlas":
+            if len(fields) in (5, 6) and not fields[0].startswith("#") and fields[3] != "@atlas":
                 pictures.append((fields[3], fields[4]))
     return pictures
 
@@ -789,6 +789,21 @@ FRONT_END_SHADER = """Shader "Vexil/FrontEndBackground" {
 """
 
 
+# The front end's pictures whose alpha is 1 everywhere they draw: the
+# texture's own colours written as they are, the GUI's tint left aside, with
+# no blending (which would read every pixel back to mix in nothing of it).
+OPAQUE_PICTURE_SHADER = """Shader "Vexil/OpaquePicture" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass { Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+"""
+
+
 BUTTON_GLOW_SHADER = """Shader "Vexil/ButtonGlow" {
   Properties { _MainTex ("Glow", 2D) = "white" {} }
   SubShader {
@@ -893,6 +908,18 @@ def add_flow_objects(level):
     level.game_object("StartupSplash", [(4, "StartupSplashTransform"), (114, "StartupSplashStartupSplash")])
     level.transform("StartupSplash")
     level.behaviour("StartupSplash", "StartupSplash")
+    front_end_opaque_picture(level)
+
+
+def front_end_opaque_picture(level):
+    """The material that the front end draws its wholly opaque pictures
+    with (after the levels' objects, whose IDs it leaves as they were)."""
+    level.add("FrontEndOpaquePictureShader", "Shader", {"m_Name": "Vexil/OpaquePicture",
+                                                        "m_Script": OPAQUE_PICTURE_SHADER})
+    level.add("FrontEndOpaquePicture", "Material", {
+        "m_Name": "OpaquePicture", "m_Shader": {"ref": "FrontEndOpaquePictureShader"},
+        "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [], "m_Colors": []}})
+    level.resources.append(("FrontEnd/OpaquePicture", "FrontEndOpaquePicture"))
 
 
 def owned_labels(objects, roots):

@@ -13,7 +13,8 @@ size. This program then:
   pack-hud-atlas.py describe PICTURES.txt PNG_DIR OUT.json
       writes the description of the asset file "art.assets": the splash
       picture, the atlas and one texture per listed picture, each labelled
-      as its line says (the level generator refers to those labels).
+      as its line says (the level generator refers to those labels),
+      filtered, or sampled point by point where the line ends in "point".
 
 A piece whose PNG is missing or has another size than its rectangle is an
 error that names it; outputs are written whole or not at all.
@@ -36,18 +37,23 @@ def fail(message):
 
 
 def read_pictures(path):
-    """(svg, width, height, resource, label) of each line of the list."""
-    pictures = []
+    """(svg, width, height, resource, label) of each line of the list, and
+    the labels of the pictures sampled point by point ("point" after the
+    label)."""
+    pictures, point = [], set()
     with open(path, encoding="utf-8") as text:
         for number, line in enumerate(text, 1):
             line = line.strip()
             if not line or line.startswith("#"):
                 continue
             fields = line.split()
-            if len(fields) != 5 or not fields[1].isdigit() or not fields[2].isdigit():
-                fail("%s:%d: expected \"file.svg width height resource label\"" % (path, number))
+            if len(fields) not in (5, 6) or not fields[1].isdigit() or not fields[2].isdigit() or \
+                    fields[5:] not in ([], ["point"]):
+                fail("%s:%d: expected \"file.svg width height resource label [point]\"" % (path, number))
             pictures.append((fields[0], int(fields[1]), int(fields[2]), fields[3], fields[4]))
-    return pictures
+            if fields[5:]:
+                point.add(fields[4])
+    return pictures, point
 
 
 def png_name(svg):
@@ -145,14 +151,15 @@ def pack_atlas(pictures, png_dir, out):
     write_png(out, ATLAS_SIZE, rows)
 
 
-def texture(label, name, png):
+def texture(label, name, png, filter_mode=1):
     return {"label": label, "class": "Texture2D",
             "fields": {"m_Name": name, "m_TextureFormat": 4, "m_MipMap": False,
-                       "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+                       "m_TextureSettings": {"m_FilterMode": filter_mode, "m_Aniso": 1, "m_MipBias": 0,
+                                             "m_WrapMode": 1},
                        "image data": {"png": png}}}
 
 
-def describe(pictures, png_dir, out):
+def describe(pictures, png_dir, out, point=()):
     objects = [{"label": "SplashTexture", "class": "Texture2D",
                 "fields": {"m_Name": "Splash", "m_TextureFormat": 3, "m_MipMap": False,
                            "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
@@ -164,7 +171,7 @@ def describe(pictures, png_dir, out):
         png = png_name(svg)
         if not os.path.isfile(os.path.join(png_dir, png)):
             fail("%s: not rasterised (no %s)" % (svg, png))
-        objects.append(texture(label, resource.split("/")[-1], png))
+        objects.append(texture(label, resource.split("/")[-1], png, filter_mode=0 if label in point else 1))
     labels = [o["label"] for o in objects]
     if len(set(labels)) != len(labels):
         fail("a label is listed twice")
@@ -182,11 +189,11 @@ def main():
     if len(sys.argv) != 5 or sys.argv[1] not in ("atlas", "describe"):
         sys.exit(__doc__)
     what, listing, png_dir, out = sys.argv[1:]
-    pictures = read_pictures(listing)
+    pictures, point = read_pictures(listing)
     if what == "atlas":
         pack_atlas(pictures, png_dir, out)
     else:
-        describe(pictures, png_dir, out)
+        describe(pictures, png_dir, out, point)
 
 
 if __name__ == "__main__":

@@ -68,6 +68,7 @@ namespace Vexil
                 {
                     style = new GUIStyle();
                     style.normal.textColor = kLightStyles[i] ? kLightText : kDarkText;
+                    style.Apply();
                 }
                 Font font = i < 4 ? SkinFont(true) : SkinFont(false);
                 if (font != null)

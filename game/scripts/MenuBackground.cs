@@ -9,6 +9,13 @@ namespace Vexil
     // when it opens a screen.
     //
     // The drawing state is class-wide: a second instance shares it.
+    //
+    // A screen whose wholly opaque panels hide parts of the background says
+    // which (coverSource): just before the background camera culls, when
+    // the frame's scrolling and layout are done, the quad is rebuilt
+    // without those rectangles, so that the rasteriser does not fill pixels
+    // that the panels draw over anyway. What shows of the background stays
+    // as it was.
     public class MenuBackground : MonoBehaviour
     {
         public const string kCameraName = "BackgroundCamera";
@@ -30,6 +37,18 @@ namespace Vexil
         public static Mesh overlayMesh;
         public static Vector3 tiltTarget, tiltOffset;
         public static Matrix4x4 tiltMatrix = Matrix4x4.identity;
+        // The screen rectangles (GUI pixels, y down) that the shown screen's
+        // opaque panels will cover in this frame's GUI pass: written into
+        // the array, their number returned. Null: nothing is covered.
+        public static System.Func<Rect[], int> coverSource;
+        public const int kMostCovers = 4;
+        // Held back from each covered edge: the pixels there stay drawn, so
+        // that no rounding of an edge can open a gap beside a panel.
+        public const float kCoverInset = 1f;
+        public static float quadHalfWidth = kHalfWidth;
+        public static Rect[] covers = new Rect[kMostCovers];
+        // The cut-outs the quad was last built with, in quad units.
+        public static Rect[] holes = new Rect[0];
 
         // The variant loaded: 2 until the first SetMaterialVariant, which
         // therefore always loads.
@@ -59,6 +78,9 @@ namespace Vexil
 
             BuildQuads(appController != null ? appController.resolutionMode : ApplicationController.GetResolutionMode());
             tiltTarget = Vector3.zero;
+            if (backgroundCamera != null &&
+                backgroundCamera.gameObject.GetComponent(typeof(MenuBackgroundCover)) == null)
+                backgroundCamera.gameObject.AddComponent(typeof(MenuBackgroundCover));
         }
 
         // The background quad (wider in the tablet's display class) and the
@@ -66,6 +88,8 @@ namespace Vexil
         public static void BuildQuads(int resolutionMode)
         {
             float half = resolutionMode == 42 ? kHalfWidthWide : kHalfWidth;
+            quadHalfWidth = half;
+            holes = new Rect[0];
             Vector3[] vertices = {
                 new Vector3(-half, kHalfHeight, kDepth), new Vector3(half, kHalfHeight, kDepth),
                 new Vector3(-half, -kHalfHeight, kDepth), new Vector3(half, -kHalfHeight, kDepth)
@@ -84,6 +108,97 @@ namespace Vexil
             overlayMesh.vertices = vertices;
             overlayMesh.uv = uv;
             overlayMesh.triangles = triangles;
+        }
+
+        // The quad without the rectangles that the cover source names for
+        // this frame (screen pixels of a screen width x height, the camera's
+        // 480 units high); rebuilt only when they change.
+        public static void CutCovers(int width, int height)
+        {
+            if (backgroundMesh == null || width < 1 || height < 1)
+                return;
+            int count = coverSource != null ? Mathf.Min(coverSource(covers), kMostCovers) : 0;
+            Rect[] wanted = new Rect[count];
+            float unit = 2f * kHalfHeight / height;
+            int kept = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                Rect c = covers[i];
+                float x0 = Mathf.Max(c.x + kCoverInset, 0f), x1 = Mathf.Min(c.x + c.width - kCoverInset, width);
+                float y0 = Mathf.Max(c.y + kCoverInset, 0f), y1 = Mathf.Min(c.y + c.height - kCoverInset, height);
+                if (x1 <= x0 || y1 <= y0)
+                    continue;
+                // Quad units, y up: the rectangle from its lower left corner.
+                wanted[kept++] = new Rect((x0 - 0.5f * width) * unit, (0.5f * height - y1) * unit, (x1 - x0) * unit,
+                                          (y1 - y0) * unit);
+            }
+            System.Array.Resize(ref wanted, kept);
+            if (SameRects(wanted, holes))
+                return;
+            holes = wanted;
+            BuildCutQuad(backgroundMesh, quadHalfWidth, holes);
+        }
+
+        private static bool SameRects(Rect[] a, Rect[] b)
+        {
+            if (a.Length != b.Length)
+                return false;
+            for (int i = 0; i < a.Length; ++i)
+                if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].width != b[i].width || a[i].height != b[i].height)
+                    return false;
+            return true;
+        }
+
+        // The quad of half width half (and kHalfHeight) as bands from the top
+        // down: a whole band where no hole is, and beside each hole the parts
+        // left and right of it. Holes that share rows with one higher up are
+        // left out (drawn over). Each part maps the picture as the whole quad
+        // does.
+        public static void BuildCutQuad(Mesh mesh, float half, Rect[] cut)
+        {
+            Rect[] sorted = (Rect[])cut.Clone();
+            System.Array.Sort(sorted, (a, b) => (b.y + b.height).CompareTo(a.y + a.height));
+            // Each part as left, bottom, right, top.
+            var parts = new System.Collections.Generic.List<float[]>();
+            float y = kHalfHeight;
+            foreach (Rect hole in sorted)
+            {
+                float top = Mathf.Min(hole.y + hole.height, kHalfHeight), bottom = Mathf.Max(hole.y, -kHalfHeight);
+                float left = Mathf.Max(hole.x, -half), right = Mathf.Min(hole.x + hole.width, half);
+                if (top > y || bottom >= top || left >= right)
+                    continue;
+                if (top < y)
+                    parts.Add(new float[] { -half, top, half, y });
+                if (left > -half)
+                    parts.Add(new float[] { -half, bottom, left, top });
+                if (right < half)
+                    parts.Add(new float[] { right, bottom, half, top });
+                y = bottom;
+            }
+            if (y > -kHalfHeight)
+                parts.Add(new float[] { -half, -kHalfHeight, half, y });
+            Vector3[] vertices = new Vector3[4 * parts.Count];
+            Vector2[] uv = new Vector2[vertices.Length];
+            int[] triangles = new int[6 * parts.Count];
+            int[] quad = { 0, 1, 2, 2, 1, 3 };
+            for (int p = 0; p < parts.Count; ++p)
+            {
+                float[] r = parts[p];
+                // Upper left, upper right, lower left, lower right, as the
+                // whole quad's corners.
+                float[] xs = { r[0], r[2], r[0], r[2] }, ys = { r[3], r[3], r[1], r[1] };
+                for (int k = 0; k < 4; ++k)
+                {
+                    vertices[4 * p + k] = new Vector3(xs[k], ys[k], kDepth);
+                    uv[4 * p + k] = new Vector2((xs[k] + half) / (2f * half), (ys[k] + kHalfHeight) / (2f * kHalfHeight));
+                }
+                for (int k = 0; k < 6; ++k)
+                    triangles[6 * p + k] = 4 * p + quad[k];
+            }
+            mesh.Clear();
+            mesh.vertices = vertices;
+            mesh.uv = uv;
+            mesh.triangles = triangles;
         }
 
         public void SetMaterialVariant(int variant)

@@ -75,6 +75,15 @@ namespace Vexil
             GuiImageStrip frame = new GuiImageStrip(26f * ApplicationController.layoutScale.x, y, W(PanelTopTexture),
                                                     H(PanelTopTexture), tiles, 0f, PanelTopTexture, PanelTileTexture,
                                                     PanelBottomTexture, true);
+            // Where the tiles are drawn texel for pixel from their run
+            // picture, they are written without blending (the material
+            // writes the picture's own colours; through the GUI's blending
+            // they would come out a level apart here and there).
+            if (PanelTileRunSlices > 0)
+            {
+                frame.SetTileMaterial(OpaquePictureMaterial);
+                frame.SetTileRun(PanelTilesSmallTexture, PanelTileRunSlices);
+            }
             frame.SetVisible(false);
             return frame;
         }

@@ -25,6 +25,11 @@ namespace Vexil
         public const string kPanelTopName = "FrontEnd/PanelTop", kPanelTileName = "FrontEnd/OnlinePanelTile",
                             kPanelBottomName = "FrontEnd/PanelBottom", kPanelBadgeName = "FrontEnd/PanelBadge",
                             kBackButtonName = "FrontEnd/BackButton";
+        // The panels' middle tiles as the 320 x 480 view draws them, texel
+        // for pixel, several under each other; what the tiles (opaque all
+        // over) draw with.
+        public const string kPanelTilesSmallName = "FrontEnd/OnlinePanelTilesSmall";
+        public const string kOpaquePictureName = "FrontEnd/OpaquePicture";
 
         // The profile's flags of this screen: the account prompt was shown;
         // the server's notice was acknowledged.
@@ -40,6 +45,11 @@ namespace Vexil
             DoneTexture, RivalTexture, SearchRowTexture, OptionAtlasTexture, SocialOptionTexture, ResignTexture,
             SendTexture, PlayTexture, NewGameTexture;
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
+        // The tiles' run picture, and how many tiles it holds where they are
+        // drawn at its size (0: the tiles are drawn one by one).
+        public Texture2D PanelTilesSmallTexture;
+        public int PanelTileRunSlices;
+        public Material OpaquePictureMaterial;
         public GuiImage EmptyHint;
         public GuiLabel PlayerNameLabel, RecordLabel, LevelLabel, PointsLabel, PointsCaptionLabel;
         public GuiLevelBar LevelBar;
@@ -102,6 +112,7 @@ namespace Vexil
             Vector2 s = ApplicationController.layoutScale;
             Spinner = new GuiSpinner((Screen.width - 80f * s.x) / 2f, Screen.height - 80f * s.y, 80f * s.x);
             OfferAccountOnce();
+            MenuBackground.coverSource = PanelCovers;
         }
 
         // Without push alerts the player hears of nothing: the list is
@@ -164,6 +175,23 @@ namespace Vexil
             PanelBottomTexture = FrontEndController.LoadTexture(kPanelBottomName);
             PanelBadgeTexture = FrontEndController.LoadTexture(kPanelBadgeName);
             BackButtonTexture = FrontEndController.LoadTexture(kBackButtonName);
+            PanelTilesSmallTexture = FrontEndController.LoadTexture(kPanelTilesSmallName);
+            PanelTileRunSlices = SlicesTexelForPixel(PanelTileTexture, PanelTilesSmallTexture);
+            OpaquePictureMaterial = (Material)ApplicationController.LoadResource(kOpaquePictureName, typeof(Material));
+        }
+
+        // How many of the design's picture, drawn at the layout's size, the
+        // run picture holds under each other texel for pixel; 0 when it is
+        // not that size.
+        public static int SlicesTexelForPixel(Texture design, Texture run)
+        {
+            if (design == null || run == null)
+                return 0;
+            Vector2 s = ApplicationController.layoutScale;
+            float w = design.width * s.x, h = design.height * s.y;
+            if (w != run.width || h < 1f || h != Mathf.Floor(h) || run.height % (int)h != 0)
+                return 0;
+            return run.height / (int)h;
         }
 
         // ---- frame ----
@@ -289,16 +317,46 @@ namespace Vexil
             RivalTexture = SearchRowTexture = OptionAtlasTexture = SocialOptionTexture = ResignTexture = null;
             ShadeTexture = SendTexture = PlayTexture = NewGameTexture = NudgeTexture = EditTexture = null;
             DoneTexture = EmptyHintTexture = TitleLeftTexture = TitleRightTexture = null;
+            PanelTilesSmallTexture = null;
             if (LevelBar != null)
                 LevelBar.Release();
             if (Spinner != null)
                 Spinner.Release();
             Closed = true;
+            StopCovering();
             Object.Destroy(this);
             Resources.UnloadUnusedAssets();
         }
 
+        void OnDestroy()
+        {
+            StopCovering();
+        }
+
+        private void StopCovering()
+        {
+            if (MenuBackground.coverSource != null && MenuBackground.coverSource.Target == (object)this)
+                MenuBackground.coverSource = null;
+        }
+
         // ---- drawing ----
+
+        // The background's pixels that this frame's GUI pass covers with
+        // the panels' opaque middle tiles: those of the shown sections while
+        // the list is drawn (see DrawScreen).
+        public int PanelCovers(Rect[] into)
+        {
+            if (Closed || Root == null || GameList == null || NewGamePanelOpen || !enabled || Frames == null)
+                return 0;
+            int count = 0;
+            for (int k = 1; k <= 3 && count < into.Length; ++k)
+            {
+                Rect pixels;
+                if (Frames[k] != null && Frames[k].GetTilePixels(out pixels))
+                    into[count++] = pixels;
+            }
+            return count;
+        }
 
         void OnGUI()
         {

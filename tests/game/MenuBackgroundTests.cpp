@@ -24,6 +24,40 @@ TEST(MenuBackground, QuadByDisplayClassAndOneLoadPerVariant)
     EXPECT_EQ(CallText("FrontEndFixtures.BackgroundVariants", {variants}), "1:1 1:1 0:2 0:2 1:3 7:4");
 }
 
+TEST(MenuBackground, LeavesOutWhatTheScreensOpaquePanelsCover)
+{
+    // Covers in GUI pixels (y down) give holes one pixel inside each of
+    // their edges, in quad units (y up); the parts tile the rest from the
+    // top down and map the picture as the whole quad does.
+    const struct
+    {
+        const char* what;
+        int width, height;
+        const char* covers;
+        const char* parts;
+    } cases[] = {
+        {"nothing covered: the whole quad", 320, 480, "-", "-160,-240..160,240 | mapped | whole"},
+        {"a panel down to the bottom edge", 320, 480, "13,182,294,298",
+         "-160,57..160,240 -160,-239..-146,57 146,-239..160,57 -160,-240..160,-239 | mapped | whole"},
+        {"a panel running past the bottom edge and one above the top: clipped", 320, 480,
+         "13,182,294,900;13,-100,294,50", "-160,57..160,240 -160,-240..-146,57 146,-240..160,57 | mapped | whole"},
+        {"two sections with a gap between them", 320, 480, "13,0,294,101;13,200,294,100",
+         "-160,239..160,240 -160,140..-146,239 146,140..160,239 -160,39..160,140 -160,-59..-146,39 146,-59..160,39 "
+         "-160,-240..160,-59 | mapped | whole"},
+        {"a cover sharing rows with one above it is drawn over", 320, 480, "13,100,294,200;20,250,200,100",
+         "-160,139..160,240 -160,-59..-146,139 146,-59..160,139 -160,-240..160,-59 | mapped | whole"},
+        {"a 640 x 960 screen: two pixels a unit", 640, 960, "26,364,588,596",
+         "-160,57.5..160,240 -160,-239.5..-146.5,57.5 146.5,-239.5..160,57.5 -160,-240..160,-239.5 | mapped | whole"},
+        {"a cover thinner than its two insets leaves nothing out", 320, 480, "13,182,2,100",
+         "-160,-240..160,240 | mapped | whole"},
+    };
+    for (const auto& c : cases)
+    {
+        int width = c.width, height = c.height;
+        EXPECT_EQ(c.parts, CallText("FrontEndFixtures.BackgroundCut", {&width, &height, ToText(c.covers)})) << c.what;
+    }
+}
+
 TEST(MenuBackground, TiltOffsetSmoothsTowardsTheDeviceTilt)
 {
     // 5/6 of the last value and 300 units per g of the new one; y turned

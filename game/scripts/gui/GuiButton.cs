@@ -173,6 +173,18 @@ namespace Vexil
             Vector2 s = DrawingScale();
             if (s.length < kSmallestScale)
                 return;
+            // At rest (unscaled, unturned) the GUI matrix, whose setting sets
+            // the device's viewport and projection again, is left alone.
+            if (s.x == 1f && s.y == 1f && Angle == 0f)
+            {
+                if (IsRepaint())
+                {
+                    Image.Draw();
+                    DrawGlow();
+                    Label.Draw();
+                }
+                return;
+            }
             Matrix4x4 saved = GUI.matrix;
             try
             {

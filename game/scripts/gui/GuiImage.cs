@@ -12,6 +12,8 @@ namespace Vexil
         public Rect UvRect;
         public Color Tint;
         public float Angle;
+        // What Draw draws with: null for the GUI's own blending material.
+        public Material Material;
 
         public static readonly Color kDefaultTint = new Color(0.5f, 0.5f, 0.5f, 0.5f);
 
@@ -26,7 +28,7 @@ namespace Vexil
 
         public override void Draw()
         {
-            DrawTexture(Visible, Area, Area, Texture, UvRect, Tint, Angle, null);
+            DrawTexture(Visible, Area, Area, Texture, UvRect, Tint, Angle, Material);
         }
 
         public virtual void DrawTinted(Color tint)
@@ -93,6 +95,13 @@ namespace Vexil
         {
             if (!visible || !IsRepaint() || texture == null)
                 return;
+            // Setting the GUI matrix sets the device's viewport and
+            // projection again: an unturned picture leaves it alone.
+            if (angle == 0f)
+            {
+                GuiElementOutput.Current.DrawTexture(target, texture, source, color, material);
+                return;
+            }
             Matrix4x4 saved = GUI.matrix;
             try
             {

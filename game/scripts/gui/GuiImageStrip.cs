@@ -17,6 +17,15 @@ namespace Vexil
         public float TotalHeight;
         public bool HasTopCap;
         public bool HasBottomCap;
+        // What the middle tiles draw with (null: the GUI's blending
+        // material); kept when the strip is rebuilt.
+        public Material TileMaterial;
+        // A picture of TileRunSlices tiles under each other, each drawn
+        // texel for pixel: the tiles on the screen are then drawn from it,
+        // as many at once as it holds, in place of one by one. Kept when
+        // the strip is rebuilt.
+        public Texture TileRun;
+        public int TileRunSlices;
 
         public GuiImageStrip(float x, float y, float width, float height, int tileCount, float angle,
                              Texture topCap, Texture tile, Texture bottomCap, bool hasTopCap)
@@ -94,6 +103,16 @@ namespace Vexil
         {
             if (!Visible)
                 return;
+            // An unturned strip leaves the GUI matrix (whose setting sets the
+            // device's viewport and projection again) alone.
+            if (Angle == 0f && SeamStep == 0f)
+            {
+                if (TileRun != null && TileRunSlices > 0)
+                    DrawWithTileRuns();
+                else
+                    List.Draw();
+                return;
+            }
             Matrix4x4 saved = GUI.matrix;
             GUIUtility.RotateAroundPivot(Angle, Pivot);
             if (SeamStep < 0f)
@@ -108,6 +127,31 @@ namespace Vexil
                     ShiftPieces(-SeamStep);
                 GUI.matrix = saved;
             }
+        }
+
+        // The strip draws from its top cap down to its bottom cap, not only
+        // in Area (the top cap): a list that culled it by Area would drop
+        // the whole strip once the top cap left the screen. A tilted strip
+        // reaches further up and down at its sides, and its pieces are
+        // raised for the seams.
+        public override Rect DrawnBounds()
+        {
+            if (List.ItemCount < 1)
+                return Area;
+            float top = Area.y, bottom = Area.y + Area.height;
+            for (int i = 0; i < List.ItemCount; ++i)
+            {
+                Rect piece = List.Items[i].Area;
+                top = Mathf.Min(top, piece.y);
+                bottom = Mathf.Max(bottom, piece.y + piece.height);
+            }
+            if (Angle != 0f || SeamStep != 0f)
+            {
+                float reach = Area.width * Mathf.Abs((float)System.Math.Sin(Angle * System.Math.PI / 180.0)) + List.ItemCount;
+                top -= reach;
+                bottom += reach;
+            }
+            return new Rect(Area.x, top, Area.width, bottom - top);
         }
 
         private void ShiftPieces(float step)
@@ -147,7 +191,9 @@ namespace Vexil
             Pivot.y += (tileCount * tileSize.y + bottomSize.y) / 2f;
             for (int i = 0; i < tileCount; ++i)
             {
-                List.AddItem(new GuiImage(Area.x, y, tileSize.x, tileSize.y, tile));
+                GuiImage piece = new GuiImage(Area.x, y, tileSize.x, tileSize.y, tile);
+                piece.Material = TileMaterial;
+                List.AddItem(piece);
                 y += tileSize.y;
                 TotalHeight += tileSize.y;
             }
@@ -156,6 +202,77 @@ namespace Vexil
                 List.AddItem(new GuiImage(Area.x, y, bottomSize.x, bottomSize.y, bottomCap));
                 TotalHeight += bottomSize.y;
             }
+        }
+
+        public virtual void SetTileRun(Texture run, int slices)
+        {
+            TileRun = run;
+            TileRunSlices = run != null ? slices : 0;
+        }
+
+        // As List.Draw does, but the tiles on the screen go in runs of up to
+        // TileRunSlices, each drawn from the top of the run picture over the
+        // run's tiles: the same pixels in fewer draws.
+        private void DrawWithTileRuns()
+        {
+            float screenHeight = GuiElementOutput.Current.ScreenHeight();
+            int first = HasTopCap ? 1 : 0, end = Mathf.Min(first + TileCount, List.ItemCount);
+            for (int i = 0; i < List.ItemCount; ++i)
+            {
+                GuiWidget piece = List.Items[i];
+                if (!OnScreen(piece.Area, screenHeight))
+                    continue;
+                if (i < first || i >= end || !piece.Visible)
+                {
+                    piece.Draw();
+                    continue;
+                }
+                int last = i;
+                while (last + 1 < end && last + 1 - i < TileRunSlices && List.Items[last + 1].Visible &&
+                       OnScreen(List.Items[last + 1].Area, screenHeight))
+                    ++last;
+                Rect top = piece.Area, bottom = List.Items[last].Area;
+                Rect run = new Rect(top.x, top.y, top.width, bottom.y + bottom.height - top.y);
+                float share = (last - i + 1) / (float)TileRunSlices;
+                GuiImage tile = (GuiImage)piece;
+                GuiImage.DrawTexture(true, run, run, TileRun, new Rect(0f, 1f - share, 1f, share), tile.Tint, 0f,
+                                     TileMaterial);
+                i = last;
+            }
+        }
+
+        private static bool OnScreen(Rect area, float screenHeight)
+        {
+            return area.y < screenHeight && area.y + area.height > 0f;
+        }
+
+        // The middle tiles draw with the material from now on: a material
+        // without blending for tiles whose alpha is 1 everywhere, so that
+        // the pixels under them are not read back to mix in nothing of them.
+        public virtual void SetTileMaterial(Material material)
+        {
+            TileMaterial = material;
+            int first = HasTopCap ? 1 : 0;
+            for (int i = first; i < first + TileCount && i < List.ItemCount; ++i)
+                ((GuiImage)List.Items[i]).Material = material;
+        }
+
+        // The screen pixels that the middle tiles draw, as the drawing
+        // rounds their edges, and false when they draw none: the strip
+        // hidden, turned or without tiles.
+        public virtual bool GetTilePixels(out Rect pixels)
+        {
+            pixels = new Rect(0f, 0f, 0f, 0f);
+            int first = HasTopCap ? 1 : 0, last = first + TileCount - 1;
+            if (!Visible || Angle != 0f || TileCount < 1 || last >= List.ItemCount)
+                return false;
+            Rect top = List.Items[first].Area, bottom = List.Items[last].Area;
+            float x0 = Mathf.Floor(top.x + 0.5f), x1 = Mathf.Floor(top.x + top.width + 0.5f);
+            float y0 = Mathf.Floor(top.y + 0.5f), y1 = Mathf.Floor(bottom.y + bottom.height + 0.5f);
+            if (x1 <= x0 || y1 <= y0)
+                return false;
+            pixels = new Rect(x0, y0, x1 - x0, y1 - y0);
+            return true;
         }
 
         private Vector2 SizeOf(int index)

@@ -70,31 +70,43 @@ namespace Vexil
             // type into.
             if (!Visible || (!Editable && string.IsNullOrEmpty(Text)))
                 return;
+            // Unscaled and unturned, the GUI matrix (whose setting sets the
+            // device's viewport and projection again) is left alone.
+            if (Scale.x == 1f && Scale.y == 1f && Angle == 0f)
+            {
+                DrawPasses();
+                return;
+            }
             Matrix4x4 saved = GUI.matrix;
             try
             {
                 Vector2 pivot = GetPivot();
                 GUIUtility.ScaleAroundPivot(Scale, pivot);
                 GUIUtility.RotateAroundPivot(Angle, pivot);
-                PrepareStyles();
-                try
-                {
-                    DrawShadowPass();
-                    DrawMainPass();
-                }
-                finally
-                {
-                    RestoreStyles();
-                }
-                if (Editable && Text != null)
-                {
-                    foreach (string removed in kRemovedTexts)
-                        Text = Text.Replace(removed, "");
-                }
+                DrawPasses();
             }
             finally
             {
                 GUI.matrix = saved;
+            }
+        }
+
+        private void DrawPasses()
+        {
+            PrepareStyles();
+            try
+            {
+                DrawShadowPass();
+                DrawMainPass();
+            }
+            finally
+            {
+                RestoreStyles();
+            }
+            if (Editable && Text != null)
+            {
+                foreach (string removed in kRemovedTexts)
+                    Text = Text.Replace(removed, "");
             }
         }
 
@@ -247,15 +259,42 @@ namespace Vexil
                                    GuiMetrics.FieldStyleAlt, GuiMetrics.SmallStyle, GuiMetrics.SmallStyleAlt};
         }
 
+        // The styles a label that is no field draws with: its shadow's first.
+        private static GUIStyle[] DrawnStyles(int style)
+        {
+            switch (style)
+            {
+            case 0: return new GUIStyle[] {GuiMetrics.TextStyle};
+            case 1: return new GUIStyle[] {GuiMetrics.TextStyleAlt};
+            case 2: return new GUIStyle[] {GuiMetrics.TextStyleAlt, GuiMetrics.TextStyle};
+            case 3: return new GUIStyle[] {GuiMetrics.SmallStyleAlt};
+            case 4: return new GUIStyle[] {GuiMetrics.SmallStyle};
+            case 5: return new GUIStyle[] {GuiMetrics.SmallStyleAlt, GuiMetrics.SmallStyle};
+            default: return new GUIStyle[0];
+            }
+        }
+
+        // A style's setters hand the whole style to the GUI's cache each
+        // time: a label that is no field sets only what differs, and the
+        // alignment only on the styles it draws with. The styles end as
+        // they would if all six were set and put back.
         private void PrepareStyles()
         {
+            if (!Editable)
+            {
+                foreach (GUIStyle style in AllStyles())
+                    if (!style.wordWrap)
+                        style.wordWrap = true;
+                foreach (GUIStyle style in DrawnStyles(Style))
+                    if (style.alignment != Alignment)
+                        style.alignment = Alignment;
+                return;
+            }
             foreach (GUIStyle style in AllStyles())
             {
                 style.alignment = Alignment;
                 style.wordWrap = true;
             }
-            if (!Editable)
-                return;
             GuiMetrics.TextStyleAlt.padding.left = GuiMetrics.LabelPadding;
             GuiMetrics.TextStyle.padding.left = GuiMetrics.LabelPadding;
             GuiMetrics.FieldStyleAlt.padding.left = GuiMetrics.LabelPadding;
@@ -276,8 +315,10 @@ namespace Vexil
                 {
                     style.padding.left = 0;
                     style.wordWrap = true;
+                    style.alignment = kMiddleCentre;
                 }
-                style.alignment = kMiddleCentre;
+                else if (style.alignment != kMiddleCentre)
+                    style.alignment = kMiddleCentre;
             }
         }
 

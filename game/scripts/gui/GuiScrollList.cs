@@ -181,15 +181,16 @@ namespace Vexil
             return Moving;
         }
 
-        // Only the items that overlap the screen draw, in index order. An
-        // item that only touches an edge (its top on the bottom edge, its
-        // bottom on the top edge) has no pixel on the screen and is skipped.
+        // Only the items that overlap the screen (where they draw: see
+        // DrawnBounds) draw, in index order. An item that only touches an
+        // edge (its top on the bottom edge, its bottom on the top edge) has
+        // no pixel on the screen and is skipped.
         public virtual void Draw()
         {
             float screenHeight = GuiElementOutput.Current.ScreenHeight();
             for (int i = 0; i < ItemCount; ++i)
             {
-                Rect area = Items[i].Area;
+                Rect area = Items[i].DrawnBounds();
                 if (area.y < screenHeight && area.y + area.height > 0f)
                     Items[i].Draw();
             }

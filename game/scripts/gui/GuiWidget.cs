@@ -43,6 +43,13 @@ namespace Vexil
         {
         }
 
+        // Where the element may draw, for a list that leaves out what lies
+        // off the screen: its rectangle, unless it draws past it.
+        public virtual Rect DrawnBounds()
+        {
+            return Area;
+        }
+
         // Whether the current GUI event is the repaint event, in which the
         // picture elements draw.
         public static bool IsRepaint()

@@ -165,6 +165,39 @@ TEST_F(GuiControls, ImageStripLayout)
     EXPECT_EQ("20 70 120 False False 150 | 20 60 100 | 40 40 50", Call("StripRebuild"));
 }
 
+TEST_F(GuiControls, ImageStripDrawsItsTilesInRunsFromARunPicture)
+{
+    // Tiles on the screen go in runs of at most the run picture's tiles,
+    // each from the top of the picture over exactly the run's tiles; the
+    // caps and the tiles off the screen are drawn (or not) as before.
+    const struct
+    {
+        const char* what;
+        float up;
+        int slices;
+        const char* drawn;
+    } cases[] = {
+        {"no run picture: one by one", 0.f, 0,
+         "top (10,20,200,100) uv(0,0,1,1) | tile (10,120,200,50) uv(0,0,1,1) | tile (10,170,200,50) uv(0,0,1,1) | "
+         "tile (10,220,200,50) uv(0,0,1,1) | tile (10,270,200,50) uv(0,0,1,1) | tile (10,320,200,50) uv(0,0,1,1) | "
+         "bottom (10,370,200,30) uv(0,0,1,1)"},
+        {"all five tiles in one run of a picture of eight", 0.f, 8,
+         "top (10,20,200,100) uv(0,0,1,1) | run (10,120,200,250) uv(0,0.375,1,0.625) | bottom (10,370,200,30) "
+         "uv(0,0,1,1)"},
+        {"runs of two", 0.f, 2,
+         "top (10,20,200,100) uv(0,0,1,1) | run (10,120,200,100) uv(0,0,1,1) | run (10,220,200,100) uv(0,0,1,1) | "
+         "run (10,320,200,50) uv(0,0.5,1,0.5) | bottom (10,370,200,30) uv(0,0,1,1)"},
+        {"scrolled up: the cap and the first tile are off the screen, four tiles on it", 190.f, 8,
+         "run (10,-20,200,200) uv(0,0.5,1,0.5) | bottom (10,180,200,30) uv(0,0,1,1)"},
+    };
+    for (const auto& c : cases)
+    {
+        float up = c.up;
+        int slices = c.slices;
+        EXPECT_EQ(c.drawn, Call("StripTileRuns", {&up, &slices})) << c.what;
+    }
+}
+
 TEST_F(GuiControls, PageSelectorPages)
 {
     // Start pages -1 and 3 give page 0, 2 stays; SetPage ignores 5.

@@ -115,6 +115,33 @@ TEST(OnlineGamesScreen, EachPictureDrawnOnceAndOnlyOnTheScreen)
     }
 }
 
+TEST(OnlineGamesScreen, TellsTheBackgroundOnlyWhatItsPanelTilesCover)
+{
+    // What the background leaves out must be drawn over by the panels'
+    // opaque tiles in the same repaint, or the background would show holes.
+    const struct
+    {
+        const char* what;
+        float scrolled;
+        bool panel;
+        const char* covers;
+    } cases[] = {
+        {"at rest: the three sections' tiles, the third past the screen's bottom", 0.f, false,
+         "covers 3: 240-360 482-602 725-815 | under drawn tiles yes"},
+        {"scrolled until the first section's top cap has left: its tiles still draw", 300.f, false,
+         "covers 3: -60-60 182-302 425-515 | under drawn tiles yes"},
+        {"under the new-game panel the list is not drawn: nothing covered", 0.f, true,
+         "covers 0: | under drawn tiles yes"},
+    };
+    for (const auto& c : cases)
+    {
+        float scrolled = c.scrolled;
+        bool panel = c.panel;
+        EXPECT_EQ(c.covers, OnlineScreen("Covers", {ToText("0:7:bob:20 1:8:cy:20 2:9:dee:20:1"), &scrolled, &panel}))
+            << c.what;
+    }
+}
+
 TEST(OnlineGamesScreen, StartPollsWithoutAlertsAndOffersTheAccountOnce)
 {
     const struct

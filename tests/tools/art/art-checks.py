@@ -4,7 +4,7 @@
   art-checks.py PICTURES.txt ART_DIR
 
 Every picture of the list is a drawn picture (several colours, an
-anti-aliased edge) of its listed size; so is every rectangle of the packed
+anti-aliased edge unless it is sampled point by point) of its listed size; so is every rectangle of the packed
 HUD atlas, which holds its piece pixel for pixel; the 28 achievement icons
 and the ten digits are all different. Prints what failed, exits 1 then.
 """
@@ -27,14 +27,18 @@ def main():
     atlas = pictures.Picture(os.path.join(art, "hud-atlas.png"))
     pieces, rows = {}, [line.split() for line in open(listing, encoding="utf-8")]
     for fields in rows:
-        if len(fields) != 5 or fields[0].startswith("#"):
+        if len(fields) not in (5, 6) or fields[0].startswith("#"):
             continue
-        svg, width, height, resource, label = fields
+        svg, width, height, resource, label = fields[:5]
         path = os.path.join(art, os.path.splitext(svg)[0] + ".png")
         picture = pictures.Picture(path)
         if (picture.width, picture.height) != (int(width), int(height)):
             failures.append("%s: %d x %d, listed %s x %s" % (path, picture.width, picture.height, width, height))
         why = pictures.drawn(picture)
+        # A picture sampled point by point is drawn texel for pixel: its
+        # edges may lie on whole pixels, with nothing to soften.
+        if why and fields[5:] == ["point"] and pictures.colour_count(picture) >= 4:
+            why = None
         if why:
             failures.append("%s (%s): %s" % (svg, resource, why))
         if resource == "@atlas":
