@@ -20,6 +20,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -97,6 +98,10 @@ GLuint MakeTexture(GLenum format, int width, int height, int bytesPerTexel, uint
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Every picture of the frame lies within its texture, as the game's
+    // textures are clamped.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     return id;
 }
@@ -141,7 +146,14 @@ public:
         MakeBareCube(cube, cubeIndices);
         std::vector<BareVertex> vertices;
         std::vector<uint16_t> woods[2];
-        for (const TowerBlockPlacement& block : MakeTowerLayout(7))
+        // Nearest first, so that the depth test spares the blocks behind.
+        std::vector<TowerBlockPlacement> blocks = MakeTowerLayout(7);
+        std::sort(blocks.begin(), blocks.end(),
+                  [&](const TowerBlockPlacement& a, const TowerBlockPlacement& b) {
+                      return SqrMagnitude(a.position * kBlockWidth - position) <
+                             SqrMagnitude(b.position * kBlockWidth - position);
+                  });
+        for (const TowerBlockPlacement& block : blocks)
         {
             Matrix4x4f model;
             model.SetTRS(block.position * kBlockWidth, block.rotation,
