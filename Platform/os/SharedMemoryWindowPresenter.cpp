@@ -2,7 +2,6 @@
 #include "Platform/os/LibraryFunctions.h"
 
 #include <GLES/gl.h>
-#include <GLES/glext.h>
 #include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -12,6 +11,10 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Last: the X headers define short macros (None, Bool, Status) that other
 // headers use as names.
@@ -103,15 +106,40 @@ int CatchAttachError(Display*, XErrorEvent*)
     return 0;
 }
 
-bool HasExtension(const char* list, const char* name)
+// One pixel's red, green, blue, alpha bytes as the window's blue, green, red
+// and an opaque top byte.
+inline void SwapRedAndBlue(const unsigned char* in, unsigned char* out)
 {
-    const size_t length = std::strlen(name);
-    for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += length)
+    uint32_t pixel;
+    std::memcpy(&pixel, in, 4);
+    pixel = 0xff000000u | ((pixel & 0xffu) << 16) | (pixel & 0xff00u) | ((pixel >> 16) & 0xffu);
+    std::memcpy(out, &pixel, 4);
+}
+
+// A row of them. Where the processor has SSE2, four pixels at a time, and
+// written past the cache: the image is for the X server, and a store that
+// first fetched the line it writes (as ordinary stores do) cost as much as
+// the GL's own conversion did. The caller fences the written rows.
+void SwapRedAndBlue(const unsigned char* in, unsigned char* out, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x < width && (reinterpret_cast<uintptr_t>(out + 4 * x) & 15) != 0; ++x)
+        SwapRedAndBlue(in + 4 * x, out + 4 * x);
+    const __m128i green = _mm_set1_epi32(0x0000ff00);
+    const __m128i low = _mm_set1_epi32(0x000000ff);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= width; x += 4)
     {
-        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+        const __m128i red = _mm_slli_epi32(_mm_and_si128(p, low), 16);
+        const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 16), low);
+        const __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(p, green), opaque), _mm_or_si128(red, blue));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * x), q);
     }
-    return false;
+#endif
+    for (; x < width; ++x)
+        SwapRedAndBlue(in + 4 * x, out + 4 * x);
 }
 
 } // namespace
@@ -143,10 +171,6 @@ struct SharedMemoryWindowPresenter::State
     // window goes the compositor's way from then on.
     bool failed = false;
 
-    // The GL gives the pixels in the window's byte order (blue, green, red,
-    // unused) where it can read BGRA; otherwise red and blue are swapped
-    // while the rows are turned over.
-    bool readBGRA = false;
     // Rows of a band: 64 rows of a 640-pixel frame are 160 kB.
     static constexpr int kBandRows = 64;
     std::vector<unsigned char> rows;
@@ -241,7 +265,11 @@ struct SharedMemoryWindowPresenter::State
     // GL's rows run bottom-up, X's top-down. The frame is read a band of
     // rows at a time into a buffer small enough to stay in the cache, and
     // each band is turned over into the image from there, so that no
-    // frame-sized copy is kept or walked through twice.
+    // frame-sized copy is kept or walked through twice. The frame's storage
+    // is RGBA: read as such the GL copies its rows as they are, and red and
+    // blue are swapped into the window's byte order (blue, green, red,
+    // unused) while the rows are turned over. Reading BGRA made the GL
+    // convert every pixel into the band, which was then copied again.
     void ReadFrame(XImage* image, int width, int height)
     {
         const size_t stride = size_t(width) * 4;
@@ -251,30 +279,15 @@ struct SharedMemoryWindowPresenter::State
         for (int bottom = 0; bottom < height; bottom += kBandRows)
         {
             const int count = std::min(kBandRows, height - bottom);
-            glReadPixels(0, bottom, width, count, readBGRA ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+            glReadPixels(0, bottom, width, count, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
             for (int r = 0; r < count; ++r)
-            {
-                const unsigned char* in = rows.data() + stride * size_t(r);
-                unsigned char* row = out + stride * size_t(height - 1 - bottom - r);
-                if (readBGRA)
-                    std::memcpy(row, in, stride);
-                else
-                    SwapRedAndBlue(in, row, width);
-            }
+                SwapRedAndBlue(rows.data() + stride * size_t(r), out + stride * size_t(height - 1 - bottom - r), width);
         }
-    }
-
-    // Red, green, blue, alpha bytes to the window's blue, green, red and an
-    // opaque top byte.
-    static void SwapRedAndBlue(const unsigned char* in, unsigned char* out, int width)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            uint32_t pixel;
-            std::memcpy(&pixel, in + 4 * x, 4);
-            pixel = 0xff000000u | ((pixel & 0xffu) << 16) | (pixel & 0xff00u) | ((pixel >> 16) & 0xffu);
-            std::memcpy(out + 4 * x, &pixel, 4);
-        }
+#if defined(__SSE2__)
+        // The streamed rows are in memory before the server is asked to
+        // copy them.
+        _mm_sfence();
+#endif
     }
 };
 
@@ -331,8 +344,6 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
     state->visual = attributes.visual;
     state->depth = attributes.depth;
     state->completionType = x->ShmGetEventBase(d) + ShmCompletion;
-    state->readBGRA =
-        HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), "GL_EXT_read_format_bgra");
     // A first image proves the server can attach this process's memory.
     if (!state->MakeImage(state->images[0], 1, 1))
     {

@@ -78,6 +78,9 @@ struct TextureBindingAccess
     // The stage's constant colour; false when it has none.
     bool (*getConstantColor)(const ShaderLab::TextureBinding* bindings, int stage,
                              const ShaderLab::PropertySheet* sheet, ColorRGBAf& color);
+    // Whether the stage's texture resolves to the built-in white texture,
+    // every texel (1, 1, 1, 1). Null: never.
+    bool (*isWhiteTexture)(const ShaderLab::TextureBinding* bindings, int stage, const ShaderLab::PropertySheet* sheet);
 };
 
 // Installed by the shader language layer; null entries make stages without

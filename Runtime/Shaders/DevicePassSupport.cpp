@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/GrabPass.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -149,6 +150,14 @@ void ApplyTexture(GfxDevice&, int unit, const TextureBinding* bindings, int stag
         ApplyTexEnvToUnit(unit, *texEnv, sheet);
 }
 
+bool IsWhiteTexture(const TextureBinding* bindings, int stage, const PropertySheet* sheet)
+{
+    const TexEnv* texEnv = GetBindingTexEnv(Binding(bindings, stage), sheet);
+    const Texture2D* white = GetBuiltinWhiteTexture();
+    return texEnv && white && texEnv->GetEffectiveTextureID() != 0 &&
+           texEnv->GetEffectiveTextureID() == white->GetTextureID();
+}
+
 bool GetConstantColor(const TextureBinding* bindings, int stage, const PropertySheet* sheet, ColorRGBAf& color)
 {
     const TextureBinding& binding = Binding(bindings, stage);
@@ -235,6 +244,7 @@ void InstallShaderDeviceSupport()
     access.getTextureDimension = &GetTextureDimension;
     access.applyTexture = &ApplyTexture;
     access.getConstantColor = &GetConstantColor;
+    access.isWhiteTexture = &IsWhiteTexture;
     SetTextureBindingAccess(access);
     if (!GetBuiltinShaderParamValues())
         SetBuiltinShaderParamValues(&gBuiltinValues);

@@ -76,19 +76,27 @@ namespace Vexil
             SceneObject = null;
         }
 
+        // The overlay adds its colour to what lies under it, so a black
+        // overlay adds nothing: its renderer is off while it is black (the
+        // rasteriser would otherwise go over the plinth's surround every
+        // frame for no pixel) and on again once it fades in.
         public static void FadeInOverlay()
         {
             if (OverlayObject == null)
                 return;
-            Material material = TowerBuilder.RendererOf(OverlayObject).material;
+            Renderer renderer = TowerBuilder.RendererOf(OverlayObject);
+            Material material = renderer.material;
             material.color = Color.Lerp(material.color, Color.white, 0.03f);
+            renderer.enabled = true;
         }
 
         public static void HideOverlay()
         {
             if (OverlayObject == null)
                 return;
-            TowerBuilder.RendererOf(OverlayObject).material.color = Color.black;
+            Renderer renderer = TowerBuilder.RendererOf(OverlayObject);
+            renderer.material.color = Color.black;
+            renderer.enabled = false;
         }
     }
 }

@@ -106,6 +106,30 @@ bool IsMultiplyAdd(uint32_t word)
     return (operation & kCombinerThreeArgumentLerp) && (operation & 0x60);
 }
 
+// Whether a combiner word multiplies the stage's texture, unscaled, by what
+// the unit is given: the previous stage's result (at the first unit the
+// primary colour is that too). The texture's alpha stands for it as well;
+// the alpha word may read the other argument's alpha.
+bool MultipliesTextureByInput(uint32_t word, int unit, bool alphaWord)
+{
+    const unsigned second = word & 0xFF;
+    const unsigned operation = (word >> 8) & 0xFF;
+    const unsigned first = (word >> 16) & 0xFF;
+    const unsigned scale = (word >> 24) & 0xFF;
+    if (operation != kCombinerModulate || scale != 1)
+        return false;
+    const auto isTexture = [](unsigned argument)
+    { return (argument & ~unsigned(kCombinerSrcAlpha)) == unsigned(kCombinerSrcTexture); };
+    const auto isInput = [unit, alphaWord](unsigned argument)
+    {
+        if (alphaWord)
+            argument &= ~unsigned(kCombinerSrcAlpha);
+        return argument == unsigned(kCombinerSrcPrevious) ||
+               (unit == 0 && argument == unsigned(kCombinerSrcPrimaryColor));
+    };
+    return (isTexture(first) && isInput(second)) || (isTexture(second) && isInput(first));
+}
+
 } // namespace
 
 TextureCombinersGLES* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderLab::TextureBinding* bindings,
@@ -159,7 +183,16 @@ void GfxDeviceGLES::SetTextureCombiners(const TextureCombinersGLES* combiners, c
         for (int unit = 0; unit < unitCount; ++unit)
         {
             TextureUnitStateGLES& t = s.textures[unit];
-            if (unit < stageCount)
+            uint32_t color = 0, alpha = 0;
+            if (unit < stageCount && access.getCombiners)
+                access.getCombiners(combiners->bindings, unit, color, alpha);
+            // A stage that multiplies what it is given by the white texture
+            // hands it on unchanged: its unit is left off, as a unit past the
+            // last stage is, and the rasteriser samples no texture for it.
+            const bool byWhite = unit < stageCount && MultipliesTextureByInput(color, unit, false) &&
+                                 MultipliesTextureByInput(alpha, unit, true) && access.isWhiteTexture &&
+                                 access.isWhiteTexture(combiners->bindings, unit, sheet);
+            if (unit < stageCount && !byWhite)
             {
                 if (access.applyTexture)
                     access.applyTexture(*this, unit, combiners->bindings, unit, sheet);
@@ -169,9 +202,6 @@ void GfxDeviceGLES::SetTextureCombiners(const TextureCombinersGLES* combiners, c
                 ColorRGBAf constant;
                 if (access.getConstantColor && access.getConstantColor(combiners->bindings, unit, sheet, constant))
                     SendConstantColor(t.environment, constant);
-                uint32_t color = 0, alpha = 0;
-                if (access.getCombiners)
-                    access.getCombiners(combiners->bindings, unit, color, alpha);
                 ApplyCombiner(t.colorCombiner, t.alphaCombiner, color, alpha);
             }
             else if (t.enabled)

@@ -155,6 +155,10 @@ def check_cases(observations):
            mend.get("positionsFinite") is True, "a run up to the empty layer: %s" % mend)
     overlay = one(observations, "overlay")
     expect(near(overlay.get("colour"), [0.03, 0.03, 0.03, 1]), "the overlay faded from black: %s" % overlay)
+    # Black adds nothing to what lies under it: the hidden overlay is not
+    # drawn, and fading it in draws it again.
+    expect(overlay.get("hiddenDraws") is False and overlay.get("fadedDraws") is True,
+           "the overlay is drawn only while it is not black: %s" % overlay)
 
 
 # The pointer table frame by frame: (case, frame) -> count, held, pressed,

@@ -176,6 +176,30 @@ TEST_F(ShellWindowPresent, TheFrameReachesTheWindowAndTheEngineContextKeepsItsSt
     EXPECT_EQ(ReadWindowPixel(window, 240, 160).b, 255);
 }
 
+// A frame whose rows are not a whole number of 16-byte blocks (321 pixels:
+// each row starts 4 bytes further out of step) keeps its colours to both
+// edges of every row.
+TEST_F(ShellWindowPresent, AFrameOfOddWidthKeepsItsColoursToItsEdges)
+{
+    ShellGLState& state = GetShellGLState();
+    DestroyGLSurface(state.surface);
+    state.view.SetBounds(321.0f, 480.0f);
+    ASSERT_TRUE(CreateGLSurface(state.view, state.surface));
+    ResizeWindow(window, 321, 480);
+    PresentColour(1.0f, 0.5f, 0.0f);
+    PresentColour(1.0f, 0.5f, 0.0f);
+    for (int y : {0, 1, 2, 3, 240, 479})
+    {
+        for (int x : {0, 1, 2, 3, 160, 317, 318, 319, 320})
+        {
+            const WindowPixel pixel = ReadWindowPixel(window, x, y);
+            EXPECT_EQ(pixel.r, 255) << x << ", " << y;
+            EXPECT_NEAR(pixel.g, 128, 1) << x << ", " << y;
+            EXPECT_EQ(pixel.b, 0) << x << ", " << y;
+        }
+    }
+}
+
 // The first present names the way frames take to the window, once: a
 // software GL's frame goes through X shared memory where the server has it,
 // else through the EGL image, else as a copy.

@@ -19,6 +19,8 @@ struct FakeStage
     int dimension;
     bool hasConstant;
     ColorRGBAf constant;
+    // The texture is the built-in white one.
+    bool white = false;
 };
 
 const FakeStage* Stages(const ShaderLab::TextureBinding* bindings)
@@ -56,6 +58,8 @@ TextureBindingAccess FakeAccess()
         color = Stages(b)[stage].constant;
         return Stages(b)[stage].hasConstant;
     };
+    access.isWhiteTexture = [](const ShaderLab::TextureBinding* b, int stage, const ShaderLab::PropertySheet*)
+    { return Stages(b)[stage].white; };
     return access;
 }
 
@@ -294,4 +298,86 @@ TEST_F(TextureCombinerTest, TwoStagesCombineOnScreen)
     device.ImmediateEnd();
     EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), ColorRGBA32(191, 0, 64, 64), 2));
     device.DeleteTextureCombiners(set);
+}
+
+// A stage that multiplies what it is given by the white texture changes
+// nothing: its unit is left off (no texture is sampled) and the quad shows
+// the colour it is given. Any other word, scale or texture keeps the unit.
+TEST_F(TextureCombinerTest, AStageMultiplyingItsInputByTheWhiteTextureLeavesItsUnitOff)
+{
+    GfxDeviceGLES& device = Device();
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    const int white = SolidTexture(255, 255, 255, 255);
+    const int grey = SolidTexture(128, 128, 128, 255);
+    const int red = SolidTexture(255, 0, 0, 255);
+    const uint32_t byPrimary = MakeCombiner(kCombinerModulate, kCombinerSrcPrimaryColor, kCombinerSrcTexture);
+    const uint32_t byPrimaryAlpha = MakeCombiner(kCombinerModulate, kCombinerSrcPrimaryColor | kCombinerSrcAlpha,
+                                                 kCombinerSrcTexture | kCombinerSrcAlpha);
+    const uint32_t doubled = MakeCombiner(kCombinerModulate, kCombinerSrcTexture, kCombinerSrcPrevious, 2);
+    const FakeStage first = {kReplaceTexture, kReplaceTexture, red, kTexDim2D, false, {}};
+    struct Case
+    {
+        const char* name;
+        FakeStage stages[2];
+        int count;
+        bool unitOff[2];
+        ColorRGBA32 pixel;
+    };
+    const Case cases[] = {
+        {"texture times previous",
+         {{kModulate, kModulate, white, kTexDim2D, false, {}, true}},
+         1,
+         {true, false},
+         ColorRGBA32(51, 153, 102, 255)},
+        {"primary times texture",
+         {{byPrimary, byPrimaryAlpha, white, kTexDim2D, false, {}, true}},
+         1,
+         {true, false},
+         ColorRGBA32(51, 153, 102, 255)},
+        {"a grey texture",
+         {{kModulate, kModulate, grey, kTexDim2D, false, {}, false}},
+         1,
+         {false, false},
+         ColorRGBA32(26, 77, 51, 255)},
+        {"the white texture replacing",
+         {{kReplaceTexture, kReplaceTexture, white, kTexDim2D, false, {}, true}},
+         1,
+         {false, false},
+         ColorRGBA32(255, 255, 255, 255)},
+        {"doubled",
+         {{doubled, kModulate, white, kTexDim2D, false, {}, true}},
+         1,
+         {false, false},
+         ColorRGBA32(102, 255, 204, 255)},
+        {"a second stage times previous",
+         {first, {kModulate, kModulate, white, kTexDim2D, false, {}, true}},
+         2,
+         {false, true},
+         ColorRGBA32(255, 0, 0, 255)},
+        {"a second stage times primary",
+         {first, {byPrimary, byPrimaryAlpha, white, kTexDim2D, false, {}, true}},
+         2,
+         {false, false},
+         ColorRGBA32(51, 153, 102, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        TextureCombinersGLES* set = device.CreateTextureCombiners(c.count, Bindings(c.stages), nullptr);
+        ASSERT_NE(set, nullptr) << c.name;
+        device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        device.SetTextureCombiners(set, nullptr);
+        for (int unit = 0; unit < 2; ++unit)
+            EXPECT_EQ(device.GetState().textures[unit].enabled, unit < c.count && !c.unitOff[unit])
+                << c.name << ", unit " << unit;
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateColor(0.2f, 0.6f, 0.4f, 1.0f);
+        device.ImmediateTexCoordAll(0.5f, 0.5f);
+        device.ImmediateVertex(-1, -1, 0);
+        device.ImmediateVertex(-1, 1, 0);
+        device.ImmediateVertex(1, 1, 0);
+        device.ImmediateVertex(1, -1, 0);
+        device.ImmediateEnd();
+        EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), c.pixel, 1)) << c.name;
+        device.DeleteTextureCombiners(set);
+    }
 }

@@ -626,10 +626,13 @@ namespace VexilTests
 
         private void ObserveOverlay()
         {
+            Renderer renderer = TowerBuilder.RendererOf(SceneLighting.OverlayObject);
             SceneLighting.HideOverlay();
+            bool hiddenDraws = renderer.enabled;
             SceneLighting.FadeInOverlay();
-            Color c = TowerBuilder.RendererOf(SceneLighting.OverlayObject).material.color;
-            Log(new Json("overlay").Add("colour", new float[] { c.r, c.g, c.b, c.a }));
+            Color c = renderer.material.color;
+            Log(new Json("overlay").Add("colour", new float[] { c.r, c.g, c.b, c.a }).Add("hiddenDraws", hiddenDraws)
+                    .Add("fadedDraws", renderer.enabled));
         }
 
         // ---- JSON lines ----
