@@ -69,6 +69,7 @@
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkInstallation.h"
+#include "Runtime/Shaders/ShadersInstallation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -357,6 +358,7 @@ int main(int argc, char** argv)
     InstallPreloading();
     InstallPhonePlatform();
     ShaderLab::InstallShaderLab();
+    InstallShaders();
     InstallGraphics();
     InstallGUI();
     InstallRendering();
@@ -481,6 +483,7 @@ int main(int argc, char** argv)
     UninstallEnginePlayer();
     CleanupRendering();
     CleanupGUI();
+    CleanupShaders();
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/ShadersInstallation.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     const std::string managedFolder = managed;
     InstallCore();
     ShaderLab::InstallShaderLab();
+    InstallShaders();
     InstallGraphics();
     InstallGUI();
     InstallRendering();
@@ -63,6 +65,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     CleanupPlayerRuntime();
     CleanupRendering();
     CleanupGUI();
+    CleanupShaders();
     ShaderLab::CleanupShaderLab();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
+#include "Runtime/Shaders/ShadersInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     // The shader language's names and tables, as the player makes them
     // before its classes.
     Mirel::ShaderLab::InstallShaderLab();
+    Mirel::InstallShaders();
     Mirel::InstallGUI();
     Mirel::InstallRendering();
     Mirel::RegisterAllClasses();
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
         Mirel::StopDataBuilderScripts();
     Mirel::CleanupRendering();
     Mirel::CleanupGUI();
+    Mirel::CleanupShaders();
     Mirel::ShaderLab::CleanupShaderLab();
     if (!built)
     {
