@@ -60,6 +60,7 @@
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
@@ -359,6 +360,7 @@ int main(int argc, char** argv)
     InstallPhonePlatform();
     ShaderLab::InstallShaderLab();
     InstallShaders();
+    InstallTextures();
     InstallGraphics();
     InstallGUI();
     InstallRendering();
@@ -483,6 +485,7 @@ int main(int argc, char** argv)
     UninstallEnginePlayer();
     CleanupRendering();
     CleanupGUI();
+    CleanupTextures();
     CleanupShaders();
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();

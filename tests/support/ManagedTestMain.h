@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -46,6 +47,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     InstallCore();
     ShaderLab::InstallShaderLab();
     InstallShaders();
+    InstallTextures();
     InstallGraphics();
     InstallGUI();
     InstallRendering();
@@ -65,6 +67,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     CleanupPlayerRuntime();
     CleanupRendering();
     CleanupGUI();
+    CleanupTextures();
     CleanupShaders();
     ShaderLab::CleanupShaderLab();
     return result;

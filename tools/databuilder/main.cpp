@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
+#include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     // before its classes.
     Mirel::ShaderLab::InstallShaderLab();
     Mirel::InstallShaders();
+    Mirel::InstallTextures();
     Mirel::InstallGUI();
     Mirel::InstallRendering();
     Mirel::RegisterAllClasses();
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
         Mirel::StopDataBuilderScripts();
     Mirel::CleanupRendering();
     Mirel::CleanupGUI();
+    Mirel::CleanupTextures();
     Mirel::CleanupShaders();
     Mirel::ShaderLab::CleanupShaderLab();
     if (!built)
