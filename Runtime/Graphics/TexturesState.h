@@ -16,6 +16,18 @@ namespace Mirel
 class RenderTexture;
 class Texture2D;
 
+// The built-in textures, once generated: objects of their own, the record
+// only finds them.
+struct BuiltinTextureSet
+{
+    bool generated = false;
+    Texture2D* white = nullptr;
+    Texture2D* haloFalloff = nullptr;
+    Texture2D* attenuation = nullptr;
+    int blackTextureID = 0;
+    int defaultTextureIDs[6] = {}; // by dimension code, 2 to 5 used
+};
+
 struct TexturesState
 {
     // What the quality level chose: the anisotropic mode (0 off, 1 per
@@ -33,6 +45,7 @@ struct TexturesState
     // texture in the order they were (last) awakened.
     RenderTexture* activeRenderTexture = nullptr;
     std::vector<RenderTexture*> renderTextures;
+    BuiltinTextureSet builtins;
 };
 
 extern LayerState<TexturesState> gTexturesState;

@@ -45,7 +45,6 @@ public:
     {
         if (!m_Device)
             return;
-        ResetBuiltinTexturesForTests();
         ResetLayerStateForTests("textures");
         SetGfxDevice(nullptr);
         m_Device.reset();
