@@ -60,6 +60,7 @@
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
@@ -69,6 +70,7 @@
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkInstallation.h"
+#include "Runtime/Shaders/ShadersInstallation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -357,6 +359,8 @@ int main(int argc, char** argv)
     InstallPreloading();
     InstallPhonePlatform();
     ShaderLab::InstallShaderLab();
+    InstallShaders();
+    InstallTextures();
     InstallGraphics();
     InstallGUI();
     InstallRendering();
@@ -481,6 +485,8 @@ int main(int argc, char** argv)
     UninstallEnginePlayer();
     CleanupRendering();
     CleanupGUI();
+    CleanupTextures();
+    CleanupShaders();
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();

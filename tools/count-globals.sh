@@ -6,9 +6,13 @@
 #                     the tools' under tools/),
 #                     function-local statics included; vtables, type
 #                     information, guard variables and <iostream>'s
-#                     initialiser are not state and are left out. A constant
-#                     with a run-time initialiser (a const std::string) is
-#                     writable data to nm and is counted.
+#                     initialiser are not state and are left out, and so are
+#                     constant tables of pointers (names, rows of a table),
+#                     which a position-independent build puts in writable
+#                     data only for the loader to relocate them: their
+#                     section is .data.rel.ro*, read-only once the program
+#                     runs. A constant with a run-time initialiser (a const
+#                     std::string) is writable data to nm and is counted.
 #   global accessors  lines of the engine's headers (comments left out) that
 #                     declare or call Get*Ptr(), Get*Manager(), Get*Instance()
 #                     or Get*Singleton() without arguments: a caller reaches
@@ -25,8 +29,15 @@ if [ ${#libraries[@]} -eq 0 ]; then
     echo "count-globals: no libMirel*.a under $build (build the tree first)" >&2
     exit 1
 fi
+# System V format: name|value|class|type|size|line|section.
 globals=$(for library in "${libraries[@]}"; do
-    nm -C --defined-only "$library" 2>/dev/null | awk '$2 ~ /^[bBdD]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+    nm -C -f sysv --defined-only "$library" 2>/dev/null | awk -F'|' '
+        NF >= 7 {
+            class = $3; gsub(/ /, "", class)
+            section = $NF; gsub(/ /, "", section)
+            name = $1; sub(/ +$/, "", name)
+            if (class ~ /^[bBdD]$/ && section !~ /^\.data\.rel\.ro/) print name
+        }'
 done | grep -v -e '^vtable for ' -e '^typeinfo ' -e '^guard variable for ' -e '__ioinit' -e '^\.' | sort -u)
 headers=(Runtime Platform PlatformDependent Classes External)
 # Declarations, one a line, comments left out.

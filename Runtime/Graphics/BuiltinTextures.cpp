@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TexturesState.h"
 #include "Runtime/Shaders/PropertySheetTextures.h"
 
 #include <string>
@@ -14,18 +15,6 @@ namespace Mirel
 
 namespace
 {
-
-struct BuiltinTextureState
-{
-    bool generated = false;
-    Texture2D* white = nullptr;
-    Texture2D* haloFalloff = nullptr;
-    Texture2D* attenuation = nullptr;
-    int blackTextureID = 0;
-    int defaultTextureIDs[6] = {}; // by dimension code, 2 to 5 used
-};
-
-BuiltinTextureState gBuiltins;
 
 constexpr int kWrapClamp = 1; // GLTextureSettings::m_WrapMode
 
@@ -123,9 +112,9 @@ Texture3D* CreateBuiltinTexture3D(int width, int height, int depth, int format, 
 
 void InitializeBuiltinTextures()
 {
-    if (gBuiltins.generated)
+    if (gTexturesState->builtins.generated)
         return;
-    gBuiltins.generated = true;
+    gTexturesState->builtins.generated = true;
 
     // The 2D textures in their order, each bound to its built-in names.
     for (int i = 0; i < kBuiltinTexture2DCount; ++i)
@@ -152,20 +141,20 @@ void InitializeBuiltinTextures()
         switch (which)
         {
         case kBuiltinWhite:
-            gBuiltins.white = texture;
+            gTexturesState->builtins.white = texture;
             break;
         case kBuiltinBlack:
-            gBuiltins.blackTextureID = texture->GetTextureID();
+            gTexturesState->builtins.blackTextureID = texture->GetTextureID();
             break;
         case kBuiltinHaloFalloff:
-            gBuiltins.haloFalloff = texture;
+            gTexturesState->builtins.haloFalloff = texture;
             break;
         case kBuiltinAttenuation:
-            gBuiltins.attenuation = texture;
+            gTexturesState->builtins.attenuation = texture;
             break;
         case kBuiltinDefault:
-            gBuiltins.defaultTextureIDs[Texture::kDimension2D] = texture->GetTextureID();
-            gBuiltins.defaultTextureIDs[5] = texture->GetTextureID();
+            gTexturesState->builtins.defaultTextureIDs[Texture::kDimension2D] = texture->GetTextureID();
+            gTexturesState->builtins.defaultTextureIDs[5] = texture->GetTextureID();
             break;
         default:
             break;
@@ -173,40 +162,35 @@ void InitializeBuiltinTextures()
     }
     if (GetGraphicsCaps().has3DTextures)
         if (Texture3D* texture = CreateBuiltinTexture3D(1, 1, 1, kTexFormatRGBA32, &DefaultTexel))
-            gBuiltins.defaultTextureIDs[Texture::kDimension3D] = texture->GetTextureID();
+            gTexturesState->builtins.defaultTextureIDs[Texture::kDimension3D] = texture->GetTextureID();
     if (GetGraphicsCaps().hasCubemaps)
         if (Cubemap* texture = CreateBuiltinCubemap(1, kTexFormatRGBA32, &DefaultTexel))
-            gBuiltins.defaultTextureIDs[Texture::kDimensionCube] = texture->GetTextureID();
+            gTexturesState->builtins.defaultTextureIDs[Texture::kDimensionCube] = texture->GetTextureID();
 }
 
 Texture2D* GetBuiltinWhiteTexture()
 {
-    return gBuiltins.white;
+    return gTexturesState->builtins.white;
 }
 
 Texture2D* GetBuiltinHaloFalloffTexture()
 {
-    return gBuiltins.haloFalloff;
+    return gTexturesState->builtins.haloFalloff;
 }
 
 Texture2D* GetBuiltinAttenuationTexture()
 {
-    return gBuiltins.attenuation;
+    return gTexturesState->builtins.attenuation;
 }
 
 int GetBlackTextureID()
 {
-    return gBuiltins.blackTextureID;
+    return gTexturesState->builtins.blackTextureID;
 }
 
 int GetDefaultTextureID(int dimension)
 {
-    return dimension >= 2 && dimension <= 5 ? gBuiltins.defaultTextureIDs[dimension] : 0;
-}
-
-void ResetBuiltinTexturesForTests()
-{
-    gBuiltins = BuiltinTextureState();
+    return dimension >= 2 && dimension <= 5 ? gTexturesState->builtins.defaultTextureIDs[dimension] : 0;
 }
 
 } // namespace Mirel

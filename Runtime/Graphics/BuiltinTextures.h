@@ -36,8 +36,4 @@ Cubemap* CreateBuiltinCubemap(int size, int format, BuiltinTexelFunction functio
 // voxel's place in its slice.
 Texture3D* CreateBuiltinTexture3D(int width, int height, int depth, int format, BuiltinTexelFunction function);
 
-// Forgets the generated textures (without destroying them) so that a test
-// that destroyed every object can generate them again.
-void ResetBuiltinTexturesForTests();
-
 } // namespace Mirel

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/TextureImageExtraction.h"
+#include "Runtime/Graphics/TexturesState.h"
 #include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -21,18 +22,12 @@ namespace
 
 const char* const kRenderTextureSource = "Runtime/Graphics/RenderTexture";
 
-RenderTexture* gActiveRenderTexture = nullptr;
-
-// Every awakened render texture, in the order they were (last) awakened.
-std::vector<RenderTexture*>& AllRenderTextures()
-{
-    static std::vector<RenderTexture*> textures;
-    return textures;
-}
-
 void Unlink(RenderTexture* texture)
 {
-    std::vector<RenderTexture*>& all = AllRenderTextures();
+    TexturesState* state = gTexturesState.TryGet();
+    if (state == nullptr)
+        return;
+    std::vector<RenderTexture*>& all = state->renderTextures;
     all.erase(std::remove(all.begin(), all.end(), texture), all.end());
 }
 
@@ -97,7 +92,7 @@ void RenderTexture::AwakeObject(int mode)
     if (IsDepthRTFormat(m_ColorFormat))
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
     Unlink(this);
-    AllRenderTextures().push_back(this);
+    gTexturesState->renderTextures.push_back(this);
     UpdateTexelSize();
 }
 
@@ -289,11 +284,12 @@ bool RenderTexture::Create()
 
 void RenderTexture::Release()
 {
-    if (gActiveRenderTexture == this)
+    TexturesState* state = gTexturesState.TryGet();
+    if (state && state->activeRenderTexture == this)
     {
         ReportLogMessage("Releasing render texture that is set to be RenderTexture.active!", 0, kRenderTextureSource,
                          281, kLogModeError, GetInstanceID(), 0);
-        gActiveRenderTexture = nullptr;
+        state->activeRenderTexture = nullptr;
     }
     DestroySurfaces();
 }
@@ -302,7 +298,7 @@ void RenderTexture::ReleaseAll()
 {
     SetActive(nullptr, -1, 0);
     // Release may not change the list, but a copy keeps the walk safe.
-    const std::vector<RenderTexture*> all = AllRenderTextures();
+    const std::vector<RenderTexture*> all = gTexturesState->renderTextures;
     for (RenderTexture* texture : all)
         texture->Release();
 }
@@ -332,7 +328,7 @@ bool RenderTexture::SetActiveSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLE
     device->SetRenderTargets(color, depth, cubeFace);
     if (color == previousColor && depth == previousDepth)
         return false;
-    gActiveRenderTexture = texture;
+    gTexturesState->activeRenderTexture = texture;
     SetRenderTextureActiveForFlip(texture != nullptr);
     if ((flags & 1) == 0)
     {
@@ -351,7 +347,7 @@ bool RenderTexture::SetActiveSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLE
 
 RenderTexture* RenderTexture::GetActive()
 {
-    return gActiveRenderTexture;
+    return gTexturesState->activeRenderTexture;
 }
 
 void RenderTexture::GrabPixels(int x, int y, int width, int height)
@@ -383,12 +379,6 @@ void RenderTexture::GrabPixels(int x, int y, int width, int height)
     GfxDevice& device = GetGfxDevice();
     device.GrabIntoRenderTexture(m_ColorSurface, m_DepthSurface, x, y, width, height);
     ++device.GetFrameStats().renderTextureGrabs;
-}
-
-void RenderTexture::ResetForTests()
-{
-    gActiveRenderTexture = nullptr;
-    SetRenderTextureActiveForFlip(false);
 }
 
 template <class TransferFunction>

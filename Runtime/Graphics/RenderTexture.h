@@ -97,10 +97,6 @@ public:
 
     void UpdateTexelSize();
 
-    // The active texture as the list of render textures: forgotten between
-    // tests.
-    static void ResetForTests();
-
 private:
     static bool SetActiveSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, RenderTexture* texture, int width,
                                   int height, int cubeFace, int flags);

@@ -2,18 +2,13 @@
 
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/TexturesState.h"
 
 #include <atomic>
 #include <vector>
 
 namespace Mirel
 {
-
-namespace
-{
-int gAnisotropicMode = 1;
-int gUploadMipSkip = 0;
-} // namespace
 
 int CreateTextureIDForTexture()
 {
@@ -75,9 +70,10 @@ void Texture::SetWrapMode(int mode)
 
 void Texture::SetAnisotropicMode(int mode)
 {
-    if (mode == gAnisotropicMode)
+    int& current = gTexturesState->anisotropicMode;
+    if (mode == current)
         return;
-    gAnisotropicMode = mode;
+    current = mode;
     if (mode == 0)
         GLTextureSettings::SetAnisoLimits(1, 1);
     else if (mode == 2)
@@ -92,14 +88,15 @@ void Texture::SetAnisotropicMode(int mode)
 
 int Texture::GetAnisotropicMode()
 {
-    return gAnisotropicMode;
+    return gTexturesState->anisotropicMode;
 }
 
 void Texture::SetUploadMipSkip(int levels, bool reload)
 {
-    if (levels == gUploadMipSkip)
+    int& current = gTexturesState->uploadMipSkip;
+    if (levels == current)
         return;
-    gUploadMipSkip = levels;
+    current = levels;
     if (!reload)
         return;
     std::vector<int> instanceIDs;
@@ -111,14 +108,7 @@ void Texture::SetUploadMipSkip(int levels, bool reload)
 
 int Texture::GetUploadMipSkip()
 {
-    return gUploadMipSkip;
-}
-
-void Texture::ResetTextureSettingsForTests()
-{
-    gAnisotropicMode = 1;
-    gUploadMipSkip = 0;
-    GLTextureSettings::SetAnisoLimits(1, 16);
+    return gTexturesState->uploadMipSkip;
 }
 
 } // namespace Mirel

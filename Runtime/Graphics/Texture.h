@@ -84,8 +84,6 @@ public:
     // reload uploads every texture again.
     static void SetUploadMipSkip(int levels, bool reload);
     static int GetUploadMipSkip();
-    // The engine-wide values as at start-up.
-    static void ResetTextureSettingsForTests();
 
 protected:
     // Sends the settings for one device texture, when it exists there.

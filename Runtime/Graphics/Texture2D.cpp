@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureImageExtraction.h"
+#include "Runtime/Graphics/TexturesState.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -19,19 +20,6 @@ namespace
 
 const char* const kTexture2DSource = "Runtime/Graphics/Texture2D";
 
-// The loading thread's textures waiting for the main thread's upload.
-struct UploadQueue
-{
-    Mutex mutex;
-    std::vector<Texture2D*> textures;
-};
-
-UploadQueue& GetUploadQueue()
-{
-    static UploadQueue queue;
-    return queue;
-}
-
 } // namespace
 
 Texture2D::Texture2D(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -44,10 +32,11 @@ Texture2D::~Texture2D()
 {
     // A texture destroyed before the main thread took it from the queue
     // must not be uploaded through a dangling pointer.
-    UploadQueue& queue = GetUploadQueue();
+    if (TexturesState* state = gTexturesState.TryGet())
     {
-        MutexLock lock(queue.mutex);
-        queue.textures.erase(std::remove(queue.textures.begin(), queue.textures.end(), this), queue.textures.end());
+        MutexLock lock(state->uploadLock);
+        std::vector<Texture2D*>& queue = state->uploadQueue;
+        queue.erase(std::remove(queue.begin(), queue.end(), this), queue.end());
     }
     FreeImageData();
 }
@@ -332,19 +321,19 @@ void Texture2D::AwakeObject(int mode)
 
 void Texture2D::AwakeOnLoadingThread()
 {
-    UploadQueue& queue = GetUploadQueue();
-    queue.mutex.Lock();
-    queue.textures.push_back(this);
-    queue.mutex.Unlock();
+    TexturesState& state = *gTexturesState;
+    state.uploadLock.Lock();
+    state.uploadQueue.push_back(this);
+    state.uploadLock.Unlock();
     Thread::Sleep(0.001);
 }
 
 void Texture2D::UploadQueuedTextures()
 {
-    UploadQueue& queue = GetUploadQueue();
-    queue.mutex.Lock();
+    TexturesState& state = *gTexturesState;
+    state.uploadLock.Lock();
     std::vector<Texture2D*> textures;
-    textures.swap(queue.textures);
+    textures.swap(state.uploadQueue);
     int64_t bytes = 0;
     for (Texture2D* texture : textures)
         bytes += texture->GetCompleteImageSize();
@@ -353,26 +342,14 @@ void Texture2D::UploadQueuedTextures()
     bool locked = true;
     if (bytes <= kUnlockedUploadBytes)
     {
-        queue.mutex.Unlock();
+        state.uploadLock.Unlock();
         locked = false;
     }
     for (Texture2D* texture : textures)
         if (texture->HasPixelMemory())
             texture->UploadTexture(false);
     if (locked)
-        queue.mutex.Unlock();
-}
-
-size_t Texture2D::GetUploadQueueSizeForTests()
-{
-    UploadQueue& queue = GetUploadQueue();
-    MutexLock lock(queue.mutex);
-    return queue.textures.size();
-}
-
-bool Texture2D::IsUploadQueueLockedForTests()
-{
-    return GetUploadQueue().mutex.IsLocked();
+        state.uploadLock.Unlock();
 }
 
 template <class TransferFunction>

@@ -94,9 +94,6 @@ public:
     // Queued textures summing to more than this keep the queue locked while
     // they upload.
     static constexpr int64_t kUnlockedUploadBytes = 512 * 1024;
-    static size_t GetUploadQueueSizeForTests();
-    // True when a thread other than the caller holds the queue's lock.
-    static bool IsUploadQueueLockedForTests();
 
 protected:
     // Sets the derived state (device size, texel size, power-of-two flag)

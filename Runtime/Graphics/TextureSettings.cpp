@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/TextureSettings.h"
 
+#include "Runtime/Graphics/TexturesState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@ constexpr int kMinAnisoLine = 14;
 constexpr int kMaxAnisoLine = 15;
 
 } // namespace
-
-int gUserMinAniso = 1;
-int gUserMaxAniso = 16;
 
 void GLTextureSettings::Reset()
 {
@@ -37,15 +35,16 @@ int GLTextureSettings::CalculateAnisotropy() const
 {
     if (m_Aniso == 0 || m_FilterMode == 0)
         return 1;
-    if (m_Aniso < gUserMinAniso)
-        return gUserMinAniso;
-    return std::min(m_Aniso, gUserMaxAniso);
+    const TexturesState& state = *gTexturesState;
+    if (m_Aniso < state.userMinAniso)
+        return state.userMinAniso;
+    return std::min(m_Aniso, state.userMaxAniso);
 }
 
 void GLTextureSettings::SetAnisoLimits(int minimum, int maximum)
 {
-    gUserMinAniso = minimum;
-    gUserMaxAniso = maximum;
+    gTexturesState->userMinAniso = minimum;
+    gTexturesState->userMaxAniso = maximum;
     if (minimum < 1)
         ReportLogMessage("gUserMinAniso < 1", 0, MIREL_SOURCE_FILE, kMinAnisoLine, kLogModeError, 0, 0);
     if (maximum > 16)

@@ -8,10 +8,6 @@
 namespace Mirel
 {
 
-// The limits every texture's anisotropy is held to when it is applied.
-extern int gUserMinAniso; // initially 1
-extern int gUserMaxAniso; // initially 16
-
 struct GLTextureSettings
 {
     int m_FilterMode; // 0 point, 1 bilinear, 2 trilinear

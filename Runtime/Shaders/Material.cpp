@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersState.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
@@ -21,8 +22,6 @@ namespace
 const int kDefaultQueue = 2000;
 const unsigned kExplicitQueueBit = 0x80000000u;
 const int kEditModeInstantiateLine = 369;
-
-Material* gInternalFallback = nullptr;
 
 Material* ProduceMaterial()
 {
@@ -55,8 +54,9 @@ Material::~Material()
     delete m_Properties;
     m_Properties = nullptr;
     m_ShaderUserNode.RemoveFromList();
-    if (gInternalFallback == this)
-        gInternalFallback = nullptr;
+    ShadersState* state = gShadersState.TryGet();
+    if (state && state->internalFallback == this)
+        state->internalFallback = nullptr;
 }
 
 void Material::AwakeObject(int mode)
@@ -355,16 +355,17 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object* renderer
 
 Material* Material::GetInternalFallback()
 {
-    if (!gInternalFallback)
+    Material*& fallback = gShadersState->internalFallback;
+    if (!fallback)
     {
-        gInternalFallback = ProduceMaterial();
-        if (!gInternalFallback)
+        fallback = ProduceMaterial();
+        if (!fallback)
             return nullptr;
-        gInternalFallback->Reset();
-        gInternalFallback->AwakeObject(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        gInternalFallback->SetObjectFlags(kHideAndDontSaveFlags);
+        fallback->Reset();
+        fallback->AwakeObject(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        fallback->SetObjectFlags(kHideAndDontSaveFlags);
     }
-    return gInternalFallback;
+    return fallback;
 }
 
 template <class TransferFunction>

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShadersState.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -30,23 +31,22 @@ const char kShaderSource[] = "Runtime/Shaders/Shader";
 const int kDefaultShaderErrorLine = 506;
 const int kNoValidSubShadersLine = 371;
 
-ShaderLab::IntShader* gDefaultShaderLab = nullptr;
-Shader* gDefaultShader = nullptr;
-
-void BuildSharedDefault()
+// The shared default runtime shader, parsed on first use.
+ShaderLab::IntShader* SharedDefault()
 {
-    if (gDefaultShaderLab)
-        return;
+    std::unique_ptr<ShaderLab::IntShader>& shared = gShadersState->defaultShaderLab;
+    if (shared)
+        return shared.get();
     ErrorList errors;
     ParsedShader* parsed = nullptr;
-    gDefaultShaderLab =
-        ParseShader(kDefaultShaderSource, static_cast<int>(sizeof(kDefaultShaderSource) - 1), parsed, errors);
-    if (!errors.IsEmpty() || !gDefaultShaderLab)
+    shared.reset(ParseShader(kDefaultShaderSource, static_cast<int>(sizeof(kDefaultShaderSource) - 1), parsed, errors));
+    if (!errors.IsEmpty() || !shared)
         ReportLogMessage("Default Shader has errors! Something is wrong.", 0, kShaderSource, kDefaultShaderErrorLine,
                          kLogModeError, 0, 0);
     delete parsed;
-    if (gDefaultShaderLab)
-        gDefaultShaderLab->PostLoadSetup();
+    if (shared)
+        shared->PostLoadSetup();
+    return shared.get();
 }
 
 ShaderLab::Pass* FindLightModePass(ShaderLab::IntShader& shader, const char* lightMode)
@@ -73,23 +73,23 @@ Shader::Shader(BaseAllocator* allocator, ObjectCreationMode mode)
     , m_ShadowCasterPass(nullptr)
     , m_ShadowCollectorPass(nullptr)
     , m_NeedsParse(false)
+    , m_OnDefault(true)
 {
-    BuildSharedDefault();
-    m_Shader = gDefaultShaderLab;
+    SharedDefault();
     if (mode != kCreateObjectFromLoadingThread)
         PostLoadSetup();
 }
 
 Shader::~Shader()
 {
-    if (m_Shader != gDefaultShaderLab)
-        delete m_Shader;
+    delete m_Shader;
     m_Shader = nullptr;
     if (!IsPersistent() && GetScriptMapperIfExists())
         GetScriptMapperIfExists()->RemoveShader(*this);
     m_Users.ClearList();
-    if (gDefaultShader == this)
-        gDefaultShader = nullptr;
+    ShadersState* state = gShadersState.TryGet();
+    if (state && state->defaultShader == this)
+        state->defaultShader = nullptr;
 }
 
 void Shader::AwakeObject(int mode)
@@ -101,9 +101,9 @@ void Shader::AwakeObject(int mode)
 
 void Shader::AwakeOnLoadingThread()
 {
-    if (m_Shader == gDefaultShaderLab)
+    if (m_OnDefault)
     {
-        m_Shader = nullptr;
+        m_OnDefault = false;
         m_ShadowCasterPass = nullptr;
         m_ShadowCollectorPass = nullptr;
         m_NeedsParse = true;
@@ -123,9 +123,9 @@ bool Shader::SetScriptTextChecked(const std::string& text)
 void Shader::Parse(const char* text, int length)
 {
     m_NeedsParse = false;
-    if (m_Shader && m_Shader != gDefaultShaderLab)
-        delete m_Shader;
+    delete m_Shader;
     m_Shader = nullptr;
+    m_OnDefault = false;
 
     ErrorList errors;
     ParsedShader* parsed = nullptr;
@@ -147,7 +147,8 @@ void Shader::Parse(const char* text, int length)
         std::snprintf(message, sizeof(message), "No valid subshaders in '%s'.shader", m_ShaderName.c_str());
         ReportLogMessage(message, 0, kShaderSource, kNoValidSubShadersLine, kLogModeError, GetInstanceID(), 0);
         delete result;
-        m_Shader = gDefaultShaderLab;
+        m_Shader = nullptr;
+        m_OnDefault = true;
         return;
     }
     if (!result)
@@ -165,7 +166,7 @@ void Shader::Parse(const char* text, int length)
             MIREL_LOG_REPORT(message, kLogModeError, GetInstanceID());
         }
         PrintConsoleLevel1("Unsupported: %s\n", m_ShaderName.c_str());
-        m_Shader = gDefaultShaderLab;
+        m_OnDefault = true;
     }
 }
 
@@ -173,21 +174,32 @@ void Shader::PostLoadSetup()
 {
     m_ShadowCasterPass = nullptr;
     m_ShadowCollectorPass = nullptr;
-    if (!m_Shader)
+    ShaderLab::IntShader* shader = GetShaderLabShader();
+    if (!shader)
         return;
-    m_Shader->PostLoadSetup();
-    m_ShadowCasterPass = FindLightModePass(*m_Shader, "SHADOWCASTER");
-    m_ShadowCollectorPass = FindLightModePass(*m_Shader, "SHADOWCOLLECTOR");
+    shader->PostLoadSetup();
+    m_ShadowCasterPass = FindLightModePass(*shader, "SHADOWCASTER");
+    m_ShadowCollectorPass = FindLightModePass(*shader, "SHADOWCOLLECTOR");
 }
 
 bool Shader::IsSupported() const
 {
-    return m_Shader != nullptr && m_Shader != gDefaultShaderLab;
+    return m_Shader != nullptr;
+}
+
+ShaderLab::IntShader* Shader::GetShaderLabShader() const
+{
+    return m_OnDefault ? SharedDefault() : m_Shader;
+}
+
+ShaderLab::IntShader* Shader::GetDrawnShader() const
+{
+    return m_Shader ? m_Shader : SharedDefault();
 }
 
 const ChannelAssigns* Shader::ApplyPass(int subShaderIndex, int passIndex, const ShaderLab::PropertySheet* sheet)
 {
-    ShaderLab::IntShader* shader = m_Shader ? m_Shader : gDefaultShaderLab;
+    ShaderLab::IntShader* shader = GetDrawnShader();
     if (!shader || subShaderIndex < 0 || subShaderIndex >= shader->GetSubShaderCount())
         return nullptr;
     ShaderLab::SubShader& subShader = shader->GetSubShader(subShaderIndex);
@@ -198,7 +210,7 @@ const ChannelAssigns* Shader::ApplyPass(int subShaderIndex, int passIndex, const
 
 int Shader::GetPassCount() const
 {
-    const ShaderLab::IntShader* shader = m_Shader ? m_Shader : gDefaultShaderLab;
+    const ShaderLab::IntShader* shader = GetDrawnShader();
     if (!shader || shader->GetSubShaderCount() == 0)
         return 0;
     return shader->GetSubShader(0).GetPassCount();
@@ -206,13 +218,13 @@ int Shader::GetPassCount() const
 
 int Shader::GetSubShaderCount() const
 {
-    const ShaderLab::IntShader* shader = m_Shader ? m_Shader : gDefaultShaderLab;
+    const ShaderLab::IntShader* shader = GetDrawnShader();
     return shader ? shader->GetSubShaderCount() : 0;
 }
 
 ShaderLab::PropertySheet* Shader::MakeProperties() const
 {
-    const ShaderLab::IntShader* shader = m_Shader ? m_Shader : gDefaultShaderLab;
+    const ShaderLab::IntShader* shader = GetDrawnShader();
     if (!shader)
         return new ShaderLab::PropertySheet();
     return shader->MakePropertySheet();
@@ -230,30 +242,32 @@ int Shader::GetMaterialUserCount() const
 
 Shader* Shader::GetDefault()
 {
-    if (!gDefaultShader)
+    Shader*& shader = gShadersState->defaultShader;
+    if (!shader)
     {
-        gDefaultShader = static_cast<Shader*>(Object::Produce(kShaderClassID));
-        if (!gDefaultShader)
+        shader = static_cast<Shader*>(Object::Produce(kShaderClassID));
+        if (!shader)
             return nullptr;
-        gDefaultShader->Reset();
-        gDefaultShader->m_Shader = gDefaultShaderLab;
-        gDefaultShader->m_ShaderName = "Default";
-        gDefaultShader->PostLoadSetup();
-        gDefaultShader->SetObjectFlags(kHideAndDontSaveFlags);
+        shader->Reset();
+        delete shader->m_Shader;
+        shader->m_Shader = nullptr;
+        shader->m_OnDefault = true;
+        shader->m_ShaderName = "Default";
+        shader->PostLoadSetup();
+        shader->SetObjectFlags(kHideAndDontSaveFlags);
     }
-    return gDefaultShader;
+    return shader;
 }
 
 ShaderLab::IntShader* Shader::GetDefaultShaderLabShader()
 {
-    BuildSharedDefault();
-    return gDefaultShaderLab;
+    return SharedDefault();
 }
 
 void Shader::CleanupShared()
 {
-    delete gDefaultShaderLab;
-    gDefaultShaderLab = nullptr;
+    if (ShadersState* state = gShadersState.TryGet())
+        state->defaultShaderLab.reset();
 }
 
 template <class TransferFunction>
@@ -264,7 +278,7 @@ void Shader::Transfer(TransferFunction& transfer)
     {
         // What the runtime shader uses (fallback, dependencies, borrowed
         // passes) is reported as references, so that it stays loaded.
-        if (m_Shader && m_Shader != gDefaultShaderLab)
+        if (m_Shader)
         {
             for (int instanceID : m_Shader->GetReferencedShaders())
             {

@@ -61,7 +61,9 @@ class Shader : public TextAsset
     int GetSubShaderCount() const;
     // A new sheet with the shader's default values; the caller owns it.
     ShaderLab::PropertySheet* MakeProperties() const;
-    ShaderLab::IntShader* GetShaderLabShader() const { return m_Shader; }
+    // The runtime shader: its own, the shared default, or null while it
+    // waits for its parse.
+    ShaderLab::IntShader* GetShaderLabShader() const;
     ShaderLab::Pass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
     ShaderLab::Pass* GetShadowCollectorPass() const { return m_ShadowCollectorPass; }
     const std::string& GetShaderName() const { return m_ShaderName; }
@@ -75,16 +77,23 @@ class Shader : public TextAsset
     static Shader* GetDefault();
     // The shared default runtime shader.
     static ShaderLab::IntShader* GetDefaultShaderLabShader();
-    // At shut-down: frees the shared default and the shader language.
+    // At shut-down: frees the shared default runtime shader.
     static void CleanupShared();
 
 private:
+    // What draws: the shader's own runtime shader, else the shared default.
+    ShaderLab::IntShader* GetDrawnShader() const;
+
+    // The shader's own runtime shader (never the shared default).
     ShaderLab::IntShader* m_Shader;
     ShaderLab::Pass* m_ShadowCasterPass;
     ShaderLab::Pass* m_ShadowCollectorPass;
     List<Material> m_Users;
     std::string m_ShaderName;
     bool m_NeedsParse;
+    // Draws with the shared default, which is looked up each time: it is
+    // made again after the shaders' state is started over.
+    bool m_OnDefault;
 };
 
 } // namespace Mirel

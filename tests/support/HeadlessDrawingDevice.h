@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Shaders/DevicePassSupport.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/HeadlessGLTarget.h"
 
 #include <memory>
@@ -34,7 +35,7 @@ public:
         m_Device->SetViewport(0, 0, width, height);
         SetGfxDevice(m_Device.get());
         InstallTextureConversions();
-        Texture::ResetTextureSettingsForTests();
+        ResetLayerStateForTests("textures");
         ShaderLab::InstallShaderDeviceSupport();
         InitializeBuiltinTextures();
         return true;
@@ -44,8 +45,7 @@ public:
     {
         if (!m_Device)
             return;
-        ResetBuiltinTexturesForTests();
-        Texture::ResetTextureSettingsForTests();
+        ResetLayerStateForTests("textures");
         SetGfxDevice(nullptr);
         m_Device.reset();
         ResetGraphicsCapsForTests();

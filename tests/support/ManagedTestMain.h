@@ -13,9 +13,11 @@
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/ShadersInstallation.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,8 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     const std::string managedFolder = managed;
     InstallCore();
     ShaderLab::InstallShaderLab();
+    InstallShaders();
+    InstallTextures();
     InstallGraphics();
     InstallGUI();
     InstallRendering();
@@ -63,6 +67,8 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     CleanupPlayerRuntime();
     CleanupRendering();
     CleanupGUI();
+    CleanupTextures();
+    CleanupShaders();
     ShaderLab::CleanupShaderLab();
     return result;
 }

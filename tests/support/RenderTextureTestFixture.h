@@ -9,9 +9,11 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/TextureTestFixture.h"
 
@@ -24,7 +26,9 @@ public:
     void SetUp(int width, int height)
     {
         RegisterClassesForTest<RenderTexture, Camera, RenderManager>(200);
-        RenderTexture::ResetForTests();
+        // No render texture is the target.
+        ResetLayerStateForTests("textures");
+        SetRenderTextureActiveForFlip(false);
         manager = static_cast<RenderManager*>(Object::Produce(RenderManager::kClassID));
         SetManagerPtrInContext(kRenderManagerSlot, manager);
         manager->SetWindowRect(Rectf(0, 0, float(width), float(height)));
@@ -40,7 +44,9 @@ public:
         SetManagerPtrInContext(kRenderManagerSlot, nullptr);
         DestroySingleObject(manager);
         manager = nullptr;
-        RenderTexture::ResetForTests();
+        // No render texture is the target.
+        ResetLayerStateForTests("textures");
+        SetRenderTextureActiveForFlip(false);
     }
 
     // A camera over the whole window, current in the render manager.

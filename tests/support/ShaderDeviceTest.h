@@ -34,8 +34,8 @@ protected:
     void TearDown() override
     {
         ShaderLab::SetGlobalFogMode(kFogDisabled);
+        // Also forgets the built-in textures.
         TextureDeviceTest::TearDown();
-        ResetBuiltinTexturesForTests();
         ResetManagerContextForTests();
     }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/EngineTestReset.h"
 #include "tests/support/GLTestFixture.h"
@@ -27,12 +28,12 @@ protected:
         RegisterClassesForTest<Texture2D, Cubemap, Texture3D, ExtraClasses...>(200);
         SetGfxDevice(&Device());
         InstallTextureConversions();
-        Texture::ResetTextureSettingsForTests();
+        ResetLayerStateForTests("textures");
     }
     void TearDown() override
     {
         DestroyAllObjectsForTest();
-        Texture::ResetTextureSettingsForTests();
+        ResetLayerStateForTests("textures");
         SetGfxDevice(nullptr);
         GLDeviceTest::TearDown();
     }

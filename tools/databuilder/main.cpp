@@ -4,6 +4,8 @@
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
+#include "Runtime/Graphics/TexturesInstallation.h"
+#include "Runtime/Shaders/ShadersInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     // The shader language's names and tables, as the player makes them
     // before its classes.
     Mirel::ShaderLab::InstallShaderLab();
+    Mirel::InstallShaders();
+    Mirel::InstallTextures();
     Mirel::InstallGUI();
     Mirel::InstallRendering();
     Mirel::RegisterAllClasses();
@@ -58,6 +62,8 @@ int main(int argc, char** argv)
         Mirel::StopDataBuilderScripts();
     Mirel::CleanupRendering();
     Mirel::CleanupGUI();
+    Mirel::CleanupTextures();
+    Mirel::CleanupShaders();
     Mirel::ShaderLab::CleanupShaderLab();
     if (!built)
     {

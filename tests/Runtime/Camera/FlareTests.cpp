@@ -125,7 +125,7 @@ protected:
         m_Scene.reset(new RenderLoopScene());
         RegisterClassesForTest<Texture2D, Flare, FlareLayer, TimeManager>(200);
         InstallTextureConversions();
-        ResetBuiltinTexturesForTests();
+        ResetLayerStateForTests("textures");
         InitializeBuiltinTextures();
         EnsureBuiltinShadersForTest();
         gBlockingLayers = 0;
@@ -144,7 +144,7 @@ protected:
         m_Scene.reset();
         SetGraphicsPhysicsQueries(GraphicsPhysicsQueries());
         ResetLayerStateForTests("rendering");
-        ResetBuiltinTexturesForTests();
+        ResetLayerStateForTests("textures");
         ResetBuiltinShadersForTest();
         SetGfxDevice(nullptr);
         GLDeviceTest::TearDown();

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/RecordingChunkDevice.h"
@@ -55,7 +56,7 @@ protected:
         m_Scene.reset(new RenderLoopScene());
         RegisterClassesForTest<Texture2D, HaloManager>(200);
         InstallTextureConversions();
-        ResetBuiltinTexturesForTests();
+        ResetLayerStateForTests("textures");
         InitializeBuiltinTextures();
         EnsureBuiltinShadersForTest();
         m_Halos = static_cast<HaloManager*>(Object::Produce(HaloManager::kClassID));
@@ -71,7 +72,7 @@ protected:
     {
         SetManagerPtrInContext(kHaloManagerSlot, nullptr);
         m_Scene.reset();
-        ResetBuiltinTexturesForTests();
+        ResetLayerStateForTests("textures");
         ResetBuiltinShadersForTest();
         SetGfxDevice(nullptr);
         GLDeviceTest::TearDown();

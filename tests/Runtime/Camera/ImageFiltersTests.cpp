@@ -82,7 +82,7 @@ protected:
         m_Scene.reset(new RenderLoopScene());
         RegisterClassesForTest<Texture2D, RenderTexture>(200);
         InstallTextureConversions();
-        RenderTexture::ResetForTests();
+        ResetLayerStateForTests("textures");
         ResetLayerStateForTests("rendering");
         InitializeRenderBufferManager();
         EnsureBuiltinShadersForTest();
@@ -100,7 +100,7 @@ protected:
         GetRenderBufferManager().Cleanup();
         CleanupRenderBufferManager();
         m_Scene.reset();
-        RenderTexture::ResetForTests();
+        ResetLayerStateForTests("textures");
         ResetLayerStateForTests("rendering");
         ResetBuiltinShadersForTest();
         SetGfxDevice(nullptr);
@@ -316,7 +316,7 @@ TEST(BlitQuad, CornersAndTextureCoordinatesOfTheFullScreenQuadWithAndWithoutFlip
     {
         RenderLoopScene scene;
         RegisterClassesForTest<Texture2D, RenderTexture>(200);
-        RenderTexture::ResetForTests();
+        ResetLayerStateForTests("textures");
         Material* material = RenderLoopScene::MakeMaterial(RenderLoopScene::MakeShader(kInvertShader));
         RenderTexture* source = static_cast<RenderTexture*>(Object::Produce(RenderTexture::kClassID));
         source->Reset();
@@ -338,7 +338,7 @@ TEST(BlitQuad, CornersAndTextureCoordinatesOfTheFullScreenQuadWithAndWithoutFlip
         EXPECT_EQ((std::vector<std::vector<float>>{
                       {0, 0, 0.1f, 0, 1}, {0, 1, 0.1f, 0, 0}, {1, 1, 0.1f, 1, 0}, {1, 0, 0.1f, 1, 1}}),
                   device.vertices);
-        RenderTexture::ResetForTests();
+        ResetLayerStateForTests("textures");
     }
     SetGfxDevice(nullptr);
     ResetGraphicsCapsForTests();

@@ -3,6 +3,7 @@
 // falls back to "white", and generation happening once.
 
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/Runtime/Graphics/BuiltinShaderValuesForTests.h"
 #include "tests/support/TextureTestFixture.h"
 #include "tests/support/TexturedQuad.h"
@@ -19,12 +20,12 @@ protected:
     {
         TextureDeviceTest<>::SetUp();
         InstallBuiltinShaderValuesForTests();
-        ResetBuiltinTexturesForTests();
+        ResetLayerStateForTests("textures");
         InitializeBuiltinTextures();
     }
     void TearDown() override
     {
-        ResetBuiltinTexturesForTests();
+        ResetLayerStateForTests("textures");
         RemoveBuiltinShaderValuesForTests();
         TextureDeviceTest<>::TearDown();
     }

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TexturesState.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -24,6 +25,19 @@ using namespace Mirel;
 namespace
 {
 
+// The loading thread's queue, as the main thread sees it.
+size_t QueuedUploads()
+{
+    MutexLock lock(gTexturesState->uploadLock);
+    return gTexturesState->uploadQueue.size();
+}
+
+// True when a thread other than the caller holds the queue's lock.
+bool UploadQueueLocked()
+{
+    return gTexturesState->uploadLock.IsLocked();
+}
+
 // A texture that asks, while it uploads, whether the upload queue is locked
 // (from another thread: the holder itself would see it free).
 class QueueProbeTexture : public Texture2D
@@ -37,8 +51,7 @@ public:
     }
     void UploadTexture(bool recreate) override
     {
-        queueLockedDuringUpload =
-            std::async(std::launch::async, [] { return Texture2D::IsUploadQueueLockedForTests(); }).get();
+        queueLockedDuringUpload = std::async(std::launch::async, [] { return UploadQueueLocked(); }).get();
         Texture2D::UploadTexture(recreate);
     }
     bool queueLockedDuringUpload = false;
@@ -258,11 +271,11 @@ TEST_F(TextureObjectTest, TheLoadingThreadQueuesAndTheMainThreadUploads)
     Fill(*texture, [](int, int) { return kTextureGreen; });
     std::thread loader([&] { texture->AwakeOnLoadingThread(); });
     loader.join();
-    EXPECT_EQ(Texture2D::GetUploadQueueSizeForTests(), 1u);
+    EXPECT_EQ(QueuedUploads(), 1u);
     EXPECT_FALSE(Device().TextureExists(texture->GetTextureID())) << "nothing went up on the loading thread";
 
     Texture2D::UploadQueuedTextures();
-    EXPECT_EQ(Texture2D::GetUploadQueueSizeForTests(), 0u);
+    EXPECT_EQ(QueuedUploads(), 0u);
     EXPECT_TRUE(texture->IsUploaded());
     DrawTexturedQuad(Device(), texture->GetTextureID());
     EXPECT_TRUE(ColorNear(Cell(0, 0, 1, 1), kTextureGreen, 0));
@@ -278,7 +291,7 @@ TEST_F(TextureObjectTest, ATextureDestroyedInTheQueueLeavesIt)
     std::thread loader([&] { texture->AwakeOnLoadingThread(); });
     loader.join();
     DestroySingleObject(texture);
-    EXPECT_EQ(Texture2D::GetUploadQueueSizeForTests(), 0u);
+    EXPECT_EQ(QueuedUploads(), 0u);
     Texture2D::UploadQueuedTextures(); // nothing left to touch
 }
 
@@ -309,7 +322,7 @@ TEST_F(TextureObjectTest, LargeQueuedBatchesUploadUnderTheQueueLock)
             EXPECT_TRUE(texture->IsUploaded());
             EXPECT_EQ(texture->queueLockedDuringUpload, c.locked) << "queued bytes 524288 + " << c.extraAlphaBytes;
         }
-        EXPECT_FALSE(Texture2D::IsUploadQueueLockedForTests());
+        EXPECT_FALSE(UploadQueueLocked());
     }
 }
 

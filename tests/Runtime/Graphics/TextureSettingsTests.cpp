@@ -2,6 +2,7 @@
 // texture is applied with, and the engine-wide limits.
 
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/TexturesState.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "support/LogCapture.h"
 #include "support/TransferRoundTrip.h"
@@ -16,11 +17,7 @@ namespace
 class TextureSettingsTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        gUserMinAniso = 1;
-        gUserMaxAniso = 16;
-    }
+    void TearDown() override { ResetLayerStateForTests("textures"); }
 };
 
 GLTextureSettings Settings(int filter, int aniso)
@@ -78,8 +75,8 @@ TEST_F(TextureSettingsTest, LimitsOutsideOneToSixteenAreReportedAndKept)
 {
     LogCapture log;
     GLTextureSettings::SetAnisoLimits(0, 17);
-    EXPECT_EQ(gUserMinAniso, 0);
-    EXPECT_EQ(gUserMaxAniso, 17);
+    EXPECT_EQ(gTexturesState->userMinAniso, 0);
+    EXPECT_EQ(gTexturesState->userMaxAniso, 17);
     const std::vector<CapturedLogMessage> messages = log.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].message, "gUserMinAniso < 1");

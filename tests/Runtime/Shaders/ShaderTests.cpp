@@ -2,6 +2,7 @@
 // says; a shader that cannot draw falls back to the magenta default with the
 // messages users see; shadow passes are found by their light mode.
 
+#include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/IntShader.h"
 #include "External/shaderlab/Library/Pass.h"
 #include "External/shaderlab/Library/PropertySheet.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/LogCapture.h"
@@ -240,6 +242,42 @@ TEST_F(ShaderAssetTest, ReparsingAShaderOnTheDefaultKeepsTheDefault)
     EXPECT_EQ(other->GetShaderLabShader(), Shader::GetDefaultShaderLabShader());
     ASSERT_GT(Shader::GetDefaultShaderLabShader()->GetSubShaderCount(), 0);
     EXPECT_EQ(Shader::GetDefaultShaderLabShader()->GetSubShader(0).GetPassCount(), 1);
+}
+
+// A test that starts the layers over leaves shaders alive on the default: they
+// draw with the default parsed again against the fresh property names, not
+// with one whose property IDs name nothing any more.
+TEST_F(ShaderAssetTest, AShaderOnTheDefaultFollowsTheDefaultMadeAfterAReset)
+{
+    ConsoleCapture console(ConsoleCapture::kOpen);
+    Shader* broken = MakeShader("Shader \"B\" { oops }");
+    Shader* hidden = Shader::GetDefault();
+    ASSERT_NE(hidden, nullptr);
+    ResetLayerStateForTests("shader language");
+    ResetLayerStateForTests("shaders");
+    // Names taken in another order than before: the old IDs now name others.
+    GetPropertyID("_TakenFirst");
+    GetPropertyID("_TakenSecond");
+
+    ShaderLab::IntShader* shared = broken->GetShaderLabShader();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared, Shader::GetDefaultShaderLabShader());
+    EXPECT_FALSE(broken->IsSupported());
+    const ShaderLab::Pass* pass = shared->GetSubShader(0).GetPass(0);
+    ASSERT_EQ(pass->GetTextureBindings().size(), 1u);
+    EXPECT_EQ(pass->GetTextureBindings()[0].texturePropertyID, GetPropertyID("_Dummy"));
+    EXPECT_NE(Shader::GetDefault(), nullptr);
+    EXPECT_EQ(Shader::GetDefault()->GetShaderLabShader(), shared) << "a new hidden default, on the new runtime shader";
+
+    ClearTo(ColorRGBAf(0, 0, 0, 1));
+    std::unique_ptr<ShaderLab::PropertySheet> sheet(broken->MakeProperties());
+    broken->ApplyPass(0, 0, sheet.get());
+    DrawQuad();
+    EXPECT_TRUE(ColorNear(Centre(), kMagenta, 1));
+    // Freeing a shader on the old default frees nothing shared.
+    DestroySingleObject(hidden);
+    DestroySingleObject(broken);
+    EXPECT_EQ(Shader::GetDefaultShaderLabShader(), shared);
 }
 
 TEST_F(ShaderAssetTest, TheFirstShadowCasterPassInSubShaderOrderIsTheShadowCaster)

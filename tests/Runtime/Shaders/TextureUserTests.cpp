@@ -6,6 +6,7 @@
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/EngineTestReset.h"
 #include "tests/support/HeadlessGLTarget.h"
@@ -60,12 +62,16 @@ protected:
         SetGfxDevice(m_Device.get());
         InstallTextureConversions();
         ShaderLab::InstallShaderDeviceSupport();
-        RenderTexture::ResetForTests();
+        // No render texture is the target.
+        ResetLayerStateForTests("textures");
+        SetRenderTextureActiveForFlip(false);
     }
     void TearDown() override
     {
         DestroyAllObjectsForTest();
-        RenderTexture::ResetForTests();
+        // No render texture is the target.
+        ResetLayerStateForTests("textures");
+        SetRenderTextureActiveForFlip(false);
         SetGfxDevice(nullptr);
         m_Device.reset();
         ResetGraphicsCapsForTests();
