@@ -230,6 +230,41 @@ int64_t SourceCoordinate(int destination, int destinationSize, int sourceSize)
     return std::clamp<int64_t>(centre - 0x8000, 0, int64_t(sourceSize - 1) << 16);
 }
 
+// The two source rows that a destination row blends, kept while the next
+// destination rows read them: moving down a row keeps the one shared, so each
+// source row is made once.
+template <typename T>
+class TwoRowCache
+{
+public:
+    explicit TwoRowCache(size_t values)
+        : m_Rows{std::vector<T>(values), std::vector<T>(values)}
+    {
+    }
+
+    // Source row y in slot 0 (upper) or 1 (lower); fill(y, row) makes it
+    // when neither slot holds it.
+    template <typename Fill>
+    const T* Get(int slot, int y, Fill fill)
+    {
+        if (m_Cached[slot] == y)
+            return m_Rows[slot].data();
+        if (m_Cached[1 - slot] == y)
+        {
+            std::swap(m_Rows[0], m_Rows[1]);
+            std::swap(m_Cached[0], m_Cached[1]);
+            return m_Rows[slot].data();
+        }
+        fill(y, m_Rows[slot].data());
+        m_Cached[slot] = y;
+        return m_Rows[slot].data();
+    }
+
+private:
+    std::vector<T> m_Rows[2];
+    int m_Cached[2] = {-1, -1};
+};
+
 // Bilinear resampling of a format whose every byte is a whole channel,
 // into the same format: each byte is blended on its own, with the
 // arithmetic of the general path below (whose conversions would only move
@@ -247,23 +282,11 @@ void ResampleBytes(const Surface& destination, const Surface& source)
         right[size_t(x)] = std::min(int(u >> 16) + 1, source.width - 1) * Bytes;
         weight[size_t(x)] = uint32_t((u >> 8) & 0xFF);
     }
-    // A source row blended across (each value below 2^16), kept for the
-    // two rows a destination row reads; moving down a row keeps the one
-    // shared, as in the general path.
-    std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(rowValues), std::vector<uint32_t>(rowValues)};
-    int cached[2] = {-1, -1};
-    auto acrossRow = [&](int slot, int y) -> const uint32_t*
+    // Source rows blended across (each value below 2^16).
+    TwoRowCache<uint32_t> rows(rowValues);
+    auto blendAcross = [&](int y, uint32_t* out)
     {
-        if (cached[slot] == y)
-            return rows[slot].data();
-        if (cached[1 - slot] == y)
-        {
-            std::swap(rows[0], rows[1]);
-            std::swap(cached[0], cached[1]);
-            return rows[slot].data();
-        }
         const uint8_t* in = RowOf(source, y);
-        uint32_t* out = rows[slot].data();
         for (int x = 0; x < destination.width; ++x, out += Bytes)
         {
             const uint32_t fx = weight[size_t(x)];
@@ -272,16 +295,14 @@ void ResampleBytes(const Surface& destination, const Surface& source)
             for (int byte = 0; byte < Bytes; ++byte)
                 out[byte] = a[byte] * (256 - fx) + b[byte] * fx;
         }
-        cached[slot] = y;
-        return rows[slot].data();
     };
     for (int y = 0; y < destination.height; ++y)
     {
         const int64_t v = SourceCoordinate(y, destination.height, source.height);
         const int top = int(v >> 16);
         const uint32_t fy = uint32_t((v >> 8) & 0xFF);
-        const uint32_t* high = acrossRow(0, top);
-        const uint32_t* low = acrossRow(1, std::min(top + 1, source.height - 1));
+        const uint32_t* high = rows.Get(0, top, blendAcross);
+        const uint32_t* low = rows.Get(1, std::min(top + 1, source.height - 1), blendAcross);
         uint8_t* out = RowOf(destination, y);
         for (size_t i = 0; i < rowValues; ++i)
             out[i] = uint8_t((high[i] * (256 - fy) + low[i] * fy + 0x8000) >> 16);
@@ -325,24 +346,9 @@ void Resample(const Surface& destination, const Surface& source)
     const Layout from(source.format);
     const Layout to(destination.format);
     const int sourceWidth = source.width;
-    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(size_t(sourceWidth) * 4),
-                                    std::vector<uint8_t>(size_t(sourceWidth) * 4)};
-    // Two converted source rows; moving down a row keeps the one shared.
-    int cached[2] = {-1, -1};
-    auto sourceRow = [&](int slot, int y) -> const uint8_t*
-    {
-        if (cached[slot] == y)
-            return rows[slot].data();
-        if (cached[1 - slot] == y)
-        {
-            std::swap(rows[0], rows[1]);
-            std::swap(cached[0], cached[1]);
-            return rows[slot].data();
-        }
-        from.ReadRow(RowOf(source, y), sourceWidth, rows[slot].data());
-        cached[slot] = y;
-        return rows[slot].data();
-    };
+    // Source rows converted to 8-bit channels.
+    TwoRowCache<uint8_t> rows(size_t(sourceWidth) * 4);
+    auto convert = [&](int y, uint8_t* out) { from.ReadRow(RowOf(source, y), sourceWidth, out); };
 
     std::vector<int> left(size_t(destination.width)), right(size_t(destination.width)),
         weight(size_t(destination.width));
@@ -361,8 +367,8 @@ void Resample(const Surface& destination, const Surface& source)
         const int top = int(v >> 16);
         const int bottom = std::min(top + 1, source.height - 1);
         const uint32_t fy = uint32_t((v >> 8) & 0xFF);
-        const uint8_t* upper = sourceRow(0, top);
-        const uint8_t* lower = sourceRow(1, bottom);
+        const uint8_t* upper = rows.Get(0, top, convert);
+        const uint8_t* lower = rows.Get(1, bottom, convert);
         for (int x = 0; x < destination.width; ++x)
         {
             const uint32_t fx = uint32_t(weight[size_t(x)]);
