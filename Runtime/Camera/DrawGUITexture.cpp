@@ -3,6 +3,7 @@
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureCombiners.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Mirel
 {
@@ -88,9 +90,85 @@ void SetGUITextureProperties(Material& material, Texture& texture)
             *property->scaleOffset = Vector4f(scaleX, scaleY, 0.0f, 0.0f);
 }
 
+namespace
+{
+
+// The run of quads held back: its material and texture by reference (either
+// may be unloaded before the flush; the run is then dropped), vertices and
+// indices numbered from the run's first vertex.
+struct HeldGUIQuads
+{
+    PPtr<Material> material;
+    PPtr<Texture> texture;
+    std::vector<GUIVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+HeldGUIQuads& Held()
+{
+    static HeldGUIQuads held;
+    return held;
+}
+
+// 16-bit indices reach this many quads' vertices.
+constexpr size_t kMostHeldQuads = 65536 / 4;
+
+} // namespace
+
+GUIVertex* HoldGUIQuads(Material& material, Texture* texture, int quads, uint16_t** indices, uint16_t* baseVertex)
+{
+    if (quads <= 0 || size_t(quads) > kMostHeldQuads)
+        return nullptr;
+    HeldGUIQuads& held = Held();
+    if (!held.vertices.empty() && (held.material.GetInstanceID() != material.GetInstanceID() ||
+                                   held.texture.GetInstanceID() != (texture ? texture->GetInstanceID() : 0) ||
+                                   held.vertices.size() / 4 + size_t(quads) > kMostHeldQuads))
+        FlushHeldGUIQuads();
+    held.material = PPtr<Material>(&material);
+    held.texture = PPtr<Texture>(texture);
+    const size_t first = held.vertices.size();
+    const size_t firstIndex = held.indices.size();
+    held.vertices.resize(first + size_t(quads) * 4);
+    held.indices.resize(firstIndex + size_t(quads) * 6);
+    *indices = held.indices.data() + firstIndex;
+    *baseVertex = uint16_t(first);
+    return held.vertices.data() + first;
+}
+
+void FlushHeldGUIQuads()
+{
+    HeldGUIQuads& held = Held();
+    if (held.vertices.empty())
+        return;
+    const size_t vertexCount = held.vertices.size();
+    const size_t indexCount = held.indices.size();
+    Material* material = held.material;
+    Texture* texture = held.texture;
+    DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
+    void* vertexMemory = nullptr;
+    void* indexMemory = nullptr;
+    const bool texturePresent = texture != nullptr || held.texture.GetInstanceID() == 0;
+    if (material && texturePresent &&
+        buffer.GetChunk(kGUIVertexChannels, int(vertexCount), int(indexCount), kDrawIndexedTriangles, &vertexMemory,
+                        &indexMemory))
+    {
+        std::copy(held.vertices.begin(), held.vertices.end(), static_cast<GUIVertex*>(vertexMemory));
+        std::copy(held.indices.begin(), held.indices.end(), static_cast<uint16_t*>(indexMemory));
+        buffer.ReleaseChunk(int(vertexCount), int(indexCount));
+        material->SetTexture(GetPropertyID("_MainTex"), texture);
+        const int triangles = int(indexCount / 3);
+        for (int pass = 0; pass < material->GetPassCount(); ++pass)
+            if (const ChannelAssigns* channels = material->SetPass(pass))
+                buffer.DrawChunk(*channels, triangles);
+    }
+    held.vertices.clear();
+    held.indices.clear();
+}
+
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
                     int topBorder, int bottomBorder, ColorRGBA32 color, Material* material)
 {
+    FlushHeldGUIQuads();
     if (!texture)
     {
         ErrorString("DrawGUITexture: texture is null");

@@ -41,6 +41,18 @@ void WriteNineCellGrid(GUIVertex* vertices, uint16_t* indices, const float colum
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
                     int topBorder, int bottomBorder, ColorRGBA32 color, Material* material);
 
+// Quads held back so that a run of them with one material and texture (the
+// GUI's consecutive labels in one font) goes out as one draw. Returns room
+// for quads * 4 vertices, which are numbered from *baseVertex in the run,
+// and sets *indices to room for their quads * 6 indices; they are drawn, in
+// the view and world matrices of the time of the flush (the GUI's identity
+// ones), at the next flush. A different material or texture flushes the run
+// held first. Null (nothing held) when quads is not positive or more than
+// 16-bit indices reach. Whoever draws or changes the matrices while quads
+// may be held flushes first: every GUI texture draw and clip change does.
+GUIVertex* HoldGUIQuads(Material& material, Texture* texture, int quads, uint16_t** indices, uint16_t* baseVertex);
+void FlushHeldGUIQuads();
+
 // Puts the texture in the material's _MainTex with the scale that shows only
 // its data when it lies in a larger (power-of-two) allocation.
 void SetGUITextureProperties(Material& material, Texture& texture);

@@ -1,6 +1,7 @@
 #include "Runtime/GUI/GUIClip.h"
 
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/GUI/GUIState.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -82,6 +83,9 @@ void GUIClip::Apply(InputEvent& event, int type)
 {
     if (m_Stack.empty())
         return;
+    // Text held for one draw was placed for the clip it was drawn in.
+    if (type == InputEvent::kRepaint)
+        FlushHeldGUIQuads();
     UpdateMouse(event, type);
     const Entry& top = m_Stack.back();
     m_VisibleRect = Rectf(-top.scrollOffset.x, -top.scrollOffset.y, top.rect.width, top.rect.height);
@@ -144,6 +148,7 @@ void GUIClip::Begin(InputEvent& event, int type)
 
 void GUIClip::End(int type)
 {
+    FlushHeldGUIQuads();
     if (m_Stack.size() == 1)
     {
         m_Stack.pop_back();
@@ -166,6 +171,12 @@ void GUIClip::End(int type)
                        "balanced (type:%d)",
                        type));
     m_Stack.pop_back();
+}
+
+void GUIClip::EndThroughException()
+{
+    FlushHeldGUIQuads();
+    m_Stack.clear();
 }
 
 void GUIClip::Push(InputEvent& event, int type, const Rectf& r, Vector2f s, const Vector2f& ro, bool resetOffset)

@@ -32,7 +32,7 @@ public:
 
     void Begin(InputEvent& event, int type);
     void End(int type);
-    void EndThroughException() { m_Stack.clear(); }
+    void EndThroughException();
     void Push(InputEvent& event, int type, const Rectf& screenRect, Vector2f scrollOffset, const Vector2f& renderOffset,
               bool resetOffset);
     void Pop(InputEvent& event, int type);

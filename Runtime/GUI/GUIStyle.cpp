@@ -217,11 +217,12 @@ bool IsIdentity(const Matrix4x4f& matrix)
     return true;
 }
 
-// Draws the text's glyph quads from the device's dynamic buffer, placed at
-// the offset and scaled by 1 / k on the way in (what the view matrix of the
-// mesh path does), with the colour in every vertex; false when the buffer
-// cannot take them (the caller then draws the mesh).
-bool DrawTextQuads(TextMeshGenerator2& generator, Material& material, const Vector2f& offset, float k,
+// Holds the text's glyph quads for one draw with the texts in the same
+// material and font before and after it, placed at the offset and scaled by
+// 1 / k on the way in (what the view matrix of the mesh path does), with the
+// colour in every vertex; false when they cannot be held (the caller then
+// draws the mesh).
+bool DrawTextQuads(TextMeshGenerator2& generator, Material& material, Texture* texture, const Vector2f& offset, float k,
                    const ColorRGBAf& color)
 {
     const int glyphs = generator.GetGlyphCount();
@@ -231,13 +232,11 @@ bool DrawTextQuads(TextMeshGenerator2& generator, Material& material, const Vect
     if (glyphs <= 0 || positions.size() < size_t(glyphs) * 4 || uvs.size() < size_t(glyphs) * 4 ||
         indices.size() < size_t(glyphs) * 6)
         return false;
-    DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
-    void* vertexMemory = nullptr;
-    void* indexMemory = nullptr;
-    if (!buffer.GetChunk(GetGUIVertexChannels(), glyphs * 4, glyphs * 6, kDrawIndexedTriangles, &vertexMemory,
-                         &indexMemory))
+    uint16_t* indexMemory = nullptr;
+    uint16_t base = 0;
+    GUIVertex* vertices = HoldGUIQuads(material, texture, glyphs, &indexMemory, &base);
+    if (!vertices)
         return false;
-    GUIVertex* vertices = static_cast<GUIVertex*>(vertexMemory);
     const ColorRGBA32 vertexColor = color.ToColorRGBA32();
     const float scale = 1.0f / k;
     for (int v = 0; v < glyphs * 4; ++v)
@@ -246,11 +245,8 @@ bool DrawTextQuads(TextMeshGenerator2& generator, Material& material, const Vect
         vertices[v] = {Vector3f(p.x * scale + offset.x, p.y * scale + offset.y, p.z), vertexColor, uvs[size_t(v)].x,
                        uvs[size_t(v)].y};
     }
-    std::copy(indices.begin(), indices.begin() + glyphs * 6, static_cast<uint16_t*>(indexMemory));
-    buffer.ReleaseChunk(glyphs * 4, glyphs * 6);
-    for (int pass = 0; pass < material.GetPassCount(); ++pass)
-        if (const ChannelAssigns* channels = material.SetPass(pass))
-            buffer.DrawChunk(*channels, glyphs * 2);
+    for (int i = 0; i < glyphs * 6; ++i)
+        indexMemory[i] = uint16_t(indices[size_t(i)] + base);
     generator.MarkUsed();
     return true;
 }
@@ -279,11 +275,9 @@ void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf
     // view and world matrices, which GUI clipping sets for every repaint).
     if (InsideGUIClip(covered) && IsIdentity(device.GetViewMatrix()) && IsIdentity(device.GetWorldMatrix()))
         if (Material* unclipped = GetGUIUnclippedTextMaterial())
-        {
-            unclipped->SetTexture(GetPropertyID("_MainTex"), texture);
-            if (DrawTextQuads(generator, *unclipped, offset, k, color))
+            if (DrawTextQuads(generator, *unclipped, texture, offset, k, color))
                 return;
-        }
+    FlushHeldGUIQuads();
     material->SetColor(GetPropertyID("_Color"), color);
     material->SetTexture(GetPropertyID("_MainTex"), texture);
 

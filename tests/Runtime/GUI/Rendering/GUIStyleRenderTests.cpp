@@ -3,6 +3,7 @@
 // clip rectangle, the text cursor, selections over several lines and the
 // disabled GUI's half alpha; and the widths a style measures.
 
+#include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/GUIClip.h"
@@ -100,9 +101,12 @@ protected:
     }
 
     // GUI coordinates grow downward; the framebuffer's rows upward.
-    // The colour only: blending leaves the target's alpha below 255.
+    // The colour only: blending leaves the target's alpha below 255. What
+    // the pass has drawn so far: text held for one draw with the next lands
+    // first, as at the end of a pass.
     ColorRGBA32 At(int x, int y) const
     {
+        FlushHeldGUIQuads();
         ColorRGBA32 pixel = Target().Pixel(x, kScreenHeight - 1 - y);
         pixel.a = 255;
         return pixel;
@@ -297,6 +301,28 @@ TEST_F(GUIStyleRenderTest, TextInsideAndAcrossTheClipDrawsTheSameColour)
         EXPECT_TRUE(ColorNear(At(62, 15), expected, 3)) << "the part inside a clip that cuts the glyph";
         EXPECT_TRUE(ColorNear(At(65, 15), kClear, 3)) << "the part outside it";
     }
+}
+
+TEST_F(GUIStyleRenderTest, LabelsInARowInOneFontAreOneDrawAndWhatIsDrawnBetweenKeepsItsPlace)
+{
+    GUIStyle label;
+    label.states[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 1, 1);
+    GUIStyle box;
+    box.states[GUIStyle::kNormal].background = PPtr<Texture2D>(Solid(kGreen));
+    GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+    stats.ResetFrame();
+    // The glyph of "A" covers x + 1 to x + 6 and y + 2 to y + 9.
+    label.Draw(Rectf(10, 10, 40, 12), Text(u"A"), nullptr, false, false, false, false);
+    label.Draw(Rectf(30, 10, 40, 12), Text(u"A"), nullptr, false, false, false, false);
+    box.Draw(Rectf(28, 8, 12, 16), Text(u""), nullptr, false, false, false, false);
+    label.Draw(Rectf(50, 10, 40, 12), Text(u"A"), nullptr, false, false, false, false);
+    label.Draw(Rectf(70, 10, 40, 12), Text(u"A"), nullptr, false, false, false, false);
+
+    EXPECT_TRUE(ColorNear(At(13, 15), kWhite, 8)) << "the first label";
+    EXPECT_TRUE(ColorNear(At(33, 15), kGreen, 8)) << "the second label, under the box drawn after it";
+    EXPECT_TRUE(ColorNear(At(53, 15), kWhite, 8)) << "a label after the box";
+    EXPECT_TRUE(ColorNear(At(73, 15), kWhite, 8));
+    EXPECT_EQ(stats.drawCalls, 3) << "two labels, the box, two labels";
 }
 
 TEST_F(GUIStyleRenderTest, LinesOfTextAboveAndBelowTheClipAreNotLaidOut)
