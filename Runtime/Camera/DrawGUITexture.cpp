@@ -5,6 +5,7 @@
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderingState.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -93,84 +94,167 @@ void SetGUITextureProperties(Material& material, Texture& texture)
 namespace
 {
 
-// The run of quads held back: its material and texture by reference (either
-// may be unloaded before the flush; the run is then dropped), vertices and
-// indices numbered from the run's first vertex.
-struct HeldGUIQuads
+// A run of held vertices: its material and texture by reference (either may
+// be unloaded before the flush; the run is then dropped), whether the texture
+// goes in as a GUI texture (with the scale of its part of a larger
+// allocation) or as it is, the rectangle its vertices cover, and the
+// vertices and indices, numbered from the run's first vertex.
+struct HeldGUIRun
 {
     PPtr<Material> material;
     PPtr<Texture> texture;
+    bool asGUITexture = false;
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     std::vector<GUIVertex> vertices;
     std::vector<uint16_t> indices;
 };
 
-HeldGUIQuads& Held()
+// The runs in drawing order; the first `used` are held, the rest keep their
+// memory for the next frames.
+struct HeldGUIRuns
 {
-    static HeldGUIQuads held;
+    std::vector<HeldGUIRun> runs;
+    size_t used = 0;
+};
+
+HeldGUIRuns& Held()
+{
+    static HeldGUIRuns held;
     return held;
 }
 
-// 16-bit indices reach this many quads' vertices.
-constexpr size_t kMostHeldQuads = 65536 / 4;
+// 16-bit indices reach this many vertices of a run.
+constexpr size_t kMostHeldVertices = 65536;
+// Past this many runs everything held goes out first: a new run looks back
+// over the runs before it.
+constexpr size_t kMostHeldRuns = 64;
+// Two rectangles closer than this (GUI units) count as overlapping: what is
+// drawn in one may not move past what is drawn in the other.
+constexpr float kHeldOverlapMargin = 1.0f;
 
-} // namespace
-
-GUIVertex* HoldGUIQuads(Material& material, Texture* texture, int quads, uint16_t** indices, uint16_t* baseVertex)
+bool HeldRunsOverlap(const HeldGUIRun& run, float x0, float y0, float x1, float y1)
 {
-    if (quads <= 0 || size_t(quads) > kMostHeldQuads)
-        return nullptr;
-    HeldGUIQuads& held = Held();
-    if (!held.vertices.empty() && (held.material.GetInstanceID() != material.GetInstanceID() ||
-                                   held.texture.GetInstanceID() != (texture ? texture->GetInstanceID() : 0) ||
-                                   held.vertices.size() / 4 + size_t(quads) > kMostHeldQuads))
-        FlushHeldGUIQuads();
-    held.material = PPtr<Material>(&material);
-    held.texture = PPtr<Texture>(texture);
-    const size_t first = held.vertices.size();
-    const size_t firstIndex = held.indices.size();
-    held.vertices.resize(first + size_t(quads) * 4);
-    held.indices.resize(firstIndex + size_t(quads) * 6);
-    *indices = held.indices.data() + firstIndex;
-    *baseVertex = uint16_t(first);
-    return held.vertices.data() + first;
+    return x0 < run.x1 + kHeldOverlapMargin && run.x0 < x1 + kHeldOverlapMargin && y0 < run.y1 + kHeldOverlapMargin &&
+           run.y0 < y1 + kHeldOverlapMargin;
 }
 
-void FlushHeldGUIQuads()
+void DrawHeldRun(HeldGUIRun& run)
 {
-    HeldGUIQuads& held = Held();
-    if (held.vertices.empty())
-        return;
-    const size_t vertexCount = held.vertices.size();
-    const size_t indexCount = held.indices.size();
-    Material* material = held.material;
-    Texture* texture = held.texture;
+    const size_t vertexCount = run.vertices.size();
+    const size_t indexCount = run.indices.size();
+    Material* material = run.material;
+    Texture* texture = run.texture;
+    const bool texturePresent = texture != nullptr || run.texture.GetInstanceID() == 0;
     DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
     void* vertexMemory = nullptr;
     void* indexMemory = nullptr;
-    const bool texturePresent = texture != nullptr || held.texture.GetInstanceID() == 0;
     if (material && texturePresent &&
         buffer.GetChunk(kGUIVertexChannels, int(vertexCount), int(indexCount), kDrawIndexedTriangles, &vertexMemory,
                         &indexMemory))
     {
-        std::copy(held.vertices.begin(), held.vertices.end(), static_cast<GUIVertex*>(vertexMemory));
-        std::copy(held.indices.begin(), held.indices.end(), static_cast<uint16_t*>(indexMemory));
+        std::copy(run.vertices.begin(), run.vertices.end(), static_cast<GUIVertex*>(vertexMemory));
+        std::copy(run.indices.begin(), run.indices.end(), static_cast<uint16_t*>(indexMemory));
         buffer.ReleaseChunk(int(vertexCount), int(indexCount));
-        material->SetTexture(GetPropertyID("_MainTex"), texture);
+        if (run.asGUITexture && texture)
+            SetGUITextureProperties(*material, *texture);
+        else
+            material->SetTexture(GetPropertyID("_MainTex"), texture);
         const int triangles = int(indexCount / 3);
         for (int pass = 0; pass < material->GetPassCount(); ++pass)
             if (const ChannelAssigns* channels = material->SetPass(pass))
                 buffer.DrawChunk(*channels, triangles);
     }
-    held.vertices.clear();
-    held.indices.clear();
+    run.vertices.clear();
+    run.indices.clear();
+}
+
+} // namespace
+
+GUIVertex* HoldGUIVertices(Material& material, Texture* texture, bool asGUITexture, const Rectf& covered,
+                           int vertexCount, int indexCount, uint16_t** indices, uint16_t* baseVertex)
+{
+    if (vertexCount <= 0 || indexCount <= 0 || size_t(vertexCount) > kMostHeldVertices)
+        return nullptr;
+    const float x0 = std::min(covered.x, covered.x + covered.width);
+    const float x1 = std::max(covered.x, covered.x + covered.width);
+    const float y0 = std::min(covered.y, covered.y + covered.height);
+    const float y1 = std::max(covered.y, covered.y + covered.height);
+    if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
+        return nullptr;
+    HeldGUIRuns& held = Held();
+    const int materialID = material.GetInstanceID();
+    const int textureID = texture ? texture->GetInstanceID() : 0;
+    // The latest run of the same material and texture takes the vertices
+    // when nothing held after it overlaps them: moved before those runs,
+    // they land on other pixels, so the picture is the same.
+    HeldGUIRun* target = nullptr;
+    for (size_t i = held.used; i-- > 0;)
+    {
+        HeldGUIRun& run = held.runs[i];
+        if (run.material.GetInstanceID() == materialID && run.texture.GetInstanceID() == textureID &&
+            run.asGUITexture == asGUITexture && run.vertices.size() + size_t(vertexCount) <= kMostHeldVertices)
+        {
+            target = &run;
+            break;
+        }
+        if (HeldRunsOverlap(run, x0, y0, x1, y1))
+            break;
+    }
+    if (target == nullptr)
+    {
+        if (held.used == kMostHeldRuns)
+            FlushHeldGUIQuads();
+        if (held.runs.size() == held.used)
+            held.runs.emplace_back();
+        target = &held.runs[held.used++];
+        target->material = PPtr<Material>(&material);
+        target->texture = PPtr<Texture>(texture);
+        target->asGUITexture = asGUITexture;
+        target->x0 = x0;
+        target->y0 = y0;
+        target->x1 = x1;
+        target->y1 = y1;
+    }
+    else
+    {
+        target->x0 = std::min(target->x0, x0);
+        target->y0 = std::min(target->y0, y0);
+        target->x1 = std::max(target->x1, x1);
+        target->y1 = std::max(target->y1, y1);
+    }
+    const size_t first = target->vertices.size();
+    const size_t firstIndex = target->indices.size();
+    target->vertices.resize(first + size_t(vertexCount));
+    target->indices.resize(firstIndex + size_t(indexCount));
+    *indices = target->indices.data() + firstIndex;
+    *baseVertex = uint16_t(first);
+    return target->vertices.data() + first;
+}
+
+GUIVertex* HoldGUIQuads(Material& material, Texture* texture, const Rectf& covered, int quads, uint16_t** indices,
+                        uint16_t* baseVertex)
+{
+    if (quads <= 0 || size_t(quads) > kMostHeldVertices / 4)
+        return nullptr;
+    return HoldGUIVertices(material, texture, false, covered, quads * 4, quads * 6, indices, baseVertex);
+}
+
+void FlushHeldGUIQuads()
+{
+    HeldGUIRuns& held = Held();
+    // Marked empty first: drawing a run may not hold anything again.
+    const size_t used = held.used;
+    held.used = 0;
+    for (size_t i = 0; i < used; ++i)
+        DrawHeldRun(held.runs[i]);
 }
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
                     int topBorder, int bottomBorder, ColorRGBA32 color, Material* material)
 {
-    FlushHeldGUIQuads();
     if (!texture)
     {
+        FlushHeldGUIQuads();
         ErrorString("DrawGUITexture: texture is null");
         return;
     }
@@ -193,14 +277,36 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     const int vertexCount = bordered ? 16 : 4;
     const int indexCount = bordered ? 54 : 6;
 
+    // A GUI draw that may go out with its neighbours of the same material
+    // and texture is held; any other draws now, after what is held.
+    uint16_t* indices = nullptr;
+    uint16_t baseVertex = 0;
+    GUIVertex* vertices = nullptr;
+    bool held = false;
+    if (material)
+    {
+        const float x0 = *std::min_element(columns, columns + 4), x1 = *std::max_element(columns, columns + 4);
+        const float y0 = *std::min_element(rows, rows + 4), y1 = *std::max_element(rows, rows + 4);
+        const Rectf covered(x0, y0, x1 - x0, y1 - y0);
+        if (Material* holdWith = GetHeldGUIDrawMaterial(covered, *material))
+        {
+            vertices =
+                HoldGUIVertices(*holdWith, texture, true, covered, vertexCount, indexCount, &indices, &baseVertex);
+            held = vertices != nullptr;
+        }
+    }
     DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
-    void* vertexMemory = nullptr;
-    void* indexMemory = nullptr;
-    if (!buffer.GetChunk(kGUIVertexChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertexMemory,
-                         &indexMemory))
-        return;
-    GUIVertex* vertices = static_cast<GUIVertex*>(vertexMemory);
-    uint16_t* indices = static_cast<uint16_t*>(indexMemory);
+    if (!held)
+    {
+        FlushHeldGUIQuads();
+        void* vertexMemory = nullptr;
+        void* indexMemory = nullptr;
+        if (!buffer.GetChunk(kGUIVertexChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertexMemory,
+                             &indexMemory))
+            return;
+        vertices = static_cast<GUIVertex*>(vertexMemory);
+        indices = static_cast<uint16_t*>(indexMemory);
+    }
     if (bordered)
     {
         WriteNineCellGrid(vertices, indices, columns, rows, us, vs, color);
@@ -213,6 +319,12 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
         vertices[3] = {Vector3f(xb, ya, 0.0f), color, sx + sw, sy + sh};
         const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
         std::copy(quad, quad + 6, indices);
+    }
+    if (held)
+    {
+        for (int i = 0; i < indexCount; ++i)
+            indices[i] = uint16_t(indices[i] + baseVertex);
+        return;
     }
     buffer.ReleaseChunk(vertexCount, indexCount);
 

@@ -41,16 +41,31 @@ void WriteNineCellGrid(GUIVertex* vertices, uint16_t* indices, const float colum
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
                     int topBorder, int bottomBorder, ColorRGBA32 color, Material* material);
 
-// Quads held back so that a run of them with one material and texture (the
-// GUI's consecutive labels in one font) goes out as one draw. Returns room
-// for quads * 4 vertices, which are numbered from *baseVertex in the run,
-// and sets *indices to room for their quads * 6 indices; they are drawn, in
-// the view and world matrices of the time of the flush (the GUI's identity
-// ones), at the next flush. A different material or texture flushes the run
-// held first. Null (nothing held) when quads is not positive or more than
-// 16-bit indices reach. Whoever draws or changes the matrices while quads
-// may be held flushes first: every GUI texture draw and clip change does.
-GUIVertex* HoldGUIQuads(Material& material, Texture* texture, int quads, uint16_t** indices, uint16_t* baseVertex);
+// GUI draws held back so that runs of them with one material and texture go
+// out as one draw each: the GUI's labels in one font, and its pictures drawn
+// inside the clip (DrawGUITexture holds what GetHeldGUIDrawMaterial allows).
+// A draw joins the latest held run of its material and texture when no run
+// held after that one comes within a unit of the rectangle it covers: it
+// then lands on other pixels than everything it moves before, so the
+// picture is the same as drawn in order. Otherwise it starts a run of its
+// own after the others.
+//
+// HoldGUIVertices returns room for vertexCount vertices, numbered from
+// *baseVertex in their run, and sets *indices to room for indexCount
+// indices, which the caller numbers from *baseVertex. asGUITexture: the
+// texture goes in at the flush as SetGUITextureProperties puts it (with the
+// scale of its part of a larger allocation), otherwise as it is. They are
+// drawn, in the view and world matrices of the time of the flush (the GUI's
+// identity ones), at the next flush, in run order. Null (nothing held) for
+// no vertices or indices, more than 16-bit indices reach, or a rectangle
+// that is not finite. Whoever draws otherwise, or changes the matrices or
+// the clip, while anything may be held flushes first: every GUI draw that is
+// not held and every clip change does.
+GUIVertex* HoldGUIVertices(Material& material, Texture* texture, bool asGUITexture, const Rectf& covered,
+                           int vertexCount, int indexCount, uint16_t** indices, uint16_t* baseVertex);
+// The same for quads: quads * 4 vertices and quads * 6 indices.
+GUIVertex* HoldGUIQuads(Material& material, Texture* texture, const Rectf& covered, int quads, uint16_t** indices,
+                        uint16_t* baseVertex);
 void FlushHeldGUIQuads();
 
 // Puts the texture in the material's _MainTex with the scale that shows only

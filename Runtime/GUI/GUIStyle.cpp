@@ -190,6 +190,27 @@ Material* GetGUIUnclippedTextMaterial()
     return MakeUnclippedMaterial(resources.unclippedText, resources.unclippedTextShader, kUnclippedTextShader);
 }
 
+bool IsIdentity(const Matrix4x4f& matrix)
+{
+    const float* m = matrix.GetPtr();
+    for (int i = 0; i < 16; ++i)
+        if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+            return false;
+    return true;
+}
+
+// Whether the GUI draws in its own view: a repaint between the clip's begin
+// and end, with identity view and world matrices (GUI clipping sets them for
+// every repaint).
+bool DrawsInGUIView()
+{
+    const GUIState* state = gGUIState.TryGet();
+    if (state == nullptr || state->clip.GetStack().empty())
+        return false;
+    GfxDevice* device = GetGfxDevicePtr();
+    return device != nullptr && IsIdentity(device->GetViewMatrix()) && IsIdentity(device->GetWorldMatrix());
+}
+
 ColorRGBA32 ToDrawColor(ColorRGBAf color, bool halveAlpha)
 {
     if (halveAlpha)
@@ -208,22 +229,13 @@ void DrawWhiteRect(const Rectf& rect, const ColorRGBAf& color)
     DrawGUITexture(rect, white, Rectf(0, 0, 1, 1), 0, 0, 0, 0, color.ToColorRGBA32(), material);
 }
 
-bool IsIdentity(const Matrix4x4f& matrix)
-{
-    const float* m = matrix.GetPtr();
-    for (int i = 0; i < 16; ++i)
-        if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f))
-            return false;
-    return true;
-}
-
 // Holds the text's glyph quads for one draw with the texts in the same
 // material and font before and after it, placed at the offset and scaled by
 // 1 / k on the way in (what the view matrix of the mesh path does), with the
 // colour in every vertex; false when they cannot be held (the caller then
 // draws the mesh).
-bool DrawTextQuads(TextMeshGenerator2& generator, Material& material, Texture* texture, const Vector2f& offset, float k,
-                   const ColorRGBAf& color)
+bool DrawTextQuads(TextMeshGenerator2& generator, Material& material, Texture* texture, const Rectf& covered,
+                   const Vector2f& offset, float k, const ColorRGBAf& color)
 {
     const int glyphs = generator.GetGlyphCount();
     const std::vector<Vector3f>& positions = generator.GetQuadPositions();
@@ -234,7 +246,7 @@ bool DrawTextQuads(TextMeshGenerator2& generator, Material& material, Texture* t
         return false;
     uint16_t* indexMemory = nullptr;
     uint16_t base = 0;
-    GUIVertex* vertices = HoldGUIQuads(material, texture, glyphs, &indexMemory, &base);
+    GUIVertex* vertices = HoldGUIQuads(material, texture, covered, glyphs, &indexMemory, &base);
     if (!vertices)
         return false;
     const ColorRGBA32 vertexColor = color.ToColorRGBA32();
@@ -271,11 +283,10 @@ void DrawText(TextMeshGenerator2& generator, const Rectf& rect, const ColorRGBAf
         if (Material* fontMaterial = font->GetDefaultMaterial())
             texture = fontMaterial->GetTexture(GetPropertyID("_MainTex"));
     GfxDevice& device = GetGfxDevice();
-    // Text wholly inside the clip, drawn in the GUI's own view (identity
-    // view and world matrices, which GUI clipping sets for every repaint).
-    if (InsideGUIClip(covered) && IsIdentity(device.GetViewMatrix()) && IsIdentity(device.GetWorldMatrix()))
+    // Text wholly inside the clip, drawn in the GUI's own view.
+    if (InsideGUIClip(covered) && DrawsInGUIView())
         if (Material* unclipped = GetGUIUnclippedTextMaterial())
-            if (DrawTextQuads(generator, *unclipped, texture, offset, k, color))
+            if (DrawTextQuads(generator, *unclipped, texture, covered, offset, k, color))
                 return;
     FlushHeldGUIQuads();
     material->SetColor(GetPropertyID("_Color"), color);
@@ -363,6 +374,24 @@ bool LineGlyphRows(Font& font, float& top, float& bottom)
 } // namespace
 
 LayerState<GUIState> gGUIState("GUI");
+
+Material* GetHeldGUIDrawMaterial(const Rectf& covered, Material& material)
+{
+    if (!DrawsInGUIView())
+        return nullptr;
+    // The built-in GUI texture material clips nothing and takes nothing but
+    // the texture, which each held run sets for itself.
+    if (&material == GetGUITextureMaterial())
+        return &material;
+    if (!InsideGUIClip(covered))
+        return nullptr;
+    Material* unclipped = GetGUIUnclippedBlendMaterial();
+    if (unclipped == nullptr)
+        return nullptr;
+    if (&material == unclipped || &material == GetGUIBlendMaterial())
+        return unclipped;
+    return nullptr;
+}
 
 void InstallGUI()
 {

@@ -48,6 +48,15 @@ const Rectf& GetGUIClipRect();
 // Drawing skips such quads; everything else about the control (layout,
 // IDs, events) goes on as before.
 bool GUIRectMayShow(const Rectf& rect);
+// The material a GUI texture draw covering the rectangle (in the space the
+// clip rectangle is given in) with the material may be held with, for one
+// draw with its neighbours (HoldGUIVertices): in a GUI repaint, with the
+// GUI's identity view and world matrices, a draw with the GUI's blend
+// material wholly inside the clip goes out with that material's unclipped
+// twin (the clip texture would multiply by one), and one with the built-in
+// GUI texture material (which clips nothing) with that material. Null when
+// it is drawn at once.
+Material* GetHeldGUIDrawMaterial(const Rectf& covered, Material& material);
 // The matrix SetGUIClipRect gives the clip texture for a rectangle.
 Matrix4x4f CalculateGUIClipMatrix(const Rectf& rect);
 

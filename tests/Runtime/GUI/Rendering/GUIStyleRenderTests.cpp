@@ -303,7 +303,10 @@ TEST_F(GUIStyleRenderTest, TextInsideAndAcrossTheClipDrawsTheSameColour)
     }
 }
 
-TEST_F(GUIStyleRenderTest, LabelsInARowInOneFontAreOneDrawAndWhatIsDrawnBetweenKeepsItsPlace)
+// Labels of one font, and boxes of one background, go out as one draw each
+// when nothing drawn between them comes near them; what is drawn over
+// something drawn earlier stays above it.
+TEST_F(GUIStyleRenderTest, DrawsOfOneMaterialAndTextureAreOneDrawAndWhatOverlapsKeepsItsOrder)
 {
     GUIStyle label;
     label.states[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 1, 1);
@@ -317,12 +320,16 @@ TEST_F(GUIStyleRenderTest, LabelsInARowInOneFontAreOneDrawAndWhatIsDrawnBetweenK
     box.Draw(Rectf(28, 8, 12, 16), Text(u""), nullptr, false, false, false, false);
     label.Draw(Rectf(50, 10, 40, 12), Text(u"A"), nullptr, false, false, false, false);
     label.Draw(Rectf(70, 10, 40, 12), Text(u"A"), nullptr, false, false, false, false);
+    box.Draw(Rectf(88, 8, 12, 16), Text(u""), nullptr, false, false, false, false);
+    label.Draw(Rectf(88, 14, 40, 12), Text(u"A"), nullptr, false, false, false, false);
 
     EXPECT_TRUE(ColorNear(At(13, 15), kWhite, 8)) << "the first label";
     EXPECT_TRUE(ColorNear(At(33, 15), kGreen, 8)) << "the second label, under the box drawn after it";
     EXPECT_TRUE(ColorNear(At(53, 15), kWhite, 8)) << "a label after the box";
     EXPECT_TRUE(ColorNear(At(73, 15), kWhite, 8));
-    EXPECT_EQ(stats.drawCalls, 3) << "two labels, the box, two labels";
+    EXPECT_TRUE(ColorNear(At(98, 10), kGreen, 8)) << "the second box";
+    EXPECT_TRUE(ColorNear(At(91, 19), kWhite, 8)) << "the label drawn over the second box";
+    EXPECT_EQ(stats.drawCalls, 3) << "four labels, two boxes, the label over the second box";
 }
 
 TEST_F(GUIStyleRenderTest, LinesOfTextAboveAndBelowTheClipAreNotLaidOut)
