@@ -527,8 +527,10 @@ TEST(WWW, AnUnpackedStreamsMemoryGoesBackWhenTheDownloadIsReleased)
 #endif
 #endif
     if (!sanitized)
+    {
         EXPECT_LT(ResidentMegabytes() - before, 12.0)
             << "unpacked at " << unpacked << " MB, " << before << " MB before";
+    }
 }
 
 TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
