@@ -177,6 +177,100 @@ void ShuffleRow(const uint8_t* in, uint8_t* out, int width, const int (&take)[4]
             out[b] = uint8_t((in[from[b]] & keep[b]) | fill[b]);
 }
 
+// Four-byte pixels to four-byte pixels, four at a time in 32-bit lanes.
+// Every destination byte is a source byte moved by a shift, or the fill
+// (255) of a channel the source lacks; the bytes that move by the same
+// distance move together, one shift and one mask each (a rotation such as
+// ARGB to RGBA is two). Textures come through here on their way to the
+// device (each loaded PNG is ARGB32, the device takes RGBA32).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words are read little-endian");
+
+struct ByteMoves
+{
+    // Positive: a right shift in bits; negative: a left shift.
+    int shift[4];
+    uint32_t mask[4];
+    int count = 0;
+    uint32_t fill = 0;
+
+    explicit ByteMoves(const int (&take)[4])
+    {
+        for (int b = 0; b < 4; ++b)
+        {
+            if (take[b] < 0)
+            {
+                fill |= 0xFFu << (8 * b);
+                continue;
+            }
+            const int bits = 8 * (take[b] - b);
+            int group = 0;
+            while (group < count && shift[group] != bits)
+                ++group;
+            if (group == count)
+            {
+                shift[count] = bits;
+                mask[count] = 0;
+                ++count;
+            }
+            mask[group] |= 0xFFu << (8 * b);
+        }
+    }
+
+    template <class Word>
+    Word Apply(Word pixels, int group) const
+    {
+        const int bits = shift[group];
+        return (bits >= 0 ? pixels >> bits : pixels << -bits) & mask[group];
+    }
+};
+
+template <int Groups>
+void ShuffleRow4(const uint8_t* in, uint8_t* out, int width, const ByteMoves& moves)
+{
+    typedef uint32_t Lanes __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 4 <= width; x += 4, in += 16, out += 16)
+    {
+        Lanes pixels;
+        std::memcpy(&pixels, in, 16);
+        Lanes result = {moves.fill, moves.fill, moves.fill, moves.fill};
+        for (int group = 0; group < Groups; ++group)
+            result |= moves.Apply(pixels, group);
+        std::memcpy(out, &result, 16);
+    }
+    for (; x < width; ++x, in += 4, out += 4)
+    {
+        uint32_t pixel;
+        std::memcpy(&pixel, in, 4);
+        uint32_t result = moves.fill;
+        for (int group = 0; group < Groups; ++group)
+            result |= moves.Apply(pixel, group);
+        std::memcpy(out, &result, 4);
+    }
+}
+
+void ShuffleRow4(const uint8_t* in, uint8_t* out, int width, const ByteMoves& moves)
+{
+    switch (moves.count)
+    {
+    case 0:
+        ShuffleRow4<0>(in, out, width, moves);
+        break;
+    case 1:
+        ShuffleRow4<1>(in, out, width, moves);
+        break;
+    case 2:
+        ShuffleRow4<2>(in, out, width, moves);
+        break;
+    case 3:
+        ShuffleRow4<3>(in, out, width, moves);
+        break;
+    default:
+        ShuffleRow4<4>(in, out, width, moves);
+        break;
+    }
+}
+
 void CopyOrConvert(const Surface& destination, const Surface& source, int width, int height)
 {
     if (destination.format == source.format)
@@ -197,12 +291,13 @@ void CopyOrConvert(const Surface& destination, const Surface& source, int width,
             if (to.GetChannelByte(c) >= 0)
                 take[to.GetChannelByte(c)] = from.HasColor() || c == 3 ? from.GetChannelByte(c) : -1;
         const int toBytes = to.GetBytes(), fromBytes = from.GetBytes();
+        const ByteMoves moves(take);
         for (int y = 0; y < height; ++y)
         {
             const uint8_t* in = RowOf(source, y);
             uint8_t* out = RowOf(destination, y);
             if (fromBytes == 4 && toBytes == 4)
-                ShuffleRow<4, 4>(in, out, width, take);
+                ShuffleRow4(in, out, width, moves);
             else if (fromBytes == 3 && toBytes == 4)
                 ShuffleRow<3, 4>(in, out, width, take);
             else if (fromBytes == 4 && toBytes == 3)

@@ -141,6 +141,52 @@ TEST(Blitter, ResamplingIntoTheSameFormatMatchesTheGeneralPathByteForByte)
     }
 }
 
+// Four-byte formats of whole-byte channels convert byte for byte: each
+// destination byte is the source byte of its channel, or 255 for a channel
+// the source lacks. Widths around the four pixels converted at once, rows
+// with padding past their pixels (left untouched), and one pixel.
+TEST(Blitter, FourByteReordersTakeEachChannelsByteAndFillWhatIsMissing)
+{
+    const PixelFormat argb(32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF, kPixelFormatInteger);
+    const PixelFormat bgra(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, kPixelFormatInteger);
+    const PixelFormat xrgb(32, 0xFF00, 0xFF0000, 0xFF000000, 0, kPixelFormatInteger);
+    struct Case
+    {
+        const PixelFormat* from;
+        const PixelFormat* to;
+        int take[4]; // the destination's byte i is the source's byte take[i], -1: 255
+    };
+    const Case cases[] = {
+        {&argb, &kRGBA8888, {1, 2, 3, 0}},  // every loaded PNG on its way to the device
+        {&kRGBA8888, &argb, {3, 0, 1, 2}},  //
+        {&kRGBA8888, &bgra, {2, 1, 0, 3}},  // red and blue swapped, green and alpha stay
+        {&xrgb, &kRGBA8888, {1, 2, 3, -1}}, // no alpha: opaque
+        {&kRGBA8888, &xrgb, {-1, 0, 1, 2}}, // the unused byte is filled too
+    };
+    for (const Case& c : cases)
+        for (int width : {1, 3, 4, 5, 8, 9, 17})
+        {
+            const int height = 3, pad = 6;
+            const int pitch = width * 4 + pad;
+            std::vector<uint8_t> source(size_t(pitch * height));
+            for (size_t i = 0; i < source.size(); ++i)
+                source[i] = uint8_t((i * 2654435761u) >> 24);
+            std::vector<uint8_t> destination(source.size(), 0x5A);
+            ASSERT_TRUE(Blit(Surface(width, height, pitch, *c.to, destination.data()),
+                             Surface(width, height, pitch, *c.from, source.data()), kBlitCopy));
+            std::vector<uint8_t> expected(source.size(), 0x5A);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int b = 0; b < 4; ++b)
+                    {
+                        const size_t pixel = size_t(y * pitch + x * 4);
+                        expected[pixel + size_t(b)] = c.take[b] < 0 ? 255 : source[pixel + size_t(c.take[b])];
+                    }
+            EXPECT_EQ(destination, expected)
+                << "take " << c.take[0] << c.take[1] << c.take[2] << c.take[3] << ", " << width << " pixels a row";
+        }
+}
+
 TEST(Blitter, RefusesFloatFormatsEmptySurfacesAndUnknownModes)
 {
     LogCapture log;
