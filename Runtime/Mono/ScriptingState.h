@@ -59,8 +59,9 @@ struct ManagedDomainLookups
     size_t instanceIDOffset = sizeof(MonoObject);
     size_t cachedPtrOffset = (sizeof(MonoObject) + sizeof(int32_t) + alignof(void*) - 1) & ~(alignof(void*) - 1);
     MonoClass* engineObjectClass = nullptr;
-    // The script manager's tables by class ID (its own vectors), while it
-    // has them.
+    // The managed class and allocation record of every class ID: the script
+    // manager's own tables while it has them, null and 0 otherwise. Wrapper
+    // creation reads them without going through the manager.
     MonoClass** classIDToManagedClass = nullptr;
     MonoVTable** classIDToManagedVTable = nullptr;
     size_t classIDToManagedTableSize = 0;
