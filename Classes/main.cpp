@@ -69,6 +69,7 @@
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInstallation.h"
 #include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -311,9 +312,6 @@ int main(int argc, char** argv)
     case kPlayerCommandLineRun:
         break;
     }
-    // The scripts' random numbers: the given seed repeats a run; without one
-    // every run starts from its own, so two games never build the same tower.
-    GetScriptingRandom().SetSeed(options.hasSeed ? options.seed : FreshRandomSeed());
     OSInputReplay inputReplay;
     if (!options.inputReplayPath.empty() &&
         !inputReplay.Load(options.inputReplayPath, &InputManager::GetKeyCodeByName, error))
@@ -370,6 +368,10 @@ int main(int argc, char** argv)
     InstallWebStreams();
     SetWWWTimeLimits({options.webIdleSeconds, options.webTotalSeconds});
     InstallNetwork();
+    InstallScriptingState();
+    // The scripts' random numbers: the given seed repeats a run; without one
+    // every run starts from its own, so two games never build the same tower.
+    GetScriptingRandom().SetSeed(options.hasSeed ? options.seed : FreshRandomSeed());
     InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,
@@ -483,6 +485,7 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupScriptingState();
     CleanupRendering();
     CleanupGUI();
     CleanupTextures();

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingState.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -29,8 +30,10 @@ GUIManager& GUIState()
 {
     if (GUIManager* manager = GetGUIManagerPtr())
         return *manager;
-    static GUIManager detached;
-    return detached;
+    std::unique_ptr<GUIManager>& detached = gScriptingState->detachedGUI;
+    if (!detached)
+        detached.reset(new GUIManager());
+    return *detached;
 }
 
 IDList* GetLiveIDList(MonoObject* list, const char* call)
@@ -45,8 +48,6 @@ IDList* GetLiveIDList(MonoObject* list, const char* call)
     }
     return record;
 }
-
-int gSkinInstanceID = 0;
 
 // The native style record of a managed style (its first field), or null
 // after raising NullReferenceException when it is not a style that exists.
@@ -75,19 +76,6 @@ Texture* ManagedImage(MonoObject* image)
     return ScriptingObjectToObject<Texture>(image);
 }
 
-// Where the fields of the managed style and its looks and insets lie
-// (object offsets), found by name once.
-struct ManagedStyleLayout
-{
-    bool ready = false;
-    int looks[GUIStyle::kStateCount] = {};
-    int insets[4] = {}; // border, padding, margin, overflow
-    int font = 0, imagePosition = 0, alignment = 0, wordWrap = 0, clipping = 0, contentOffset = 0, clipOffset = 0,
-        fixedWidth = 0, fixedHeight = 0, fontSize = 0, fontStyle = 0;
-    int lookBackground = 0, lookTextColor = 0;
-    int insetLeft = 0, insetRight = 0, insetTop = 0, insetBottom = 0;
-};
-
 int GUIFieldOffset(MonoClass* klass, const char* name, bool& ok)
 {
     MonoClassField* field = mono_class_get_field_from_name(klass, name);
@@ -101,7 +89,7 @@ int GUIFieldOffset(MonoClass* klass, const char* name, bool& ok)
 
 const ManagedStyleLayout* GetManagedStyleLayout(MonoObject* style)
 {
-    static ManagedStyleLayout layout;
+    ManagedStyleLayout& layout = gScriptingState->domain.styleLayout;
     if (layout.ready)
         return &layout;
     bool ok = true;
@@ -486,14 +474,15 @@ MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int index)
         return nullptr;
     // The built-in resources do not change while the player runs: a skin
     // they lack is looked up once, one that was destroyed again.
-    static bool lookedUp = false;
-    if (!Object::InstanceIDToObject(gSkinInstanceID) && (gSkinInstanceID != 0 || !lookedUp))
+    ScriptingState& state = *gScriptingState;
+    if (!Object::InstanceIDToObject(state.builtinSkinInstanceID) &&
+        (state.builtinSkinInstanceID != 0 || !state.builtinSkinLookedUp))
     {
-        lookedUp = true;
+        state.builtinSkinLookedUp = true;
         Object* skin = GetBuiltinResourceTable().GetResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin");
-        gSkinInstanceID = skin ? skin->GetInstanceID() : 0;
+        state.builtinSkinInstanceID = skin ? skin->GetInstanceID() : 0;
     }
-    MonoBehaviour* skin = ObjectCast<MonoBehaviour>(Object::InstanceIDToObject(gSkinInstanceID));
+    MonoBehaviour* skin = ObjectCast<MonoBehaviour>(Object::InstanceIDToObject(state.builtinSkinInstanceID));
     return skin ? skin->GetInstance() : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingState.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -69,9 +70,7 @@ MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)
     const int tagID = TagNameToID(tag);
     if (tagID < 0)
         return nullptr;
-    // Kept between calls so that a search allocates only when it finds more
-    // than any before it; main thread only.
-    static std::vector<GameObject*> found;
+    std::vector<GameObject*>& found = gScriptingState->taggedFound;
     found.clear();
     FindGameObjectsWithTag(uint16_t(tagID), found);
     std::vector<Object*> objects(found.begin(), found.end());

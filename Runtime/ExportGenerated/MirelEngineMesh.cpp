@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingState.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -44,16 +45,6 @@ void SetIndicesFromArray(Mesh& mesh, MonoArray* triangles, int subMesh, int flag
 {
     mesh.SetIndices(GetManagedArrayElements<uint32_t>(triangles), GetManagedArrayLength(triangles), subMesh, flags);
 }
-
-// Where each field of a MirelEngine.MeshCombineItem sits inside an array
-// element, read from the runtime's own layout of the value type.
-struct CombineItemLayout
-{
-    size_t mesh = 0;
-    size_t subMeshIndex = 0;
-    size_t transform = 0;
-    bool valid = false;
-};
 
 CombineItemLayout GetCombineItemLayout(MonoClass* itemClass)
 {
@@ -190,7 +181,13 @@ void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, MonoBoolean
     {
         MonoClass* itemClass =
             mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
-        static const CombineItemLayout layout = GetCombineItemLayout(itemClass);
+        ManagedDomainLookups& domain = gScriptingState->domain;
+        if (!domain.combineItemLayoutRead)
+        {
+            domain.combineItemLayout = GetCombineItemLayout(itemClass);
+            domain.combineItemLayoutRead = true;
+        }
+        const CombineItemLayout layout = domain.combineItemLayout;
         if (!layout.valid)
         {
             RaiseMirelException("The combine array's elements are not MeshCombineItem values.");

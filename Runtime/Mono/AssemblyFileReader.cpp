@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace Mirel
 {
@@ -97,13 +98,37 @@ enum CodedKind
     kCodedKindCount
 };
 
+// A short list of bytes held in place, so that the tables below are constant
+// data rather than vectors made when the program starts.
+class ByteList
+{
+public:
+    constexpr ByteList(std::initializer_list<uint8_t> bytes)
+        : m_Bytes{}
+        , m_Count(uint8_t(bytes.size()))
+    {
+        size_t i = 0;
+        for (uint8_t byte : bytes)
+            m_Bytes[i++] = byte;
+    }
+    const uint8_t* begin() const { return m_Bytes; }
+    const uint8_t* end() const { return m_Bytes + m_Count; }
+    size_t size() const { return m_Count; }
+    uint8_t operator[](size_t i) const { return m_Bytes[i]; }
+
+private:
+    // The longest coded index has 22 tags.
+    uint8_t m_Bytes[22];
+    uint8_t m_Count;
+};
+
 struct CodedIndex
 {
     int tagBits;
-    std::vector<uint8_t> tables; // by tag; kNone where the tag is unused
+    ByteList tables; // by tag; kNone where the tag is unused
 };
 
-const CodedIndex kCodedIndexes[kCodedKindCount] = {
+constexpr CodedIndex kCodedIndexes[kCodedKindCount] = {
     {2, {0x02, 0x01, 0x1B}},
     {2, {0x04, 0x08, 0x17}},
     {5, {0x06, 0x04, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x00, 0x0E, 0x17, 0x14,
@@ -134,7 +159,7 @@ constexpr uint8_t C(CodedKind kind)
 }
 
 // The columns of each table, by table number.
-const std::vector<uint8_t> kColumns[kTableCount] = {
+constexpr ByteList kColumns[kTableCount] = {
     {kU16, kString, kGuid, kGuid, kGuid},                           // Module
     {C(kResolutionScope), kString, kString},                        // TypeRef
     {kU32, kString, kString, C(kTypeDefOrRef), L(0x04), L(0x06)},   // TypeDef

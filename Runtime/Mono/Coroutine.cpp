@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingState.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -25,23 +26,18 @@ namespace
 // Continuations after a plain yield: the next frame, after Update.
 constexpr int kNextFrameMode = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
 
-// Records whose managed Coroutine object was finalized: the finalizer runs
-// on the runtime's own thread, so the record is freed on the main thread.
-Mutex gPendingReleasesMutex;
-std::vector<Coroutine*> gPendingReleases;
-std::atomic<bool> gHasPendingReleases(false);
-
 void ProcessPendingReleases()
 {
-    if (!gHasPendingReleases.load(std::memory_order_acquire))
+    ScriptingState& state = *gScriptingState;
+    if (!state.hasPendingReleases.load(std::memory_order_acquire))
         return;
     std::vector<Coroutine*> pending;
     {
-        MutexLock lock(gPendingReleasesMutex);
-        if (gPendingReleases.empty())
+        MutexLock lock(state.pendingReleasesMutex);
+        if (state.pendingReleases.empty())
             return;
-        pending.swap(gPendingReleases);
-        gHasPendingReleases.store(false, std::memory_order_release);
+        pending.swap(state.pendingReleases);
+        state.hasPendingReleases.store(false, std::memory_order_release);
     }
     for (Coroutine* coroutine : pending)
         Coroutine::ReleaseFromManaged(coroutine);
@@ -296,9 +292,14 @@ void Coroutine::ReleaseFromManaged(Coroutine* coroutine)
         return;
     if (!CurrentThreadIsMainThread())
     {
-        MutexLock lock(gPendingReleasesMutex);
-        gPendingReleases.push_back(coroutine);
-        gHasPendingReleases.store(true, std::memory_order_release);
+        // A finalizer that runs once the layer is gone finds no main thread
+        // left to free the record: it stays, as it would in the queue.
+        ScriptingState* state = gScriptingState.TryGet();
+        if (state == nullptr)
+            return;
+        MutexLock lock(state->pendingReleasesMutex);
+        state->pendingReleases.push_back(coroutine);
+        state->hasPendingReleases.store(true, std::memory_order_release);
         return;
     }
     if (!coroutine->m_IsReferencedByMono)

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScriptingHandleBridge.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <mono/utils/mono-dl-fallback.h>
@@ -20,23 +21,19 @@ namespace Mirel
 namespace
 {
 
-std::vector<std::string> gPlatformFolders;
-bool gSocketSecurityEnabled = true;
-bool gRunning = false;
-
 // --- the engine's additions to the runtime's own calls ---
 
 MonoBoolean Environment_get_SocketSecurityEnabled()
 {
-    return gSocketSecurityEnabled ? 1 : 0;
+    return gScriptingState->socketSecurityEnabled ? 1 : 0;
 }
 
 MonoString* Environment_get_EmbeddingHostName()
 {
-    static uint32_t sHandle = 0;
-    if (sHandle == 0)
-        sHandle = mono_gchandle_new(reinterpret_cast<MonoObject*>(CreateManagedString("mono")), false);
-    return reinterpret_cast<MonoString*>(mono_gchandle_get_target(sHandle));
+    uint32_t& handle = gScriptingState->domain.embeddingHostNameHandle;
+    if (handle == 0)
+        handle = mono_gchandle_new(reinterpret_cast<MonoObject*>(CreateManagedString("mono")), false);
+    return reinterpret_cast<MonoString*>(mono_gchandle_get_target(handle));
 }
 
 // --- the native entry points of the maker's modules ---
@@ -47,12 +44,13 @@ MonoString* Environment_get_EmbeddingHostName()
 // "__Internal" to a library name of our own that no file carries, and a
 // loader fallback answers that name with the registry.
 const char kNativeEntryPointLibrary[] = "MirelNativeEntryPoints";
-char gNativeEntryPointHandle = 0;
+// Only its address counts: the handle the loader fallback answers with.
+const char kNativeEntryPointHandle = 0;
 
 void* OpenNativeEntryPoints(const char* name, int, char** error, void*)
 {
     if (name != nullptr && std::strstr(name, kNativeEntryPointLibrary) != nullptr)
-        return &gNativeEntryPointHandle;
+        return const_cast<char*>(&kNativeEntryPointHandle);
     if (error != nullptr)
         *error = nullptr;
     return nullptr;
@@ -61,7 +59,7 @@ void* OpenNativeEntryPoints(const char* name, int, char** error, void*)
 void* FindNativeEntryPointSymbol(void* handle, const char* name, char** error, void*)
 {
     void* function = nullptr;
-    if (handle == &gNativeEntryPointHandle && name != nullptr)
+    if (handle == &kNativeEntryPointHandle && name != nullptr)
         function = reinterpret_cast<void*>(GetStartupRegistry().FindNativeEntryPoint(name));
     if (function == nullptr && error != nullptr)
         *error = nullptr;
@@ -103,18 +101,19 @@ int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, cons
     for (size_t i = 0; i < searchFolders.size(); ++i)
         PrintConsoleLevel5("Mono path[%d] = '%s'\n", int(i), searchFolders[i].c_str());
 
-    if (gRunning || mono_get_root_domain() != nullptr)
+    ScriptingState& state = *gScriptingState;
+    if (state.runtimeRunning || mono_get_root_domain() != nullptr)
         return 0;
 
     MonoCompat::PrepareProcessEnvironment();
     MonoCompat::SetAssemblyAndConfigFolders(searchFolders, configFolder);
-    gPlatformFolders = searchFolders;
+    state.platformFolders = searchFolders;
     MonoCompat::SetCodeGenerationDefaults();
 
     MonoDomain* domain = MonoCompat::CreateRootDomain("Mirel Root Domain");
     if (!domain)
         return 0;
-    gRunning = true;
+    state.runtimeRunning = true;
 
     mono_thread_set_main(mono_thread_current());
     MonoCompat::SetLegacyUnhandledExceptionPolicy();
@@ -128,27 +127,28 @@ int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, cons
 
 void ShutdownManagedRuntime()
 {
-    if (!gRunning)
+    ScriptingState& state = *gScriptingState;
+    if (!state.runtimeRunning)
         return;
-    gRunning = false;
+    state.runtimeRunning = false;
     MonoCompat::ShutdownRuntime(mono_get_root_domain());
 }
 
 bool IsManagedRuntimeRunning()
 {
-    return gRunning;
+    return gScriptingState->runtimeRunning;
 }
 
 void ConfigureRuntimeSecurity()
 {
     MonoCompat::InstallPlatformAssemblyCallback(&IsPlatformAssemblyCallback);
     MonoCompat::SetSecurityAndVerifierModesOff();
-    gSocketSecurityEnabled = false;
+    gScriptingState->socketSecurityEnabled = false;
 }
 
 bool IsPlatformAssemblyPath(const std::string& folder)
 {
-    for (const std::string& platformFolder : gPlatformFolders)
+    for (const std::string& platformFolder : gScriptingState->platformFolders)
     {
         if (platformFolder == folder)
             return true;
@@ -176,7 +176,7 @@ bool IsPlatformAssemblyCallback(const char* assemblyPath)
 
 bool GetSocketSecurityEnabled()
 {
-    return gSocketSecurityEnabled;
+    return gScriptingState->socketSecurityEnabled;
 }
 
 } // namespace Mirel

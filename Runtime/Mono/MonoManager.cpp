@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingState.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/SeamRegistry.h"
@@ -20,22 +21,32 @@
 namespace Mirel
 {
 
-MonoClass** gClassIDToManagedClass = nullptr;
-MonoVTable** gClassIDToManagedVTable = nullptr;
-size_t gClassIDToManagedTableSize = 0;
-
 namespace
 {
 
 std::string& BaseFolder()
 {
-    static std::string folder = []
+    ScriptingState& state = *gScriptingState;
+    if (!state.playerBaseFolderSet)
     {
         std::error_code error;
         std::string path = std::filesystem::current_path(error).string();
-        return error ? std::string() : path;
-    }();
-    return folder;
+        state.playerBaseFolder = error ? std::string() : path;
+        state.playerBaseFolderSet = true;
+    }
+    return state.playerBaseFolder;
+}
+
+// Lets go of the class tables published from these vectors; nothing when
+// they are not the ones published, or the layer is gone already.
+void UnpublishClassTables(const std::vector<MonoClass*>& classes)
+{
+    ScriptingState* state = gScriptingState.TryGet();
+    if (state == nullptr || state->domain.classIDToManagedClass != classes.data())
+        return;
+    state->domain.classIDToManagedClass = nullptr;
+    state->domain.classIDToManagedVTable = nullptr;
+    state->domain.classIDToManagedTableSize = 0;
 }
 
 MonoManagerHooks gHooks;
@@ -121,12 +132,7 @@ MonoManager::MonoManager(BaseAllocator* allocator, ObjectCreationMode mode)
 
 MonoManager::~MonoManager()
 {
-    if (gClassIDToManagedClass == m_ClassIDToClass.data())
-    {
-        gClassIDToManagedClass = nullptr;
-        gClassIDToManagedVTable = nullptr;
-        gClassIDToManagedTableSize = 0;
-    }
+    UnpublishClassTables(m_ClassIDToClass);
 }
 
 MonoManager& GetMonoManager()
@@ -365,12 +371,7 @@ void MonoManager::LoadAssemblies(const DynamicBitset& mask)
 
 void MonoManager::ClearClassTables()
 {
-    if (gClassIDToManagedClass == m_ClassIDToClass.data())
-    {
-        gClassIDToManagedClass = nullptr;
-        gClassIDToManagedVTable = nullptr;
-        gClassIDToManagedTableSize = 0;
-    }
+    UnpublishClassTables(m_ClassIDToClass);
     m_ClassIDToClass.clear();
     m_ClassIDToVTable.clear();
 }
@@ -386,9 +387,10 @@ void MonoManager::BuildClassIDTables(MonoImage* engineImage)
     ClearClassTables();
     m_ClassIDToClass.assign(size_t(largest + 1), nullptr);
     m_ClassIDToVTable.assign(size_t(largest + 1), nullptr);
-    gClassIDToManagedClass = m_ClassIDToClass.data();
-    gClassIDToManagedVTable = m_ClassIDToVTable.data();
-    gClassIDToManagedTableSize = m_ClassIDToClass.size();
+    ManagedDomainLookups& lookups = gScriptingState->domain;
+    lookups.classIDToManagedClass = m_ClassIDToClass.data();
+    lookups.classIDToManagedVTable = m_ClassIDToVTable.data();
+    lookups.classIDToManagedTableSize = m_ClassIDToClass.size();
 
     if (!engineImage)
         return;

@@ -27,13 +27,6 @@ namespace Mirel
 
 class MonoScript;
 
-// The managed class and allocation record of every class ID, published by the
-// script manager while its tables exist (null and 0 otherwise). Wrapper
-// creation reads them without going through the manager.
-extern _MonoClass** gClassIDToManagedClass;
-extern MonoVTable** gClassIDToManagedVTable;
-extern size_t gClassIDToManagedTableSize;
-
 // The player's base folder for relative paths: the script assemblies are read
 // from its "Managed" folder and stack-trace locations under it count as the
 // project's. The player sets it at start-up; the default is the working folder.

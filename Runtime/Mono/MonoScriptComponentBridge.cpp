@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingState.h"
 
 namespace Mirel
 {
@@ -30,7 +31,7 @@ bool IsGenericClass(MonoClass* klass)
 {
     if (mono_type_get_type(mono_class_get_type(klass)) == MONO_TYPE_GENERICINST)
         return true;
-    static MonoMethod* isGenericType = nullptr;
+    MonoMethod*& isGenericType = gScriptingState->domain.typeIsGenericType;
     if (!isGenericType)
     {
         MonoClass* typeClass = mono_class_from_name(mono_get_corlib(), "System", "Type");

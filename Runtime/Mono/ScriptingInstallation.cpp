@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoNetworkScriptBridge.h"
 #include "Runtime/Mono/MonoRuntimeCompat.h"
 #include "Runtime/Mono/MonoScriptComponentBridge.h"
+#include "Runtime/Mono/ScriptingState.h"
 
 namespace Mirel
 {
@@ -79,6 +80,18 @@ void StopPreloading()
 }
 
 } // namespace
+
+LayerState<ScriptingState> gScriptingState("scripting");
+
+void InstallScriptingState()
+{
+    gScriptingState.Install();
+}
+
+void CleanupScriptingState()
+{
+    gScriptingState.Cleanup();
+}
 
 void CollectManagedGarbage()
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingState.h"
 
 #include <cstring>
 
@@ -16,12 +17,6 @@ namespace Mirel
 namespace
 {
 
-// Until the engine assembly says otherwise: the instance ID right after the
-// object header, then the pointer, aligned as a pointer.
-size_t gInstanceIDOffset = sizeof(MonoObject);
-size_t gCachedPtrOffset = (sizeof(MonoObject) + sizeof(int32_t) + alignof(void*) - 1) & ~(alignof(void*) - 1);
-MonoClass* gEngineObjectClass = nullptr;
-
 char* Bytes(MonoObject* object)
 {
     return reinterpret_cast<char*>(object);
@@ -29,34 +24,36 @@ char* Bytes(MonoObject* object)
 
 void SetWrapperFields(MonoObject* wrapper, int instanceID, void* pointer)
 {
-    std::memcpy(Bytes(wrapper) + gInstanceIDOffset, &instanceID, sizeof(instanceID));
-    std::memcpy(Bytes(wrapper) + gCachedPtrOffset, &pointer, sizeof(pointer));
+    const ManagedDomainLookups& domain = gScriptingState->domain;
+    std::memcpy(Bytes(wrapper) + domain.instanceIDOffset, &instanceID, sizeof(instanceID));
+    std::memcpy(Bytes(wrapper) + domain.cachedPtrOffset, &pointer, sizeof(pointer));
 }
 
 } // namespace
 
 void SetWrapperFieldOffsets(MonoClass* engineObjectClass)
 {
-    gEngineObjectClass = engineObjectClass;
+    ManagedDomainLookups& domain = gScriptingState->domain;
+    domain.engineObjectClass = engineObjectClass;
     MonoClassField* instanceID = mono_class_get_field_from_name(engineObjectClass, "m_InstanceID");
     MonoClassField* cachedPtr = mono_class_get_field_from_name(engineObjectClass, "m_CachedPtr");
     if (instanceID)
-        gInstanceIDOffset = mono_field_get_offset(instanceID);
+        domain.instanceIDOffset = mono_field_get_offset(instanceID);
     if (cachedPtr)
-        gCachedPtrOffset = mono_field_get_offset(cachedPtr);
-    Object::SetScriptingNativePointerOffset(gCachedPtrOffset);
+        domain.cachedPtrOffset = mono_field_get_offset(cachedPtr);
+    Object::SetScriptingNativePointerOffset(domain.cachedPtrOffset);
 }
 
 size_t GetWrapperInstanceIDOffset()
 {
-    return gInstanceIDOffset;
+    return gScriptingState->domain.instanceIDOffset;
 }
 
 int GetWrapperInstanceID(MonoObject* wrapper)
 {
     int instanceID = 0;
     if (wrapper)
-        std::memcpy(&instanceID, Bytes(wrapper) + gInstanceIDOffset, sizeof(instanceID));
+        std::memcpy(&instanceID, Bytes(wrapper) + gScriptingState->domain.instanceIDOffset, sizeof(instanceID));
     return instanceID;
 }
 
@@ -64,16 +61,19 @@ void* GetWrapperCachedPtr(MonoObject* wrapper)
 {
     void* pointer = nullptr;
     if (wrapper)
-        std::memcpy(&pointer, Bytes(wrapper) + gCachedPtrOffset, sizeof(pointer));
+        std::memcpy(&pointer, Bytes(wrapper) + gScriptingState->domain.cachedPtrOffset, sizeof(pointer));
     return pointer;
 }
 
 int GetEngineObjectInstanceID(MonoObject* object)
 {
-    if (!object || !gEngineObjectClass)
+    if (!object)
+        return 0;
+    MonoClass* engineObjectClass = gScriptingState->domain.engineObjectClass;
+    if (!engineObjectClass)
         return 0;
     MonoClass* klass = mono_object_get_class(object);
-    if (klass != gEngineObjectClass && !mono_class_is_subclass_of(klass, gEngineObjectClass, false))
+    if (klass != engineObjectClass && !mono_class_is_subclass_of(klass, engineObjectClass, false))
         return 0;
     return GetWrapperInstanceID(object);
 }
@@ -94,9 +94,10 @@ MonoObject* BindManagedWrapper(MonoObject* wrapper, Object* object)
 
 MonoObject* CreateWrapperForClassID(int classID)
 {
-    if (classID < 0 || size_t(classID) >= gClassIDToManagedTableSize || !gClassIDToManagedVTable)
+    const ManagedDomainLookups& domain = gScriptingState->domain;
+    if (classID < 0 || size_t(classID) >= domain.classIDToManagedTableSize || !domain.classIDToManagedVTable)
         return nullptr;
-    MonoVTable* vtable = gClassIDToManagedVTable[classID];
+    MonoVTable* vtable = domain.classIDToManagedVTable[classID];
     return vtable ? mono_object_new_specific(vtable) : nullptr;
 }
 

@@ -3,7 +3,8 @@
 // The start-up every managed test executable shares: the core, shader
 // language, graphics, GUI and rendering layers are installed as the player
 // installs them, the player's and the phone platform's state (the touches
-// and acceleration scripts read) are made, the runtime starts once per
+// and acceleration scripts read) and the scripting layer's state are made,
+// the runtime starts once per
 // process, as in the player, after the executable has registered its
 // classes; the tests run; the runtime shuts down.
 
@@ -17,6 +18,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     InstallRendering();
     InstallPlayerRuntime();
     gPhonePlatformState.Install();
+    InstallScriptingState();
     setUpEngine();
     SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
     if (InitializeManagedRuntime({managedFolder}, managedFolder) != 1)
@@ -63,6 +66,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     afterRuntimeStart();
     const int result = RUN_ALL_TESTS();
     ShutdownManagedRuntime();
+    CleanupScriptingState();
     gPhonePlatformState.Cleanup();
     CleanupPlayerRuntime();
     CleanupRendering();

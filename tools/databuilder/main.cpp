@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
+#include "Runtime/Mono/ScriptingInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     Mirel::InstallTextures();
     Mirel::InstallGUI();
     Mirel::InstallRendering();
+    Mirel::InstallScriptingState();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
     std::string error;
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
     Mirel::PhysicsManager::CleanupPhysics();
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
+    Mirel::CleanupScriptingState();
     Mirel::CleanupRendering();
     Mirel::CleanupGUI();
     Mirel::CleanupTextures();
