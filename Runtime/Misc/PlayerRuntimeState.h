@@ -9,6 +9,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LayerState.h"
 
@@ -57,6 +58,10 @@ struct PlayerRuntimeState
     // its new control IDs from.
     IDList inGameWindowsIDList;
     int nextControlID = 1;
+
+    // The built-in resources' rows, filled at start-up with the instance IDs
+    // of this life.
+    BuiltinResourceTable builtinResources;
 };
 
 extern LayerState<PlayerRuntimeState> gPlayerRuntimeState;

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/PlayerTestSupport.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "support/ConsoleCapture.h"
@@ -375,6 +376,7 @@ TEST(PlayerRuntimeState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamin
         {"kept objects", [] { DontDestroyOnLoad(nullptr); }},
         {"in-game windows", [] { GetInGameWindowsIDList(); }},
         {"control IDs", [] { IDList().CalculateNextFromHintList(1); }},
+        {"built-in resources", [] { GetBuiltinResourceTable(); }},
     };
     for (const auto& use : uses)
     {
@@ -407,7 +409,8 @@ TEST(PlayerRuntimeState, WithoutItThereIsNoScreenOrGUIManager)
 
 // A new life of the player starts with no screen (the one it owned is
 // deleted), no GUI manager (not owned: only forgotten), no level and the
-// control IDs from one again.
+// control IDs from one again, and the built-in resources to be looked up
+// again.
 TEST(PlayerRuntimeState, AResetStartsTheScreenLevelsAndControlIDsOver)
 {
     class CountedScreen : public ScreenManager
@@ -433,6 +436,8 @@ TEST(PlayerRuntimeState, AResetStartsTheScreenLevelsAndControlIDsOver)
     GetInGameWindowsIDList().CalculateNextFromHintList(9);
     IDList list;
     EXPECT_EQ(2, list.CalculateNextFromHintList(7)) << "one counter for every list";
+    InitializeBuiltinResources([](const std::string&, int localID) { return localID; });
+    ASSERT_TRUE(GetBuiltinResourceTable().IsReady());
 
     ResetLayerStateForTests("player runtime");
 
@@ -443,6 +448,7 @@ TEST(PlayerRuntimeState, AResetStartsTheScreenLevelsAndControlIDsOver)
     EXPECT_TRUE(GetKeptObjects().empty());
     EXPECT_TRUE(GetInGameWindowsIDList().GetEntries().empty());
     EXPECT_EQ(1, PeekNextControlID());
+    EXPECT_FALSE(GetBuiltinResourceTable().IsReady()) << "the rows hold the instance IDs of the life before";
 }
 
 TEST(PlayerRunInBackground, SwitchingItOnWhilePausedResumesThePlayer)
