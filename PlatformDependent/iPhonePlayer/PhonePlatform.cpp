@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/iPhonePlayer/PhonePlatformSeams.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -15,6 +16,7 @@ namespace Mirel
 {
 
 LayerState<PhonePlatformState> gPhonePlatformState("phone platform");
+PhonePlatformSeams gPhonePlatformSeams;
 
 void InstallPhonePlatform()
 {

@@ -59,6 +59,11 @@ struct PhonePlatformState
     // A script switched the system's idle timer off (the screen never
     // darkens).
     std::atomic<bool> idleTimerDisabled{false};
+    // The system language as first asked (-1 until then), and the
+    // reachability a script or test set in place of the interfaces' (-1 for
+    // none). Read from any thread.
+    std::atomic<int> systemLanguage{-1};
+    std::atomic<int> reachabilityOverride{-1};
 };
 
 extern LayerState<PhonePlatformState> gPhonePlatformState;

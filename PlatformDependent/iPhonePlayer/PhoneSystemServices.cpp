@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 
+#include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -53,9 +54,6 @@ ServicesState& GetServicesState()
     static ServicesState state;
     return state;
 }
-
-std::atomic<int> gSystemLanguage{-1};
-std::atomic<int> gReachabilityOverride{-1};
 
 std::string EnvironmentValue(const char* name)
 {
@@ -294,12 +292,12 @@ void SetPreferredLanguages(const std::vector<std::string>& languages)
 
 int GetSystemLanguage()
 {
-    int language = gSystemLanguage.load(std::memory_order_acquire);
+    int language = gPhonePlatformState->systemLanguage.load(std::memory_order_acquire);
     if (language != -1)
         return language;
     const std::vector<std::string> languages = GetPreferredLanguages();
     language = languages.empty() ? kUnknownLanguage : SystemLanguageFromCode(languages[0]);
-    gSystemLanguage.store(language, std::memory_order_release);
+    gPhonePlatformState->systemLanguage.store(language, std::memory_order_release);
     return language;
 }
 
@@ -317,7 +315,7 @@ int InternetReachabilityFromFlags(bool flagsRead, unsigned flags)
 
 int GetInternetReachability()
 {
-    const int overridden = gReachabilityOverride.load(std::memory_order_acquire);
+    const int overridden = gPhonePlatformState->reachabilityOverride.load(std::memory_order_acquire);
     if (overridden >= 0)
         return overridden;
     unsigned flags = 0;
@@ -327,7 +325,8 @@ int GetInternetReachability()
 
 void SetInternetReachabilityOverride(int reachability)
 {
-    gReachabilityOverride.store(reachability >= 0 && reachability <= 2 ? reachability : -1, std::memory_order_release);
+    gPhonePlatformState->reachabilityOverride.store(reachability >= 0 && reachability <= 2 ? reachability : -1,
+                                                    std::memory_order_release);
 }
 
 int GetProcessorCount()

@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
+#include "PlatformDependent/iPhonePlayer/PhonePlatformSeams.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Math/Rectf.h"
@@ -15,8 +16,6 @@ namespace
 
 constexpr int kPhoneRefreshRate = 60;
 constexpr float kIdleTimerSleepTimeout = 15.0f;
-
-SetWindowRectFunction* gSetWindowRect = nullptr;
 
 } // namespace
 
@@ -37,8 +36,8 @@ bool ScreenManagerIPhone::SetResolutionImmediate(int width, int height, bool ful
     default:
         break;
     }
-    if (gSetWindowRect)
-        gSetWindowRect(Rectf(0.0f, 0.0f, float(m_Width), float(m_Height)));
+    if (gPhonePlatformSeams.setWindowRect)
+        gPhonePlatformSeams.setWindowRect(Rectf(0.0f, 0.0f, float(m_Width), float(m_Height)));
     PlayerPrefsSetInt("Screenmanager Resolution Width", m_Width);
     PlayerPrefsSetInt("Screenmanager Resolution Height", m_Height);
     PlayerPrefsSetInt("Screenmanager Is Fullscreen mode", IsFullScreen() ? 1 : 0);
@@ -79,7 +78,7 @@ void InitScreenManager()
 
 void SetScreenWindowRectFunction(SetWindowRectFunction* function)
 {
-    gSetWindowRect = function;
+    gPhonePlatformSeams.setWindowRect = function;
     SeamRegistry::Note("SetScreenWindowRectFunction", function);
 }
 

@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 
+#include "PlatformDependent/iPhonePlayer/PhonePlatformSeams.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
@@ -55,9 +57,6 @@ bool SpawnDesktopOpener(const std::string& url)
     return true;
 }
 
-URLOpenerFunction gOpener = nullptr;
-URLOpenerFunction gWebPageView = nullptr;
-
 } // namespace
 
 bool IsOpenableURL(const std::string& url)
@@ -96,22 +95,22 @@ bool OpenURL(const std::string& url)
     }
     if (!HasDesktopSession())
     {
-        if (gWebPageView)
-            return gWebPageView(url);
+        if (gPhonePlatformSeams.webPageView)
+            return gPhonePlatformSeams.webPageView(url);
         LogString("Application.OpenURL: there is no desktop to open " + url + " on; nothing was opened");
         return false;
     }
-    return gOpener ? gOpener(url) : SpawnDesktopOpener(url);
+    return gPhonePlatformSeams.urlOpener ? gPhonePlatformSeams.urlOpener(url) : SpawnDesktopOpener(url);
 }
 
 void SetURLOpener(URLOpenerFunction opener)
 {
-    gOpener = opener;
+    gPhonePlatformSeams.urlOpener = opener;
 }
 
 void SetWebPageView(URLOpenerFunction openPage)
 {
-    gWebPageView = openPage;
+    gPhonePlatformSeams.webPageView = openPage;
     SeamRegistry::Note("SetWebPageView", openPage);
 }
 

@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Platform/os/OSTouch.h"
+#include "PlatformDependent/iPhonePlayer/PhonePlatformSeams.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Input/InputEvent.h"
@@ -21,16 +22,14 @@ TouchInputState& Touches()
     return gPhonePlatformState->touches;
 }
 
-float DefaultContentScale()
+float ContentScale()
 {
-    return 1.0f;
+    return gPhonePlatformSeams.contentScale ? gPhonePlatformSeams.contentScale() : 1.0f;
 }
-int DefaultScreenHeight()
+int ScreenHeight()
 {
-    return 0;
+    return gPhonePlatformSeams.screenHeight ? gPhonePlatformSeams.screenHeight() : 0;
 }
-TouchContentScaleQuery gContentScale = DefaultContentScale;
-TouchScreenHeightQuery gScreenHeight = DefaultScreenHeight;
 
 bool IsEndedOrCancelled(int32_t phase)
 {
@@ -81,7 +80,7 @@ TouchSlot* FindSlot(const OSTouch* touch)
 
 Vector2f ViewToScreen(float x, float y)
 {
-    const float scale = gContentScale();
+    const float scale = ContentScale();
     return ScreenYFlip(x * scale, y * scale);
 }
 
@@ -267,7 +266,7 @@ Vector3f GetAcceleration()
 
 Vector2f ScreenYFlip(float x, float y)
 {
-    return Vector2f(x, float(gScreenHeight()) - y);
+    return Vector2f(x, float(ScreenHeight()) - y);
 }
 
 void EmulateMouseFromTouches()
@@ -348,7 +347,7 @@ void MakeEmulatedMouseEvent(InputEvent& event)
     Vector2f position;
     if (InputManager* input = GetInputManagerPtr())
         position = input->GetMousePosition();
-    event.mousePosition = Vector2f(position.x, float(gScreenHeight()) - position.y);
+    event.mousePosition = Vector2f(position.x, float(ScreenHeight()) - position.y);
     event.pressure = 1.0f;
     int clicks = 1;
     const int active = GetActiveTouchCount();
@@ -374,8 +373,8 @@ uint32_t GetTouchFrame()
 
 void SetTouchScreenQueries(TouchContentScaleQuery contentScale, TouchScreenHeightQuery screenHeight)
 {
-    gContentScale = contentScale ? contentScale : DefaultContentScale;
-    gScreenHeight = screenHeight ? screenHeight : DefaultScreenHeight;
+    gPhonePlatformSeams.contentScale = contentScale;
+    gPhonePlatformSeams.screenHeight = screenHeight;
     SeamRegistry::Note("SetTouchScreenQueries", std::make_pair(contentScale, screenHeight));
 }
 

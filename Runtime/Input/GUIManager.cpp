@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerRuntimeState.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace Mirel
 
 namespace
 {
-GUIManager* gGUIManager = nullptr;
 GUIScriptBridge* gGUIScriptBridge = nullptr;
 
 Behaviour* ResolveBehaviour(int instanceID)
@@ -221,17 +221,22 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
 
 GUIManager& GetGUIManager()
 {
-    return *gGUIManager;
+    return *gPlayerRuntimeState->guiManager;
 }
 
+// Null without the player's state, as before the engine made its manager.
 GUIManager* GetGUIManagerPtr()
 {
-    return gGUIManager;
+    PlayerRuntimeState* state = gPlayerRuntimeState.TryGet();
+    return state != nullptr ? state->guiManager : nullptr;
 }
 
 void SetGUIManager(GUIManager* manager)
 {
-    gGUIManager = manager;
+    // Forgetting the manager needs no state to forget it in.
+    PlayerRuntimeState* state = manager != nullptr ? &*gPlayerRuntimeState : gPlayerRuntimeState.TryGet();
+    if (state != nullptr)
+        state->guiManager = manager;
 }
 
 } // namespace Mirel

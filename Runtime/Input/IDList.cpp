@@ -1,5 +1,7 @@
 #include "Runtime/Input/IDList.h"
 
+#include "Runtime/Misc/PlayerRuntimeState.h"
+
 #include <unordered_set>
 
 namespace Mirel
@@ -7,8 +9,8 @@ namespace Mirel
 
 namespace
 {
-int gNextControlID = 1;
-
+// Not part of the player's state: it follows C++ objects, which may outlive
+// a test's reset of that state.
 std::unordered_set<const IDList*>& LiveLists()
 {
     static std::unordered_set<const IDList*> lists;
@@ -44,7 +46,7 @@ int IDList::CalculateNextFromHintList(int hint)
         }
         break;
     }
-    const int id = gNextControlID++;
+    const int id = gPlayerRuntimeState->nextControlID++;
     m_Entries.push_back({hint, id});
     m_Idx = unsigned(m_Entries.size());
     return id;
@@ -64,13 +66,12 @@ void IDList::SkipToControlID(int controlID)
 
 IDList& GetInGameWindowsIDList()
 {
-    static IDList list;
-    return list;
+    return gPlayerRuntimeState->inGameWindowsIDList;
 }
 
 int PeekNextControlID()
 {
-    return gNextControlID;
+    return gPlayerRuntimeState->nextControlID;
 }
 
 } // namespace Mirel

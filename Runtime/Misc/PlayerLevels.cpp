@@ -10,6 +10,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PlayerRuntimeState.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/IDCollectorFunctor.h"
@@ -24,18 +25,6 @@ namespace Mirel
 
 namespace
 {
-
-struct LevelState
-{
-    int loadedLevel = -1;
-    std::set<int> keptObjects;
-};
-
-LevelState& State()
-{
-    static LevelState state;
-    return state;
-}
 
 LevelLoadHooks& Hooks()
 {
@@ -134,13 +123,13 @@ void SetLevelLoadHooks(const LevelLoadHooks& hooks)
 
 void ResetLevelState(int levelIndex)
 {
-    State().loadedLevel = levelIndex;
-    State().keptObjects.clear();
+    gPlayerRuntimeState->loadedLevel = levelIndex;
+    gPlayerRuntimeState->keptObjects.clear();
 }
 
 int GetLoadedLevel()
 {
-    return State().loadedLevel;
+    return gPlayerRuntimeState->loadedLevel;
 }
 
 std::string GetLoadedLevelName()
@@ -148,7 +137,7 @@ std::string GetLoadedLevelName()
     BuildSettings* settings = GetBuildSettingsIfExists();
     if (!settings)
         return std::string();
-    return settings->GetLevelName(State().loadedLevel);
+    return settings->GetLevelName(gPlayerRuntimeState->loadedLevel);
 }
 
 int GetLevelCount()
@@ -159,12 +148,12 @@ int GetLevelCount()
 
 const std::set<int>& GetKeptObjects()
 {
-    return State().keptObjects;
+    return gPlayerRuntimeState->keptObjects;
 }
 
 void DontDestroyOnLoad(Object* object)
 {
-    State().keptObjects.insert(object ? object->GetInstanceID() : 0);
+    gPlayerRuntimeState->keptObjects.insert(object ? object->GetInstanceID() : 0);
 }
 
 bool IsBuildPlayerStreamLoaded(const std::string& levelName)
@@ -248,7 +237,7 @@ void IntegrateLevel(int levelIndex, const std::string& levelFile, const std::vec
 
     // Everything the kept objects reach survives with them.
     std::set<int> closure;
-    for (int instanceID : State().keptObjects)
+    for (int instanceID : gPlayerRuntimeState->keptObjects)
     {
         if (Object* object = PPtrToObject(instanceID))
             CollectDependencies(object, closure);
@@ -280,7 +269,7 @@ void IntegrateLevel(int levelIndex, const std::string& levelFile, const std::vec
     for (Object* object : newlyFlagged)
         object->SetObjectFlags(object->GetObjectFlags() & ~kDontDestroyOnLoadObjectFlag);
 
-    State().loadedLevel = levelIndex;
+    gPlayerRuntimeState->loadedLevel = levelIndex;
 
     ValidateLoadedManagers(managerIDs);
     GetPersistentManager().IntegrateThreadedObjects();

@@ -5,16 +5,22 @@
 // tests through ResetLayerStateForTests("player runtime").
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Input/IDList.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LayerState.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace Mirel
 {
 
+class GUIManager;
 class Transform;
 
 struct PlayerRuntimeState
@@ -35,6 +41,27 @@ struct PlayerRuntimeState
     std::string pendingScreenshotPath;
     // The engine's player as the shell drives it, made on first use.
     std::unique_ptr<PlayerEntryPoints> enginePlayer;
+
+    // The platform's screen, from InitScreenManager to CleanupScreenManager.
+    std::unique_ptr<ScreenManager> screenManager;
+    // Not owned: the engine's singletons (or a benchmark) make and delete it.
+    GUIManager* guiManager = nullptr;
+    // Made on first use, deleted by DeletePreloadManager.
+    std::unique_ptr<PreloadManager> preloadManager;
+
+    // The level last integrated (-1 before the first) and the instance IDs
+    // of the objects that survive the next level's load.
+    int loadedLevel = -1;
+    std::set<int> keptObjects;
+
+    // The in-game windows' control IDs, and the counter every IDList draws
+    // its new control IDs from.
+    IDList inGameWindowsIDList;
+    int nextControlID = 1;
+
+    // The built-in resources' rows, filled at start-up with the instance IDs
+    // of this life.
+    BuiltinResourceTable builtinResources;
 };
 
 extern LayerState<PlayerRuntimeState> gPlayerRuntimeState;

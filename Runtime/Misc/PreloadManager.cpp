@@ -6,6 +6,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
+#include "Runtime/Misc/PlayerRuntimeState.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/SeamRegistry.h"
@@ -31,8 +32,6 @@ void UploadQueuedTextures()
     if (GetPreloadHooks().uploadQueuedTextures)
         GetPreloadHooks().uploadQueuedTextures();
 }
-
-PreloadManager* gPreloadManager = nullptr;
 
 } // namespace
 
@@ -378,15 +377,18 @@ void PreloadManager::Stop()
 
 PreloadManager& GetPreloadManager()
 {
-    if (!gPreloadManager)
-        gPreloadManager = new PreloadManager();
-    return *gPreloadManager;
+    std::unique_ptr<PreloadManager>& manager = gPlayerRuntimeState->preloadManager;
+    if (!manager)
+        manager.reset(new PreloadManager());
+    return *manager;
 }
 
 void DeletePreloadManager()
 {
-    delete gPreloadManager;
-    gPreloadManager = nullptr;
+    // Its destructor stops the loading thread while it is still reachable.
+    std::unique_ptr<PreloadManager>& manager = gPlayerRuntimeState->preloadManager;
+    delete manager.get();
+    manager.release();
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerRuntimeState.h"
 #include "Runtime/Serialize/TransferMultimap.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -200,8 +201,7 @@ Object* BuiltinResourceTable::GetResource(int classID, const char* name) const
 
 BuiltinResourceTable& GetBuiltinResourceTable()
 {
-    static BuiltinResourceTable table;
-    return table;
+    return gPlayerRuntimeState->builtinResources;
 }
 
 void InitializeBuiltinResources(BuiltinResourceTable::InstanceIDForFileAndLocalIDFunction* instanceIDFor)

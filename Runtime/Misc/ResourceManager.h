@@ -82,13 +82,6 @@ public:
     }
 
     const std::vector<BuiltinResourceEntry>& GetEntries() const { return m_Entries; }
-    // Empty and not ready again, as before start-up.
-    void ResetForTests()
-    {
-        m_Entries.clear();
-        m_ResourceFilePath.clear();
-        m_Ready = false;
-    }
     const std::string& GetResourceFilePath() const { return m_ResourceFilePath; }
 
 private:

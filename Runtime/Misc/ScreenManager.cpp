@@ -1,12 +1,9 @@
 #include "Runtime/Misc/ScreenManager.h"
 
+#include "Runtime/Misc/PlayerRuntimeState.h"
+
 namespace Mirel
 {
-
-namespace
-{
-ScreenManager* gScreenManager = nullptr;
-}
 
 ScreenManager::ScreenManager()
     : m_RequestedWidth(-1)
@@ -103,32 +100,40 @@ bool ScreenManager::IsOrientationAllowed(int orientation) const
     return (m_AllowedOrientations & (1 << (orientation - 1))) != 0;
 }
 
+// Code that only asks whether there is a screen (the graphics layer's, and
+// tools that never start the player) runs without the player's state: no
+// screen then.
 ScreenManager* GetScreenManagerPtr()
 {
-    return gScreenManager;
+    PlayerRuntimeState* state = gPlayerRuntimeState.TryGet();
+    return state != nullptr ? state->screenManager.get() : nullptr;
 }
 
 ScreenManager& GetScreenManager()
 {
-    return *gScreenManager;
+    return *gPlayerRuntimeState->screenManager;
 }
 
 void SetScreenManager(ScreenManager* manager)
 {
-    if (gScreenManager != manager)
-        delete gScreenManager;
-    gScreenManager = manager;
+    std::unique_ptr<ScreenManager>& current = gPlayerRuntimeState->screenManager;
+    if (current.get() == manager)
+        return;
+    current.reset();
+    current.reset(manager);
 }
 
 void CleanupScreenManager()
 {
-    SetScreenManager(nullptr);
+    // After the player's state is gone there is no screen left to delete.
+    if (PlayerRuntimeState* state = gPlayerRuntimeState.TryGet())
+        state->screenManager.reset();
 }
 
 void SetScreenSize(int width, int height)
 {
-    if (gScreenManager)
-        gScreenManager->SetSize(width, height);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetSize(width, height);
 }
 
 } // namespace Mirel

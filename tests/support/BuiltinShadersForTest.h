@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LayerState.h"
 
 #include <fstream>
 #include <sstream>
@@ -96,9 +97,11 @@ inline void EnsureBuiltinShadersForTest()
     }
 }
 
+// The table lives in the player's state: empty and not ready again, as
+// before start-up, with the rest of that state.
 inline void ResetBuiltinShadersForTest()
 {
-    Mirel::GetBuiltinResourceTable().ResetForTests();
+    Mirel::ResetLayerStateForTests("player runtime");
 }
 
 } // namespace MirelTest

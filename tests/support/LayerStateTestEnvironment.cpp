@@ -1,5 +1,7 @@
 // Every test executable links this: the layers whose state the player makes
 // before anything else and that the layers above reach from anywhere (the
+// player's screen, GUI and preload managers, levels and control IDs; the
+// phone platform's touches, keyboard and messages; the
 // shader language's property names, tags and keywords; the shared default
 // shader and fallback material; the texture settings, upload queue and
 // render textures; the GUI's clip and
@@ -21,7 +23,8 @@ namespace Mirel
 namespace
 {
 
-const char* const kLayersInstalledFirst[] = {"shader language", "shaders", "textures", "GUI", "rendering", "scripting"};
+const char* const kLayersInstalledFirst[] = {
+    "player runtime", "phone platform", "shader language", "shaders", "textures", "GUI", "rendering", "scripting"};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
@@ -38,8 +39,9 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    // The shader language's names and tables, as the player makes them
-    // before its classes.
+    // The player's state and the shader language's names and tables, as the
+    // player makes them before its classes.
+    Mirel::InstallPlayerRuntime();
     Mirel::ShaderLab::InstallShaderLab();
     Mirel::InstallShaders();
     Mirel::InstallTextures();
@@ -68,6 +70,7 @@ int main(int argc, char** argv)
     Mirel::CleanupTextures();
     Mirel::CleanupShaders();
     Mirel::ShaderLab::CleanupShaderLab();
+    Mirel::CleanupPlayerRuntime();
     if (!built)
     {
         std::fprintf(stderr, "databuilder: %s\n", error.c_str());

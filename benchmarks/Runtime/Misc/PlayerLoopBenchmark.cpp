@@ -82,8 +82,6 @@ void SetUpEngine()
     if (done)
         return;
     done = true;
-    // The player's state, made once as the player makes it at start-up.
-    InstallPlayerRuntime();
     Object::SetMaxClassID(200);
     RegisterClassStartup<GameObject>();
     RegisterClassStartup<Component>();

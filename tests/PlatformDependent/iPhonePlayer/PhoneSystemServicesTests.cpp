@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "tests/support/EngineTestReset.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
@@ -68,12 +69,16 @@ TEST(SystemLanguage, CaseRegionsAndUnknownCodes)
         EXPECT_EQ(SystemLanguageFromCode(c.first), c.second) << "language code \"" << c.first << "\"";
 }
 
-TEST(SystemLanguage, FirstPreferredLanguageDecidesOnceForTheProcess)
+TEST(SystemLanguage, FirstPreferredLanguageDecidesOnceForALifeOfThePlatform)
 {
+    ResetLayerStateForTests("phone platform");
     SetPreferredLanguages({"DE", "en"});
     EXPECT_EQ(GetSystemLanguage(), 15) << "the first entry counts, in any letter case";
     SetPreferredLanguages({"fr"});
     EXPECT_EQ(GetSystemLanguage(), 15) << "the first answer is kept";
+    ResetLayerStateForTests("phone platform");
+    EXPECT_EQ(GetSystemLanguage(), 14) << "a new life asks again";
+    SetPreferredLanguages({});
 }
 
 TEST(SystemLanguage, PreferredLanguagesComeFromTheLocaleWithoutASetting)
@@ -193,6 +198,9 @@ TEST(InternetReachability, ASettingReplacesTheInterfaces)
     EXPECT_EQ(GetInternetReachability(), fromInterfaces) << "-1 asks the interfaces again";
     SetInternetReachabilityOverride(7);
     EXPECT_EQ(GetInternetReachability(), fromInterfaces) << "an invalid setting is no setting";
+    SetInternetReachabilityOverride(1);
+    ResetLayerStateForTests("phone platform");
+    EXPECT_EQ(GetInternetReachability(), fromInterfaces) << "a new life of the platform has no setting";
 }
 
 TEST(ProcessorCount, ComesFromTheSystem)

@@ -153,9 +153,11 @@ TEST_F(ScriptMessageQueueTest, ProducersRacingTheDispatchLoseNothing)
 // up, and neither ends the process.
 TEST(ScriptMessagesAfterThePlatformsCleanUp, AreDroppedAndGivenUpRecordsFreed)
 {
-    {
-        ScopedLayerState platform("phone platform");
-    }
+    // The executable installed the platform; it is installed again for the
+    // tests after this one.
+    LayerStateOwner* platform = LayerStateOwner::Find("phone platform");
+    ASSERT_NE(platform, nullptr);
+    platform->Cleanup();
     std::thread late(
         []
         {
@@ -163,7 +165,7 @@ TEST(ScriptMessagesAfterThePlatformsCleanUp, AreDroppedAndGivenUpRecordsFreed)
             DestroyKeyboardRecord(new KeyboardRecord());
         });
     late.join();
-    ScopedLayerState platform("phone platform");
+    platform->Install();
     EXPECT_TRUE(GetMessageQueue().messages.empty());
     EXPECT_EQ(0u, CountPendingKeyboardRecords());
 }

@@ -1,5 +1,6 @@
 #include "Platform/os/OSTouch.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
+#include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/GUIManager.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 using namespace Mirel;
 
@@ -360,34 +362,52 @@ TEST_F(TouchInputTest, AccelerationIsKeptUntilReset)
 }
 
 // The touches live in the phone platform's state: made by the layer's
-// installation, gone after its clean-up; a second installation is a wiring
-// fault that ends start-up.
+// installation, gone after its clean-up. The test executable installs it
+// before its first test, as the player does; a second installation, or a
+// reset or a use without it, is a wiring fault that ends start-up.
 TEST(PhonePlatformState, MadeByTheInstallationGoneAfterTheCleanUpAndInstalledOnlyOnce)
 {
     LayerStateOwner* layer = LayerStateOwner::Find("phone platform");
     ASSERT_NE(layer, nullptr);
-    ASSERT_FALSE(layer->IsInstalled());
+    ASSERT_TRUE(layer->IsInstalled());
     // The installation also installs the layer's seams: it runs in a child,
     // which leaves this process's seams as the other tests expect them.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            CleanupPhonePlatform();
+            const bool gone = !layer->IsInstalled();
             InstallPhonePlatform();
             ResetTouchInput();
             StoreAccelerationSample(Vector3f(1.0f, 2.0f, 3.0f));
             const bool kept = GetAcceleration().y == 2.0f;
             CleanupPhonePlatform();
-            std::exit(kept && !layer->IsInstalled() ? 0 : 3);
+            std::exit(gone && kept && !layer->IsInstalled() ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(InstallPhonePlatform(), ::testing::ExitedWithCode(1),
+                "^the layer phone platform was installed twice\n$");
     EXPECT_EXIT(
         {
-            InstallPhonePlatform();
-            InstallPhonePlatform();
+            CleanupPhonePlatform();
+            ResetLayerStateForTests("phone platform");
         },
-        ::testing::ExitedWithCode(1), "^the layer phone platform was installed twice\n$");
-    EXPECT_EXIT(GetTouchCount(), ::testing::ExitedWithCode(1),
-                "^the layer phone platform was used before it was installed\n$");
+        ::testing::ExitedWithCode(1), "^the layer phone platform was reset before it was installed\n$");
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"touches", [] { GetTouchCount(); }},
+        {"system language", [] { GetSystemLanguage(); }},
+        {"reachability", [] { SetInternetReachabilityOverride(1); }},
+    };
+    for (const auto& use : uses)
+    {
+        EXPECT_EXIT(
+            {
+                CleanupPhonePlatform();
+                use.second();
+            },
+            ::testing::ExitedWithCode(1), "^the layer phone platform was used before it was installed\n$")
+            << use.first;
+    }
 }
 
 TEST(GUIManagerQueue, MoveReplacesCurrentOnlyIgnoredIsDroppedOthersQueue)

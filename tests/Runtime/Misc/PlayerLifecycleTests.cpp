@@ -4,8 +4,14 @@
 // (CTest).
 
 #include "Runtime/BaseClasses/AddComponent.h"
+#include "Runtime/Input/GUIManager.h"
+#include "Runtime/Input/IDList.h"
+#include "Runtime/Misc/PlayerLevels.h"
 #include "Runtime/Misc/PlayerTestSupport.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "support/ConsoleCapture.h"
 #include "support/EngineTestReset.h"
@@ -13,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -344,21 +353,102 @@ TEST_F(PauseAndQuitTest, CleanupDestroysSceneObjectsUnloadProtectedOnesAndManage
     EXPECT_FALSE(BehaviourManagersExist()) << "class clean-up ran";
 }
 
-// The player's state is made once before start-up: a second installation,
-// or a test that starts the state over before any, is a wiring fault.
-TEST(PlayerRuntimeState, InstalledTwiceOrResetBeforeInstallationEndsTheProcessNamingTheLayer)
+// The test executable installs the player's state before its first test, as
+// the player does. A second installation, or a reset or a use of any part of
+// the state once it is cleaned up, is a wiring fault.
+TEST(PlayerRuntimeState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallPlayerRuntime(), ::testing::ExitedWithCode(1),
+                "^the layer player runtime was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupPlayerRuntime();
+            ResetLayerStateForTests("player runtime");
+        },
+        ::testing::ExitedWithCode(1), "^the layer player runtime was reset before it was installed\n$");
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"frame rate", [] { SetApplicationTargetFrameRate(30); }},
+        {"screen manager", [] { SetScreenManager(new ScreenManager()); }},
+        {"GUI manager", [] { SetGUIManager(new GUIManager()); }},
+        {"preload manager", [] { GetPreloadManager(); }},
+        {"loaded level", [] { GetLoadedLevel(); }},
+        {"kept objects", [] { DontDestroyOnLoad(nullptr); }},
+        {"in-game windows", [] { GetInGameWindowsIDList(); }},
+        {"control IDs", [] { IDList().CalculateNextFromHintList(1); }},
+        {"built-in resources", [] { GetBuiltinResourceTable(); }},
+    };
+    for (const auto& use : uses)
+    {
+        EXPECT_EXIT(
+            {
+                CleanupPlayerRuntime();
+                use.second();
+            },
+            ::testing::ExitedWithCode(1), "^the layer player runtime was used before it was installed\n$")
+            << use.first;
+    }
+}
+
+// Without the player's state, code that only asks whether there is a screen
+// or a GUI manager (the graphics layer's, a tool's) is told there is none,
+// and forgetting them has nothing to do.
+TEST(PlayerRuntimeState, WithoutItThereIsNoScreenOrGUIManager)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            InstallPlayerRuntime();
-            InstallPlayerRuntime();
+            CleanupPlayerRuntime();
+            SetScreenSize(10, 20);
+            CleanupScreenManager();
+            SetGUIManager(nullptr);
+            std::exit(GetScreenManagerPtr() == nullptr && GetGUIManagerPtr() == nullptr ? 0 : 3);
         },
-        ::testing::ExitedWithCode(1), "^the layer player runtime was installed twice\n$");
-    EXPECT_EXIT(ResetLayerStateForTests("player runtime"), ::testing::ExitedWithCode(1),
-                "^the layer player runtime was reset before it was installed\n$");
-    EXPECT_EXIT(SetApplicationTargetFrameRate(30), ::testing::ExitedWithCode(1),
-                "^the layer player runtime was used before it was installed\n$");
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A new life of the player starts with no screen (the one it owned is
+// deleted), no GUI manager (not owned: only forgotten), no level and the
+// control IDs from one again, and the built-in resources to be looked up
+// again.
+TEST(PlayerRuntimeState, AResetStartsTheScreenLevelsAndControlIDsOver)
+{
+    class CountedScreen : public ScreenManager
+    {
+    public:
+        explicit CountedScreen(int* deleted)
+            : m_Deleted(deleted)
+        {
+        }
+        ~CountedScreen() override { ++*m_Deleted; }
+
+    private:
+        int* m_Deleted;
+    };
+    int screensDeleted = 0;
+    SetScreenManager(new CountedScreen(&screensDeleted));
+    SetScreenSize(320, 480);
+    ASSERT_EQ(480, GetScreenManager().GetHeight());
+    GUIManager gui;
+    SetGUIManager(&gui);
+    ResetLevelState(3);
+    DontDestroyOnLoad(nullptr);
+    GetInGameWindowsIDList().CalculateNextFromHintList(9);
+    IDList list;
+    EXPECT_EQ(2, list.CalculateNextFromHintList(7)) << "one counter for every list";
+    InitializeBuiltinResources([](const std::string&, int localID) { return localID; });
+    ASSERT_TRUE(GetBuiltinResourceTable().IsReady());
+
+    ResetLayerStateForTests("player runtime");
+
+    EXPECT_EQ(1, screensDeleted);
+    EXPECT_EQ(nullptr, GetScreenManagerPtr());
+    EXPECT_EQ(nullptr, GetGUIManagerPtr());
+    EXPECT_EQ(-1, GetLoadedLevel());
+    EXPECT_TRUE(GetKeptObjects().empty());
+    EXPECT_TRUE(GetInGameWindowsIDList().GetEntries().empty());
+    EXPECT_EQ(1, PeekNextControlID());
+    EXPECT_FALSE(GetBuiltinResourceTable().IsReady()) << "the rows hold the instance IDs of the life before";
 }
 
 TEST(PlayerRunInBackground, SwitchingItOnWhilePausedResumesThePlayer)
