@@ -1,6 +1,7 @@
 #include "Classes/GameCentreView.h"
 
 #include "Classes/OverlayDrawing.h"
+#include "Classes/ShellState.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,54 +21,57 @@ constexpr int kEscape = 27;
 // Lines past this many are left out, with a last line saying how many.
 constexpr size_t kMaxLines = 40;
 
-std::unique_ptr<GameCentreBoardView> s_View;
-bool s_Pressed = false;
+GameCentreViewState& ShownGameCentre()
+{
+    return gShellState->gameCentreView;
+}
 
 } // namespace
 
 void ShowGameCentreView(const GameCentreBoardView& view)
 {
-    s_View = std::make_unique<GameCentreBoardView>(view);
-    if (s_View->lines.size() > kMaxLines)
+    ShownGameCentre().view = std::make_unique<GameCentreBoardView>(view);
+    if (ShownGameCentre().view->lines.size() > kMaxLines)
     {
-        const size_t more = s_View->lines.size() - (kMaxLines - 1);
-        s_View->lines.resize(kMaxLines - 1);
-        s_View->lines.push_back("... " + std::to_string(more) + " more");
+        const size_t more = ShownGameCentre().view->lines.size() - (kMaxLines - 1);
+        ShownGameCentre().view->lines.resize(kMaxLines - 1);
+        ShownGameCentre().view->lines.push_back("... " + std::to_string(more) + " more");
     }
-    s_Pressed = false;
-    PrintConsoleLevel0("Game centre: showing %s (%d lines)\n", s_View->title.c_str(), int(s_View->lines.size()));
+    ShownGameCentre().pressed = false;
+    PrintConsoleLevel0("Game centre: showing %s (%d lines)\n", ShownGameCentre().view->title.c_str(),
+                       int(ShownGameCentre().view->lines.size()));
 }
 
 const GameCentreBoardView* GetShownGameCentreView()
 {
-    return s_View.get();
+    return ShownGameCentre().view.get();
 }
 
 void CloseGameCentreView()
 {
-    if (!s_View)
+    if (!ShownGameCentre().view)
         return;
-    PrintConsoleLevel0("Game centre: closed %s\n", s_View->title.c_str());
-    s_View.reset();
-    s_Pressed = false;
+    PrintConsoleLevel0("Game centre: closed %s\n", ShownGameCentre().view->title.c_str());
+    ShownGameCentre().view.reset();
+    ShownGameCentre().pressed = false;
 }
 
 bool GameCentreViewTakesTouch(bool ended)
 {
-    if (!s_View)
+    if (!ShownGameCentre().view)
         return false;
     // The touch that opened the view ends over it: only a touch that began
     // on the view closes it.
     if (!ended)
-        s_Pressed = true;
-    else if (s_Pressed)
+        ShownGameCentre().pressed = true;
+    else if (ShownGameCentre().pressed)
         CloseGameCentreView();
     return true;
 }
 
 bool GameCentreViewTakesKey(int keyCode, bool down)
 {
-    if (!s_View || keyCode != kEscape)
+    if (!ShownGameCentre().view || keyCode != kEscape)
         return false;
     if (down)
         CloseGameCentreView();
@@ -76,7 +80,7 @@ bool GameCentreViewTakesKey(int keyCode, bool down)
 
 void DrawGameCentreView()
 {
-    if (!s_View)
+    if (!ShownGameCentre().view)
         return;
     ScreenManager* screen = GetScreenManagerPtr();
     if (!screen || screen->GetWidth() <= 0 || screen->GetHeight() <= 0)
@@ -94,10 +98,10 @@ void DrawGameCentreView()
     if (!OverlayDrawing::BuiltinStyle(style))
         return;
     const float left = float(margin) * 1.5f, lineWidth = float(width - 3 * margin);
-    draw.Text(style, left, float(margin), lineWidth, float(titleHeight), s_View->title);
+    draw.Text(style, left, float(margin), lineWidth, float(titleHeight), ShownGameCentre().view->title);
     const float lineHeight = std::max(style.GetLineHeight() * 1.25f, 1.0f);
     float y = float(margin + titleHeight) + lineHeight * 0.5f;
-    for (const std::string& line : s_View->lines)
+    for (const std::string& line : ShownGameCentre().view->lines)
     {
         if (y + lineHeight > float(height - margin))
             break;

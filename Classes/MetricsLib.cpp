@@ -1,5 +1,6 @@
 #include "Classes/MetricsLib.h"
 
+#include "Classes/ShellState.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,16 +21,6 @@ namespace MetricsLib
 
 const char kLogFileName[] = "analytics.jsonl";
 
-struct State
-{
-    unsigned char eventLogging = 1;
-    // Seconds since 1970 at the start of the session; 0 without one.
-    double sessionStart = 0.0;
-    bool writeFailureReported = false;
-};
-
-State s_State;
-
 double Now()
 {
     using namespace std::chrono;
@@ -40,7 +31,7 @@ double Now()
 void Append(nlohmann::json line)
 {
     line["time"] = Now();
-    line["session"] = s_State.sessionStart;
+    line["session"] = gShellState->metrics.sessionStart;
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const std::string path = GetMetricsLogPath();
     bool written = false;
@@ -55,9 +46,9 @@ void Append(nlohmann::json line)
             written = close(file) == 0 && written;
         }
     }
-    if (!written && !s_State.writeFailureReported)
+    if (!written && !gShellState->metrics.writeFailureReported)
     {
-        s_State.writeFailureReported = true;
+        gShellState->metrics.writeFailureReported = true;
         ErrorString("Analytics events cannot be written to '" + path + "'");
     }
 }
@@ -74,22 +65,22 @@ nlohmann::json Dictionary(const char* parameters)
 
 void MP_StartSession()
 {
-    s_State.sessionStart = Now();
+    gShellState->metrics.sessionStart = Now();
 }
 
 void MP_RestartSession()
 {
-    s_State.sessionStart = Now();
+    gShellState->metrics.sessionStart = Now();
 }
 
 void MP_EndSession()
 {
-    s_State.sessionStart = 0.0;
+    gShellState->metrics.sessionStart = 0.0;
 }
 
 void MP_LogEvent(const char* event, const char* parameters, int timed)
 {
-    if (s_State.eventLogging != 1 || event == nullptr)
+    if (gShellState->metrics.eventLogging != 1 || event == nullptr)
         return;
     nlohmann::json line = {{"event", event}, {"timed", timed == 1}};
     const nlohmann::json dictionary = Dictionary(parameters);
@@ -100,7 +91,7 @@ void MP_LogEvent(const char* event, const char* parameters, int timed)
 
 void MP_EndTimedLogEvent(const char* event, const char* parameters)
 {
-    if (s_State.eventLogging != 1 || event == nullptr)
+    if (gShellState->metrics.eventLogging != 1 || event == nullptr)
         return;
     nlohmann::json line = {{"end", event}};
     const nlohmann::json dictionary = Dictionary(parameters);
@@ -111,7 +102,7 @@ void MP_EndTimedLogEvent(const char* event, const char* parameters)
 
 void MP_SetEventLogging(int enabled)
 {
-    s_State.eventLogging = enabled == 1 ? 1 : 0;
+    gShellState->metrics.eventLogging = enabled == 1 ? 1 : 0;
 }
 
 template <class Function>
@@ -146,7 +137,7 @@ std::string GetMetricsLogPath()
 
 void ResetMetricsModule()
 {
-    s_State = State();
+    gShellState->metrics = State();
 }
 
 void RegisterMetricsEntryPoints()

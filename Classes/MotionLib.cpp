@@ -1,5 +1,6 @@
 #include "Classes/MotionLib.h"
 
+#include "Classes/ShellState.h"
 #include "Runtime/Misc/StartupRegistry.h"
 
 #include <cmath>
@@ -11,96 +12,10 @@ namespace Mirel
 namespace MotionLib
 {
 
-// The stand-in sensors deliver between 10 and 100 samples a second, as a
-// phone's motion manager does: a longer or shorter interval is held to that
-// range.
-constexpr double kShortestInterval = 0.01;
-constexpr double kLongestInterval = 0.1;
-
-struct Filter
+MotionModuleState& Motion()
 {
-    double value[3] = {0.0, 0.0, 0.0};
-    double previous[3] = {0.0, 0.0, 0.0};
-    double lastTime = -1.0;
-    double rc = 0.0;
-    float cutoff = 1.0f;
-
-    void Start()
-    {
-        lastTime = -1.0;
-        rc = double(1.0f / cutoff);
-    }
-
-    void LowPass(const double input[3], double t)
-    {
-        if (lastTime < 0.0)
-        {
-            lastTime = t;
-            return;
-        }
-        const double dt = t - lastTime;
-        const double alpha = dt / (dt + rc);
-        for (int i = 0; i < 3; ++i)
-            value[i] = (1.0 - alpha) * value[i] + alpha * input[i];
-        lastTime = t;
-    }
-
-    void HighPass(const double input[3], double t)
-    {
-        if (lastTime < 0.0)
-        {
-            lastTime = t;
-            return;
-        }
-        const double dt = t - lastTime;
-        const double alpha = dt / (dt + rc);
-        for (int i = 0; i < 3; ++i)
-        {
-            value[i] = alpha * (value[i] + input[i] - previous[i]);
-            previous[i] = input[i];
-        }
-        lastTime = t;
-    }
-};
-
-struct Quaternion
-{
-    double x, y, z, w;
-};
-
-struct Sample
-{
-    MotionVector acceleration;
-    MotionMatrix matrix;
-};
-
-struct State
-{
-    bool initialised = false;
-    int running = 0;
-    int fullMotion = 0;
-    int resetGravityPending = 1;
-    // A copy of the reference attitude: the sample's own attitude is turned
-    // by it afterwards, so keeping that object would make every reference
-    // the identity after its first use.
-    bool haveReference = false;
-    Quaternion reference = {0.0, 0.0, 0.0, 1.0};
-    int dataAvailable = 0;
-    int gyroAvailable = 0;
-    int accelAvailable = 0;
-    Sample slots[2] = {};
-    double interval = kLongestInterval;
-    bool delivered = false;
-    double lastDelivery = 0.0;
-};
-
-State s_State;
-Filter s_Gravity, s_Shake, s_ShakeSmoothing, s_UserAcceleration;
-bool s_DeviceMotionAvailable = false;
-bool s_HaveAcceleration = false;
-double s_Acceleration[3] = {0.0, 0.0, 0.0};
-bool s_HaveAttitude = false;
-Quaternion s_Attitude = {0.0, 0.0, 0.0, 1.0};
+    return gShellState->motion;
+}
 
 Quaternion Multiply(const Quaternion& a, const Quaternion& b)
 {
@@ -116,7 +31,7 @@ Quaternion Inverse(const Quaternion& q)
 
 void ZeroSlots()
 {
-    std::memset(s_State.slots, 0, sizeof(s_State.slots));
+    std::memset(Motion().state.slots, 0, sizeof(Motion().state.slots));
 }
 
 double Interval(float seconds)
@@ -132,19 +47,20 @@ void MotLib_Stop();
 
 void MotLib_Init()
 {
-    State& state = s_State;
+    MotionModuleState& motion = Motion();
+    State& state = motion.state;
     state.initialised = true;
     state.running = 0;
     state.fullMotion = 0;
     state.resetGravityPending = 1;
     state.haveReference = false;
-    s_Gravity.cutoff = 1.0f;
-    s_Shake.cutoff = 1000.0f;
-    s_ShakeSmoothing.cutoff = 10.0f;
-    s_UserAcceleration.cutoff = 10.0f;
-    for (Filter* filter : {&s_Gravity, &s_Shake, &s_ShakeSmoothing, &s_UserAcceleration})
+    motion.gravity.cutoff = 1.0f;
+    motion.shake.cutoff = 1000.0f;
+    motion.shakeSmoothing.cutoff = 10.0f;
+    motion.userAcceleration.cutoff = 10.0f;
+    for (Filter* filter : {&motion.gravity, &motion.shake, &motion.shakeSmoothing, &motion.userAcceleration})
         filter->Start();
-    state.gyroAvailable = s_DeviceMotionAvailable ? 1 : 0;
+    state.gyroAvailable = motion.deviceMotionAvailable ? 1 : 0;
     state.accelAvailable = 1;
     ZeroSlots();
     state.dataAvailable = 0;
@@ -153,22 +69,22 @@ void MotLib_Init()
 void MotLib_Shutdown()
 {
     MotLib_Stop();
-    s_State.initialised = false;
+    Motion().state.initialised = false;
 }
 
 int MotLib_IsAccelSupported()
 {
-    return s_State.accelAvailable;
+    return Motion().state.accelAvailable;
 }
 
 int MotLib_IsFullMotionSupported()
 {
-    return s_State.gyroAvailable;
+    return Motion().state.gyroAvailable;
 }
 
 void Start(float interval, bool fullMotion)
 {
-    State& state = s_State;
+    State& state = Motion().state;
     if (state.running)
         return;
     state.running = 1;
@@ -191,20 +107,20 @@ void MotLib_StartFullMotion(float interval)
 
 void MotLib_Stop()
 {
-    if (!s_State.running)
+    if (!Motion().state.running)
         return;
-    s_State.running = 0;
-    s_State.haveReference = false;
+    Motion().state.running = 0;
+    Motion().state.haveReference = false;
 }
 
 int MotLib_Running()
 {
-    return s_State.running;
+    return Motion().state.running;
 }
 
 const Sample& Slot(int slot)
 {
-    return s_State.slots[slot == 1 ? 1 : 0];
+    return Motion().state.slots[slot == 1 ? 1 : 0];
 }
 
 MotionVector MotLib_GetAccel(int slot)
@@ -219,12 +135,12 @@ MotionMatrix MotLib_GetRotation(int slot)
 
 void MotLib_ResetGravity()
 {
-    s_State.resetGravityPending = 1;
+    Motion().state.resetGravityPending = 1;
 }
 
 int MotLib_DataAvailable()
 {
-    return s_State.dataAvailable;
+    return Motion().state.dataAvailable;
 }
 
 template <class Function>
@@ -235,7 +151,7 @@ void Enter(StartupRegistry& registry, const char* name, Function function)
 
 void HandleDeviceMotion(const float attitude[4], const MotionVector& userAcceleration, double timestamp)
 {
-    State& state = s_State;
+    State& state = Motion().state;
     Quaternion q = {attitude[0], attitude[1], attitude[2], attitude[3]};
     if (state.resetGravityPending)
     {
@@ -246,11 +162,11 @@ void HandleDeviceMotion(const float attitude[4], const MotionVector& userAcceler
     if (state.haveReference)
         q = Multiply(Inverse(state.reference), q);
     const double input[3] = {userAcceleration.x, userAcceleration.y, userAcceleration.z};
-    s_UserAcceleration.LowPass(input, timestamp);
+    Filter& filter = Motion().userAcceleration;
+    filter.LowPass(input, timestamp);
 
     Sample& slot = state.slots[0];
-    slot.acceleration = {float(s_UserAcceleration.value[0]), float(s_UserAcceleration.value[1]),
-                         float(s_UserAcceleration.value[2])};
+    slot.acceleration = {float(filter.value[0]), float(filter.value[1]), float(filter.value[2])};
     const double x = q.x, y = q.y, z = q.z, w = q.w;
     const double m[3][3] = {
         {1.0 - 2.0 * (y * y + z * z), 2.0 * (x * y - z * w), 2.0 * (x * z + y * w)},
@@ -272,13 +188,15 @@ void HandleDeviceMotion(const float attitude[4], const MotionVector& userAcceler
 
 void HandleAccelerometer(const MotionVector& acceleration, double timestamp)
 {
-    State& state = s_State;
+    MotionModuleState& motion = Motion();
+    State& state = motion.state;
     const double input[3] = {acceleration.x, acceleration.y, acceleration.z};
-    s_Gravity.LowPass(input, timestamp);
-    s_Shake.HighPass(input, timestamp);
-    s_ShakeSmoothing.LowPass(s_Shake.value, timestamp);
+    motion.gravity.LowPass(input, timestamp);
+    motion.shake.HighPass(input, timestamp);
+    motion.shakeSmoothing.LowPass(motion.shake.value, timestamp);
 
-    const float gx = float(s_Gravity.value[0]), gy = float(s_Gravity.value[1]), gz = float(s_Gravity.value[2]);
+    const float gx = float(motion.gravity.value[0]), gy = float(motion.gravity.value[1]),
+                gz = float(motion.gravity.value[2]);
     const float s = 1.0f / (gx * gx + gy * gy + gz * gz);
     const float nx = -gx * s, ny = -gy * s, nz = -gz * s;
     const float q = 1.0f / (ny * ny + nz * nz);
@@ -286,8 +204,8 @@ void HandleAccelerometer(const MotionVector& acceleration, double timestamp)
     const float L = nz * a - ny * b, K = nx * b, J = -nx * a;
 
     Sample& slot = state.slots[0];
-    slot.acceleration = {float(s_ShakeSmoothing.value[0]), float(s_ShakeSmoothing.value[1]),
-                         float(s_ShakeSmoothing.value[2])};
+    slot.acceleration = {float(motion.shakeSmoothing.value[0]), float(motion.shakeSmoothing.value[1]),
+                         float(motion.shakeSmoothing.value[2])};
     // While the gravity estimate is zero (or lies along x alone) the
     // orientation is undefined: the last good matrix stays.
     const float matrix[12] = {L, 0.0f, nx, 0.0f, K, a, ny, 0.0f, J, b, nz, 0.0f};
@@ -308,17 +226,19 @@ void SetMotionDeviceMotionAvailable(bool available)
 {
     // What the device has is known before the module starts: the answers
     // hold from now on, and MotLib_Init reads them again.
-    s_DeviceMotionAvailable = available;
-    s_State.gyroAvailable = available ? 1 : 0;
-    s_State.accelAvailable = 1;
+    MotionModuleState& motion = Motion();
+    motion.deviceMotionAvailable = available;
+    motion.state.gyroAvailable = available ? 1 : 0;
+    motion.state.accelAvailable = 1;
 }
 
 void SetMotionAcceleration(float x, float y, float z)
 {
-    s_Acceleration[0] = x;
-    s_Acceleration[1] = y;
-    s_Acceleration[2] = z;
-    s_HaveAcceleration = true;
+    MotionModuleState& motion = Motion();
+    motion.acceleration[0] = x;
+    motion.acceleration[1] = y;
+    motion.acceleration[2] = z;
+    motion.haveAcceleration = true;
 }
 
 void SetMotionAttitude(float x, float y, float z, float w)
@@ -326,32 +246,36 @@ void SetMotionAttitude(float x, float y, float z, float w)
     const double n = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
     if (!(n > 0.0) || !std::isfinite(n))
         return;
-    s_Attitude = {x / n, y / n, z / n, w / n};
-    s_HaveAttitude = true;
+    MotionModuleState& motion = Motion();
+    motion.attitude = {x / n, y / n, z / n, w / n};
+    motion.haveAttitude = true;
 }
 
 void PollMotion(double now)
 {
-    State& state = s_State;
+    MotionModuleState& motion = Motion();
+    State& state = motion.state;
     if (!state.running)
         return;
     if (state.delivered && now - state.lastDelivery < state.interval)
         return;
     if (state.fullMotion)
     {
-        if (!state.gyroAvailable || !s_HaveAttitude)
+        if (!state.gyroAvailable || !motion.haveAttitude)
             return;
-        const float attitude[4] = {float(s_Attitude.x), float(s_Attitude.y), float(s_Attitude.z), float(s_Attitude.w)};
+        const float attitude[4] = {float(motion.attitude.x), float(motion.attitude.y), float(motion.attitude.z),
+                                   float(motion.attitude.w)};
         // The replayed device gives its attitude alone: no acceleration by
         // the user.
         HandleDeviceMotion(attitude, MotionVector{0.0f, 0.0f, 0.0f}, now);
     }
     else
     {
-        if (!s_HaveAcceleration)
+        if (!motion.haveAcceleration)
             return;
-        HandleAccelerometer(MotionVector{float(s_Acceleration[0]), float(s_Acceleration[1]), float(s_Acceleration[2])},
-                            now);
+        HandleAccelerometer(
+            MotionVector{float(motion.acceleration[0]), float(motion.acceleration[1]), float(motion.acceleration[2])},
+            now);
     }
     state.delivered = true;
     state.lastDelivery = now;
@@ -359,15 +283,17 @@ void PollMotion(double now)
 
 void ResetMotionModule()
 {
-    s_State = State();
-    s_Gravity = Filter();
-    s_Shake = Filter();
-    s_ShakeSmoothing = Filter();
-    s_UserAcceleration = Filter();
-    s_DeviceMotionAvailable = false;
-    s_HaveAcceleration = false;
-    s_HaveAttitude = false;
-    s_Attitude = {0.0, 0.0, 0.0, 1.0};
+    // The last acceleration given stays, unread until the next.
+    MotionModuleState& motion = Motion();
+    motion.state = State();
+    motion.gravity = Filter();
+    motion.shake = Filter();
+    motion.shakeSmoothing = Filter();
+    motion.userAcceleration = Filter();
+    motion.deviceMotionAvailable = false;
+    motion.haveAcceleration = false;
+    motion.haveAttitude = false;
+    motion.attitude = {0.0, 0.0, 0.0, 1.0};
 }
 
 void RegisterMotionEntryPoints()

@@ -1,5 +1,7 @@
 #include "Classes/MoviePlayerContext.h"
+
 #include "Classes/MirelViewController.h"
+#include "Classes/ShellState.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
@@ -13,12 +15,7 @@ namespace Mirel
 namespace
 {
 
-bool gMoviePlaying = false;
-bool gHasFinishTime = false;
-double gLastFinishTime = 0.0;
-double gMovieDuration = 0.0;
 void (*gSetPlayerPause)(int) = SetPlayerPause;
-std::unique_ptr<MoviePlayerContext> gFullScreenMovie;
 
 double Now()
 {
@@ -40,14 +37,14 @@ MoviePlayerContext::MoviePlayerContext(const std::string& url, const float backg
     , m_ScalingMode(scalingMode)
     , m_CancelOnTouch(cancelOnTouch)
 {
-    gMoviePlaying = true;
+    gShellState->movie.playing = true;
     gSetPlayerPause(kPlayerStatePausedOrQuitting);
     for (int i = 0; i < 4; ++i)
         m_BackgroundColor[i] = backgroundColor[i];
     const double now = Now();
     m_StartTime = now;
-    if (gHasFinishTime && now - gLastFinishTime < kGapSeconds)
-        m_StartTime = now + (kGapSeconds - (now - gLastFinishTime)) + kGapMarginSeconds;
+    if (gShellState->movie.hasFinishTime && now - gShellState->movie.lastFinishTime < kGapSeconds)
+        m_StartTime = now + (kGapSeconds - (now - gShellState->movie.lastFinishTime)) + kGapMarginSeconds;
     else
         StartMovie();
 }
@@ -59,7 +56,7 @@ MoviePlayerContext::~MoviePlayerContext()
 
 bool MoviePlayerContext::IsPlaying()
 {
-    return gMoviePlaying;
+    return gShellState->movie.playing;
 }
 
 void MoviePlayerContext::StartMovie()
@@ -96,9 +93,14 @@ void MoviePlayerContext::Finish()
     m_Finished = true;
     m_CancelViewShown = false;
     gSetPlayerPause(kPlayerStateRunning);
-    gLastFinishTime = Now();
-    gHasFinishTime = true;
-    gMoviePlaying = false;
+    // The shell's clean-up takes the full-screen movie with its record:
+    // there is nothing left to note the finish in.
+    ShellState* shell = gShellState.TryGet();
+    if (shell == nullptr)
+        return;
+    shell->movie.lastFinishTime = Now();
+    shell->movie.hasFinishTime = true;
+    shell->movie.playing = false;
     SetRotationRefreshPending();
 }
 
@@ -111,7 +113,7 @@ void MoviePlayerContext::Update()
         if (Now() >= m_StartTime)
             StartMovie();
     }
-    else if (!m_StartedThisFrame && Now() - m_StartTime >= gMovieDuration)
+    else if (!m_StartedThisFrame && Now() - m_StartTime >= gShellState->movie.duration)
         Finish();
     m_StartedThisFrame = false;
 }
@@ -128,7 +130,7 @@ void MoviePlayerContext::TouchesEnded()
 
 void MoviePlayerContext::SetMovieDuration(double seconds)
 {
-    gMovieDuration = seconds > 0.0 ? seconds : 0.0;
+    gShellState->movie.duration = seconds > 0.0 ? seconds : 0.0;
 }
 
 void MoviePlayerContext::SetPlayerPauseFunction(void (*setPlayerPause)(int))
@@ -138,44 +140,47 @@ void MoviePlayerContext::SetPlayerPauseFunction(void (*setPlayerPause)(int))
 
 void MoviePlayerContext::ResetForNewRun()
 {
-    gMoviePlaying = false;
-    gHasFinishTime = false;
-    gLastFinishTime = 0.0;
+    gShellState->movie.playing = false;
+    gShellState->movie.hasFinishTime = false;
+    gShellState->movie.lastFinishTime = 0.0;
 }
 
 MoviePlayerContext& PlayFullScreenMovie(const std::string& url, const float backgroundColor[4], int controlMode,
                                         int scalingMode, bool cancelOnTouch)
 {
-    gFullScreenMovie.reset();
-    gFullScreenMovie.reset(new MoviePlayerContext(url, backgroundColor, controlMode, scalingMode, cancelOnTouch));
-    return *gFullScreenMovie;
+    std::unique_ptr<MoviePlayerContext>& movie = gShellState->movie.fullScreen;
+    movie.reset();
+    movie.reset(new MoviePlayerContext(url, backgroundColor, controlMode, scalingMode, cancelOnTouch));
+    return *movie;
 }
 
 MoviePlayerContext* GetFullScreenMovie()
 {
-    return gFullScreenMovie.get();
+    return gShellState->movie.fullScreen.get();
 }
 
 void UpdateFullScreenMovie()
 {
-    if (gFullScreenMovie == nullptr)
+    std::unique_ptr<MoviePlayerContext>& movie = gShellState->movie.fullScreen;
+    if (movie == nullptr)
         return;
-    gFullScreenMovie->Update();
-    if (gFullScreenMovie->IsFinished())
-        gFullScreenMovie.reset();
+    movie->Update();
+    if (movie->IsFinished())
+        movie.reset();
 }
 
 bool FullScreenMovieTouchesEnded()
 {
-    if (gFullScreenMovie == nullptr || gFullScreenMovie->IsFinished())
+    MoviePlayerContext* movie = gShellState->movie.fullScreen.get();
+    if (movie == nullptr || movie->IsFinished())
         return false;
-    gFullScreenMovie->TouchesEnded();
+    movie->TouchesEnded();
     return true;
 }
 
 void ReleaseFullScreenMovie()
 {
-    gFullScreenMovie.reset();
+    gShellState->movie.fullScreen.reset();
 }
 
 } // namespace Mirel

@@ -1,6 +1,7 @@
 #include "Classes/NetworkTestSession.h"
 
 #include "Classes/PlayerCommandLine.h"
+#include "Classes/ShellState.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -14,11 +15,6 @@ namespace Mirel
 namespace
 {
 constexpr uint32_t kLoopback = 0x7f000001u;
-
-// What the frames still have to do.
-bool gJoinListedHost = false;
-bool gTestingConnection = false;
-int gLastTesterStatus = -1;
 
 // The outside services of our own; false, with the reason, when the data
 // folder has no master-server interface for a master server.
@@ -45,9 +41,9 @@ void StepNetworkTestSession()
     if (manager == nullptr)
         return;
     MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
-    if (gJoinListedHost && masterServer && !masterServer->GetHostList().empty())
+    if (gShellState->networkTest.joinListedHost && masterServer && !masterServer->GetHostList().empty())
     {
-        gJoinListedHost = false;
+        gShellState->networkTest.joinListedHost = false;
         // Our master server lists the host's interface addresses, which on
         // a test machine need not lead back to it: the host is on 127.0.0.1.
         const HostListEntry& host = masterServer->GetHostList().front();
@@ -55,10 +51,11 @@ void StepNetworkTestSession()
         std::fflush(stdout);
         manager->ConnectToHost("127.0.0.1", uint16_t(host.port), "");
     }
-    if (gTestingConnection && manager->GetTesterStatus() != gLastTesterStatus)
+    if (gShellState->networkTest.testingConnection &&
+        manager->GetTesterStatus() != gShellState->networkTest.lastTesterStatus)
     {
-        gLastTesterStatus = manager->GetTesterStatus();
-        std::printf("connection test status %d\n", gLastTesterStatus);
+        gShellState->networkTest.lastTesterStatus = manager->GetTesterStatus();
+        std::printf("connection test status %d\n", gShellState->networkTest.lastTesterStatus);
         std::fflush(stdout);
     }
 }
@@ -105,8 +102,8 @@ bool StartNetworkTestSession(const PlayerOptions& options, std::string& error)
             GetMasterServerInterfacePtr()->RegisterHost(kNetworkTestGameType, "Vexil test server", "a test session");
         if (options.connectionTesterPort != 0)
         {
-            gTestingConnection = true;
-            gLastTesterStatus = manager->StartConnectionTest(kConnectionTestPublicAddress);
+            gShellState->networkTest.testingConnection = true;
+            gShellState->networkTest.lastTesterStatus = manager->StartConnectionTest(kConnectionTestPublicAddress);
         }
         return true;
     }
@@ -114,7 +111,7 @@ bool StartNetworkTestSession(const PlayerOptions& options, std::string& error)
     {
         // Without a session of its own: the host comes from the master
         // server's list.
-        gJoinListedHost = true;
+        gShellState->networkTest.joinListedHost = true;
         GetMasterServerInterfacePtr()->QueryHostList(kNetworkTestGameType);
         return true;
     }

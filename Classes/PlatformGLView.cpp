@@ -1,4 +1,6 @@
 #include "Classes/PlatformGLView.h"
+
+#include "Classes/ShellState.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -65,8 +67,7 @@ void ResolveApple(uint32_t readFramebuffer, uint32_t drawFramebuffer)
 
 ShellGLState& GetShellGLState()
 {
-    static ShellGLState state;
-    return state;
+    return gShellState->gl;
 }
 
 void SetOSGLContextFactory(OSGLContextFactory factory)

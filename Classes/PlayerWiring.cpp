@@ -1,5 +1,6 @@
 #include "Classes/PlayerWiring.h"
 #include "Classes/MirelViewController.h"
+#include "Classes/ShellState.h"
 #include "Classes/WebViewController.h"
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/Animation/Animation.h"
@@ -254,6 +255,7 @@ const PlayerSeam* GetPlayerSeams(size_t& count)
 
 void InstallShellBridges()
 {
+    gShellState.Install();
     SetAudioRigidbodyVelocityGetter(&RigidbodyVelocity);
     GraphicsPhysicsQueries physics;
     physics.hasPhysics = &HasPhysics;
@@ -272,6 +274,11 @@ void InstallShellBridges()
     serializers.script = &SerializeScriptState;
     NetworkView::SetStateSerializers(serializers);
     SetWebPageView(&OpenWebPage);
+}
+
+void CleanupShellBridges()
+{
+    gShellState.Cleanup();
 }
 
 std::string CheckPlayerSeams()

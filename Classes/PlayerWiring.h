@@ -30,8 +30,13 @@ const PlayerSeam* GetPlayerSeams(size_t& count);
 // The shell's own installations: the rigid body's velocity for the audio
 // components' doppler (the audio and physics layers cannot see each other)
 // and the screen manager and player settings behind the view controller's
-// orientation queries.
+// orientation queries. It makes the shell's state too (the window, the
+// native modules', the views a script opened): a second installation ends
+// the process (status 1); tests start the state over with
+// ResetLayerStateForTests("shell").
 void InstallShellBridges();
+// Destroys the shell's state, once the player has stopped.
+void CleanupShellBridges();
 
 // After start-up: empty when every seam of the table that start-up installs
 // holds something (a record every member its row names, and no more), no

@@ -1,5 +1,6 @@
 #include "Classes/PushNotifications.h"
 
+#include "Classes/ShellState.h"
 #include "Platform/os/OSAlertView.h"
 #include "Platform/os/OSHttp.h"
 #include "Runtime/Misc/StartupRegistry.h"
@@ -19,11 +20,10 @@ namespace Mirel
 namespace
 {
 
-std::vector<PushNotification> s_Notifications;
-int s_RegisteredTypes = 0;
-int s_BadgeNumber = 0;
-int s_AlertResult = -1;
-std::unique_ptr<OSAlertView> s_Alert;
+PushNotificationsState& PushState()
+{
+    return gShellState->push;
+}
 
 std::unique_ptr<std::string> StringOf(const nlohmann::json& value)
 {
@@ -60,7 +60,7 @@ const std::unique_ptr<std::string>* Field(int index, std::unique_ptr<std::string
 // caller frees).
 int PN_GetPushNotificationCount()
 {
-    return int(s_Notifications.size());
+    return int(PushState().notifications.size());
 }
 char* PN_GetNotificationAlert(int index)
 {
@@ -89,56 +89,56 @@ int PN_GetNotificationBeenSeen(int index)
 }
 void PN_SetNotificationBeenSeen(int index, int value)
 {
-    if (index >= 0 && size_t(index) < s_Notifications.size())
-        s_Notifications[size_t(index)].seen = value;
+    if (index >= 0 && size_t(index) < PushState().notifications.size())
+        PushState().notifications[size_t(index)].seen = value;
 }
 void PN_ClearNotification(int index)
 {
-    if (index >= 0 && size_t(index) < s_Notifications.size())
-        s_Notifications.erase(s_Notifications.begin() + index);
+    if (index >= 0 && size_t(index) < PushState().notifications.size())
+        PushState().notifications.erase(PushState().notifications.begin() + index);
 }
 bool PN_AlertsEnabled()
 {
-    return (s_RegisteredTypes & 4) != 0;
+    return (PushState().registeredTypes & 4) != 0;
 }
 bool PN_SoundsEnabled()
 {
-    return (s_RegisteredTypes & 2) != 0;
+    return (PushState().registeredTypes & 2) != 0;
 }
 bool PN_BadgesEnabled()
 {
-    return (s_RegisteredTypes & 1) != 0;
+    return (PushState().registeredTypes & 1) != 0;
 }
 void PN_SetBadgeNumber(int number)
 {
-    s_BadgeNumber = number;
+    PushState().badgeNumber = number;
 }
 int PN_GetBadgeNumber()
 {
-    return s_BadgeNumber;
+    return PushState().badgeNumber;
 }
 bool PN_AlertOpen()
 {
-    return s_Alert != nullptr && s_Alert->IsVisible();
+    return PushState().alert != nullptr && PushState().alert->IsVisible();
 }
 int PN_GetAlertResult()
 {
-    return s_AlertResult;
+    return PushState().alertResult;
 }
 void PN_AcknowledgeAlertResult()
 {
-    s_AlertResult = -1;
+    PushState().alertResult = -1;
 }
 void PN_ShowAlert(int index)
 {
     const PushNotification* notification = GetPushNotification(index);
-    if (notification == nullptr || PN_AlertOpen() || s_AlertResult != -1)
+    if (notification == nullptr || PN_AlertOpen() || PushState().alertResult != -1)
         return;
-    s_Alert = std::make_unique<OSAlertView>(
+    PushState().alert = std::make_unique<OSAlertView>(
         "", notification->alert ? *notification->alert : "",
         std::vector<std::string>{"Close", notification->viewText ? *notification->viewText : "View"},
-        [](OSAlertView&, int button) { s_AlertResult = button; });
-    s_Alert->Show();
+        [](OSAlertView&, int button) { PushState().alertResult = button; });
+    PushState().alert->Show();
 }
 
 template <class Function>
@@ -206,7 +206,7 @@ bool StorePushPayload(const std::string& json, bool atLaunch, bool applicationAc
     const int badge = setsBadge ? std::atoi(notification.badge->c_str()) : 0;
     AddPushNotification(std::move(notification));
     if (setsBadge)
-        s_BadgeNumber = badge;
+        PushState().badgeNumber = badge;
     return true;
 }
 
@@ -238,37 +238,37 @@ bool StorePushPayloadFile(const std::string& path, bool atLaunch, bool applicati
 
 void AddPushNotification(PushNotification notification)
 {
-    s_Notifications.push_back(std::move(notification));
+    PushState().notifications.push_back(std::move(notification));
 }
 
 size_t GetPushNotificationCount()
 {
-    return s_Notifications.size();
+    return PushState().notifications.size();
 }
 
 const PushNotification* GetPushNotification(int index)
 {
-    if (index < 0 || size_t(index) >= s_Notifications.size())
+    if (index < 0 || size_t(index) >= PushState().notifications.size())
         return nullptr;
-    return &s_Notifications[size_t(index)];
+    return &PushState().notifications[size_t(index)];
 }
 
 void ClearPushNotifications()
 {
-    s_Notifications.clear();
-    s_BadgeNumber = 0;
-    s_AlertResult = -1;
-    s_Alert.reset();
+    PushState().notifications.clear();
+    PushState().badgeNumber = 0;
+    PushState().alertResult = -1;
+    PushState().alert.reset();
 }
 
 void SetRegisteredPushTypes(int types)
 {
-    s_RegisteredTypes = types;
+    PushState().registeredTypes = types;
 }
 
 int GetApplicationBadgeNumber()
 {
-    return s_BadgeNumber;
+    return PushState().badgeNumber;
 }
 
 void RegisterPushNotificationEntryPoints()

@@ -2,6 +2,7 @@
 
 #include "Classes/DeviceSettings.h"
 #include "Classes/PlatformGLView.h"
+#include "Classes/ShellState.h"
 #include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
@@ -28,6 +29,11 @@ namespace Mirel
 
 namespace SystemInfoLib
 {
+
+State& Info()
+{
+    return gShellState->systemInfo;
+}
 
 struct DeviceEntry
 {
@@ -59,30 +65,6 @@ const char kHardwareIDFileName[] = "HardwareID";
 constexpr double kReachabilityCheckSeconds = 15.0;
 constexpr int kScreenshotQuality = 70;
 
-// Module state. Texts are std::strings, so a long name or version is kept
-// whole rather than cut at a fixed buffer.
-struct State
-{
-    int deviceCode = -1;
-    int multitasking = -1;
-    bool haveHardwareID = false;
-    std::string hardwareID;
-    bool haveHardwareIDDigest = false;
-    std::string hardwareIDDigest;
-    bool haveAppVersion = false;
-    std::string appVersion;
-    bool haveAppName = false;
-    std::string appName;
-    int screenshotRequested = 0;
-    std::unique_ptr<std::string> screenshotFolder;
-    std::unique_ptr<std::string> screenshotFile;
-    std::unique_ptr<std::string> openUrlRequest;
-    double lastReachabilityTime = 0.0;
-    int reachable = 0;
-    int albumCount = 0;
-};
-
-State s_State;
 SystemInfoSources s_Sources;
 
 // A fresh C copy for the scripts, freed by the runtime; null stays null.
@@ -186,7 +168,7 @@ bool KeepHardwareID(const std::string& path, const std::string& id)
 
 const std::string& HardwareID()
 {
-    State& state = s_State;
+    State& state = Info();
     if (state.haveHardwareID)
         return state.hardwareID;
     const std::string path = SystemInfoHardwareIDPath();
@@ -209,14 +191,14 @@ const std::string& HardwareID()
 
 int DeviceCode()
 {
-    if (s_State.deviceCode < 0)
-        s_State.deviceCode = SystemInfoDeviceCodeOfMachine(MachineName());
-    return s_State.deviceCode;
+    if (Info().deviceCode < 0)
+        Info().deviceCode = SystemInfoDeviceCodeOfMachine(MachineName());
+    return Info().deviceCode;
 }
 
 const std::string& ScreenshotFile()
 {
-    State& state = s_State;
+    State& state = Info();
     if (!state.screenshotFile)
     {
         const std::string folder = state.screenshotFolder ? *state.screenshotFolder : GetDocumentsPath();
@@ -272,23 +254,23 @@ bool WriteJPEG(const std::string& path, const unsigned char* rgb, int width, int
 
 char* SI_GetAppName()
 {
-    if (!s_State.haveAppName)
+    if (!Info().haveAppName)
     {
         const std::string configured = GetDeviceSettings().Get("app_name");
-        s_State.appName = configured.empty() ? std::string("Vexil") : configured;
-        s_State.haveAppName = true;
+        Info().appName = configured.empty() ? std::string("Vexil") : configured;
+        Info().haveAppName = true;
     }
-    return CopyOut(s_State.appName);
+    return CopyOut(Info().appName);
 }
 
 char* SI_GetAppVersion()
 {
-    if (!s_State.haveAppVersion)
+    if (!Info().haveAppVersion)
     {
-        s_State.appVersion = GetDeviceSettings().Get("app_version");
-        s_State.haveAppVersion = true;
+        Info().appVersion = GetDeviceSettings().Get("app_version");
+        Info().haveAppVersion = true;
     }
-    return CopyOut(s_State.appVersion);
+    return CopyOut(Info().appVersion);
 }
 
 int SI_GetPlatform()
@@ -304,9 +286,9 @@ char* SI_GetHardwareTypeString()
 int SI_DeviceIsMultitasking()
 {
     // A desktop system always runs other programs beside the game.
-    if (s_State.multitasking < 0)
-        s_State.multitasking = 1;
-    return s_State.multitasking;
+    if (Info().multitasking < 0)
+        Info().multitasking = 1;
+    return Info().multitasking;
 }
 
 char* SI_GetHardwareID()
@@ -316,22 +298,22 @@ char* SI_GetHardwareID()
 
 char* SI_GetHardwareIDSHA1HashDigest()
 {
-    if (!s_State.haveHardwareIDDigest)
+    if (!Info().haveHardwareIDDigest)
     {
-        s_State.hardwareIDDigest = SHA1HexLower(HardwareID());
-        s_State.haveHardwareIDDigest = true;
+        Info().hardwareIDDigest = SHA1HexLower(HardwareID());
+        Info().haveHardwareIDDigest = true;
     }
-    return CopyOut(s_State.hardwareIDDigest);
+    return CopyOut(Info().hardwareIDDigest);
 }
 
 int SI_IsConnectedToWeb()
 {
     const double now = Now();
-    if (now - s_State.lastReachabilityTime < kReachabilityCheckSeconds)
-        return s_State.reachable;
-    s_State.reachable = ProbeReachability();
-    s_State.lastReachabilityTime = now;
-    return s_State.reachable;
+    if (now - Info().lastReachabilityTime < kReachabilityCheckSeconds)
+        return Info().reachable;
+    Info().reachable = ProbeReachability();
+    Info().lastReachabilityTime = now;
+    return Info().reachable;
 }
 
 char* HostRoot(const char* live, const char* test, int useTest)
@@ -366,7 +348,7 @@ char* SI_GetBuildTime()
 
 void SI_SetScreenshotPath(const char* folder)
 {
-    State& state = s_State;
+    State& state = Info();
     if (folder != nullptr && !IsApplicationFolder(folder))
     {
         ErrorString(std::string("Screenshot folder '") + folder +
@@ -379,7 +361,7 @@ void SI_SetScreenshotPath(const char* folder)
 
 void SI_GetScreenshot()
 {
-    if (s_State.screenshotRequested != 1)
+    if (Info().screenshotRequested != 1)
         return;
     GLint width = 0, height = 0;
     if (gGL.glGetRenderbufferParameterivOES)
@@ -439,7 +421,7 @@ void SI_PutLastScreenshotInAlbum()
     fs::create_directories(album, error);
     fs::path target;
     do
-        target = album / ("Screenshot-" + std::to_string(++s_State.albumCount) + ".jpg");
+        target = album / ("Screenshot-" + std::to_string(++Info().albumCount) + ".jpg");
     while (fs::exists(target, error));
     fs::copy_file(ScreenshotFile(), target, error);
     if (error)
@@ -454,37 +436,37 @@ void SI_RemoveLastScreenshot()
 
 void SI_RequestScreenshot()
 {
-    s_State.screenshotRequested = 1;
+    Info().screenshotRequested = 1;
 }
 
 int SI_ScreenshotRequested()
 {
-    return s_State.screenshotRequested;
+    return Info().screenshotRequested;
 }
 
 void SI_ClearScreenshotRequest()
 {
-    s_State.screenshotRequested = 0;
+    Info().screenshotRequested = 0;
 }
 
 char* SI_GetOpenURLReq()
 {
-    return s_State.openUrlRequest ? CopyOut(*s_State.openUrlRequest) : nullptr;
+    return Info().openUrlRequest ? CopyOut(*Info().openUrlRequest) : nullptr;
 }
 
 int SI_HaveOpenURLReq()
 {
-    return s_State.openUrlRequest ? 1 : 0;
+    return Info().openUrlRequest ? 1 : 0;
 }
 
 void SI_AcknowledgeOpenURLReq()
 {
-    s_State.openUrlRequest.reset();
+    Info().openUrlRequest.reset();
 }
 
 void SetOpenURLRequest(const std::string& url)
 {
-    s_State.openUrlRequest.reset(new std::string(url));
+    Info().openUrlRequest.reset(new std::string(url));
 }
 
 // The main screen's width in points: the shell's screen, which is known
@@ -559,7 +541,7 @@ void SetSystemInfoSources(const SystemInfoSources& sources)
 
 void ResetSystemInfoModule()
 {
-    s_State = State();
+    Info() = State();
 }
 
 void RegisterSystemInfoEntryPoints()

@@ -1,4 +1,6 @@
 #include "Classes/WebViewController.h"
+
+#include "Classes/ShellState.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -12,7 +14,6 @@ namespace
 {
 
 void (*gSetPlayerPause)(int) = SetPlayerPause;
-std::unique_ptr<WebViewController> gOpenWebView;
 
 std::string EscapeHTML(const std::string& text)
 {
@@ -122,20 +123,21 @@ void WebViewController::RemoveFromSuperview()
 
 WebViewController& OpenWebView(const std::string& url)
 {
-    gOpenWebView.reset(new WebViewController());
-    gOpenWebView->Load(url);
-    return *gOpenWebView;
+    gShellState->openWebView.reset(new WebViewController());
+    gShellState->openWebView->Load(url);
+    return *gShellState->openWebView;
 }
 
 WebViewController& OpenWebView(WebViewFrame webViewFrame, WebViewFrame buttonFrame, const std::string& buttonTitle)
 {
-    gOpenWebView.reset(new WebViewController(webViewFrame, buttonFrame, buttonTitle));
-    return *gOpenWebView;
+    gShellState->openWebView.reset(new WebViewController(webViewFrame, buttonFrame, buttonTitle));
+    return *gShellState->openWebView;
 }
 
 WebViewController* GetOpenWebView()
 {
-    return gOpenWebView && gOpenWebView->IsShown() ? gOpenWebView.get() : nullptr;
+    WebViewController* view = gShellState->openWebView.get();
+    return view != nullptr && view->IsShown() ? view : nullptr;
 }
 
 bool CloseOpenWebView()
@@ -149,7 +151,7 @@ bool CloseOpenWebView()
 
 void ReleaseWebView()
 {
-    gOpenWebView.reset();
+    gShellState->openWebView.reset();
 }
 
 } // namespace Mirel

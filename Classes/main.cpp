@@ -48,6 +48,7 @@
 #include "Platform/os/OSInputReplay.h"
 #include "Platform/os/OSPNG.h"
 #include "Platform/os/OSProcessSetup.h"
+#include "Platform/os/PlatformOSInstallation.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatform.h"
 #include "PlatformDependent/iPhonePlayer/PhoneSystemServices.h"
 #include "Runtime/Animation/AnimationInstallation.h"
@@ -325,6 +326,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // HTTPS requests trust the settings' certificate authorities.
+    InstallPlatformOS();
     SetHttpCertificateAuthorities(GetDeviceSettings().Get("ca_file"));
 
     // 2. platform: a full disk or a file-size limit fails a write, never
@@ -485,6 +487,7 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupShellBridges();
     CleanupScriptingState();
     CleanupRendering();
     CleanupGUI();
@@ -493,6 +496,7 @@ int main(int argc, char** argv)
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();
+    CleanupPlatformOS();
     FlushPendingConsoleOutput();
     std::fflush(stdout);
     return status;

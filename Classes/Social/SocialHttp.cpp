@@ -1,5 +1,7 @@
 #include "Classes/Social/SocialHttp.h"
 
+#include "Classes/ShellState.h"
+
 #include <cstdlib>
 #include <set>
 
@@ -8,9 +10,6 @@ namespace Mirel
 
 namespace
 {
-
-class SocialHttpCall;
-std::set<SocialHttpCall*> s_Calls;
 
 // The status code of the response's status line ("HTTP/1.1 404 Not Found"),
 // or 0 when it has none.
@@ -30,6 +29,9 @@ int StatusOfHeader(const std::string& headerText)
     return status;
 }
 
+} // namespace
+
+// Named outside this file: the shell's state keeps the calls under way.
 class SocialHttpCall : public OSHttpTransferListener
 {
 public:
@@ -37,7 +39,7 @@ public:
         : m_MaxBytes(request.maxBodyBytes)
         , m_Completion(std::move(completion))
     {
-        s_Calls.insert(this);
+        gShellState->socialCalls.insert(this);
         m_Transfer = OSHttpTransfer::Start(request, this);
     }
 
@@ -46,7 +48,7 @@ public:
         if (m_Transfer)
             m_Transfer->Cancel();
         m_Transfer = nullptr;
-        s_Calls.erase(this);
+        gShellState->socialCalls.erase(this);
         delete this;
     }
 
@@ -84,7 +86,7 @@ public:
 private:
     void Complete(const std::string& error)
     {
-        s_Calls.erase(this);
+        gShellState->socialCalls.erase(this);
         m_Reply.error = error;
         if (error.empty())
             m_Reply.status = m_Status;
@@ -109,8 +111,6 @@ private:
     int m_Status = 0;
 };
 
-} // namespace
-
 void StartSocialHttpCall(const OSHttpRequest& request, SocialHttpCompletion completion)
 {
     new SocialHttpCall(request, std::move(completion));
@@ -118,14 +118,14 @@ void StartSocialHttpCall(const OSHttpRequest& request, SocialHttpCompletion comp
 
 size_t GetSocialHttpCallCount()
 {
-    return s_Calls.size();
+    return gShellState->socialCalls.size();
 }
 
 void CancelSocialHttpCalls()
 {
-    while (!s_Calls.empty())
+    while (!gShellState->socialCalls.empty())
     {
-        SocialHttpCall* call = *s_Calls.begin();
+        SocialHttpCall* call = *gShellState->socialCalls.begin();
         call->Cancel();
     }
 }

@@ -1,4 +1,6 @@
 #include "Classes/Social/SocialLib.h"
+
+#include "Classes/ShellState.h"
 #include "Classes/Social/SocialFiles.h"
 #include "Classes/Social/SocialHttp.h"
 #include "Classes/Social/SocialLibImpl.h"
@@ -18,6 +20,16 @@
 namespace Mirel
 {
 
+namespace
+{
+
+SocialState& SocialLibState()
+{
+    return gShellState->social;
+}
+
+} // namespace
+
 namespace Social
 {
 
@@ -27,11 +39,6 @@ const char* const kRankMeAccept = "Sure";
 
 namespace
 {
-
-SocialConfig s_Config;
-std::unique_ptr<Module> s_Module;
-// A log-in return that came before SL_Init.
-std::string s_PendingLoginReturn;
 
 const char kAccessTokenKey[] = "AccessToken";
 const char kExpirationDateKey[] = "ExpirationDate";
@@ -134,7 +141,7 @@ void PictureDownloaded(uint64_t generation, int index, const std::string& id, co
 
 Module* GetModule()
 {
-    return s_Module.get();
+    return SocialLibState().module.get();
 }
 
 int IsConnectedToWeb()
@@ -306,20 +313,21 @@ using namespace Social;
 
 void SetSocialConfig(const SocialConfig& config)
 {
-    s_Config = config;
+    SocialLibState().config = config;
 }
 
 const SocialConfig& GetSocialConfig()
 {
-    return s_Config;
+    return SocialLibState().config;
 }
 
 std::string SocialLaunchLine()
 {
-    if (s_Config.graphRoot.empty())
+    if (SocialLibState().config.graphRoot.empty())
         return "Social network: no graph host in the settings (social_graph_root): log-in fails, no friends";
-    return "Social network: the graph host " + s_Config.graphRoot +
-           (s_Config.newsRoot.empty() ? ", no news host" : ", news from " + s_Config.newsRoot);
+    return "Social network: the graph host " + SocialLibState().config.graphRoot +
+           (SocialLibState().config.newsRoot.empty() ? ", no news host"
+                                                     : ", news from " + SocialLibState().config.newsRoot);
 }
 
 bool SocialLibHandleOpenURL(const char* url)
@@ -331,30 +339,23 @@ bool SocialLibHandleOpenURL(const char* url)
     {
         // The game was opened by the log-in page before the scripts started
         // the module: the session takes the link when it starts.
-        if (!SocialSession::IsLoginReturn(s_Config.appId, url))
+        if (!SocialSession::IsLoginReturn(SocialLibState().config.appId, url))
             return false;
-        s_PendingLoginReturn = url;
+        SocialLibState().pendingLoginReturn = url;
         return true;
     }
     return module->session->HandleOpenURL(url, module);
-}
-
-void ResetSocialModuleForTests()
-{
-    SL_Shutdown();
-    s_Config = SocialConfig();
-    s_PendingLoginReturn.clear();
 }
 
 // ---- start and end ----
 
 void SL_Init()
 {
-    if (s_Module)
+    if (SocialLibState().module)
         return;
-    s_Module = std::make_unique<Module>(s_Config);
-    Module& module = *s_Module;
-    module.session = std::make_unique<SocialSession>(s_Config.appId, s_Config.graphRoot);
+    SocialLibState().module = std::make_unique<Module>(SocialLibState().config);
+    Module& module = *SocialLibState().module;
+    module.session = std::make_unique<SocialSession>(SocialLibState().config.appId, SocialLibState().config.graphRoot);
     UserDefaults& defaults = GetStandardUserDefaults();
     UserDefaults::Value value;
     if (defaults.Get(kAccessTokenKey, &value) && value.type == UserDefaults::kString)
@@ -363,10 +364,10 @@ void SL_Init()
         module.session->SetExpirationDate(value.integer);
     if (module.session->IsSessionValid())
         module.loggedIn = 1;
-    if (!s_PendingLoginReturn.empty())
+    if (!SocialLibState().pendingLoginReturn.empty())
     {
-        const std::string link = std::move(s_PendingLoginReturn);
-        s_PendingLoginReturn.clear();
+        const std::string link = std::move(SocialLibState().pendingLoginReturn);
+        SocialLibState().pendingLoginReturn.clear();
         module.session->HandleOpenURL(link, &module);
     }
     // The module's files live in the Documents folder, its pictures' folder
@@ -376,10 +377,10 @@ void SL_Init()
     std::filesystem::create_directories(GetCachesPath(), folderError);
     module.permissions = {"read_stream", "offline_access", "publish_stream", "photo_upload", "email"};
 
-    module.moreGamesPage = s_Config.newsRoot + "?source=vexil";
-    module.productListUrl = s_Config.newsRoot + "crosssell_iphone.xml";
-    module.newsPage = s_Config.newsRoot + "vexil_iphone_news.html";
-    module.newsTriggerUrl = s_Config.newsRoot + "vexil_iphone_news_triggers.txt";
+    module.moreGamesPage = SocialLibState().config.newsRoot + "?source=vexil";
+    module.productListUrl = SocialLibState().config.newsRoot + "crosssell_iphone.xml";
+    module.newsPage = SocialLibState().config.newsRoot + "vexil_iphone_news.html";
+    module.newsTriggerUrl = SocialLibState().config.newsRoot + "vexil_iphone_news_triggers.txt";
     module.SeedCrossSellCache();
     module.StartCrossSellCheck();
     module.StartNewsCheck();
@@ -388,14 +389,14 @@ void SL_Init()
 
 void SL_Shutdown()
 {
-    if (!s_Module)
+    if (!SocialLibState().module)
         return;
     // Nothing started by the module completes after it.
     CancelSocialHttpCalls();
-    s_Module->FreeDetails();
-    s_Module->FreeFriends();
-    s_Module->CloseWebView();
-    s_Module.reset();
+    SocialLibState().module->FreeDetails();
+    SocialLibState().module->FreeFriends();
+    SocialLibState().module->CloseWebView();
+    SocialLibState().module.reset();
 }
 
 // ---- session ----

@@ -48,7 +48,4 @@ void RegisterSocialEntryPoints();
 // true when it was the social network's log-in page returning to the game.
 bool SocialLibHandleOpenURL(const char* url);
 
-// Shuts a running module down and forgets the configuration (tests).
-void ResetSocialModuleForTests();
-
 } // namespace Mirel

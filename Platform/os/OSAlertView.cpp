@@ -1,10 +1,9 @@
 #include "Platform/os/OSAlertView.h"
+#include "Platform/os/PlatformOSState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Mirel
 {
-
-OSAlertView* OSAlertView::s_Visible = nullptr;
 
 OSAlertView::OSAlertView(std::string title, std::string message, std::vector<std::string> buttonTitles,
                          ClickedButton clicked)
@@ -17,13 +16,23 @@ OSAlertView::OSAlertView(std::string title, std::string message, std::vector<std
 
 OSAlertView::~OSAlertView()
 {
-    if (s_Visible == this)
-        s_Visible = nullptr;
+    if (IsVisible())
+        gPlatformOSState->visibleAlert = nullptr;
+}
+
+bool OSAlertView::IsVisible() const
+{
+    return gPlatformOSState->visibleAlert == this;
+}
+
+OSAlertView* OSAlertView::GetVisibleAlert()
+{
+    return gPlatformOSState->visibleAlert;
 }
 
 void OSAlertView::Show()
 {
-    s_Visible = this;
+    gPlatformOSState->visibleAlert = this;
     // What the player sees, for a run without a window to look at.
     std::string line = "Alert: \"" + m_Title + "\" \"" + m_Message + "\"";
     for (const std::string& title : m_ButtonTitles)
@@ -110,7 +119,7 @@ void OSAlertView::PressButton(int buttonIndex)
 {
     if (!IsVisible() || buttonIndex < 0 || buttonIndex >= int(m_ButtonTitles.size()))
         return;
-    s_Visible = nullptr;
+    gPlatformOSState->visibleAlert = nullptr;
     if (m_Clicked)
         m_Clicked(*this, buttonIndex);
 }

@@ -50,7 +50,7 @@ public:
     OSAlertView& operator=(const OSAlertView&) = delete;
 
     void Show();
-    bool IsVisible() const { return s_Visible == this; }
+    bool IsVisible() const;
     // Out of range: nothing.
     void PressButton(int buttonIndex);
 
@@ -63,14 +63,13 @@ public:
     int ButtonAt(float viewWidth, float viewHeight, float x, float y) const;
 
     // The alert on screen, or null.
-    static OSAlertView* GetVisibleAlert() { return s_Visible; }
+    static OSAlertView* GetVisibleAlert();
 
 private:
     std::string m_Title;
     std::string m_Message;
     std::vector<std::string> m_ButtonTitles;
     ClickedButton m_Clicked;
-    static OSAlertView* s_Visible;
 };
 
 } // namespace Mirel

@@ -1,5 +1,6 @@
 #include "Platform/os/OSHttpTransfer.h"
 #include "Platform/os/CurlLibrary.h"
+#include "Platform/os/PlatformOSState.h"
 
 #include <algorithm>
 #include <chrono>
@@ -99,12 +100,11 @@ Receiver& GetReceiver()
     return receiver;
 }
 
-// Main thread: the transfers not yet cancelled or finished with, and the
-// numbers that tell a transfer from a later one at the same address.
-std::vector<std::pair<OSHttpTransfer*, uint64_t>> s_Transfers;
-uint64_t s_NextId = 1;
-// What the last poll took from a transfer: given back to the next one.
-std::vector<uint8_t> s_Taken;
+// Main thread: the transfers not yet cancelled or finished with.
+std::vector<std::pair<OSHttpTransfer*, uint64_t>>& Transfers()
+{
+    return gPlatformOSState->transfers;
+}
 
 void TakeResponse(OSHttpTransfer::Impl& impl)
 {
@@ -275,15 +275,17 @@ void Release(OSHttpTransfer* transfer, OSHttpTransfer::Impl* impl)
     }
     impl->listener = nullptr;
     receiver.Wake();
-    s_Transfers.erase(std::remove_if(s_Transfers.begin(), s_Transfers.end(),
-                                     [&](const std::pair<OSHttpTransfer*, uint64_t>& entry)
-                                     { return entry.first == transfer; }),
-                      s_Transfers.end());
+    std::vector<std::pair<OSHttpTransfer*, uint64_t>>& transfers = Transfers();
+    transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
+                                   [&](const std::pair<OSHttpTransfer*, uint64_t>& entry)
+                                   { return entry.first == transfer; }),
+                    transfers.end());
 }
 
 bool IsCurrent(OSHttpTransfer* transfer, uint64_t id)
 {
-    return std::find(s_Transfers.begin(), s_Transfers.end(), std::make_pair(transfer, id)) != s_Transfers.end();
+    const std::vector<std::pair<OSHttpTransfer*, uint64_t>>& transfers = Transfers();
+    return std::find(transfers.begin(), transfers.end(), std::make_pair(transfer, id)) != transfers.end();
 }
 
 } // namespace
@@ -372,7 +374,7 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
         receiver.added.push_back(impl);
     }
     receiver.Wake();
-    s_Transfers.emplace_back(transfer, s_NextId++);
+    Transfers().emplace_back(transfer, gPlatformOSState->nextTransferId++);
     return transfer;
 }
 
@@ -384,12 +386,12 @@ void OSHttpTransfer::Cancel()
 
 void OSHttpTransfer::PollAll()
 {
-    if (s_Transfers.empty())
+    if (Transfers().empty())
         return;
     Receiver& receiver = GetReceiver();
     // A listener may start or cancel transfers: each is looked up again
     // after every call.
-    const auto transfers = s_Transfers;
+    const auto transfers = Transfers();
     for (const auto& entry : transfers)
     {
         OSHttpTransfer* transfer = entry.first;
@@ -401,7 +403,7 @@ void OSHttpTransfer::PollAll()
         uint64_t expected = 0;
         // The bytes are taken by swapping buffers: the transfer goes on
         // filling the one it gets back, whose memory is already there.
-        std::vector<uint8_t>& data = s_Taken;
+        std::vector<uint8_t>& data = gPlatformOSState->takenBytes;
         data.clear();
         bool finished = false;
         bool wasPaused = false;
@@ -451,7 +453,7 @@ void OSHttpTransfer::PollAll()
 
 void OSHttpTransfer::WaitForActivity(int timeoutMilliseconds)
 {
-    if (s_Transfers.empty())
+    if (Transfers().empty())
         return;
     Receiver& receiver = GetReceiver();
     std::unique_lock<std::mutex> lock(receiver.mutex);
@@ -462,25 +464,21 @@ void OSHttpTransfer::WaitForActivity(int timeoutMilliseconds)
 
 size_t OSHttpTransfer::GetActiveCount()
 {
-    return s_Transfers.size();
+    return Transfers().size();
 }
-
-namespace
-{
-std::mutex s_AuthoritiesLock;
-std::string s_Authorities;
-} // namespace
 
 void SetHttpCertificateAuthorities(const std::string& path)
 {
-    std::lock_guard<std::mutex> lock(s_AuthoritiesLock);
-    s_Authorities = path;
+    PlatformOSState& state = *gPlatformOSState;
+    std::lock_guard<std::mutex> lock(state.authoritiesLock);
+    state.authorities = path;
 }
 
 std::string GetHttpCertificateAuthorities()
 {
-    std::lock_guard<std::mutex> lock(s_AuthoritiesLock);
-    return s_Authorities;
+    PlatformOSState& state = *gPlatformOSState;
+    std::lock_guard<std::mutex> lock(state.authoritiesLock);
+    return state.authorities;
 }
 
 } // namespace Mirel

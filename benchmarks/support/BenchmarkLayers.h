@@ -1,11 +1,8 @@
 #pragma once
 
-// The layers that the player installs before anything else and that the
-// layers above reach from anywhere (the player's and the phone platform's
-// run state, the shader language's property names,
-// tags and keywords, the shaders' default shader, the textures' settings and queue, the GUI's drawing state, the
-// rendering's state, the scripting layer's state), installed for a benchmark program as the player installs them: those
-// of them that the program links, found by name.
+// The layers whose state the player makes and that code of every layer
+// reaches, installed for a benchmark program in the player's order: those of
+// them that the program links, found by name.
 
 #include "Runtime/Utilities/LayerState.h"
 
@@ -14,8 +11,8 @@ namespace MirelBench
 
 inline void InstallLinkedLayers()
 {
-    for (const char* layer : {"player runtime", "phone platform", "shader language", "shaders", "textures", "GUI",
-                              "rendering", "scripting"})
+    for (const char* layer : {"platform OS", "player runtime", "phone platform", "shader language", "shaders",
+                              "textures", "GUI", "rendering", "scripting", "shell"})
     {
         Mirel::LayerStateOwner* owner = Mirel::LayerStateOwner::Find(layer);
         if (owner != nullptr && !owner->IsInstalled())

@@ -4,6 +4,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerHooks.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "support/ManagerFixture.h"
@@ -59,6 +60,19 @@ protected:
 };
 
 } // namespace
+
+// The shell's record owns the full-screen movie: cleaning the shell up with
+// a movie still playing finishes it (the player runs again) without reaching
+// into the record that is going.
+TEST_F(MoviePlayerContextTest, AMovieStillPlayingWhenTheShellGoesLetsThePlayerRunAgain)
+{
+    PlayFullScreenMovie("file://" + m_Movie, kBlack, 1, 2, false);
+    ASSERT_TRUE(MoviePlayerContext::IsPlaying());
+    ResetLayerStateForTests("shell");
+    EXPECT_EQ(Pauses(), (std::vector<int>{kPlayerStatePausedOrQuitting, kPlayerStateRunning}));
+    EXPECT_EQ(GetFullScreenMovie(), nullptr);
+    EXPECT_FALSE(MoviePlayerContext::IsPlaying());
+}
 
 TEST_F(MoviePlayerContextTest, MoviePausesThePlayerUntilTheNextFrameAndThenResumesIt)
 {

@@ -3,6 +3,7 @@
 // with status 1); these show that each kind of fault is found and named.
 
 #include "Classes/EnginePlayerHooks.h"
+#include "Classes/PlatformGLView.h"
 #include "Classes/PlayerWiring.h"
 #include "Runtime/Animation/AnimationInstallation.h"
 #include "Runtime/Audio/AudioInstallation.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Network/NetworkInstallation.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 #include "Runtime/WebStream/WebStreamInstallation.h"
 
@@ -261,6 +263,27 @@ TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
     }
     // The shell feeds the input replay itself, before the frame's input step.
     EXPECT_FALSE(GetPlayerLoopPhaseRow(kPhaseInputFeed).filledInPlayer);
+}
+
+// The shell's state is made once, by the same call that installs its
+// seams; a second installation, or a reset or a use once it is cleaned up,
+// is a wiring fault.
+TEST(ShellState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallShellBridges(), ::testing::ExitedWithCode(1), "^the layer shell was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupShellBridges();
+            ResetLayerStateForTests("shell");
+        },
+        ::testing::ExitedWithCode(1), "^the layer shell was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupShellBridges();
+            GetContentScale();
+        },
+        ::testing::ExitedWithCode(1), "^the layer shell was used before it was installed\n$");
 }
 
 } // namespace

@@ -1,16 +1,9 @@
 // Every test executable links this: the layers whose state the player makes
-// before anything else and that the layers above reach from anywhere (the
-// player's screen, GUI and preload managers, levels and control IDs; the
-// phone platform's touches, keyboard and messages; the
-// shader language's property names, tags and keywords; the shared default
-// shader and fallback material; the texture settings, upload queue and
-// render textures; the GUI's clip and
-// drawing state and its text layouts; the rendering pass's
-// flags, hidden materials and GUI elements; the scripting layer's base
-// folder and runtime settings) are installed before
-// the first test, as the player installs them, and cleaned up after the
-// last. A layer whose sources the executable does not link is left out; a
-// layer that the executable's own main installed is left to it.
+// and that code of every layer reaches (kLayersInstalledFirst, in the
+// player's order) are installed before the first test, as the player
+// installs them, and cleaned up after the last. A layer whose sources the
+// executable does not link is left out; a layer that the executable's own
+// main installed is left to it.
 
 #include "Runtime/Utilities/LayerState.h"
 
@@ -24,7 +17,8 @@ namespace
 {
 
 const char* const kLayersInstalledFirst[] = {
-    "player runtime", "phone platform", "shader language", "shaders", "textures", "GUI", "rendering", "scripting"};
+    "platform OS", "player runtime", "phone platform", "shader language", "shaders", "textures", "GUI",
+    "rendering",   "scripting",      "shell"};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

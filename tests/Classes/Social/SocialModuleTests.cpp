@@ -13,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/ScriptMessageQueue.h"
 #include "PlatformDependent/iPhonePlayer/UserDefaults.h"
 #include "Runtime/Misc/StartupRegistry.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/EngineTestReset.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ImageFixtures.h"
@@ -158,7 +159,9 @@ protected:
     }
     void TearDown() override
     {
-        ResetSocialModuleForTests();
+        // Nothing the module started completes after the test.
+        SL_Shutdown();
+        ResetLayerStateForTests("shell");
         ReleaseWebView();
         WebViewController::SetPlayerPauseFunction(nullptr);
         GetMessageQueue().messages.clear();
