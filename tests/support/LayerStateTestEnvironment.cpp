@@ -4,7 +4,8 @@
 // shader and fallback material; the texture settings, upload queue and
 // render textures; the GUI's clip and
 // drawing state and its text layouts; the rendering pass's
-// flags, hidden materials and GUI elements) are installed before
+// flags, hidden materials and GUI elements; the animation event records
+// waiting for the main thread) are installed before
 // the first test, as the player installs them, and cleaned up after the
 // last. A layer whose sources the executable does not link is left out; a
 // layer that the executable's own main installed is left to it.
@@ -20,7 +21,7 @@ namespace Mirel
 namespace
 {
 
-const char* const kLayersInstalledFirst[] = {"shader language", "shaders", "textures", "GUI", "rendering"};
+const char* const kLayersInstalledFirst[] = {"shader language", "shaders", "textures", "GUI", "rendering", "animation"};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

@@ -3,12 +3,14 @@
 // The start-up every managed test executable shares: the core, shader
 // language, graphics, GUI and rendering layers are installed as the player
 // installs them, the player's and the phone platform's state (the touches
-// and acceleration scripts read) are made, the runtime starts once per
+// and acceleration scripts read) and the state of the layers the scripts
+// reach (animation) are made, the runtime starts once per
 // process, as in the player, after the executable has registered its
 // classes; the tests run; the runtime shuts down.
 
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
+#include "Runtime/Animation/AnimationsState.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/GUI/GUIInstallation.h"
@@ -53,6 +55,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     InstallRendering();
     InstallPlayerRuntime();
     gPhonePlatformState.Install();
+    gAnimationsState.Install();
     setUpEngine();
     SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
     if (InitializeManagedRuntime({managedFolder}, managedFolder) != 1)
@@ -63,6 +66,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     afterRuntimeStart();
     const int result = RUN_ALL_TESTS();
     ShutdownManagedRuntime();
+    gAnimationsState.Cleanup();
     gPhonePlatformState.Cleanup();
     CleanupPlayerRuntime();
     CleanupRendering();

@@ -1,5 +1,6 @@
 #include "Classes/RegisterClasses.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
+#include "Runtime/Animation/AnimationsState.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     Mirel::InstallTextures();
     Mirel::InstallGUI();
     Mirel::InstallRendering();
+    // The state of the layers that the classes and scripts reach.
+    Mirel::gAnimationsState.Install();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
     std::string error;
@@ -60,6 +63,7 @@ int main(int argc, char** argv)
     Mirel::PhysicsManager::CleanupPhysics();
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
+    Mirel::gAnimationsState.Cleanup();
     Mirel::CleanupRendering();
     Mirel::CleanupGUI();
     Mirel::CleanupTextures();
