@@ -484,6 +484,7 @@ int main(int argc, char** argv)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
     CleanupAnimation();
+    CleanupAudio();
     CleanupRendering();
     CleanupGUI();
     CleanupTextures();

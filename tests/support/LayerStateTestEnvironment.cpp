@@ -4,8 +4,9 @@
 // shader and fallback material; the texture settings, upload queue and
 // render textures; the GUI's clip and
 // drawing state and its text layouts; the rendering pass's
-// flags, hidden materials and GUI elements; the animation event records
-// waiting for the main thread) are installed before
+// flags, hidden materials and GUI elements; how the audio output opens;
+// the animation event records waiting for the main thread) are installed
+// before
 // the first test, as the player installs them, and cleaned up after the
 // last. A layer whose sources the executable does not link is left out; a
 // layer that the executable's own main installed is left to it.
@@ -21,7 +22,9 @@ namespace Mirel
 namespace
 {
 
-const char* const kLayersInstalledFirst[] = {"shader language", "shaders", "textures", "GUI", "rendering", "animation"};
+const char* const kLayersInstalledFirst[] = {
+    "shader language", "shaders", "textures", "GUI", "rendering", "audio", "animation",
+};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

@@ -4,13 +4,14 @@
 // language, graphics, GUI and rendering layers are installed as the player
 // installs them, the player's and the phone platform's state (the touches
 // and acceleration scripts read) and the state of the layers the scripts
-// reach (animation) are made, the runtime starts once per
+// reach (audio, animation) are made, the runtime starts once per
 // process, as in the player, after the executable has registered its
 // classes; the tests run; the runtime shuts down.
 
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
 #include "Runtime/Animation/AnimationsState.h"
+#include "Runtime/Audio/AudioState.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/GUI/GUIInstallation.h"
@@ -55,6 +56,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     InstallRendering();
     InstallPlayerRuntime();
     gPhonePlatformState.Install();
+    gAudioState.Install();
     gAnimationsState.Install();
     setUpEngine();
     SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
@@ -67,6 +69,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     const int result = RUN_ALL_TESTS();
     ShutdownManagedRuntime();
     gAnimationsState.Cleanup();
+    gAudioState.Cleanup();
     gPhonePlatformState.Cleanup();
     CleanupPlayerRuntime();
     CleanupRendering();

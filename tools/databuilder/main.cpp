@@ -1,6 +1,7 @@
 #include "Classes/RegisterClasses.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/Animation/AnimationsState.h"
+#include "Runtime/Audio/AudioState.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     Mirel::InstallGUI();
     Mirel::InstallRendering();
     // The state of the layers that the classes and scripts reach.
+    Mirel::gAudioState.Install();
     Mirel::gAnimationsState.Install();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
@@ -64,6 +66,7 @@ int main(int argc, char** argv)
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
     Mirel::gAnimationsState.Cleanup();
+    Mirel::gAudioState.Cleanup();
     Mirel::CleanupRendering();
     Mirel::CleanupGUI();
     Mirel::CleanupTextures();
