@@ -483,6 +483,7 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupNetwork();
     CleanupAnimation();
     CleanupAudio();
     CleanupRendering();

@@ -248,6 +248,7 @@ TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
 {
     // The executable made these layers' state before its first test; the
     // player's installations make it again.
+    CleanupNetwork();
     CleanupAnimation();
     CleanupAudio();
     InstallPreloading();

@@ -5,8 +5,8 @@
 // render textures; the GUI's clip and
 // drawing state and its text layouts; the rendering pass's
 // flags, hidden materials and GUI elements; how the audio output opens;
-// the animation event records waiting for the main thread) are installed
-// before
+// the animation event records waiting for the main thread; the scripts'
+// RPC names) are installed before
 // the first test, as the player installs them, and cleaned up after the
 // last. A layer whose sources the executable does not link is left out; a
 // layer that the executable's own main installed is left to it.
@@ -23,7 +23,7 @@ namespace
 {
 
 const char* const kLayersInstalledFirst[] = {
-    "shader language", "shaders", "textures", "GUI", "rendering", "audio", "animation",
+    "shader language", "shaders", "textures", "GUI", "rendering", "audio", "animation", "network",
 };
 
 class LayerStateTestEnvironment : public ::testing::Environment

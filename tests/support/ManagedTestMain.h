@@ -4,7 +4,7 @@
 // language, graphics, GUI and rendering layers are installed as the player
 // installs them, the player's and the phone platform's state (the touches
 // and acceleration scripts read) and the state of the layers the scripts
-// reach (audio, animation) are made, the runtime starts once per
+// reach (audio, animation, network) are made, the runtime starts once per
 // process, as in the player, after the executable has registered its
 // classes; the tests run; the runtime shuts down.
 
@@ -20,6 +20,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/NetworkState.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     gPhonePlatformState.Install();
     gAudioState.Install();
     gAnimationsState.Install();
+    gNetworkState.Install();
     setUpEngine();
     SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
     if (InitializeManagedRuntime({managedFolder}, managedFolder) != 1)
@@ -68,6 +70,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     afterRuntimeStart();
     const int result = RUN_ALL_TESTS();
     ShutdownManagedRuntime();
+    gNetworkState.Cleanup();
     gAnimationsState.Cleanup();
     gAudioState.Cleanup();
     gPhonePlatformState.Cleanup();

@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
+#include "Runtime/Network/NetworkState.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     // The state of the layers that the classes and scripts reach.
     Mirel::gAudioState.Install();
     Mirel::gAnimationsState.Install();
+    Mirel::gNetworkState.Install();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
     std::string error;
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
     Mirel::PhysicsManager::CleanupPhysics();
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
+    Mirel::gNetworkState.Cleanup();
     Mirel::gAnimationsState.Cleanup();
     Mirel::gAudioState.Cleanup();
     Mirel::CleanupRendering();
