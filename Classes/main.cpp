@@ -486,6 +486,7 @@ int main(int argc, char** argv)
     CleanupNetwork();
     CleanupAnimation();
     CleanupAudio();
+    CleanupPhysics();
     CleanupRendering();
     CleanupGUI();
     CleanupTextures();

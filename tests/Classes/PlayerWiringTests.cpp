@@ -251,6 +251,7 @@ TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
     CleanupNetwork();
     CleanupAnimation();
     CleanupAudio();
+    CleanupPhysics();
     InstallPreloading();
     InstallGraphics();
     InstallPhysics();

@@ -4,7 +4,8 @@
 // shader and fallback material; the texture settings, upload queue and
 // render textures; the GUI's clip and
 // drawing state and its text layouts; the rendering pass's
-// flags, hidden materials and GUI elements; how the audio output opens;
+// flags, hidden materials and GUI elements; the physics kit, its scenes
+// and the character controllers; how the audio output opens;
 // the animation event records waiting for the main thread; the scripts'
 // RPC names) are installed before
 // the first test, as the player installs them, and cleaned up after the
@@ -23,7 +24,7 @@ namespace
 {
 
 const char* const kLayersInstalledFirst[] = {
-    "shader language", "shaders", "textures", "GUI", "rendering", "audio", "animation", "network",
+    "shader language", "shaders", "textures", "GUI", "rendering", "physics", "audio", "animation", "network",
 };
 
 class LayerStateTestEnvironment : public ::testing::Environment

@@ -4,9 +4,9 @@
 // language, graphics, GUI and rendering layers are installed as the player
 // installs them, the player's and the phone platform's state (the touches
 // and acceleration scripts read) and the state of the layers the scripts
-// reach (audio, animation, network) are made, the runtime starts once per
-// process, as in the player, after the executable has registered its
-// classes; the tests run; the runtime shuts down.
+// reach (physics, audio, animation, network) are made, the runtime starts
+// once per process, as in the player, after the executable has registered
+// its classes; the tests run; the runtime shuts down.
 
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioState.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Camera/RenderingInstallation.h"
+#include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
@@ -57,6 +58,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     InstallRendering();
     InstallPlayerRuntime();
     gPhonePlatformState.Install();
+    gPhysicsState.Install();
     gAudioState.Install();
     gAnimationsState.Install();
     gNetworkState.Install();
@@ -73,6 +75,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     gNetworkState.Cleanup();
     gAnimationsState.Cleanup();
     gAudioState.Cleanup();
+    gPhysicsState.Cleanup();
     gPhonePlatformState.Cleanup();
     CleanupPlayerRuntime();
     CleanupRendering();

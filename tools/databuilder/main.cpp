@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Network/NetworkState.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     Mirel::InstallGUI();
     Mirel::InstallRendering();
     // The state of the layers that the classes and scripts reach.
+    Mirel::gPhysicsState.Install();
     Mirel::gAudioState.Install();
     Mirel::gAnimationsState.Install();
     Mirel::gNetworkState.Install();
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     Mirel::gNetworkState.Cleanup();
     Mirel::gAnimationsState.Cleanup();
     Mirel::gAudioState.Cleanup();
+    Mirel::gPhysicsState.Cleanup();
     Mirel::CleanupRendering();
     Mirel::CleanupGUI();
     Mirel::CleanupTextures();
