@@ -484,6 +484,7 @@ int main(int argc, char** argv)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
     CleanupNetwork();
+    CleanupWebStreams();
     CleanupAnimation();
     CleanupAudio();
     CleanupPhysics();

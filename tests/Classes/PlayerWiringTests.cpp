@@ -249,6 +249,7 @@ TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
     // The executable made these layers' state before its first test; the
     // player's installations make it again.
     CleanupNetwork();
+    CleanupWebStreams();
     CleanupAnimation();
     CleanupAudio();
     CleanupPhysics();

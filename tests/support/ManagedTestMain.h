@@ -4,9 +4,9 @@
 // language, graphics, GUI and rendering layers are installed as the player
 // installs them, the player's and the phone platform's state (the touches
 // and acceleration scripts read) and the state of the layers the scripts
-// reach (physics, audio, animation, network) are made, the runtime starts
-// once per process, as in the player, after the executable has registered
-// its classes; the tests run; the runtime shuts down.
+// reach (physics, audio, animation, web streams, network) are made, the
+// runtime starts once per process, as in the player, after the executable
+// has registered its classes; the tests run; the runtime shuts down.
 
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
@@ -23,6 +23,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkState.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     gPhysicsState.Install();
     gAudioState.Install();
     gAnimationsState.Install();
+    gWebStreamsState.Install();
     gNetworkState.Install();
     setUpEngine();
     SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
@@ -73,6 +75,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     const int result = RUN_ALL_TESTS();
     ShutdownManagedRuntime();
     gNetworkState.Cleanup();
+    gWebStreamsState.Cleanup();
     gAnimationsState.Cleanup();
     gAudioState.Cleanup();
     gPhysicsState.Cleanup();

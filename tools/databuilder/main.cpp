@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Network/NetworkState.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     Mirel::gPhysicsState.Install();
     Mirel::gAudioState.Install();
     Mirel::gAnimationsState.Install();
+    Mirel::gWebStreamsState.Install();
     Mirel::gNetworkState.Install();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
     Mirel::gNetworkState.Cleanup();
+    Mirel::gWebStreamsState.Cleanup();
     Mirel::gAnimationsState.Cleanup();
     Mirel::gAudioState.Cleanup();
     Mirel::gPhysicsState.Cleanup();
