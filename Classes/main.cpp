@@ -35,6 +35,7 @@
 #include "Classes/EnginePlayerHooks.h"
 #include "Classes/FrameTimeStatistics.h"
 #include "Classes/GLSurface.h"
+#include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
 #include "Classes/NetworkTestSession.h"
 #include "Classes/PlatformGLView.h"
@@ -370,6 +371,7 @@ int main(int argc, char** argv)
     InstallWebStreams();
     SetWWWTimeLimits({options.webIdleSeconds, options.webTotalSeconds});
     InstallNetwork();
+    InstallGameCentre();
     InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,
@@ -483,6 +485,7 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupGameCentre();
     CleanupNetwork();
     CleanupWebStreams();
     CleanupAnimation();

@@ -7,8 +7,8 @@
 // flags, hidden materials and GUI elements; the physics kit, its scenes
 // and the character controllers; how the audio output opens;
 // the animation event records waiting for the main thread; the web
-// streams, their buffers and the asset cache; the scripts' RPC names) are
-// installed before
+// streams, their buffers and the asset cache; the scripts' RPC names; the
+// game-centre module) are installed before
 // the first test, as the player installs them, and cleaned up after the
 // last. A layer whose sources the executable does not link is left out; a
 // layer that the executable's own main installed is left to it.
@@ -25,8 +25,8 @@ namespace
 {
 
 const char* const kLayersInstalledFirst[] = {
-    "shader language", "shaders", "textures",  "GUI",         "rendering",
-    "physics",         "audio",   "animation", "web streams", "network",
+    "shader language", "shaders",   "textures",    "GUI",     "rendering",   "physics",
+    "audio",           "animation", "web streams", "network", "game centre",
 };
 
 class LayerStateTestEnvironment : public ::testing::Environment
