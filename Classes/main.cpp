@@ -31,6 +31,7 @@
 
 #include "Classes/AlertOverlay.h"
 #include "Classes/AppController.h"
+#include "Classes/Contacts/ContactsLib.h"
 #include "Classes/DeviceSettings.h"
 #include "Classes/EnginePlayerHooks.h"
 #include "Classes/FrameTimeStatistics.h"
@@ -372,6 +373,7 @@ int main(int argc, char** argv)
     SetWWWTimeLimits({options.webIdleSeconds, options.webTotalSeconds});
     InstallNetwork();
     InstallGameCentre();
+    InstallContacts();
     InstallShellBridges();
     SetPlayerDataFolderOverride(dataFolder);
     // The script assemblies ("Managed/...") are found in the data folder,
@@ -485,6 +487,7 @@ int main(int argc, char** argv)
     if (frameClock)
         SetMonotonicClock(nullptr);
     UninstallEnginePlayer();
+    CleanupContacts();
     CleanupGameCentre();
     CleanupNetwork();
     CleanupWebStreams();

@@ -8,7 +8,7 @@
 // and the character controllers; how the audio output opens;
 // the animation event records waiting for the main thread; the web
 // streams, their buffers and the asset cache; the scripts' RPC names; the
-// game-centre module) are installed before
+// game-centre module; the contacts and mail module) are installed before
 // the first test, as the player installs them, and cleaned up after the
 // last. A layer whose sources the executable does not link is left out; a
 // layer that the executable's own main installed is left to it.
@@ -26,7 +26,7 @@ namespace
 
 const char* const kLayersInstalledFirst[] = {
     "shader language", "shaders",   "textures",    "GUI",     "rendering",   "physics",
-    "audio",           "animation", "web streams", "network", "game centre",
+    "audio",           "animation", "web streams", "network", "game centre", "contacts",
 };
 
 class LayerStateTestEnvironment : public ::testing::Environment
