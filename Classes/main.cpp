@@ -31,10 +31,12 @@
 
 #include "Classes/AlertOverlay.h"
 #include "Classes/AppController.h"
+#include "Classes/Contacts/ContactsLib.h"
 #include "Classes/DeviceSettings.h"
 #include "Classes/EnginePlayerHooks.h"
 #include "Classes/FrameTimeStatistics.h"
 #include "Classes/GLSurface.h"
+#include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
 #include "Classes/NetworkTestSession.h"
 #include "Classes/PlatformGLView.h"
@@ -370,6 +372,8 @@ int main(int argc, char** argv)
     InstallWebStreams();
     SetWWWTimeLimits({options.webIdleSeconds, options.webTotalSeconds});
     InstallNetwork();
+    InstallGameCentre();
+    InstallContacts();
     InstallScriptingState();
     // The scripts' random numbers: the given seed repeats a run; without one
     // every run starts from its own, so two games never build the same tower.
@@ -489,6 +493,13 @@ int main(int argc, char** argv)
     UninstallEnginePlayer();
     CleanupShellBridges();
     CleanupScriptingState();
+    CleanupContacts();
+    CleanupGameCentre();
+    CleanupNetwork();
+    CleanupWebStreams();
+    CleanupAnimation();
+    CleanupAudio();
+    CleanupPhysics();
     CleanupRendering();
     CleanupGUI();
     CleanupTextures();

@@ -1,5 +1,6 @@
 #include "Classes/Contacts/ContactsLib.h"
 
+#include "Classes/Contacts/ContactsState.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -47,7 +48,7 @@ struct PickerRow
 };
 
 // One copy for the process, made by CL_Init and dropped by CL_Shutdown.
-struct ContactsLib
+struct ContactsLib : ContactsModule
 {
     int composeMailResult = kContactsIdle;
     int openContactsResult = kContactsIdle;
@@ -65,10 +66,10 @@ struct ContactsLib
     int mailsWritten = 0;
 };
 
-std::unique_ptr<ContactsLib> s_Module;
-std::string s_ContactsFile;
-std::string s_Outbox;
-std::vector<std::string> s_AttachmentFolders;
+ContactsLib* Module()
+{
+    return static_cast<ContactsLib*>(gContactsState->module.get());
+}
 
 char* CopyOut(const std::string& text)
 {
@@ -99,13 +100,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 // Whether a file lies inside one of the folders an attachment may come from.
 bool IsAttachmentAllowed(const std::string& path)
 {
-    if (s_AttachmentFolders.empty())
+    if (gContactsState->attachmentFolders.empty())
         return true;
     std::error_code error;
     const fs::path wanted = fs::weakly_canonical(fs::absolute(path, error), error);
     if (error || wanted.empty())
         return false;
-    for (const std::string& folder : s_AttachmentFolders)
+    for (const std::string& folder : gContactsState->attachmentFolders)
     {
         if (folder.empty())
             continue;
@@ -264,12 +265,12 @@ std::string NewBoundary()
 // new file renamed into place. False with an error line.
 bool WriteMail(ContactsLib& module, const MailMessage& mail, std::string& error)
 {
-    if (s_Outbox.empty())
+    if (gContactsState->outbox.empty())
     {
         error = "no mail_outbox setting";
         return false;
     }
-    const fs::path folder = mail.draft ? fs::path(s_Outbox) / "Drafts" : fs::path(s_Outbox);
+    const fs::path folder = mail.draft ? fs::path(gContactsState->outbox) / "Drafts" : fs::path(gContactsState->outbox);
     std::error_code code;
     fs::create_directories(folder, code);
     if (code)
@@ -318,42 +319,42 @@ void Log(const char*)
 
 void CL_Init()
 {
-    s_Module.reset(new ContactsLib());
+    gContactsState->module.reset(new ContactsLib());
 }
 
 void CL_Shutdown()
 {
-    s_Module.reset();
+    gContactsState->module.reset();
 }
 
 int CL_IsComposeMailSupported()
 {
-    if (!s_Module)
+    if (!Module())
         return 0;
     // The composer is part of this module: it is always there.
-    if (!s_Module->composeMailSupportChecked)
+    if (!Module()->composeMailSupportChecked)
     {
-        s_Module->composeMailSupported = 1;
-        s_Module->composeMailSupportChecked = 1;
+        Module()->composeMailSupported = 1;
+        Module()->composeMailSupportChecked = 1;
     }
-    return s_Module->composeMailSupported;
+    return Module()->composeMailSupported;
 }
 
 int CL_CanComposeMail()
 {
-    if (!s_Module || !s_Module->composeMailSupportChecked)
+    if (!Module() || !Module()->composeMailSupportChecked)
         return 0;
     // Mail can go out when there is an outbox to write it to.
-    return s_Module->composeMailSupported == 1 && !s_Outbox.empty() ? 1 : 0;
+    return Module()->composeMailSupported == 1 && !gContactsState->outbox.empty() ? 1 : 0;
 }
 
 void CL_TriggerComposeMail(const char* to, const char* cc, const char* bcc, const char* subject, const char* body,
                            int isHtml, const char* attachmentPath, const char* attachmentMime,
                            const char* attachmentName)
 {
-    if (!s_Module)
+    if (!Module())
         return;
-    ContactsLib& module = *s_Module;
+    ContactsLib& module = *Module();
     MailMessage mail;
     mail.to = Text(to);
     mail.cc = Text(cc);
@@ -390,31 +391,31 @@ void CL_TriggerComposeMail(const char* to, const char* cc, const char* bcc, cons
 
 int CL_GetTriggerComposeMailResult()
 {
-    return s_Module ? s_Module->composeMailResult : 0;
+    return Module() ? Module()->composeMailResult : 0;
 }
 
 void CL_AcknowledgeTriggerComposeMailResult()
 {
-    if (s_Module)
-        s_Module->composeMailResult = kContactsIdle;
+    if (Module())
+        Module()->composeMailResult = kContactsIdle;
 }
 
 void CL_TriggerOpenContacts()
 {
-    if (!s_Module)
+    if (!Module())
         return;
-    ContactsLib& module = *s_Module;
+    ContactsLib& module = *Module();
     module.openContactsResult = kContactsInProgress;
     module.havePickedEmail = false;
     module.pickedEmail.clear();
     std::string text, error;
     std::vector<VCardEntry> entries;
-    if (s_ContactsFile.empty())
+    if (gContactsState->contactsFile.empty())
         error = "no address book (no contacts_file setting)";
-    else if (!ReadWholeFile(s_ContactsFile, text))
-        error = "the address book '" + s_ContactsFile + "' cannot be read";
+    else if (!ReadWholeFile(gContactsState->contactsFile, text))
+        error = "the address book '" + gContactsState->contactsFile + "' cannot be read";
     else if (!ParseVCards(text, entries, error))
-        error = "the address book '" + s_ContactsFile + "' is damaged: " + error;
+        error = "the address book '" + gContactsState->contactsFile + "' is damaged: " + error;
     if (!error.empty())
     {
         Report(error);
@@ -433,23 +434,23 @@ void CL_TriggerOpenContacts()
 
 int CL_GetTriggerOpenContactsResult()
 {
-    return s_Module ? s_Module->openContactsResult : 0;
+    return Module() ? Module()->openContactsResult : 0;
 }
 
 char* CL_GetTriggerOpenContactsValue()
 {
-    if (!s_Module || !s_Module->havePickedEmail)
+    if (!Module() || !Module()->havePickedEmail)
         return nullptr;
-    return CopyOut(s_Module->pickedEmail);
+    return CopyOut(Module()->pickedEmail);
 }
 
 void CL_AcknowledgeTriggerOpenContactsResult()
 {
-    if (!s_Module)
+    if (!Module())
         return;
-    s_Module->openContactsResult = kContactsIdle;
-    s_Module->havePickedEmail = false;
-    s_Module->pickedEmail.clear();
+    Module()->openContactsResult = kContactsIdle;
+    Module()->havePickedEmail = false;
+    Module()->pickedEmail.clear();
 }
 
 template <class Function>
@@ -646,33 +647,35 @@ std::string FormatMailMessage(const MailMessage& mail, const std::string& date, 
 
 void SetContactsFile(const std::string& path)
 {
-    s_ContactsFile = path;
+    gContactsState->contactsFile = path;
 }
 
 void SetMailOutbox(const std::string& folder)
 {
-    s_Outbox = folder;
+    gContactsState->outbox = folder;
 }
 
 void SetMailAttachmentFolders(const std::vector<std::string>& folders)
 {
-    s_AttachmentFolders = folders;
+    gContactsState->attachmentFolders = folders;
 }
 
 std::string ContactsLaunchLine()
 {
-    const std::string contacts = s_ContactsFile.empty() ? std::string("no address book (no contacts_file setting)")
-                                                        : "the address book '" + s_ContactsFile + "'";
-    const std::string mail = s_Outbox.empty() ? std::string("no mail (no mail_outbox setting)")
-                                              : "mail written as .eml files to '" + s_Outbox + "', nothing sent";
+    const std::string contacts = gContactsState->contactsFile.empty()
+                                     ? std::string("no address book (no contacts_file setting)")
+                                     : "the address book '" + gContactsState->contactsFile + "'";
+    const std::string mail = gContactsState->outbox.empty()
+                                 ? std::string("no mail (no mail_outbox setting)")
+                                 : "mail written as .eml files to '" + gContactsState->outbox + "', nothing sent";
     return "Contacts and mail: " + contacts + ", " + mail;
 }
 
 void ContactsFrameStep()
 {
-    if (!s_Module)
+    if (!Module())
         return;
-    ContactsLib& module = *s_Module;
+    ContactsLib& module = *Module();
     if (module.dueComposeMailResult >= 0)
     {
         module.composeMailResult = module.dueComposeMailResult;
@@ -687,7 +690,7 @@ void ContactsFrameStep()
 
 bool IsContactsScreenShown()
 {
-    return s_Module && s_Module->screen != kNoScreen;
+    return Module() && Module()->screen != kNoScreen;
 }
 
 ContactsScreen GetContactsScreen(int width, int height)
@@ -695,7 +698,7 @@ ContactsScreen GetContactsScreen(int width, int height)
     ContactsScreen view;
     if (!IsContactsScreenShown())
         return view;
-    const ContactsLib& module = *s_Module;
+    const ContactsLib& module = *Module();
     const float w = float(width), unit = float(height) / 24.0f;
     view.shown = true;
     view.lineHeight = unit * 1.25f;
@@ -741,7 +744,7 @@ bool TapContactsScreen(float x, float y, int width, int height)
 {
     if (!IsContactsScreenShown())
         return false;
-    ContactsLib& module = *s_Module;
+    ContactsLib& module = *Module();
     const ContactsScreen view = GetContactsScreen(width, height);
     for (const ContactsScreenButton& button : view.buttons)
     {
@@ -799,12 +802,21 @@ void RegisterContactsEntryPoints()
     Enter(registry, "Log", &Log);
 }
 
+LayerState<ContactsState> gContactsState("contacts");
+
+void InstallContacts()
+{
+    gContactsState.Install();
+}
+
+void CleanupContacts()
+{
+    gContactsState.Cleanup();
+}
+
 void ResetContactsModule()
 {
-    s_Module.reset();
-    s_ContactsFile.clear();
-    s_Outbox.clear();
-    s_AttachmentFolders.clear();
+    ResetLayerStateForTests("contacts");
 }
 
 } // namespace Mirel

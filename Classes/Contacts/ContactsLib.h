@@ -47,7 +47,14 @@ std::string ContactsLaunchLine();
 
 // Enters the 11 CL_ functions and "Log" among the native entry points.
 void RegisterContactsEntryPoints();
-// Shuts the module down and forgets its files and results, as at start.
+// The module's state for the process (the files, the attachment folders,
+// the running module and its screen's font): made once before the shell's
+// start-up, destroyed after the player has stopped. A second installation
+// ends the process (status 1).
+void InstallContacts();
+void CleanupContacts();
+// Shuts the module down and forgets its files and results, as at start
+// (ResetLayerStateForTests("contacts")).
 void ResetContactsModule();
 // Called by the shell at the start of every frame: failures found by a
 // trigger arrive now.

@@ -1,6 +1,7 @@
 #include "Classes/Contacts/ContactsOverlay.h"
 
 #include "Classes/Contacts/ContactsLib.h"
+#include "Classes/Contacts/ContactsState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "ShellFont.h"
@@ -18,14 +19,15 @@ namespace Mirel
 namespace
 {
 
-GLuint s_FontTexture = 0;
-
 void MakeFontTexture()
 {
-    if (s_FontTexture != 0 && glIsTexture(s_FontTexture))
+    unsigned& texture = gContactsState->fontTexture;
+    if (texture != 0 && glIsTexture(texture))
         return;
-    glGenTextures(1, &s_FontTexture);
-    glBindTexture(GL_TEXTURE_2D, s_FontTexture);
+    GLuint made = 0;
+    glGenTextures(1, &made);
+    texture = made;
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, ShellFont::kAtlasWidth, ShellFont::kAtlasHeight, 0, GL_ALPHA,
                  GL_UNSIGNED_BYTE, ShellFont::kAtlas);
@@ -83,7 +85,7 @@ void DrawText(const std::string& text, float x, float top, float scale, float ma
     if (vertices.empty())
         return;
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, s_FontTexture);
+    glBindTexture(GL_TEXTURE_2D, gContactsState->fontTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glColor4f(r, g, b, 1.0f);
@@ -176,9 +178,13 @@ void DrawContactsScreen(int width, int height)
 
 void ReleaseContactsScreenResources()
 {
-    if (s_FontTexture != 0)
-        glDeleteTextures(1, &s_FontTexture);
-    s_FontTexture = 0;
+    unsigned& texture = gContactsState->fontTexture;
+    if (texture != 0)
+    {
+        const GLuint name = texture;
+        glDeleteTextures(1, &name);
+    }
+    texture = 0;
 }
 
 } // namespace Mirel

@@ -1,5 +1,6 @@
 #include "Classes/GameCentre/GCLib.h"
 
+#include "Classes/GameCentre/GameCentreState.h"
 #include "Classes/GameCentre/LocalGameCentre.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -70,11 +71,11 @@ bool Inside(const Table& table, int index, const char* call)
 // result codes and the tables. Work handed to the service carries the
 // generation of the data it fills: an answer that arrives after that data
 // was freed (a sign-out, another player, a freed request) is dropped.
-class GCLib
+class GCLib : public GameCentreModule
 {
 public:
     explicit GCLib(const std::string& path, std::chrono::milliseconds delay);
-    ~GCLib();
+    ~GCLib() override;
 
     LocalGameCentre& Service() { return *m_Service; }
 
@@ -449,8 +450,6 @@ void GCLib::RequestLeaderboardItems(int leaderboard, int first, int count, int t
         });
 }
 
-std::function<void(const GameCentreBoardView&)> s_Presenter;
-
 void GCLib::ShowLeaderboard(int leaderboard)
 {
     std::string board;
@@ -460,7 +459,8 @@ void GCLib::ShowLeaderboard(int leaderboard)
             return;
         board = m_Leaderboards[size_t(leaderboard)];
     }
-    if (!s_Presenter)
+    const std::function<void(const GameCentreBoardView&)>& presenter = gGameCentreState->presenter;
+    if (!presenter)
         return;
     GameCentreBoardView view;
     view.title = "Game Centre: " + board;
@@ -469,42 +469,44 @@ void GCLib::ShowLeaderboard(int leaderboard)
                              "  " + (score.formatted.empty() ? std::string("0") : score.formatted));
     if (view.lines.empty())
         view.lines.push_back("No scores yet");
-    s_Presenter(view);
+    presenter(view);
 }
 
 // ---- module state: the entry points run on the scripts' thread ----
 
-std::string s_File;
-std::chrono::milliseconds s_Delay(150);
-int s_Supported = -1;
-std::unique_ptr<GCLib> s_Module;
+GCLib* Module()
+{
+    return static_cast<GCLib*>(gGameCentreState->module.get());
+}
 
 // ---- entry points: before GCLib_Init and after GCLib_Shutdown there is no
 // instance, and every call answers 0, null or "none" ----
 
 void GCLib_Init()
 {
-    s_Module.reset();
-    s_Module.reset(new GCLib(s_File, s_Delay));
+    GameCentreState& state = *gGameCentreState;
+    state.module.reset();
+    state.module.reset(new GCLib(state.file, state.delay));
 }
 void GCLib_Shutdown()
 {
-    s_Module.reset();
+    gGameCentreState->module.reset();
 }
 int GCLib_CheckSupported()
 {
-    if (s_Supported < 0)
-        s_Supported = s_File.empty() ? 0 : 1;
-    return s_Supported;
+    GameCentreState& state = *gGameCentreState;
+    if (state.supported < 0)
+        state.supported = state.file.empty() ? 0 : 1;
+    return state.supported;
 }
 int Result(int GCLib::*code)
 {
-    return s_Module ? s_Module->GetResult(code) : kResultNone;
+    return Module() ? Module()->GetResult(code) : kResultNone;
 }
 void Acknowledge(int GCLib::*code)
 {
-    if (s_Module)
-        s_Module->Acknowledge(code);
+    if (Module())
+        Module()->Acknowledge(code);
 }
 int GCLib_GetAuthenticationResult()
 {
@@ -512,12 +514,12 @@ int GCLib_GetAuthenticationResult()
 }
 void GCLib_AuthenticateUser()
 {
-    if (s_Module)
-        s_Module->AuthenticateUser();
+    if (Module())
+        Module()->AuthenticateUser();
 }
 int GCLib_IsAuthenticated()
 {
-    return s_Module && s_Module->IsAuthenticated() ? 1 : 0;
+    return Module() && Module()->IsAuthenticated() ? 1 : 0;
 }
 int GCLib_IsLocalPlayerLoaded()
 {
@@ -528,9 +530,9 @@ int GCLib_IsLocalPlayerLoaded()
 template <class Field>
 auto LocalPlayerField(Field field, const char* call) -> decltype(field(PlayerInfo()))
 {
-    if (!s_Module)
+    if (!Module())
         return decltype(field(PlayerInfo()))();
-    return s_Module->Read(
+    return Module()->Read(
         [&](GCLib& module)
         {
             if (!module.m_HasLocalPlayer)
@@ -555,8 +557,8 @@ int GCLib_GetLocalPlayerUnderAge()
 }
 void GCLib_SubmitScore(int score, int leaderboard)
 {
-    if (s_Module)
-        s_Module->SubmitScore(score, leaderboard);
+    if (Module())
+        Module()->SubmitScore(score, leaderboard);
 }
 int GCLib_GetSubmitScoreResult()
 {
@@ -568,26 +570,26 @@ void GCLib_AcknowledgeSubmitScoreResult()
 }
 void GCLib_RequestLeaderboardItems(int leaderboard, int first, int count, int timeScope, int playerScope)
 {
-    if (s_Module)
-        s_Module->RequestLeaderboardItems(leaderboard, first, count, timeScope, playerScope);
+    if (Module())
+        Module()->RequestLeaderboardItems(leaderboard, first, count, timeScope, playerScope);
 }
 void GCLib_FreeRequestedLeaderboardItems()
 {
-    if (s_Module)
-        s_Module->FreeRequestedLeaderboardItems();
+    if (Module())
+        Module()->FreeRequestedLeaderboardItems();
 }
 int GCLib_GetNumRequestedLeaderboardItems()
 {
-    return s_Module ? s_Module->Read([](GCLib& module) { return int(module.m_Items.size()); }) : 0;
+    return Module() ? Module()->Read([](GCLib& module) { return int(module.m_Items.size()); }) : 0;
 }
 
 // An item's field; 0 or null, logged, for an index outside the items.
 template <class Field>
 auto ItemField(int item, Field field, const char* call) -> decltype(field(LeaderboardItem()))
 {
-    if (!s_Module)
+    if (!Module())
         return decltype(field(LeaderboardItem()))();
-    return s_Module->Read(
+    return Module()->Read(
         [&](GCLib& module)
         {
             if (!Inside(module.m_Items, item, call))
@@ -623,17 +625,17 @@ char* GCLib_GetLeaderboardItemPlayerAlias(int item)
 }
 int GCLib_GetLeaderboardItemLocalPlayerScore()
 {
-    return s_Module ? s_Module->Read([](GCLib& module) { return module.m_LocalItem.score; }) : 0;
+    return Module() ? Module()->Read([](GCLib& module) { return module.m_LocalItem.score; }) : 0;
 }
 int GCLib_GetLeaderboardItemLocalPlayerRank()
 {
-    return s_Module ? s_Module->Read([](GCLib& module) { return module.m_LocalItem.rank; }) : 0;
+    return Module() ? Module()->Read([](GCLib& module) { return module.m_LocalItem.rank; }) : 0;
 }
 char* GCLib_GetLeaderboardItemLocalPlayerFormattedScore()
 {
-    if (!s_Module)
+    if (!Module())
         return nullptr;
-    return s_Module->Read(
+    return Module()->Read(
         [](GCLib& module) -> char*
         {
             if (module.eRequestLeaderboardResult != kResultSuccess)
@@ -651,32 +653,32 @@ void GCLib_AcknowledgeRequestLeaderboardResult()
 }
 int GCLib_AddLeaderboardDefinition(const char* identifier)
 {
-    return s_Module ? s_Module->AddLeaderboardDefinition(identifier) : 0;
+    return Module() ? Module()->AddLeaderboardDefinition(identifier) : 0;
 }
 int GCLib_GetLeaderboardDefinitionCount()
 {
-    return s_Module ? s_Module->Read([](GCLib& module) { return int(module.m_Leaderboards.size()); }) : 0;
+    return Module() ? Module()->Read([](GCLib& module) { return int(module.m_Leaderboards.size()); }) : 0;
 }
 int GCLib_AddAchievementDefinition(const char* identifier)
 {
-    return s_Module ? s_Module->AddAchievementDefinition(identifier) : 0;
+    return Module() ? Module()->AddAchievementDefinition(identifier) : 0;
 }
 int GCLib_GetAchievementDefinitionCount()
 {
-    return s_Module ? s_Module->Read([](GCLib& module) { return int(module.m_Achievements.size()); }) : 0;
+    return Module() ? Module()->Read([](GCLib& module) { return int(module.m_Achievements.size()); }) : 0;
 }
 void GCLib_SubmitAchievement(int achievement, float progress)
 {
-    if (s_Module)
-        s_Module->SubmitAchievement(achievement, progress);
+    if (Module())
+        Module()->SubmitAchievement(achievement, progress);
 }
 
 template <class Field>
 auto AchievementField(int achievement, Field field, const char* call) -> decltype(field(AchievementInfo()))
 {
-    if (!s_Module)
+    if (!Module())
         return decltype(field(AchievementInfo()))();
-    return s_Module->Read(
+    return Module()->Read(
         [&](GCLib& module)
         {
             if (!Inside(module.m_Achievements, achievement, call))
@@ -701,8 +703,8 @@ float GCLib_GetAchievementProgress(int achievement)
 }
 void GCLib_ResetAllAchievements()
 {
-    if (s_Module)
-        s_Module->ResetAllAchievements();
+    if (Module())
+        Module()->ResetAllAchievements();
 }
 int GCLib_GetSubmitAchievementResult()
 {
@@ -722,15 +724,15 @@ void GCLib_AcknowledgeResetAllAchievementsResult()
 }
 int GCLib_GetFriendCount()
 {
-    return s_Module ? s_Module->Read([](GCLib& module) { return int(module.m_Friends.size()); }) : 0;
+    return Module() ? Module()->Read([](GCLib& module) { return int(module.m_Friends.size()); }) : 0;
 }
 
 template <class Field>
 auto FriendField(int index, Field field, const char* call) -> decltype(field(PlayerInfo()))
 {
-    if (!s_Module)
+    if (!Module())
         return decltype(field(PlayerInfo()))();
-    return s_Module->Read(
+    return Module()->Read(
         [&](GCLib& module)
         {
             if (!Inside(module.m_Friends, index, call))
@@ -750,12 +752,12 @@ char* GCLib_GetFriendPlayerID(int index)
 }
 int GCLib_IsAllPlayerDataLoaded()
 {
-    return s_Module && s_Module->IsAllPlayerDataLoaded() ? 1 : 0;
+    return Module() && Module()->IsAllPlayerDataLoaded() ? 1 : 0;
 }
 void GCLib_ShowLeaderboard(int leaderboard)
 {
-    if (s_Module)
-        s_Module->ShowLeaderboard(leaderboard);
+    if (Module())
+        Module()->ShowLeaderboard(leaderboard);
 }
 
 template <class Function>
@@ -768,43 +770,47 @@ void Enter(StartupRegistry& registry, const char* name, Function function)
 
 void SetGameCentreFile(const std::string& path)
 {
-    s_File = path;
+    gGameCentreState->file = path;
 }
 
 const std::string& GetGameCentreFile()
 {
-    return s_File;
+    return gGameCentreState->file;
 }
 
 void SetGameCentreDelay(std::chrono::milliseconds delay)
 {
-    s_Delay = delay;
+    gGameCentreState->delay = delay;
 }
 
 std::string GameCentreLaunchLine()
 {
-    if (s_File.empty())
+    const std::string& file = gGameCentreState->file;
+    if (file.empty())
         return "Game centre: no service on this system (no game_centre_file setting)";
-    return "Game centre: the local game centre, players, scores and achievements in '" + s_File + "'";
+    return "Game centre: the local game centre, players, scores and achievements in '" + file + "'";
 }
 
 void SetGameCentreViewPresenter(std::function<void(const GameCentreBoardView&)> presenter)
 {
-    s_Presenter = std::move(presenter);
+    gGameCentreState->presenter = std::move(presenter);
 }
 
 LocalGameCentre* GetLocalGameCentre()
 {
-    return s_Module ? &s_Module->Service() : nullptr;
+    return Module() ? &Module()->Service() : nullptr;
 }
 
-void ResetGameCentreModule()
+LayerState<GameCentreState> gGameCentreState("game centre");
+
+void InstallGameCentre()
 {
-    s_Module.reset();
-    s_File.clear();
-    s_Delay = std::chrono::milliseconds(150);
-    s_Supported = -1;
-    s_Presenter = nullptr;
+    gGameCentreState.Install();
+}
+
+void CleanupGameCentre()
+{
+    gGameCentreState.Cleanup();
 }
 
 void RegisterGameCentreEntryPoints()

@@ -55,8 +55,12 @@ void RegisterGameCentreEntryPoints();
 // signs in or out on the device.
 LocalGameCentre* GetLocalGameCentre();
 
-// Shuts a running module down and forgets the file, the delay, the
-// presenter and the stored support answer, as at start.
-void ResetGameCentreModule();
+// The module's state for the process (the file, the delay, the presenter,
+// the stored support answer, the running module): made once before the
+// shell's start-up, destroyed after the player has stopped. A second
+// installation ends the process (status 1); tests start the state over with
+// ResetLayerStateForTests("game centre").
+void InstallGameCentre();
+void CleanupGameCentre();
 
 } // namespace Mirel

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationInstallation.h"
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationsState.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 
 namespace Mirel
@@ -21,8 +22,14 @@ void AnimationUpdate()
 
 void InstallAnimation()
 {
+    gAnimationsState.Install();
     SetPlayerLoopPhase(kPhaseFixedAnimation, &AnimationUpdate);
     SetPlayerLoopPhase(kPhaseAnimation, &AnimationUpdate);
+}
+
+void CleanupAnimation()
+{
+    gAnimationsState.Cleanup();
 }
 
 } // namespace Mirel

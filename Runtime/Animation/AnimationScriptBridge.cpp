@@ -2,10 +2,10 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/Animation/AnimationsState.h"
 #include "Runtime/Threads/ThreadID.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -15,11 +15,15 @@ namespace Mirel
 namespace
 {
 AnimationScriptBridge* g_Bridge = nullptr;
-
-std::mutex g_PendingLock;
-std::vector<AnimationEvent*> g_PendingEvents;
-std::atomic<bool> g_HasPendingEvents(false);
 } // namespace
+
+LayerState<AnimationsState> gAnimationsState("animation");
+
+AnimationsState::~AnimationsState()
+{
+    for (AnimationEvent* event : pendingEvents)
+        delete event;
+}
 
 void SetAnimationScriptBridge(AnimationScriptBridge* bridge)
 {
@@ -51,20 +55,22 @@ void ReleaseAnimationEventRecord(AnimationEvent* event)
         delete event;
         return;
     }
-    std::lock_guard<std::mutex> lock(g_PendingLock);
-    g_PendingEvents.push_back(event);
-    g_HasPendingEvents.store(true, std::memory_order_release);
+    AnimationsState& state = *gAnimationsState;
+    std::lock_guard<std::mutex> lock(state.pendingLock);
+    state.pendingEvents.push_back(event);
+    state.hasPendingEvents.store(true, std::memory_order_release);
 }
 
 void FreePendingAnimationEventRecords()
 {
-    if (!g_HasPendingEvents.load(std::memory_order_acquire))
+    AnimationsState& state = *gAnimationsState;
+    if (!state.hasPendingEvents.load(std::memory_order_acquire))
         return;
     std::vector<AnimationEvent*> pending;
     {
-        std::lock_guard<std::mutex> lock(g_PendingLock);
-        pending.swap(g_PendingEvents);
-        g_HasPendingEvents.store(false, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(state.pendingLock);
+        pending.swap(state.pendingEvents);
+        state.hasPendingEvents.store(false, std::memory_order_release);
     }
     for (AnimationEvent* event : pending)
         delete event;

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioInstallation.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioState.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 
 namespace Mirel
@@ -25,8 +26,14 @@ void AudioUpdate()
 
 void InstallAudio()
 {
+    gAudioState.Install();
     SetPlayerLoopPhase(kPhaseFixedAudio, &AudioFixedUpdate);
     SetPlayerLoopPhase(kPhaseAudio, &AudioUpdate);
+}
+
+void CleanupAudio()
+{
+    gAudioState.Cleanup();
 }
 
 } // namespace Mirel

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioState.h"
 #include "Runtime/Audio/DownloadReadState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -31,10 +32,6 @@ const int kDefaultDSPBufferSize = 0;
 // The kit's sound type of headerless samples.
 const int kSoundTypeRaw = 16;
 
-bool g_OutputNoSound = false;
-bool g_LoopbackFollowsFrames = true;
-AudioSystem::MixRecorder g_MixRecorder;
-
 // The output's settings before the kit's Init: the same steps for the
 // output opened ahead of start-up and for the manager's own. check reports a
 // failed step (result, message, line, log mode) and says whether it passed.
@@ -51,7 +48,7 @@ bool ConfigureAudioOutput(AudioSystem& system, int defaultSpeakerMode, int dspBu
 {
     int drivers = 0;
     system.GetNumDrivers(&drivers);
-    if (drivers == 0 || g_OutputNoSound)
+    if (drivers == 0 || gAudioState->outputNoSound)
     {
         if (!check(system.SetOutput(kAudioOutputNoSound), "FMOD failed to initialize nosound device... ", 324,
                    kLogModeError))
@@ -89,19 +86,21 @@ AudioVector ToKit(const Vector3f& v)
 
 } // namespace
 
+LayerState<AudioState> gAudioState("audio");
+
 void SetAudioOutputNoSound(bool noSound)
 {
-    g_OutputNoSound = noSound;
+    gAudioState->outputNoSound = noSound;
 }
 
 void SetAudioLoopbackFollowsFrames(bool follows)
 {
-    g_LoopbackFollowsFrames = follows;
+    gAudioState->loopbackFollowsFrames = follows;
 }
 
 bool GetAudioOutputNoSound()
 {
-    return g_OutputNoSound;
+    return gAudioState->outputNoSound;
 }
 
 void OpenAudioOutputAhead()
@@ -118,10 +117,11 @@ void OpenAudioOutputAhead()
 
 void SetAudioMixRecorder(AudioSystem::MixRecorder recorder)
 {
-    g_MixRecorder = std::move(recorder);
+    AudioSystem::MixRecorder& kept = gAudioState->mixRecorder;
+    kept = std::move(recorder);
     AudioManager* manager = GetAudioManagerPtr();
     if (manager != nullptr && manager->GetSystem() != nullptr)
-        manager->GetSystem()->SetMixRecorder(g_MixRecorder);
+        manager->GetSystem()->SetMixRecorder(kept);
 }
 
 AudioManager* GetAudioManagerPtr()
@@ -235,7 +235,7 @@ bool AudioManager::InitializeAudio()
         return false;
     m_IgnoreVolumeGroup->SetVolume(1.0f);
     m_SpeakerModeInUse = m_DefaultSpeakerMode;
-    m_System->SetMixRecorder(g_MixRecorder);
+    m_System->SetMixRecorder(gAudioState->mixRecorder);
     m_LoopbackSamplesOwed = 0.0;
     return true;
 }
@@ -394,7 +394,7 @@ void AudioManager::Update()
     m_System->Update();
 
     // The loopback device moves on by the frame's unscaled time.
-    if (g_LoopbackFollowsFrames && m_System->IsLoopback() && m_System->IsInitialized())
+    if (gAudioState->loopbackFollowsFrames && m_System->IsLoopback() && m_System->IsInitialized())
     {
         TimeManager* time = GetTimeManager();
         if (time != nullptr && time->GetTimeScale() > 1e-6f)

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/FloatMath.h"
@@ -19,15 +20,6 @@ namespace
 
 constexpr int kPositionChanged = 1;
 constexpr int kControllerScaleChanged = 8;
-
-List<CharacterController>& Controllers()
-{
-    static List<CharacterController> controllers;
-    return controllers;
-}
-
-// Off while the controllers move their own transforms.
-bool g_FollowTransforms = true;
 
 } // namespace
 
@@ -144,7 +136,7 @@ void CharacterController::Create(Rigidbody*)
     desc.userData = this;
     m_Ghost = scene->CreateGhost(desc);
     if (m_Ghost)
-        Controllers().PushBack(m_ControllerNode);
+        gPhysicsState->controllers.PushBack(m_ControllerNode);
 }
 
 void CharacterController::Release()
@@ -183,7 +175,7 @@ void CharacterController::TransformChanged(int flags)
 {
     Super::TransformChanged(flags);
     PhysicsScene* scene = GetPhysicsScene();
-    if (!g_FollowTransforms || !scene || !m_Ghost)
+    if (!gPhysicsState->controllersFollowTransforms || !scene || !m_Ghost)
         return;
     if (flags & kControllerScaleChanged)
         ApplyCapsuleSize();
@@ -231,8 +223,9 @@ void CharacterController::SyncControllersToTransforms()
     PhysicsScene* scene = GetPhysicsScene();
     if (!scene)
         return;
-    g_FollowTransforms = false;
-    for (ListNode<CharacterController>& node : Controllers())
+    PhysicsState& state = *gPhysicsState;
+    state.controllersFollowTransforms = false;
+    for (ListNode<CharacterController>& node : state.controllers)
     {
         CharacterController& controller = *node.GetData();
         Transform* transform = controller.GetTransformPtr();
@@ -241,7 +234,7 @@ void CharacterController::SyncControllersToTransforms()
         const Vector3f p = scene->GetGhostPosition(controller.m_Ghost);
         transform->SetPosition(p - (controller.GetWorldCenter() - transform->GetPosition()));
     }
-    g_FollowTransforms = true;
+    state.controllersFollowTransforms = true;
 }
 
 } // namespace Mirel

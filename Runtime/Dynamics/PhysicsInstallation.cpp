@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/PhysicsInstallation.h"
 
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 
 namespace Mirel
@@ -20,11 +21,17 @@ void RunOnPhysicsManager()
 
 void InstallPhysics()
 {
+    gPhysicsState.Install();
     SetPlayerLoopPhase(kPhaseTimeScaleZeroFrame, &RunOnPhysicsManager<&PhysicsManager::TimeScaleZeroFrame>);
     SetPlayerLoopPhase(kPhaseBeforeFixedSteps, &RunOnPhysicsManager<&PhysicsManager::BeforeFixedSteps>);
     SetPlayerLoopPhase(kPhaseFixedStep, &RunOnPhysicsManager<&PhysicsManager::FixedStep>);
     SetPlayerLoopPhase(kPhaseAfterFixedSteps, &RunOnPhysicsManager<&PhysicsManager::AfterFixedSteps>);
     SetPlayerLoopPhase(kPhaseAfterBehaviourUpdate, &RunOnPhysicsManager<&PhysicsManager::AfterBehaviourUpdate>);
+}
+
+void CleanupPhysics()
+{
+    gPhysicsState.Cleanup();
 }
 
 } // namespace Mirel

@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsErrorLog.h"
+#include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -34,28 +35,9 @@ namespace
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 constexpr float kDefaultSkinWidth = 0.01f;
 
-std::unique_ptr<PhysicsKit> DefaultKitFactory();
-
-// The process-wide kit: one of each, made by InitializePhysics and released
-// by CleanupPhysics.
-struct KitState
-{
-    PhysicsErrorLog errorLog;
-    std::unique_ptr<PhysicsKit> kit;
-    std::unique_ptr<PhysicsScene> mainScene;
-    std::unique_ptr<PhysicsScene> inactiveScene;
-    PhysicsKitFactory factory = &DefaultKitFactory;
-};
-
-KitState& Kit()
-{
-    static KitState state;
-    return state;
-}
-
 std::unique_ptr<PhysicsKit> DefaultKitFactory()
 {
-    return std::unique_ptr<PhysicsKit>(new PhysicsKit(&Kit().errorLog));
+    return std::unique_ptr<PhysicsKit>(new PhysicsKit(&gPhysicsState->errorLog));
 }
 
 float InfiniteToKit(float distance)
@@ -147,19 +129,6 @@ private:
     std::vector<BrokenJointRecord>& m_Queue;
 };
 
-struct SceneCallbacks
-{
-    std::unique_ptr<TriggerMessage> trigger;
-    std::unique_ptr<ContactMessage> contact;
-    std::unique_ptr<BrokenJointMessage> brokenJoint;
-};
-
-SceneCallbacks& Callbacks()
-{
-    static SceneCallbacks callbacks;
-    return callbacks;
-}
-
 // Actor groups ask for contact reports by what their game objects' scripts
 // handle: group 1 start and end of touch, group 2 also touching.
 void SetContactReportGroups(PhysicsScene& scene)
@@ -173,7 +142,7 @@ void SetContactReportGroups(PhysicsScene& scene)
 
 void CreateScenes()
 {
-    KitState& state = Kit();
+    PhysicsState& state = *gPhysicsState;
     if (!state.inactiveScene)
         state.inactiveScene = state.kit->CreateScene();
     state.mainScene = state.kit->CreateScene();
@@ -230,6 +199,22 @@ void DeliverCollision(const MessageIdentifier& message, CollisionRecord& record)
 
 } // namespace
 
+struct PhysicsSceneCallbacks
+{
+    std::unique_ptr<TriggerMessage> trigger;
+    std::unique_ptr<ContactMessage> contact;
+    std::unique_ptr<BrokenJointMessage> brokenJoint;
+};
+
+PhysicsState::PhysicsState()
+    : callbacks(new PhysicsSceneCallbacks())
+{
+}
+
+PhysicsState::~PhysicsState() = default;
+
+LayerState<PhysicsState> gPhysicsState("physics");
+
 PhysicsManager* GetPhysicsManagerPtr()
 {
     return static_cast<PhysicsManager*>(GetManagerPtrFromContext(kPhysicsManagerSlot));
@@ -242,30 +227,30 @@ PhysicsManager& GetPhysicsManager()
 
 PhysicsKit* GetPhysicsSDK()
 {
-    return Kit().kit.get();
+    return gPhysicsState->kit.get();
 }
 
 PhysicsScene* GetPhysicsScene()
 {
-    return Kit().mainScene.get();
+    return gPhysicsState->mainScene.get();
 }
 
 PhysicsScene* GetInactivePhysicsScene()
 {
-    return Kit().inactiveScene.get();
+    return gPhysicsState->inactiveScene.get();
 }
 
 void SetPhysicsKitFactory(PhysicsKitFactory factory)
 {
-    Kit().factory = factory ? factory : &DefaultKitFactory;
+    gPhysicsState->kitFactory = factory;
 }
 
 void PhysicsManager::InitializePhysics()
 {
-    KitState& state = Kit();
+    PhysicsState& state = *gPhysicsState;
     if (state.kit)
         return;
-    state.kit = state.factory();
+    state.kit = state.kitFactory ? state.kitFactory() : DefaultKitFactory();
     if (!state.kit)
     {
         ReportLogMessage("Couldn't load physics", 0, MIREL_SOURCE_FILE, __LINE__, kLogModeFatal, 0, 0);
@@ -278,7 +263,7 @@ void PhysicsManager::InitializePhysics()
 
 void PhysicsManager::CleanupPhysics()
 {
-    KitState& state = Kit();
+    PhysicsState& state = *gPhysicsState;
     if (!state.kit)
         return;
     StashMaterials();
@@ -316,7 +301,7 @@ void PhysicsManager::InstallSceneCallbacks()
     PhysicsScene* scene = GetPhysicsScene();
     if (!scene)
         return;
-    SceneCallbacks& callbacks = Callbacks();
+    PhysicsSceneCallbacks& callbacks = *gPhysicsState->callbacks;
     callbacks.trigger.reset(new TriggerMessage(m_TriggerQueue));
     callbacks.contact.reset(new ContactMessage(m_ContactQueue));
     callbacks.brokenJoint.reset(new BrokenJointMessage(m_BrokenJointQueue));
@@ -327,7 +312,7 @@ void PhysicsManager::InstallSceneCallbacks()
 
 void PhysicsManager::RemoveSceneCallbacks()
 {
-    SceneCallbacks& callbacks = Callbacks();
+    PhysicsSceneCallbacks& callbacks = *gPhysicsState->callbacks;
     // Only the manager that installed them takes them off.
     if (!callbacks.contact || !callbacks.contact->Feeds(m_ContactQueue))
         return;
@@ -795,7 +780,7 @@ void PhysicsManager::Interpolate()
 
 void PhysicsManager::ResetEmptyScene()
 {
-    KitState& state = Kit();
+    PhysicsState& state = *gPhysicsState;
     PhysicsScene* scene = state.mainScene.get();
     if (!scene || scene->GetActorCount() != 0 || scene->GetStaticShapeCount() != 0 || scene->GetJointCount() != 0)
         return;

@@ -3,6 +3,7 @@
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkState.h"
 
 namespace Mirel
 {
@@ -20,7 +21,13 @@ void NetworkPhase()
 
 void InstallNetwork()
 {
+    gNetworkState.Install();
     SetPlayerLoopPhase(kPhaseNetwork, &NetworkPhase);
+}
+
+void CleanupNetwork()
+{
+    gNetworkState.Cleanup();
 }
 
 } // namespace Mirel

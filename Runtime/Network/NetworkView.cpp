@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkState.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/SeamRegistry.h"
@@ -359,14 +360,10 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
 
 // --- script remote procedure calls ---
 
+LayerState<NetworkState> gNetworkState("network");
+
 namespace
 {
-std::set<std::string>& ScriptRPCNames()
-{
-    static std::set<std::string> names;
-    return names;
-}
-
 NetworkScriptCalls gScriptCalls;
 
 // Streams below this size are forwarded through a buffer on the stack.
@@ -375,7 +372,7 @@ constexpr size_t kStackForwardBytes = 2000;
 
 void NetworkView::RegisterScriptRPC(const std::string& name)
 {
-    if (name.empty() || !ScriptRPCNames().insert(name).second)
+    if (name.empty() || !gNetworkState->scriptRPCNames.insert(name).second)
         return;
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager != nullptr && !manager->GetPeer()->IsRPCRegistered(name))
@@ -384,7 +381,7 @@ void NetworkView::RegisterScriptRPC(const std::string& name)
 
 const std::set<std::string>& NetworkView::GetScriptRPCNames()
 {
-    return ScriptRPCNames();
+    return gNetworkState->scriptRPCNames;
 }
 
 void NetworkView::SetScriptCalls(const NetworkScriptCalls& calls)

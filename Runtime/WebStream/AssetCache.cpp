@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -470,13 +471,14 @@ void AssetCacheManager::OpenCache(const std::string& name, int64_t maximumBytes,
 
 AssetCacheManager& GetAssetCacheManager()
 {
-    static AssetCacheManager* manager = []
-    {
-        AssetCacheManager* created = new AssetCacheManager();
-        created->Reset();
-        return created;
-    }();
-    return *manager;
+    WebStreamsState& state = *gWebStreamsState;
+    std::call_once(state.assetCacheMade,
+                   [&state]
+                   {
+                       state.assetCache.reset(new AssetCacheManager());
+                       state.assetCache->Reset();
+                   });
+    return *state.assetCache;
 }
 
 } // namespace Mirel

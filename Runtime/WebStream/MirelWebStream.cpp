@@ -1,8 +1,10 @@
 #include "Runtime/WebStream/MirelWebStream.h"
 
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/WebStream/AssetCache.h"
 #include "Runtime/WebStream/CompressedFileStreamDiskCache.h"
 #include "Runtime/WebStream/CompressedFileStreamMemory.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,45 +15,32 @@ namespace Mirel
 
 const char* const kWebStreamErrorBadLength = "Bad file length.";
 
+LayerState<WebStreamsState> gWebStreamsState("web streams");
+
+WebStreamsState::WebStreamsState() = default;
+
+WebStreamsState::~WebStreamsState()
+{
+    for (uint8_t* buffer : chunks.buffers)
+        std::free(buffer);
+}
+
 namespace
 {
 
-// Every stream that still counts levels, and the lock that guards the list
-// and every stream's reference count. Recursive: a stream unlinks itself
-// while the frame's update holds it.
-struct StreamList
+WebStreamList& GetStreamList()
 {
-    Mutex mutex;
-    List<MirelWebStream> streams;
-};
-
-StreamList& GetStreamList()
-{
-    static StreamList list;
-    return list;
+    return gWebStreamsState->streams;
 }
 
-// Spare chunk buffers; emptied at exit.
-struct ChunkPool
+WebStreamChunkPool& GetChunkPool()
 {
-    std::mutex mutex;
-    std::vector<uint8_t*> buffers;
-    ~ChunkPool()
-    {
-        for (uint8_t* buffer : buffers)
-            std::free(buffer);
-    }
-};
-
-ChunkPool& GetChunkPool()
-{
-    static ChunkPool pool;
-    return pool;
+    return gWebStreamsState->chunks;
 }
 
 uint8_t* TakeChunkBuffer()
 {
-    ChunkPool& pool = GetChunkPool();
+    WebStreamChunkPool& pool = GetChunkPool();
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
         if (!pool.buffers.empty())
@@ -66,7 +55,7 @@ uint8_t* TakeChunkBuffer()
 
 void ReturnChunkBuffer(uint8_t* buffer)
 {
-    ChunkPool& pool = GetChunkPool();
+    WebStreamChunkPool& pool = GetChunkPool();
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
         if (pool.buffers.size() < MirelWebStream::kPooledChunks)
@@ -97,7 +86,7 @@ MirelWebStream::MirelWebStream(const char* cacheURL, int cacheVersion)
     else
         m_Stream = new CompressedFileStreamMemory();
     m_Thread.Run(&MirelWebStream::DecompressionThread, this);
-    StreamList& list = GetStreamList();
+    WebStreamList& list = GetStreamList();
     MutexLock lock(list.mutex);
     list.streams.PushBack(m_ListNode);
 }
@@ -215,7 +204,7 @@ size_t MirelWebStream::GetQueuedBytes()
 
 size_t MirelWebStream::GetPooledChunkCount()
 {
-    ChunkPool& pool = GetChunkPool();
+    WebStreamChunkPool& pool = GetChunkPool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     return pool.buffers.size();
 }
@@ -342,7 +331,7 @@ void MirelWebStream::WaitForDecompression()
 
 void MirelWebStream::UpdateAll()
 {
-    StreamList& list = GetStreamList();
+    WebStreamList& list = GetStreamList();
     MutexLock lock(list.mutex);
     for (auto it = list.streams.begin(); it != list.streams.end();)
     {

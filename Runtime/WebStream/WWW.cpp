@@ -4,6 +4,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/WebStream/MirelWebStream.h"
 #include "Runtime/WebStream/WebStreamHeader.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 #include "Runtime/WebStream/iPhoneWWW.h"
 
 namespace Mirel
@@ -13,19 +14,14 @@ const char* const kWWWCancelledError = "WWW request was cancelled";
 const char* const kWWWOutOfMemoryError = "WWW: out of memory";
 const char* const kWWWTooLargeError = "WWW: download too large";
 
-namespace
-{
-WWWTimeLimits s_TimeLimits;
-} // namespace
-
 void SetWWWTimeLimits(const WWWTimeLimits& limits)
 {
-    s_TimeLimits = limits;
+    gWebStreamsState->timeLimits = limits;
 }
 
 WWWTimeLimits GetWWWTimeLimits()
 {
-    return s_TimeLimits;
+    return gWebStreamsState->timeLimits;
 }
 
 WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers, bool cached,

@@ -3,6 +3,7 @@
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/WebStream/MirelWebStream.h"
 #include "Runtime/WebStream/WWW.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 
 namespace Mirel
 {
@@ -21,7 +22,13 @@ void UpdateDownloadsAndWebStreams()
 
 void InstallWebStreams()
 {
+    gWebStreamsState.Install();
     SetPlayerLoopPhase(kPhaseWebStreams, &UpdateDownloadsAndWebStreams);
+}
+
+void CleanupWebStreams()
+{
+    gWebStreamsState.Cleanup();
 }
 
 } // namespace Mirel

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/WebStream/MirelWebStream.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -66,17 +67,15 @@ void PopulatePages(uint8_t* data, size_t size)
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
-std::mutex s_PendingMutex;
-std::vector<iPhoneWWW*> s_PendingDeletes;
-
 } // namespace
 
 void iPhoneWWW::DeletePendingReleases()
 {
+    WebStreamsState& state = *gWebStreamsState;
     std::vector<iPhoneWWW*> pending;
     {
-        std::lock_guard<std::mutex> lock(s_PendingMutex);
-        pending.swap(s_PendingDeletes);
+        std::lock_guard<std::mutex> lock(state.pendingDeletesMutex);
+        pending.swap(state.pendingDeletes);
     }
     for (iPhoneWWW* download : pending)
         delete download;
@@ -182,8 +181,9 @@ void iPhoneWWW::Release()
         delete this;
         return;
     }
-    std::lock_guard<std::mutex> lock(s_PendingMutex);
-    s_PendingDeletes.push_back(this);
+    WebStreamsState& state = *gWebStreamsState;
+    std::lock_guard<std::mutex> lock(state.pendingDeletesMutex);
+    state.pendingDeletes.push_back(this);
 }
 
 void iPhoneWWW::Fail(const char* error)

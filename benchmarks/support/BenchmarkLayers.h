@@ -12,7 +12,8 @@ namespace MirelBench
 inline void InstallLinkedLayers()
 {
     for (const char* layer : {"platform OS", "player runtime", "phone platform", "shader language", "shaders",
-                              "textures", "GUI", "rendering", "scripting", "shell"})
+                              "textures", "GUI", "rendering", "physics", "audio", "animation", "web streams", "network",
+                              "game centre", "contacts", "scripting", "shell"})
     {
         Mirel::LayerStateOwner* owner = Mirel::LayerStateOwner::Find(layer);
         if (owner != nullptr && !owner->IsInstalled())

@@ -22,6 +22,9 @@ TEST(EngineAudio, PauseResumeAndTheFramePhasesReachTheAudioManager)
 {
     InstallEnginePlayer();
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
+    // The executable made the audio state before its first test; the
+    // player's installation makes it again.
+    CleanupAudio();
     InstallAudio();
     // Without an audio manager the calls do nothing.
     engine.setAudioPause(true);

@@ -248,6 +248,13 @@ TEST_F(PlayerWiringTest, TheArchitectureInstallerTableMatchesTheSeamTable)
 // fill exactly the others, so an empty phase is visible in the table alone.
 TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
 {
+    // The executable made these layers' state before its first test; the
+    // player's installations make it again.
+    CleanupNetwork();
+    CleanupWebStreams();
+    CleanupAnimation();
+    CleanupAudio();
+    CleanupPhysics();
     InstallPreloading();
     InstallGraphics();
     InstallPhysics();

@@ -6,6 +6,7 @@
 #include "SaveFixtureCalls.h"
 
 #include "Classes/GameCentre/GCLib.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -47,7 +48,7 @@ TEST(GameCentreScripts, StartUpTakesSixFramesAndSynchronisationFillsTheProfile)
     const std::string file = folder.File("centre.json");
     std::ofstream(file) << service.dump();
 
-    Mirel::ResetGameCentreModule();
+    Mirel::ResetLayerStateForTests("game centre");
     Mirel::SetGameCentreFile(file);
     Mirel::SetGameCentreDelay(std::chrono::milliseconds(5));
     EXPECT_EQ(CallText("GameCentreFixtures.StartupFrames", {}),
@@ -58,7 +59,7 @@ TEST(GameCentreScripts, StartUpTakesSixFramesAndSynchronisationFillsTheProfile)
     EXPECT_EQ(CallText("GameCentreFixtures.Synchronise", {ToText(folder.File("saves"))}),
               "G_ann earned 3 | board 0: Bob=40 Cyd=20 | board 1: Cyd=700")
         << "earned: only the achievement at 100 %; boards: friends only, the player left out";
-    Mirel::ResetGameCentreModule();
+    Mirel::ResetLayerStateForTests("game centre");
 }
 
 } // namespace

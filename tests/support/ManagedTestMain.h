@@ -3,15 +3,19 @@
 // The start-up every managed test executable shares: the core, shader
 // language, graphics, GUI and rendering layers are installed as the player
 // installs them, the player's and the phone platform's state (the touches
-// and acceleration scripts read) and the scripting layer's state are made,
-// the runtime starts once per
-// process, as in the player, after the executable has registered its
-// classes; the tests run; the runtime shuts down.
+// and acceleration scripts read) and the state of the layers the scripts
+// reach (physics, audio, animation, web streams, network, scripting) are
+// made, the runtime starts once per process, as in the player, after the
+// executable has registered its classes; the tests run; the runtime shuts
+// down.
 
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "PlatformDependent/iPhonePlayer/PhonePlatformState.h"
+#include "Runtime/Animation/AnimationsState.h"
+#include "Runtime/Audio/AudioState.h"
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Camera/RenderingInstallation.h"
+#include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
@@ -19,7 +23,9 @@
 #include "Runtime/Mono/ManagedRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
+#include "Runtime/Network/NetworkState.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +61,11 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     InstallRendering();
     InstallPlayerRuntime();
     gPhonePlatformState.Install();
+    gPhysicsState.Install();
+    gAudioState.Install();
+    gAnimationsState.Install();
+    gWebStreamsState.Install();
+    gNetworkState.Install();
     InstallScriptingState();
     setUpEngine();
     SetPlayerBaseFolder(managedFolder.substr(0, managedFolder.rfind('/')));
@@ -67,6 +78,11 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     const int result = RUN_ALL_TESTS();
     ShutdownManagedRuntime();
     CleanupScriptingState();
+    gNetworkState.Cleanup();
+    gWebStreamsState.Cleanup();
+    gAnimationsState.Cleanup();
+    gAudioState.Cleanup();
+    gPhysicsState.Cleanup();
     gPhonePlatformState.Cleanup();
     CleanupPlayerRuntime();
     CleanupRendering();

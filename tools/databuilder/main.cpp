@@ -1,13 +1,18 @@
 #include "Classes/RegisterClasses.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
+#include "Runtime/Animation/AnimationsState.h"
+#include "Runtime/Audio/AudioState.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
+#include "Runtime/Network/NetworkState.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
+#include "Runtime/WebStream/WebStreamsState.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/ScriptSupport.h"
 
@@ -47,6 +52,12 @@ int main(int argc, char** argv)
     Mirel::InstallTextures();
     Mirel::InstallGUI();
     Mirel::InstallRendering();
+    // The state of the layers that the classes and scripts reach.
+    Mirel::gPhysicsState.Install();
+    Mirel::gAudioState.Install();
+    Mirel::gAnimationsState.Install();
+    Mirel::gWebStreamsState.Install();
+    Mirel::gNetworkState.Install();
     Mirel::InstallScriptingState();
     Mirel::RegisterAllClasses();
     Mirel::Object::InitializeAllClasses();
@@ -65,6 +76,11 @@ int main(int argc, char** argv)
     if (!managed.empty())
         Mirel::StopDataBuilderScripts();
     Mirel::CleanupScriptingState();
+    Mirel::gNetworkState.Cleanup();
+    Mirel::gWebStreamsState.Cleanup();
+    Mirel::gAnimationsState.Cleanup();
+    Mirel::gAudioState.Cleanup();
+    Mirel::gPhysicsState.Cleanup();
     Mirel::CleanupRendering();
     Mirel::CleanupGUI();
     Mirel::CleanupTextures();

@@ -5,6 +5,7 @@
 #include "Classes/Contacts/ContactsLib.h"
 #include "Classes/Contacts/ContactsOverlay.h"
 #include "Runtime/Misc/StartupRegistry.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/HeadlessGLTarget.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -473,6 +474,27 @@ TEST_F(ContactsTest, TheComposerIsDrawnOverTheFrame)
             dark += target.Pixel(x, kHeight - 1 - y).r < 80;
     EXPECT_GT(dark, 30);
     ReleaseContactsScreenResources();
+}
+
+// The test executable installs the contacts module before its first test,
+// as the player does. A second installation, or a reset or a use once it is
+// cleaned up, is a wiring fault.
+TEST(ContactsState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallContacts(), ::testing::ExitedWithCode(1), "^the layer contacts was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupContacts();
+            ResetLayerStateForTests("contacts");
+        },
+        ::testing::ExitedWithCode(1), "^the layer contacts was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupContacts();
+            ContactsLaunchLine();
+        },
+        ::testing::ExitedWithCode(1), "^the layer contacts was used before it was installed\n$");
 }
 
 } // namespace ContactsTesting

@@ -5,6 +5,7 @@
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentre/LocalGameCentre.h"
 #include "Runtime/Misc/StartupRegistry.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -119,13 +120,13 @@ protected:
     void SetUp() override
     {
         GetStartupRegistry().Clear();
-        ResetGameCentreModule();
+        ResetLayerStateForTests("game centre");
         RegisterGameCentreEntryPoints();
         SetGameCentreDelay(std::chrono::milliseconds(20));
     }
     void TearDown() override
     {
-        ResetGameCentreModule();
+        ResetLayerStateForTests("game centre");
         GetStartupRegistry().Clear();
     }
 
@@ -166,7 +167,7 @@ TEST_F(GameCentreTest, SupportFollowsTheFileAndIsComputedOnce)
     EXPECT_EQ(GameCentreLaunchLine(), "Game centre: no service on this system (no game_centre_file setting)");
     SetGameCentreFile(m_Path);
     EXPECT_EQ(IntOf("GCLib_CheckSupported"), 0) << "the first answer stays";
-    ResetGameCentreModule();
+    ResetLayerStateForTests("game centre");
     SetGameCentreFile(m_Path);
     EXPECT_EQ(IntOf("GCLib_CheckSupported"), 1);
     EXPECT_NE(GameCentreLaunchLine().find(m_Path), std::string::npos);
@@ -431,6 +432,27 @@ TEST_F(GameCentreTest, PollingWhileTheServiceAnswersIsSafe)
     }
     Call("GCLib_Shutdown");
     EXPECT_EQ(IntOf("GCLib_GetAuthenticationResult"), 6);
+}
+
+// The test executable installs the game centre before its first test, as
+// the player does. A second installation, or a reset or a use once it is
+// cleaned up, is a wiring fault.
+TEST(GameCentreState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallGameCentre(), ::testing::ExitedWithCode(1), "^the layer game centre was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupGameCentre();
+            ResetLayerStateForTests("game centre");
+        },
+        ::testing::ExitedWithCode(1), "^the layer game centre was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupGameCentre();
+            GameCentreLaunchLine();
+        },
+        ::testing::ExitedWithCode(1), "^the layer game centre was used before it was installed\n$");
 }
 
 } // namespace GameCentreTesting

@@ -5,9 +5,15 @@
 
 #include "AnimationTestFixture.h"
 
+#include "Runtime/Animation/AnimationInstallation.h"
+#include "Runtime/Animation/AnimationsState.h"
+#include "Runtime/Utilities/LayerState.h"
+
 #include "support/TransferRoundTrip.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace MirelTest
 {
@@ -280,6 +286,45 @@ TEST_F(AnimationComponentTest, WritesAndReadsItsSettings)
               fields);
     EXPECT_EQ(3, tree.m_Version);
     DestroySingleObject(copy);
+}
+
+// A record that a finalizer thread releases waits for the main thread; a
+// reset of the layer frees what still waits (the leak checker of the
+// sanitizer trees sees the rest).
+TEST(AnimationsState, RecordsReleasedOffTheMainThreadWaitForTheMainThread)
+{
+    std::thread([] { ReleaseAnimationEventRecord(new AnimationEvent()); }).join();
+    std::thread([] { ReleaseAnimationEventRecord(new AnimationEvent()); }).join();
+    EXPECT_EQ(2u, gAnimationsState->pendingEvents.size());
+    FreePendingAnimationEventRecords();
+    EXPECT_TRUE(gAnimationsState->pendingEvents.empty());
+    EXPECT_FALSE(gAnimationsState->hasPendingEvents.load());
+
+    std::thread([] { ReleaseAnimationEventRecord(new AnimationEvent()); }).join();
+    ResetLayerStateForTests("animation");
+    EXPECT_TRUE(gAnimationsState->pendingEvents.empty());
+    EXPECT_FALSE(gAnimationsState->hasPendingEvents.load());
+}
+
+// The test executable installs the animation layer before its first test,
+// as the player does. A second installation, or a reset or a use once it is
+// cleaned up, is a wiring fault.
+TEST(AnimationsState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallAnimation(), ::testing::ExitedWithCode(1), "^the layer animation was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupAnimation();
+            ResetLayerStateForTests("animation");
+        },
+        ::testing::ExitedWithCode(1), "^the layer animation was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupAnimation();
+            FreePendingAnimationEventRecords();
+        },
+        ::testing::ExitedWithCode(1), "^the layer animation was used before it was installed\n$");
 }
 
 } // namespace

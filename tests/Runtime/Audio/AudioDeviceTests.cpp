@@ -1,5 +1,9 @@
 #include "AudioTestFixture.h"
 
+#include "Runtime/Audio/AudioInstallation.h"
+#include "Runtime/Audio/AudioState.h"
+#include "Runtime/Utilities/LayerState.h"
+
 #include "support/LogCapture.h"
 
 #include <memory>
@@ -128,6 +132,40 @@ TEST_F(AudioDeviceTest, DeviceChangeMovesToTheFirstDriver)
     system->GetDriver(&driver);
     EXPECT_EQ(2, driver);
     EXPECT_TRUE(m_Log->Messages().empty());
+}
+
+// A fresh record opens a real output when there is one, follows the frames
+// and records nothing, as the player's start-up expects.
+TEST(AudioState, AResetForgetsWhatThePlayerAskedFor)
+{
+    SetAudioOutputNoSound(true);
+    SetAudioLoopbackFollowsFrames(false);
+    SetAudioMixRecorder([](const float*, size_t) {});
+    ResetLayerStateForTests("audio");
+    EXPECT_FALSE(GetAudioOutputNoSound());
+    EXPECT_TRUE(gAudioState->loopbackFollowsFrames);
+    EXPECT_FALSE(gAudioState->mixRecorder);
+}
+
+// The test executable installs the audio layer before its first test, as
+// the player does. A second installation, or a reset or a use once it is
+// cleaned up, is a wiring fault.
+TEST(AudioState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallAudio(), ::testing::ExitedWithCode(1), "^the layer audio was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupAudio();
+            ResetLayerStateForTests("audio");
+        },
+        ::testing::ExitedWithCode(1), "^the layer audio was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupAudio();
+            GetAudioOutputNoSound();
+        },
+        ::testing::ExitedWithCode(1), "^the layer audio was used before it was installed\n$");
 }
 
 } // namespace

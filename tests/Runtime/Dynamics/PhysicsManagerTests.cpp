@@ -1,7 +1,9 @@
 #include "PhysicsTestFixture.h"
 
 #include "Runtime/Dynamics/PhysicsErrorLog.h"
+#include "Runtime/Dynamics/PhysicsInstallation.h"
 #include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "support/TransferRoundTrip.h"
 
 #include "Platform/physics/PhysicsKit.h"
@@ -225,6 +227,27 @@ TEST_F(PhysicsManagerTest, AKitThatFailsToStartLeavesTheEngineRunningWithoutPhys
     m_Physics = static_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID));
     SetManagerPtrInContext(kPhysicsManagerSlot, m_Physics);
     m_Physics->AwakeObject(0);
+}
+
+// The test executable installs the physics layer before its first test, as
+// the player does. A second installation, or a reset or a use once it is
+// cleaned up, is a wiring fault.
+TEST(PhysicsState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallPhysics(), ::testing::ExitedWithCode(1), "^the layer physics was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupPhysics();
+            ResetLayerStateForTests("physics");
+        },
+        ::testing::ExitedWithCode(1), "^the layer physics was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupPhysics();
+            GetPhysicsSDK();
+        },
+        ::testing::ExitedWithCode(1), "^the layer physics was used before it was installed\n$");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Script remote procedure calls: the views' handler.
 
+#include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Network/NetworkManagerFixture.h"
+#include "Runtime/Utilities/LayerState.h"
 
 namespace
 {
@@ -186,6 +188,27 @@ TEST_F(ScriptRPCTest, ScriptNamesRegisterWithEveryManagerButNeverTakeABuiltInNam
     manager->ProcessPacketForTests(RPCFrom(manager->CopyPlayers()[0].address, "__RPCNetworkDestroy", destroy));
     EXPECT_TRUE(gInvocations.empty()) << "the built-in handler ran, not the scripts'";
     EXPECT_EQ(1, log.CountStartingWith("Network.Destroy of view 'SceneID: 1 Level Prefix: 0' from"));
+}
+
+// The test executable installs the network layer before its first test, as
+// the player does. A second installation, or a reset or a use once it is
+// cleaned up, is a wiring fault.
+TEST(NetworkState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallNetwork(), ::testing::ExitedWithCode(1), "^the layer network was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupNetwork();
+            ResetLayerStateForTests("network");
+        },
+        ::testing::ExitedWithCode(1), "^the layer network was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupNetwork();
+            NetworkView::RegisterScriptRPC("Chat");
+        },
+        ::testing::ExitedWithCode(1), "^the layer network was used before it was installed\n$");
 }
 
 } // namespace

@@ -1,5 +1,8 @@
+#include "Runtime/Utilities/LayerState.h"
 #include "Runtime/WebStream/CompressedFileStreamMemory.h"
 #include "Runtime/WebStream/MirelWebStream.h"
+#include "Runtime/WebStream/WWW.h"
+#include "Runtime/WebStream/WebStreamInstallation.h"
 #include "support/WebStreamFixtures.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +212,46 @@ TEST(MirelWebStream, ReleasingMidStreamStopsTheThreadAndReturnsEveryChunk)
     stream->Release();
     EXPECT_LE(MirelWebStream::GetPooledChunkCount(), MirelWebStream::kPooledChunks);
     EXPECT_GE(MirelWebStream::GetPooledChunkCount(), 1u);
+}
+
+// What a life of the player left (spare buffers, the downloads' time
+// limits) does not reach the next one; the leak checkers see that the
+// buffers are freed.
+TEST(WebStreamsState, AResetFreesTheSpareChunksAndRestoresTheTimeLimits)
+{
+    const std::string bytes = BuildWebStream({{"noise", NoiseBytes(1200000, 13)}});
+    MirelWebStream* stream = new MirelWebStream(nullptr, 0);
+    stream->Retain();
+    FeedInPieces(*stream, bytes.substr(0, 3 * MirelWebStream::kChunkSize), 40000, false);
+    stream->Release();
+    ASSERT_GE(MirelWebStream::GetPooledChunkCount(), 1u);
+    SetWWWTimeLimits({1, 2});
+
+    ResetLayerStateForTests("web streams");
+    EXPECT_EQ(0u, MirelWebStream::GetPooledChunkCount());
+    EXPECT_EQ(60, GetWWWTimeLimits().idleSeconds);
+    EXPECT_EQ(600, GetWWWTimeLimits().totalSeconds);
+}
+
+// The test executable installs the web streams before its first test, as
+// the player does. A second installation, or a reset or a use once they are
+// cleaned up, is a wiring fault.
+TEST(WebStreamsState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallWebStreams(), ::testing::ExitedWithCode(1), "^the layer web streams was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupWebStreams();
+            ResetLayerStateForTests("web streams");
+        },
+        ::testing::ExitedWithCode(1), "^the layer web streams was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupWebStreams();
+            GetWWWTimeLimits();
+        },
+        ::testing::ExitedWithCode(1), "^the layer web streams was used before it was installed\n$");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // places, the profile values they change, what the screens draw.
 
 #include "Classes/GameCentre/GCLib.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/game/SaveFixtureCalls.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -156,7 +157,7 @@ TEST(SettingsScreen, TheGameCentrePlayersAliasInAnyCaseIsStoredMarked)
         {"boards", nlohmann::json::object()}};
     const std::string file = folder.File("centre.json");
     std::ofstream(file) << service.dump();
-    Mirel::ResetGameCentreModule();
+    Mirel::ResetLayerStateForTests("game centre");
     Mirel::SetGameCentreFile(file);
     ASSERT_EQ(CallText("SettingsFixtures.SignInGameCentre", {}), "signed in");
     const std::string left = "page 5>1 name '";
@@ -164,7 +165,7 @@ TEST(SettingsScreen, TheGameCentrePlayersAliasInAnyCaseIsStoredMarked)
     EXPECT_NE(alias.find(left + "gc:aNN' shown 'aNN'"), std::string::npos) << alias;
     const std::string other = Settings(5, "wait:60 type0:Anne tap:back", "names");
     EXPECT_NE(other.find(left + "Anne' shown 'Anne'"), std::string::npos) << other;
-    Mirel::ResetGameCentreModule();
+    Mirel::ResetLayerStateForTests("game centre");
     // Without a game centre the alias is a name like any other.
     const std::string plain = Settings(5, "wait:60 type0:aNN tap:back", "names");
     EXPECT_NE(plain.find(left + "aNN' shown 'aNN'"), std::string::npos) << plain;
