@@ -490,6 +490,7 @@ int main(int argc, char** argv)
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();
+    CleanupCore();
     FlushPendingConsoleOutput();
     std::fflush(stdout);
     return status;

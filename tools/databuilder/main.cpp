@@ -1,6 +1,7 @@
 #include "Classes/RegisterClasses.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/CoreState.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
@@ -37,8 +38,10 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    // The shader language's names and tables, as the player makes them
-    // before its classes.
+    // The core's manager slots, then the shader language's names and
+    // tables, as the player makes them before its classes. The core's seams
+    // are the player's: only its state is made here.
+    Mirel::gCoreState.Install();
     Mirel::ShaderLab::InstallShaderLab();
     Mirel::InstallShaders();
     Mirel::InstallTextures();
@@ -65,6 +68,7 @@ int main(int argc, char** argv)
     Mirel::CleanupTextures();
     Mirel::CleanupShaders();
     Mirel::ShaderLab::CleanupShaderLab();
+    Mirel::gCoreState.Cleanup();
     if (!built)
     {
         std::fprintf(stderr, "databuilder: %s\n", error.c_str());
