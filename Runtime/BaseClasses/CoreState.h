@@ -8,10 +8,13 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/LayerState.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Mirel
 {
+
+class Object;
 
 struct CoreState
 {
@@ -21,6 +24,12 @@ struct CoreState
     // Made by the player's graphics start-up; destroying it stops its
     // workers.
     std::unique_ptr<JobScheduler> jobScheduler;
+    // Set while the physics step runs its callbacks: destruction waits.
+    bool disableImmediateDestruction = false;
+    // Read by jobs on the scheduler's workers too.
+    std::atomic<bool> isGamePlaying{true};
+    // The tag manager being read, which duplicate registrations name.
+    const Object* readingTagManager = nullptr;
 };
 
 extern LayerState<CoreState> gCoreState;

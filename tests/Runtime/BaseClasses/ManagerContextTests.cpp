@@ -76,20 +76,24 @@ TEST_F(ManagerContextTest, ClassIDsOfRegisteredSlotsOnly)
     EXPECT_STREQ(ManagerContext::GetSlotClassName(kLightmapSettingsSlot), "LightmapSettings");
 }
 
-// The slots and the scheduler are the core's state: a test's reset starts
-// both over, and a manager destroyed once the state is gone (at exit) has no
-// slot to clear.
-TEST_F(ManagerContextTest, TheCoreStateHoldsTheSlotsAndTheScheduler)
+// The slots, the scheduler and the run flags are the core's state: a test's
+// reset starts them over as at start-up, and a manager destroyed once the
+// state is gone (at exit) has no slot to clear.
+TEST_F(ManagerContextTest, TheCoreStateHoldsTheSlotsTheSchedulerAndTheRunFlags)
 {
     auto* time = static_cast<GameManager*>(Object::Produce(TimeManager::kClassID));
     SetManagerInContext(kTimeManagerSlot, time);
     CreateJobScheduler();
     ASSERT_NE(GetJobScheduler(), nullptr);
+    SetIsGamePlaying(false);
+    SetDisableImmediateDestruction(true);
 
     ResetLayerStateForTests("core");
     EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot), nullptr);
     EXPECT_EQ(GetManagerContext().m_ManagerClassIDs[kTimeManagerSlot], 0) << "the class IDs wait for the start-up";
     EXPECT_EQ(GetJobScheduler(), nullptr) << "the reset stops the scheduler";
+    EXPECT_TRUE(IsGamePlaying());
+    EXPECT_FALSE(GetDisableImmediateDestruction());
 
     SetManagerInContext(kTimeManagerSlot, time);
     EXPECT_EXIT(
