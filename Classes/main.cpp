@@ -507,6 +507,7 @@ int main(int argc, char** argv)
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();
+    CleanupCore();
     CleanupPlatformOS();
     FlushPendingConsoleOutput();
     std::fflush(stdout);

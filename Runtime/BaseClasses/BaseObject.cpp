@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 
+#include "Runtime/BaseClasses/CoreState.h"
 #include "Runtime/BaseClasses/ObjectPersistence.h"
 #include "Runtime/BaseClasses/ScriptingHandleBridge.h"
 #include "Runtime/Utilities/DynamicBitset.h"
@@ -45,8 +46,6 @@ Registry& GetRegistry()
     static Registry* registry = new Registry();
     return *registry;
 }
-
-bool gDisableImmediateDestruction = false;
 
 } // namespace
 
@@ -325,27 +324,22 @@ void DestroySingleObject(Object* object)
 
 void SetDisableImmediateDestruction(bool disable)
 {
-    gDisableImmediateDestruction = disable;
+    gCoreState->disableImmediateDestruction = disable;
 }
 
 bool GetDisableImmediateDestruction()
 {
-    return gDisableImmediateDestruction;
+    return gCoreState->disableImmediateDestruction;
 }
-
-namespace
-{
-std::atomic<bool> gIsGamePlaying{true};
-} // namespace
 
 bool IsGamePlaying()
 {
-    return gIsGamePlaying.load(std::memory_order_relaxed);
+    return gCoreState->isGamePlaying.load(std::memory_order_relaxed);
 }
 
 void SetIsGamePlaying(bool playing)
 {
-    gIsGamePlaying.store(playing, std::memory_order_relaxed);
+    gCoreState->isGamePlaying.store(playing, std::memory_order_relaxed);
 }
 
 // --- managed wrapper ---

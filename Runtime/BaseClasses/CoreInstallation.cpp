@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/CoreInstallation.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/CoreState.h"
 
 namespace Mirel
 {
@@ -17,9 +18,17 @@ bool IsBehaviourEnabled(Component& component)
 
 } // namespace
 
+LayerState<CoreState> gCoreState("core");
+
 void InstallCore()
 {
+    gCoreState.Install();
     SetIsComponentEnabledFunction(&IsBehaviourEnabled);
+}
+
+void CleanupCore()
+{
+    gCoreState.Cleanup();
 }
 
 } // namespace Mirel

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 
+#include "Runtime/BaseClasses/CoreState.h"
 #include "Runtime/BaseClasses/GameManager.h"
 
 namespace Mirel
@@ -7,9 +8,6 @@ namespace Mirel
 
 namespace
 {
-// Zero-filled by static initialisation.
-ManagerContext gContext;
-
 const char* const kSlotClassNames[kManagerCount] = {
     "PlayerSettings",      "InputManager",          "TagManager",
     "AudioManager",        "ScriptMapper",          "MonoManager",
@@ -36,34 +34,33 @@ const char* ManagerContext::GetSlotClassName(int index)
 
 ManagerContext& GetManagerContext()
 {
-    return gContext;
+    return gCoreState->managers;
 }
 
 GameManager* GetManagerPtrFromContext(int index)
 {
     if (index < 0 || index >= kManagerCount)
         return nullptr;
-    return gContext.m_Managers[index];
+    return gCoreState->managers.m_Managers[index];
 }
 
 void SetManagerPtrInContext(int index, GameManager* manager)
 {
     if (index < 0 || index >= kManagerCount)
         return;
-    gContext.m_Managers[index] = manager;
-}
-
-void ResetManagerContextForTests()
-{
-    gContext = ManagerContext();
+    gCoreState->managers.m_Managers[index] = manager;
 }
 
 GameManager::~GameManager()
 {
+    // A manager that outlives the core's state is in no slot.
+    CoreState* state = gCoreState.TryGet();
+    if (state == nullptr)
+        return;
     for (int i = 0; i < kManagerCount; ++i)
     {
-        if (gContext.m_Managers[i] == this)
-            gContext.m_Managers[i] = nullptr;
+        if (state->managers.m_Managers[i] == this)
+            state->managers.m_Managers[i] = nullptr;
     }
 }
 

@@ -57,8 +57,6 @@ inline GameManager* GetGameManagerIfExists(int index)
     return GetManagerPtrFromContext(index);
 }
 void SetManagerPtrInContext(int index, GameManager* manager);
-// Empties every slot and forgets the slots' class IDs, as at start-up.
-void ResetManagerContextForTests();
 inline void SetManagerInContext(int index, GameManager* manager)
 {
     SetManagerPtrInContext(index, manager);

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Tags.h"
 
+#include "Runtime/BaseClasses/CoreState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -27,14 +28,12 @@ TagTables& GetTables()
     return *tables;
 }
 
-// The tag manager that duplicate registrations name: the one being read,
-// else the one in its manager slot.
-const Object* gReadingManager = nullptr;
-
-// Duplicate registrations are reported with mode 4, naming the tag manager.
+// Duplicate registrations are reported with mode 4, naming the tag manager:
+// the one being read, else the one in its manager slot.
 void ReportDuplicate(const std::string& message, int line)
 {
-    const Object* manager = gReadingManager ? gReadingManager : GetManagerPtrFromContext(kTagManagerSlot);
+    const Object* reading = gCoreState->readingTagManager;
+    const Object* manager = reading ? reading : GetManagerPtrFromContext(kTagManagerSlot);
     ReportLogMessageString(message, 0, MIREL_SOURCE_FILE, line, kLogModeInfo, manager ? manager->GetInstanceID() : 0,
                            0);
 }
@@ -88,13 +87,13 @@ void TagManager::RegisterLayer(int layer, const std::string& name)
 
 void TagManager::ReadTagsAndLayers(const std::vector<std::string>& tags, const std::vector<std::string>& layerNames)
 {
-    gReadingManager = this;
+    gCoreState->readingTagManager = this;
     RegisterDefaultTagsAndLayers();
     for (size_t i = 0; i < tags.size() && kFirstUserTag + i <= size_t(kLastUserTag); ++i)
         RegisterTag(kFirstUserTag + int(i), tags[i]);
     for (size_t layer = kFirstUserLayer; layer < size_t(kNumLayers) && layer < layerNames.size(); ++layer)
         RegisterLayer(int(layer), layerNames[layer]);
-    gReadingManager = nullptr;
+    gCoreState->readingTagManager = nullptr;
 }
 
 void TagManager::GetTagsAndLayersForWrite(std::vector<std::string>& tags, std::vector<std::string>& layerNames) const

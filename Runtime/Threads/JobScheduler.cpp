@@ -1,5 +1,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 
+#include "Runtime/BaseClasses/CoreState.h"
+
 #include "Runtime/Threads/RingBufferQueue.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -13,7 +15,6 @@ namespace Mirel
 namespace
 {
 constexpr int kGlobalGroupCount = 4;
-JobScheduler* gJobScheduler = nullptr;
 } // namespace
 
 JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
@@ -181,24 +182,20 @@ void JobScheduler::Shutdown()
 
 void CreateJobScheduler()
 {
-    if (gJobScheduler)
-        return;
-    gJobScheduler = new JobScheduler(PlatformGetProcessorCount() - 1, kGlobalGroupCount, -1);
+    std::unique_ptr<JobScheduler>& scheduler = gCoreState->jobScheduler;
+    if (!scheduler)
+        scheduler.reset(new JobScheduler(PlatformGetProcessorCount() - 1, kGlobalGroupCount, -1));
 }
 
 JobScheduler* GetJobScheduler()
 {
-    return gJobScheduler;
+    return gCoreState->jobScheduler.get();
 }
 
 void DestroyJobScheduler()
 {
-    if (gJobScheduler)
-    {
-        gJobScheduler->Shutdown();
-        delete gJobScheduler;
-    }
-    gJobScheduler = nullptr;
+    // The destructor stops the workers.
+    gCoreState->jobScheduler.reset();
 }
 
 } // namespace Mirel

@@ -11,7 +11,7 @@ namespace MirelBench
 
 inline void InstallLinkedLayers()
 {
-    for (const char* layer : {"platform OS", "player runtime", "phone platform", "shader language", "shaders",
+    for (const char* layer : {"platform OS", "core", "player runtime", "phone platform", "shader language", "shaders",
                               "textures", "GUI", "rendering", "physics", "audio", "animation", "web streams", "network",
                               "game centre", "contacts", "scripting", "shell"})
     {

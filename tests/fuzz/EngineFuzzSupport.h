@@ -21,6 +21,7 @@ inline bool StartEngineOnce()
     if (started)
         return false;
     started = true;
+    InstallLayersOnce();
     // The player's order: classes, message identifiers, manager slots, then
     // the classes' post-initialisation (update lists, message handlers, the
     // render-buffer pool) before the handler tables are built. Objects read

@@ -27,7 +27,7 @@ void ReadSerializedFileInMemory(const uint8_t* data, size_t size);
 void SilenceLog();
 
 // Installs, once per process, the layers that the player installs before
-// anything else (the shader language's names and tags, the GUI's
+// anything else (the core's manager slots, the shader language's names and tags, the GUI's
 // drawing state, the rendering's state), those of them that
 // this fuzzer links.
 void InstallLayersOnce();

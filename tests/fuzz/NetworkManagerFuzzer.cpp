@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace Mirel;
     MirelFuzz::SilenceLog();
+    MirelFuzz::InstallLayersOnce();
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
     {
         const std::vector<uint8_t> init = {129, 0, 0, 0,  1, 0, 0, 0, 0, 0, 0, 0, 1,

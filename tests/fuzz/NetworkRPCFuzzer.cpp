@@ -96,6 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace Mirel;
     MirelFuzz::SilenceLog();
+    MirelFuzz::InstallLayersOnce();
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
         WriteSeeds(folder);
     RegisterClassStartup<GameObject>();

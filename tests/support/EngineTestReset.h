@@ -68,7 +68,6 @@ inline void ResetEngineGlobalsForTests()
     GameObject::ResetMessageHandlersForTests();
     // Left as it is when an earlier test leaves objects alive.
     Object::ResetRuntimeInstanceIDsForTests();
-    ResetManagerContextForTests();
     ResetConsoleForTests();
     ResetInstalledLayerStatesForTests();
 }

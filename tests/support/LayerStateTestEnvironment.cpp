@@ -17,9 +17,9 @@ namespace
 {
 
 const char* const kLayersInstalledFirst[] = {
-    "platform OS", "player runtime", "phone platform", "shader language", "shaders",   "textures",
-    "GUI",         "rendering",      "physics",        "audio",           "animation", "web streams",
-    "network",     "game centre",    "contacts",       "scripting",       "shell"};
+    "platform OS", "core",    "player runtime", "phone platform", "shader language", "shaders",
+    "textures",    "GUI",     "rendering",      "physics",        "audio",           "animation",
+    "web streams", "network", "game centre",    "contacts",       "scripting",       "shell"};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

@@ -90,6 +90,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     CleanupTextures();
     CleanupShaders();
     ShaderLab::CleanupShaderLab();
+    CleanupCore();
     return result;
 }
 

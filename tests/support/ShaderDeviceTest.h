@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderState.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/ManagerFixture.h"
 #include "tests/support/TextureTestFixture.h"
 #include "tests/support/TexturedQuad.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         TextureDeviceTest::SetUp();
-        ResetManagerContextForTests();
+        ResetLayerStateForTests("core");
         // Texture stages without a texture sample the default textures.
         ShaderLab::InstallShaderDeviceSupport();
         InitializeBuiltinTextures();
@@ -36,7 +37,7 @@ protected:
         ShaderLab::SetGlobalFogMode(kFogDisabled);
         // Also forgets the built-in textures.
         TextureDeviceTest::TearDown();
-        ResetManagerContextForTests();
+        ResetLayerStateForTests("core");
     }
 
     Shader* MakeShader(const char* text)

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationsState.h"
 #include "Runtime/Audio/AudioState.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/CoreState.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsState.h"
@@ -44,8 +45,10 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    // The player's state and the shader language's names and tables, as the
-    // player makes them before its classes.
+    // The core's manager slots, the player's state and the shader language's
+    // names and tables, as the player makes them before its classes. The
+    // core's seams are the player's: only its state is made here.
+    Mirel::gCoreState.Install();
     Mirel::InstallPlayerRuntime();
     Mirel::ShaderLab::InstallShaderLab();
     Mirel::InstallShaders();
@@ -87,6 +90,7 @@ int main(int argc, char** argv)
     Mirel::CleanupShaders();
     Mirel::ShaderLab::CleanupShaderLab();
     Mirel::CleanupPlayerRuntime();
+    Mirel::gCoreState.Cleanup();
     if (!built)
     {
         std::fprintf(stderr, "databuilder: %s\n", error.c_str());

@@ -1,9 +1,14 @@
+#include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "support/ClassRegistration.h"
 #include "support/EngineTestReset.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace Mirel
 {
@@ -69,6 +74,57 @@ TEST_F(ManagerContextTest, ClassIDsOfRegisteredSlotsOnly)
     EXPECT_EQ(context.m_ManagerClassIDs[kSceneSlot], 29);
     EXPECT_EQ(context.m_ManagerClassIDs[kPhysicsManagerSlot], -1) << "an unregistered slot class stays at -1";
     EXPECT_STREQ(ManagerContext::GetSlotClassName(kLightmapSettingsSlot), "LightmapSettings");
+}
+
+// The slots, the scheduler and the run flags are the core's state: a test's
+// reset starts them over as at start-up, and a manager destroyed once the
+// state is gone (at exit) has no slot to clear.
+TEST_F(ManagerContextTest, TheCoreStateHoldsTheSlotsTheSchedulerAndTheRunFlags)
+{
+    auto* time = static_cast<GameManager*>(Object::Produce(TimeManager::kClassID));
+    SetManagerInContext(kTimeManagerSlot, time);
+    CreateJobScheduler();
+    ASSERT_NE(GetJobScheduler(), nullptr);
+    SetIsGamePlaying(false);
+    SetDisableImmediateDestruction(true);
+
+    ResetLayerStateForTests("core");
+    EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot), nullptr);
+    EXPECT_EQ(GetManagerContext().m_ManagerClassIDs[kTimeManagerSlot], 0) << "the class IDs wait for the start-up";
+    EXPECT_EQ(GetJobScheduler(), nullptr) << "the reset stops the scheduler";
+    EXPECT_TRUE(IsGamePlaying());
+    EXPECT_FALSE(GetDisableImmediateDestruction());
+
+    SetManagerInContext(kTimeManagerSlot, time);
+    EXPECT_EXIT(
+        {
+            CleanupCore();
+            DestroySingleObject(time);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    DestroySingleObject(time);
+}
+
+// The test executable installs the core before its first test, as the
+// player does. A second installation, or a reset or a use once it is
+// cleaned up, is a wiring fault.
+TEST(CoreState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallCore(), ::testing::ExitedWithCode(1), "^the layer core was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupCore();
+            ResetLayerStateForTests("core");
+        },
+        ::testing::ExitedWithCode(1), "^the layer core was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupCore();
+            GetManagerPtrFromContext(kSceneSlot);
+        },
+        ::testing::ExitedWithCode(1), "^the layer core was used before it was installed\n$");
 }
 
 } // namespace

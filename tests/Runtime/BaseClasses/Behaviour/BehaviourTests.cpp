@@ -230,6 +230,9 @@ TEST_F(BehaviourTest, TheCoreInstallationInstallsTheEnabledQuery)
     EXPECT_TRUE(IsComponentEnabled(*behaviour)) << "the class initialisation installs nothing";
     behaviour->SetEnabled(true);
 
+    // The executable installed the core's state already: installed again
+    // as the player installs it, once.
+    CleanupCore();
     InstallCore();
     EXPECT_TRUE(IsComponentEnabled(*behaviour));
     behaviour->SetEnabled(false);
