@@ -40,7 +40,7 @@ void InstallLayersOnce()
     if (installed)
         return;
     installed = true;
-    for (const char* layer : {"shader language", "shaders", "textures", "GUI", "rendering"})
+    for (const char* layer : {"graphics device", "shader language", "shaders", "textures", "GUI", "rendering"})
     {
         Mirel::LayerStateOwner* owner = Mirel::LayerStateOwner::Find(layer);
         if (owner != nullptr && !owner->IsInstalled())

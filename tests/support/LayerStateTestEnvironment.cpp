@@ -1,6 +1,6 @@
 // Every test executable links this: the layers whose state the player makes
 // before anything else and that the layers above reach from anywhere (the
-// shader language's property names, tags and keywords; the shared default
+// graphics device and its capabilities; the shader language's property names, tags and keywords; the shared default
 // shader and fallback material; the texture settings, upload queue and
 // render textures; the GUI's clip and
 // drawing state and its text layouts; the rendering pass's
@@ -20,7 +20,8 @@ namespace Mirel
 namespace
 {
 
-const char* const kLayersInstalledFirst[] = {"shader language", "shaders", "textures", "GUI", "rendering"};
+const char* const kLayersInstalledFirst[] = {"graphics device", "shader language", "shaders", "textures", "GUI",
+                                             "rendering"};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

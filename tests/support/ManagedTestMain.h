@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/CoreInstallation.h"
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/GUI/GUIInstallation.h"
+#include "Runtime/GfxDevice/GraphicsDeviceInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Misc/Player.h"
@@ -45,6 +46,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     }
     const std::string managedFolder = managed;
     InstallCore();
+    InstallGraphicsDevice();
     ShaderLab::InstallShaderLab();
     InstallShaders();
     InstallTextures();
@@ -70,6 +72,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     CleanupTextures();
     CleanupShaders();
     ShaderLab::CleanupShaderLab();
+    CleanupGraphicsDevice();
     return result;
 }
 

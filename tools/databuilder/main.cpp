@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GUI/GUIInstallation.h"
+#include "Runtime/GfxDevice/GraphicsDeviceInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 #include "tools/databuilder/DataBuilder.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     }
     // The shader language's names and tables, as the player makes them
     // before its classes.
+    Mirel::InstallGraphicsDevice();
     Mirel::ShaderLab::InstallShaderLab();
     Mirel::InstallShaders();
     Mirel::InstallTextures();
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
     Mirel::CleanupTextures();
     Mirel::CleanupShaders();
     Mirel::ShaderLab::CleanupShaderLab();
+    Mirel::CleanupGraphicsDevice();
     if (!built)
     {
         std::fprintf(stderr, "databuilder: %s\n", error.c_str());

@@ -58,6 +58,7 @@ TEST(KeyboardWindow, KeysAndTextFromTheWindowReachTheKeyBitsAndTheOpenKeyboard)
     if (!HasDisplay())
         GTEST_SKIP() << "no display (run through run-under-xvfb.sh)";
 
+    ScopedLayerState graphicsDevice("graphics device");
     RegisterClassesForTest<InputManager>();
     InputManager* input = CreateManagerInSlot<InputManager>(kInputManagerSlot);
     ConsoleCapture console;

@@ -137,6 +137,9 @@ protected:
         return overrides && std::string(overrides).find("-GL_OES_EGL_image") != std::string::npos;
     }
 
+    // The device and its capabilities live in the graphics device's state,
+    // as in the player.
+    ScopedLayerState graphicsDevice{"graphics device"};
     ConsoleCapture console;
     std::string startupErrors;
     SDL_Window* window = nullptr;
@@ -364,6 +367,7 @@ TEST(ShellWindow, OpensAWindowPresentsFramesAndQuitsWhenTheWindowCloses)
     if (!HasDisplay())
         GTEST_SKIP() << "no display (run through run-under-xvfb.sh)";
 
+    ScopedLayerState graphicsDevice("graphics device");
     ConsoleCapture console;
     FakePlayer player;
     SetPlayerEntryPoints(&player);
