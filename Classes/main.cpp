@@ -62,6 +62,7 @@
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsDeviceInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Input/InputManager.h"
@@ -357,6 +358,7 @@ int main(int argc, char** argv)
     // Each layer installs its seams and fills its phases of the frame
     // (PlayerWiring.cpp lists the seams, PlayerLoopPhases.cpp the phases).
     InstallCore();
+    InstallGraphicsDevice();
     InstallPlayerRuntime();
     InstallPreloading();
     InstallPhonePlatform();
@@ -507,6 +509,7 @@ int main(int argc, char** argv)
     ShaderLab::CleanupShaderLab();
     CleanupPhonePlatform();
     CleanupPlayerRuntime();
+    CleanupGraphicsDevice();
     CleanupCore();
     CleanupPlatformOS();
     FlushPendingConsoleOutput();

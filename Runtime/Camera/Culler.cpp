@@ -21,10 +21,11 @@ namespace
 
 std::set<Culler*>& GetCullers()
 {
-    static std::set<Culler*> cullers;
-    return cullers;
+    return gRenderingState->cullers;
 }
 
+// The pool and its count follow the scene nodes' visible nodes, which may
+// outlive a test's reset of the rendering: they stay out of its record.
 int gVisibleNodesInUse = 0;
 
 // Visible nodes are pooled and reused across frames.

@@ -94,33 +94,9 @@ void SetGUITextureProperties(Material& material, Texture& texture)
 namespace
 {
 
-// A run of held vertices: its material and texture by reference (either may
-// be unloaded before the flush; the run is then dropped), whether the texture
-// goes in as a GUI texture (with the scale of its part of a larger
-// allocation) or as it is, the rectangle its vertices cover, and the
-// vertices and indices, numbered from the run's first vertex.
-struct HeldGUIRun
-{
-    PPtr<Material> material;
-    PPtr<Texture> texture;
-    bool asGUITexture = false;
-    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    std::vector<GUIVertex> vertices;
-    std::vector<uint16_t> indices;
-};
-
-// The runs in drawing order; the first `used` are held, the rest keep their
-// memory for the next frames.
-struct HeldGUIRuns
-{
-    std::vector<HeldGUIRun> runs;
-    size_t used = 0;
-};
-
 HeldGUIRuns& Held()
 {
-    static HeldGUIRuns held;
-    return held;
+    return gRenderingState->heldGUIRuns;
 }
 
 // 16-bit indices reach this many vertices of a run.

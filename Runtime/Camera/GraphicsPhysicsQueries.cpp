@@ -1,30 +1,20 @@
 #include "Runtime/Camera/GraphicsPhysicsQueries.h"
 
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
 
-namespace
-{
-
-GraphicsPhysicsQueries& Queries()
-{
-    static GraphicsPhysicsQueries queries;
-    return queries;
-}
-
-} // namespace
-
 void SetGraphicsPhysicsQueries(const GraphicsPhysicsQueries& queries)
 {
-    Queries() = queries;
+    gGraphicsSeams.physicsQueries = queries;
     SeamRegistry::Note("SetGraphicsPhysicsQueries", queries);
 }
 
 const GraphicsPhysicsQueries& GetGraphicsPhysicsQueries()
 {
-    return Queries();
+    return gGraphicsSeams.physicsQueries;
 }
 
 } // namespace Mirel

@@ -18,6 +18,8 @@ namespace Mirel
 namespace
 {
 
+// The pool and its count follow the one-frame renderers, which may outlive a
+// test's reset of the rendering: they stay out of its record.
 int gRenderersAlive = 0;
 
 MemoryPool& GetIntermediateRendererPool()

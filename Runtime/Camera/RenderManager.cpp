@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ namespace Mirel
 
 namespace
 {
-
-RenderManager::RenderObjectCallback gRenderObjectCallback = nullptr;
 
 Camera* ResolveCamera(int instanceID)
 {
@@ -170,13 +169,13 @@ void RenderManager::RenderCameras()
 
 void RenderManager::SetRenderObjectCallback(RenderObjectCallback callback)
 {
-    gRenderObjectCallback = callback;
+    gGraphicsSeams.renderObjectCallback = callback;
     SeamRegistry::Note("SetRenderObjectCallback", callback);
 }
 
 void RenderManager::InvokeOnRenderObjectCallbacks()
 {
-    if (m_OnRenderObjectBehaviours.empty() || !gRenderObjectCallback)
+    if (m_OnRenderObjectBehaviours.empty() || !gGraphicsSeams.renderObjectCallback)
         return;
     // Each member is put back before its call: a callback may add or remove members.
     List<Object> local;
@@ -185,7 +184,7 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
     {
         ListNode<Object>& node = local.front();
         m_OnRenderObjectBehaviours.PushBack(node);
-        gRenderObjectCallback(*node.GetData());
+        gGraphicsSeams.renderObjectCallback(*node.GetData());
     }
 }
 

@@ -3,11 +3,21 @@
 // The rendering's process-wide state, in one record: made by
 // InstallRendering, destroyed by CleanupRendering, started over by tests
 // through ResetLayerStateForTests("rendering").
+// The pools of visible nodes and one-frame renderers are not part of it:
+// their blocks follow scene nodes and renderers, which may outlive a test's
+// reset.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "Runtime/Utilities/ListNode.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <utility>
@@ -16,15 +26,43 @@
 namespace Mirel
 {
 
+class Culler;
 class Font;
 class Material;
+class ParticleEmitter;
 class RenderTexture;
+class Renderer;
+class Texture;
+struct SkinnedRenderer;
 
 // A GUI element switched on (added) or off since the GUI layers last drew.
 struct GUIElementChange
 {
     bool added;
     int instanceID;
+};
+
+// A run of held GUI vertices: its material and texture by reference (either
+// may be unloaded before the flush; the run is then dropped), whether the
+// texture goes in as a GUI texture (with the scale of its part of a larger
+// allocation) or as it is, the rectangle its vertices cover, and the
+// vertices and indices, numbered from the run's first vertex.
+struct HeldGUIRun
+{
+    PPtr<Material> material;
+    PPtr<Texture> texture;
+    bool asGUITexture = false;
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    std::vector<GUIVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// The runs in drawing order; the first `used` are held, the rest keep their
+// memory for the next frames.
+struct HeldGUIRuns
+{
+    std::vector<HeldGUIRun> runs;
+    size_t used = 0;
 };
 
 struct RenderingState
@@ -54,6 +92,27 @@ struct RenderingState
     std::vector<std::pair<int, PPtr<RenderTexture>>> namedGrabs;
     // The fog mode every shader's fog follows.
     int globalFogMode = 0;
+    // GUI draws held for batching until the next flush.
+    HeldGUIRuns heldGUIRuns;
+    // Every live culler.
+    std::set<Culler*> cullers;
+    // Renderers whose scene update waits for the next drain.
+    List<Renderer> pendingRenderers;
+    // The skinned renderers, in the order they joined, and the frame's jobs
+    // (they keep their capacity from frame to frame).
+    List<SkinnedRenderer> skinList;
+    std::vector<SkinJob> skinJobs;
+    // The particle emitters (main thread only, like every particle step) and
+    // the particle generators; nothing reads the third and fourth, they are
+    // seeded with the others.
+    std::vector<ParticleEmitter*> particleEmitters;
+    Random particleAnimatorRandom{2};
+    Random unusedParticleRandom3{3};
+    Random unusedParticleRandom4{4};
+    Random particleEmissionRandom{5};
+    // The temporary render textures' pool, from its class's start-up to its
+    // clean-up.
+    std::unique_ptr<RenderBufferManager> renderBufferManager;
 };
 
 extern LayerState<RenderingState> gRenderingState;

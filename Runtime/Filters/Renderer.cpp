@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -19,8 +20,7 @@ namespace
 
 List<Renderer>& GetPendingRenderers()
 {
-    static List<Renderer> pending;
-    return pending;
+    return gRenderingState->pendingRenderers;
 }
 
 constexpr uint32_t kSupportsWillRenderObject = 16;

@@ -1,14 +1,26 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsDeviceInstallation.h"
+#include "Runtime/GfxDevice/GraphicsDeviceState.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 
 namespace Mirel
 {
 
+LayerState<GraphicsDeviceState> gGraphicsDeviceState("graphics device");
+
+void InstallGraphicsDevice()
+{
+    gGraphicsDeviceState.Install();
+}
+
+void CleanupGraphicsDevice()
+{
+    gGraphicsDeviceState.Cleanup();
+}
+
 namespace
 {
-GfxDevice* gDevice = nullptr;
 PlatformPresentFrameFunc gPlatformPresent = nullptr;
-unsigned gCurrentFramebuffer = 0;
 PlatformGLViewFactory gGLViewFactory = nullptr;
 } // namespace
 
@@ -22,17 +34,17 @@ void GfxDevice::PresentFrame()
 
 GfxDevice* GetGfxDevicePtr()
 {
-    return gDevice;
+    return gGraphicsDeviceState->device;
 }
 
 GfxDevice& GetGfxDevice()
 {
-    return *gDevice;
+    return *gGraphicsDeviceState->device;
 }
 
 void SetGfxDevice(GfxDevice* device)
 {
-    gDevice = device;
+    gGraphicsDeviceState->device = device;
 }
 
 void SetPlatformPresentFrame(PlatformPresentFrameFunc present)
@@ -49,18 +61,19 @@ void SetPlatformGLViewFactory(PlatformGLViewFactory factory)
 
 bool InitializeGfxDevice()
 {
-    gDevice = gGLViewFactory ? gGLViewFactory() : nullptr;
-    return gDevice != nullptr;
+    GfxDevice*& device = gGraphicsDeviceState->device;
+    device = gGLViewFactory ? gGLViewFactory() : nullptr;
+    return device != nullptr;
 }
 
 unsigned GetCurrentFramebuffer()
 {
-    return gCurrentFramebuffer;
+    return gGraphicsDeviceState->currentFramebuffer;
 }
 
 void SetCurrentFramebuffer(unsigned framebuffer)
 {
-    gCurrentFramebuffer = framebuffer;
+    gGraphicsDeviceState->currentFramebuffer = framebuffer;
 }
 
 } // namespace Mirel

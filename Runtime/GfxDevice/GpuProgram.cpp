@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsDeviceState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -43,19 +44,18 @@ void PrintATIUnsupported()
     PrintConsoleLevel5("@TODO: found ATIfs1.0 shader; those are not supported anymore\n");
 }
 
-struct GpuProgramCache
-{
-    std::map<std::string, GpuProgram*> programs;
-    GpuProgramCacheStats stats;
-};
-
 GpuProgramCache& Cache()
 {
-    static GpuProgramCache cache;
-    return cache;
+    return gGraphicsDeviceState->gpuPrograms;
 }
 
 } // namespace
+
+GpuProgramCache::~GpuProgramCache()
+{
+    for (auto& entry : programs)
+        delete entry.second;
+}
 
 bool IsUnrecognizedGpuProgram(const std::string& text)
 {
@@ -111,15 +111,6 @@ void ReleaseGpuProgram(GpuProgram* program)
 const GpuProgramCacheStats& GetGpuProgramCacheStats()
 {
     return Cache().stats;
-}
-
-void ClearGpuProgramCacheForTests()
-{
-    GpuProgramCache& cache = Cache();
-    for (auto& entry : cache.programs)
-        delete entry.second;
-    cache.programs.clear();
-    cache.stats = GpuProgramCacheStats();
 }
 
 void GpuProgramParameters::AddVectorParam(int registerIndex, int name, int dimension)

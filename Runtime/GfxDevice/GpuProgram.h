@@ -35,9 +35,9 @@ struct GpuProgramCacheStats
     int hits = 0;
     int created = 0;
 };
+// The cache lives in the graphics device's record: its reset empties the
+// cache and its counters.
 const GpuProgramCacheStats& GetGpuProgramCacheStats();
-// Empties the cache and its counters.
-void ClearGpuProgramCacheForTests();
 
 // The parameter bindings of one program variant, with an estimate of their
 // size in bytes.

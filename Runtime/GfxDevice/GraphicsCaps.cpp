@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include "Runtime/GfxDevice/GraphicsDeviceState.h"
+
 #include <GLES/gl.h>
 
 #include <cstring>
@@ -36,13 +38,7 @@ GraphicsCaps::GraphicsCaps()
 
 GraphicsCaps& GetGraphicsCaps()
 {
-    static GraphicsCaps caps;
-    return caps;
-}
-
-void ResetGraphicsCapsForTests()
-{
-    GetGraphicsCaps() = GraphicsCaps();
+    return gGraphicsDeviceState->caps;
 }
 
 bool FindGLExtension(const char* name, const char* extensionList)

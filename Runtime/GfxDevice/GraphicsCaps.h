@@ -65,9 +65,9 @@ struct GraphicsCaps
     void InitGLES();
 };
 
+// The process's capabilities, in the graphics device's record: defaults until
+// a device fills them, and again after the record's reset.
 GraphicsCaps& GetGraphicsCaps();
-// Puts the global record back to its defaults, as before any device filled it.
-void ResetGraphicsCapsForTests();
 
 // True when name is one whole space-separated word of the driver's extension
 // string. The string is fetched from the current context on the first call

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/StaticBatchIndices.h"
 
+#include "Runtime/GfxDevice/GraphicsDeviceState.h"
+
 #include <memory>
 
 namespace Mirel
@@ -35,24 +37,20 @@ int AppendStripIndices(std::vector<uint16_t>& list, const SubMeshIndexRange& sub
     return subMesh.vertexCount;
 }
 
-namespace
-{
-std::unique_ptr<std::vector<uint16_t>> gStaticBatchIndices;
-} // namespace
-
 std::vector<uint16_t>& GetStaticBatchIndexList()
 {
-    if (!gStaticBatchIndices)
+    std::unique_ptr<std::vector<uint16_t>>& indices = gGraphicsDeviceState->staticBatchIndices;
+    if (!indices)
     {
-        gStaticBatchIndices.reset(new std::vector<uint16_t>());
-        gStaticBatchIndices->reserve(24576 / sizeof(uint16_t));
+        indices.reset(new std::vector<uint16_t>());
+        indices->reserve(24576 / sizeof(uint16_t));
     }
-    return *gStaticBatchIndices;
+    return *indices;
 }
 
 void FreeStaticBatchIndexList()
 {
-    gStaticBatchIndices.reset();
+    gGraphicsDeviceState->staticBatchIndices.reset();
 }
 
 } // namespace Mirel

@@ -2,12 +2,14 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureImageExtraction.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace Mirel
@@ -17,8 +19,6 @@ namespace
 {
 
 const char* const kRenderBufferManagerSource = "Runtime/Graphics/RenderBufferManager";
-
-RenderBufferManager* gRenderBufferManager = nullptr;
 
 RenderTexture* Resolve(int instanceID)
 {
@@ -144,24 +144,27 @@ void RenderBufferManager::Cleanup()
 
 void InitializeRenderBufferManager()
 {
-    if (gRenderBufferManager == nullptr)
-        gRenderBufferManager = new RenderBufferManager();
+    std::unique_ptr<RenderBufferManager>& manager = gRenderingState->renderBufferManager;
+    if (!manager)
+        manager.reset(new RenderBufferManager());
 }
 
 void CleanupRenderBufferManager()
 {
-    delete gRenderBufferManager;
-    gRenderBufferManager = nullptr;
+    // Nothing to destroy once the rendering's state is gone.
+    if (RenderingState* state = gRenderingState.TryGet())
+        state->renderBufferManager.reset();
 }
 
 RenderBufferManager* GetRenderBufferManagerPtr()
 {
-    return gRenderBufferManager;
+    RenderingState* state = gRenderingState.TryGet();
+    return state ? state->renderBufferManager.get() : nullptr;
 }
 
 RenderBufferManager& GetRenderBufferManager()
 {
-    return *gRenderBufferManager;
+    return *gRenderingState->renderBufferManager;
 }
 
 } // namespace Mirel

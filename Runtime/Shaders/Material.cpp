@@ -3,6 +3,7 @@
 #include "External/shaderlab/Library/IntShader.h"
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TexEnv.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Shaders/Shader.h"
@@ -29,14 +30,11 @@ Material* ProduceMaterial()
     return material;
 }
 
-// A built-in material by file name; null while no resource holds it.
-Material* (*gBuiltinMaterialLookup)(const char* name) = nullptr;
-
 } // namespace
 
 void SetBuiltinMaterialLookup(Material* (*lookup)(const char* name))
 {
-    gBuiltinMaterialLookup = lookup;
+    gGraphicsSeams.builtinMaterialLookup = lookup;
     SeamRegistry::Note("SetBuiltinMaterialLookup", lookup);
 }
 
@@ -325,8 +323,9 @@ Material* Material::CreateMaterial(Shader& shader, int hideFlags)
 
 Material* Material::GetInstantiatedMaterial(Material* material, Object* renderer, bool allowWithoutPlay)
 {
-    if (!material && gBuiltinMaterialLookup)
-        material = gBuiltinMaterialLookup("Default-Diffuse.mat");
+    // The lookup finds nothing while no resource holds the material.
+    if (!material && gGraphicsSeams.builtinMaterialLookup)
+        material = gGraphicsSeams.builtinMaterialLookup("Default-Diffuse.mat");
     if (!material)
         return nullptr;
     const int rendererID = renderer ? renderer->GetInstanceID() : 0;

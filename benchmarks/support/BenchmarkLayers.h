@@ -11,9 +11,9 @@ namespace MirelBench
 
 inline void InstallLinkedLayers()
 {
-    for (const char* layer : {"platform OS", "core", "player runtime", "phone platform", "shader language", "shaders",
-                              "textures", "GUI", "rendering", "physics", "audio", "animation", "web streams", "network",
-                              "game centre", "contacts", "scripting", "shell"})
+    for (const char* layer : {"platform OS", "core", "graphics device", "player runtime", "phone platform",
+                              "shader language", "shaders", "textures", "GUI", "rendering", "physics", "audio",
+                              "animation", "web streams", "network", "game centre", "contacts", "scripting", "shell"})
     {
         Mirel::LayerStateOwner* owner = Mirel::LayerStateOwner::Find(layer);
         if (owner != nullptr && !owner->IsInstalled())

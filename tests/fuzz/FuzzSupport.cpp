@@ -40,7 +40,9 @@ void InstallLayersOnce()
     if (installed)
         return;
     installed = true;
-    for (const char* layer : {"core", "shader language", "shaders", "textures", "GUI", "rendering"})
+    for (const char* layer : {"platform OS", "core", "graphics device", "player runtime", "phone platform",
+                              "shader language", "shaders", "textures", "GUI", "rendering", "physics", "audio",
+                              "animation", "web streams", "network", "game centre", "contacts", "scripting", "shell"})
     {
         Mirel::LayerStateOwner* owner = Mirel::LayerStateOwner::Find(layer);
         if (owner != nullptr && !owner->IsInstalled())

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/HeadlessGLTarget.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
     void TearDown() override
     {
         m_Device.reset();
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
     }
 
     GfxDeviceGLES& Device() { return *m_Device; }

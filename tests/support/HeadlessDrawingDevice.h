@@ -48,7 +48,7 @@ public:
         ResetLayerStateForTests("textures");
         SetGfxDevice(nullptr);
         m_Device.reset();
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
     }
 
     GfxDeviceGLES& Device() { return *m_Device; }

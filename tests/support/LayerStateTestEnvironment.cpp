@@ -16,10 +16,13 @@ namespace Mirel
 namespace
 {
 
-const char* const kLayersInstalledFirst[] = {
-    "platform OS", "core",    "player runtime", "phone platform", "shader language", "shaders",
-    "textures",    "GUI",     "rendering",      "physics",        "audio",           "animation",
-    "web streams", "network", "game centre",    "contacts",       "scripting",       "shell"};
+const char* const kLayersInstalledFirst[] = {"platform OS",    "core",           "graphics device",
+                                             "player runtime", "phone platform", "shader language",
+                                             "shaders",        "textures",       "GUI",
+                                             "rendering",      "physics",        "audio",
+                                             "animation",      "web streams",    "network",
+                                             "game centre",    "contacts",       "scripting",
+                                             "shell"};
 
 class LayerStateTestEnvironment : public ::testing::Environment
 {

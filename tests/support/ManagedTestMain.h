@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderingInstallation.h"
 #include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/GUI/GUIInstallation.h"
+#include "Runtime/GfxDevice/GraphicsDeviceInstallation.h"
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Misc/Player.h"
@@ -53,6 +54,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     }
     const std::string managedFolder = managed;
     InstallCore();
+    InstallGraphicsDevice();
     ShaderLab::InstallShaderLab();
     InstallShaders();
     InstallTextures();
@@ -90,6 +92,7 @@ inline int RunManagedTestMain(int argc, char** argv, const std::function<void()>
     CleanupTextures();
     CleanupShaders();
     ShaderLab::CleanupShaderLab();
+    CleanupGraphicsDevice();
     CleanupCore();
     return result;
 }

@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Shaders/ShaderState.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "support/ClassRegistration.h"
 #include "support/EngineTestReset.h"
 #include "support/LogCapture.h"
@@ -164,7 +165,7 @@ protected:
         EXPECT_EQ(0, GetVisibleNodeCountForTests()) << "every visible node goes back to the pool";
         EXPECT_EQ(0, GetRenderingActiveCount());
         SetGfxDevice(nullptr);
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
         // The render settings leave their fog mode to the passes of later
         // tests in this process.
         ShaderLab::SetGlobalFogMode(kFogDisabled);

@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsState.h"
 #include "Runtime/GUI/GUIInstallation.h"
+#include "Runtime/GfxDevice/GraphicsDeviceInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
@@ -45,10 +46,12 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    // The core's manager slots, the player's state and the shader language's
-    // names and tables, as the player makes them before its classes. The
-    // core's seams are the player's: only its state is made here.
+    // The core's manager slots, the graphics device's record, the player's
+    // state and the shader language's names and tables, as the player makes
+    // them before its classes. The core's seams are the player's: only its
+    // state is made here.
     Mirel::gCoreState.Install();
+    Mirel::InstallGraphicsDevice();
     Mirel::InstallPlayerRuntime();
     Mirel::ShaderLab::InstallShaderLab();
     Mirel::InstallShaders();
@@ -90,6 +93,7 @@ int main(int argc, char** argv)
     Mirel::CleanupShaders();
     Mirel::ShaderLab::CleanupShaderLab();
     Mirel::CleanupPlayerRuntime();
+    Mirel::CleanupGraphicsDevice();
     Mirel::gCoreState.Cleanup();
     if (!built)
     {

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Filters/Deformation/SkinnedRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
@@ -32,15 +33,13 @@ namespace
 // The skinned renderers, in the order they joined.
 List<SkinnedRenderer>& SkinList()
 {
-    static List<SkinnedRenderer> list;
-    return list;
+    return gRenderingState->skinList;
 }
 
 // Keeps its capacity from frame to frame.
 std::vector<SkinJob>& Jobs()
 {
-    static std::vector<SkinJob> jobs;
-    return jobs;
+    return gRenderingState->skinJobs;
 }
 
 const AABB kZeroBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));

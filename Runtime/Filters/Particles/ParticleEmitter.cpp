@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
@@ -19,34 +20,28 @@ namespace
 // Main thread only, like every particle step.
 std::vector<ParticleEmitter*>& Emitters()
 {
-    static std::vector<ParticleEmitter*> emitters;
-    return emitters;
+    return gRenderingState->particleEmitters;
 }
-
-Random gAnimatorRandom(2);
-// Nothing reads these two; they are seeded with the others.
-Random gUnusedRandom3(3);
-Random gUnusedRandom4(4);
-Random gEmissionRandom(5);
 
 } // namespace
 
 Random& GetParticleAnimatorRandom()
 {
-    return gAnimatorRandom;
+    return gRenderingState->particleAnimatorRandom;
 }
 
 Random& GetParticleEmissionRandom()
 {
-    return gEmissionRandom;
+    return gRenderingState->particleEmissionRandom;
 }
 
 void ReseedParticleRandomGenerators()
 {
-    gAnimatorRandom.SetSeed(2);
-    gUnusedRandom3.SetSeed(3);
-    gUnusedRandom4.SetSeed(4);
-    gEmissionRandom.SetSeed(5);
+    RenderingState& state = *gRenderingState;
+    state.particleAnimatorRandom.SetSeed(2);
+    state.unusedParticleRandom3.SetSeed(3);
+    state.unusedParticleRandom4.SetSeed(4);
+    state.particleEmissionRandom.SetSeed(5);
 }
 
 ParticleEmitter::ParticleEmitter(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -168,7 +163,8 @@ void ParticleEmitter::EmitUpdate(float deltaTime)
 {
     const int capacity = GetCapacity();
     m_Particles.reserve(size_t(capacity));
-    const float rate = std::min(RangedRandom(gEmissionRandom, m_MinEmission, m_MaxEmission), float(capacity));
+    const float rate =
+        std::min(RangedRandom(GetParticleEmissionRandom(), m_MinEmission, m_MaxEmission), float(capacity));
     int count = 0;
     if (m_OneShot)
         count = m_Particles.empty() ? int(rate + 0.5f) : 0;

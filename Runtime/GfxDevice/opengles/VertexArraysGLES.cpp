@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 #include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsDeviceState.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -12,8 +13,6 @@ namespace Mirel
 
 namespace
 {
-
-unsigned gEnabledArrays = 0;
 
 struct ChannelFormat
 {
@@ -47,7 +46,7 @@ unsigned ArrayBitForTarget(int target)
 
 unsigned& EnabledVertexArraysGLES()
 {
-    return gEnabledArrays;
+    return gGraphicsDeviceState->enabledArrays;
 }
 
 void SetupVertexArrays(GfxDeviceGLES& device, const ChannelAssigns& channels, const void* const channelPointers[6],
@@ -74,7 +73,7 @@ void SetupVertexArrays(GfxDeviceGLES& device, const ChannelAssigns& channels, co
 
     const int unitCount = device.GetTextureUnitCount();
     const int arrayUnits = GetGraphicsCaps().maxTexUnits > 2 ? unitCount : std::min(unitCount, 2);
-    unsigned& enabled = gEnabledArrays;
+    unsigned& enabled = gGraphicsDeviceState->enabledArrays;
 
     auto pointer = [&](int bitIndex) -> const void* { return channelPointers[sourceOf[bitIndex]]; };
     auto format = [&](int bitIndex) -> const ChannelFormat& { return kChannelFormats[sourceOf[bitIndex]]; };

@@ -186,7 +186,7 @@ void BM_GUITexts(benchmark::State& state)
     }
     SetGfxDevice(nullptr);
     device.reset();
-    ResetGraphicsCapsForTests();
+    ResetLayerStateForTests("graphics device");
 }
 BENCHMARK(BM_GUITexts)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/HeadlessGLTarget.h"
@@ -91,7 +92,7 @@ void BM_TwoFilterChain(benchmark::State& state)
     }
     SetGfxDevice(nullptr);
     device.reset();
-    ResetGraphicsCapsForTests();
+    ResetLayerStateForTests("graphics device");
 }
 BENCHMARK(BM_TwoFilterChain)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "tests/support/HeadlessGLTarget.h"
 #include "tests/support/RenderLoopScene.h"
@@ -164,7 +165,7 @@ void RunTowerBenchmark(benchmark::State& state, bool wholeFrame)
     }
     SetGfxDevice(nullptr);
     device.reset();
-    ResetGraphicsCapsForTests();
+    ResetLayerStateForTests("graphics device");
 }
 
 void BM_TowerRenderLoop(benchmark::State& state)

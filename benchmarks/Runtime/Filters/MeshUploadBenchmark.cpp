@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/HeadlessGLTarget.h"
@@ -87,7 +88,7 @@ void BM_MeshUploadBesideDirectBuffer(benchmark::State& state)
     }
     SetGfxDevice(previous);
     device.reset();
-    ResetGraphicsCapsForTests();
+    ResetLayerStateForTests("graphics device");
 }
 BENCHMARK(BM_MeshUploadBesideDirectBuffer)->Unit(benchmark::kMicrosecond);
 

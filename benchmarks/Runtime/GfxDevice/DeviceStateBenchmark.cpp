@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "benchmarks/support/BaselineRatio.h"
 #include "tests/support/HeadlessGLTarget.h"
 
@@ -103,7 +104,7 @@ void BM_RepeatedPassStatesThroughTheDevice(benchmark::State& state)
         ApplyThroughDevice(*device, pass);
     ratio.Report(state, [&] { ApplyStraightToGL(pass.fog); });
     glFinish();
-    ResetGraphicsCapsForTests();
+    ResetLayerStateForTests("graphics device");
 }
 BENCHMARK(BM_RepeatedPassStatesThroughTheDevice);
 

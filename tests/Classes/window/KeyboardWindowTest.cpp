@@ -114,10 +114,6 @@ TEST(KeyboardWindow, KeysAndTextFromTheWindowReachTheKeyBitsAndTheOpenKeyboard)
         input->EndFrame();
     };
 
-    // The application runs on the player runtime and the phone platform,
-    // as in the player.
-    ScopedLayerState playerRuntime("player runtime");
-    ScopedLayerState phonePlatform("phone platform");
     AppControllerSettings settings;
     settings.bundlePath = ".";
     {

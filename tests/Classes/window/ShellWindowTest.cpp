@@ -395,10 +395,6 @@ TEST(ShellWindow, OpensAWindowPresentsFramesAndQuitsWhenTheWindowCloses)
         }
     };
 
-    // The application runs on the player runtime and the phone platform,
-    // as in the player.
-    ScopedLayerState playerRuntime("player runtime");
-    ScopedLayerState phonePlatform("phone platform");
     AppControllerSettings settings;
     settings.bundlePath = ".";
     {

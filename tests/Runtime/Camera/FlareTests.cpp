@@ -9,8 +9,10 @@
 #include "Runtime/Camera/GraphicsPhysicsQueries.h"
 #include "Runtime/Camera/RenderLayers/FlareLayer.h"
 #include "Runtime/Camera/RenderingInstallation.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternionf.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace MirelTest
@@ -345,6 +348,25 @@ TEST_F(FlareTest, ALightKeepsASlotWhileItHasAFlareEnabledAndActive)
     DestroySingleObject(flare);
     light->UpdateFlare();
     EXPECT_EQ(-1, light->GetFlareHandle()) << "a flare that no longer resolves counts as none";
+}
+
+// What a life of the player changed in the rendering (the particle
+// generators' sequence, the temporary-buffer pool) starts over with the
+// rendering's reset: a later test sees what a fresh player sees.
+TEST(RenderingState, AResetStartsTheParticleGeneratorsAndTheBufferPoolOver)
+{
+    ResetLayerStateForTests("rendering");
+    const uint32_t firstEmission = GetParticleEmissionRandom().Get();
+    const uint32_t firstAnimator = GetParticleAnimatorRandom().Get();
+    GetParticleEmissionRandom().Get();
+    GetParticleAnimatorRandom().Get();
+    InitializeRenderBufferManager();
+    ASSERT_NE(nullptr, GetRenderBufferManagerPtr());
+
+    ResetLayerStateForTests("rendering");
+    EXPECT_EQ(firstEmission, GetParticleEmissionRandom().Get());
+    EXPECT_EQ(firstAnimator, GetParticleAnimatorRandom().Get());
+    EXPECT_EQ(nullptr, GetRenderBufferManagerPtr());
 }
 
 // The test executable installs the rendering before its first test, as the

@@ -221,7 +221,7 @@ TEST(HaloStrip, AllHalosOfACameraAreOneChunkOfAtMost3120)
         ResetBuiltinShadersForTest();
     }
     SetGfxDevice(nullptr);
-    ResetGraphicsCapsForTests();
+    ResetLayerStateForTests("graphics device");
 }
 
 TEST_F(HaloPixelsTest, TheLevelsHaloTextureReplacesTheBuiltInFalloff)

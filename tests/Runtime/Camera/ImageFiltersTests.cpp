@@ -341,7 +341,7 @@ TEST(BlitQuad, CornersAndTextureCoordinatesOfTheFullScreenQuadWithAndWithoutFlip
         ResetLayerStateForTests("textures");
     }
     SetGfxDevice(nullptr);
-    ResetGraphicsCapsForTests();
+    ResetLayerStateForTests("graphics device");
 }
 
 } // namespace

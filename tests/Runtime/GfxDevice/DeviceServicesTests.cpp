@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/StaticBatchIndices.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/FakeClock.h"
 
@@ -57,7 +58,7 @@ TEST(DeviceServices, ProgramStringsAreClassifiedByPrefix)
 
 TEST(DeviceServices, TheProgramCacheReportsEachUnknownTextOnce)
 {
-    ClearGpuProgramCacheForTests();
+    ResetLayerStateForTests("graphics device");
     std::vector<GpuProgramError> errors;
     EXPECT_EQ(GetOrCreateGpuProgram("!!ARBvp2.0 something long", errors), nullptr);
     ASSERT_EQ(errors.size(), 1u);
@@ -79,7 +80,7 @@ TEST(DeviceServices, TheProgramCacheReportsEachUnknownTextOnce)
     EXPECT_EQ(GetGpuProgramCacheStats().hits, 1);
     EXPECT_EQ(GetGpuProgramCacheStats().created, 4);
     ReleaseGpuProgram(nullptr);
-    ClearGpuProgramCacheForTests();
+    ResetLayerStateForTests("graphics device");
 }
 
 TEST(DeviceServices, ParameterSizesGrowByKind)

@@ -1,10 +1,19 @@
 #include "Platform/os/OSGLContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsDeviceInstallation.h"
+#include "Runtime/GfxDevice/StaticBatchIndices.h"
+#include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "support/ConsoleCapture.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Mirel;
 
@@ -105,4 +114,53 @@ TEST(GraphicsCaps, InitGLESReadsMesaAndLogsTheDriverStrings)
     glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &renderbufferAfter);
     EXPECT_EQ(framebufferAfter, framebufferBefore) << "the probe leaves the bindings as it found them";
     EXPECT_EQ(renderbufferAfter, renderbufferBefore);
+}
+
+// What a device left behind (the global device, its capabilities, the
+// framebuffer and vertex arrays it bound, the static batches' index list,
+// the program texts it looked up)
+// starts over with the graphics device's reset, for a later test's device.
+TEST(GraphicsDeviceState, AResetForgetsTheDeviceAndWhatItFoundAndBound)
+{
+    GfxDeviceNull device;
+    SetGfxDevice(&device);
+    GetGraphicsCaps().maxTextureSize = 4096;
+    SetCurrentFramebuffer(7);
+    EnabledVertexArraysGLES() = kArrayPosition | kArrayColor;
+    GetStaticBatchIndexList().push_back(3);
+    std::vector<GpuProgramError> errors;
+    GetOrCreateGpuProgram("!!GLES", errors);
+
+    ResetLayerStateForTests("graphics device");
+    EXPECT_EQ(nullptr, GetGfxDevicePtr());
+    EXPECT_EQ(256, GetGraphicsCaps().maxTextureSize);
+    EXPECT_EQ(0u, GetCurrentFramebuffer());
+    EXPECT_EQ(0u, EnabledVertexArraysGLES());
+    EXPECT_TRUE(GetStaticBatchIndexList().empty());
+    EXPECT_EQ(0, GetGpuProgramCacheStats().created);
+    GetOrCreateGpuProgram("!!GLES", errors);
+    EXPECT_EQ(0, GetGpuProgramCacheStats().hits) << "the text is looked up anew";
+    FreeStaticBatchIndexList();
+}
+
+// The test executable installs the graphics device before its first test,
+// as the player does. A second installation, or a reset or a device call
+// once it is cleaned up, is a wiring fault.
+TEST(GraphicsDeviceState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InstallGraphicsDevice(), ::testing::ExitedWithCode(1),
+                "^the layer graphics device was installed twice\n$");
+    EXPECT_EXIT(
+        {
+            CleanupGraphicsDevice();
+            ResetLayerStateForTests("graphics device");
+        },
+        ::testing::ExitedWithCode(1), "^the layer graphics device was reset before it was installed\n$");
+    EXPECT_EXIT(
+        {
+            CleanupGraphicsDevice();
+            GetGraphicsCaps();
+        },
+        ::testing::ExitedWithCode(1), "^the layer graphics device was used before it was installed\n$");
 }

@@ -74,7 +74,7 @@ protected:
         SetRenderTextureActiveForFlip(false);
         SetGfxDevice(nullptr);
         m_Device.reset();
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
     }
 
     Material* TexturedMaterial()

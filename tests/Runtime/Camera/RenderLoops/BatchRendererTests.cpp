@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Geometry/ChannelAssigns.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/RecordingGfxDevice.h"
 #include "tests/support/RenderLoopScene.h"
 
@@ -49,7 +50,7 @@ protected:
     {
         m_Scene.reset();
         SetGfxDevice(nullptr);
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
     }
 
     // A box with a cube of its own; its vertex buffer exists already.

@@ -8,6 +8,7 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingGfxDevice.h"
 #include "tests/support/RenderLoopScene.h"
@@ -79,7 +80,7 @@ protected:
         SetManagerPtrInContext(kBuildSettingsSlot, nullptr);
         SetManagerPtrInContext(kQualitySettingsSlot, nullptr);
         SetGfxDevice(nullptr);
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
     }
 
     Material* NewMaterial(int queue, Shader* shader = nullptr)

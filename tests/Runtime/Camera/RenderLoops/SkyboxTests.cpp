@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/RecordingGfxDevice.h"
 #include "tests/support/RenderLoopScene.h"
@@ -71,7 +72,7 @@ protected:
     {
         m_Scene.reset();
         SetGfxDevice(nullptr);
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
     }
 
     void ExpectMatricesRestored()
@@ -182,7 +183,7 @@ TEST(SkyboxPixels, ASolidColourSkyboxFillsTheBackgroundAroundTheObjects)
     }
     SetGfxDevice(nullptr);
     device.reset();
-    ResetGraphicsCapsForTests();
+    ResetLayerStateForTests("graphics device");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/RenderLoopScene.h"
 
@@ -36,7 +37,7 @@ protected:
         m_Scene.reset();
         SetGfxDevice(nullptr);
         m_Device.reset();
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
     }
 
     static ColorRGBA32 Bytes(const ColorRGBAf& c)

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LayerState.h"
 #include "tests/support/FixtureCall.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/RenderLoopScene.h"
@@ -51,7 +52,7 @@ protected:
         m_Scene.reset();
         SetGfxDevice(nullptr);
         m_Device.reset();
-        ResetGraphicsCapsForTests();
+        ResetLayerStateForTests("graphics device");
         ScriptingTest::TearDown();
     }
 

@@ -1,0 +1,8 @@
+#include "Runtime/Graphics/GraphicsSeams.h"
+
+namespace Mirel
+{
+
+GraphicsSeams gGraphicsSeams;
+
+} // namespace Mirel
