@@ -231,6 +231,11 @@ GUIManager* GetGUIManagerPtr()
     return state != nullptr ? state->guiManager : nullptr;
 }
 
+void PlayerRuntimeState::GUIManagerDeleter::operator()(GUIManager* manager) const
+{
+    delete manager;
+}
+
 void SetGUIManager(GUIManager* manager)
 {
     // Forgetting the manager needs no state to forget it in.

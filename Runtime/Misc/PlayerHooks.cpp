@@ -9,6 +9,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Misc/PlayerRuntimeState.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -152,13 +153,22 @@ void CreateEngineSingletons()
     if (GetScreenManagerPtr() == nullptr && GetPlayerPlatform().initScreenManager)
         GetPlayerPlatform().initScreenManager();
     if (GetGUIManagerPtr() == nullptr)
-        SetGUIManager(new GUIManager());
+    {
+        PlayerRuntimeState& state = *gPlayerRuntimeState;
+        state.engineGUIManager.reset(new GUIManager());
+        SetGUIManager(state.engineGUIManager.get());
+    }
 }
 
 void DeleteEngineSingletons()
 {
-    delete GetGUIManagerPtr();
+    GUIManager* manager = GetGUIManagerPtr();
     SetGUIManager(nullptr);
+    PlayerRuntimeState* state = gPlayerRuntimeState.TryGet();
+    if (state != nullptr && manager == state->engineGUIManager.get())
+        state->engineGUIManager.reset();
+    else
+        delete manager;
     CleanupScreenManager();
 }
 

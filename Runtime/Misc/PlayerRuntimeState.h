@@ -44,8 +44,16 @@ struct PlayerRuntimeState
 
     // The platform's screen, from InitScreenManager to CleanupScreenManager.
     std::unique_ptr<ScreenManager> screenManager;
-    // Not owned: the engine's singletons (or a benchmark) make and delete it.
+    // The GUI manager in use: the engine's own, or one a test or a benchmark
+    // set.
     GUIManager* guiManager = nullptr;
+    // The one the engine's singletons made: it goes with the record when the
+    // player stops before it deleted its singletons (a start-up that failed).
+    struct GUIManagerDeleter
+    {
+        void operator()(GUIManager* manager) const;
+    };
+    std::unique_ptr<GUIManager, GUIManagerDeleter> engineGUIManager;
     // Made on first use, deleted by DeletePreloadManager.
     std::unique_ptr<PreloadManager> preloadManager;
 
