@@ -61,8 +61,14 @@ void SetPlatformGLViewFactory(PlatformGLViewFactory factory)
 
 bool InitializeGfxDevice()
 {
+    // The player's device lives as long as the process, like the GL context
+    // it draws into: nothing destroys it, and it stays reachable here when
+    // the record that names it is cleaned up (a start-up that failed returns
+    // through every clean-up).
+    [[maybe_unused]] static GfxDevice* volatile playerDevice = nullptr;
     GfxDevice*& device = gGraphicsDeviceState->device;
     device = gGLViewFactory ? gGLViewFactory() : nullptr;
+    playerDevice = device;
     return device != nullptr;
 }
 
