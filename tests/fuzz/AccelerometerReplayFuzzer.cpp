@@ -1,6 +1,7 @@
 // Parses the input as an accelerometer replay file and plays what was
 // accepted on a clock that jumps from sample to sample.
 
+#include "FuzzSupport.h"
 #include "Platform/os/OSAccelerometer.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "tests/support/FakeClock.h"
@@ -14,6 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     FakeClock clock;
     OSAccelerometer accelerometer(clock);

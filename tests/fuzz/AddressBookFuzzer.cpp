@@ -4,6 +4,7 @@
 // may carry a line break from the book.
 
 #include "Classes/Contacts/ContactsLib.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<VCardEntry> entries;

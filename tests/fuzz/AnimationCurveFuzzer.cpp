@@ -50,6 +50,8 @@ void Exercise(Curve& curve)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     MirelFuzz::SilenceLog();
     size_t offset = 0;

@@ -26,10 +26,9 @@ void ReadSerializedFileInMemory(const uint8_t* data, size_t size);
 // Keeps the reports of damaged input off the console. Once per process.
 void SilenceLog();
 
-// Installs, once per process, the layers that the player installs before
-// anything else (the core's manager slots, the shader language's names and tags, the GUI's
-// drawing state, the rendering's state), those of them that
-// this fuzzer links.
+// Installs, once per process, the layers' records in the player's order,
+// those of them that this fuzzer links; a fuzzer that makes a layer's record
+// of its own (for each input) leaves this out.
 void InstallLayersOnce();
 
 // A folder of its own for this process, made on first use.

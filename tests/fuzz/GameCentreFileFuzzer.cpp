@@ -4,6 +4,7 @@
 // or read past the file's values; a report that was written must read back.
 
 #include "Classes/GameCentre/LocalGameCentre.h"
+#include "FuzzSupport.h"
 
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     static const std::string path = "/tmp/mirel-fuzz-game-centre-" + std::to_string(getpid()) + ".json";
     {

@@ -8,6 +8,7 @@
 // requests, a friends look-up and the address registration and look-up into
 // that folder.
 
+#include "FuzzSupport.h"
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/GameServer.h"
 
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t newline = input.find('\n');
     const std::string path = newline == std::string::npos ? input : input.substr(0, newline);

@@ -6,6 +6,7 @@
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a few images
 // made by libjpeg and libpng into that folder (tools/fuzz.sh seeds with them).
 
+#include "FuzzSupport.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageEncoding.h"
 #include "Runtime/Graphics/ImageLoading.h"
@@ -68,6 +69,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     ImageTargetForTests texture(512);
     const bool loaded = LoadMemoryBufferIntoTexture(texture, data, size, false);

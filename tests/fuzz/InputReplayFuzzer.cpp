@@ -1,6 +1,7 @@
 // Parses the input as an input replay file and feeds what was accepted,
 // frame by frame, to events that check every touch they are given.
 
+#include "FuzzSupport.h"
 #include "Platform/os/OSEventPump.h"
 #include "Platform/os/OSInputReplay.h"
 
@@ -66,6 +67,8 @@ int KeyCode(const std::string& name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     OSInputReplay replay;
     std::string error;
     if (!replay.Parse(std::string(reinterpret_cast<const char*>(data), size), KeyCode, error))

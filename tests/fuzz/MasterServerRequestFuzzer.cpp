@@ -9,6 +9,7 @@
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes an input of a
 // registration, an update, a query and a removal into that folder.
 
+#include "FuzzSupport.h"
 #include "Platform/net/DatabaseTable.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tools/masterserver/MasterServer.h"
@@ -76,6 +77,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     MasterServer server;
     size_t at = 0;

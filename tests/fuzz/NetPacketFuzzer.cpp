@@ -7,6 +7,7 @@
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes an RPC packet,
 // a timestamped message and each control frame into that folder.
 
+#include "FuzzSupport.h"
 #include "Platform/net/NetFrames.h"
 #include "Platform/net/NetPeer.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -76,6 +77,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     static NetPeer* peer = []
     {

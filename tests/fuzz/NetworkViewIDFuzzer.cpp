@@ -6,6 +6,7 @@
 // With MIREL_FUZZ_WRITE_SEEDS=folder the target first writes a stream of IDs
 // of every compact form into that folder.
 
+#include "FuzzSupport.h"
 #include "Platform/net/BitStream.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/StatePacker.h"
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     BitStream stream(data, size);
     NetworkViewID id;

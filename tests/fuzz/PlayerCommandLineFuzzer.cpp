@@ -3,6 +3,7 @@
 // player relies on.
 
 #include "Classes/PlayerCommandLine.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     std::vector<std::string> arguments(1);
     for (size_t i = 0; i < size; ++i)

@@ -11,6 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     MirelFuzz::SilenceLog();
     const std::string path = MirelFuzz::ScratchFolder() + "/fuzz.resourceImage";

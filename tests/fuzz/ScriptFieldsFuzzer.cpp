@@ -39,7 +39,6 @@ void Append(std::vector<unsigned char>& bytes, int32_t word)
 void StartScripts()
 {
     const std::string managed = MIREL_FUZZ_MANAGED_DIR;
-    InstallScriptingState();
     SetPlayerBaseFolder(managed.substr(0, managed.rfind('/')));
     if (InitializeManagedRuntime({managed}, managed) != 1)
     {

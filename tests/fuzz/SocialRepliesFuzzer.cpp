@@ -6,6 +6,7 @@
 
 #include "Classes/Social/SocialFiles.h"
 #include "Classes/Social/SocialLibImpl.h"
+#include "FuzzSupport.h"
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     const std::string text(reinterpret_cast<const char*>(data), size);
 

@@ -2,6 +2,7 @@
 // of a damaged text too) must write back to a text that reads the same: the
 // values survive a round trip.
 
+#include "FuzzSupport.h"
 #include "PlatformDependent/iPhonePlayer/UserDefaults.h"
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::map<std::string, UserDefaults::Value> values;

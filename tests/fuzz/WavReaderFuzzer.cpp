@@ -8,6 +8,7 @@
 // them), and the first of them cut at every length: a download that stops
 // anywhere must give an error, never a crash.
 
+#include "FuzzSupport.h"
 #include "Platform/audio/WavReader.h"
 #include "tests/support/WavFixtures.h"
 
@@ -56,6 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The layers' records the code under test reaches, as the player makes them.
+    MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     WavStreamFormat format;
     AudioResult header = ReadWavStreamHeader(data, size, size, format);
