@@ -535,7 +535,9 @@ TEST(WWW, AnUnpackedStreamsMemoryGoesBackWhenTheDownloadIsReleased)
 
 TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
 {
-    const TimeLimitsForTest limits(0.3, 1.5);
+    // The idle limit stands well clear of the drip's pace: a loaded machine
+    // may hold the server's thread back for a few tenths of a second.
+    const TimeLimitsForTest limits(1.5, 3.5);
     HttpTestServer server(
         [](const HttpTestRequest& request)
         {
@@ -552,9 +554,9 @@ TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
         const char* path;
         const char* error;
     } cases[] = {
-        {"/silent", "Request timed out: nothing received for 0.3 s"},
-        {"/stalls", "Request timed out: nothing received for 0.3 s"},
-        {"/drips", "Request timed out: not finished after 1.5 s"},
+        {"/silent", "Request timed out: nothing received for 1.5 s"},
+        {"/stalls", "Request timed out: nothing received for 1.5 s"},
+        {"/drips", "Request timed out: not finished after 3.5 s"},
     };
     for (const auto& test : cases)
     {
