@@ -59,33 +59,37 @@ struct Filter
 
     void LowPass(const double input[3], double t)
     {
-        if (lastTime < 0.0)
-        {
-            lastTime = t;
+        double alpha;
+        if (!Step(t, alpha))
             return;
-        }
-        const double dt = t - lastTime;
-        const double alpha = dt / (dt + rc);
         for (int i = 0; i < 3; ++i)
             value[i] = (1.0 - alpha) * value[i] + alpha * input[i];
-        lastTime = t;
     }
 
     void HighPass(const double input[3], double t)
     {
-        if (lastTime < 0.0)
-        {
-            lastTime = t;
+        double alpha;
+        if (!Step(t, alpha))
             return;
-        }
-        const double dt = t - lastTime;
-        const double alpha = dt / (dt + rc);
         for (int i = 0; i < 3; ++i)
         {
             value[i] = alpha * (value[i] + input[i] - previous[i]);
             previous[i] = input[i];
         }
+    }
+
+private:
+    // The weight of the sample at time t, from the interval since the last
+    // one; false for the first sample, which only starts the clock.
+    bool Step(double t, double& alpha)
+    {
+        const double last = lastTime;
         lastTime = t;
+        if (last < 0.0)
+            return false;
+        const double dt = t - last;
+        alpha = dt / (dt + rc);
+        return true;
     }
 };
 
