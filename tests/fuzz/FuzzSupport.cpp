@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LayerState.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/support/PlayerLayers.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <cstdio>
@@ -40,14 +41,7 @@ void InstallLayersOnce()
     if (installed)
         return;
     installed = true;
-    for (const char* layer : {"platform OS", "core", "graphics device", "player runtime", "phone platform",
-                              "shader language", "shaders", "textures", "GUI", "rendering", "physics", "audio",
-                              "animation", "web streams", "network", "game centre", "contacts", "scripting", "shell"})
-    {
-        Mirel::LayerStateOwner* owner = Mirel::LayerStateOwner::Find(layer);
-        if (owner != nullptr && !owner->IsInstalled())
-            owner->Install();
-    }
+    Mirel::InstallLinkedPlayerLayers();
 }
 
 const std::string& ScratchFolder()
