@@ -1,8 +1,48 @@
 """Pictures for the tests' checks: PNG reading, what makes a picture drawn
 rather than a flat fill, and comparing a region of a player's screenshot
 with the rasterised picture that should be drawn there."""
+import itertools
 import struct
 import zlib
+
+
+_AND_255 = (255).__and__
+_BYTE_MASKS = {}
+
+
+def _unfilter(kind, line, previous, channels):
+    """One PNG row with its filter undone. None, Sub and Up run at the
+    interpreter's C speed (prefix sums per channel; bytes added eight bits
+    at a time inside one big integer); Average and Paeth go byte by byte."""
+    n = len(line)
+    if kind == 0:
+        return line
+    if kind == 1:
+        for k in range(channels):
+            line[k::channels] = bytes(map(_AND_255, itertools.accumulate(line[k::channels])))
+        return line
+    if kind == 2:
+        if n not in _BYTE_MASKS:
+            _BYTE_MASKS[n] = (int.from_bytes(b"\x7f" * n, "little"), int.from_bytes(b"\x80" * n, "little"))
+        low, high = _BYTE_MASKS[n]
+        a, b = int.from_bytes(line, "little"), int.from_bytes(previous, "little")
+        return bytearray((((a & low) + (b & low)) ^ ((a ^ b) & high)).to_bytes(n, "little"))
+    if kind == 3:
+        for i in range(channels):
+            line[i] = (line[i] + previous[i] // 2) & 255
+        for i in range(channels, n):
+            line[i] = (line[i] + (line[i - channels] + previous[i]) // 2) & 255
+        return line
+    if kind == 4:
+        # The first pixel has no left neighbours: Paeth predicts the one above.
+        for i in range(channels):
+            line[i] = (line[i] + previous[i]) & 255
+        for i in range(channels, n):
+            a, b, c = line[i - channels], previous[i], previous[i - channels]
+            pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - c - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        return line
+    raise ValueError("unknown PNG row filter %d" % kind)
 
 
 class Picture:
@@ -29,24 +69,14 @@ class Picture:
         self.rows, previous = [], bytearray(stride)
         for y in range(self.height):
             start = y * (stride + 1)
-            kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-            for i in range(stride):
-                a = line[i - channels] if i >= channels else 0
-                b = previous[i]
-                c = previous[i - channels] if i >= channels else 0
-                if kind == 1:
-                    line[i] = (line[i] + a) & 255
-                elif kind == 2:
-                    line[i] = (line[i] + b) & 255
-                elif kind == 3:
-                    line[i] = (line[i] + (a + b) // 2) & 255
-                elif kind == 4:
-                    p = a + b - c
-                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            line = _unfilter(raw[start], bytearray(raw[start + 1:start + 1 + stride]), previous, channels)
             previous = line
             if channels == 3:
-                line = bytearray(b"".join(bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
+                rgba = bytearray(4 * self.width)
+                for k in range(3):
+                    rgba[k::4] = line[k::3]
+                rgba[3::4] = b"\xff" * self.width
+                line = rgba
             self.rows.append(line)
 
     def rgba(self, x, row):
@@ -69,23 +99,26 @@ class Picture:
 
 def colour_count(picture, step=32):
     """Distinct colours of the visible pixels, each channel in steps of STEP."""
+    levels = bytes(v // step for v in range(256))
+    visible = bytes(v >= 128 for v in range(256))
     seen = set()
     for row in picture.rows:
-        for i in range(0, len(row), 4):
-            if row[i + 3] >= 128:
-                seen.add((row[i] // step, row[i + 1] // step, row[i + 2] // step))
+        shown = row[3::4].translate(visible)
+        quantised = row.translate(levels)
+        seen.update(zip(itertools.compress(quantised[0::4], shown), itertools.compress(quantised[1::4], shown),
+                        itertools.compress(quantised[2::4], shown)))
     return len(seen)
 
 
-def soft_edges(picture):
+_PARTLY_COVERED = bytes(16 <= v <= 239 for v in range(256))
+
+
+def soft_edges(picture, enough=None):
     """How many pixels lie on an anti-aliased edge: partly covered (alpha
     between 16 and 239), or between two neighbours that differ by more than
-    60 and taking a value part-way between them."""
-    count = 0
-    for row in picture.rows:
-        for i in range(0, len(row), 4):
-            if 16 <= row[i + 3] <= 239:
-                count += 1
+    60 and taking a value part-way between them. Counting may stop once
+    ENOUGH are found."""
+    count = sum(row[3::4].translate(_PARTLY_COVERED).count(1) for row in picture.rows)
     if count:
         return count
     for row in picture.rows:
@@ -95,6 +128,8 @@ def soft_edges(picture):
                     all(min(a[k], c[k]) - 2 <= b[k] <= max(a[k], c[k]) + 2 for k in range(3)) and \
                     min(sum(abs(b[k] - a[k]) for k in range(3)), sum(abs(b[k] - c[k]) for k in range(3))) >= 15:
                 count += 1
+                if enough is not None and count >= enough:
+                    return count
     return count
 
 
@@ -104,7 +139,7 @@ def drawn(picture):
     colours = colour_count(picture)
     if colours < 4:
         return "%d colours: a flat fill" % colours
-    if soft_edges(picture) < 4:
+    if soft_edges(picture, enough=4) < 4:
         return "no anti-aliased edge"
     return None
 
