@@ -384,6 +384,10 @@ TEST(OnlineServer, AnUnansweredPushFetchIsGivenUpAndTheNextIntervalFetchesAgain)
         return n;
     };
     ASSERT_EQ("waiting", CallText("OnlineServerFixtures.PushFetchFrame", {})) << "the first fetch goes out at once";
+    // The frames below pass in a millisecond each: the first fetch must be
+    // held by the host before they run, or a loaded machine gives it up
+    // before it arrives and the host holds the second one instead.
+    ASSERT_TRUE(host.WaitUntilWaitingAt(1)) << "the first fetch never reached the host";
     EXPECT_EQ(31, frames(1)) << "the unanswered fetch waits 30 s, then is given up";
     int idle = 0;
     while (idle < 20 && CallText("OnlineServerFixtures.PushFetchFrame", {}) == "idle")
