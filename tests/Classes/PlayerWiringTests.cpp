@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/LayerState.h"
 #include "Runtime/Utilities/SeamRegistry.h"
 #include "Runtime/WebStream/WebStreamInstallation.h"
+#include "support/LayerWiringTests.h"
 
 #include <gtest/gtest.h>
 
@@ -277,20 +278,9 @@ TEST_F(PlayerWiringTest, TheInstallersFillExactlyThePhasesTheTableSaysTheyFill)
 // is a wiring fault.
 TEST(ShellState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallShellBridges(), ::testing::ExitedWithCode(1), "^the layer shell was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupShellBridges();
-            ResetLayerStateForTests("shell");
-        },
-        ::testing::ExitedWithCode(1), "^the layer shell was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupShellBridges();
-            GetContentScale();
-        },
-        ::testing::ExitedWithCode(1), "^the layer shell was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "shell", [] { InstallShellBridges(); }, [] { CleanupShellBridges(); },
+        {{"GetContentScale", [] { GetContentScale(); }}});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Classes/Contacts/ContactsOverlay.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "support/LayerWiringTests.h"
 #include "tests/support/HeadlessGLTarget.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -481,20 +482,9 @@ TEST_F(ContactsTest, TheComposerIsDrawnOverTheFrame)
 // cleaned up, is a wiring fault.
 TEST(ContactsState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallContacts(), ::testing::ExitedWithCode(1), "^the layer contacts was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupContacts();
-            ResetLayerStateForTests("contacts");
-        },
-        ::testing::ExitedWithCode(1), "^the layer contacts was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupContacts();
-            ContactsLaunchLine();
-        },
-        ::testing::ExitedWithCode(1), "^the layer contacts was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "contacts", [] { InstallContacts(); }, [] { CleanupContacts(); },
+        {{"ContactsLaunchLine", [] { ContactsLaunchLine(); }}});
 }
 
 } // namespace ContactsTesting

@@ -6,6 +6,7 @@
 #include "Classes/GameCentre/LocalGameCentre.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "support/LayerWiringTests.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -439,20 +440,9 @@ TEST_F(GameCentreTest, PollingWhileTheServiceAnswersIsSafe)
 // cleaned up, is a wiring fault.
 TEST(GameCentreState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallGameCentre(), ::testing::ExitedWithCode(1), "^the layer game centre was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupGameCentre();
-            ResetLayerStateForTests("game centre");
-        },
-        ::testing::ExitedWithCode(1), "^the layer game centre was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupGameCentre();
-            GameCentreLaunchLine();
-        },
-        ::testing::ExitedWithCode(1), "^the layer game centre was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "game centre", [] { InstallGameCentre(); }, [] { CleanupGameCentre(); },
+        {{"GameCentreLaunchLine", [] { GameCentreLaunchLine(); }}});
 }
 
 } // namespace GameCentreTesting

@@ -7,6 +7,7 @@
 #include "External/shaderlab/Library/ShaderTags.h"
 #include "Runtime/Utilities/LayerState.h"
 #include "ShaderParserTestSupport.h"
+#include "support/LayerWiringTests.h"
 
 #include <gtest/gtest.h>
 
@@ -65,27 +66,9 @@ TEST(ShaderTags, InternWithoutRegardToLetterCase)
 // is cleaned up, is a wiring fault.
 TEST(ShaderLanguageState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ShaderLab::InstallShaderLab(), ::testing::ExitedWithCode(1),
-                "^the layer shader language was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            ShaderLab::CleanupShaderLab();
-            ResetLayerStateForTests("shader language");
-        },
-        ::testing::ExitedWithCode(1), "^the layer shader language was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            ShaderLab::CleanupShaderLab();
-            GetTagID("Queue");
-        },
-        ::testing::ExitedWithCode(1), "^the layer shader language was used before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            ShaderLab::CleanupShaderLab();
-            GetPropertyID("_MainTex");
-        },
-        ::testing::ExitedWithCode(1), "^the layer shader language was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "shader language", [] { ShaderLab::InstallShaderLab(); }, [] { ShaderLab::CleanupShaderLab(); },
+        {{"GetTagID", [] { GetTagID("Queue"); }}, {"GetPropertyID", [] { GetPropertyID("_MainTex"); }}});
 }
 
 TEST(ShaderKeywordMap, BuiltinKeywordsFirstAndAtMost31)

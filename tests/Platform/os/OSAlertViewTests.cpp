@@ -5,6 +5,7 @@
 #include "Platform/os/OSHttpTransfer.h"
 #include "Platform/os/PlatformOSInstallation.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "support/LayerWiringTests.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +50,9 @@ TEST(OSAlertView, TheLastShownIsOnScreenUntilPressedDestroyedOrThePlatformStarts
 // a use once it is cleaned up, is a wiring fault.
 TEST(PlatformOSState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallPlatformOS(), ::testing::ExitedWithCode(1), "^the layer platform OS was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupPlatformOS();
-            ResetLayerStateForTests("platform OS");
-        },
-        ::testing::ExitedWithCode(1), "^the layer platform OS was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupPlatformOS();
-            SetHttpCertificateAuthorities("");
-        },
-        ::testing::ExitedWithCode(1), "^the layer platform OS was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "platform OS", [] { InstallPlatformOS(); }, [] { CleanupPlatformOS(); },
+        {{"SetHttpCertificateAuthorities", [] { SetHttpCertificateAuthorities(""); }}});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "support/LayerWiringTests.h"
 #include "support/LogCapture.h"
 #include "tests/support/ClassRegistration.h"
 #include "tests/support/EngineTestReset.h"
@@ -385,29 +386,13 @@ TEST(PhonePlatformState, MadeByTheInstallationGoneAfterTheCleanUpAndInstalledOnl
             std::exit(gone && kept && !layer->IsInstalled() ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(InstallPhonePlatform(), ::testing::ExitedWithCode(1),
-                "^the layer phone platform was installed twice\n$");
-    EXPECT_EXIT(
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "phone platform", [] { InstallPhonePlatform(); }, [] { CleanupPhonePlatform(); },
         {
-            CleanupPhonePlatform();
-            ResetLayerStateForTests("phone platform");
-        },
-        ::testing::ExitedWithCode(1), "^the layer phone platform was reset before it was installed\n$");
-    const std::pair<const char*, std::function<void()>> uses[] = {
-        {"touches", [] { GetTouchCount(); }},
-        {"system language", [] { GetSystemLanguage(); }},
-        {"reachability", [] { SetInternetReachabilityOverride(1); }},
-    };
-    for (const auto& use : uses)
-    {
-        EXPECT_EXIT(
-            {
-                CleanupPhonePlatform();
-                use.second();
-            },
-            ::testing::ExitedWithCode(1), "^the layer phone platform was used before it was installed\n$")
-            << use.first;
-    }
+            {"touches", [] { GetTouchCount(); }},
+            {"system language", [] { GetSystemLanguage(); }},
+            {"reachability", [] { SetInternetReachabilityOverride(1); }},
+        });
 }
 
 TEST(GUIManagerQueue, MoveReplacesCurrentOnlyIgnoredIsDroppedOthersQueue)

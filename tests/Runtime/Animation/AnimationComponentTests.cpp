@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimationsState.h"
 #include "Runtime/Utilities/LayerState.h"
 
+#include "support/LayerWiringTests.h"
 #include "support/TransferRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -311,20 +312,9 @@ TEST(AnimationsState, RecordsReleasedOffTheMainThreadWaitForTheMainThread)
 // cleaned up, is a wiring fault.
 TEST(AnimationsState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallAnimation(), ::testing::ExitedWithCode(1), "^the layer animation was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupAnimation();
-            ResetLayerStateForTests("animation");
-        },
-        ::testing::ExitedWithCode(1), "^the layer animation was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupAnimation();
-            FreePendingAnimationEventRecords();
-        },
-        ::testing::ExitedWithCode(1), "^the layer animation was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "animation", [] { InstallAnimation(); }, [] { CleanupAnimation(); },
+        {{"FreePendingAnimationEventRecords", [] { FreePendingAnimationEventRecords(); }}});
 }
 
 } // namespace

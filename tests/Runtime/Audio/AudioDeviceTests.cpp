@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioState.h"
 #include "Runtime/Utilities/LayerState.h"
 
+#include "support/LayerWiringTests.h"
 #include "support/LogCapture.h"
 
 #include <memory>
@@ -152,20 +153,9 @@ TEST(AudioState, AResetForgetsWhatThePlayerAskedFor)
 // cleaned up, is a wiring fault.
 TEST(AudioState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallAudio(), ::testing::ExitedWithCode(1), "^the layer audio was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupAudio();
-            ResetLayerStateForTests("audio");
-        },
-        ::testing::ExitedWithCode(1), "^the layer audio was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupAudio();
-            GetAudioOutputNoSound();
-        },
-        ::testing::ExitedWithCode(1), "^the layer audio was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "audio", [] { InstallAudio(); }, [] { CleanupAudio(); },
+        {{"GetAudioOutputNoSound", [] { GetAudioOutputNoSound(); }}});
 }
 
 } // namespace

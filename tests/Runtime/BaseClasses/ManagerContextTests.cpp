@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/LayerState.h"
 #include "support/ClassRegistration.h"
 #include "support/EngineTestReset.h"
+#include "support/LayerWiringTests.h"
 
 #include <gtest/gtest.h>
 
@@ -111,20 +112,9 @@ TEST_F(ManagerContextTest, TheCoreStateHoldsTheSlotsTheSchedulerAndTheRunFlags)
 // cleaned up, is a wiring fault.
 TEST(CoreState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallCore(), ::testing::ExitedWithCode(1), "^the layer core was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupCore();
-            ResetLayerStateForTests("core");
-        },
-        ::testing::ExitedWithCode(1), "^the layer core was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupCore();
-            GetManagerPtrFromContext(kSceneSlot);
-        },
-        ::testing::ExitedWithCode(1), "^the layer core was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "core", [] { InstallCore(); }, [] { CleanupCore(); },
+        {{"GetManagerPtrFromContext", [] { GetManagerPtrFromContext(kSceneSlot); }}});
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "support/LayerWiringTests.h"
 #include "tests/support/BuiltinShadersForTest.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestFixture.h"
@@ -374,20 +375,9 @@ TEST(RenderingState, AResetStartsTheParticleGeneratorsAndTheBufferPoolOver)
 // is cleaned up, is a wiring fault.
 TEST(RenderingState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(Mirel::InstallRendering(), ::testing::ExitedWithCode(1), "^the layer rendering was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            Mirel::CleanupRendering();
-            Mirel::ResetLayerStateForTests("rendering");
-        },
-        ::testing::ExitedWithCode(1), "^the layer rendering was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            Mirel::CleanupRendering();
-            Mirel::GetRenderingActiveCount();
-        },
-        ::testing::ExitedWithCode(1), "^the layer rendering was used before it was installed\n$");
+    ExpectLayerWiringFaultsEndTheProcess(
+        "rendering", [] { Mirel::InstallRendering(); }, [] { Mirel::CleanupRendering(); },
+        {{"GetRenderingActiveCount", [] { Mirel::GetRenderingActiveCount(); }}});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Runtime/Dynamics/PhysicsInstallation.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "support/LayerWiringTests.h"
 #include "support/TransferRoundTrip.h"
 
 #include "Platform/physics/PhysicsKit.h"
@@ -234,20 +235,8 @@ TEST_F(PhysicsManagerTest, AKitThatFailsToStartLeavesTheEngineRunningWithoutPhys
 // cleaned up, is a wiring fault.
 TEST(PhysicsState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallPhysics(), ::testing::ExitedWithCode(1), "^the layer physics was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupPhysics();
-            ResetLayerStateForTests("physics");
-        },
-        ::testing::ExitedWithCode(1), "^the layer physics was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupPhysics();
-            GetPhysicsSDK();
-        },
-        ::testing::ExitedWithCode(1), "^the layer physics was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "physics", [] { InstallPhysics(); }, [] { CleanupPhysics(); }, {{"GetPhysicsSDK", [] { GetPhysicsSDK(); }}});
 }
 
 } // namespace

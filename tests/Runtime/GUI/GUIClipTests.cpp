@@ -7,6 +7,7 @@
 #include "Runtime/GUI/GUIInstallation.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "support/LayerWiringTests.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -141,20 +142,8 @@ TEST(GUIClip, TheClipTextureMatrixMapsTheRectangleIntoTheOpaqueMiddle)
 // cleaned up, is a wiring fault.
 TEST(GUIState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallGUI(), ::testing::ExitedWithCode(1), "^the layer GUI was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupGUI();
-            ResetLayerStateForTests("GUI");
-        },
-        ::testing::ExitedWithCode(1), "^the layer GUI was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupGUI();
-            GetGUIClip();
-        },
-        ::testing::ExitedWithCode(1), "^the layer GUI was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "GUI", [] { InstallGUI(); }, [] { CleanupGUI(); }, {{"GetGUIClip", [] { GetGUIClip(); }}});
 }
 
 } // namespace

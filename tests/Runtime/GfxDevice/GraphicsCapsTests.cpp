@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 #include "Runtime/Utilities/LayerState.h"
 #include "support/ConsoleCapture.h"
+#include "support/LayerWiringTests.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -148,19 +149,7 @@ TEST(GraphicsDeviceState, AResetForgetsTheDeviceAndWhatItFoundAndBound)
 // once it is cleaned up, is a wiring fault.
 TEST(GraphicsDeviceState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallGraphicsDevice(), ::testing::ExitedWithCode(1),
-                "^the layer graphics device was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupGraphicsDevice();
-            ResetLayerStateForTests("graphics device");
-        },
-        ::testing::ExitedWithCode(1), "^the layer graphics device was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupGraphicsDevice();
-            GetGraphicsCaps();
-        },
-        ::testing::ExitedWithCode(1), "^the layer graphics device was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "graphics device", [] { InstallGraphicsDevice(); }, [] { CleanupGraphicsDevice(); },
+        {{"GetGraphicsCaps", [] { GetGraphicsCaps(); }}});
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "support/ConsoleCapture.h"
 #include "support/EngineTestReset.h"
+#include "support/LayerWiringTests.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -358,36 +359,19 @@ TEST_F(PauseAndQuitTest, CleanupDestroysSceneObjectsUnloadProtectedOnesAndManage
 // the state once it is cleaned up, is a wiring fault.
 TEST(PlayerRuntimeState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallPlayerRuntime(), ::testing::ExitedWithCode(1),
-                "^the layer player runtime was installed twice\n$");
-    EXPECT_EXIT(
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "player runtime", [] { InstallPlayerRuntime(); }, [] { CleanupPlayerRuntime(); },
         {
-            CleanupPlayerRuntime();
-            ResetLayerStateForTests("player runtime");
-        },
-        ::testing::ExitedWithCode(1), "^the layer player runtime was reset before it was installed\n$");
-    const std::pair<const char*, std::function<void()>> uses[] = {
-        {"frame rate", [] { SetApplicationTargetFrameRate(30); }},
-        {"screen manager", [] { SetScreenManager(new ScreenManager()); }},
-        {"GUI manager", [] { SetGUIManager(new GUIManager()); }},
-        {"preload manager", [] { GetPreloadManager(); }},
-        {"loaded level", [] { GetLoadedLevel(); }},
-        {"kept objects", [] { DontDestroyOnLoad(nullptr); }},
-        {"in-game windows", [] { GetInGameWindowsIDList(); }},
-        {"control IDs", [] { IDList().CalculateNextFromHintList(1); }},
-        {"built-in resources", [] { GetBuiltinResourceTable(); }},
-    };
-    for (const auto& use : uses)
-    {
-        EXPECT_EXIT(
-            {
-                CleanupPlayerRuntime();
-                use.second();
-            },
-            ::testing::ExitedWithCode(1), "^the layer player runtime was used before it was installed\n$")
-            << use.first;
-    }
+            {"frame rate", [] { SetApplicationTargetFrameRate(30); }},
+            {"screen manager", [] { SetScreenManager(new ScreenManager()); }},
+            {"GUI manager", [] { SetGUIManager(new GUIManager()); }},
+            {"preload manager", [] { GetPreloadManager(); }},
+            {"loaded level", [] { GetLoadedLevel(); }},
+            {"kept objects", [] { DontDestroyOnLoad(nullptr); }},
+            {"in-game windows", [] { GetInGameWindowsIDList(); }},
+            {"control IDs", [] { IDList().CalculateNextFromHintList(1); }},
+            {"built-in resources", [] { GetBuiltinResourceTable(); }},
+        });
 }
 
 // Without the player's state, code that only asks whether there is a screen

@@ -3,6 +3,7 @@
 #include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Network/NetworkManagerFixture.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "support/LayerWiringTests.h"
 
 namespace
 {
@@ -195,20 +196,9 @@ TEST_F(ScriptRPCTest, ScriptNamesRegisterWithEveryManagerButNeverTakeABuiltInNam
 // cleaned up, is a wiring fault.
 TEST(NetworkState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallNetwork(), ::testing::ExitedWithCode(1), "^the layer network was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupNetwork();
-            ResetLayerStateForTests("network");
-        },
-        ::testing::ExitedWithCode(1), "^the layer network was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupNetwork();
-            NetworkView::RegisterScriptRPC("Chat");
-        },
-        ::testing::ExitedWithCode(1), "^the layer network was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "network", [] { InstallNetwork(); }, [] { CleanupNetwork(); },
+        {{"RegisterScriptRPC", [] { NetworkView::RegisterScriptRPC("Chat"); }}});
 }
 
 } // namespace

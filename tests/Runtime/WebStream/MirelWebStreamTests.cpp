@@ -3,6 +3,7 @@
 #include "Runtime/WebStream/MirelWebStream.h"
 #include "Runtime/WebStream/WWW.h"
 #include "Runtime/WebStream/WebStreamInstallation.h"
+#include "support/LayerWiringTests.h"
 #include "support/WebStreamFixtures.h"
 
 #include <gtest/gtest.h>
@@ -238,20 +239,9 @@ TEST(WebStreamsState, AResetFreesTheSpareChunksAndRestoresTheTimeLimits)
 // cleaned up, is a wiring fault.
 TEST(WebStreamsState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallWebStreams(), ::testing::ExitedWithCode(1), "^the layer web streams was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupWebStreams();
-            ResetLayerStateForTests("web streams");
-        },
-        ::testing::ExitedWithCode(1), "^the layer web streams was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupWebStreams();
-            GetWWWTimeLimits();
-        },
-        ::testing::ExitedWithCode(1), "^the layer web streams was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "web streams", [] { InstallWebStreams(); }, [] { CleanupWebStreams(); },
+        {{"GetWWWTimeLimits", [] { GetWWWTimeLimits(); }}});
 }
 
 } // namespace

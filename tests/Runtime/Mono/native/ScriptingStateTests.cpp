@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInstallation.h"
 #include "Runtime/Utilities/LayerState.h"
+#include "support/LayerWiringTests.h"
 
 #include <gtest/gtest.h>
 
@@ -47,20 +48,9 @@ TEST(ScriptingState, ResetStartsTheSettingsOfALifeOver)
 // cleaned up, is a wiring fault.
 TEST(ScriptingState, InstalledTwiceOrUsedOrResetWithoutItEndsTheProcessNamingTheLayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallScriptingState(), ::testing::ExitedWithCode(1), "^the layer scripting was installed twice\n$");
-    EXPECT_EXIT(
-        {
-            CleanupScriptingState();
-            ResetLayerStateForTests("scripting");
-        },
-        ::testing::ExitedWithCode(1), "^the layer scripting was reset before it was installed\n$");
-    EXPECT_EXIT(
-        {
-            CleanupScriptingState();
-            GetPlayerBaseFolder();
-        },
-        ::testing::ExitedWithCode(1), "^the layer scripting was used before it was installed\n$");
+    MirelTest::ExpectLayerWiringFaultsEndTheProcess(
+        "scripting", [] { InstallScriptingState(); }, [] { CleanupScriptingState(); },
+        {{"GetPlayerBaseFolder", [] { GetPlayerBaseFolder(); }}});
 }
 
 } // namespace
