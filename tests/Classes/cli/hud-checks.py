@@ -24,10 +24,8 @@ import json
 import math
 import os
 import runpy
-import struct
 import sys
 import types
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The generator is read, not run: no bytecode is left beside it.
@@ -69,44 +67,11 @@ def generator():
 
 
 class Frame:
-    """An 8-bit RGB or RGBA PNG, non-interlaced; pixels by (x, row from top)."""
+    """A screenshot (an 8-bit RGB or RGBA PNG); pixels by (x, row from top)."""
 
     def __init__(self, path):
-        data = open(path, "rb").read()
-        assert data[:8] == b"\x89PNG\r\n\x1a\n", path + ": not a PNG"
-        pos, idat = 8, b""
-        while pos < len(data):
-            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-            body = data[pos + 8:pos + 8 + length]
-            if kind == b"IHDR":
-                self.width, self.height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-                assert depth == 8 and colour in (2, 6) and interlace == 0, path + ": an unexpected PNG layout"
-                self.channels = 3 if colour == 2 else 4
-            elif kind == b"IDAT":
-                idat += body
-            pos += 12 + length
-        raw = zlib.decompress(idat)
-        stride = self.width * self.channels
-        self.rows, previous = [], bytearray(stride)
-        for y in range(self.height):
-            start = y * (stride + 1)
-            kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-            for i in range(stride):
-                left = line[i - self.channels] if i >= self.channels else 0
-                up = previous[i]
-                corner = previous[i - self.channels] if i >= self.channels else 0
-                if kind == 1:
-                    line[i] = (line[i] + left) & 255
-                elif kind == 2:
-                    line[i] = (line[i] + up) & 255
-                elif kind == 3:
-                    line[i] = (line[i] + (left + up) // 2) & 255
-                elif kind == 4:
-                    p = left + up - corner
-                    pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                    line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-            self.rows.append(line)
-            previous = line
+        picture = pictures.Picture(path)
+        self.width, self.height, self.rows, self.channels = picture.width, picture.height, picture.rows, 4
 
     def at(self, x, y):
         line, c = self.rows[y], self.channels

@@ -17,9 +17,7 @@ Exit status 0 when the frames pass, 1 with the reasons when they do not.
 """
 import json
 import os
-import struct
 import sys
-import zlib
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
@@ -38,55 +36,16 @@ def atlas_rects():
     return runpy.run_path(path, run_name="make_tower_level")["HUD_ATLAS_RECTS"]
 
 
-def read_png(path):
-    """(width, height, rows of (r, g, b) tuples, top row first) of an 8-bit
-    RGB or RGBA PNG."""
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("%s is not a PNG file" % path)
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour not in (2, 6) or interlace:
-                raise ValueError("%s: only 8-bit RGB or RGBA without interlace is read" % path)
-            channels = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return width, height, rows
-
-
 def near(a, b, tolerance=TOLERANCE):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
 class Frame:
     def __init__(self, path):
-        self.width, self.height, self.rows = read_png(path)
+        picture = pictures.Picture(path)
+        self.width, self.height, self.rgba = picture.width, picture.height, picture.rows
+        # (r, g, b) tuples, the top row first.
+        self.rows = [list(zip(row[0::4], row[1::4], row[2::4])) for row in picture.rows]
 
     def at(self, x, y_up):
         """The pixel whose centre is nearest (x, y) in pixels with y up."""
@@ -176,6 +135,8 @@ def main():
     allowed = [boxes[q] for q in drawn if boxes[q]] + [(cx, cy, cx + cw, cy + ch)]
     stray = []
     for row in range(frame.height):
+        if frame.rgba[row] == reference.rgba[row]:
+            continue
         y = frame.height - 1 - row + 0.5
         for col in range(frame.width):
             if near(frame.rows[row][col], reference.rows[row][col], 2):

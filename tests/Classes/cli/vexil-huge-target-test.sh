@@ -23,40 +23,12 @@ grep -qF "RenderTexture.Create failed: requested size is too large." "$work/out"
 check create-reported $? "standard output: $(cat "$work/out")"
 
 # The centre pixel of the last frame, as "r g b".
-centre=$(python3 - "$work/shot.png" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-at, idat, width, height = 8, b"", 0, 0
-while at < len(data):
-    length, kind = struct.unpack(">I4s", data[at:at + 8])
-    body = data[at + 8:at + 8 + length]
-    if kind == b"IHDR":
-        width, height = struct.unpack(">II", body[:8])
-    elif kind == b"IDAT":
-        idat += body
-    at += 12 + length
-raw = zlib.decompress(idat)
-stride = width * 3
-rows, previous = [], bytearray(stride)
-for y in range(height):
-    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for x in range(stride):
-        left = line[x - 3] if x >= 3 else 0
-        up, corner = previous[x], previous[x - 3] if x >= 3 else 0
-        if kind == 1:
-            line[x] = (line[x] + left) & 255
-        elif kind == 2:
-            line[x] = (line[x] + up) & 255
-        elif kind == 3:
-            line[x] = (line[x] + (left + up) // 2) & 255
-        elif kind == 4:
-            p = left + up - corner
-            pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-            line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-    rows.append(line)
-    previous = line
-pixel = rows[height // 2][(width // 2) * 3:(width // 2) * 3 + 3]
-print(*pixel)
+centre=$(python3 - "$work/shot.png" "$(dirname "$0")/../../support" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+import pictures
+shot = pictures.Picture(sys.argv[1])
+print(*shot.rgba(shot.width // 2, shot.height // 2)[:3])
 PY
 )
 check screenshot-read $? "no screenshot: $(cat "$work/out" "$work/err")"
