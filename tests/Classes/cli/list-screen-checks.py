@@ -14,22 +14,23 @@
 
 Exit status 0 when the frame and the log pass, 1 with the reasons.
 """
-import importlib.util
 import json
 import os
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import pictures  # noqa: E402
 
 # The 640 x 960 reference layout of the test screen (ListScreenRound).
 ROW_HEIGHT, BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, ROWS = 96, 440, 8, 160, 80, 100
 TOLERANCE = 24
 
 
-def load_reader():
-    here = os.path.dirname(os.path.abspath(__file__))
-    found = importlib.util.spec_from_file_location("interface_frames", os.path.join(here, "interface-frames.py"))
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module.read_png
+def read_rows(path):
+    """The picture's (r, g, b) pixels, rows from the top."""
+    picture = pictures.Picture(path)
+    return [list(zip(row[0::4], row[1::4], row[2::4])) for row in picture.rows]
 
 
 def observations(path, kind):
@@ -57,7 +58,7 @@ def main():
     mode_42 = width == 768 and height == 1024
     sx, sy = (1.0, 1.0) if mode_42 else (width / 640.0, height / 960.0)
     ox, oy = (64.0, 32.0) if mode_42 else (0.0, 0.0)
-    _, _, rows = load_reader()(png)
+    rows = read_rows(png)
     x = int(ox + (BUTTON_X + BUTTON_WIDTH / 2) * sx)
     backdrop = rows[2][2]
     differs = lambda y: any(abs(a - b) > TOLERANCE for a, b in zip(rows[y][x], backdrop))
