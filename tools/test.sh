@@ -122,12 +122,14 @@ ctest_run build/ctest-times.xml --test-dir build -j "$jobs" --output-on-failure
 check_checkout_clean "normal build"
 
 # One tree serves the sanitizer tests and the fuzz targets: clang, address
-# and undefined-behaviour sanitizers, the fuzzer's coverage instrumentation,
-# optimised a little so that the player runs and the fuzzing are not slowed
-# tenfold. Line tables are all the sanitizers' reports need, and they compile
-# a little faster than full debug information.
+# and undefined-behaviour sanitizers, the fuzzer's coverage instrumentation.
+# Unoptimised: it compiles in about two thirds of the time that -O1 takes,
+# which is most of this stage on two cores; the sanitizer tests take about
+# a third longer, and the fuzzers' exploration keeps its time budget at
+# fewer runs. Line tables are all the sanitizers' reports need, and they
+# compile a little faster than full debug information.
 stage "sanitizer build (address, undefined; fuzz targets)"
-sanitize_flags="-gline-tables-only -O1"
+sanitize_flags="-gline-tables-only -O0"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="$sanitize_flags" -DCMAKE_CXX_FLAGS_DEBUG="$sanitize_flags" \
     -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON >/dev/null
