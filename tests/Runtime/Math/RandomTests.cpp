@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iomanip>
 
 namespace Mirel
 {
@@ -46,6 +48,31 @@ TEST(RandomTest, FloatRangeMixesTheEndsByTwentyThreeBits)
         << "23 set bits give min exactly: the scale is one unit above 2^-23, so the product rounds to 1";
     random.SetSeed(7597963);
     EXPECT_EQ(3.5f, RangedRandom(random, 3.5f, -1.0f)) << "min above max is allowed";
+}
+
+// The two products are rounded apart, so their sum can stray a unit in the
+// last place past a bound: the draw stays inside [min, max], and equal
+// bounds give the bound itself.
+TEST(RandomTest, FloatDrawsNeverLeaveTheirBounds)
+{
+    Random random(4242);
+    const struct
+    {
+        float min, max;
+    } ranges[] = {{2.5f, 2.5f}, {-0.3f, -0.3f}, {0.1f, 0.7f}, {0.7f, 0.1f}, {-1e-7f, 3e-7f}, {1000.1f, 1000.3f}};
+    for (const auto& range : ranges)
+    {
+        const float low = std::min(range.min, range.max), high = std::max(range.min, range.max);
+        int outside = 0;
+        float example = 0.0f;
+        for (int i = 0; i < 200000; ++i)
+        {
+            const float value = RangedRandom(random, range.min, range.max);
+            if (!(value >= low && value <= high) && outside++ == 0)
+                example = value;
+        }
+        EXPECT_EQ(0, outside) << std::setprecision(9) << "[" << range.min << ", " << range.max << "] gave " << example;
+    }
 }
 
 TEST(RandomTest, IntegerRangeEdges)
