@@ -79,6 +79,10 @@ class Picture:
                 line = rgba
             self.rows.append(line)
 
+    def rgb_rows(self):
+        """The pixels as (r, g, b) tuples, a list a row, from the top."""
+        return [list(zip(row[0::4], row[1::4], row[2::4])) for row in self.rows]
+
     def rgba(self, x, row):
         """The pixel at column x and row (from the top), clamped to the picture."""
         x = min(self.width - 1, max(0, int(x)))

@@ -66,12 +66,10 @@ def generator():
     return types.SimpleNamespace(**runpy.run_path(path, run_name="make_tower_level"))
 
 
-class Frame:
+class Frame(pictures.Picture):
     """A screenshot (an 8-bit RGB or RGBA PNG); pixels by (x, row from top)."""
 
-    def __init__(self, path):
-        picture = pictures.Picture(path)
-        self.width, self.height, self.rows, self.channels = picture.width, picture.height, picture.rows, 4
+    channels = 4
 
     def at(self, x, y):
         line, c = self.rows[y], self.channels

@@ -43,9 +43,7 @@ def near(a, b, tolerance=TOLERANCE):
 class Frame:
     def __init__(self, path):
         picture = pictures.Picture(path)
-        self.width, self.height, self.rgba = picture.width, picture.height, picture.rows
-        # (r, g, b) tuples, the top row first.
-        self.rows = [list(zip(row[0::4], row[1::4], row[2::4])) for row in picture.rows]
+        self.width, self.height, self.rgba, self.rows = picture.width, picture.height, picture.rows, picture.rgb_rows()
 
     def at(self, x, y_up):
         """The pixel whose centre is nearest (x, y) in pixels with y up."""

@@ -27,12 +27,6 @@ ROW_HEIGHT, BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, ROWS = 96, 440, 8, 
 TOLERANCE = 24
 
 
-def read_rows(path):
-    """The picture's (r, g, b) pixels, rows from the top."""
-    picture = pictures.Picture(path)
-    return [list(zip(row[0::4], row[1::4], row[2::4])) for row in picture.rows]
-
-
 def observations(path, kind):
     found = []
     for line in open(path, encoding="utf-8", errors="replace"):
@@ -58,7 +52,7 @@ def main():
     mode_42 = width == 768 and height == 1024
     sx, sy = (1.0, 1.0) if mode_42 else (width / 640.0, height / 960.0)
     ox, oy = (64.0, 32.0) if mode_42 else (0.0, 0.0)
-    rows = read_rows(png)
+    rows = pictures.Picture(png).rgb_rows()
     x = int(ox + (BUTTON_X + BUTTON_WIDTH / 2) * sx)
     backdrop = rows[2][2]
     differs = lambda y: any(abs(a - b) > TOLERANCE for a, b in zip(rows[y][x], backdrop))
