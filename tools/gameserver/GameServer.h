@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/gameserver/Database.h"
+#include "tools/gameserver/Store.h"
 
 #include <map>
 #include <memory>
