@@ -828,7 +828,7 @@ std::unique_ptr<Store> OpenStore(const std::string& database)
         // A file that does not open or write is no passing fault; a
         // database server may come back.
         if (!postgres)
-            throw std::runtime_error(error.what());
+            throw std::runtime_error("database " + database + " cannot be used: " + error.what());
         std::fprintf(stderr, "vexil-server: database %s not ready (%s); requests fail until it is\n",
                      SafeDatabaseName(database).c_str(), error.what());
     }
