@@ -22,7 +22,15 @@ public:
             const std::string message = m_Handle ? sqlite3_errmsg(m_Handle) : "out of memory";
             sqlite3_close(m_Handle);
             m_Handle = nullptr;
-            throw StorageError("cannot open database " + path + ": " + message);
+            throw StorageError("cannot open the file: " + message);
+        }
+        // SQLite opens a file it may not write for reading only, and would
+        // fail each write later.
+        if (sqlite3_db_readonly(m_Handle, "main") == 1)
+        {
+            sqlite3_close(m_Handle);
+            m_Handle = nullptr;
+            throw StorageError("the file is read-only to this server, which needs to write it and its folder");
         }
         sqlite3_busy_timeout(m_Handle, 10000);
         Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
