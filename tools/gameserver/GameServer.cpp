@@ -7,6 +7,7 @@
 #include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/GameServer.Social.h"
 #include "tools/gameserver/RequestShape.h"
+#include "tools/gameserver/Store.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <httplib.h>

@@ -5,26 +5,20 @@
 // parameters (?1, ?2 ...; a bare ? takes the next number) and rows read as
 // whole results. Only the store's implementations use these.
 
+#include "tools/gameserver/StorageError.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace GameServer
 {
-
-// The database failed or could not be reached: the request is answered
-// with the storage refusal and the server's log names the cause.
-struct StorageError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
 
 // Bytes that are not text (pictures, photos).
 struct SqlBlob

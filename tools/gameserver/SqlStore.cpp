@@ -1,5 +1,7 @@
 #include "tools/gameserver/Store.h"
 
+#include "tools/gameserver/Sql.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -277,12 +279,12 @@ public:
 
     std::optional<Player> FindPlayer(int64_t id) override
     {
-        return PlayerOf(Run("SELECT id, name, password_hash, device_hash FROM players WHERE id = ?", {I(id)}));
+        return PlayerFromRows(Run("SELECT id, name, password_hash, device_hash FROM players WHERE id = ?", {I(id)}));
     }
 
     std::optional<Player> FindPlayerByName(const std::string& name) override
     {
-        return PlayerOf(Run("SELECT id, name, password_hash, device_hash FROM players WHERE name = ?", {name}));
+        return PlayerFromRows(Run("SELECT id, name, password_hash, device_hash FROM players WHERE name = ?", {name}));
     }
 
     std::optional<int64_t> CreatePlayer(const NewPlayer& p) override
@@ -427,7 +429,7 @@ public:
 
     std::optional<Game> FindGame(int64_t id) override
     {
-        return GameOf(Run(std::string(kGameColumns) + " WHERE id = ?", {I(id)}));
+        return GameFromRows(Run(std::string(kGameColumns) + " WHERE id = ?", {I(id)}));
     }
 
     void ChangeGame(int64_t id, int64_t now, const std::function<void(Game*)>& change) override
@@ -435,7 +437,8 @@ public:
         SqlPool::Lease c(m_Pool);
         Ready(*c);
         SqlTransaction transaction(*c);
-        std::optional<Game> g = GameOf(c->Run(std::string(kGameColumns) + " WHERE id = ?" + ForUpdate(), {I(id)}));
+        std::optional<Game> g =
+            GameFromRows(c->Run(std::string(kGameColumns) + " WHERE id = ?" + ForUpdate(), {I(id)}));
         change(g ? &*g : nullptr);
         if (!g)
             return;
@@ -736,14 +739,14 @@ private:
         m_Ready.store(true, std::memory_order_release);
     }
 
-    static std::optional<Player> PlayerOf(const SqlRows& rows)
+    static std::optional<Player> PlayerFromRows(const SqlRows& rows)
     {
         if (rows.Empty())
             return std::nullopt;
         return Player{rows.Int(0, 0), rows.Text(0, 1), rows.Text(0, 2), rows.Text(0, 3)};
     }
 
-    static std::optional<Game> GameOf(const SqlRows& rows)
+    static std::optional<Game> GameFromRows(const SqlRows& rows)
     {
         if (rows.Empty())
             return std::nullopt;

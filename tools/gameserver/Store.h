@@ -7,9 +7,9 @@
 //
 // Every call is safe from any thread and stands alone: what must happen
 // together (a move checked against its game and stored) is one call, one
-// transaction. A failure of the database throws StorageError (Sql.h).
+// transaction. A failure of the database throws StorageError.
 
-#include "tools/gameserver/Sql.h"
+#include "tools/gameserver/StorageError.h"
 
 #include <cstdint>
 #include <functional>

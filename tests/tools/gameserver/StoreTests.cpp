@@ -4,6 +4,8 @@
 
 #include "tools/gameserver/Store.h"
 
+#include "tools/gameserver/Sql.h"
+
 #include "support/PostgresCluster.h"
 #include "support/ScratchFolder.h"
 
