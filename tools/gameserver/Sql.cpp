@@ -1,5 +1,6 @@
 #include "tools/gameserver/Sql.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -22,18 +23,26 @@ double SqlRows::Real(size_t row, size_t column) const
 
 std::string SafeDatabaseName(const std::string& database)
 {
-    // scheme://user:password@host/... : the password goes.
     const size_t scheme = database.find("://");
     if (scheme == std::string::npos)
         return database;
+    std::string shown = database;
+    // scheme://user:password@host/... : the password goes.
     const size_t start = scheme + 3;
-    const size_t at = database.find('@', start);
-    if (at == std::string::npos)
-        return database;
-    const size_t colon = database.find(':', start);
-    if (colon == std::string::npos || colon > at)
-        return database;
-    return database.substr(0, colon + 1) + "***" + database.substr(at);
+    const size_t at = shown.find('@', start);
+    const size_t colon = shown.find(':', start);
+    if (at != std::string::npos && colon != std::string::npos && colon < at && shown.find('/', start) > colon)
+        shown = shown.substr(0, colon + 1) + "***" + shown.substr(at);
+    // ...?password=...&... : so does its value.
+    for (size_t key = shown.find("password="); key != std::string::npos; key = shown.find("password=", key + 1))
+    {
+        if (key == 0 || (shown[key - 1] != '?' && shown[key - 1] != '&'))
+            continue;
+        const size_t value = key + 9;
+        const size_t end = std::min(shown.find('&', value), shown.size());
+        shown = shown.substr(0, value) + "***" + shown.substr(end);
+    }
+    return shown;
 }
 
 SqlPool::SqlPool(Opener opener, size_t maxConnections)

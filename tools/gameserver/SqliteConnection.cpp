@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <unordered_map>
 
 namespace GameServer
@@ -32,7 +34,7 @@ public:
             m_Handle = nullptr;
             throw StorageError("the file is read-only to this server, which needs to write it and its folder");
         }
-        sqlite3_busy_timeout(m_Handle, 10000);
+        sqlite3_busy_handler(m_Handle, &SqliteConnection::WaitForLock, nullptr);
         Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
     }
 
@@ -128,6 +130,17 @@ public:
     sqlite3* Handle() const { return m_Handle; }
 
 private:
+    // Another connection writes: try again in a millisecond, for up to ten
+    // seconds (SQLite's own time-out waits ever longer between tries, which
+    // under many writers leaves some waiting long after the lock is free).
+    static int WaitForLock(void*, int tries)
+    {
+        if (tries >= 10000)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(tries < 20 ? 100 : 1000));
+        return 1;
+    }
+
     sqlite3_stmt* Prepared(const std::string& sql)
     {
         auto found = m_Statements.find(sql);

@@ -1031,3 +1031,29 @@ TEST_F(GameServerTest, ADatabaseFileThatCannotBeWrittenIsRefusedAtStart)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_NE(std::string::npos, log.find("read-only")) << log;
 }
+
+// While its database is gone, the server answers with the storage refusal
+// (not as if the request were malformed), and goes on by itself once the
+// database is back; nothing it acknowledged before is lost.
+TEST_F(SharedDatabaseTest, TheDatabaseLostAndBackIsAStorageRefusalMeanwhile)
+{
+    std::unique_ptr<GameServerProcess> server = StartServer();
+    ASSERT_GT(server->Port(), 0);
+    httplib::Client client("127.0.0.1", server->Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    TestPlayer bob{"bob", "device-b", ""};
+    SignIn(client, ann);
+    SignIn(client, bob);
+    const std::string game = CreateGame(client, ann, bob);
+
+    Mirel::PostgresCluster& cluster = Mirel::PostgresCluster::Shared();
+    ASSERT_TRUE(cluster.Stop());
+    const Answer refused = Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "2", "QUJD"));
+    const bool started = cluster.Start();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(503, refused.status);
+    EXPECT_EQ("0\n" + std::to_string(WireFormat::RefusalStorageFailed) + "\n", refused.body);
+
+    EXPECT_EQ("1|~ig0\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "2", "QUJD")).body);
+    EXPECT_NE(std::string::npos, Load(client, ann, game).find("|~ct2|"));
+}

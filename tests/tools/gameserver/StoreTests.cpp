@@ -365,6 +365,25 @@ TEST(SqliteStore, ADamagedFileIsRefusedAtStartWithTheCause)
     }
 }
 
+// A database's name in messages never shows a password.
+TEST(StoreMessages, APasswordInTheDatabaseUriIsHidden)
+{
+    const struct
+    {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://vexil:s3cret@db.example.org:5432/games", "postgresql://vexil:***@db.example.org:5432/games"},
+        {"postgres://vexil@db/games", "postgres://vexil@db/games"},
+        {"postgresql:///games?host=/run/pg", "postgresql:///games?host=/run/pg"},
+        {"postgresql:///games?host=/run/pg&password=s3cret&user=vexil",
+         "postgresql:///games?host=/run/pg&password=***&user=vexil"},
+        {"games.db", "games.db"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, SafeDatabaseName(c.given)) << c.given;
+}
+
 // ---- PostgreSQL lost and back ----
 
 TEST(PostgresStore, RequestsFailWhileTheDatabaseIsGoneAndGoOnWhenItIsBack)
