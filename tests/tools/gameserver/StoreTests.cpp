@@ -161,6 +161,16 @@ TEST_P(StoreTest, GamesAreMadeChangedAndCounted)
     EXPECT_EQ((std::vector<int64_t>{second, first}), store->VisibleGameIds(bob, 45));
     EXPECT_EQ(1, store->FinishedGameCount(ann));
     EXPECT_EQ(1, store->ActiveGameCount(bob));
+
+    // The matched opponent has the fewest games not over, of any list.
+    const int64_t cid = NewPlayer("cid");
+    EXPECT_EQ(cid, store->LeastBusyPlayerNotNamed("ann")->id);
+    EXPECT_EQ(bob, store->LeastBusyPlayerOffDevice("d")->id);
+    EXPECT_EQ(1, store->LeastBusyPlayerOffDevice("d")->activeGames);
+    const std::optional<PlayerStats> stats = store->FindPlayerStats(cid);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(0, stats->value3);
+    EXPECT_FALSE(store->FindPlayerStats(4242));
 }
 
 // Many changes of one game at once, on many connections: none is lost, and
