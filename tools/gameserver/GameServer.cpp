@@ -6,6 +6,7 @@
 #include "tools/gameserver/GameServer.Lookup.h"
 #include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/GameServer.Social.h"
+#include "tools/gameserver/HttpServing.h"
 #include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/WireFormat.h"
 
@@ -19,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace GameServer
@@ -998,8 +998,7 @@ private:
     std::map<std::string, std::function<std::string(const FormBody&)>> m_Handlers;
 
 public:
-    std::unique_ptr<httplib::Server> http;
-    std::thread thread;
+    std::unique_ptr<HttpServing> serving;
     FaultSwitch faults{m_Options.faults};
 };
 
@@ -1034,25 +1033,17 @@ Server::Server(const Options& options)
             throw std::runtime_error("faults are taken only on loopback, for tests");
     }
     m_Impl = std::make_unique<Impl>(options);
-    if (options.certificate.empty())
-        m_Impl->http = std::make_unique<httplib::Server>();
-    else
-    {
-        auto secure = std::make_unique<httplib::SSLServer>(options.certificate.c_str(), options.key.c_str());
-        if (!secure->is_valid())
-            throw std::runtime_error("cannot load the certificate " + options.certificate + " with key " + options.key);
-        m_Impl->http = std::move(secure);
-    }
-    httplib::Server& http = *m_Impl->http;
-    http.set_payload_max_length(options.maxBodyBytes);
-    // Replies go out at once, not after the peer's delayed acknowledgement.
-    http.set_tcp_nodelay(true);
-    http.set_read_timeout(10, 0);
-    http.set_write_timeout(10, 0);
+    ServingOptions serving;
+    serving.host = options.host;
+    serving.port = options.port;
+    serving.certificate = options.certificate;
+    serving.key = options.key;
+    serving.maxBodyBytes = options.maxBodyBytes;
     // Held requests of a fault wait on threads of their own.
     if (m_Impl->faults.HoldsRequests())
-        http.new_task_queue = []
-        { return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT + FaultSwitch::kMaxHeld); };
+        serving.heldRequestThreads = FaultSwitch::kMaxHeld;
+    m_Impl->serving = std::make_unique<HttpServing>(serving);
+    httplib::Server& http = m_Impl->serving->Routes();
     RegisterSocialService(http, options.database, GetSocialSeed());
     http.Post(R"(/(.+))",
               [this](const httplib::Request& request, httplib::Response& response)
@@ -1088,25 +1079,12 @@ Server::~Server()
 
 int Server::Start()
 {
-    httplib::Server& http = *m_Impl->http;
-    const Options& options = m_Impl->options();
-    int port = options.port;
-    if (port == 0)
-        port = http.bind_to_any_port(options.host.c_str());
-    else if (!http.bind_to_port(options.host.c_str(), port))
-        port = -1;
-    if (port <= 0)
-        throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port));
-    m_Impl->thread = std::thread([&http] { http.listen_after_bind(); });
-    return port;
+    return m_Impl->serving->Start();
 }
 
 bool Server::ListenAndServe()
 {
-    const Options& options = m_Impl->options();
-    if (!m_Impl->http->bind_to_port(options.host.c_str(), options.port))
-        return false;
-    return m_Impl->http->listen_after_bind();
+    return m_Impl->serving->ListenAndServe();
 }
 
 void Server::Stop()
@@ -1114,9 +1092,8 @@ void Server::Stop()
     if (!m_Impl)
         return;
     m_Impl->faults.Release();
-    m_Impl->http->stop();
-    if (m_Impl->thread.joinable())
-        m_Impl->thread.join();
+    if (m_Impl->serving)
+        m_Impl->serving->Stop();
 }
 
 Reply Server::Handle(std::string_view path, std::string_view body)
