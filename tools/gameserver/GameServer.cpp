@@ -1012,7 +1012,7 @@ bool IsLoopback(const std::string& host)
 
 } // namespace
 
-Server::Server(const Options& options)
+Server::Server(const Options& options, const ServingLimits& limits)
 {
     if (options.secret.empty())
         throw std::runtime_error("no shared secret: give one in the configuration file (secret = ...)");
@@ -1039,6 +1039,7 @@ Server::Server(const Options& options)
     serving.certificate = options.certificate;
     serving.key = options.key;
     serving.maxBodyBytes = options.maxBodyBytes;
+    serving.limits = limits;
     // Held requests of a fault wait on threads of their own.
     if (m_Impl->faults.HoldsRequests())
         serving.heldRequestThreads = FaultSwitch::kMaxHeld;
