@@ -15,6 +15,7 @@
 #include <openssl/sha.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -96,6 +97,15 @@ int64_t ParseInteger(const std::string& text)
     return value;
 }
 
+// Counters and counts are never negative.
+int64_t ParseCount(const std::string& text)
+{
+    const int64_t value = ParseInteger(text);
+    if (value < 0)
+        Refuse(kMalformed, 400);
+    return value;
+}
+
 double ParseReal(const std::string& text)
 {
     if (text.empty() || text.size() > 40)
@@ -105,16 +115,59 @@ double ParseReal(const std::string& text)
             Refuse(kMalformed, 400);
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size())
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
         Refuse(kMalformed, 400);
     return value;
+}
+
+// Well-formed UTF-8: no stray or cut sequences, no over-long forms, no
+// surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        unsigned low = 0x80, high = 0xbf; // the range of the second byte
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (c >= 0xc2 && c <= 0xdf)
+            length = 2;
+        else if (c >= 0xe0 && c <= 0xef)
+        {
+            length = 3;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        }
+        else if (c >= 0xf0 && c <= 0xf4)
+        {
+            length = 4;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 // Texts that the server stores and sends back in a reply line or token must
 // not carry the grammar's separators or the markers' lead character.
 bool IsCleanText(const std::string& text, size_t maxLength)
 {
-    if (text.size() > maxLength)
+    if (text.size() > maxLength || !IsUtf8(text))
         return false;
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f || c == '|' || c == '~' || c == ',')
@@ -592,8 +645,8 @@ private:
         Game g;
         g.player1 = ParseInteger(own);
         g.player2 = ParseInteger(opponent);
-        g.counter = ParseInteger(f.Get(WireFormat::FieldGameCounter));
-        g.resultCount = ParseInteger(f.Get(WireFormat::FieldResultCount));
+        g.counter = ParseCount(f.Get(WireFormat::FieldGameCounter));
+        g.resultCount = ParseCount(f.Get(WireFormat::FieldResultCount));
         g.resultValue = ParseReal(f.Get(WireFormat::FieldResultValue));
         g.gameText = f.Get(WireFormat::FieldGameText);
         g.state = f.Get(WireFormat::FieldStateData);
@@ -647,7 +700,7 @@ private:
         if (!IsBase64(state) || !IsCleanText(f.Get(WireFormat::FieldGameText), kMaxTextLength) ||
             ended != f.Has(WireFormat::FieldEndOpponentId))
             Refuse(kMalformed, 400);
-        const int64_t resultCount = ParseInteger(f.Get(WireFormat::FieldResultCount));
+        const int64_t resultCount = ParseCount(f.Get(WireFormat::FieldResultCount));
         const double resultValue = ParseReal(f.Get(WireFormat::FieldResultValue));
         Database::Transaction transaction(m_Db);
         const Player player = AuthenticateAs(f);
@@ -980,7 +1033,8 @@ private:
         const std::string& text = f.Get(WireFormat::FieldPushText);
         const std::string& custom = f.Get(WireFormat::FieldPushCustom);
         const std::string& pushClass = f.Get(WireFormat::FieldPushClass);
-        if (text.size() > kMaxTextLength || custom.size() > kMaxTextLength || pushClass.size() > 2)
+        if (text.size() > kMaxTextLength || custom.size() > kMaxTextLength || pushClass.size() > 2 || !IsUtf8(text) ||
+            !IsUtf8(custom))
             Refuse(kMalformed, 400);
         Database::Transaction transaction(m_Db);
         if (!PlayerById(player))
