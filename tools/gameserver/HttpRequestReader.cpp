@@ -11,6 +11,7 @@ namespace
 {
 
 constexpr size_t kMaxChunkLine = 1024;
+constexpr size_t kCompactAfter = 65536;
 
 std::string Lower(std::string text)
 {
@@ -51,6 +52,7 @@ HttpRequestReader::Status HttpRequestReader::Next()
     m_Body.clear();
     m_Remaining = 0;
     m_TrailerBytes = 0;
+    m_Framing = 0;
     m_ExpectsContinue = false;
     m_Http10 = false;
     return Parse();
@@ -63,6 +65,7 @@ std::string HttpRequestReader::Request() const
 
 bool HttpRequestReader::TakeLine(std::string& line, size_t limit, Status& failure)
 {
+
     const size_t end = m_Buffer.find("\r\n", m_Position);
     if (end == std::string::npos)
     {
@@ -84,6 +87,14 @@ HttpRequestReader::Status HttpRequestReader::Parse()
 {
     for (;;)
     {
+        // Bytes already taken are dropped now and then, so that the buffer
+        // holds what is not yet read, not the whole request.
+        if (m_Position > kCompactAfter)
+        {
+            m_Buffer.erase(0, m_Position);
+            m_Scanned = m_Scanned > m_Position ? m_Scanned - m_Position : 0;
+            m_Position = 0;
+        }
         Status failure = Status::NeedMore;
         switch (m_State)
         {
@@ -119,6 +130,11 @@ HttpRequestReader::Status HttpRequestReader::Parse()
             std::string line;
             if (!TakeLine(line, kMaxChunkLine, failure))
                 return failure;
+            // The chunks' own lines count with the body: tiny chunks with
+            // long extensions must not make a capped body cost a lot more.
+            m_Framing += line.size() + 4;
+            if (m_Framing > m_MaxHead + m_MaxBody / 4)
+                return Status::BodyTooLarge;
             const std::string digits = Trim(line.substr(0, line.find(';')));
             if (digits.empty())
                 return Status::BadRequest;

@@ -68,6 +68,7 @@ private:
     std::string m_Body;
     size_t m_Remaining = 0;
     size_t m_TrailerBytes = 0;
+    size_t m_Framing = 0; // bytes of the chunks' size lines and line ends
     bool m_ExpectsContinue = false;
     bool m_Http10 = false;
 };

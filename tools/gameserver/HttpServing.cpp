@@ -561,7 +561,8 @@ private:
         }
     }
 
-    // Reads what the connection has; false when it was closed.
+    // Reads what the connection has, until it would block or a request is
+    // whole (or the connection is closed).
     void Read(Connection& c)
     {
         char buffer[kReadSize];

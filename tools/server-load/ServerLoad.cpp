@@ -343,9 +343,9 @@ Fields LoadFields(const Player& p, const std::string& game)
             {WireFormat::FieldSignature, Sign({p.id, game})}};
 }
 
-bool SignIn(LocalTally& tally, Client& client, Player& p)
+bool SignIn(LocalTally& tally, Client& client, Player& p, const char* kind = "signin")
 {
-    const Answer answer = tally.Time(client, "signin", WireFormat::PathSignIn, SignInFields(p));
+    const Answer answer = tally.Time(client, kind, WireFormat::PathSignIn, SignInFields(p));
     std::smatch match;
     if (answer.status != 200 || !std::regex_match(answer.body, match, std::regex("1\n([0-9]+)\n0\n")))
         return false;
@@ -374,12 +374,36 @@ void Think()
         std::this_thread::sleep_for(std::chrono::milliseconds(g_Settings.thinkMs));
 }
 
+// Every client signs in (and a mover makes its game) first; the play begins
+// when all are ready, each client at its own moment within one pause, as
+// players are spread over time.
+std::atomic<int> g_Ready{0};
+std::atomic<int> g_Clients{0};
+Clock::time_point g_PlayStart;
+std::mutex g_StartMutex;
+
+void WaitForEveryone(int index, Clock::time_point end)
+{
+    g_Ready++;
+    while (g_Ready < g_Clients && TimeLeft(end))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        std::lock_guard<std::mutex> lock(g_StartMutex);
+        if (g_PlayStart == Clock::time_point())
+            g_PlayStart = Clock::now();
+    }
+    if (g_Settings.thinkMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds((index * 7919) % g_Settings.thinkMs));
+}
+
 void Poller(int index, Clock::time_point end)
 {
     LocalTally tally;
     Client client(SourceAddress(1, index));
     Player p{"lp" + g_Settings.tag + std::to_string(index), "load-device-" + std::to_string(index), ""};
-    if (!SignIn(tally, client, p))
+    const bool signedIn = SignIn(tally, client, p, "first signin");
+    WaitForEveryone(index, end);
+    if (!signedIn)
         return;
     for (int done = 1; done < g_Settings.requests && TimeLeft(end); ++done)
     {
@@ -409,9 +433,12 @@ void Mover(int index, Clock::time_point end)
     GameRecord record;
     record.a = {"lma" + g_Settings.tag + std::to_string(index), "load-a-" + std::to_string(index), ""};
     record.b = {"lmb" + g_Settings.tag + std::to_string(index), "load-b-" + std::to_string(index), ""};
-    if (!SignIn(tally, client, record.a) || !SignIn(tally, client, record.b))
+    if (!SignIn(tally, client, record.a, "first signin") || !SignIn(tally, client, record.b, "first signin"))
+    {
+        WaitForEveryone(index, end);
         return;
-    const Answer created = tally.Time(client, "create", WireFormat::PathCreateGame,
+    }
+    const Answer created = tally.Time(client, "first create", WireFormat::PathCreateGame,
                                       {{WireFormat::FieldClientVersion, "1"},
                                        {WireFormat::FieldOpponentId, record.b.id},
                                        {WireFormat::FieldPlayerId, record.a.id},
@@ -422,7 +449,9 @@ void Mover(int index, Clock::time_point end)
                                        {WireFormat::FieldFreshFlag, "1"},
                                        {WireFormat::FieldSignature, Sign({record.a.id, record.b.id})}});
     std::smatch match;
-    if (created.status != 200 || !std::regex_search(created.body, match, std::regex("~ng([0-9]+)")))
+    const bool made = created.status == 200 && std::regex_search(created.body, match, std::regex("~ng([0-9]+)"));
+    WaitForEveryone(index, end);
+    if (!made)
         return;
     record.game = match[1];
     // A fresh game waits for its creator; the players then take turns, the
@@ -510,9 +539,11 @@ double Percentile(std::vector<double>& sorted, double fraction)
     return sorted[at];
 }
 
+// The set-up's requests (kinds "first ...") before the play, then the
+// play's, with its throughput.
 void Report(double seconds)
 {
-    std::printf("%-8s %9s %7s %9s %8s %8s %8s\n", "kind", "requests", "errors", "req/s", "p50 ms", "p99 ms", "max ms");
+    std::printf("%-13s %9s %7s %9s %8s %8s %8s\n", "kind", "requests", "errors", "req/s", "p50 ms", "p99 ms", "max ms");
     size_t total = 0, totalErrors = 0;
     std::map<std::string, int> errors;
     for (auto& [kind, tally] : g_Tallies)
@@ -524,13 +555,20 @@ void Report(double seconds)
             failed += static_cast<size_t>(count);
             errors[error] += count;
         }
-        total += tally.milliseconds.size();
-        totalErrors += failed;
-        std::printf("%-8s %9zu %7zu %9.0f %8.1f %8.1f %8.1f\n", kind.c_str(), tally.milliseconds.size(), failed,
-                    static_cast<double>(tally.milliseconds.size()) / seconds, Percentile(tally.milliseconds, 0.5),
-                    Percentile(tally.milliseconds, 0.99), tally.milliseconds.empty() ? 0 : tally.milliseconds.back());
+        const bool setUp = kind.rfind("first ", 0) == 0;
+        if (!setUp)
+        {
+            total += tally.milliseconds.size();
+            totalErrors += failed;
+        }
+        char rate[32] = "-";
+        if (!setUp)
+            std::snprintf(rate, sizeof(rate), "%.0f", static_cast<double>(tally.milliseconds.size()) / seconds);
+        std::printf("%-13s %9zu %7zu %9s %8.1f %8.1f %8.1f\n", kind.c_str(), tally.milliseconds.size(), failed, rate,
+                    Percentile(tally.milliseconds, 0.5), Percentile(tally.milliseconds, 0.99),
+                    tally.milliseconds.empty() ? 0 : tally.milliseconds.back());
     }
-    std::printf("all      %9zu %7zu %9.0f  in %.1f s\n", total, totalErrors, static_cast<double>(total) / seconds,
+    std::printf("play          %9zu %7zu %9.0f  in %.1f s\n", total, totalErrors, static_cast<double>(total) / seconds,
                 seconds);
     if (!errors.empty())
     {
@@ -705,7 +743,7 @@ int main(int argc, char** argv)
             slow.emplace_back(SlowSocket, kind, slowIndex++, end, std::ref(reopened));
     if (!slow.empty())
         std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Clock::time_point clientsStart = Clock::now();
+    g_Clients = s.pollers + s.movers;
     std::vector<std::thread> clients;
     for (int i = 0; i < s.pollers; ++i)
         clients.emplace_back(Poller, i, end);
@@ -713,7 +751,7 @@ int main(int argc, char** argv)
         clients.emplace_back(Mover, i, end);
     for (std::thread& client : clients)
         client.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - clientsStart).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - g_PlayStart).count();
     g_Stop = true;
     for (std::thread& socket : slow)
         socket.join();

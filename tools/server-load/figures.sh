@@ -1,9 +1,12 @@
 #!/bin/bash
 # The serving figures of a vexil-server binary on this machine, the server
 # pinned to two cores and the load tool to others:
-#   1. 100 concurrent pollers;
-#   2. 1,000 concurrent pollers and 100 movers;
-#   3. 500 slowloris and 500 idle sockets held while 100 pollers poll;
+#   1. 100 concurrent pollers, each asking again as soon as answered (the
+#      server's throughput) and then every 100 ms;
+#   2. 1,000 concurrent pollers and 100 movers, likewise, and then each
+#      client once a second;
+#   3. 500 slowloris and 500 idle sockets held while 100 pollers poll every
+#      100 ms;
 #   4. kill -9 of the server under the load of 2, a restart on the same
 #      database, and the acknowledged moves read back.
 #
@@ -41,10 +44,13 @@ run() {
 }
 
 start_server
-run "100 concurrent pollers" --pollers 100 --requests 200 --duration 60
-run "1,000 pollers and 100 movers" --pollers 1000 --movers 100 --requests 30 --duration 120
-run "500 slowloris and 500 idle sockets held while 100 pollers poll" --pollers 100 --requests 100 \
-    --slowloris 500 --idle 500 --duration 60
+run "100 concurrent pollers, back to back" --pollers 100 --requests 200 --duration 60
+run "100 concurrent pollers, every 100 ms" --pollers 100 --requests 200 --think-ms 100 --duration 60
+run "1,000 pollers and 100 movers, back to back" --pollers 1000 --movers 100 --requests 30 --duration 120
+run "1,000 pollers and 100 movers, every second" --pollers 1000 --movers 100 --requests 30 --think-ms 1000 \
+    --duration 120
+run "500 slowloris and 500 idle sockets held while 100 pollers poll every 100 ms" --pollers 100 --requests 200 \
+    --think-ms 100 --slowloris 500 --idle 500 --duration 60
 echo "## kill -9 under the load of 1,000 pollers and 100 movers"
 taskset -c "$load_cores" "$load" --port $port --config "$work/server.conf" --pollers 1000 --movers 100 \
     --requests 1000000 --duration 25 --ledger "$work/ledger" >"$work/kill.log" 2>&1 &

@@ -47,6 +47,14 @@ ReadResult ReadInPieces(const std::string& bytes, size_t piece, size_t maxBody =
     return {status, status == Status::Complete ? reader.Request() : ""};
 }
 
+std::string TinyChunks(int count)
+{
+    std::string chunks;
+    for (int i = 0; i < count; ++i)
+        chunks += "1;" + std::string(30, 'x') + "\r\na\r\n";
+    return chunks;
+}
+
 TEST(HttpRequestReaderTest, ReadsWholeRequestsFromPiecesOfAnySizeOrRefusesThem)
 {
     const std::string kHead = "POST /signin HTTP/1.1\r\nHost: a\r\n";
@@ -74,6 +82,8 @@ TEST(HttpRequestReaderTest, ReadsWholeRequestsFromPiecesOfAnySizeOrRefusesThem)
         {"chunks over the cap", kHead + "Transfer-Encoding: chunked\r\n\r\n40\r\n" + std::string(64, 'a') + "\r\n1\r\n",
          Status::BodyTooLarge, ""},
         {"a chunk size past any number", kHead + "Transfer-Encoding: chunked\r\n\r\nffffffffffffffffffffffff\r\n",
+         Status::BodyTooLarge, ""},
+        {"tiny chunks with long extensions", kHead + "Transfer-Encoding: chunked\r\n\r\n" + TinyChunks(10),
          Status::BodyTooLarge, ""},
         {"a chunk size that is no number", kHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", Status::BadRequest, ""},
         {"a chunk without its line end", kHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nabc\r\n", Status::BadRequest,
