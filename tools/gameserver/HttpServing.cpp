@@ -400,14 +400,22 @@ public:
     std::thread thread;
 
 private:
-    static void RaiseDescriptorLimit()
+    // As many descriptors as the system lets the process have; the
+    // connections stay some short of them (the store's files, the workers').
+    void RaiseDescriptorLimit()
     {
         rlimit files{};
-        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max)
+        if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+            return;
+        if (files.rlim_cur < files.rlim_max)
         {
             files.rlim_cur = files.rlim_max;
             setrlimit(RLIMIT_NOFILE, &files);
+            getrlimit(RLIMIT_NOFILE, &files);
         }
+        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 128)
+            limits.maxConnections =
+                static_cast<int>(std::min<rlim_t>(static_cast<rlim_t>(limits.maxConnections), files.rlim_cur - 64));
     }
 
     void Watch(int fd, uint32_t events) const
