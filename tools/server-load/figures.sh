@@ -53,12 +53,13 @@ run "500 slowloris and 500 idle sockets held while 100 pollers poll every 100 ms
     --think-ms 100 --slowloris 500 --idle 500 --duration 60
 echo "## kill -9 under the load of 1,000 pollers and 100 movers"
 taskset -c "$load_cores" "$load" --port $port --config "$work/server.conf" --pollers 1000 --movers 100 \
-    --requests 1000000 --duration 25 --ledger "$work/ledger" >"$work/kill.log" 2>&1 &
+    --requests 1000000 --duration 40 --ledger "$work/ledger" >"$work/kill.log" 2>&1 &
 loader=$!
-sleep 10
+# Past the sign-ins and games made before the play.
+sleep 20
 kill -9 $pid
 wait $pid 2>/dev/null
-echo "killed the server at 10 s; restarted at once"
+echo "killed the server at 20 s; restarted at once"
 start_server
 wait $loader
 cat "$work/kill.log"
