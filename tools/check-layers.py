@@ -70,6 +70,8 @@ LAYERS = [
     # The game's online-play server: a program of its own over an HTTP
     # library, SQLite and OpenSSL, beside the engine.
     ("game-server", ["tools/gameserver"], [], ["openssl/"]),
+    # The game server's load tool: the game's requests, signed as the client signs them.
+    ("server-load", ["tools/server-load"], ["game-server"], []),
 ]
 
 # Headers of outside libraries that only the named layers may use.

@@ -6,6 +6,7 @@
 #include "tools/gameserver/GameServer.Lookup.h"
 #include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/GameServer.Social.h"
+#include "tools/gameserver/HttpServing.h"
 #include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/Store.h"
 #include "tools/gameserver/WireFormat.h"
@@ -15,12 +16,12 @@
 #include <openssl/sha.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace GameServer
@@ -95,6 +96,15 @@ int64_t ParseInteger(const std::string& text)
     return value;
 }
 
+// Counters and counts are never negative.
+int64_t ParseCount(const std::string& text)
+{
+    const int64_t value = ParseInteger(text);
+    if (value < 0)
+        Refuse(kMalformed, 400);
+    return value;
+}
+
 double ParseReal(const std::string& text)
 {
     if (text.empty() || text.size() > 40)
@@ -104,16 +114,59 @@ double ParseReal(const std::string& text)
             Refuse(kMalformed, 400);
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size())
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
         Refuse(kMalformed, 400);
     return value;
+}
+
+// Well-formed UTF-8: no stray or cut sequences, no over-long forms, no
+// surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        unsigned low = 0x80, high = 0xbf; // the range of the second byte
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (c >= 0xc2 && c <= 0xdf)
+            length = 2;
+        else if (c >= 0xe0 && c <= 0xef)
+        {
+            length = 3;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        }
+        else if (c >= 0xf0 && c <= 0xf4)
+        {
+            length = 4;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 // Texts that the server stores and sends back in a reply line or token must
 // not carry the grammar's separators or the markers' lead character.
 bool IsCleanText(const std::string& text, size_t maxLength)
 {
-    if (text.size() > maxLength)
+    if (text.size() > maxLength || !IsUtf8(text))
         return false;
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f || c == '|' || c == '~' || c == ',')
@@ -511,8 +564,8 @@ private:
         Game g;
         g.player1 = ParseInteger(own);
         g.player2 = ParseInteger(opponent);
-        g.counter = ParseInteger(f.Get(WireFormat::FieldGameCounter));
-        g.resultCount = ParseInteger(f.Get(WireFormat::FieldResultCount));
+        g.counter = ParseCount(f.Get(WireFormat::FieldGameCounter));
+        g.resultCount = ParseCount(f.Get(WireFormat::FieldResultCount));
         g.resultValue = ParseReal(f.Get(WireFormat::FieldResultValue));
         g.gameText = f.Get(WireFormat::FieldGameText);
         g.state = f.Get(WireFormat::FieldStateData);
@@ -563,7 +616,7 @@ private:
         if (!IsBase64(state) || !IsCleanText(f.Get(WireFormat::FieldGameText), kMaxTextLength) ||
             ended != f.Has(WireFormat::FieldEndOpponentId))
             Refuse(kMalformed, 400);
-        const int64_t resultCount = ParseInteger(f.Get(WireFormat::FieldResultCount));
+        const int64_t resultCount = ParseCount(f.Get(WireFormat::FieldResultCount));
         const double resultValue = ParseReal(f.Get(WireFormat::FieldResultValue));
         const Player player = AuthenticateAs(f);
         const int64_t endOpponent = ended ? ParseInteger(f.Get(WireFormat::FieldEndOpponentId)) : 0;
@@ -857,7 +910,8 @@ private:
         const std::string& text = f.Get(WireFormat::FieldPushText);
         const std::string& custom = f.Get(WireFormat::FieldPushCustom);
         const std::string& pushClass = f.Get(WireFormat::FieldPushClass);
-        if (text.size() > kMaxTextLength || custom.size() > kMaxTextLength || pushClass.size() > 2)
+        if (text.size() > kMaxTextLength || custom.size() > kMaxTextLength || pushClass.size() > 2 || !IsUtf8(text) ||
+            !IsUtf8(custom))
             Refuse(kMalformed, 400);
         if (!m_Store->AddPush(player, text, custom, pushClass, Now()))
             Refuse(kUnknownPlayer);
@@ -869,8 +923,7 @@ private:
     std::map<std::string, std::function<std::string(const FormBody&)>> m_Handlers;
 
 public:
-    std::unique_ptr<httplib::Server> http;
-    std::thread thread;
+    std::unique_ptr<HttpServing> serving;
     FaultSwitch faults{m_Options.faults};
 };
 
@@ -884,7 +937,7 @@ bool IsLoopback(const std::string& host)
 
 } // namespace
 
-Server::Server(const Options& options)
+Server::Server(const Options& options, const ServingLimits& limits)
 {
     if (options.secret.empty())
         throw std::runtime_error("no shared secret: give one in the configuration file (secret = ...)");
@@ -905,25 +958,18 @@ Server::Server(const Options& options)
             throw std::runtime_error("faults are taken only on loopback, for tests");
     }
     m_Impl = std::make_unique<Impl>(options);
-    if (options.certificate.empty())
-        m_Impl->http = std::make_unique<httplib::Server>();
-    else
-    {
-        auto secure = std::make_unique<httplib::SSLServer>(options.certificate.c_str(), options.key.c_str());
-        if (!secure->is_valid())
-            throw std::runtime_error("cannot load the certificate " + options.certificate + " with key " + options.key);
-        m_Impl->http = std::move(secure);
-    }
-    httplib::Server& http = *m_Impl->http;
-    http.set_payload_max_length(options.maxBodyBytes);
-    // Replies go out at once, not after the peer's delayed acknowledgement.
-    http.set_tcp_nodelay(true);
-    http.set_read_timeout(10, 0);
-    http.set_write_timeout(10, 0);
+    ServingOptions serving;
+    serving.host = options.host;
+    serving.port = options.port;
+    serving.certificate = options.certificate;
+    serving.key = options.key;
+    serving.maxBodyBytes = options.maxBodyBytes;
+    serving.limits = limits;
     // Held requests of a fault wait on threads of their own.
     if (m_Impl->faults.HoldsRequests())
-        http.new_task_queue = []
-        { return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT + FaultSwitch::kMaxHeld); };
+        serving.heldRequestThreads = FaultSwitch::kMaxHeld;
+    m_Impl->serving = std::make_unique<HttpServing>(serving);
+    httplib::Server& http = m_Impl->serving->Routes();
     RegisterSocialService(http, m_Impl->store(), GetSocialSeed());
     http.Post(R"(/(.+))",
               [this](const httplib::Request& request, httplib::Response& response)
@@ -959,25 +1005,12 @@ Server::~Server()
 
 int Server::Start()
 {
-    httplib::Server& http = *m_Impl->http;
-    const Options& options = m_Impl->options();
-    int port = options.port;
-    if (port == 0)
-        port = http.bind_to_any_port(options.host.c_str());
-    else if (!http.bind_to_port(options.host.c_str(), port))
-        port = -1;
-    if (port <= 0)
-        throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port));
-    m_Impl->thread = std::thread([&http] { http.listen_after_bind(); });
-    return port;
+    return m_Impl->serving->Start();
 }
 
 bool Server::ListenAndServe()
 {
-    const Options& options = m_Impl->options();
-    if (!m_Impl->http->bind_to_port(options.host.c_str(), options.port))
-        return false;
-    return m_Impl->http->listen_after_bind();
+    return m_Impl->serving->ListenAndServe();
 }
 
 void Server::Stop()
@@ -985,9 +1018,8 @@ void Server::Stop()
     if (!m_Impl)
         return;
     m_Impl->faults.Release();
-    m_Impl->http->stop();
-    if (m_Impl->thread.joinable())
-        m_Impl->thread.join();
+    if (m_Impl->serving)
+        m_Impl->serving->Stop();
 }
 
 Reply Server::Handle(std::string_view path, std::string_view body)

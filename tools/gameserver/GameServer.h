@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/gameserver/HttpServing.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +45,7 @@ public:
     // Throws std::runtime_error on a bad option (plain HTTP off loopback, a
     // missing secret, a certificate without key) or a database that cannot
     // be opened.
-    explicit Server(const Options& options);
+    explicit Server(const Options& options, const ServingLimits& serving = {});
     ~Server();
 
     // Binds and serves on a thread of its own; returns the bound port, or

@@ -6,8 +6,12 @@
 //
 // The configuration file holds "key = value" lines ("#" starts a comment):
 // secret (the requests' shared signing secret, at most 32 characters),
-// and optionally listen, database, cert, key and poll_interval; options on
-// the command line win. The secret is read only from the file, never from
+// and optionally listen, database, cert, key and poll_interval, and the
+// serving limits (HttpServing.h): listen_backlog, workers, max_connections,
+// max_connections_per_address, requests_per_second, request_burst,
+// keep_alive_timeout, keep_alive_requests, header_timeout, body_timeout,
+// write_timeout (seconds) and max_queued_requests. Each limit is also an
+// option, as --header-timeout 10. Options on the command line win. The secret is read only from the file, never from
 // the command line, where other users of the machine could read it.
 // Without --cert and --key it serves plain HTTP, and then only on loopback.
 // Once it listens it prints "vexil-server: listening on HOST:PORT" (PORT 0
@@ -25,6 +29,7 @@
 #include "tools/gameserver/GameServer.Social.h"
 #include "tools/gameserver/GameServer.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +37,15 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
 
 const char kUsage[] = "usage: vexil-server --listen HOST:PORT --database FILE --config FILE [--cert FILE --key FILE]\n"
-                      "       [--fault PATH=garbage|cut|empty|nothing ...] [--social-seed FILE]\n";
+                      "       [--fault PATH=garbage|cut|empty|nothing ...] [--social-seed FILE]\n"
+                      "       [--workers N --max-connections-per-address N --header-timeout SECONDS ...]\n";
 
 std::string Trim(const std::string& text)
 {
@@ -71,7 +79,7 @@ void SetListen(GameServer::Options& options, const std::string& value)
     options.port = port;
 }
 
-void ReadConfig(GameServer::Options& options, const std::string& path)
+void ReadConfig(GameServer::Options& options, GameServer::ServingLimits& limits, const std::string& path)
 {
     std::ifstream file(path);
     if (!file)
@@ -115,7 +123,7 @@ void ReadConfig(GameServer::Options& options, const std::string& path)
                 throw std::runtime_error(where + "bad poll_interval " + value);
             options.pollIntervalSeconds = seconds;
         }
-        else
+        else if (!GameServer::SetServingLimit(limits, key, value))
             throw std::runtime_error(where + "unknown key " + key);
     }
 }
@@ -125,9 +133,11 @@ void ReadConfig(GameServer::Options& options, const std::string& path)
 int main(int argc, char** argv)
 {
     GameServer::Options options;
+    GameServer::ServingLimits limits;
     try
     {
         std::string listen, database, cert, key, config;
+        std::vector<std::pair<std::string, std::string>> limitOptions;
         for (int i = 1; i < argc; ++i)
         {
             const std::string arg = argv[i];
@@ -158,11 +168,20 @@ int main(int argc, char** argv)
                     throw std::runtime_error("bad fault " + value + " (PATH=MODE)");
                 options.faults[value.substr(0, equals)] = value.substr(equals + 1);
             }
+            else if (arg.rfind("--", 0) == 0 && arg.find('_') == std::string::npos)
+            {
+                std::string name = arg.substr(2);
+                std::replace(name.begin(), name.end(), '-', '_');
+                GameServer::ServingLimits probe;
+                if (!GameServer::SetServingLimit(probe, name, value))
+                    throw std::runtime_error("unknown option " + arg);
+                limitOptions.emplace_back(name, value);
+            }
             else
                 throw std::runtime_error("unknown option " + arg);
         }
         if (!config.empty())
-            ReadConfig(options, config);
+            ReadConfig(options, limits, config);
         if (!listen.empty())
             SetListen(options, listen);
         if (!database.empty())
@@ -171,6 +190,8 @@ int main(int argc, char** argv)
             options.certificate = cert;
         if (!key.empty())
             options.key = key;
+        for (const auto& [name, value] : limitOptions)
+            GameServer::SetServingLimit(limits, name, value);
 
         // The signals are taken by sigwait on this thread, not by the
         // server's threads.
@@ -181,7 +202,7 @@ int main(int argc, char** argv)
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
         std::signal(SIGPIPE, SIG_IGN);
 
-        GameServer::Server server(options);
+        GameServer::Server server(options, limits);
         const int port = server.Start();
         std::printf("vexil-server: listening on %s:%d (%s)\n", options.host.c_str(), port,
                     options.certificate.empty() ? "http" : "https");

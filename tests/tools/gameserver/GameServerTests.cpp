@@ -1057,3 +1057,95 @@ TEST_F(SharedDatabaseTest, TheDatabaseLostAndBackIsAStorageRefusalMeanwhile)
     EXPECT_EQ("1|~ig0\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "2", "QUJD")).body);
     EXPECT_NE(std::string::npos, Load(client, ann, game).find("|~ct2|"));
 }
+
+TEST_F(GameServerTest, FieldsAtTheirLimitsAreRefusedWithACodeStoringNothing)
+{
+    GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    TestPlayer bob{"bob", "device-b", ""};
+    SignIn(client, ann);
+    SignIn(client, bob);
+    // Bob's turn, counter 1, 18 results worth 2.5, state "AAEC".
+    const std::string game = CreateGame(client, ann, bob);
+    auto with = [](Fields fields, const std::string& name, const std::string& value)
+    {
+        for (auto& field : fields)
+            if (field.first == name)
+                field.second = value;
+        return fields;
+    };
+    auto named = [](const std::string& name)
+    {
+        TestPlayer player{name, "device-x", ""};
+        return player.SignIn();
+    };
+    const Fields turn = bob.Turn(game, "2", "QUJD");
+    const Fields push = {{"ver", "1"},    {"to", ann.id}, {"text", "hi"},
+                         {"custom", "c"}, {"class", "1"}, {"sig", Sign({ann.id})}};
+    const std::string malformed = "0\n12\n";
+    const struct
+    {
+        const char* what;
+        const char* path;
+        Fields fields;
+        std::string reply;
+    } cases[] = {
+        {"an empty name", WireFormat::PathSignIn, named(""), malformed},
+        {"an over-long name", WireFormat::PathSignIn, named(std::string(33, 'n')), malformed},
+        {"a name that is not UTF-8", WireFormat::PathSignIn, named("ann\xff\xfe"), malformed},
+        {"a cut UTF-8 sequence", WireFormat::PathSignIn, named("ann\xc3"), malformed},
+        {"an over-long device digest",
+         WireFormat::PathSignIn,
+         {{"ver", "1"},
+          {"app", "Vexil"},
+          {"acct", "dan"},
+          {"dev", std::string(41, 'a')},
+          {"sig", Sign({"dan", std::string(41, 'a')})}},
+         malformed},
+        {"a result that is not a number", WireFormat::PathSubmitTurn, with(turn, "rvalue", "nan"), malformed},
+        {"an infinite result", WireFormat::PathSubmitTurn, with(turn, "rvalue", "1e999"), malformed},
+        {"an empty result", WireFormat::PathSubmitTurn, with(turn, "rvalue", ""), malformed},
+        {"a negative result count", WireFormat::PathSubmitTurn, with(turn, "rcount", "-3"), malformed},
+        {"a huge result count", WireFormat::PathSubmitTurn, with(turn, "rcount", "99999999999"), malformed},
+        {"a negative counter", WireFormat::PathSubmitTurn, bob.Turn(game, "-1", "QUJD"), "0\n10\n"},
+        {"a huge counter", WireFormat::PathSubmitTurn, bob.Turn(game, "99999999999", "QUJD"), malformed},
+        {"a negative game", WireFormat::PathSubmitTurn, bob.Turn("-5", "2", "QUJD"), "0\n4\n"},
+        {"a huge game", WireFormat::PathSubmitTurn, bob.Turn("99999999999999999999", "2", "QUJD"), malformed},
+        {"a state that is not base 64", WireFormat::PathSubmitTurn, bob.Turn(game, "2", "\xff\xfe"), malformed},
+        {"an over-long game text", WireFormat::PathSubmitTurn, with(turn, "gtext", std::string(257, 't')), malformed},
+        {"a game created with a negative counter", WireFormat::PathCreateGame,
+         with(ann.CreateGame(bob.id, true), "ctr", "-1"), malformed},
+        {"a game created with a result that is not a number", WireFormat::PathCreateGame,
+         with(ann.CreateGame(bob.id, true), "rvalue", "nan"), malformed},
+        {"an over-long push", WireFormat::PathPushMessage, with(push, "text", std::string(257, 'p')), malformed},
+        {"a push that is not UTF-8", WireFormat::PathPushMessage, with(push, "text", "\xc0\xaf"), malformed},
+        {"a push to a negative player",
+         WireFormat::PathPushMessage,
+         {{"ver", "1"}, {"to", "-1"}, {"text", "hi"}, {"custom", "c"}, {"class", "1"}, {"sig", Sign({"-1"})}},
+         "0\n3\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const Answer answer = Post(client, c.path, c.fields);
+        EXPECT_EQ(c.reply, answer.body) << c.what;
+        EXPECT_EQ(c.reply == malformed ? 400 : 200, answer.status) << c.what;
+    }
+
+    // Nothing was kept: the one game as it was, no new player, no push.
+    EXPECT_EQ("1\n10\n" + game + "\n", Post(client, WireFormat::PathStatus, ann.Poll()).body);
+    EXPECT_EQ("1\n10\n" + game + "\n", Post(client, WireFormat::PathStatus, bob.Poll()).body);
+    const std::string loaded = Post(client, WireFormat::PathLoadGame,
+                                    {{"ver", "1"}, {"pid", ann.id}, {"gid", game}, {"sig", Sign({ann.id, game})}})
+                                   .body;
+    EXPECT_EQ("1|~op" + bob.id + "|~en0|~sf0|~ct1|~fd0|~gi18|~stAAEC|~fa2.5|~fb0|~fc0|~gtclassic\n", loaded);
+    TestPlayer dan{"dan", "device-x", ""};
+    SignIn(client, dan);
+    EXPECT_EQ(std::to_string(std::stoi(bob.id) + 1), dan.id) << "a refused sign-in made an account";
+    auto pending = client.Get((std::string("/") + WireFormat::PathPendingPushes + "?pid=" + ann.id +
+                               "&sig=" + Sign({ann.id, WireFormat::PathPendingPushes}))
+                                  .c_str());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ("", pending->body);
+}
