@@ -40,6 +40,8 @@ packages=(
   librsvg2-bin
   # the game server: HTTP(S) and its store
   libcpp-httplib-dev libsqlite3-dev
+  # the game server's store on PostgreSQL, and the throwaway clusters of its tests
+  libpq-dev postgresql
 )
 
 missing=()

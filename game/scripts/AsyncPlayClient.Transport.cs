@@ -215,6 +215,14 @@ namespace Vexil
                 return reply;
             reply.lines = text.Split(WireFormat.LineSeparator[0]);
             reply.tokens = reply.lines[0].Split(WireFormat.TokenSeparator[0]);
+            // The server's own storage failing is a failed request, as a
+            // lost connection is, not a refusal of what was asked.
+            if (reply.lines.Length > 1 && reply.lines[0] == "0" &&
+                ParseInt(reply.lines[1]) == WireFormat.RefusalStorageFailed)
+            {
+                Debug.LogWarning("Game server request failed: the server's storage failed");
+                return new Reply { networkFailure = true, text = text };
+            }
             return reply;
         }
 

@@ -67,6 +67,9 @@ TEST(OnlineRequests, AccountRequests)
          "code 5 busy False player -1 signed False server False names [old] sent [signin]"},
         {"3 nothing", 3, "ann", "(net)",
          "code 5 busy False player -1 signed False server False names [old] sent [signin]"},
+        // The server's storage failing reads as a failed request.
+        {"3 storage failed", 3, "ann", "0\n15\n",
+         "code 5 busy False player -1 signed False server False names [old] sent [signin]"},
         // Request 5: busy on every path; refusal 11 fills the suggestions.
         {"5 no name", 5, "", "1\n0\n", "code 1 busy False player 3 signed False server False names [old] sent []"},
         {"5 free", 5, "ann", "1\n0\n",
@@ -96,6 +99,8 @@ TEST(OnlineRequests, AccountRequests)
         {"6 garbage", 6, "ann", kGarbage,
          "code 5 busy False player -1 signed False server False names [old] sent [account/create]"},
         {"6 nothing", 6, "ann", "(net)",
+         "code 5 busy False player -1 signed False server False names [old] sent [account/create]"},
+        {"6 storage failed", 6, "ann", "0\n15\n",
          "code 5 busy False player -1 signed False server False names [old] sent [account/create]"},
     };
     for (const auto& c : cases)
@@ -132,6 +137,9 @@ TEST(OnlineRequests, OpponentRequests)
          "state 0 code 5 found False failed True searching False opponent 9 / candidates [old]nonenone "
          "told [OnRandomMatchResult=False]"},
         {"7 nothing", 7, "(net)",
+         "state 16 code 5 found False failed True searching False opponent 9 / candidates [old]nonenone "
+         "told [OnRandomMatchResult=False]"},
+        {"7 storage failed", 7, "0\n15\n",
          "state 16 code 5 found False failed True searching False opponent 9 / candidates [old]nonenone "
          "told [OnRandomMatchResult=False]"},
         // Request 8: n = 0 is found with three empty arrays; a reply without

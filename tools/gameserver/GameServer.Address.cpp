@@ -18,25 +18,13 @@ namespace GameServer
 namespace
 {
 
-// Refusal codes (status 0, the code on line 2), the numbers the rest of the
-// server answers with.
-constexpr int kLoginRefused = 2;
-constexpr int kNobodyThere = 4;
-constexpr int kBadSignature = 6;
-constexpr int kMalformed = 12;
+constexpr int kLoginRefused = WireFormat::RefusalLoginRefused;
+constexpr int kNobodyThere = WireFormat::RefusalNotFound;
+constexpr int kBadSignature = WireFormat::RefusalBadSignature;
+constexpr int kMalformed = WireFormat::RefusalMalformed;
 
 // At most this many players share an address in one answer.
 constexpr int kMaxCandidates = 20;
-
-// Only the digest of an address is kept: the address itself never reaches
-// the server.
-const char kAddressSchema[] = R"sql(
-CREATE TABLE IF NOT EXISTS addresses (
-  player INTEGER PRIMARY KEY,
-  digest TEXT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS addresses_digest ON addresses(digest);
-)sql";
 
 std::string Line(const std::string& text)
 {
@@ -46,11 +34,10 @@ std::string Line(const std::string& text)
 class Addresses
 {
 public:
-    Addresses(Database& db, const std::string& secret)
-        : m_Db(db)
+    Addresses(Store& store, const std::string& secret)
+        : m_Store(store)
         , m_Secret(secret)
     {
-        m_Db.Execute(kAddressSchema);
     }
 
     // The asker's own address digest, replacing the one kept; an empty
@@ -68,15 +55,9 @@ public:
         const std::optional<int64_t> player = Authenticate(f);
         if (!player)
             return Refusal(kLoginRefused);
-        Database::Transaction transaction(m_Db);
-        if (digest.empty())
-            Database::Statement(m_Db, "DELETE FROM addresses WHERE player = ?").Bind(1, *player).Step();
-        else
-            Database::Statement(m_Db, "INSERT OR REPLACE INTO addresses (player, digest) VALUES (?, ?)")
-                .Bind(1, *player)
-                .Bind(2, digest)
-                .Step();
-        transaction.Commit();
+        // Only the digest of an address is kept: the address itself never
+        // reaches the server.
+        m_Store.SetAddress(*player, digest);
         return Line("1");
     }
 
@@ -95,18 +76,11 @@ public:
         const std::optional<int64_t> asker = Authenticate(f);
         if (!asker)
             return Refusal(kLoginRefused);
-        Database::Statement query(
-            m_Db, "SELECT p.id, p.name, "
-                  "(SELECT COUNT(*) FROM games g WHERE g.turn != -1 AND ((g.player1 = p.id AND g.hidden1 = 0) OR "
-                  "(g.player2 = p.id AND g.hidden2 = 0))) "
-                  "FROM addresses a JOIN players p ON p.id = a.player WHERE a.digest = ? AND p.id != ? "
-                  "ORDER BY p.id LIMIT ?");
-        query.Bind(1, digest).Bind(2, *asker).Bind(3, static_cast<int64_t>(kMaxCandidates));
         std::string rows;
         int n = 0;
-        while (query.Step())
+        for (const Candidate& found : m_Store.PlayersAtAddress(digest, *asker, kMaxCandidates))
         {
-            rows += Line(std::to_string(query.Int(0))) + Line(std::to_string(query.Int(2))) + Line(query.Text(1));
+            rows += Line(std::to_string(found.id)) + Line(std::to_string(found.activeGames)) + Line(found.name);
             ++n;
         }
         if (n == 0)
@@ -134,27 +108,26 @@ private:
         const std::optional<int64_t> id = ParseId(f.Get(WireFormat::FieldPlayerId));
         if (!id)
             return std::nullopt;
-        Database::Statement query(m_Db, "SELECT name, password_hash, device_hash FROM players WHERE id = ?");
-        query.Bind(1, *id);
-        if (!query.Step() || query.Text(0) != f.Get(WireFormat::FieldAccountName))
+        const std::optional<Player> player = m_Store.FindPlayer(*id);
+        if (!player || player->name != f.Get(WireFormat::FieldAccountName))
             return std::nullopt;
-        const std::string stored = query.Text(1);
+        const std::string& stored = player->passwordHash;
         const std::string& password = f.Get(WireFormat::FieldPasswordHash);
         if (!stored.empty() && !password.empty())
             return password == stored ? id : std::nullopt;
-        return query.Text(2) == f.Get(WireFormat::FieldDeviceHash) ? id : std::nullopt;
+        return player->deviceHash == f.Get(WireFormat::FieldDeviceHash) ? id : std::nullopt;
     }
 
-    Database& m_Db;
+    Store& m_Store;
     std::string m_Secret;
 };
 
 } // namespace
 
 void AddAddressHandlers(const std::function<void(const char*, std::function<std::string(const FormBody&)>)>& add,
-                        Database& db, const std::string& secret)
+                        Store& store, const std::string& secret)
 {
-    auto addresses = std::make_shared<Addresses>(db, secret);
+    auto addresses = std::make_shared<Addresses>(store, secret);
     add(WireFormat::PathAddressRegister, [addresses](const FormBody& f) { return addresses->Register(f); });
     add(WireFormat::PathAddressLookup, [addresses](const FormBody& f) { return addresses->Find(f); });
 }

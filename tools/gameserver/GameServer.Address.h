@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/gameserver/Database.h"
 #include "tools/gameserver/FormBody.h"
+#include "tools/gameserver/Store.h"
 
 #include <functional>
 #include <string>
@@ -12,10 +12,9 @@ namespace GameServer
 // Adds the mail-address requests of the online screen's new-game panel to
 // the server's handler table: a player registers the digest of their
 // profile's address, and looks other players up by the digest of an
-// address. Makes the table that keeps the digests. The handlers answer from
-// the database under the server's lock and check signatures with its
-// secret.
+// address. The handlers keep the digests in the store and check signatures
+// with the server's secret.
 void AddAddressHandlers(const std::function<void(const char*, std::function<std::string(const FormBody&)>)>& add,
-                        Database& db, const std::string& secret);
+                        Store& store, const std::string& secret);
 
 } // namespace GameServer

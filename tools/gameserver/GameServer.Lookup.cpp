@@ -18,11 +18,9 @@ namespace GameServer
 namespace
 {
 
-// The codes of this file's refusals (status 0, the code on line 2), the
-// same numbers the rest of the server answers with.
-constexpr int kLoginRefused = 2;
-constexpr int kMissingPlayer = 4;
-constexpr int kMalformed = 12;
+constexpr int kLoginRefused = WireFormat::RefusalLoginRefused;
+constexpr int kMissingPlayer = WireFormat::RefusalNotFound;
+constexpr int kMalformed = WireFormat::RefusalMalformed;
 
 // At most this many identifiers in one look-up, as the client batches them.
 constexpr size_t kMaxLookupIds = 20;
@@ -43,8 +41,8 @@ bool IsCleanId(const std::string& text)
 class Lookup
 {
 public:
-    Lookup(Database& db, const std::string& secret)
-        : m_Db(db)
+    Lookup(Store& store, const std::string& secret)
+        : m_Store(store)
         , m_Secret(secret)
     {
     }
@@ -58,12 +56,8 @@ public:
                           WireFormat::FieldFriendIds}))
             return Refusal(kMalformed);
         const std::string& platform = f.Get(WireFormat::FieldPlatform);
-        const char* column = nullptr;
-        if (platform == WireFormat::PlatformSocial)
-            column = "social_id";
-        else if (platform == WireFormat::PlatformGameCentre)
-            column = "gc_id";
-        else
+        const bool social = platform == WireFormat::PlatformSocial;
+        if (!social && platform != WireFormat::PlatformGameCentre)
             return Refusal(kMalformed);
         std::vector<std::string> ids;
         const std::string& list = f.Get(WireFormat::FieldFriendIds);
@@ -84,15 +78,12 @@ public:
         const std::optional<int64_t> asker = Authenticate(f);
         if (!asker)
             return Refusal(kLoginRefused);
-        const std::string sql = std::string("SELECT id FROM players WHERE ") + column + " = ? ORDER BY id DESC LIMIT 1";
         std::string found;
         for (size_t i = 0; i < ids.size(); ++i)
         {
-            Database::Statement query(m_Db, sql.c_str());
-            query.Bind(1, ids[i]);
-            int64_t player = -1;
-            if (query.Step() && query.Int(0) != *asker)
-                player = query.Int(0);
+            const std::optional<int64_t> linked =
+                social ? m_Store.FindPlayerBySocialId(ids[i]) : m_Store.FindPlayerByGameCentreId(ids[i]);
+            const int64_t player = linked && *linked != *asker ? *linked : -1;
             if (i > 0)
                 found += WireFormat::FriendListSeparator;
             found += std::to_string(player);
@@ -113,11 +104,10 @@ public:
             return Refusal(kMalformed);
         if (!Authenticate(f))
             return Refusal(kLoginRefused);
-        Database::Statement query(m_Db, "SELECT name FROM players WHERE id = ?");
-        query.Bind(1, *opponent);
-        if (!query.Step())
+        const std::optional<Player> player = m_Store.FindPlayer(*opponent);
+        if (!player)
             return Refusal(kMissingPlayer);
-        return std::string("1") + WireFormat::LineSeparator + query.Text(0) + WireFormat::LineSeparator;
+        return std::string("1") + WireFormat::LineSeparator + player->name + WireFormat::LineSeparator;
     }
 
 private:
@@ -138,27 +128,26 @@ private:
         const std::optional<int64_t> id = ParseId(idText);
         if (!id)
             return std::nullopt;
-        Database::Statement query(m_Db, "SELECT name, password_hash, device_hash FROM players WHERE id = ?");
-        query.Bind(1, *id);
-        if (!query.Step() || query.Text(0) != name)
+        const std::optional<Player> player = m_Store.FindPlayer(*id);
+        if (!player || player->name != name)
             return std::nullopt;
-        const std::string stored = query.Text(1);
+        const std::string& stored = player->passwordHash;
         const std::string& password = f.Get(WireFormat::FieldPasswordHash);
         if (!stored.empty() && !password.empty())
             return password == stored ? id : std::nullopt;
-        return query.Text(2) == device ? id : std::nullopt;
+        return player->deviceHash == device ? id : std::nullopt;
     }
 
-    Database& m_Db;
+    Store& m_Store;
     std::string m_Secret;
 };
 
 } // namespace
 
-void AddLookupHandlers(const std::function<void(const char*, RequestHandler)>& add, Database& db,
+void AddLookupHandlers(const std::function<void(const char*, RequestHandler)>& add, Store& store,
                        const std::string& secret)
 {
-    auto lookup = std::make_shared<Lookup>(db, secret);
+    auto lookup = std::make_shared<Lookup>(store, secret);
     add(WireFormat::PathFriendLookup, [lookup](const FormBody& f) { return lookup->Friends(f); });
     add(WireFormat::PathPlayerName, [lookup](const FormBody& f) { return lookup->Name(f); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/gameserver/Database.h"
 #include "tools/gameserver/FormBody.h"
+#include "tools/gameserver/Store.h"
 
 #include <functional>
 #include <string>
@@ -13,8 +13,8 @@ using RequestHandler = std::function<std::string(const FormBody&)>;
 
 // Adds the opponent picker's two requests (the friends look-up and the
 // player-name request) to the server's handler table. The handlers answer
-// from the database under the server's lock and sign with its secret.
-void AddLookupHandlers(const std::function<void(const char*, RequestHandler)>& add, Database& db,
+// from the store and check requests with the server's secret.
+void AddLookupHandlers(const std::function<void(const char*, RequestHandler)>& add, Store& store,
                        const std::string& secret);
 
 } // namespace GameServer

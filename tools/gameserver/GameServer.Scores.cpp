@@ -129,11 +129,7 @@ bool ListOf(const std::string& id, int& board, int& kind)
     return false;
 }
 
-// Better first: the higher score, then the shorter time, then the earlier
-// record.
-constexpr const char* kOrder = "score DESC, time ASC, updated ASC, device ASC";
-
-std::string Page(Database& db, const FormBody& form)
+std::string Page(Store& store, const FormBody& form)
 {
     int board = 0, kind = 0;
     if (!ListOf(form.Get(WireFormat::FieldList), board, kind))
@@ -151,49 +147,25 @@ std::string Page(Database& db, const FormBody& form)
 
     // The header: the device's own place, or the pad when it has none.
     std::string reply = "1" + sep;
-    {
-        Database::Statement own(db, "SELECT name, score, time, updated, device FROM scores "
-                                    "WHERE board = ?1 AND kind = ?2 AND period = ?3 AND device = ?4");
-        own.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device);
-        if (own.Step())
-        {
-            const int64_t score = own.Int(1);
-            const double time = own.Real(2);
-            const int64_t updated = own.Int(3);
-            const std::string ownDevice = own.Text(4);
-            Database::Statement better(db,
-                                       "SELECT COUNT(*) FROM scores WHERE board = ?1 AND kind = ?2 AND period = ?3 AND "
-                                       "(score > ?4 OR (score = ?4 AND (time < ?5 OR (time = ?5 AND (updated < ?6 OR "
-                                       "(updated = ?6 AND device < ?7))))))");
-            better.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, score).Bind(5, time);
-            better.Bind(6, updated).Bind(7, ownDevice);
-            better.Step();
-            reply += std::to_string(better.Int(0) + 1) + sep + own.Text(0) + sep + std::to_string(score) + sep +
-                     RealText(time) + sep;
-        }
-        else
-            reply += std::string(WireFormat::LeaderboardPad) + sep;
-    }
+    if (const std::optional<ScorePlace> own = store.FindScorePlace(board, kind, period, device))
+        reply += std::to_string(own->rank) + sep + own->entry.name + sep + std::to_string(own->entry.score) + sep +
+                 RealText(own->entry.time) + sep;
+    else
+        reply += std::string(WireFormat::LeaderboardPad) + sep;
     // At most a page of entries, each followed by the separator.
-    const std::string sql = std::string("SELECT name, score, time FROM scores WHERE board = ?1 AND kind = ?2 AND "
-                                        "period = ?3 ORDER BY ") +
-                            kOrder + " LIMIT ?4 OFFSET ?5";
-    Database::Statement page(db, sql.c_str());
-    page.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period);
-    page.Bind(4, std::min<int64_t>(count, kPageSize)).Bind(5, offset);
     int64_t rank = offset;
-    while (page.Step())
+    for (const ScoreEntry& entry : store.ScorePage(board, kind, period, std::min<int64_t>(count, kPageSize), offset))
     {
         ++rank;
-        reply += std::to_string(rank) + sep + page.Text(0) + sep + std::to_string(page.Int(1)) + sep +
-                 RealText(page.Real(2)) + sep;
+        reply += std::to_string(rank) + sep + entry.name + sep + std::to_string(entry.score) + sep +
+                 RealText(entry.time) + sep;
     }
     return reply;
 }
 
 // A record post: the device's entry of the board is replaced when the new
 // record is better. The reply is the current period.
-std::string Record(Database& db, const FormBody& form, int board, int kind)
+std::string Record(Store& store, const FormBody& form, int board, int kind)
 {
     const std::string name = CleanText(form.Get(WireFormat::FieldRecordName), kMaxNameBytes);
     const char* scoreField = board == 0 ? WireFormat::FieldTowerScore : WireFormat::FieldTargetScore;
@@ -208,31 +180,7 @@ std::string Record(Database& db, const FormBody& form, int board, int kind)
     const std::string app = CleanText(form.Get(WireFormat::FieldAppName), kMaxTextBytes);
     const std::string hardware = CleanText(form.Get(WireFormat::FieldRecordHardware), kMaxTextBytes);
 
-    Database::Transaction transaction(db);
-    Database::Statement stored(db, "SELECT score, time FROM scores WHERE board = ?1 AND kind = ?2 AND period = ?3 "
-                                   "AND device = ?4");
-    stored.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device);
-    const bool known = stored.Step();
-    const bool better = !known || score > stored.Int(0) || (score == stored.Int(0) && time < stored.Real(1));
-    if (better)
-    {
-        Database::Statement write(db, "INSERT OR REPLACE INTO scores (board, kind, period, device, name, score, "
-                                      "time, app, hardware, updated, hwid) "
-                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, '')");
-        write.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device).Bind(5, name);
-        write.Bind(6, score).Bind(7, time).Bind(8, app).Bind(9, hardware).Bind(10, NowSeconds());
-        write.Step();
-    }
-    else if (known)
-    {
-        // The same record again keeps its place; a new name is taken.
-        Database::Statement rename(db, "UPDATE scores SET name = ?5 WHERE board = ?1 AND kind = ?2 AND period = ?3 "
-                                       "AND device = ?4 AND score = ?6 AND time = ?7");
-        rename.Bind(1, int64_t(board)).Bind(2, int64_t(kind)).Bind(3, period).Bind(4, device).Bind(5, name);
-        rename.Bind(6, score).Bind(7, time);
-        rename.Step();
-    }
-    transaction.Commit();
+    store.OfferScore({board, kind, period, device, name, score, time, app, hardware, NowSeconds()});
     return std::to_string(CurrentPeriod());
 }
 
@@ -257,7 +205,7 @@ bool IsDate(const std::string& text)
 
 // A launch report: the device's first date and version, and its launches
 // a day. The newest report of a day holds.
-std::string Launches(Database& db, const FormBody& form)
+std::string Launches(Store& store, const FormBody& form)
 {
     const std::string& device = form.Get(WireFormat::FieldRecordDevice);
     if (device.empty() || device.size() > kMaxTextBytes || CleanText(device, kMaxTextBytes) != device)
@@ -268,12 +216,7 @@ std::string Launches(Database& db, const FormBody& form)
     const std::string version = CleanText(form.Get(WireFormat::FieldLaunchVersion), kMaxTextBytes);
     const std::string app = CleanText(form.Get(WireFormat::FieldAppName), kMaxTextBytes);
     const std::string hardware = CleanText(form.Get(WireFormat::FieldRecordHardware), kMaxTextBytes);
-    struct Day
-    {
-        std::string date;
-        int64_t count;
-    };
-    std::vector<Day> days;
+    LaunchReport report{device, first, version, app, hardware, NowSeconds(), {}};
     for (int i = 1; i <= kMaxLaunchRecords; ++i)
     {
         const std::string dateField = "date" + std::to_string(i), countField = "count" + std::to_string(i);
@@ -281,7 +224,7 @@ std::string Launches(Database& db, const FormBody& form)
             continue;
         if (!IsDate(form.Get(dateField)))
             Bad();
-        days.push_back({form.Get(dateField), Integer(form, countField.c_str(), 0, INT32_MAX)});
+        report.days.push_back({form.Get(dateField), Integer(form, countField.c_str(), 0, INT32_MAX)});
     }
     for (const auto& field : form.Fields())
     {
@@ -295,18 +238,7 @@ std::string Launches(Database& db, const FormBody& form)
                 Bad();
         }
     }
-    Database::Transaction transaction(db);
-    Database::Statement device_row(db, "INSERT OR REPLACE INTO launch_devices (device, first, version, app, "
-                                       "hardware, reported) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    device_row.Bind(1, device).Bind(2, first).Bind(3, version).Bind(4, app).Bind(5, hardware).Bind(6, NowSeconds());
-    device_row.Step();
-    for (const Day& day : days)
-    {
-        Database::Statement write(db, "INSERT OR REPLACE INTO launch_days (device, date, count) VALUES (?1, ?2, ?3)");
-        write.Bind(1, device).Bind(2, day.date).Bind(3, day.count);
-        write.Step();
-    }
-    transaction.Commit();
+    store.StoreLaunches(report);
     return "1";
 }
 
@@ -326,27 +258,15 @@ int64_t CurrentPeriod()
     return sinceMonday >= 0 ? sinceMonday / 7 : -((-sinceMonday + 6) / 7);
 }
 
-void RegisterScoreHandlers(Database& db, const AddFormHandler& add)
+void RegisterScoreHandlers(Store& store, const AddFormHandler& add)
 {
-    // hwid is a column of older stores, written empty and no longer read.
-    db.Execute("CREATE TABLE IF NOT EXISTS scores ("
-               " board INTEGER NOT NULL, kind INTEGER NOT NULL, period INTEGER NOT NULL, device TEXT NOT NULL,"
-               " name TEXT NOT NULL, score INTEGER NOT NULL, time REAL NOT NULL, app TEXT NOT NULL,"
-               " hardware TEXT NOT NULL, updated INTEGER NOT NULL, hwid TEXT NOT NULL,"
-               " PRIMARY KEY (board, kind, period, device));"
-               "CREATE INDEX IF NOT EXISTS scores_rank ON scores (board, kind, period, score DESC, time ASC);"
-               "CREATE TABLE IF NOT EXISTS launch_devices ("
-               " device TEXT PRIMARY KEY, first TEXT NOT NULL, version TEXT NOT NULL, app TEXT NOT NULL,"
-               " hardware TEXT NOT NULL, reported INTEGER NOT NULL);"
-               "CREATE TABLE IF NOT EXISTS launch_days ("
-               " device TEXT NOT NULL, date TEXT NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (device, date));");
-    Database* store = &db;
-    add(WireFormat::PathLeaderboardPage, [store](const FormBody& f) { return Page(*store, f); });
-    add(WireFormat::PathTowerBest, [store](const FormBody& f) { return Record(*store, f, 0, kBest); });
-    add(WireFormat::PathTargetBest, [store](const FormBody& f) { return Record(*store, f, 1, kBest); });
-    add(WireFormat::PathTowerPeriod, [store](const FormBody& f) { return Record(*store, f, 0, kPeriod); });
-    add(WireFormat::PathTargetPeriod, [store](const FormBody& f) { return Record(*store, f, 1, kPeriod); });
-    add(WireFormat::PathLaunchReport, [store](const FormBody& f) { return Launches(*store, f); });
+    Store* boards = &store;
+    add(WireFormat::PathLeaderboardPage, [boards](const FormBody& f) { return Page(*boards, f); });
+    add(WireFormat::PathTowerBest, [boards](const FormBody& f) { return Record(*boards, f, 0, kBest); });
+    add(WireFormat::PathTargetBest, [boards](const FormBody& f) { return Record(*boards, f, 1, kBest); });
+    add(WireFormat::PathTowerPeriod, [boards](const FormBody& f) { return Record(*boards, f, 0, kPeriod); });
+    add(WireFormat::PathTargetPeriod, [boards](const FormBody& f) { return Record(*boards, f, 1, kPeriod); });
+    add(WireFormat::PathLaunchReport, [boards](const FormBody& f) { return Launches(*boards, f); });
 }
 
 void RegisterScoreRoutes(httplib::Server& http)

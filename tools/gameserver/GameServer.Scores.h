@@ -10,8 +10,8 @@
 // The period is the week since Monday 5 January 1970 (UTC), read from a
 // settable clock.
 
-#include "tools/gameserver/Database.h"
 #include "tools/gameserver/FormBody.h"
+#include "tools/gameserver/Store.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,9 +39,8 @@ struct MalformedScoreRequest : std::runtime_error
 using FormHandler = std::function<std::string(const FormBody&)>;
 using AddFormHandler = std::function<void(const char* path, FormHandler handler)>;
 
-// Makes the tables and enters the posts' handlers; they run under the
-// server's lock, with the database.
-void RegisterScoreHandlers(Database& db, const AddFormHandler& add);
+// Enters the posts' handlers, which keep the boards in the store.
+void RegisterScoreHandlers(Store& store, const AddFormHandler& add);
 // The period query, a plain GET.
 void RegisterScoreRoutes(httplib::Server& http);
 

@@ -1,7 +1,7 @@
 #include "tools/gameserver/GameServer.Social.h"
 
-#include "tools/gameserver/Database.h"
 #include "tools/gameserver/FormBody.h"
+#include "tools/gameserver/Store.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -32,48 +32,6 @@ const char* PictureType(const std::string& bytes)
         return "image/gif";
     return "application/octet-stream";
 }
-
-const char* const kSocialSchema = R"sql(
-CREATE TABLE IF NOT EXISTS social_people (
-  id TEXT PRIMARY KEY,
-  name TEXT NOT NULL,
-  email TEXT NOT NULL DEFAULT '',
-  picture TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE IF NOT EXISTS social_friends (
-  person TEXT NOT NULL,
-  friend TEXT NOT NULL,
-  position INTEGER NOT NULL,
-  PRIMARY KEY (person, friend)
-);
-CREATE TABLE IF NOT EXISTS social_settings (
-  key TEXT PRIMARY KEY,
-  value TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS social_news (
-  name TEXT PRIMARY KEY,
-  content TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS social_tokens (
-  token TEXT PRIMARY KEY,
-  person TEXT NOT NULL,
-  expires INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS social_posts (
-  id INTEGER PRIMARY KEY,
-  author TEXT NOT NULL,
-  target TEXT NOT NULL,
-  kind TEXT NOT NULL,
-  fields TEXT NOT NULL,
-  created INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS social_photos (
-  id INTEGER PRIMARY KEY,
-  author TEXT NOT NULL,
-  bytes TEXT NOT NULL,
-  created INTEGER NOT NULL
-);
-)sql";
 
 // A session lasts 60 days.
 constexpr int64_t kTokenSeconds = 60 * 24 * 3600;
@@ -148,10 +106,9 @@ void ReplyError(httplib::Response& response, int status, const std::string& mess
 class SocialService
 {
 public:
-    SocialService(const std::string& database, const std::string& seedPath)
-        : m_Db(database)
+    SocialService(Store& store, const std::string& seedPath)
+        : m_Store(store)
     {
-        m_Db.Execute(kSocialSchema);
         if (!seedPath.empty())
             Seed(seedPath);
     }
@@ -163,10 +120,14 @@ public:
         {
             return [service, handler](const httplib::Request& request, httplib::Response& response)
             {
-                std::lock_guard<std::mutex> lock(service->m_Mutex);
                 try
                 {
                     (service.get()->*handler)(request, response);
+                }
+                catch (const StorageError& error)
+                {
+                    std::fprintf(stderr, "vexil-server: social: storage failed: %s\n", error.what());
+                    ReplyError(response, 503, "storage failed");
                 }
                 catch (const std::exception& error)
                 {
@@ -204,7 +165,7 @@ private:
         const nlohmann::json seed = nlohmann::json::parse(ReadSeedFile(seedPath), nullptr, false);
         if (!seed.is_object())
             throw std::runtime_error("social seed: " + seedPath + " is not a JSON object");
-        Database::Transaction transaction(m_Db);
+        SocialSeed parsed;
         const nlohmann::json people = seed.value("people", nlohmann::json::array());
         if (!people.is_array())
             throw std::runtime_error("social seed: \"people\" is not a list");
@@ -217,25 +178,16 @@ private:
             std::string picture;
             if (person.contains("picture"))
                 picture = ReadSeedFile(base / person.value("picture", ""));
-            Database::Statement(m_Db, "INSERT OR REPLACE INTO social_people (id, name, email, picture) "
-                                      "VALUES (?, ?, ?, ?)")
-                .Bind(1, id)
-                .Bind(2, name)
-                .Bind(3, person.value("email", ""))
-                .Bind(4, picture)
-                .Step();
-            Database::Statement(m_Db, "DELETE FROM social_friends WHERE person = ?").Bind(1, id).Step();
-            int64_t position = 0;
+            SocialPerson& entry = parsed.people.emplace_back();
+            entry.id = id;
+            entry.name = name;
+            entry.email = person.value("email", "");
+            entry.picture = picture;
             for (const nlohmann::json& friendId : person.value("friends", nlohmann::json::array()))
             {
                 if (!friendId.is_string() || !IsSocialId(friendId.get<std::string>()))
                     throw std::runtime_error("social seed: a friend of " + id + " is not an id");
-                Database::Statement(m_Db, "INSERT OR REPLACE INTO social_friends (person, friend, position) "
-                                          "VALUES (?, ?, ?)")
-                    .Bind(1, id)
-                    .Bind(2, friendId.get<std::string>())
-                    .Bind(3, position++)
-                    .Step();
+                entry.friends.push_back(friendId.get<std::string>());
             }
         }
         if (seed.contains("me"))
@@ -243,9 +195,7 @@ private:
             const std::string me = seed.value("me", "");
             if (!IsSocialId(me))
                 throw std::runtime_error("social seed: \"me\" is not an id");
-            Database::Statement(m_Db, "INSERT OR REPLACE INTO social_settings (key, value) VALUES ('me', ?)")
-                .Bind(1, me)
-                .Step();
+            parsed.me = me;
         }
         const nlohmann::json news = seed.value("news", nlohmann::json::object());
         for (const auto& [name, entry] : news.items())
@@ -259,12 +209,9 @@ private:
                 content = ReadSeedFile(base / entry.value("file", ""));
             else
                 throw std::runtime_error("social seed: news " + name + " is neither a text nor {\"file\": ...}");
-            Database::Statement(m_Db, "INSERT OR REPLACE INTO social_news (name, content) VALUES (?, ?)")
-                .Bind(1, name)
-                .Bind(2, content)
-                .Step();
+            parsed.news.push_back({name, content});
         }
-        transaction.Commit();
+        m_Store.SeedSocial(parsed);
     }
 
     // ---- sessions ----
@@ -277,16 +224,12 @@ private:
         const std::string prefix = "Bearer ";
         if (header.compare(0, prefix.size(), prefix) != 0)
             return "";
-        Database::Statement find(m_Db, "SELECT person FROM social_tokens WHERE token = ? AND expires > ?");
-        find.Bind(1, header.substr(prefix.size())).Bind(2, SocialNow());
-        return find.Step() ? find.Text(0) : "";
+        return m_Store.SocialTokenPerson(header.substr(prefix.size()), SocialNow()).value_or("");
     }
 
     bool IsFriend(const std::string& person, const std::string& other)
     {
-        Database::Statement find(m_Db, "SELECT 1 FROM social_friends WHERE person = ? AND friend = ?");
-        find.Bind(1, person).Bind(2, other);
-        return find.Step();
+        return m_Store.AreSocialFriends(person, other);
     }
 
     void AccessToken(const httplib::Request& request, httplib::Response& response)
@@ -295,15 +238,11 @@ private:
         if (!form || form->Get("client_id").empty() ||
             form->Get("client_id").find_first_not_of("0123456789") != std::string::npos)
             return ReplyError(response, 400, "a client_id of digits is needed");
-        Database::Statement me(m_Db, "SELECT value FROM social_settings WHERE key = 'me'");
-        if (!me.Step())
+        const std::optional<std::string> me = m_Store.SocialLoginPerson();
+        if (!me)
             return ReplyError(response, 403, "no person logs in on this service");
         const std::string token = NewToken();
-        Database::Statement(m_Db, "INSERT INTO social_tokens (token, person, expires) VALUES (?, ?, ?)")
-            .Bind(1, token)
-            .Bind(2, me.Text(0))
-            .Bind(3, SocialNow() + kTokenSeconds)
-            .Step();
+        m_Store.AddSocialToken(token, *me, SocialNow() + kTokenSeconds);
         ReplyJSON(response, 200, {{"access_token", token}, {"expires_in", kTokenSeconds}});
     }
 
@@ -311,7 +250,7 @@ private:
     {
         const std::string header = request.get_header_value("Authorization");
         if (header.compare(0, 7, "Bearer ") == 0)
-            Database::Statement(m_Db, "DELETE FROM social_tokens WHERE token = ?").Bind(1, header.substr(7)).Step();
+            m_Store.RevokeSocialToken(header.substr(7));
         ReplyJSON(response, 200, {{"revoked", true}});
     }
 
@@ -322,13 +261,12 @@ private:
         const std::string person = Person(request);
         if (person.empty())
             return ReplyError(response, 401, "no valid access token");
-        Database::Statement find(m_Db, "SELECT name, email FROM social_people WHERE id = ?");
-        find.Bind(1, person);
-        if (!find.Step())
+        const std::optional<SocialPerson> found = m_Store.FindSocialPerson(person);
+        if (!found)
             return ReplyError(response, 404, "no such person");
-        nlohmann::json me = {{"id", person}, {"name", find.Text(0)}};
-        if (!find.Text(1).empty())
-            me["email"] = find.Text(1);
+        nlohmann::json me = {{"id", person}, {"name", found->name}};
+        if (!found->email.empty())
+            me["email"] = found->email;
         ReplyJSON(response, 200, me);
     }
 
@@ -337,49 +275,35 @@ private:
         const std::string person = Person(request);
         if (person.empty())
             return ReplyError(response, 401, "no valid access token");
-        Database::Statement find(m_Db, "SELECT p.id, p.name FROM social_friends f JOIN social_people p ON p.id = "
-                                       "f.friend WHERE f.person = ? ORDER BY f.position");
-        find.Bind(1, person);
         nlohmann::json data = nlohmann::json::array();
-        while (find.Step())
-            data.push_back({{"name", find.Text(1)}, {"id", find.Text(0)}});
+        for (const SocialPerson& other : m_Store.SocialFriends(person))
+            data.push_back({{"name", other.name}, {"id", other.id}});
         ReplyJSON(response, 200, {{"data", data}});
     }
 
     void Picture(const httplib::Request& request, httplib::Response& response)
     {
-        Database::Statement find(m_Db, "SELECT picture FROM social_people WHERE id = ?");
-        find.Bind(1, request.matches[1].str());
-        if (!find.Step() || find.Text(0).empty())
+        const std::optional<SocialPerson> found = m_Store.FindSocialPerson(request.matches[1].str());
+        if (!found || found->picture.empty())
             return ReplyError(response, 404, "no picture");
-        const std::string bytes = find.Text(0);
+        const std::string& bytes = found->picture;
         response.status = 200;
         response.set_content(bytes, PictureType(bytes));
     }
 
     void Photo(const httplib::Request& request, httplib::Response& response)
     {
-        Database::Statement find(m_Db, "SELECT bytes FROM social_photos WHERE id = ?");
-        find.Bind(1, int64_t(std::stoll(request.matches[1].str())));
-        if (!find.Step())
+        const std::optional<std::string> bytes = m_Store.FindSocialPhoto(int64_t(std::stoll(request.matches[1].str())));
+        if (!bytes)
             return ReplyError(response, 404, "no photo");
-        const std::string bytes = find.Text(0);
         response.status = 200;
-        response.set_content(bytes, PictureType(bytes));
+        response.set_content(*bytes, PictureType(*bytes));
     }
 
     int64_t StorePost(const std::string& author, const std::string& target, const std::string& kind,
                       const nlohmann::json& fields)
     {
-        Database::Statement(m_Db, "INSERT INTO social_posts (author, target, kind, fields, created) "
-                                  "VALUES (?, ?, ?, ?, ?)")
-            .Bind(1, author)
-            .Bind(2, target)
-            .Bind(3, kind)
-            .Bind(4, fields.dump())
-            .Bind(5, SocialNow())
-            .Step();
-        return m_Db.LastInsertId();
+        return m_Store.AddSocialPost(author, target, kind, fields.dump(), SocialNow());
     }
 
     // The form's fields as a JSON object; nothing when the form is bad or a
@@ -443,12 +367,7 @@ private:
             return ReplyError(response, 401, "no valid access token");
         if (!request.has_file("picture") || request.get_file_value("picture").content.empty())
             return ReplyError(response, 400, "no picture");
-        Database::Statement(m_Db, "INSERT INTO social_photos (author, bytes, created) VALUES (?, ?, ?)")
-            .Bind(1, person)
-            .Bind(2, request.get_file_value("picture").content)
-            .Bind(3, SocialNow())
-            .Step();
-        const int64_t id = m_Db.LastInsertId();
+        const int64_t id = m_Store.AddSocialPhoto(person, request.get_file_value("picture").content, SocialNow());
         const std::string host = request.get_header_value("Host");
         const std::string scheme = request.ssl ? "https://" : "http://";
         ReplyJSON(response, 200, {{"src_big", scheme + host + "/social/graph/photos/" + std::to_string(id)}});
@@ -461,9 +380,8 @@ private:
         std::string name = request.matches[1].str();
         if (name.empty())
             name = "index.html";
-        Database::Statement find(m_Db, "SELECT content FROM social_news WHERE name = ?");
-        find.Bind(1, name);
-        if (!find.Step())
+        const std::optional<std::string> content = m_Store.FindNewsFile(name);
+        if (!content)
         {
             response.status = 404;
             response.set_content("not found\n", "text/plain");
@@ -474,13 +392,12 @@ private:
                                      ? "text/html; charset=utf-8"
                                      : "text/plain; charset=utf-8";
         response.status = 200;
-        response.set_content(find.Text(0), type.c_str());
+        response.set_content(*content, type.c_str());
     }
 
     void Missing(const httplib::Request&, httplib::Response& response) { ReplyError(response, 404, "no such path"); }
 
-    Database m_Db;
-    std::mutex m_Mutex;
+    Store& m_Store;
 };
 
 } // namespace
@@ -500,9 +417,9 @@ const std::string& GetSocialSeed()
     return s_SocialSeed;
 }
 
-void RegisterSocialService(httplib::Server& http, const std::string& database, const std::string& seedPath)
+void RegisterSocialService(httplib::Server& http, Store& store, const std::string& seedPath)
 {
-    SocialService::Register(std::make_shared<SocialService>(database, seedPath), http);
+    SocialService::Register(std::make_shared<SocialService>(store, seedPath), http);
 }
 
 } // namespace GameServer

@@ -3,11 +3,13 @@
 // The social service of vexil-server: a small social network for the
 // game's social module, and the news host of its cross-promotion files.
 // People, their friends and pictures, the news files, access tokens, posts
-// and uploaded photos lie in the server's SQLite database (tables
-// social_*), first filled from a seed file (--social-seed) and updated from
-// it at every start; tokens, posts and photos are kept across restarts.
+// and uploaded photos lie in the server's store, first filled from a seed
+// file (--social-seed) and updated from it at every start; tokens, posts
+// and photos are kept across restarts.
 //
 // The paths and what they answer are in wire-format.txt ("Social service").
+
+#include "tools/gameserver/Store.h"
 
 #include <string>
 
@@ -24,9 +26,9 @@ namespace GameServer
 void SetSocialSeed(const std::string& path);
 const std::string& GetSocialSeed();
 
-// Adds the service's paths (under "/social/") to the HTTP server; database
-// is the server's file, seedPath the seed (empty: the database as it is).
-// Throws std::runtime_error on a seed that does not read.
-void RegisterSocialService(httplib::Server& http, const std::string& database, const std::string& seedPath);
+// Adds the service's paths (under "/social/") to the HTTP server; store is
+// the server's, seedPath the seed (empty: the store as it is). Throws
+// std::runtime_error on a seed that does not read.
+void RegisterSocialService(httplib::Server& http, Store& store, const std::string& seedPath);
 
 } // namespace GameServer

@@ -7,6 +7,7 @@
 #include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/GameServer.Social.h"
 #include "tools/gameserver/RequestShape.h"
+#include "tools/gameserver/Store.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <httplib.h>
@@ -25,25 +26,23 @@
 namespace GameServer
 {
 
-// Error codes of a refusal (status 0, the code on line 2).
-enum ErrorCode
-{
-    kLoginRefused = 2,
-    kUnknownPlayer = 3,
-    kMissingGame = 4,
-    kBadSignature = 6,
-    kNameTaken = 7,
-    kNotYourGame = 8,
-    kOpponentFull = 9,
-    kTurnKnown = 10,
-    kNameSuggestions = 11,
-    kMalformed = 12,
-    kNoOpponent = 13,
-    kNotYourTurn = 14,
-};
-
 namespace
 {
+
+// The refusal codes (status 0, the code on line 2) of the wire format.
+constexpr int kLoginRefused = WireFormat::RefusalLoginRefused;
+constexpr int kUnknownPlayer = WireFormat::RefusalUnknownPlayer;
+constexpr int kMissingGame = WireFormat::RefusalNotFound;
+constexpr int kBadSignature = WireFormat::RefusalBadSignature;
+constexpr int kNameTaken = WireFormat::RefusalNameTaken;
+constexpr int kNotYourGame = WireFormat::RefusalNotYourGame;
+constexpr int kOpponentFull = WireFormat::RefusalOpponentFull;
+constexpr int kTurnKnown = WireFormat::RefusalTurnKnown;
+constexpr int kNameSuggestions = WireFormat::RefusalNameSuggestions;
+constexpr int kMalformed = WireFormat::RefusalMalformed;
+constexpr int kNoOpponent = WireFormat::RefusalNoOpponent;
+constexpr int kNotYourTurn = WireFormat::RefusalNotYourTurn;
+constexpr int kStorageFailed = WireFormat::RefusalStorageFailed;
 
 constexpr int kMaxGamesPerList = 15;
 constexpr size_t kMaxNameLength = 32;
@@ -171,26 +170,6 @@ void CheckShape(const FormBody& form, const RequestShape& shape)
     }
 }
 
-struct Player
-{
-    int64_t id = -1;
-    std::string name;
-    std::string passwordHash;
-    std::string deviceHash;
-};
-
-struct Game
-{
-    int64_t id = -1;
-    int64_t player1 = 0, player2 = 0, turn = -1, endPlayer = 0, counter = 0, resultCount = 0;
-    double resultValue = 0;
-    std::string gameText, state;
-    int64_t news1 = 0, news2 = 0, hidden1 = 0, hidden2 = 0, updated = 0;
-
-    int64_t OpponentOf(int64_t player) const { return player == player1 ? player2 : player1; }
-    bool Has(int64_t player) const { return player == player1 || player == player2; }
-};
-
 std::string JsonEscape(const std::string& text)
 {
     std::string out;
@@ -234,7 +213,7 @@ class Server::Impl
 public:
     explicit Impl(const Options& options)
         : m_Options(options)
-        , m_Db(options.database)
+        , m_Store(OpenStore(options.database))
     {
         using Handler = std::function<std::string(const FormBody&)>;
         auto add = [this](const char* path, Handler handler) { m_Handlers.emplace(path, std::move(handler)); };
@@ -257,9 +236,9 @@ public:
         add(WireFormat::PathGameDetails, [this](const FormBody& f) { return GameDetails(f); });
         add(WireFormat::PathPlayerDetails, [this](const FormBody& f) { return PlayerDetails(f); });
         add(WireFormat::PathPushMessage, [this](const FormBody& f) { return PushMessage(f); });
-        RegisterScoreHandlers(m_Db, add);
-        AddLookupHandlers(add, m_Db, m_Options.secret);
-        AddAddressHandlers(add, m_Db, m_Options.secret);
+        RegisterScoreHandlers(*m_Store, add);
+        AddLookupHandlers(add, *m_Store, m_Options.secret);
+        AddAddressHandlers(add, *m_Store, m_Options.secret);
     }
 
     Reply Handle(std::string_view path, std::string_view body)
@@ -272,7 +251,6 @@ public:
         const std::optional<FormBody> form = FormBody::Parse(body);
         if (!form)
             return {400, Line(0) + Line(kMalformed)};
-        std::lock_guard<std::mutex> lock(m_Mutex);
         try
         {
             return {200, handler->second(*form)};
@@ -284,6 +262,11 @@ public:
         catch (const MalformedScoreRequest&)
         {
             return {400, Line(0) + Line(kMalformed)};
+        }
+        catch (const StorageError& error)
+        {
+            std::fprintf(stderr, "vexil-server: storage failed on %s: %s\n", handler->first.c_str(), error.what());
+            return {503, Line(0) + Line(kStorageFailed)};
         }
         catch (const std::exception& error)
         {
@@ -305,22 +288,24 @@ public:
         }
         if (!SignatureMatches(signature, {playerText, WireFormat::PathPendingPushes}))
             return {403, ""};
-        std::lock_guard<std::mutex> lock(m_Mutex);
         std::string out;
-        Database::Transaction transaction(m_Db);
-        Database::Statement query(m_Db, "SELECT alert, custom FROM pushes WHERE player = ? AND delivered = 0 "
-                                        "ORDER BY id");
-        query.Bind(1, player);
-        while (query.Step())
-            out += "{\"aps\": {\"alert\": \"" + JsonEscape(query.Text(0)) + "\"}, \"customval\": \"" +
-                   JsonEscape(query.Text(1)) + "\"}\n";
-        Database::Statement mark(m_Db, "UPDATE pushes SET delivered = 1 WHERE player = ? AND delivered = 0");
-        mark.Bind(1, player).Step();
-        transaction.Commit();
+        try
+        {
+            for (const Push& push : m_Store->TakePushes(player))
+                out += "{\"aps\": {\"alert\": \"" + JsonEscape(push.alert) + "\"}, \"customval\": \"" +
+                       JsonEscape(push.custom) + "\"}\n";
+        }
+        catch (const StorageError& error)
+        {
+            std::fprintf(stderr, "vexil-server: storage failed on %s: %s\n", WireFormat::PathPendingPushes,
+                         error.what());
+            return {503, ""};
+        }
         return {200, out};
     }
 
     const Options& options() const { return m_Options; }
+    Store& store() { return *m_Store; }
 
 private:
     // ---- signatures and players ----
@@ -342,22 +327,8 @@ private:
             Refuse(kBadSignature);
     }
 
-    std::optional<Player> PlayerBy(const char* column, const std::string& text, int64_t id)
-    {
-        const std::string sql =
-            std::string("SELECT id, name, password_hash, device_hash FROM players WHERE ") + column + " = ?";
-        Database::Statement query(m_Db, sql.c_str());
-        if (text.empty())
-            query.Bind(1, id);
-        else
-            query.Bind(1, text);
-        if (!query.Step())
-            return std::nullopt;
-        return Player{query.Int(0), query.Text(1), query.Text(2), query.Text(3)};
-    }
-
-    std::optional<Player> PlayerById(int64_t id) { return PlayerBy("id", "", id); }
-    std::optional<Player> PlayerByName(const std::string& name) { return PlayerBy("name", name, 0); }
+    std::optional<Player> PlayerById(int64_t id) { return m_Store->FindPlayer(id); }
+    std::optional<Player> PlayerByName(const std::string& name) { return m_Store->FindPlayerByName(name); }
 
     // The account of a request: its password digest when the account has a
     // password and the request sends one, else the device it last signed in
@@ -400,63 +371,25 @@ private:
             Refuse(kMalformed, 400);
     }
 
-    int64_t ActiveGameCount(int64_t player)
-    {
-        Database::Statement query(m_Db, "SELECT (SELECT COUNT(*) FROM games WHERE player1 = ?1 AND turn != -1 AND "
-                                        "hidden1 = 0) + (SELECT COUNT(*) FROM games WHERE player2 = ?1 AND turn != "
-                                        "-1 AND hidden2 = 0)");
-        query.Bind(1, player);
-        query.Step();
-        return query.Int(0);
-    }
+    int64_t ActiveGameCount(int64_t player) { return m_Store->ActiveGameCount(player); }
 
-    Game LoadGameRow(int64_t id)
+    // The game as the player may see it.
+    static Game CheckedGame(const Game* game, int64_t player)
     {
-        Database::Statement query(m_Db, "SELECT id, player1, player2, turn, end_player, counter, result_count, "
-                                        "result_value, game_text, state, news1, news2, hidden1, hidden2, updated "
-                                        "FROM games WHERE id = ?");
-        query.Bind(1, id);
-        if (!query.Step())
+        if (!game)
             Refuse(kMissingGame);
-        Game g;
-        g.id = query.Int(0);
-        g.player1 = query.Int(1);
-        g.player2 = query.Int(2);
-        g.turn = query.Int(3);
-        g.endPlayer = query.Int(4);
-        g.counter = query.Int(5);
-        g.resultCount = query.Int(6);
-        g.resultValue = query.Real(7);
-        g.gameText = query.Text(8);
-        g.state = query.Text(9);
-        g.news1 = query.Int(10);
-        g.news2 = query.Int(11);
-        g.hidden1 = query.Int(12);
-        g.hidden2 = query.Int(13);
-        g.updated = query.Int(14);
-        return g;
+        if (!game->Has(player))
+            Refuse(kNotYourGame);
+        return *game;
     }
 
     Game GameOf(int64_t gameId, int64_t player)
     {
-        Game game = LoadGameRow(gameId);
-        if (!game.Has(player))
-            Refuse(kNotYourGame);
-        return game;
+        const std::optional<Game> game = m_Store->FindGame(gameId);
+        return CheckedGame(game ? &*game : nullptr, player);
     }
 
     // The side's news flag is raised for the player who did not act.
-    void SetGame(const Game& g)
-    {
-        Database::Statement update(m_Db, "UPDATE games SET turn = ?, end_player = ?, counter = ?, result_count = ?, "
-                                         "result_value = ?, game_text = ?, state = ?, news1 = ?, news2 = ?, "
-                                         "hidden1 = ?, hidden2 = ?, updated = ? WHERE id = ?");
-        update.Bind(1, g.turn).Bind(2, g.endPlayer).Bind(3, g.counter).Bind(4, g.resultCount).Bind(5, g.resultValue);
-        update.Bind(6, g.gameText).Bind(7, g.state).Bind(8, g.news1).Bind(9, g.news2).Bind(10, g.hidden1);
-        update.Bind(11, g.hidden2).Bind(12, Now()).Bind(13, g.id);
-        update.Step();
-    }
-
     static void MarkNewsFor(Game& g, int64_t player)
     {
         if (player == g.player1)
@@ -477,34 +410,31 @@ private:
         CheckName(name);
         CheckDigest(f, WireFormat::FieldDeviceHash);
         CheckDigest(f, WireFormat::FieldPasswordHash);
-        Database::Transaction transaction(m_Db);
-        int64_t id = -1;
-        if (std::optional<Player> player = PlayerByName(name))
+        // A name taken between the look-up and the insert is looked up again.
+        for (int attempt = 0;; ++attempt)
         {
-            const std::string& password = f.Get(WireFormat::FieldPasswordHash);
-            const bool byPassword = !player->passwordHash.empty() && password == player->passwordHash;
-            const bool byDevice = player->passwordHash.empty() && player->deviceHash == device;
-            if (!byPassword && !byDevice)
-                Refuse(kLoginRefused);
-            Database::Statement update(m_Db, "UPDATE players SET device_hash = ? WHERE id = ?");
-            update.Bind(1, device).Bind(2, player->id).Step();
-            id = player->id;
+            if (std::optional<Player> player = PlayerByName(name))
+            {
+                const std::string& password = f.Get(WireFormat::FieldPasswordHash);
+                const bool byPassword = !player->passwordHash.empty() && password == player->passwordHash;
+                const bool byDevice = player->passwordHash.empty() && player->deviceHash == device;
+                if (!byPassword && !byDevice)
+                    Refuse(kLoginRefused);
+                m_Store->SetPlayerDevice(player->id, device);
+                return Line(1) + Line(player->id) + Line(0);
+            }
+            if (const std::optional<int64_t> id = InsertPlayer(f))
+                return Line(1) + Line(*id) + Line(0);
+            if (attempt > 0)
+                throw StorageError("the account " + name + " is neither found nor made");
         }
-        else
-            id = InsertPlayer(f);
-        transaction.Commit();
-        return Line(1) + Line(id) + Line(0);
     }
 
-    int64_t InsertPlayer(const FormBody& f)
+    std::optional<int64_t> InsertPlayer(const FormBody& f)
     {
-        Database::Statement insert(m_Db, "INSERT INTO players (name, password_hash, device_hash, hardware_id, "
-                                         "app_name, created) VALUES (?, ?, ?, ?, ?, ?)");
-        insert.Bind(1, f.Get(WireFormat::FieldAccountName)).Bind(2, f.Get(WireFormat::FieldPasswordHash));
-        insert.Bind(3, f.Get(WireFormat::FieldDeviceHash)).Bind(4, f.Get(WireFormat::FieldHardwareId));
-        insert.Bind(5, f.Get(WireFormat::FieldAppName)).Bind(6, Now());
-        insert.Step();
-        return m_Db.LastInsertId();
+        return m_Store->CreatePlayer({f.Get(WireFormat::FieldAccountName), f.Get(WireFormat::FieldPasswordHash),
+                                      f.Get(WireFormat::FieldDeviceHash), f.Get(WireFormat::FieldHardwareId),
+                                      f.Get(WireFormat::FieldAppName), Now()});
     }
 
     std::string LinkIdentity(const FormBody& f)
@@ -519,19 +449,10 @@ private:
         if (!IsCleanText(social, kMaxTextLength) || !IsCleanText(gc, kMaxTextLength) ||
             (!f.Has(WireFormat::FieldSocialNetworkId) && !f.Has(WireFormat::FieldGcPlayerId)))
             Refuse(kMalformed, 400);
-        Database::Transaction transaction(m_Db);
         const Player player = AuthenticateAs(f);
-        if (f.Has(WireFormat::FieldSocialNetworkId))
-            Database::Statement(m_Db, "UPDATE players SET social_id = ? WHERE id = ?")
-                .Bind(1, social)
-                .Bind(2, player.id)
-                .Step();
-        if (f.Has(WireFormat::FieldGcPlayerId))
-            Database::Statement(m_Db, "UPDATE players SET gc_id = ? WHERE id = ?")
-                .Bind(1, gc)
-                .Bind(2, player.id)
-                .Step();
-        transaction.Commit();
+        m_Store->LinkPlayerIdentity(
+            player.id, f.Has(WireFormat::FieldSocialNetworkId) ? std::optional<std::string>(social) : std::nullopt,
+            f.Has(WireFormat::FieldGcPlayerId) ? std::optional<std::string>(gc) : std::nullopt);
         return Line(1);
     }
 
@@ -570,12 +491,10 @@ private:
         CheckDigest(f, WireFormat::FieldPasswordHash);
         if (!IsCleanText(f.Get(WireFormat::FieldHardwareId), kMaxTextLength))
             Refuse(kMalformed, 400);
-        Database::Transaction transaction(m_Db);
-        if (PlayerByName(name))
+        const std::optional<int64_t> id = InsertPlayer(f);
+        if (!id)
             Refuse(kNameTaken);
-        const int64_t id = InsertPlayer(f);
-        transaction.Commit();
-        return Line(1) + Line(id);
+        return Line(1) + Line(*id);
     }
 
     // ---- game requests ----
@@ -605,26 +524,23 @@ private:
             Refuse(kMalformed, 400);
         if (ended && ParseInteger(f.Get(WireFormat::FieldEndOpponentId)) != g.player2)
             Refuse(kMalformed, 400);
-        Database::Transaction transaction(m_Db);
-        if (!PlayerById(g.player1) || !PlayerById(g.player2))
-            Refuse(kUnknownPlayer);
-        if (ActiveGameCount(g.player2) >= kMaxGamesPerList)
-            Refuse(kOpponentFull);
         // A fresh game waits for its creator's first move; a game created
         // with a move waits for the opponent; an ended one for the
         // opponent's confirmation.
         g.turn = fresh ? g.player1 : g.player2;
         g.endPlayer = ended ? g.player2 : 0;
         g.news2 = fresh ? 0 : 1;
-        Database::Statement insert(m_Db, "INSERT INTO games (player1, player2, turn, end_player, counter, "
-                                         "result_count, result_value, game_text, state, news2, updated) VALUES "
-                                         "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        insert.Bind(1, g.player1).Bind(2, g.player2).Bind(3, g.turn).Bind(4, g.endPlayer).Bind(5, g.counter);
-        insert.Bind(6, g.resultCount).Bind(7, g.resultValue).Bind(8, g.gameText).Bind(9, g.state);
-        insert.Bind(10, g.news2).Bind(11, Now());
-        insert.Step();
-        const int64_t id = m_Db.LastInsertId();
-        transaction.Commit();
+        g.updated = Now();
+        switch (m_Store->CreateGame(g, kMaxGamesPerList))
+        {
+        case Store::Created::UnknownPlayer:
+            Refuse(kUnknownPlayer);
+        case Store::Created::OpponentFull:
+            Refuse(kOpponentFull);
+        case Store::Created::Yes:
+            break;
+        }
+        const int64_t id = g.id;
         return std::string("1") + WireFormat::TokenSeparator + WireFormat::MarkerIgnored + "0" +
                WireFormat::TokenSeparator + WireFormat::MarkerNewGameId + std::to_string(id) +
                WireFormat::LineSeparator;
@@ -649,26 +565,31 @@ private:
             Refuse(kMalformed, 400);
         const int64_t resultCount = ParseInteger(f.Get(WireFormat::FieldResultCount));
         const double resultValue = ParseReal(f.Get(WireFormat::FieldResultValue));
-        Database::Transaction transaction(m_Db);
         const Player player = AuthenticateAs(f);
-        Game g = GameOf(gameId, player.id);
-        if (counter <= g.counter)
-            Refuse(kTurnKnown);
-        if (g.turn != player.id || g.endPlayer != 0)
-            Refuse(kNotYourTurn);
-        const int64_t opponent = g.OpponentOf(player.id);
-        if (ended && ParseInteger(f.Get(WireFormat::FieldEndOpponentId)) != opponent)
-            Refuse(kMalformed, 400);
-        g.counter = counter;
-        g.resultCount = resultCount;
-        g.resultValue = resultValue;
-        g.state = state;
-        g.gameText = f.Get(WireFormat::FieldGameText);
-        g.turn = opponent;
-        g.endPlayer = ended ? opponent : 0;
-        MarkNewsFor(g, opponent);
-        SetGame(g);
-        transaction.Commit();
+        const int64_t endOpponent = ended ? ParseInteger(f.Get(WireFormat::FieldEndOpponentId)) : 0;
+        // Checked and stored in one transaction on the game: of two moves
+        // with one counter, from any server, one is taken.
+        m_Store->ChangeGame(gameId, Now(),
+                            [&](Game* game)
+                            {
+                                Game& g = *game;
+                                g = CheckedGame(game, player.id);
+                                if (counter <= g.counter)
+                                    Refuse(kTurnKnown);
+                                if (g.turn != player.id || g.endPlayer != 0)
+                                    Refuse(kNotYourTurn);
+                                const int64_t opponent = g.OpponentOf(player.id);
+                                if (ended && endOpponent != opponent)
+                                    Refuse(kMalformed, 400);
+                                g.counter = counter;
+                                g.resultCount = resultCount;
+                                g.resultValue = resultValue;
+                                g.state = state;
+                                g.gameText = f.Get(WireFormat::FieldGameText);
+                                g.turn = opponent;
+                                g.endPlayer = ended ? opponent : 0;
+                                MarkNewsFor(g, opponent);
+                            });
         return std::string("1") + WireFormat::TokenSeparator + WireFormat::MarkerIgnored + "0" +
                WireFormat::LineSeparator;
     }
@@ -706,14 +627,16 @@ private:
         CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
                            f.Get(WireFormat::FieldDeviceHash)});
         const int64_t gameId = ParseInteger(f.Get(WireFormat::FieldGameId));
-        Database::Transaction transaction(m_Db);
         const Player player = AuthenticateAs(f);
-        Game g = GameOf(gameId, player.id);
-        if (g.endPlayer != player.id && g.turn != -1)
-            Refuse(kNotYourTurn);
-        g.turn = -1;
-        SetGame(g);
-        transaction.Commit();
+        m_Store->ChangeGame(gameId, Now(),
+                            [&](Game* game)
+                            {
+                                Game& g = *game;
+                                g = CheckedGame(game, player.id);
+                                if (g.endPlayer != player.id && g.turn != -1)
+                                    Refuse(kNotYourTurn);
+                                g.turn = -1;
+                            });
         return Line(1);
     }
 
@@ -725,50 +648,33 @@ private:
                        {WireFormat::FieldPasswordHash}});
         CheckSignature(f, {f.Get(WireFormat::FieldAccountName), f.Get(WireFormat::FieldDeviceHash)});
         const int64_t gameId = ParseInteger(f.Get(WireFormat::FieldGameId));
-        Database::Transaction transaction(m_Db);
         const Player player = AuthenticateAs(f);
-        Game g = GameOf(gameId, player.id);
-        const bool first = player.id == g.player1;
-        if (request == 12)
-            (first ? g.news1 : g.news2) = 0;
-        else if (request == 13)
-            (first ? g.hidden1 : g.hidden2) = 1;
-        else
-        {
-            // Ending early hands the game to the opponent, who confirms it.
-            if (g.turn == -1 || g.endPlayer != 0)
-                Refuse(kNotYourTurn);
-            const int64_t opponent = g.OpponentOf(player.id);
-            g.turn = opponent;
-            g.endPlayer = opponent;
-            MarkNewsFor(g, opponent);
-        }
-        SetGame(g);
-        transaction.Commit();
+        m_Store->ChangeGame(gameId, Now(),
+                            [&](Game* game)
+                            {
+                                Game& g = *game;
+                                g = CheckedGame(game, player.id);
+                                const bool first = player.id == g.player1;
+                                if (request == 12)
+                                    (first ? g.news1 : g.news2) = 0;
+                                else if (request == 13)
+                                    (first ? g.hidden1 : g.hidden2) = 1;
+                                else
+                                {
+                                    // Ending early hands the game to the
+                                    // opponent, who confirms it.
+                                    if (g.turn == -1 || g.endPlayer != 0)
+                                        Refuse(kNotYourTurn);
+                                    const int64_t opponent = g.OpponentOf(player.id);
+                                    g.turn = opponent;
+                                    g.endPlayer = opponent;
+                                    MarkNewsFor(g, opponent);
+                                }
+                            });
         return Line(1);
     }
 
     // ---- opponent requests ----
-
-    struct Candidate
-    {
-        int64_t id;
-        std::string name;
-    };
-
-    std::optional<Candidate> PickOpponent(const char* where, const std::string& key)
-    {
-        // The player with the fewest games waiting on either side.
-        const std::string sql =
-            std::string("SELECT p.id, p.name FROM players p WHERE ") + where +
-            " ORDER BY (SELECT COUNT(*) FROM games g WHERE (g.player1 = p.id OR g.player2 = p.id) AND g.turn != -1), "
-            "p.id LIMIT 1";
-        Database::Statement query(m_Db, sql.c_str());
-        query.Bind(1, key);
-        if (!query.Step())
-            return std::nullopt;
-        return Candidate{query.Int(0), query.Text(1)};
-    }
 
     std::string MatchAccount(const FormBody& f)
     {
@@ -776,10 +682,10 @@ private:
         CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
                            f.Get(WireFormat::FieldDeviceHash)});
         const Player player = AuthenticateAs(f);
-        const std::optional<Candidate> opponent = PickOpponent("p.name != ?", player.name);
+        const std::optional<Candidate> opponent = m_Store->LeastBusyPlayerNotNamed(player.name);
         if (!opponent)
             Refuse(kNoOpponent);
-        return Line(1) + Line(opponent->id) + Line(ActiveGameCount(opponent->id)) + Line(opponent->name);
+        return Line(1) + Line(opponent->id) + Line(opponent->activeGames) + Line(opponent->name);
     }
 
     std::string MatchDevice(const FormBody& f)
@@ -788,7 +694,7 @@ private:
         const std::string& device = f.Get(WireFormat::FieldDeviceHash);
         CheckSignature(f, {device});
         CheckDigest(f, WireFormat::FieldDeviceHash);
-        const std::optional<Candidate> opponent = PickOpponent("p.device_hash != ?", device);
+        const std::optional<Candidate> opponent = m_Store->LeastBusyPlayerOffDevice(device);
         if (!opponent)
             Refuse(kNoOpponent);
         return Line(1) + Line(opponent->id) + Line(opponent->name);
@@ -806,24 +712,10 @@ private:
             (!text.empty() && f.Get(WireFormat::FieldSearchHash) != Sha1Hex(text)))
             Refuse(kMalformed, 400);
         const Player player = AuthenticateAs(f);
-        // The search text is a literal: LIKE's wildcards in it are escaped.
-        std::string pattern = "%";
-        for (char c : text)
-        {
-            if (c == '%' || c == '_' || c == '\\')
-                pattern.push_back('\\');
-            pattern.push_back(c);
-        }
-        pattern += "%";
-        Database::Statement query(m_Db, "SELECT id, name FROM players WHERE id != ? AND name LIKE ? ESCAPE '\\' "
-                                        "ORDER BY name LIMIT ?");
-        query.Bind(1, player.id).Bind(2, pattern).Bind(3, static_cast<int64_t>(kMaxCandidates));
-        std::vector<Candidate> found;
-        while (query.Step())
-            found.push_back({query.Int(0), query.Text(1)});
+        const std::vector<Candidate> found = m_Store->SearchPlayers(text, player.id, kMaxCandidates);
         std::string out = Line(1) + Line(static_cast<int64_t>(found.size()));
         for (const Candidate& candidate : found)
-            out += Line(candidate.id) + Line(ActiveGameCount(candidate.id)) + Line(candidate.name);
+            out += Line(candidate.id) + Line(candidate.activeGames) + Line(candidate.name);
         return out;
     }
 
@@ -877,16 +769,12 @@ private:
     std::string Status(const FormBody& f)
     {
         const Player player = PollPlayer(f, nullptr);
-        Database::Statement query(m_Db, "SELECT id FROM games WHERE player1 = ?1 AND hidden1 = 0 UNION ALL "
-                                        "SELECT id FROM games WHERE player2 = ?1 AND hidden2 = 0 ORDER BY 1 DESC "
-                                        "LIMIT ?2");
-        query.Bind(1, player.id).Bind(2, static_cast<int64_t>(3 * kMaxGamesPerList));
         std::string ids;
-        while (query.Step())
+        for (int64_t id : m_Store->VisibleGameIds(player.id, 3 * kMaxGamesPerList))
         {
             if (!ids.empty())
                 ids += WireFormat::GameIdSeparator;
-            ids += std::to_string(query.Int(0));
+            ids += std::to_string(id);
         }
         return Line(1) + Line(m_Options.pollIntervalSeconds) + Line(ids);
     }
@@ -934,10 +822,8 @@ private:
         std::string out;
         for (int64_t id : ids)
         {
-            Database::Statement query(m_Db, "SELECT label, value3, real1, real2, real3, notice FROM players "
-                                            "WHERE id = ?");
-            query.Bind(1, id);
-            if (!query.Step())
+            const std::optional<PlayerStats> stats = m_Store->FindPlayerStats(id);
+            if (!stats)
             {
                 out += Line("0");
                 continue;
@@ -946,25 +832,16 @@ private:
             std::string line = "1";
             line += sep + std::string(WireFormat::MarkerPlayerId) + std::to_string(id);
             line += sep + std::string(WireFormat::MarkerPlayerValue1) + std::to_string(ActiveGameCount(id));
-            line += sep + std::string(WireFormat::MarkerPlayerValue2) + std::to_string(FinishedGameCount(id));
-            line += sep + std::string(WireFormat::MarkerPlayerLabel) + query.Text(0);
-            line += sep + std::string(WireFormat::MarkerPlayerValue3) + std::to_string(query.Int(1));
-            line += sep + std::string(WireFormat::MarkerPlayerReal1) + RealText(query.Real(2));
-            line += sep + std::string(WireFormat::MarkerPlayerReal2) + RealText(query.Real(3));
-            line += sep + std::string(WireFormat::MarkerPlayerReal3) + RealText(query.Real(4));
-            line += sep + std::string(WireFormat::MarkerNotice) + std::to_string(query.Int(5));
+            line += sep + std::string(WireFormat::MarkerPlayerValue2) + std::to_string(m_Store->FinishedGameCount(id));
+            line += sep + std::string(WireFormat::MarkerPlayerLabel) + stats->label;
+            line += sep + std::string(WireFormat::MarkerPlayerValue3) + std::to_string(stats->value3);
+            line += sep + std::string(WireFormat::MarkerPlayerReal1) + RealText(stats->real1);
+            line += sep + std::string(WireFormat::MarkerPlayerReal2) + RealText(stats->real2);
+            line += sep + std::string(WireFormat::MarkerPlayerReal3) + RealText(stats->real3);
+            line += sep + std::string(WireFormat::MarkerNotice) + std::to_string(stats->notice);
             out += Line(line);
         }
         return out;
-    }
-
-    int64_t FinishedGameCount(int64_t player)
-    {
-        Database::Statement query(m_Db, "SELECT (SELECT COUNT(*) FROM games WHERE player1 = ?1 AND turn = -1) + "
-                                        "(SELECT COUNT(*) FROM games WHERE player2 = ?1 AND turn = -1)");
-        query.Bind(1, player);
-        query.Step();
-        return query.Int(0);
     }
 
     // ---- pushes ----
@@ -982,19 +859,13 @@ private:
         const std::string& pushClass = f.Get(WireFormat::FieldPushClass);
         if (text.size() > kMaxTextLength || custom.size() > kMaxTextLength || pushClass.size() > 2)
             Refuse(kMalformed, 400);
-        Database::Transaction transaction(m_Db);
-        if (!PlayerById(player))
+        if (!m_Store->AddPush(player, text, custom, pushClass, Now()))
             Refuse(kUnknownPlayer);
-        Database::Statement insert(m_Db, "INSERT INTO pushes (player, alert, custom, class, created) VALUES "
-                                         "(?, ?, ?, ?, ?)");
-        insert.Bind(1, player).Bind(2, text).Bind(3, custom).Bind(4, pushClass).Bind(5, Now()).Step();
-        transaction.Commit();
         return Line(1);
     }
 
     Options m_Options;
-    Database m_Db;
-    std::mutex m_Mutex;
+    std::unique_ptr<Store> m_Store;
     std::map<std::string, std::function<std::string(const FormBody&)>> m_Handlers;
 
 public:
@@ -1053,7 +924,7 @@ Server::Server(const Options& options)
     if (m_Impl->faults.HoldsRequests())
         http.new_task_queue = []
         { return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT + FaultSwitch::kMaxHeld); };
-    RegisterSocialService(http, options.database, GetSocialSeed());
+    RegisterSocialService(http, m_Impl->store(), GetSocialSeed());
     http.Post(R"(/(.+))",
               [this](const httplib::Request& request, httplib::Response& response)
               {

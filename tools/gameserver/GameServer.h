@@ -1,10 +1,7 @@
 #pragma once
 
-#include "tools/gameserver/Database.h"
-
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 

@@ -3,13 +3,16 @@
 the client's C# class Vexil.WireFormat and the server's C++ header.
 
 Usage: generate-wire-format.py TABLE OUT.cs OUT.h
-A text longer than its maximum, a repeated name, a bad line, or two field
-names or paths with the same text stop the build with the table's line."""
+A text longer than its maximum, a repeated name, a bad line, two field
+names or paths with the same text, or two refusal codes with the same
+number stop the build with the table's line."""
 
 import re
 import sys
 
 LINE = re.compile(r'^([A-Za-z][A-Za-z0-9]*)\s+([0-9]+)\s+"((?:[^"\\]|\\.)*)"\s*$')
+# A number: Name = 12 (the refusal codes).
+NUMBER = re.compile(r'^([A-Za-z][A-Za-z0-9]*)\s*=\s*([0-9]+)\s*$')
 
 
 def unescape(text, where):
@@ -41,6 +44,14 @@ def read_table(path):
             if not line or line.startswith("#"):
                 continue
             where = f"{path}:{number}"
+            numeric = NUMBER.match(line)
+            if numeric:
+                name, value = numeric.group(1), int(numeric.group(2))
+                if name in names:
+                    raise SystemExit(f"{where}: {name} is given twice")
+                names.add(name)
+                entries.append((name, value, where))
+                continue
             match = LINE.match(line)
             if not match:
                 raise SystemExit(f"{where}: expected: Name max-length \"text\"")
@@ -53,7 +64,7 @@ def read_table(path):
                 raise SystemExit(f"{where}: {name} is empty")
             names.add(name)
             entries.append((name, text, where))
-    for prefix in ("Field", "Path"):
+    for prefix in ("Field", "Path", "Refusal"):
         seen = {}
         for name, text, where in entries:
             if name.startswith(prefix):
@@ -85,11 +96,17 @@ def main():
     head = "Generated from tools/gameserver/wire-format.txt: edit the table, not this file."
     cs = [f"// {head}", "namespace Vexil", "{", "    public static class WireFormat", "    {"]
     for name, text, _ in entries:
-        cs.append(f"        public const string {name} = {cs_literal(text)};")
+        if isinstance(text, int):
+            cs.append(f"        public const int {name} = {text};")
+        else:
+            cs.append(f"        public const string {name} = {cs_literal(text)};")
     cs += ["    }", "}", ""]
     h = [f"// {head}", "#pragma once", "", "namespace WireFormat", "{", ""]
     for name, text, _ in entries:
-        h.append(f"inline constexpr char {name}[] = {cs_literal(text)};")
+        if isinstance(text, int):
+            h.append(f"inline constexpr int {name} = {text};")
+        else:
+            h.append(f"inline constexpr char {name}[] = {cs_literal(text)};")
     h += ["", "} // namespace WireFormat", ""]
     write_if_changed(sys.argv[2], "\n".join(cs))
     write_if_changed(sys.argv[3], "\n".join(h))

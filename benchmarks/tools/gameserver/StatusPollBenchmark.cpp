@@ -3,12 +3,13 @@
 // unknown path: the same connection, parsing and reply without the
 // database). Each benchmark also reports the median of 200 requests.
 
-#include "tools/gameserver/Database.h"
 #include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/Store.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,25 +38,41 @@ struct Fixture
         char pattern[] = "/tmp/vexil-bench-XXXXXX";
         folder = mkdtemp(pattern);
         const std::string path = folder + "/games.db";
+        // The store makes the schema; the rows go in as one bulk
+        // transaction of the file's own.
+        GameServer::OpenStore(path);
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* player = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO players (id, name, device_hash, created) VALUES (?, ?, ?, 0)", -1, &player,
+                           nullptr);
+        for (int p = 1; p <= kPlayers; ++p)
         {
-            GameServer::Database db(path);
-            GameServer::Database::Transaction transaction(db);
-            for (int p = 1; p <= kPlayers; ++p)
-            {
-                GameServer::Database::Statement insert(
-                    db, "INSERT INTO players (id, name, device_hash, created) VALUES (?, ?, ?, 0)");
-                insert.Bind(1, int64_t(p)).Bind(2, "player" + std::to_string(p));
-                insert.Bind(3, GameServer::Sha1Hex("device" + std::to_string(p))).Step();
-            }
-            for (int g = 0; g < kGames; ++g)
-            {
-                GameServer::Database::Statement insert(
-                    db, "INSERT INTO games (player1, player2, turn, state, updated) VALUES (?, ?, ?, 'AAAA', 0)");
-                const int64_t a = 1 + g % kPlayers, b = 1 + (g * 7 + 3) % kPlayers;
-                insert.Bind(1, a).Bind(2, b == a ? (a % kPlayers) + 1 : b).Bind(3, a).Step();
-            }
-            transaction.Commit();
+            const std::string name = "player" + std::to_string(p);
+            const std::string device = GameServer::Sha1Hex("device" + std::to_string(p));
+            sqlite3_bind_int64(player, 1, p);
+            sqlite3_bind_text(player, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(player, 3, device.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(player);
+            sqlite3_reset(player);
         }
+        sqlite3_finalize(player);
+        sqlite3_stmt* game = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO games (player1, player2, turn, state, updated) VALUES (?, ?, ?, 'AAAA', 0)",
+                           -1, &game, nullptr);
+        for (int g = 0; g < kGames; ++g)
+        {
+            const int64_t a = 1 + g % kPlayers, b = 1 + (g * 7 + 3) % kPlayers;
+            sqlite3_bind_int64(game, 1, a);
+            sqlite3_bind_int64(game, 2, b == a ? (a % kPlayers) + 1 : b);
+            sqlite3_bind_int64(game, 3, a);
+            sqlite3_step(game);
+            sqlite3_reset(game);
+        }
+        sqlite3_finalize(game);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
         GameServer::Options options;
         options.database = path;
         options.secret = kSecret;

@@ -6,6 +6,7 @@
 #include "tools/gameserver/WireFormat.h"
 
 #include "support/GameServerProcess.h"
+#include "support/PostgresCluster.h"
 #include "support/ScratchFolder.h"
 #include "support/TlsTestServer.h"
 
@@ -890,4 +891,169 @@ TEST_F(GameServerTest, PlayersAreFoundByTheDigestOfTheirAddressThroughARestart)
         EXPECT_EQ(r.expected, r.reply) << r.what;
     // Nothing refused was kept: Bob is still found by his own address only.
     EXPECT_EQ("1\n2\n" + ann.id + "\n1\nann\n" + cid.id + "\n1\ncid\n", find(bob, shared));
+}
+
+// ---- several servers on one PostgreSQL database ----
+
+class SharedDatabaseTest : public GameServerTest
+{
+protected:
+    void SetUp() override
+    {
+        Mirel::PostgresCluster& cluster = Mirel::PostgresCluster::Shared();
+        if (!cluster.Available())
+            GTEST_SKIP() << cluster.SkipReason();
+        database = cluster.NewDatabase();
+    }
+
+    std::unique_ptr<GameServerProcess> StartServer()
+    {
+        auto server =
+            std::make_unique<GameServerProcess>(folder, kSecret, std::vector<std::string>{"--database", database});
+        EXPECT_GT(server->Port(), 0) << server->Line();
+        return server;
+    }
+
+    static std::string Load(httplib::Client& client, const TestPlayer& player, const std::string& game)
+    {
+        Fields load = {{"ver", "1"}, {"pid", player.id}, {"gid", game}, {"sig", Sign({player.id, game})}};
+        return Post(client, WireFormat::PathLoadGame, load).body;
+    }
+
+    std::string database;
+};
+
+// Two players signed in on two servers play one game; either server's
+// polls see every move; one server killed with -9 and started again loses
+// nothing it acknowledged.
+TEST_F(SharedDatabaseTest, PlayersOnTwoServersPlayOneGameThroughAKill)
+{
+    std::unique_ptr<GameServerProcess> first = StartServer(), second = StartServer();
+    ASSERT_TRUE(first->Port() > 0 && second->Port() > 0);
+    auto one = std::make_unique<httplib::Client>("127.0.0.1", first->Port());
+    httplib::Client two("127.0.0.1", second->Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    TestPlayer bob{"bob", "device-b", ""};
+    SignIn(*one, ann);
+    SignIn(two, bob);
+    const std::string game = CreateGame(*one, ann, bob);
+    ASSERT_FALSE(game.empty());
+    for (int counter = 2; counter <= 10; ++counter)
+    {
+        if (counter == 6)
+        {
+            EXPECT_EQ(SIGKILL, WTERMSIG(first->Stop(SIGKILL)));
+            first = StartServer();
+            one = std::make_unique<httplib::Client>("127.0.0.1", first->Port());
+        }
+        const bool bobs = counter % 2 == 0;
+        httplib::Client& mover = bobs ? two : *one;
+        const std::string ctr = std::to_string(counter);
+        ASSERT_EQ("1|~ig0\n", Post(mover, WireFormat::PathSubmitTurn, (bobs ? bob : ann).Turn(game, ctr, "QUJD")).body)
+            << "move " << counter;
+        for (httplib::Client* client : {one.get(), &two})
+        {
+            EXPECT_NE(std::string::npos, Load(*client, ann, game).find("|~ct" + ctr + "|")) << counter;
+            EXPECT_EQ("1\n10\n" + game + "\n", Post(*client, WireFormat::PathStatus, bob.Poll()).body);
+        }
+    }
+}
+
+// 50 moves at once on one game, half through each server, from both
+// players and with counters 2 to 6: no counter is taken twice, and the game
+// keeps the highest taken.
+TEST_F(SharedDatabaseTest, ARaceOfMovesAcrossTwoServersTakesOnePerCounter)
+{
+    std::unique_ptr<GameServerProcess> first = StartServer(), second = StartServer();
+    ASSERT_TRUE(first->Port() > 0 && second->Port() > 0);
+    httplib::Client setup("127.0.0.1", first->Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    TestPlayer bob{"bob", "device-b", ""};
+    SignIn(setup, ann);
+    SignIn(setup, bob);
+    const std::string game = CreateGame(setup, ann, bob);
+    ASSERT_FALSE(game.empty());
+
+    constexpr int kMoves = 50;
+    std::vector<std::string> replies(kMoves);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < kMoves; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                httplib::Client client("127.0.0.1", (i % 2 ? first : second)->Port());
+                const TestPlayer& mover = (i / 2) % 2 ? ann : bob;
+                const Fields move = mover.Turn(game, std::to_string(2 + i % 5), "QUJD");
+                ++ready;
+                while (ready.load() < kMoves)
+                    std::this_thread::yield();
+                replies[i] = Post(client, WireFormat::PathSubmitTurn, move).body;
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<int> taken;
+    for (int i = 0; i < kMoves; ++i)
+    {
+        if (replies[i] == "1|~ig0\n")
+            taken.push_back(2 + i % 5);
+        else
+            EXPECT_TRUE(replies[i] == "0\n10\n" || replies[i] == "0\n14\n") << replies[i];
+    }
+    ASSERT_FALSE(taken.empty());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_TRUE(std::adjacent_find(taken.begin(), taken.end()) == taken.end()) << "a counter taken twice";
+    const std::string loaded = Load(setup, ann, game);
+    EXPECT_NE(std::string::npos, loaded.find("|~ct" + std::to_string(taken.back()) + "|")) << loaded;
+}
+
+// A database file the server may not write is refused at start with the
+// cause, instead of answering every write with a failure. As root (who may
+// write any file) the server is run as the user nobody.
+TEST_F(GameServerTest, ADatabaseFileThatCannotBeWrittenIsRefusedAtStart)
+{
+    {
+        GameServerProcess server(folder, kSecret);
+        ASSERT_GT(server.Port(), 0) << server.Line();
+        httplib::Client client("127.0.0.1", server.Port());
+        TestPlayer ann{"ann", "device-a", ""};
+        SignIn(client, ann);
+    }
+    const std::string prefix = geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    ASSERT_EQ(0,
+              std::system(("chmod 0755 " + folder.Path() + " && chmod 0444 " + folder.File("games.db") + "*").c_str()));
+    const std::string command = prefix + VEXIL_SERVER_PATH + " --listen 127.0.0.1:0 --database " +
+                                folder.File("games.db") + " --config " + folder.File("server.conf") +
+                                " > /dev/null 2> " + folder.File("start.log");
+    const int status = std::system(command.c_str());
+    std::ifstream logFile(folder.File("start.log"));
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(std::string::npos, log.find("read-only")) << log;
+}
+
+// While its database is gone, the server answers with the storage refusal
+// (not as if the request were malformed), and goes on by itself once the
+// database is back; nothing it acknowledged before is lost.
+TEST_F(SharedDatabaseTest, TheDatabaseLostAndBackIsAStorageRefusalMeanwhile)
+{
+    std::unique_ptr<GameServerProcess> server = StartServer();
+    ASSERT_GT(server->Port(), 0);
+    httplib::Client client("127.0.0.1", server->Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    TestPlayer bob{"bob", "device-b", ""};
+    SignIn(client, ann);
+    SignIn(client, bob);
+    const std::string game = CreateGame(client, ann, bob);
+
+    Mirel::PostgresCluster& cluster = Mirel::PostgresCluster::Shared();
+    ASSERT_TRUE(cluster.Stop());
+    const Answer refused = Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "2", "QUJD"));
+    const bool started = cluster.Start();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(503, refused.status);
+    EXPECT_EQ("0\n" + std::to_string(WireFormat::RefusalStorageFailed) + "\n", refused.body);
+
+    EXPECT_EQ("1|~ig0\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "2", "QUJD")).body);
+    EXPECT_NE(std::string::npos, Load(client, ann, game).find("|~ct2|"));
 }

@@ -1,0 +1,423 @@
+// The game server's store, the same cases on both of its databases: a
+// SQLite file in a scratch folder, and a fresh database in a throwaway
+// PostgreSQL cluster of the test program's own.
+
+#include "tools/gameserver/Store.h"
+
+#include "tools/gameserver/Sql.h"
+
+#include "support/PostgresCluster.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace GameServer;
+using Mirel::PostgresCluster;
+using Mirel::ScratchFolder;
+
+class StoreTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        if (IsPostgres())
+        {
+            PostgresCluster& cluster = PostgresCluster::Shared();
+            if (!cluster.Available())
+                GTEST_SKIP() << cluster.SkipReason();
+            database = cluster.NewDatabase();
+        }
+        else
+            database = folder.File("games.db");
+        store = OpenStore(database);
+    }
+
+    bool IsPostgres() const { return std::string(GetParam()) == "postgresql"; }
+
+    int64_t NewPlayer(const std::string& name, const std::string& device = "d")
+    {
+        const std::optional<int64_t> id = store->CreatePlayer({name, "", device, "hw", "Vexil", 1});
+        EXPECT_TRUE(id) << name;
+        return id.value_or(-1);
+    }
+
+    int64_t NewGame(int64_t a, int64_t b, int64_t turn)
+    {
+        Game g;
+        g.player1 = a;
+        g.player2 = b;
+        g.turn = turn;
+        g.state = "AAAA";
+        g.updated = 100;
+        EXPECT_EQ(Store::Created::Yes, store->CreateGame(g, 15));
+        return g.id;
+    }
+
+    ScratchFolder folder;
+    std::string database;
+    std::unique_ptr<Store> store;
+};
+
+TEST_P(StoreTest, AccountsAreFoundByIdNameAndLinkedIdentity)
+{
+    const int64_t ann = NewPlayer("ann", "dev-a");
+    const int64_t bob = NewPlayer("Bob", "dev-b");
+    EXPECT_FALSE(store->CreatePlayer({"ann", "", "other", "", "", 2})) << "a taken name makes no account";
+    EXPECT_EQ(ann, store->FindPlayerByName("ann")->id);
+    EXPECT_EQ("Bob", store->FindPlayer(bob)->name);
+    EXPECT_FALSE(store->FindPlayer(9999));
+
+    store->SetPlayerDevice(ann, "dev-new");
+    EXPECT_EQ("dev-new", store->FindPlayer(ann)->deviceHash);
+
+    store->LinkPlayerIdentity(ann, std::string("sn-1"), std::nullopt);
+    store->LinkPlayerIdentity(ann, std::nullopt, std::string("gc-1"));
+    EXPECT_EQ(ann, store->FindPlayerBySocialId("sn-1"));
+    EXPECT_EQ(ann, store->FindPlayerByGameCentreId("gc-1")) << "linking one identity keeps the other";
+    EXPECT_FALSE(store->FindPlayerBySocialId("gc-1"));
+
+    // The search text is literal (a wildcard matches itself only) and
+    // ignores the case of letters; the asker is never among the found.
+    NewPlayer("a_b");
+    NewPlayer("axb");
+    auto names = [&](const std::string& text)
+    {
+        std::string out;
+        for (const Candidate& c : store->SearchPlayers(text, ann, 20))
+            out += c.name + " ";
+        return out;
+    };
+    EXPECT_EQ("a_b ", names("_"));
+    EXPECT_EQ("Bob ", names("bo"));
+    EXPECT_EQ("Bob a_b axb ", names(""));
+
+    store->SetAddress(bob, "digest");
+    EXPECT_EQ(1u, store->PlayersAtAddress("digest", ann, 20).size());
+    EXPECT_TRUE(store->PlayersAtAddress("digest", bob, 20).empty());
+    store->SetAddress(bob, "");
+    EXPECT_TRUE(store->PlayersAtAddress("digest", ann, 20).empty());
+}
+
+TEST_P(StoreTest, GamesAreMadeChangedAndCounted)
+{
+    const int64_t ann = NewPlayer("ann"), bob = NewPlayer("bob", "other");
+    Game g;
+    g.player1 = ann;
+    g.player2 = 12345;
+    g.turn = ann;
+    EXPECT_EQ(Store::Created::UnknownPlayer, store->CreateGame(g, 15));
+
+    const int64_t first = NewGame(ann, bob, ann);
+    const int64_t second = NewGame(bob, ann, ann);
+    EXPECT_EQ(2, store->ActiveGameCount(bob));
+    g.player2 = bob;
+    EXPECT_EQ(Store::Created::OpponentFull, store->CreateGame(g, 2));
+
+    store->ChangeGame(first, 500,
+                      [&](Game* game)
+                      {
+                          ASSERT_NE(nullptr, game);
+                          game->counter = 1;
+                          game->turn = bob;
+                          game->resultValue = 2.5;
+                          game->state = "QUJD";
+                      });
+    const Game stored = *store->FindGame(first);
+    EXPECT_EQ(1, stored.counter);
+    EXPECT_EQ(bob, stored.turn);
+    EXPECT_DOUBLE_EQ(2.5, stored.resultValue);
+    EXPECT_EQ("QUJD", stored.state);
+    EXPECT_EQ(500, stored.updated);
+
+    // A change that throws leaves the game as it was.
+    EXPECT_THROW(store->ChangeGame(first, 600,
+                                   [](Game* game)
+                                   {
+                                       game->counter = 99;
+                                       throw std::logic_error("refused");
+                                   }),
+                 std::logic_error);
+    EXPECT_EQ(1, store->FindGame(first)->counter);
+
+    bool missing = false;
+    store->ChangeGame(777, 1, [&](Game* game) { missing = game == nullptr; });
+    EXPECT_TRUE(missing);
+
+    store->ChangeGame(second, 1, [](Game* game) { game->turn = -1; });
+    store->ChangeGame(first, 1, [](Game* game) { game->hidden1 = 1; });
+    EXPECT_EQ(std::vector<int64_t>{second}, store->VisibleGameIds(ann, 45));
+    EXPECT_EQ((std::vector<int64_t>{second, first}), store->VisibleGameIds(bob, 45));
+    EXPECT_EQ(1, store->FinishedGameCount(ann));
+    EXPECT_EQ(1, store->ActiveGameCount(bob));
+}
+
+// Many changes of one game at once, on many connections: none is lost, and
+// of the changes that all expect one counter, exactly one is taken.
+TEST_P(StoreTest, ConcurrentChangesOfOneGameAreSerialized)
+{
+    const int64_t ann = NewPlayer("ann"), bob = NewPlayer("bob", "other");
+    const int64_t game = NewGame(ann, bob, ann);
+
+    constexpr int kThreads = 8, kEach = 10;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < kEach; ++i)
+                    store->ChangeGame(game, 1, [](Game* g) { ++g->counter; });
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(kThreads * kEach, store->FindGame(game)->counter);
+
+    std::atomic<int> taken{0};
+    threads.clear();
+    for (int t = 0; t < 50; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                try
+                {
+                    store->ChangeGame(game, 1,
+                                      [](Game* g)
+                                      {
+                                          if (g->counter != kThreads * kEach)
+                                              throw std::logic_error("counter known");
+                                          ++g->counter;
+                                      });
+                    ++taken;
+                }
+                catch (const std::logic_error&)
+                {
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(1, taken.load());
+    EXPECT_EQ(kThreads * kEach + 1, store->FindGame(game)->counter);
+}
+
+TEST_P(StoreTest, PushesAreTakenOnceInOrder)
+{
+    const int64_t ann = NewPlayer("ann");
+    EXPECT_FALSE(store->AddPush(4242, "x", "y", "1", 1)) << "no such player";
+    EXPECT_TRUE(store->AddPush(ann, "first", "turn\n1", "2", 1));
+    EXPECT_TRUE(store->AddPush(ann, "second \"quoted\"", "", "1", 2));
+    const std::vector<Push> pushes = store->TakePushes(ann);
+    ASSERT_EQ(2u, pushes.size());
+    EXPECT_EQ("first", pushes[0].alert);
+    EXPECT_EQ("turn\n1", pushes[0].custom);
+    EXPECT_EQ("second \"quoted\"", pushes[1].alert);
+    EXPECT_TRUE(store->TakePushes(ann).empty());
+}
+
+TEST_P(StoreTest, ScoreBoardsKeepEachDevicesBestInOrder)
+{
+    auto offer = [&](const std::string& device, const std::string& name, int64_t score, double time) {
+        store->OfferScore({0, 0, 0, device, name, score, time, "Vexil", "pc", 10});
+    };
+    offer("aa", "ann", 10, 5.0);
+    offer("bb", "bob", 12, 9.0);
+    offer("cc", "cid", 10, 4.0);
+    offer("aa", "ann", 9, 1.0);    // worse: kept as it was
+    offer("bb", "bobby", 12, 9.0); // the same again: renamed only
+    offer("cc", "cid", 10, 3.5);   // the same score, quicker: taken
+    const std::vector<ScoreEntry> page = store->ScorePage(0, 0, 0, 25, 0);
+    ASSERT_EQ(3u, page.size());
+    EXPECT_EQ("bobby", page[0].name);
+    EXPECT_EQ("cid", page[1].name);
+    EXPECT_DOUBLE_EQ(3.5, page[1].time);
+    EXPECT_EQ("ann", page[2].name);
+    EXPECT_EQ(10, page[2].score);
+    EXPECT_EQ(3, store->FindScorePlace(0, 0, 0, "aa")->rank);
+    EXPECT_FALSE(store->FindScorePlace(0, 1, 0, "aa")) << "another board";
+    EXPECT_EQ(1u, store->ScorePage(0, 0, 0, 25, 2).size());
+
+    store->StoreLaunches({"dev", "2024-1-2", "1.0", "Vexil", "pc", 5, {{"2024-1-2", 3}, {"2024-1-3", 1}}});
+    store->StoreLaunches({"dev", "2024-1-2", "1.1", "Vexil", "pc", 6, {{"2024-1-3", 2}}});
+}
+
+TEST_P(StoreTest, SocialPeopleSessionsAndBinaryPhotos)
+{
+    SocialSeed seed;
+    const std::string picture("\x89PNG\r\n\x1A\n\0\xff\x00zz", 13);
+    seed.people = {{"me1", "Me", "me@example.org", picture, {"f2", "f1"}},
+                   {"f1", "First", "", "", {}},
+                   {"f2", "Second", "", "", {}}};
+    seed.me = "me1";
+    seed.news = {{"index.html", "<p>news</p>"}};
+    store->SeedSocial(seed);
+    store->SeedSocial(seed); // every start seeds again
+    EXPECT_EQ("me1", store->SocialLoginPerson());
+    EXPECT_EQ(picture, store->FindSocialPerson("me1")->picture);
+    const std::vector<SocialPerson> friends = store->SocialFriends("me1");
+    ASSERT_EQ(2u, friends.size());
+    EXPECT_EQ("Second", friends[0].name) << "in the seed's order";
+    EXPECT_TRUE(store->AreSocialFriends("me1", "f1"));
+    EXPECT_FALSE(store->AreSocialFriends("f1", "me1"));
+
+    store->AddSocialToken("tok", "me1", 100);
+    EXPECT_EQ("me1", store->SocialTokenPerson("tok", 99));
+    EXPECT_FALSE(store->SocialTokenPerson("tok", 100)) << "expired";
+    store->RevokeSocialToken("tok");
+    EXPECT_FALSE(store->SocialTokenPerson("tok", 1));
+
+    const int64_t photo = store->AddSocialPhoto("me1", picture, 1);
+    EXPECT_EQ(picture, store->FindSocialPhoto(photo));
+    EXPECT_LT(0, store->AddSocialPost("me1", "f1", "feed", "{}", 1));
+    EXPECT_EQ("<p>news</p>", store->FindNewsFile("index.html"));
+    EXPECT_FALSE(store->FindNewsFile("missing.html"));
+}
+
+TEST_P(StoreTest, ASchemaNewerThanTheServerKnowsIsRefused)
+{
+    store.reset();
+    if (IsPostgres())
+    {
+        std::unique_ptr<SqlConnection> c = OpenPostgres(database);
+        c->Script("UPDATE schema_version SET version = 99");
+    }
+    else
+    {
+        std::unique_ptr<SqlConnection> c = OpenSqlite(database);
+        c->Script("UPDATE schema_version SET version = 99");
+    }
+    try
+    {
+        OpenStore(database);
+        FAIL() << "opened";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("schema version 99, newer than this server knows"))
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// ---- SQLite's files ----
+
+std::string FixturePath()
+{
+    return std::string(VEXIL_TEST_FIXTURES) + "/games-before-schema-version.db";
+}
+
+// A database made before the schema had a version opens, is migrated in
+// place, and keeps its accounts, games, pushes and scores.
+TEST(SqliteStore, ADatabaseOfTheUnversionedServerIsMigratedInPlace)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("games.db");
+    std::filesystem::copy_file(FixturePath(), path);
+    std::unique_ptr<Store> store = OpenStore(path);
+    const std::optional<Player> ann = store->FindPlayerByName("ann");
+    ASSERT_TRUE(ann);
+    const std::optional<Game> game = store->FindGame(1);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(2, game->counter);
+    EXPECT_EQ("second", game->gameText);
+    EXPECT_EQ(ann->id, game->turn);
+    ASSERT_EQ(1u, store->TakePushes(ann->id).size());
+    EXPECT_EQ("ann", store->ScorePage(0, 0, 0, 25, 0).at(0).name);
+    EXPECT_TRUE(store->CreatePlayer({"cid", "", "d", "", "", 1})) << "the migrated file takes writes";
+    store.reset();
+
+    std::unique_ptr<SqlConnection> c = OpenSqlite(path);
+    EXPECT_EQ(StoreSchemaVersion(), c->Run("SELECT version FROM schema_version").Int(0, 0));
+    EXPECT_EQ("wal", c->Run("PRAGMA journal_mode").Text(0, 0));
+}
+
+TEST(SqliteStore, ADamagedFileIsRefusedAtStartWithTheCause)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("games.db");
+    std::filesystem::copy_file(FixturePath(), path);
+    {
+        // Garbage over the pages after the first: the header still reads.
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096);
+        const std::string garbage(4096 * 8, '\x5a');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    try
+    {
+        OpenStore(path);
+        FAIL() << "opened";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("games.db")) << error.what();
+    }
+}
+
+// A database's name in messages never shows a password.
+TEST(StoreMessages, APasswordInTheDatabaseUriIsHidden)
+{
+    const struct
+    {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://vexil:s3cret@db.example.org:5432/games", "postgresql://vexil:***@db.example.org:5432/games"},
+        {"postgres://vexil@db/games", "postgres://vexil@db/games"},
+        {"postgresql:///games?host=/run/pg", "postgresql:///games?host=/run/pg"},
+        {"postgresql:///games?host=/run/pg&password=s3cret&user=vexil",
+         "postgresql:///games?host=/run/pg&password=***&user=vexil"},
+        {"games.db", "games.db"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, SafeDatabaseName(c.given)) << c.given;
+}
+
+// ---- PostgreSQL lost and back ----
+
+TEST(PostgresStore, RequestsFailWhileTheDatabaseIsGoneAndGoOnWhenItIsBack)
+{
+    PostgresCluster& cluster = PostgresCluster::Shared();
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.SkipReason();
+    const std::string database = cluster.NewDatabase();
+    std::unique_ptr<Store> store = OpenStore(database);
+    const std::optional<int64_t> ann = store->CreatePlayer({"ann", "", "d", "", "", 1});
+    ASSERT_TRUE(ann);
+
+    ASSERT_TRUE(cluster.Stop());
+    EXPECT_THROW(store->FindPlayer(*ann), StorageError);
+    EXPECT_THROW(store->CreatePlayer({"bob", "", "d", "", "", 1}), StorageError);
+    ASSERT_TRUE(cluster.Start());
+
+    EXPECT_EQ("ann", store->FindPlayer(*ann)->name) << "reconnected by itself";
+    EXPECT_TRUE(store->CreatePlayer({"bob", "", "d", "", "", 1}));
+}
+
+// A server started while its database is down starts, fails requests,
+// and migrates once the database answers.
+TEST(PostgresStore, ADatabaseDownAtStartIsTakenWhenItComesUp)
+{
+    PostgresCluster& cluster = PostgresCluster::Shared();
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.SkipReason();
+    const std::string database = cluster.NewDatabase();
+    ASSERT_TRUE(cluster.Stop());
+    std::unique_ptr<Store> store = OpenStore(database);
+    EXPECT_THROW(store->FindPlayer(1), StorageError);
+    ASSERT_TRUE(cluster.Start());
+    EXPECT_TRUE(store->CreatePlayer({"ann", "", "d", "", "", 1}));
+}
+
+} // namespace
