@@ -22,7 +22,7 @@ namespace Vexil
         public const int kPlayScreen = 13;
         // The server's answer to a random search that found nobody yet: the
         // player waits in its queue and a later searcher starts the game.
-        public const int kSearchQueuedCode = 89;
+        public const int kSearchQueuedCode = WireFormat.RefusalSearchQueued;
         // Message 10 stays at least 10 of its 30 seconds.
         public const float kSearchShownBy = 20f;
 
