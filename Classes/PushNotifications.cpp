@@ -97,17 +97,17 @@ void PN_ClearNotification(int index)
     if (index >= 0 && size_t(index) < PushState().notifications.size())
         PushState().notifications.erase(PushState().notifications.begin() + index);
 }
-bool PN_AlertsEnabled()
+int PN_AlertsEnabled()
 {
-    return (PushState().registeredTypes & 4) != 0;
+    return (PushState().registeredTypes & 4) != 0 ? 1 : 0;
 }
-bool PN_SoundsEnabled()
+int PN_SoundsEnabled()
 {
-    return (PushState().registeredTypes & 2) != 0;
+    return (PushState().registeredTypes & 2) != 0 ? 1 : 0;
 }
-bool PN_BadgesEnabled()
+int PN_BadgesEnabled()
 {
-    return (PushState().registeredTypes & 1) != 0;
+    return (PushState().registeredTypes & 1) != 0 ? 1 : 0;
 }
 void PN_SetBadgeNumber(int number)
 {
@@ -117,9 +117,9 @@ int PN_GetBadgeNumber()
 {
     return PushState().badgeNumber;
 }
-bool PN_AlertOpen()
+int PN_AlertOpen()
 {
-    return PushState().alert != nullptr && PushState().alert->IsVisible();
+    return PushState().alert != nullptr && PushState().alert->IsVisible() ? 1 : 0;
 }
 int PN_GetAlertResult()
 {

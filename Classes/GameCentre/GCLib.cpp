@@ -336,13 +336,12 @@ void GCLib::FreeRequestedLeaderboardItemsLocked()
     eRequestLeaderboardResult = kResultNone;
 }
 
-// One submission at a time: a score reported while another is pending is
-// refused, so that the one result code answers for one report.
+// A score reported while another is pending is sent too: both reach the
+// service, and the result code tells of the one that finished last.
 void GCLib::SubmitScore(int score, int leaderboard)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (eAuthenticationResult != kResultSuccess || eSubmitScoreResult == kResultPending || leaderboard < 0 ||
-        size_t(leaderboard) >= m_Leaderboards.size())
+    if (eAuthenticationResult != kResultSuccess || leaderboard < 0 || size_t(leaderboard) >= m_Leaderboards.size())
         return;
     eSubmitScoreResult = kResultPending;
     const std::string board = m_Leaderboards[size_t(leaderboard)];

@@ -94,7 +94,7 @@ namespace Vexil
             if (index < 0 || index >= session.playerCount || index >= session.playerNames.Length)
                 return;
             session.playerNames[index] = name;
-            session.displayNames[index] = FitToWidth(name, (int)(kNameWidth * layoutScale.x));
+            session.displayNames[index] = GuiLabel.FitText(name, (int)(kNameWidth * layoutScale.x), 0);
         }
 
         public string GetPlayerName(int index)
@@ -107,24 +107,6 @@ namespace Vexil
             return index >= 0 && index < session.playerNames.Length && index < session.displayNames.Length
                        ? session.displayNames[index]
                        : null;
-        }
-
-        // The name shortened with an ellipsis until it fits the width in the
-        // primary skin's label style; whole without a skin to measure with.
-        private string FitToWidth(string text, int width)
-        {
-            if (string.IsNullOrEmpty(text) || primarySkin == null || primarySkin.label == null)
-                return text;
-            GUIStyle style = primarySkin.label;
-            if (style.CalcSize(new ControlContent(text)).x <= width)
-                return text;
-            for (int length = text.Length - 1; length > 0; --length)
-            {
-                string shortened = text.Substring(0, length) + "..";
-                if (style.CalcSize(new ControlContent(shortened)).x <= width)
-                    return shortened;
-            }
-            return "..";
         }
 
         public int GetActivePlayer()

@@ -136,8 +136,6 @@ namespace Vexil
                 Application.targetFrameRate = 60;
             SelectFonts();
             CLLibPlugin.CL_Init();
-            // Launching brings the application to the front: it counts.
-            ReportLaunch();
             yield return null;
 
             if (GCLibPlugin.GCLib_CheckSupported())
@@ -378,7 +376,8 @@ namespace Vexil
         }
 
         // The profile is saved when the application pauses and when it
-        // quits; a resume counts as a launch.
+        // quits; a return to the front (a resume, not the cold start) counts
+        // as a launch.
         public void OnPauseChanged(bool paused)
         {
             if (paused)

@@ -10,7 +10,7 @@ namespace Vexil
     public partial class AsyncPlayClient
     {
         public const string kSearchListenerMessage = "OnOnlineSearchFinished";
-        public const string kLoadListenerMessage = "OnOnlineGameLoaded";
+        public const string kLoadListenerMessage = "OnGameOpened";
         public const string kRemovedText = " has removed your game";
         public const string kEndedEarlyText = " has ended your game early";
 

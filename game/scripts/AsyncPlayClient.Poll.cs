@@ -10,7 +10,7 @@ namespace Vexil
     // failing stage publishes nothing.
     public partial class AsyncPlayClient
     {
-        public const string kPollListenerMessage = "OnOnlineGamesUpdated";
+        public const string kPollListenerMessage = "OnGameListChanged";
 
         // Lines of one game-details entry: present (status 1), or refused
         // (status and code).

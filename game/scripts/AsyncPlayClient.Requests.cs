@@ -8,8 +8,8 @@ namespace Vexil
     // The request coroutines that the client's driver starts.
     public partial class AsyncPlayClient
     {
-        public const string kOpponentListenerMessage = "OnOnlineOpponentFound";
-        public const string kDetailsListenerMessage = "OnOnlineOpponentDetails";
+        public const string kOpponentListenerMessage = "OnRandomMatchResult";
+        public const string kDetailsListenerMessage = "OnNewGameResult";
         public const string kDeviceListenerMessage = "OnOnlineDeviceOpponentFound";
         public const string kNewGameText = " has started a game with you";
         public const string kEndedTextStart = "Your game has ended against ";

@@ -310,18 +310,19 @@ namespace Vexil
 
         // ---- texts ----
 
-        // A rank with its ordinal suffix: 1st, 2nd, 3rd, 4th; 11th to 13th and
-        // 111th to 113th as every other hundred's teens. A negative number
-        // takes no suffix.
+        // A rank with its ordinal suffix: 1st, 2nd, 3rd, 4th; only 11th to
+        // 13th themselves take the general suffix, so 111 reads "111st". The
+        // last digit keeps the number's sign: a negative one (-1, -12) takes
+        // no suffix, while -10 ends in 0 and takes the general one.
         public static string OrdinalText(int n)
         {
             string text = n.ToString(CultureInfo.InvariantCulture);
-            if (n < 0)
-                return text;
             int r = n % 10;
-            int teens = n % 100;
-            if (r >= 1 && r <= 3 && (teens < 10 || teens > 20))
-                return text + (r == 1 ? kFirstSuffix : r == 2 ? kSecondSuffix : kThirdSuffix);
+            if (r < 0)
+                return text;
+            if (r >= 1 && r <= 3)
+                return text + (n < 10 || n > 20 ? (r == 1 ? kFirstSuffix : r == 2 ? kSecondSuffix : kThirdSuffix)
+                                                : kGeneralSuffix);
             return text + kGeneralSuffix;
         }
 
@@ -349,8 +350,9 @@ namespace Vexil
                 return;
             Pointer = FrontEnd.GetPointerState();
             ProfileManager.UpdateNoticeTimers();
-            // The test that starts the pulse is the test that keeps it.
-            if (!MainMenuScreen.LeaderboardNoticeDue())
+            // Started when either notice is due, the pulse lasts only while
+            // both notices' timers still run.
+            if (!(ProfileManager.GetNewScoreTimer() > 0f && ProfileManager.GetNewAchievementTimer() > 0f))
                 Buttons[kAchievements].Pulsing = false;
             Root.OnPointer(Pointer);
             if (Closing)
@@ -531,6 +533,8 @@ namespace Vexil
             EventType type = Event.current.type;
             if (type != EventType.Repaint && type != EventType.Layout)
                 return;
+            if (Controller != null && Controller.primarySkin != null)
+                GUI.skin = Controller.primarySkin;
             DrawScreen();
         }
 

@@ -25,7 +25,7 @@ namespace Vexil
         public bool BeenSeen(int index) { return PNSPlugin.PN_GetNotificationBeenSeen(index) == 1; }
         public void SetBeenSeen(int index) { PNSPlugin.PN_SetNotificationBeenSeen(index, 1); }
         public void Clear(int index) { PNSPlugin.PN_ClearNotification(index); }
-        public bool AlertOpen() { return PNSPlugin.PN_AlertOpen(); }
+        public bool AlertOpen() { return PNSPlugin.PN_AlertOpen() == 1; }
         public int AlertResult() { return PNSPlugin.PN_GetAlertResult(); }
         public void AcknowledgeAlertResult() { PNSPlugin.PN_AcknowledgeAlertResult(); }
         public void ShowAlert(int index) { PNSPlugin.PN_ShowAlert(index); }

@@ -3,17 +3,20 @@ using MirelEngine;
 namespace Vexil
 {
     // The new-game panel on the online games screen: its options page (the
-    // address book, the friends list and the social network) with the
-    // screen's back button, stepped and drawn by the screen while its panel
-    // is open.
+    // address book, the friends list, the social network, a random opponent
+    // and the address page) with the screen's back button, stepped and
+    // drawn by the screen while its panel is open.
     public partial class NewGamePanel
     {
         public const string kContactsCaption = "Invite from contacts", kFriendsCaption = "Recent opponents",
-                            kSocialCaption = "Invite a social friend", kEmailCaption = "Find by e-mail address";
+                            kSocialCaption = "Invite a social friend", kEmailCaption = "Find by e-mail address",
+                            kRandomCaption = "Play a random opponent";
+        // The random option is darkened while a search is open.
+        public static readonly Color kSearchOpenTint = new Color(0.45f, 0.45f, 0.45f, 1f);
         public const string kAddressHeading = "Your friend's e-mail address:", kSendCaption = "Send";
 
         public OnlineGamesScreen Screen;
-        public GuiButton ContactsOption, FriendsOption, SocialOption, EmailOption;
+        public GuiButton ContactsOption, FriendsOption, SocialOption, EmailOption, RandomOption;
         public SocialInvitation Social;
         // The address page: its heading, the field the address is typed
         // into (the e-mail keyboard opens on a tap) and its Send button.
@@ -38,10 +41,11 @@ namespace Vexil
             panel.Screen = screen;
             panel.Social = SocialInvitation.WithFriendsPanel();
             Vector2 s = ApplicationController.layoutScale, o = ApplicationController.layoutOffset;
-            panel.ContactsOption = Option(o, s, 300f, kContactsCaption, optionTexture);
-            panel.FriendsOption = Option(o, s, 440f, kFriendsCaption, optionTexture);
-            panel.SocialOption = Option(o, s, 580f, kSocialCaption, optionTexture);
-            panel.EmailOption = Option(o, s, 720f, kEmailCaption, optionTexture);
+            panel.ContactsOption = Option(o, s, 265f, kContactsCaption, optionTexture);
+            panel.FriendsOption = Option(o, s, 385f, kFriendsCaption, optionTexture);
+            panel.RandomOption = Option(o, s, 505f, kRandomCaption, optionTexture);
+            panel.SocialOption = Option(o, s, 625f, kSocialCaption, optionTexture);
+            panel.EmailOption = Option(o, s, 745f, kEmailCaption, optionTexture);
             panel.AddressHeading = new GuiLabel(o.x + 80f * s.x, o.y + 300f * s.y, 480f * s.x, 64f * s.y, kAddressHeading,
                                                 2, false);
             panel.AddressHeading.Alignment = GuiLabel.kMiddleLeft;
@@ -59,7 +63,14 @@ namespace Vexil
 
         private GuiButton[] Options()
         {
-            return new GuiButton[] { ContactsOption, FriendsOption, SocialOption, EmailOption };
+            return new GuiButton[] { ContactsOption, FriendsOption, RandomOption, SocialOption, EmailOption };
+        }
+
+        // A random search is open while the list shows its row: the random
+        // option then neither feels a press nor answers one.
+        private bool SearchOpen()
+        {
+            return Screen != null && Screen.SearchRow != null && Screen.SearchRow.IsVisible();
         }
 
         // One frame: the native screens' results, the social flow, the
@@ -77,9 +88,10 @@ namespace Vexil
                 StepAddressPage(ps, free);
                 return;
             }
+            bool searchOpen = SearchOpen();
             foreach (GuiButton option in Options())
             {
-                option.HandleInput(ps, !free);
+                option.HandleInput(ps, !free || (option == RandomOption && searchOpen));
                 option.ApplyShowStep();
             }
             if (!free || !ps.wentUp)
@@ -109,6 +121,8 @@ namespace Vexil
                     Screen.Close();
                     Screen.FrontEnd.OpenScreen(FrontEndController.kOpponentPickerScreen);
                 }
+                else if (!searchOpen && RandomOption.HandlePointer(ps.position, true))
+                    Screen.ChooseRandomOpponent();
                 else if (SocialOption.HandlePointer(ps.position, true))
                     Social.Start();
                 else if (EmailOption.HandlePointer(ps.position, true))
@@ -235,8 +249,14 @@ namespace Vexil
                 SendButton.Draw();
                 return;
             }
+            bool searchOpen = SearchOpen();
             foreach (GuiButton option in Options())
-                option.Draw();
+            {
+                if (option == RandomOption && searchOpen)
+                    option.DrawTinted(kSearchOpenTint);
+                else
+                    option.Draw();
+            }
         }
 
         // Over the screen's back button: the chooser's confirmation box.
@@ -286,7 +306,7 @@ namespace Vexil
         public void SelectCandidate(int index) { m_Screen.AsyncClient.ChooseCandidate(index); }
         public string GetOpponentName() { return m_Screen.AsyncClient.GetOpponentDisplayName() ?? ""; }
         // Play opens and the client asks for the chosen player's details;
-        // the screen loads the game once they are in (OnOnlineOpponentDetails).
+        // the screen loads the game once they are in (OnNewGameResult).
         public void StartGameAgainstCandidate()
         {
             Debug.Log("Online play: a new game against " + GetOpponentName() + " (player " +

@@ -18,8 +18,11 @@ namespace Vexil
                          kInviteMessage = 29, kAccountMessage = 30, kNotPlayableMessage = 31,
                          kServerNoticeMessage = 32;
         // What the screen does next (PendingAction).
-        public const int kActionIdle = 10, kActionNewGame = 5, kActionRematch = 8, kActionBack = 9;
+        public const int kActionIdle = 10, kActionRandom = 2, kActionNewGame = 5, kActionRematch = 8, kActionBack = 9;
         public const int kPlayScreen = 13;
+        // The server's answer to a random search that found nobody yet: the
+        // player waits in its queue and a later searcher starts the game.
+        public const int kSearchQueuedCode = WireFormat.RefusalSearchQueued;
         // Message 10 stays at least 10 of its 30 seconds.
         public const float kSearchShownBy = 20f;
 
@@ -68,8 +71,21 @@ namespace Vexil
         public void StartRandomSearch(bool withText)
         {
             AchievementTracker.Evaluate(29, 0);
-            AsyncClient.SetState(3);
+            AsyncClient.SetFlowState(3);
             FrontEnd.ShowPopup(kSearchMessage, withText ? kSearchText : kSearchWaitText, FrontEndController.kPopupNotice, 0);
+        }
+
+        // The new-game panel's random option: a search while the player may
+        // start another game, the game limit otherwise.
+        public void ChooseRandomOpponent()
+        {
+            if (AsyncClient.GetActiveGameCount() < AsyncClient.MaxGames)
+            {
+                PendingAction = kActionRandom;
+                StartRandomSearch(false);
+            }
+            else
+                ShowGameLimit();
         }
 
         public void ResignGame(int gameId)
@@ -229,6 +245,14 @@ namespace Vexil
                     ResignGame(SelectedGameId);
                     break;
                 case kChallengeMessage: AcceptChallenge(SelectedGameId); break;
+                case kInviteMessage:
+                    // The opponent refused the new game: the invitation mail
+                    // goes to a friend of the player's choosing.
+                    FrontEnd.HidePopup();
+                    if (NewGame == null)
+                        NewGame = NewGamePanel.OpenOn(this);
+                    NewGame.ComposeInvitationMail();
+                    break;
                 case kAccountMessage:
                     ProfileManager.SetCoins(ProfileManager.GetCoins() + kAccountPromptCoins);
                     FrontEnd.HidePopup();
@@ -252,14 +276,14 @@ namespace Vexil
         // ---- results the client sends by name ----
 
         // The game list was replaced by a poll.
-        public void OnOnlineGamesUpdated()
+        public void OnGameListChanged()
         {
             RefreshGames();
         }
 
         // The opened game is loaded (or failed): play it when it is the
         // player's move.
-        public void OnOnlineGameLoaded()
+        public void OnGameOpened()
         {
             if (Closed)
                 return;
@@ -285,9 +309,42 @@ namespace Vexil
                 NewGame.OnOpponentLookupResult(ok);
         }
 
+        // The random search has ended: an opponent found (the game is made
+        // on the server) is announced; the search box closes otherwise.
+        public void OnRandomMatchResult(bool ok)
+        {
+            if (Closed)
+                return;
+            PendingAction = kActionIdle;
+            int code = AsyncClient.GetErrorCode();
+            if (code == 0 && !ok)
+            {
+                NewGamePanelOpen = false;
+                FrontEnd.HidePopup();
+            }
+            else if (code == 0)
+            {
+                FrontEnd.ShowPopup(kNewGameMessage, kFoundPrefix + AsyncClient.GetOpponentDisplayName() + kFoundSuffix,
+                                   FrontEndController.kPopupOk, 0);
+                NewGamePanelOpen = false;
+            }
+            else if (code == kSearchQueuedCode)
+            {
+                NewGamePanelOpen = false;
+                FrontEnd.HidePopup();
+            }
+            else if (code == 9)
+            {
+                FrontEnd.ShowPopup(kGameLimitMessage, AsyncClient.GetOpponentDisplayName() + kLimitSuffix,
+                                   FrontEndController.kPopupOk, 0);
+                AsyncClient.ClearErrorCode();
+            }
+            RefreshGames();
+        }
+
         // The chosen opponent's details (a rematch): play starts, the game
         // is made on the server with the first turn.
-        public void OnOnlineOpponentDetails(bool ok)
+        public void OnNewGameResult(bool ok)
         {
             if (Closed)
                 return;

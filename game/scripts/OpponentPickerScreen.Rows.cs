@@ -160,7 +160,7 @@ namespace Vexil
 
         // The online client's answer to the opponent chosen for a new game
         // (its details request, AsyncPlayClient.kDetailsListenerMessage).
-        public void OnOnlineOpponentDetails(bool ok)
+        public void OnNewGameResult(bool ok)
         {
             if (!AwaitingGame || Closed)
                 return;

@@ -37,16 +37,13 @@ namespace Vexil
         public static extern void PN_ClearNotification(int index);
 
         [DllImport("__Internal")]
-        [return: MarshalAs(UnmanagedType.I1)]
-        public static extern bool PN_AlertsEnabled();
+        public static extern int PN_AlertsEnabled();
 
         [DllImport("__Internal")]
-        [return: MarshalAs(UnmanagedType.I1)]
-        public static extern bool PN_SoundsEnabled();
+        public static extern int PN_SoundsEnabled();
 
         [DllImport("__Internal")]
-        [return: MarshalAs(UnmanagedType.I1)]
-        public static extern bool PN_BadgesEnabled();
+        public static extern int PN_BadgesEnabled();
 
         [DllImport("__Internal")]
         public static extern void PN_SetBadgeNumber(int number);
@@ -55,8 +52,7 @@ namespace Vexil
         public static extern int PN_GetBadgeNumber();
 
         [DllImport("__Internal")]
-        [return: MarshalAs(UnmanagedType.I1)]
-        public static extern bool PN_AlertOpen();
+        public static extern int PN_AlertOpen();
 
         [DllImport("__Internal")]
         public static extern int PN_GetAlertResult();

@@ -36,7 +36,7 @@ namespace Vexil
 
         public virtual bool AlertsEnabled()
         {
-            return PNSPlugin.PN_AlertsEnabled();
+            return PNSPlugin.PN_AlertsEnabled() == 1;
         }
     }
 }

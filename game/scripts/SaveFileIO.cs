@@ -2,6 +2,7 @@ using System;
 using System.IO;
 using System.Runtime.InteropServices;
 using System.Text;
+using MirelEngine;
 
 namespace Vexil
 {
@@ -10,8 +11,9 @@ namespace Vexil
     // typed little-endian reads and writes, texts with a 7-bit length
     // prefix, a scrambled ASCII form for account texts, CRC-32 over a byte
     // range and a few file-system queries. Errors of the stream layer reach
-    // the caller as exceptions.
-    public static class SaveFileIO
+    // the caller as exceptions. A script component like the other binding
+    // classes, used only through its static members.
+    public class SaveFileIO : MonoBehaviour
     {
         // Modes: 0 file written anew, 1 existing file read, 2 file written
         // anew that can be read back while open, 3 fixed memory buffer over

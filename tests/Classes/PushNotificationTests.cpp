@@ -146,7 +146,7 @@ TEST_F(PushNotificationTest, AlertOpensOnceAndWaitsForItsResultToBeAcknowledged)
     ASSERT_TRUE(StorePushPayload(R"({"aps":{"alert":"first"}})", false, true, error));
     ASSERT_TRUE(StorePushPayload(R"({"aps":{"alert":{"body":"second","action-loc-key":"Go"}}})", false, true, error));
     const auto show = Entry<void (*)(int)>("PN_ShowAlert");
-    const auto open = Entry<bool (*)()>("PN_AlertOpen");
+    const auto open = Entry<int (*)()>("PN_AlertOpen");
     const auto result = Entry<int (*)()>("PN_GetAlertResult");
     show(5);
     EXPECT_FALSE(open());
@@ -272,9 +272,10 @@ TEST_F(PushLaunchTest, LaunchAsksForTheBuildThenStartsTheAnalyticsSessionOnceWit
     EXPECT_EQ((std::vector<std::string>{"SI_AppIsHD", "MP_StartSession", "MP_SetEventLogging(false)", "PlayerStartup"}),
               s_AnalyticsCalls)
         << "the build first, then the session, once, before the player starts";
-    EXPECT_TRUE(Entry<bool (*)()>("PN_AlertsEnabled")());
-    EXPECT_TRUE(Entry<bool (*)()>("PN_SoundsEnabled")());
-    EXPECT_TRUE(Entry<bool (*)()>("PN_BadgesEnabled")());
+    // Flags cross as 32-bit integers, a yes exactly 1.
+    EXPECT_EQ(Entry<int (*)()>("PN_AlertsEnabled")(), 1);
+    EXPECT_EQ(Entry<int (*)()>("PN_SoundsEnabled")(), 1);
+    EXPECT_EQ(Entry<int (*)()>("PN_BadgesEnabled")(), 1);
 }
 
 TEST_F(PushLaunchTest, WithoutTheAnalyticsModuleOneWarning)

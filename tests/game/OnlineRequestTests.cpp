@@ -129,19 +129,19 @@ TEST(OnlineRequests, OpponentRequests)
          "told []"},
         {"7 opponent at 15 games", 7, "1\n8\n15\ngc:bob\n",
          "state 16 code 9 found False failed True searching False opponent 9 gc:bob/bob candidates [old]nonenone "
-         "told [OnOnlineOpponentFound=False]"},
+         "told [OnRandomMatchResult=False]"},
         {"7 refused", 7, "0\n13\n",
          "state 16 code 13 found False failed True searching False opponent 9 / candidates [old]nonenone "
-         "told [OnOnlineOpponentFound=False]"},
+         "told [OnRandomMatchResult=False]"},
         {"7 cut", 7, "1\n8\n",
          "state 0 code 5 found False failed True searching False opponent 9 / candidates [old]nonenone "
-         "told [OnOnlineOpponentFound=False]"},
+         "told [OnRandomMatchResult=False]"},
         {"7 nothing", 7, "(net)",
          "state 16 code 5 found False failed True searching False opponent 9 / candidates [old]nonenone "
-         "told [OnOnlineOpponentFound=False]"},
+         "told [OnRandomMatchResult=False]"},
         {"7 storage failed", 7, "0\n15\n",
          "state 16 code 5 found False failed True searching False opponent 9 / candidates [old]nonenone "
-         "told [OnOnlineOpponentFound=False]"},
+         "told [OnRandomMatchResult=False]"},
         // Request 8: n = 0 is found with three empty arrays; a reply without
         // the lines of its count changes no candidate; searching always
         // clears and the listener always hears.
@@ -172,10 +172,10 @@ TEST(OnlineRequests, OpponentRequests)
         // Request 11 succeeds although an error code was left over.
         {"11 found", 11, "1\ngc:bob\n3\n",
          "state 8 code 0 found True failed False searching False opponent 9 gc:bob/bob candidates [old]nonenone "
-         "told [OnOnlineOpponentDetails=True]"},
+         "told [OnNewGameResult=True]"},
         {"11 nothing", 11, "(net)",
          "state 0 code 5 found False failed True searching False opponent 9 / candidates [old]nonenone "
-         "told [OnOnlineOpponentDetails=False]"},
+         "told [OnNewGameResult=False]"},
         // Request 15: idle and the listener told in every case.
         {"15 found", 15, "1\n8\ngc:bob\n",
          "state 0 code 7 found True failed False searching False opponent 8 gc:bob/bob candidates [old]nonenone "
@@ -213,7 +213,7 @@ TEST(OnlineRequests, CreateAndSubmitTurn)
     // Fresh: no state, list 0, the listener told; with a move: the state
     // file in Base64, list 1, the opponent told of the new game.
     EXPECT_EQ("state 10 code 0 game 41 lists [41][][] sent [game/create] state (none) ended (none)/(none) push "
-              "(none) told [OnOnlineOpponentFound=False]",
+              "(none) told [OnRandomMatchResult=False]",
               create(true, false, "1|~ig0|~ng41\n"));
     EXPECT_EQ("state 10 code 0 game 41 lists [][41][] sent [game/create,push/send] state AQID ended (none)/(none) "
               "push turn/41 told []",
@@ -272,16 +272,16 @@ TEST(OnlineRequests, LoadReplacesTheStateFileOnlyWithACheckedState)
     };
     const std::string tokens = "|~op8|~en1|~sf1|~ct3|~fd4.5|~gi18|~st{state}|~fa2.5|~fb-1|~fc0.25|~gtclassic";
     EXPECT_EQ("code 0 loaded True game 40 opponent 8 gc:bob/bob ended True second True counter 3 int 18 floats "
-              "2.5,-1,0.25,4.5 text classic outgoing none file replaced told [OnOnlineGameLoaded]",
+              "2.5,-1,0.25,4.5 text classic outgoing none file replaced told [OnGameOpened]",
               load("1" + tokens + "\n"));
     // The loaded text is the opponent's message; the player's own is not
     // chosen yet, so the turn waits for it. A game without a move yet has
     // no state: the file stays.
     EXPECT_EQ("code 0 loaded True game 40 opponent 8 gc:bob/bob ended False second False counter 0 int 0 floats "
-              "0,0,0,0 text  outgoing none file old told [OnOnlineGameLoaded]",
+              "0,0,0,0 text  outgoing none file old told [OnGameOpened]",
               load("1|~op8|~st\n"));
     const char* reset = "loaded False game -1 opponent -1 / ended False second False counter 0 int 0 floats 0,0,0,0 "
-                        "text  outgoing none file old told [OnOnlineGameLoaded]";
+                        "text  outgoing none file old told [OnGameOpened]";
     const struct
     {
         const char* what;
@@ -391,8 +391,8 @@ TEST(OnlineRequests, PollRoutesGamesByTurnAndEndPlayer)
               " | own Gold 3,4,5 reals 2,-1,1 server False"
               // The game we ended is announced once.
               " | messages 1 4 Your game has ended against bob. 11"
-              " | last 8 told [OnOnlineGamesUpdated]"
-              " | again messages 1 told [OnOnlineGamesUpdated,OnOnlineGamesUpdated]",
+              " | last 8 told [OnGameListChanged]"
+              " | again messages 1 told [OnGameListChanged,OnGameListChanged]",
               CallText("OnlineRequestFixtures.Routing", {}));
 }
 
@@ -411,10 +411,10 @@ TEST(OnlineRequests, AFailingPollStageCommitsNothing)
         {"bad number", "lists [][99][] stage 0 told [] posts [poll/status,poll/games]"},
         {"players", "lists [][99][] stage 0 told [] posts [poll/status,poll/games,poll/players]"},
         // No games: no details request, three empty lists published.
-        {"empty", "lists [][][] stage 0 told [OnOnlineGamesUpdated] posts [poll/status,poll/players]"},
+        {"empty", "lists [][][] stage 0 told [OnGameListChanged] posts [poll/status,poll/players]"},
         // 20 games for list 0: the 15 of the reply's first entries.
         {"too many", "lists [100,101,102,103,104,105,106,107,108,109,110,111,112,113,114][][] stage 0 "
-                     "told [OnOnlineGamesUpdated] posts [poll/status,poll/games,poll/players]"},
+                     "told [OnGameListChanged] posts [poll/status,poll/games,poll/players]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.outcome, CallWith("OnlineRequestFixtures.Failures", c.stage)) << c.stage;

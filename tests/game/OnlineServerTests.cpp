@@ -333,7 +333,7 @@ TEST(OnlineServer, RequestsThatAreNeverAnsweredEndAsFailuresAndChangeNothing)
         int code;
         const char* told;
     } cases[] = {
-        {"bob", "turn", 5, ""},         {"bob", "load 1", 5, "OnOnlineGameLoaded"},
+        {"bob", "turn", 5, ""},         {"bob", "load 1", 5, "OnGameOpened"},
         {"ann", "create fresh", 5, ""}, {"ann", "confirm 1", 5, ""},
         {"bob", "poll", 0, ""},         {"ann", "signin", 5, ""},
     };

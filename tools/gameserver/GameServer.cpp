@@ -43,12 +43,16 @@ constexpr int kNameSuggestions = WireFormat::RefusalNameSuggestions;
 constexpr int kMalformed = WireFormat::RefusalMalformed;
 constexpr int kNoOpponent = WireFormat::RefusalNoOpponent;
 constexpr int kNotYourTurn = WireFormat::RefusalNotYourTurn;
+constexpr int kSearchQueued = WireFormat::RefusalSearchQueued;
 constexpr int kStorageFailed = WireFormat::RefusalStorageFailed;
 
 constexpr int kMaxGamesPerList = 15;
 constexpr size_t kMaxNameLength = 32;
 constexpr size_t kMaxTextLength = 256;
 constexpr int kMaxCandidates = 20;
+// How long a player searching for a random opponent waits in the queue for
+// the next searcher.
+constexpr int64_t kRandomWaitSeconds = 600;
 
 int64_t Now()
 {
@@ -735,9 +739,11 @@ private:
         CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
                            f.Get(WireFormat::FieldDeviceHash)});
         const Player player = AuthenticateAs(f);
-        const std::optional<Candidate> opponent = m_Store->LeastBusyPlayerNotNamed(player.name);
+        // Two searchers meet: the second is given the first, and starts
+        // the game; the first waits (and hears of the game by its list).
+        const std::optional<Candidate> opponent = m_Store->MatchRandom(player.id, Now(), kRandomWaitSeconds);
         if (!opponent)
-            Refuse(kNoOpponent);
+            Refuse(kSearchQueued);
         return Line(1) + Line(opponent->id) + Line(opponent->activeGames) + Line(opponent->name);
     }
 

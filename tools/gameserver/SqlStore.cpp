@@ -247,9 +247,23 @@ CREATE TABLE social_photos (
   created BIGINT NOT NULL
 );
 )sql"},
+    // 2: the players waiting for a random opponent, each since a time.
+    {2,
+     R"sql(
+CREATE TABLE random_queue (
+  player INTEGER PRIMARY KEY,
+  since INTEGER NOT NULL
+);
+)sql",
+     R"sql(
+CREATE TABLE random_queue (
+  player BIGINT PRIMARY KEY,
+  since BIGINT NOT NULL
+);
+)sql"},
 };
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 bool IsPostgresUri(const std::string& database)
 {
@@ -347,14 +361,38 @@ public:
             .Int(0, 0);
     }
 
-    std::optional<Candidate> LeastBusyPlayerNotNamed(const std::string& name) override
-    {
-        return LeastBusy("p.name != ?", name);
-    }
-
     std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) override
     {
         return LeastBusy("p.device_hash != ?", deviceHash);
+    }
+
+    std::optional<Candidate> MatchRandom(int64_t player, int64_t now, int64_t waitSeconds) override
+    {
+        SqlPool::Lease c(m_Pool);
+        Ready(*c);
+        SqlTransaction transaction(*c);
+        c->Run("DELETE FROM random_queue WHERE since < ?", {I(now - waitSeconds)});
+        // The one who has waited longest is taken (and locked, so that a
+        // searcher on another server cannot take them too); the asker
+        // waits when nobody does.
+        const SqlRows waiting = c->Run(std::string("SELECT q.player, p.name, ") + ActiveCountOf("p.id") +
+                                           " FROM random_queue q JOIN players p ON p.id = q.player "
+                                           "WHERE q.player != ? ORDER BY q.since, q.player LIMIT 1" +
+                                           (m_Dialect == Dialect::Postgres ? " FOR UPDATE OF q SKIP LOCKED" : ""),
+                                       {I(player)});
+        std::optional<Candidate> found;
+        if (waiting.Count() > 0)
+        {
+            found = CandidatesOf(waiting).front();
+            c->Run("DELETE FROM random_queue WHERE player IN (?, ?)", {I(found->id), I(player)});
+        }
+        else
+        {
+            c->Run("DELETE FROM random_queue WHERE player = ?", {I(player)});
+            c->Run("INSERT INTO random_queue (player, since) VALUES (?, ?)", {I(player), I(now)});
+        }
+        transaction.Commit();
+        return found;
     }
 
     std::vector<Candidate> SearchPlayers(const std::string& text, int64_t asker, int limit) override

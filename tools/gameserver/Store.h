@@ -136,9 +136,12 @@ public:
     virtual int64_t ActiveGameCount(int64_t player) = 0;
     virtual int64_t FinishedGameCount(int64_t player) = 0;
     // The player with the fewest games not over, then the lowest id,
-    // among those of another name, or of another device.
-    virtual std::optional<Candidate> LeastBusyPlayerNotNamed(const std::string& name) = 0;
+    // among those of another device.
     virtual std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) = 0;
+    // A random opponent: the player who has waited longest for one (within
+    // waitSeconds of now), who stops waiting; with nobody waiting, the
+    // asker waits from now on and nothing is returned.
+    virtual std::optional<Candidate> MatchRandom(int64_t player, int64_t now, int64_t waitSeconds) = 0;
     // Players other than the asker whose name holds the text (literally),
     // by name.
     virtual std::vector<Candidate> SearchPlayers(const std::string& text, int64_t asker, int limit) = 0;

@@ -103,15 +103,12 @@ namespace Vexil
             foreach (GuiButton button in Buttons)
                 if (button != null)
                     list.AddItem(button);
-            // The texts grouped by style (title, number and header, then
-            // status, score and note): they do not overlap, and a run of
-            // labels in one font is drawn at once.
             list.AddItem(Title);
-            list.AddItem(Number);
+            list.AddItem(Status);
             if (HasHeader)
                 list.AddItem(Header);
-            list.AddItem(Status);
             list.AddItem(Score);
+            list.AddItem(Number);
             list.AddItem(Note);
             list.AddItem(Divider);
         }

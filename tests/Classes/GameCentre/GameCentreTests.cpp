@@ -330,6 +330,17 @@ TEST_F(GameCentreTest, ScoresAndAchievementsSurviveARestart)
     submit(2000, 1);
     EXPECT_EQ(IntOf("GCLib_GetSubmitScoreResult"), 2);
     submit(5000, 1);
+    EXPECT_EQ(IntOf("GCLib_GetSubmitScoreResult"), 2);
+    // The second score is not refused for the first still pending: both
+    // reach the board, which keeps the best.
+    const std::string path = m_Path;
+    ASSERT_TRUE(PollUntil(
+        [&path]
+        {
+            const nlohmann::json board = ReadJson(path)["boards"]["target"];
+            return board.size() == 1 && board[0]["score"] == 5000;
+        }))
+        << "the score sent while one was pending was refused";
     ASSERT_TRUE(PollUntil([] { return IntOf("GCLib_GetSubmitScoreResult") != 2; }));
     EXPECT_EQ(IntOf("GCLib_GetSubmitScoreResult"), 1);
     Call("GCLib_AcknowledgeSubmitScoreResult");
@@ -347,7 +358,7 @@ TEST_F(GameCentreTest, ScoresAndAchievementsSurviveARestart)
 
     const nlohmann::json file = ReadJson(m_Path);
     ASSERT_EQ(file["boards"]["target"].size(), 1u);
-    EXPECT_EQ(file["boards"]["target"][0]["score"], 2000) << "the score sent while one was pending was refused";
+    EXPECT_EQ(file["boards"]["target"][0]["score"], 5000);
     EXPECT_EQ(file["players"][0]["achievements"]["ach.second"]["percent"], 100.0);
     EXPECT_EQ(file["players"][0]["achievements"]["ach.first"]["percent"], 100.0);
 
@@ -356,7 +367,7 @@ TEST_F(GameCentreTest, ScoresAndAchievementsSurviveARestart)
     EXPECT_FLOAT_EQ(Entry<float (*)(int)>("GCLib_GetAchievementProgress")(1), 100.0f);
     Entry<void (*)(int, int, int, int, int)>("GCLib_RequestLeaderboardItems")(1, 0, 10, 2, 0);
     ASSERT_TRUE(PollUntil([] { return IntOf("GCLib_GetRequestLeaderboardItemsResult") == 1; }));
-    EXPECT_EQ(IntOf("GCLib_GetLeaderboardItemLocalPlayerScore"), 2000);
+    EXPECT_EQ(IntOf("GCLib_GetLeaderboardItemLocalPlayerScore"), 5000);
 
     Call("GCLib_ResetAllAchievements");
     ASSERT_TRUE(PollUntil([] { return IntOf("GCLib_GetResetAllAchievementsResult") == 1; }));

@@ -5,10 +5,11 @@
 # - the player announces the game centre once at start-up; the game signs
 #   its player in and switches to that player's profile; the file is left
 #   whole (no half-written copy beside it);
-# - every launch is counted in the launch statistics file of the save
-#   folder: the second run rewrites it; the first launch of the day is
-#   reported to the statistics host of the settings (the test HTTP server),
-#   the second is not.
+# - every return to the front (the application sent away and brought back
+#   by the replay) is counted in the launch statistics file of the save
+#   folder, a cold start alone is not: the second run rewrites it; the first
+#   launch of the day is reported to the statistics host of the settings
+#   (the test HTTP server), the second is not.
 # Usage: vexil-game-centre-test.sh VEXIL DATA_FOLDER WEB_TEST_SERVER
 set -u
 vexil="$1"
@@ -34,12 +35,14 @@ reachability = reachable
 stats_host_root = http://127.0.0.1:$port/
 SETTINGS
 
-run() { # name quit-after
-    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$2" \
-        --settings "$work/settings.conf" >"$work/$1" 2>&1 </dev/null
-    check "$1-status" $? "exit status: $(tail -20 "$work/$1")"
-    ! grep -q 'Exception' "$work/$1"
-    check "$1-clean" $? "$(grep -B1 -A6 'Exception' "$work/$1" | head -16)"
+run() { # name quit-after [player options...]
+    local name="$1" frames="$2"
+    shift 2
+    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        --settings "$work/settings.conf" "$@" >"$work/$name" 2>&1 </dev/null
+    check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
+    ! grep -q 'Exception' "$work/$name"
+    check "$name-clean" $? "$(grep -B1 -A6 'Exception' "$work/$name" | head -16)"
 }
 
 cat >"$centre" <<'CENTRE'
@@ -50,7 +53,9 @@ cat >"$centre" <<'CENTRE'
 CENTRE
 cp "$centre" "$work/centre-before.json"
 
-run first 60
+# Sent away and back, once in each run.
+printf '10 app resign\n12 app active\n' >"$work/away.replay"
+run first 60 --input-replay "$work/away.replay"
 test "$(grep -cxF "Game centre: the local game centre, players, scores and achievements in '$centre'" "$work/first")" = 1
 check first-announced $? "$(grep -i 'game centre' "$work/first")"
 grep -qxF "ProfileManager: a new profile starts in $documents/G_7/" "$work/first"
@@ -71,13 +76,18 @@ case "$report" in
 esac
 check first-reported $? "the server saw: ${report:-nothing}"
 
-run second 30
+run second 30 --input-replay "$work/away.replay"
 grep -qxF "ProfileManager: the profile in $documents/G_7/ is loaded: 200 coins, 0 of 28 achievements, flags 0" "$work/second"
 check second-player-profile $? "$(grep ProfileManager "$work/second")"
 test -f "$launches" && ! cmp -s "$launches" "$work/launches-first"
 check second-launch-counted $? "the launch statistics file is unchanged or gone"
 ! read -r -t 2 report <&4
 check second-not-reported $? "the second launch was reported: $report"
+# A cold start alone counts nothing.
+rm -f "$launches"
+run cold 20
+test ! -e "$launches"
+check cold-not-counted $? "$(ls -la "$documents" 2>&1)"
 exec 3>&-
 wait "$server_pid"
 

@@ -9,7 +9,8 @@
 # - against a host that answers garbage (the test HTTP server, which prints
 #   every post), the screen asks once, shows its status text and the device
 #   scope fills the rows from the local table without another request;
-# - the run's first launch is reported to the same server, which keeps it;
+# - the run's first return to the front is reported to the same server,
+#   which keeps it;
 # - with the local game centre signed in, the game-centre button opens the
 #   game centre's own board over the game, drawn as a plain list (its panel
 #   and title bar on the frame, the file's entry among its lines), and a tap
@@ -118,8 +119,14 @@ check seeded $? "the records could not be posted"
 printf 'leaderboard_host_root = http://127.0.0.1:%s/\nstats_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' \
     "$port" "$port" >"$work/served.conf"
 before=$(date -u +%Y-%-m-%-d)
-run served 280 "$work/served.conf" "$work/open.replay"
-# The run's first launch is reported to the same server, which keeps it:
+# The game is sent away and brought back while the board shows.
+cat "$work/open.replay" - >"$work/away.replay" <<'EOF'
+200 app resign
+202 app active
+EOF
+run served 280 "$work/served.conf" "$work/away.replay"
+# The run's first return to the front is reported to the same server, which
+# keeps it:
 # today's launch count of this device (the run may cross midnight).
 python3 - "$work/scores.db" "$before" "$(date -u +%Y-%-m-%-d)" <<'EOF'
 import sqlite3, sys

@@ -34,7 +34,7 @@ check run-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/e
 grep '^push ' "$work/out" >"$work/lines"
 printf '%s\n' "push 0 alert Your turn view Play badge 3 custom game 7 seen 1" \
     "push 1 alert Coins for you view null badge null custom null seen 0" \
-    "push badge number 0 alert open False" \
+    "push badge number 0 alert open 0" \
     "push left 1 first alert Coins for you" >"$work/expected"
 diff -u "$work/expected" "$work/lines" >"$work/diff"
 check script-lines $? "$(cat "$work/diff") $(cat "$work/err")"

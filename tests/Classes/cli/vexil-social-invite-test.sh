@@ -142,8 +142,8 @@ expected="$expected | https://store.example.org/rd.php?r=vexil_iphone | https://
 test "$(posts)" = "$expected"
 check one-post $? "the server keeps: $(posts)"
 # The confirming tap reaches no option under the box (the recent opponents'
-# option lies there): the three options show, no other screen.
-options="60,170=229,184,139 60,240=229,184,139 60,310=229,184,139"
+# option lies there): the options show, no other screen.
+options="60,153=229,184,139 60,213=229,184,139 60,273=229,184,139 60,333=229,184,139"
 # shellcheck disable=SC2086
 "$frame_check" pixels "$work/post.png" 12 $options >/dev/null
 # shellcheck disable=SC2086

@@ -298,7 +298,8 @@ TEST_F(GuiControls, EntryVisibilityFillAndAddTo)
     // id, then title status score number note divider header, then button
     // slots 0 2 3 4 ("-" not built); after Build, Fill, SetVisible(false,
     // true, true) and SetVisible(false, false, false); then the items AddTo
-    // gives the list.
+    // gives the list, in order: the built buttons by slot, then title,
+    // status, header (when built), score, number, note and divider.
     const struct
     {
         bool header, alt, hideAction, showLeft, showRight;
@@ -307,13 +308,16 @@ TEST_F(GuiControls, EntryVisibilityFillAndAddTo)
         // No header: the right button follows showRight; hiding with keep
         // leaves the action and left buttons as they were.
         {false, false, false, true, false,
-         "-1 0000000 -000 | 7 1111110 -110 tag 42 | -1 0000000 -110 | -1 0000000 -000 | items 9"},
+         "-1 0000000 -000 | 7 1111110 -110 tag 42 | -1 0000000 -110 | -1 0000000 -000 | items b2 b3 b4 title "
+         "status score number note divider"},
         {false, false, false, false, true,
-         "-1 0000000 -000 | 7 1111110 -101 tag 42 | -1 0000000 -100 | -1 0000000 -000 | items 9"},
+         "-1 0000000 -000 | 7 1111110 -101 tag 42 | -1 0000000 -100 | -1 0000000 -000 | items b2 b3 b4 title "
+         "status score number note divider"},
         // A header and the alternative right button (slot 0), which Fill
         // always shows; the action hidden.
         {true, true, true, false, true,
-         "-1 0000000 000- | 7 1111111 100- tag 42 | -1 0000000 000- | -1 0000000 000- | items 10"},
+         "-1 0000000 000- | 7 1111111 100- tag 42 | -1 0000000 000- | -1 0000000 000- | items b0 b2 b3 title "
+         "status header score number note divider"},
     };
     for (const auto& c : cases)
     {

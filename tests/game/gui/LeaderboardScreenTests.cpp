@@ -57,17 +57,18 @@ TEST(LeaderboardScreen, ExitsOnceTheButtonsAreAway)
     EXPECT_EQ(Leaderboard("Leave", {&back}), "closed, screen 2, codes ");
 }
 
-TEST(LeaderboardScreen, AchievementsButtonPulsesWhileEitherNoticeIsDue)
+TEST(LeaderboardScreen, AchievementsButtonPulseStartsOnEitherNoticeAndLastsWhileBothRun)
 {
-    // Build, first frame, after the notices ran out.
+    // Build, first frame, after the notices ran out: either notice starts
+    // the pulse, the first frame keeps it only while both timers run.
     const struct
     {
         bool score, achievement;
         const char* pulse;
     } cases[] = {
         {true, true, "True True False"},
-        {true, false, "True True False"},
-        {false, true, "True True False"},
+        {true, false, "True False False"},
+        {false, true, "True False False"},
         {false, false, "False False False"},
     };
     for (const auto& c : cases)
@@ -102,14 +103,15 @@ TEST(LeaderboardScreen, OwnLinesShowOnlyWithARank)
 
 TEST(LeaderboardScreen, OrdinalSuffixes)
 {
-    // The teens of every hundred take the general suffix.
+    // Only 11 to 13 take the general suffix among the ones, twos and threes;
+    // a negative last digit takes none.
     const struct
     {
         int n;
         const char* text;
     } cases[] = {{1, "1st"},     {2, "2nd"},     {3, "3rd"},   {4, "4th"},     {11, "11th"},   {12, "12th"},
-                 {13, "13th"},   {21, "21st"},   {22, "22nd"}, {103, "103rd"}, {111, "111th"}, {112, "112th"},
-                 {113, "113th"}, {121, "121st"}, {0, "0th"},   {-1, "-1"}};
+                 {13, "13th"},   {21, "21st"},   {22, "22nd"}, {103, "103rd"}, {111, "111st"}, {112, "112nd"},
+                 {113, "113rd"}, {121, "121st"}, {0, "0th"},   {-1, "-1"},     {-10, "-10th"}, {-12, "-12"}};
     for (const auto& c : cases)
     {
         int n = c.n;

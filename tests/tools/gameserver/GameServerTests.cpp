@@ -231,15 +231,19 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
         EXPECT_EQ("1\n", Post(client, WireFormat::PathLinkIdentity, f).body);
     }
 
-    // Matching for the account gives the other player: id, game count, name.
+    // A random opponent for the account: the first searcher waits (the
+    // queue's refusal); the next is given them: id, game count, name.
+    auto matchAccount = [&](const TestPlayer& who)
     {
         Fields f = {{WireFormat::FieldClientVersion, "1"},
-                    {WireFormat::FieldAccountName, ann.name},
-                    {WireFormat::FieldDeviceHash, ann.DeviceHash()},
-                    {WireFormat::FieldPlayerId, ann.id},
-                    {WireFormat::FieldSignature, Sign({ann.id, ann.name, ann.DeviceHash()})}};
-        EXPECT_EQ("1\n" + bob.id + "\n0\nbob\n", Post(client, WireFormat::PathMatchAccount, f).body);
-    }
+                    {WireFormat::FieldAccountName, who.name},
+                    {WireFormat::FieldDeviceHash, who.DeviceHash()},
+                    {WireFormat::FieldPlayerId, who.id},
+                    {WireFormat::FieldSignature, Sign({who.id, who.name, who.DeviceHash()})}};
+        return Post(client, WireFormat::PathMatchAccount, f).body;
+    };
+    EXPECT_EQ("0\n" + std::to_string(WireFormat::RefusalSearchQueued) + "\n", matchAccount(bob));
+    EXPECT_EQ("1\n" + bob.id + "\n0\nbob\n", matchAccount(ann));
     // Matching for the device gives a player of another device: id, name.
     {
         Fields f = {{WireFormat::FieldClientVersion, "1"},

@@ -292,6 +292,31 @@ TEST_P(StoreTest, SocialPeopleSessionsAndBinaryPhotos)
     EXPECT_FALSE(store->FindNewsFile("missing.html"));
 }
 
+TEST_P(StoreTest, RandomSearchersMeetInTheOrderTheyCameAndWaitOnlySoLong)
+{
+    const int64_t ann = NewPlayer("ann", "dev-a");
+    const int64_t bob = NewPlayer("bob", "dev-b");
+    const int64_t cid = NewPlayer("cid", "dev-c");
+    const int64_t dan = NewPlayer("dan", "dev-d");
+    // The first searcher finds nobody and waits; asking again only renews
+    // the wait, and never meets themself.
+    EXPECT_FALSE(store->MatchRandom(ann, 100, 600));
+    EXPECT_FALSE(store->MatchRandom(ann, 110, 600));
+    // The next searcher is given the one waiting; both leave the queue.
+    const std::optional<Candidate> met = store->MatchRandom(bob, 120, 600);
+    ASSERT_TRUE(met);
+    EXPECT_EQ(ann, met->id);
+    EXPECT_EQ("ann", met->name);
+    EXPECT_EQ(0, met->activeGames);
+    EXPECT_FALSE(store->MatchRandom(cid, 130, 600)) << "ann was still waiting after she was given to bob";
+    // A wait ends after its time: dan, long after cid began, waits
+    // himself, and cid (asking again) meets dan.
+    EXPECT_FALSE(store->MatchRandom(dan, 800, 600)) << "cid's wait outlived its time";
+    const std::optional<Candidate> late = store->MatchRandom(cid, 805, 600);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(dan, late->id);
+}
+
 TEST_P(StoreTest, ASchemaNewerThanTheServerKnowsIsRefused)
 {
     store.reset();
