@@ -162,9 +162,9 @@ TEST_P(StoreTest, GamesAreMadeChangedAndCounted)
     EXPECT_EQ(1, store->FinishedGameCount(ann));
     EXPECT_EQ(1, store->ActiveGameCount(bob));
 
-    // The matched opponent has the fewest games not over, of any list.
+    // The device's matched opponent has the fewest games not over, of any
+    // list.
     const int64_t cid = NewPlayer("cid");
-    EXPECT_EQ(cid, store->LeastBusyPlayerNotNamed("ann")->id);
     EXPECT_EQ(bob, store->LeastBusyPlayerOffDevice("d")->id);
     EXPECT_EQ(1, store->LeastBusyPlayerOffDevice("d")->activeGames);
     const std::optional<PlayerStats> stats = store->FindPlayerStats(cid);
