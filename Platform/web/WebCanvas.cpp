@@ -1,6 +1,7 @@
 #include "Platform/web/WebCanvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Mirel
 {
@@ -57,17 +58,19 @@ void WebCanvas::Clear(const WebRect& area, WebColor colour)
     int left, top, right, bottom;
     if (!Clipped(area, left, top, right, bottom))
         return;
-    for (int y = top; y < bottom; ++y)
+    // The first row pixel by pixel, the others copied from it.
+    uint8_t* first = &m_Pixels[(size_t(top) * size_t(m_Width) + size_t(left)) * 4];
+    for (int x = left; x < right; ++x)
     {
-        uint8_t* pixel = &m_Pixels[(size_t(y) * size_t(m_Width) + size_t(left)) * 4];
-        for (int x = left; x < right; ++x, pixel += 4)
-        {
-            pixel[0] = colour.r;
-            pixel[1] = colour.g;
-            pixel[2] = colour.b;
-            pixel[3] = colour.a;
-        }
+        uint8_t* pixel = first + size_t(x - left) * 4;
+        pixel[0] = colour.r;
+        pixel[1] = colour.g;
+        pixel[2] = colour.b;
+        pixel[3] = colour.a;
     }
+    const size_t rowBytes = size_t(right - left) * 4;
+    for (int y = top + 1; y < bottom; ++y)
+        std::memcpy(&m_Pixels[(size_t(y) * size_t(m_Width) + size_t(left)) * 4], first, rowBytes);
 }
 
 void WebCanvas::FillRect(const WebRect& area, WebColor colour)

@@ -326,8 +326,9 @@ void WebPage::LoadHTML(const std::string& html, const std::string& baseURL)
     CancelFetches();
     m_URL = baseURL;
     m_Impl->container->SetBaseURL(baseURL == "about:blank" ? "" : baseURL);
-    ShowDocument(html);
+    // A page that cannot be shown fails in ShowDocument.
     m_State = kLoaded;
+    ShowDocument(html);
 }
 
 void WebPage::ShowDocument(const std::string& html)
@@ -392,9 +393,8 @@ void WebPage::Update()
         else
         {
             impl.container->SetBaseURL(fetch->url);
+            m_State = kLoaded;
             ShowDocument(fetch->body);
-            if (m_State != kFailed)
-                m_State = kLoaded;
         }
     }
     bool arrived = false;

@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         page.SetLimits(limits);
         bool failed = false;
         page.SetFailureHandler([&](const std::string&) { failed = true; });
-        page.SetViewport(320 * scale, 432 * scale, float(scale));
+        // A small view: the layout is what is fuzzed, not the filling of
+        // pixels.
+        page.SetViewport(160 * scale, 120 * scale, float(scale));
         page.LoadHTML(html, "http://127.0.0.1:9/page.html");
         if (failed != (page.GetState() == WebPage::kFailed) ||
             (page.GetState() != WebPage::kLoaded && page.GetState() != WebPage::kFailed))
@@ -35,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "a page neither shown nor failed\n");
             std::abort();
         }
-        WebCanvas canvas(320 * scale, 480 * scale);
-        const WebRect area{0, 16 * scale, 320 * scale, 432 * scale};
+        WebCanvas canvas(160 * scale, 136 * scale);
+        const WebRect area{0, 8 * scale, 160 * scale, 120 * scale};
         page.Draw(canvas, area);
         page.ScrollBy(page.GetContentHeight());
         page.Draw(canvas, area);

@@ -24,14 +24,16 @@ check server $? "no port from the server: $(cat "$work/server-out" "$work/server
 printf 'reachability = reachable\nsocial_news_root = http://127.0.0.1:%s/social/news/\n' "$port" >"$work/news.conf"
 printf 'reachability = reachable\n' >"$work/none.conf"
 
-run() { # name settings frames replay
-    local name="$1"
+run() { # name settings frames replay [player options...]
+    local name="$1" settings="$2" frames="$3" replay="$4"
+    shift 4
     share_driver_shaders "$work/$name/cache"
     XDG_CONFIG_HOME="$work/$name/config" XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$3" \
-        --settings "$2" --input-replay "$4" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 </dev/null
+        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        --settings "$settings" --input-replay "$replay" --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 \
+        </dev/null
     local status=$?
-    test $status = 0 && grep -q "^Ran $3 frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
+    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
     check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
 }
 
@@ -56,14 +58,13 @@ welcome="100 160 272"
 more="140 266 428"
 close="240 160 455"
 settings="300 155 448"
-taps "$welcome" "$more" >"$work/shown.replay"
 taps "$welcome" "$more" "$close" "$settings" >"$work/closed.replay"
 taps "$welcome" "$settings" >"$work/direct.replay"
 
 run direct "$work/none.conf" 400 "$work/direct.replay"
 for host in news none; do
-    run "$host-shown" "$work/$host.conf" 230 "$work/shown.replay"
-    run "$host-closed" "$work/$host.conf" 400 "$work/closed.replay"
+    # Frame 230 shows the view, the last one what came after it.
+    run "$host-closed" "$work/$host.conf" 400 "$work/closed.replay" --screenshot-at "230:$work/$host-shown.png"
     # The page: white beside and under its text; the toolbar's bar on both
     # sides of its button, whose title is drawn on its white face.
     region "$host-page" "$work/$host-shown.png" "0,10,6,410=255,255,255" "314,10,6,410=255,255,255" \

@@ -215,6 +215,22 @@ TEST(WebPage, BadPagesEndInAFailureWithinTheirLimits)
     }
     server.OpenGate(1);
 
+    // HTML given whole is held to the same nesting limit.
+    {
+        WebPage page;
+        FailureLog failures;
+        failures.Attach(page);
+        page.LoadHTML("<p>shallow</p>", "about:blank");
+        EXPECT_EQ(page.GetState(), WebPage::kLoaded);
+        std::string deep;
+        for (int i = 0; i < 600; ++i)
+            deep += "<span>";
+        page.LoadHTML(deep, "about:blank");
+        EXPECT_EQ(page.GetState(), WebPage::kFailed);
+        EXPECT_EQ(failures.descriptions, std::vector<std::string>{"The page is nested too deeply to be shown."});
+        EXPECT_EQ(page.GetHTML(), "");
+    }
+
     // Addresses that are not fetched fail at once.
     for (const char* address : {"no scheme here", "file:///etc/passwd", "javascript:alert(1)", "http://a b/"})
     {
@@ -282,6 +298,7 @@ TEST(WebPage, MalformedHTMLIsShownAsFarAsItGoes)
         WebPage page;
         page.LoadHTML(html, "http://127.0.0.1:1/");
         EXPECT_EQ(page.GetState(), WebPage::kLoaded) << html;
+        EXPECT_EQ(page.GetHTML(), html);
         WebCanvas canvas(320, 432);
         page.Draw(canvas, kWholePage);
         page.ScrollBy(1000);
