@@ -142,6 +142,8 @@ void WebViewController::RemoveFromSuperview()
 {
     m_Shown = false;
     m_Touching = false;
+    // A closed view loads nothing more.
+    m_Page.Stop();
 }
 
 void WebViewController::Update()

@@ -249,6 +249,13 @@ void WebPage::CancelFetches()
     m_Impl->pictureFetches.clear();
 }
 
+void WebPage::Stop()
+{
+    CancelFetches();
+    if (m_State == kLoading)
+        m_State = m_Impl->document ? kLoaded : kEmpty;
+}
+
 void WebPage::SetViewport(int width, int height, float scale)
 {
     width = std::max(1, width);

@@ -61,6 +61,8 @@ public:
     // Starts fetching the address (http and https; "about:blank" is an empty
     // page). What was shown before stays until the new page arrives.
     void LoadURL(const std::string& url);
+    // Stops every fetch under way (what is shown stays).
+    void Stop();
     // Shows the HTML at once; relative addresses in it are resolved against
     // baseURL.
     void LoadHTML(const std::string& html, const std::string& baseURL);

@@ -166,13 +166,15 @@ TEST_F(WebViewControllerTest, ADragOverThePageScrollsItAndIsNoTap)
     EXPECT_TRUE(view.IsShown());
 }
 
-TEST_F(WebViewControllerTest, TheShellsWebViewClosesOnItsCloseActionOnce)
+TEST_F(WebViewControllerTest, TheShellsWebViewClosesOnItsCloseActionOnceAndStopsLoading)
 {
     ConsoleCapture console;
     EXPECT_FALSE(CloseOpenWebView()) << "nothing open";
-    OpenWebView("https://example.invalid/");
+    WebViewController& view = OpenWebView("http://127.0.0.1:9/");
     ASSERT_NE(GetOpenWebView(), nullptr);
+    EXPECT_TRUE(view.GetPage().IsLoading());
     EXPECT_TRUE(CloseOpenWebView());
+    EXPECT_FALSE(view.GetPage().IsLoading()) << "a closed view fetches nothing more";
     EXPECT_EQ(GetOpenWebView(), nullptr);
     EXPECT_FALSE(CloseOpenWebView());
     EXPECT_EQ(WebViewPauses(), std::vector<int>{kPlayerStateRunning});
