@@ -269,11 +269,35 @@ bool OverlayHoldsMovingTouches()
     return AlertTakesTouches(nullptr) || GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() ||
            IsContactsScreenShown();
 }
+
+// The web page view takes the touches over the game's view: its page
+// scrolls and follows links, its button closes it.
+bool WebViewTakesTouches(const OSTouchEvent& event, int phase)
+{
+    WebViewController* view = GetOpenWebView();
+    if (view == nullptr)
+        return false;
+    const float scale = GetContentScale();
+    const int width = GetSurfaceWidth(), height = GetSurfaceHeight();
+    for (const OSTouch* touch : event.touches)
+    {
+        const float x = touch->x * scale, y = touch->y * scale;
+        if (phase == 0)
+            view->TouchBegan(x, y, width, height);
+        else if (phase == 1)
+            view->TouchMoved(x, y, width, height);
+        else
+            view->TouchEnded(x, y, width, height);
+    }
+    return true;
+}
 } // namespace
 
 void AppController::TouchesBegan(const OSTouchEvent& event)
 {
     if (AlertTakesTouches(nullptr))
+        return;
+    if (WebViewTakesTouches(event, 0))
         return;
     // A movie's view, a web page, the game centre's screen or the contacts and
     // mail module's screen lies over the game's and takes the touches.
@@ -284,6 +308,8 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
+    if (WebViewTakesTouches(event, 1))
+        return;
     if (!OverlayHoldsMovingTouches())
         GetShellGLState().view.TouchesMoved(event);
 }
@@ -292,7 +318,9 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
 {
     if (AlertTakesTouches(&event))
         return;
-    if (FullScreenMovieTouchesEnded() || GetOpenWebView() || GameCentreViewTakesTouch(true))
+    if (WebViewTakesTouches(event, 2))
+        return;
+    if (FullScreenMovieTouchesEnded() || GameCentreViewTakesTouch(true))
         return;
     // The contacts and mail module's screen: a finger lifted over one of its
     // buttons is a tap on it.

@@ -4,6 +4,7 @@
 #include "Classes/EAGLView.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/SystemInfoModule.h"
+#include "Classes/WebViewController.h"
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSPNG.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -407,7 +408,9 @@ void DrawModuleScreens()
     ShellGLState& state = GetShellGLState();
     // A frame the system-information module is about to grab goes without
     // them: the picture is of the game.
-    if (!IsContactsScreenShown() || state.context == nullptr || state.screenshotLatch)
+    const bool contacts = IsContactsScreenShown();
+    const bool webView = GetOpenWebView() != nullptr;
+    if ((!contacts && !webView) || state.context == nullptr || state.screenshotLatch)
         return;
     ShellContextScope scope;
     GLint previous = 0;
@@ -419,7 +422,10 @@ void DrawModuleScreens()
             state.surface.msaaFramebuffer != 0 ? state.surface.msaaFramebuffer : state.surface.framebuffer;
         GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, target);
     }
-    DrawContactsScreen(int(state.surface.width), int(state.surface.height));
+    if (webView)
+        DrawOpenWebView(int(state.surface.width), int(state.surface.height));
+    if (contacts)
+        DrawContactsScreen(int(state.surface.width), int(state.surface.height));
     if (framebuffers)
         GetGLESExtensionFunctions().glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
 }

@@ -75,8 +75,8 @@ void CaptureScreenshotIfRequested();
 bool ReadSurfaceFrame(std::vector<unsigned char>& pixels, int& width, int& height);
 
 // The native modules' own screens (the contacts and mail module's picker
-// and composer) over the frame the player has just drawn, so that the
-// frame shown and a screenshot of it carry them.
+// and composer) and the web page view over the frame the player has just
+// drawn, so that the frame shown and a screenshot of it carry them.
 void DrawModuleScreens();
 
 } // namespace Mirel

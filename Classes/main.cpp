@@ -43,6 +43,7 @@
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/PlayerWiring.h"
 #include "Classes/RegisterMonoModules.h"
+#include "Classes/WebViewController.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Platform/audio/WavWriter.h"
 #include "Platform/os/OSGLContext.h"
@@ -182,7 +183,9 @@ public:
         // The game centre's screen lies over the frame just drawn, and the
         // platform alert over everything.
         DrawGameCentreView();
-        // The native modules' own screens lie over the frame just drawn.
+        // The native modules' own screens and the web page view lie over the
+        // frame just drawn.
+        UpdateOpenWebView();
         DrawModuleScreens();
         DrawVisibleAlert();
         StepNetworkTestSession();

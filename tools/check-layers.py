@@ -44,6 +44,8 @@ LAYERS = [
     ("animation", ["Runtime/Animation"], ["core", "shaderlab", "gfx-device", "player", "graphics"], []),
     ("platform-os", ["Platform/os"], ["core", "graphics"], ["SDL2/", "EGL/", "GLES/", "curl/", "openssl/"]),
     ("web-streams", ["Runtime/WebStream"], ["core", "player", "platform-os"], ["lzma.h"]),
+    # The web page view: litehtml only here; FreeType for its text.
+    ("web-view", ["Platform/web"], ["core", "graphics", "platform-os"], ["litehtml/", "ft2build.h"]),
     ("phone-platform", ["PlatformDependent/iPhonePlayer"],
      ["core", "gfx-device", "player", "platform-os"], []),
     ("network", ["Runtime/Network"], ["core", "net-kit", "gfx-device", "player"], []),
@@ -56,7 +58,7 @@ LAYERS = [
     # The shell installs the shader language's state beside the layers above it.
     ("shell", ["Classes"],
      ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "platform-os",
-      "phone-platform", "dynamics", "audio", "scripting", "web-streams", "net-kit", "network"],
+      "phone-platform", "dynamics", "audio", "scripting", "web-streams", "web-view", "net-kit", "network"],
      ["SDL2/", "EGL/", "GLES/"]),
     # The data-folder builder: a program over the whole engine, beside the player;
     # the outside services of engine networking as programs of our own.
@@ -76,7 +78,7 @@ LAYERS = [
 
 # Headers of outside libraries that only the named layers may use.
 GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "jpeglib.h",
-           "jerror.h", "AL/", "enet/", "lzma.h", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
+           "jerror.h", "AL/", "enet/", "lzma.h", "litehtml/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
 
 # A kit's implementation headers: only the kit's own files and its tests
 # include them; everyone else goes through the kit's public headers.

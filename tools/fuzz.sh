@@ -28,8 +28,8 @@ targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_R
     fuzz_UserDefaults fuzz_PlayerCommandLine fuzz_AccelerometerReplay fuzz_DataBuilderDescription fuzz_ShaderParser
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
     fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager
-    fuzz_NetworkRPC fuzz_HostListReply fuzz_MasterServerRequests fuzz_GameServerRequests fuzz_HttpRequests fuzz_GameCentreFile fuzz_SocialReplies
-    fuzz_AddressBook)
+    fuzz_NetworkRPC fuzz_HostListReply fuzz_MasterServerRequests fuzz_GameServerRequests fuzz_HttpRequests
+    fuzz_GameCentreFile fuzz_SocialReplies fuzz_AddressBook fuzz_WebPage)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -71,6 +71,9 @@ printf '0.0 0.0 0.1 -0.98\n0.016 0.02 0.2 -0.97\n' >"$corpus/text/replay"
 printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nN:Ex;Ann;;;\r\nitem1.EMAIL;TYPE=INTERNET:ann@ex\r\n ample.org\r\nEND:VCARD\r\n' \
     >"$corpus/text/contacts.vcf"
 printf '\0\0\0\0\4\0\0\0\2\0\0\0\10\0\0\0image bytes' >"$corpus/images/ranges"
+# Web pages: the news host's pages of the social seed.
+mkdir "$corpus/html"
+cp tools/gameserver/social-seed/*.html "$corpus/html/"
 # Shader texts: the shader fixtures.
 mkdir "$corpus/shaders"
 cp tests/fixtures/shaders/*.shader "$corpus/shaders/"
@@ -159,6 +162,7 @@ seeds_of() {
         fuzz_GameServerRequests) echo "$corpus/gameserver" ;;
         fuzz_HostListReply) echo "$corpus/hostlists" ;;
         fuzz_MasterServerRequests) echo "$corpus/masterrequests" ;;
+        fuzz_WebPage) echo "$corpus/html" ;;
         *) echo "$corpus/text" ;;
     esac
 }

@@ -38,6 +38,8 @@ packages=(
   xdotool
   # the game's pictures, drawn as SVG and rasterised at build
   librsvg2-bin
+  # the web page view: HTML and CSS laid out by litehtml
+  liblitehtml-dev
   # the game server: HTTP(S) and its store
   libcpp-httplib-dev libsqlite3-dev
   # the game server's store on PostgreSQL, and the throwaway clusters of its tests

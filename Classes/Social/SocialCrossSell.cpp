@@ -366,8 +366,12 @@ void Module::LaunchWebView(const std::string& url, const std::string& page)
         bool found = false;
         for (const std::string& name : cached)
             found = found || name == page;
+        const std::string kept =
+            found && page.find('/') == std::string::npos ? ReadText(DocumentsFile(kCacheFolder) + "/" + page) : "";
         if (!found)
             view.DidFailLoadWithError("The page is not available offline.");
+        else if (!kept.empty())
+            view.LoadHTMLString(kept, url);
     }
 }
 

@@ -392,7 +392,7 @@ TEST_F(AppControllerTest, MovieRunsOnTheShellsFramesAndTakesTheTouchesAndEscapeC
         EXPECT_EQ(GetFullScreenMovie(), nullptr) << "the touch cancelled the movie";
         EXPECT_EQ(gShellPauses, (std::vector<int>{2, 0}));
 
-        OpenWebView("https://example.invalid/");
+        OpenWebView("http://127.0.0.1:9/");
         app->KeyChanged(27, true);
         EXPECT_EQ(GetOpenWebView(), nullptr) << "Escape is the page's Close button";
         EXPECT_EQ(gShellPauses, (std::vector<int>{2, 0, 0}));

@@ -707,7 +707,8 @@ TEST_F(SocialNewsTest, AFirstStartOfflineCountsTheBundledProductsAndFlagsNoNews)
     SL_LaunchNews();
     ASSERT_NE(GetOpenWebView(), nullptr);
     EXPECT_EQ(GetOpenWebView()->GetCloseButtonTitle(), "Back to Vexil");
-    EXPECT_EQ(GetOpenWebView()->GetLoadedHTML(), "");
+    EXPECT_EQ(GetOpenWebView()->GetLoadedHTML(), "<html>news</html>") << "the kept page, shown";
+    EXPECT_EQ(GetOpenWebView()->GetPage().GetState(), WebPage::kLoaded);
     EXPECT_EQ(GetOpenWebView()->GetCloseButtonFrame().y, 480.0f - 49.0f);
     EXPECT_EQ(GetOpenWebView()->GetWebViewFrame().height, 480.0f - 49.0f);
     SL_LaunchCrossSell();

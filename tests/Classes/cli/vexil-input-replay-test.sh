@@ -87,7 +87,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$work/xdg" "$vexil" --data "$wo
     --quit-after 15 --input-replay "$work/web.txt" >"$work/out" 2>"$work/err" </dev/null
 status=$?
 check web-run-status "$status" "exit $status, expected 0: $(cat "$work/out" "$work/err")"
-expect_line web-page-opens "Web page not displayed on this platform: https://example.invalid/page"
+expect_line web-page-asked "frame 3 opens a web page"
 test "$(grep -E '^frame [0-9]+ touch' "$work/out" | cut -d' ' -f2 | tr '\n' ' ')" = "12 13 "
 check web-page-takes-the-taps $? "$(grep -E '^frame ' "$work/out")"
 
