@@ -101,7 +101,6 @@ bool AppController::DidFinishLaunching()
         if (!StorePushPayloadFile(m_Settings.pushLaunchPayloadPath, true, false, error))
             m_PutLine(error.c_str());
     }
-    MoviePlayerContext::SetMovieDuration(m_Settings.movieSeconds);
     m_Accelerometer.SetConstant(m_Settings.accelerometerConstant[0], m_Settings.accelerometerConstant[1],
                                 m_Settings.accelerometerConstant[2]);
     std::string error;
@@ -214,7 +213,9 @@ void AppController::FeedInputReplay()
     // A paused player takes no input; but when the replay itself sent the
     // application away, its frames go on with the shell's until its line
     // brings the application back.
-    if (m_Player.GetPlayerPauseState() != kPlayerRunning && !m_AwayByReplay)
+    // A movie over the paused player takes the replay's touches as the
+    // window's.
+    if (m_Player.GetPlayerPauseState() != kPlayerRunning && !m_AwayByReplay && GetFullScreenMovie() == nullptr)
         return;
     const bool wasAway = m_PausedByResign;
     m_Settings.inputReplay->Feed(*this);

@@ -192,7 +192,6 @@ struct MovieState
     bool playing = false;
     bool hasFinishTime = false;
     double lastFinishTime = 0.0;
-    double duration = 0.0;
     std::unique_ptr<MoviePlayerContext> fullScreen;
 };
 

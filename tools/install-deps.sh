@@ -40,6 +40,8 @@ packages=(
   librsvg2-bin
   # the game server: HTTP(S) and its store
   libcpp-httplib-dev libsqlite3-dev
+  # full-screen movies: containers, decoders, picture and sound conversion
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 
 missing=()
