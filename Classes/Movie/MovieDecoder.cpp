@@ -309,6 +309,9 @@ bool MovieDecoder::Impl::OpenDecoder(int stream, AVCodecContext*& context, std::
     }
     // One thread: the player decodes on its main thread, a frame at a time.
     context->thread_count = 1;
+    // A stream whose own headers claim larger pictures than the file's is
+    // refused by the decoder before it allocates them.
+    context->max_pixels = int64_t(MovieDecoder::kMaxSide) * MovieDecoder::kMaxSide;
     context->pkt_timebase = format->streams[stream]->time_base;
     const int opened = avcodec_open2(context, codec, nullptr);
     if (opened < 0)
