@@ -4,6 +4,7 @@
 #include "Classes/DeviceSettings.h"
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
+#include "Classes/KeyboardOverlay.h"
 #include "Classes/MirelViewController.h"
 #include "Classes/MotionLib.h"
 #include "Classes/MoviePlayerContext.h"
@@ -270,6 +271,15 @@ bool OverlayHoldsMovingTouches()
     return AlertTakesTouches(nullptr) || GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() ||
            IsContactsScreenShown();
 }
+
+// A touch on the open keyboard's views is the keyboard's.
+bool OnKeyboard(const OSTouchEvent& event)
+{
+    for (const OSTouch* touch : event.touches)
+        if (KeyboardOverlayContains(touch->x, touch->y))
+            return true;
+    return false;
+}
 } // namespace
 
 void AppController::TouchesBegan(const OSTouchEvent& event)
@@ -280,12 +290,14 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
     // mail module's screen lies over the game's and takes the touches.
     if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false) || IsContactsScreenShown())
         return;
+    if (OnKeyboard(event))
+        return;
     GetShellGLState().view.TouchesBegan(event);
 }
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
-    if (!OverlayHoldsMovingTouches())
+    if (!OverlayHoldsMovingTouches() && !OnKeyboard(event))
         GetShellGLState().view.TouchesMoved(event);
 }
 
@@ -302,6 +314,13 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
         const float scale = GetContentScale();
         for (const OSTouch* touch : event.touches)
             TapContactsScreen(touch->x * scale, touch->y * scale, GetSurfaceWidth(), GetSurfaceHeight());
+        return;
+    }
+    // A finger lifted on the open keyboard presses the key under it.
+    if (OnKeyboard(event))
+    {
+        for (const OSTouch* touch : event.touches)
+            KeyboardOverlayTap(touch->x, touch->y);
         return;
     }
     GetShellGLState().view.TouchesEnded(event);

@@ -195,6 +195,14 @@ struct MovieState
     std::unique_ptr<MoviePlayerContext> fullScreen;
 };
 
+// The drawn on-screen keyboard: its page of keys and its shift.
+struct KeyboardOverlayState
+{
+    bool shown = false;
+    bool symbols = false;
+    bool shift = false;
+};
+
 struct GameCentreViewState
 {
     std::unique_ptr<GameCentreBoardView> view;
@@ -230,6 +238,7 @@ struct ShellState
     SystemInfoLib::State systemInfo;
     PushNotificationsState push;
     MovieState movie;
+    KeyboardOverlayState keyboardOverlay;
     std::unique_ptr<WebViewController> openWebView;
     GameCentreViewState gameCentreView;
     NetworkTestSessionState networkTest;

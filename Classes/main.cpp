@@ -38,6 +38,7 @@
 #include "Classes/GLSurface.h"
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
+#include "Classes/KeyboardOverlay.h"
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/NetworkTestSession.h"
 #include "Classes/PlatformGLView.h"
@@ -197,8 +198,10 @@ public:
             // The game centre's screen lies over the frame just drawn, and
             // the platform alert over everything.
             DrawGameCentreView();
-            // The native modules' own screens lie over the frame just drawn.
+            // The native modules' own screens lie over the frame just drawn,
+            // and the open keyboard over them.
             DrawModuleScreens();
+            DrawKeyboardOverlay();
             DrawVisibleAlert();
             StepNetworkTestSession();
         }
