@@ -272,14 +272,6 @@ bool OverlayHoldsMovingTouches()
            IsContactsScreenShown();
 }
 
-// A touch on the open keyboard's views is the keyboard's.
-bool OnKeyboard(const OSTouchEvent& event)
-{
-    for (const OSTouch* touch : event.touches)
-        if (KeyboardOverlayContains(touch->x, touch->y))
-            return true;
-    return false;
-}
 } // namespace
 
 void AppController::TouchesBegan(const OSTouchEvent& event)
@@ -290,14 +282,15 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
     // mail module's screen lies over the game's and takes the touches.
     if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false) || IsContactsScreenShown())
         return;
-    if (OnKeyboard(event))
+    // A finger that lands on the open keyboard is the keyboard's.
+    if (KeyboardOverlayTouchesBegan(event))
         return;
     GetShellGLState().view.TouchesBegan(event);
 }
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
-    if (!OverlayHoldsMovingTouches() && !OnKeyboard(event))
+    if (!OverlayHoldsMovingTouches() && !KeyboardOverlayTouchesMoved(event))
         GetShellGLState().view.TouchesMoved(event);
 }
 
@@ -316,19 +309,15 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
             TapContactsScreen(touch->x * scale, touch->y * scale, GetSurfaceWidth(), GetSurfaceHeight());
         return;
     }
-    // A finger lifted on the open keyboard presses the key under it.
-    if (OnKeyboard(event))
-    {
-        for (const OSTouch* touch : event.touches)
-            KeyboardOverlayTap(touch->x, touch->y);
+    // A finger of the keyboard's presses the key under it as it lifts.
+    if (KeyboardOverlayTouchesEnded(event, false))
         return;
-    }
     GetShellGLState().view.TouchesEnded(event);
 }
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
-    if (!OverlayHoldsMovingTouches())
+    if (!OverlayHoldsMovingTouches() && !KeyboardOverlayTouchesEnded(event, true))
         GetShellGLState().view.TouchesCancelled(event);
 }
 

@@ -277,6 +277,54 @@ bool KeyboardOverlayTap(float x, float y)
     return true;
 }
 
+namespace
+{
+bool IsKeyboardTouch(const OSTouch* touch)
+{
+    ShellState* shell = Shell();
+    if (shell == nullptr)
+        return false;
+    const std::vector<const void*>& touches = shell->keyboardOverlay.touches;
+    return std::find(touches.begin(), touches.end(), touch) != touches.end();
+}
+} // namespace
+
+bool KeyboardOverlayTouchesBegan(const OSTouchEvent& event)
+{
+    bool taken = false;
+    for (const OSTouch* touch : event.touches)
+        if (KeyboardOverlayContains(touch->x, touch->y))
+        {
+            Shell()->keyboardOverlay.touches.push_back(touch);
+            taken = true;
+        }
+    return taken;
+}
+
+bool KeyboardOverlayTouchesMoved(const OSTouchEvent& event)
+{
+    for (const OSTouch* touch : event.touches)
+        if (IsKeyboardTouch(touch))
+            return true;
+    return false;
+}
+
+bool KeyboardOverlayTouchesEnded(const OSTouchEvent& event, bool cancelled)
+{
+    bool taken = false;
+    for (const OSTouch* touch : event.touches)
+    {
+        if (!IsKeyboardTouch(touch))
+            continue;
+        taken = true;
+        std::vector<const void*>& touches = Shell()->keyboardOverlay.touches;
+        touches.erase(std::find(touches.begin(), touches.end(), touch));
+        if (!cancelled)
+            KeyboardOverlayTap(touch->x, touch->y);
+    }
+    return taken;
+}
+
 void DrawKeyboardOverlay()
 {
     KeyboardLayout layout;

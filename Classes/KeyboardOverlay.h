@@ -7,6 +7,7 @@
 // keys type goes where the physical keyboard's typing goes, so either may
 // be used. Positions are in the view's points, origin top left.
 
+#include "Platform/os/OSTouch.h"
 #include "Runtime/Math/Rectf.h"
 
 #include <string>
@@ -53,12 +54,18 @@ KeyboardLayout LayOutKeyboard(int keyboardType, bool multiline, bool symbols, bo
 // The key at a point; null for none.
 const KeyboardKey* KeyboardKeyAt(const KeyboardLayout& layout, float x, float y);
 
-// While a keyboard is open: whether the point lies on its views, so that a
-// touch there is the keyboard's and not the game's.
+// While a keyboard is open: whether the point lies on its views.
 bool KeyboardOverlayContains(float x, float y);
 // A finger lifted at the point: presses the key there. True when the
 // keyboard took the touch.
 bool KeyboardOverlayTap(float x, float y);
+// A finger that lands on the open keyboard's views is the keyboard's until
+// it lifts (a finger that landed on the game stays the game's). Each
+// answers whether the event is the keyboard's; a lifted finger of the
+// keyboard's presses the key under it, a cancelled one nothing.
+bool KeyboardOverlayTouchesBegan(const OSTouchEvent& event);
+bool KeyboardOverlayTouchesMoved(const OSTouchEvent& event);
+bool KeyboardOverlayTouchesEnded(const OSTouchEvent& event, bool cancelled);
 // Draws the open keyboard's views over the frame.
 void DrawKeyboardOverlay();
 

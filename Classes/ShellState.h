@@ -201,6 +201,8 @@ struct KeyboardOverlayState
     bool shown = false;
     bool symbols = false;
     bool shift = false;
+    // The fingers that landed on the keyboard: its own until they lift.
+    std::vector<const void*> touches;
 };
 
 struct GameCentreViewState
