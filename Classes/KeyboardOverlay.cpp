@@ -20,6 +20,8 @@ constexpr float kTextViewHeight = 100.0f;
 // The Done button's share of the toolbar, and the field's inset in it.
 constexpr float kDoneWidth = 74.0f;
 constexpr float kFieldInset = 7.0f;
+// The single-line field is this much narrower than the keyboard.
+constexpr float kFieldWidthShort = 86.0f;
 constexpr int kMiddleCentre = 4;
 constexpr int kMiddleLeft = 3;
 constexpr int kUpperLeft = 0;
@@ -178,7 +180,7 @@ KeyboardLayout LayOutKeyboard(int keyboardType, bool multiline, bool symbols, bo
     if (multiline)
         layout.input = Rectf(0.0f, top - kToolbarHeight - kTextViewHeight, viewWidth, kTextViewHeight);
     else
-        layout.input = Rectf(kFieldInset, layout.toolbar.y + kFieldInset, viewWidth - kDoneWidth - 2.0f * kFieldInset,
+        layout.input = Rectf(kFieldInset, layout.toolbar.y + kFieldInset, viewWidth - kFieldWidthShort,
                              kToolbarHeight - 2.0f * kFieldInset);
 
     const Rectf& grid = layout.grid;

@@ -74,6 +74,7 @@ TEST(KeyboardOverlayTest, TheFieldLiesInTheToolbarAndTheTextViewAboveIt)
     EXPECT_FLOAT_EQ(field.toolbar.height, 48);
     EXPECT_GE(field.input.y, field.toolbar.y);
     EXPECT_LE(field.input.y + field.input.height, field.grid.y);
+    EXPECT_FLOAT_EQ(field.input.width, 320 - 86);
     EXPECT_LE(field.input.x + field.input.width, field.keys.front().rect.x) << "the field ends before Done";
 
     const KeyboardLayout view = LayOutKeyboard(0, true, false, false, 320, 480);
