@@ -4,6 +4,7 @@
 #include "Classes/DeviceSettings.h"
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
+#include "Classes/KeyboardOverlay.h"
 #include "Classes/MirelViewController.h"
 #include "Classes/MotionLib.h"
 #include "Classes/MoviePlayerContext.h"
@@ -101,7 +102,6 @@ bool AppController::DidFinishLaunching()
         if (!StorePushPayloadFile(m_Settings.pushLaunchPayloadPath, true, false, error))
             m_PutLine(error.c_str());
     }
-    MoviePlayerContext::SetMovieDuration(m_Settings.movieSeconds);
     m_Accelerometer.SetConstant(m_Settings.accelerometerConstant[0], m_Settings.accelerometerConstant[1],
                                 m_Settings.accelerometerConstant[2]);
     std::string error;
@@ -214,7 +214,9 @@ void AppController::FeedInputReplay()
     // A paused player takes no input; but when the replay itself sent the
     // application away, its frames go on with the shell's until its line
     // brings the application back.
-    if (m_Player.GetPlayerPauseState() != kPlayerRunning && !m_AwayByReplay)
+    // A movie over the paused player takes the replay's touches as the
+    // window's.
+    if (m_Player.GetPlayerPauseState() != kPlayerRunning && !m_AwayByReplay && GetFullScreenMovie() == nullptr)
         return;
     const bool wasAway = m_PausedByResign;
     m_Settings.inputReplay->Feed(*this);
@@ -303,6 +305,9 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
     // mail module's screen lies over the game's and takes the touches.
     if (GetFullScreenMovie() || GetOpenWebView() || GameCentreViewTakesTouch(false) || IsContactsScreenShown())
         return;
+    // A finger that lands on the open keyboard is the keyboard's.
+    if (KeyboardOverlayTouchesBegan(event))
+        return;
     GetShellGLState().view.TouchesBegan(event);
 }
 
@@ -310,7 +315,7 @@ void AppController::TouchesMoved(const OSTouchEvent& event)
 {
     if (WebViewTakesTouches(event, 1))
         return;
-    if (!OverlayHoldsMovingTouches())
+    if (!OverlayHoldsMovingTouches() && !KeyboardOverlayTouchesMoved(event))
         GetShellGLState().view.TouchesMoved(event);
 }
 
@@ -331,12 +336,15 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
             TapContactsScreen(touch->x * scale, touch->y * scale, GetSurfaceWidth(), GetSurfaceHeight());
         return;
     }
+    // A finger of the keyboard's presses the key under it as it lifts.
+    if (KeyboardOverlayTouchesEnded(event, false))
+        return;
     GetShellGLState().view.TouchesEnded(event);
 }
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
-    if (!OverlayHoldsMovingTouches())
+    if (!OverlayHoldsMovingTouches() && !KeyboardOverlayTouchesEnded(event, true))
         GetShellGLState().view.TouchesCancelled(event);
 }
 

@@ -59,9 +59,6 @@ struct AppControllerSettings
     bool startPacingThread = true;
     // Input replayed frame by frame (--input-replay); null: none. Not owned.
     OSInputReplay* inputReplay = nullptr;
-    // How long a full-screen movie lasts (no video is decoded; 0: it ends at
-    // the next frame).
-    double movieSeconds = 0.0;
     // Push notifications: the game's push server (empty: no registration is
     // sent), the payload the application is launched with (--push-payload)
     // and the folder whose files are notifications received while running

@@ -3,10 +3,12 @@
 #include "Classes/PlatformGLView.h"
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
 
+#include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputEvent.h"
 
 #include <GLES/gl.h>
@@ -139,21 +141,36 @@ bool OverlayDrawing::BuiltinStyle(GUIStyle& style)
     return true;
 }
 
+void OverlayDrawing::OpenClip()
+{
+    if (m_ClipOpen)
+        return;
+    InputEvent repaint;
+    repaint.type = InputEvent::kRepaint;
+    GUIClip& clip = GetGUIClip();
+    clip.Begin(repaint, InputEvent::kRepaint);
+    // The screen as the clip area, as a GUI pass's own group.
+    clip.Push(repaint, InputEvent::kRepaint, Rectf(0.0f, 0.0f, float(m_Width), float(m_Height)), Vector2f(0.0f, 0.0f),
+              Vector2f(0.0f, 0.0f), false);
+    m_ClipOpen = true;
+}
+
+bool OverlayDrawing::Picture(Texture2D& texture, float x, float y, float width, float height)
+{
+    Material* material = GetGUIBlendMaterial();
+    if (material == nullptr)
+        return false;
+    OpenClip();
+    DrawGUITexture(Rectf(x, y, width, height), &texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, 0, 0,
+                   ColorRGBA32(255, 255, 255, 255), material);
+    return true;
+}
+
 bool OverlayDrawing::Text(GUIStyle& style, float x, float y, float width, float height, const std::string& text)
 {
     if (style.font.IsNull())
         return false;
-    if (!m_ClipOpen)
-    {
-        InputEvent repaint;
-        repaint.type = InputEvent::kRepaint;
-        GUIClip& clip = GetGUIClip();
-        clip.Begin(repaint, InputEvent::kRepaint);
-        // The screen as the clip area, as a GUI pass's own group.
-        clip.Push(repaint, InputEvent::kRepaint, Rectf(0.0f, 0.0f, float(m_Width), float(m_Height)),
-                  Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), false);
-        m_ClipOpen = true;
-    }
+    OpenClip();
     style.Draw(Rectf(x, y, width, height), OverlayText(text), nullptr, false, false, false, false);
     return true;
 }

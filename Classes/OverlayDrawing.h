@@ -13,6 +13,7 @@ namespace Mirel
 {
 
 class GUIStyle;
+class Texture2D;
 
 // UTF-8 to UTF-16 (a text of its own); a malformed byte becomes '?'.
 UTF16String OverlayText(const std::string& text);
@@ -33,11 +34,15 @@ public:
     // A line of text in the box with the style's alignment; false when
     // there is no built-in font to draw it with.
     bool Text(GUIStyle& style, float x, float y, float width, float height, const std::string& text);
+    // A texture stretched over the box (its whole data); false when the
+    // data folder has no GUI material to draw it with.
+    bool Picture(Texture2D& texture, float x, float y, float width, float height);
     // A style with the built-in font, white text, middle left and no
     // clipping; false without the font.
     static bool BuiltinStyle(GUIStyle& style);
 
 private:
+    void OpenClip();
     struct Saved;
     Saved* m_Saved;
     int m_Width, m_Height;

@@ -1,7 +1,9 @@
 #include "Classes/PlayerWiring.h"
 #include "Classes/MirelViewController.h"
+#include "Classes/MoviePlayerContext.h"
 #include "Classes/ShellState.h"
 #include "Classes/WebViewController.h"
+#include "PlatformDependent/iPhonePlayer/FullScreenMovie.h"
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
@@ -95,11 +97,19 @@ const PlayerSeam kPlayerSeams[] = {
     {"SetShellOrientationQueries", "InstallShellBridges", true,
      "getRequestedOrientation isOrientationAllowed applyOrientationToScreenManager useOSAutorotation"},
     {"SetWebPageView", "InstallShellBridges", true},
+    {"SetFullScreenMoviePlayer", "InstallShellBridges", true, "play isPlaying"},
     // networking: the state of observed bodies and animations
     {"SetNetworkStateSerializers", "InstallShellBridges", true, "rigidbody animation script"},
     // networking: scripts' remote procedure calls and OnNetworkInstantiate
     {"SetNetworkScriptCalls", "InstallScripting", true, "invokeRPC networkInstantiated"},
 };
+
+// A script's movie over the paused player.
+void PlayScriptMovie(const std::string& url, const float backgroundColor[4], int controlMode, int scalingMode,
+                     bool cancelOnTouch)
+{
+    PlayFullScreenMovie(url, backgroundColor, controlMode, scalingMode, cancelOnTouch);
+}
 
 // An address shown in the shell's web page view.
 bool OpenWebPage(const std::string& url)
@@ -274,6 +284,10 @@ void InstallShellBridges()
     serializers.script = &SerializeScriptState;
     NetworkView::SetStateSerializers(serializers);
     SetWebPageView(&OpenWebPage);
+    FullScreenMoviePlayer movies;
+    movies.play = &PlayScriptMovie;
+    movies.isPlaying = &MoviePlayerContext::IsPlaying;
+    SetFullScreenMoviePlayer(movies);
 }
 
 void CleanupShellBridges()

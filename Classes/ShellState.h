@@ -192,8 +192,17 @@ struct MovieState
     bool playing = false;
     bool hasFinishTime = false;
     double lastFinishTime = 0.0;
-    double duration = 0.0;
     std::unique_ptr<MoviePlayerContext> fullScreen;
+};
+
+// The drawn on-screen keyboard: its page of keys and its shift.
+struct KeyboardOverlayState
+{
+    bool shown = false;
+    bool symbols = false;
+    bool shift = false;
+    // The fingers that landed on the keyboard: its own until they lift.
+    std::vector<const void*> touches;
 };
 
 struct GameCentreViewState
@@ -231,6 +240,7 @@ struct ShellState
     SystemInfoLib::State systemInfo;
     PushNotificationsState push;
     MovieState movie;
+    KeyboardOverlayState keyboardOverlay;
     std::unique_ptr<WebViewController> openWebView;
     GameCentreViewState gameCentreView;
     NetworkTestSessionState networkTest;

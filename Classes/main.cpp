@@ -38,6 +38,8 @@
 #include "Classes/GLSurface.h"
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
+#include "Classes/KeyboardOverlay.h"
+#include "Classes/MoviePlayerContext.h"
 #include "Classes/NetworkTestSession.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/PlayerCommandLine.h"
@@ -174,21 +176,37 @@ public:
     void PlayerStartup(const std::string& bundlePath) override { m_Engine.PlayerStartup(bundlePath); }
     void PlayerLoopStep() override
     {
-        if (m_Engine.GetPlayerPauseState() != kPlayerRunning)
+        // A full-screen movie runs its own frames over the paused player.
+        const bool paused = m_Engine.GetPlayerPauseState() != kPlayerRunning;
+        const bool movieFrame = paused && GetFullScreenMovie() != nullptr;
+        if (paused && !movieFrame)
             return;
         if (m_Clock)
             m_Clock->StepFrame();
         const RealClock::time_point begin = RealClock::now();
-        m_Engine.PlayerLoopStep();
-        // The game centre's screen lies over the frame just drawn, and the
-        // platform alert over everything.
-        DrawGameCentreView();
-        // The native modules' own screens and the web page view lie over the
-        // frame just drawn.
-        UpdateOpenWebView();
-        DrawModuleScreens();
-        DrawVisibleAlert();
-        StepNetworkTestSession();
+        if (movieFrame)
+        {
+            // The frame before is shown now, as the player's loop shows it.
+            if (GfxDevice* device = GetGfxDevicePtr())
+                device->PresentFrame();
+            UpdateFullScreenMovie();
+            DrawFullScreenMovie();
+            DrawVisibleAlert();
+        }
+        else
+        {
+            m_Engine.PlayerLoopStep();
+            // The game centre's screen lies over the frame just drawn, and
+            // the platform alert over everything.
+            DrawGameCentreView();
+            // The native modules' own screens and the web page view lie
+            // over the frame just drawn, and the open keyboard over them.
+            UpdateOpenWebView();
+            DrawModuleScreens();
+            DrawKeyboardOverlay();
+            DrawVisibleAlert();
+            StepNetworkTestSession();
+        }
         const RealClock::time_point end = RealClock::now();
         // Frame times are kept for the line a counted run prints at its end;
         // a run without a count would keep one more for every frame it runs.

@@ -59,7 +59,7 @@ LAYERS = [
     ("shell", ["Classes"],
      ["core", "animation", "shaderlab", "audio-kit", "gfx-device", "player", "graphics", "platform-os",
       "phone-platform", "dynamics", "audio", "scripting", "web-streams", "web-view", "net-kit", "network"],
-     ["SDL2/", "EGL/", "GLES/"]),
+     ["SDL2/", "EGL/", "GLES/", "libavformat/", "libavcodec/", "libavutil/", "libswscale/", "libswresample/"]),
     # The data-folder builder: a program over the whole engine, beside the player;
     # the outside services of engine networking as programs of our own.
     ("tools", ["tools"],
@@ -68,7 +68,8 @@ LAYERS = [
       # Our master server and connection-test server over the networking
       # kit; their tests drive the engine networking against them.
       "net-kit", "network"],
-     []),
+     # The tests' movies are written with FFmpeg's encoders.
+     ["libavformat/", "libavcodec/", "libavutil/"]),
     # The game's online-play server: a program of its own over an HTTP
     # library, SQLite and OpenSSL, beside the engine.
     ("game-server", ["tools/gameserver"], [], ["openssl/"]),
@@ -78,7 +79,8 @@ LAYERS = [
 
 # Headers of outside libraries that only the named layers may use.
 GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "jpeglib.h",
-           "jerror.h", "AL/", "enet/", "lzma.h", "litehtml/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/"]
+           "jerror.h", "AL/", "enet/", "lzma.h", "litehtml/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/",
+           "libavformat/", "libavcodec/", "libavutil/", "libswscale/", "libswresample/"]
 
 # A kit's implementation headers: only the kit's own files and its tests
 # include them; everyone else goes through the kit's public headers.

@@ -29,7 +29,7 @@ targets=(fuzz_SerializedFile fuzz_SerializedFileOnDisk fuzz_EngineClasses fuzz_R
     fuzz_ImageLoader fuzz_TextureData fuzz_ScriptFields fuzz_WavReader fuzz_Mesh fuzz_PotentiallyVisibleSet
     fuzz_InputReplay fuzz_NetPackets fuzz_NetworkViewID fuzz_WebStream fuzz_AssetBundle fuzz_NetworkManager
     fuzz_NetworkRPC fuzz_HostListReply fuzz_MasterServerRequests fuzz_GameServerRequests fuzz_HttpRequests
-    fuzz_GameCentreFile fuzz_SocialReplies fuzz_AddressBook fuzz_WebPage)
+    fuzz_GameCentreFile fuzz_SocialReplies fuzz_AddressBook fuzz_WebPage fuzz_MovieContainer)
 
 if [ -n "${MIREL_FUZZ_BUILD:-}" ]; then
     build="$MIREL_FUZZ_BUILD"
@@ -38,7 +38,7 @@ else
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" make-test-movie
 
 # The fuzzer adds what it finds to its first corpus folder: keep the seeds
 # read-only by working on copies.
@@ -87,6 +87,13 @@ MIREL_FUZZ_WRITE_SEEDS="$corpus/textures" "$build/tests/fuzz/fuzz_TextureData" -
 # WAVE files of each layout, written by the WAVE reader's target.
 mkdir "$corpus/sounds"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/sounds" "$build/tests/fuzz/fuzz_WavReader" -runs=0 "$corpus/sounds" >/dev/null 2>&1
+# Movies, written by the project's movie maker: with sound, without, and
+# cut short.
+mkdir "$corpus/movies"
+"$build/Runtime/make-test-movie" "$corpus/movies/clip.mp4" --size 32x32 --seconds 0.4 >/dev/null 2>&1
+"$build/Runtime/make-test-movie" "$corpus/movies/silent.mp4" --size 16x16 --seconds 0.2 --no-audio >/dev/null 2>&1
+"$build/Runtime/make-test-movie" "$corpus/movies/sound.mp4" --seconds 0.2 --no-video >/dev/null 2>&1
+head -c 3000 "$corpus/movies/clip.mp4" >"$corpus/movies/cut.mp4"
 # Network packets and view-ID streams, written by their targets.
 mkdir "$corpus/packets" "$corpus/viewids" "$corpus/managerpackets" "$corpus/rpcs"
 MIREL_FUZZ_WRITE_SEEDS="$corpus/packets" "$build/tests/fuzz/fuzz_NetPackets" -runs=0 "$corpus/packets" >/dev/null 2>&1
@@ -149,6 +156,7 @@ seeds_of() {
         fuzz_Mesh) echo "$corpus/meshes" ;;
         fuzz_AnimationCurve) echo "$corpus/curves" ;;
         fuzz_WavReader) echo "$corpus/sounds" ;;
+        fuzz_MovieContainer) echo "$corpus/movies" ;;
         fuzz_SerializedFile* | fuzz_EngineClasses) echo "$corpus/serialized" ;;
         fuzz_ShaderParser) echo "$corpus/shaders" ;;
         fuzz_ScriptFields) echo "$corpus/scriptfields" ;;

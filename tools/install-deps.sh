@@ -44,6 +44,8 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev
   # the game server's store on PostgreSQL, and the throwaway clusters of its tests
   libpq-dev postgresql
+  # full-screen movies: containers, decoders, picture and sound conversion
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 // rather than run state: installed once at start-up and noted in the seam
 // registry, so a test's reset of the platform's state leaves it alone.
 
+#include "PlatformDependent/iPhonePlayer/FullScreenMovie.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
@@ -23,6 +24,8 @@ struct PhonePlatformSeams
     // scale of one and a height of zero.
     TouchContentScaleQuery contentScale = nullptr;
     TouchScreenHeightQuery screenHeight = nullptr;
+    // Scripts' full-screen movies.
+    FullScreenMoviePlayer moviePlayer;
 };
 
 extern PhonePlatformSeams gPhonePlatformSeams;

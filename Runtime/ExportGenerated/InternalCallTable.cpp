@@ -39,6 +39,7 @@
 #include "Runtime/ExportGenerated/MirelEngineCollider.h"
 #include "Runtime/ExportGenerated/MirelEngineComponent.h"
 #include "Runtime/ExportGenerated/MirelEngineDebug.h"
+#include "Runtime/ExportGenerated/MirelEngineFullScreenMovie.h"
 #include "Runtime/ExportGenerated/MirelEngineGUI.h"
 #include "Runtime/ExportGenerated/MirelEngineGUIElement.h"
 #include "Runtime/ExportGenerated/MirelEngineGameObject.h"
@@ -627,6 +628,9 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.BitStream::Serializev", BitStream_CUSTOM_Serializev),
     MIREL_ICALL("MirelEngine.BitStream::Serializeq", BitStream_CUSTOM_Serializeq),
     MIREL_ICALL("MirelEngine.BitStream::Serializen", BitStream_CUSTOM_Serializen),
+    // A movie over the whole screen while the player waits.
+    MIREL_ICALL("MirelEngine.FullScreenMovie::INTERNAL_CALL_Play", FullScreenMovie_CUSTOM_INTERNAL_CALL_Play),
+    MIREL_ICALL("MirelEngine.FullScreenMovie::get_isPlaying", FullScreenMovie_Get_Custom_PropIsPlaying),
 };
 
 #undef MIREL_ICALL

@@ -10,6 +10,7 @@
 #include "ShellTestSupport.h"
 #include "tests/support/EngineTestReset.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -366,13 +367,12 @@ void RecordShellPause(int state)
 TEST_F(AppControllerTest, MovieRunsOnTheShellsFramesAndTakesTheTouchesAndEscapeClosesAWebPage)
 {
     ScratchFolder folder;
-    const std::string movie = folder.File("intro.m4v");
-    std::ofstream(movie) << "not decoded";
+    const std::string movie = folder.File("intro.mp4");
+    ASSERT_TRUE(MirelTest::MakeTestMovie(movie, "--seconds 2"));
     gShellPauses.clear();
     MoviePlayerContext::SetPlayerPauseFunction(RecordShellPause);
     WebViewController::SetPlayerPauseFunction(RecordShellPause);
     MoviePlayerContext::ResetForNewRun();
-    m_Settings.movieSeconds = 2.0;
     {
         auto app = Make();
         app->DidFinishLaunching();
@@ -399,7 +399,6 @@ TEST_F(AppControllerTest, MovieRunsOnTheShellsFramesAndTakesTheTouchesAndEscapeC
     }
     MoviePlayerContext::SetPlayerPauseFunction(nullptr);
     WebViewController::SetPlayerPauseFunction(nullptr);
-    MoviePlayerContext::SetMovieDuration(0.0);
     MoviePlayerContext::ResetForNewRun();
     GetShellGLState().rotationRefreshPending = false;
 }

@@ -1,3 +1,4 @@
+#include "Classes/Movie/MovieDecoder.h"
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -9,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/ManagerFixture.h"
 #include "support/ScratchFolder.h"
+#include "support/TestMovie.h"
 #include "tests/support/EngineTestReset.h"
 
 #include <gtest/gtest.h>
@@ -43,20 +45,19 @@ protected:
         MoviePlayerContext::ResetForNewRun();
         MoviePlayerContext::SetPlayerPauseFunction(RecordPause);
         GetShellGLState().rotationRefreshPending = false;
-        std::ofstream(m_Movie) << "not decoded";
+        ASSERT_TRUE(MirelTest::MakeTestMovie(m_Movie));
     }
     void TearDown() override
     {
         ReleaseFullScreenMovie();
         MoviePlayerContext::SetPlayerPauseFunction(nullptr);
-        MoviePlayerContext::SetMovieDuration(0.0);
         MoviePlayerContext::ResetForNewRun();
         GetShellGLState().rotationRefreshPending = false;
     }
 
     FakeClock m_Clock{100.0};
     ScratchFolder m_Folder;
-    std::string m_Movie = m_Folder.File("intro.m4v");
+    std::string m_Movie = m_Folder.File("intro.mp4");
 };
 
 } // namespace
@@ -74,18 +75,28 @@ TEST_F(MoviePlayerContextTest, AMovieStillPlayingWhenTheShellGoesLetsThePlayerRu
     EXPECT_FALSE(MoviePlayerContext::IsPlaying());
 }
 
-TEST_F(MoviePlayerContextTest, MoviePausesThePlayerUntilTheNextFrameAndThenResumesIt)
+TEST_F(MoviePlayerContextTest, MoviePausesThePlayerUntilItsLastPictureHasShownAndThenResumesIt)
 {
     MoviePlayerContext movie("file://" + m_Movie, kBlack, 1, 2, false);
     EXPECT_TRUE(MoviePlayerContext::IsPlaying());
     EXPECT_TRUE(movie.HasStarted()) << "no movie finished before: it starts at once";
     EXPECT_EQ(Pauses(), std::vector<int>{kPlayerStatePausedOrQuitting});
 
-    movie.Update(); // the frame that asked for it
-    EXPECT_TRUE(MoviePlayerContext::IsPlaying());
-    EXPECT_FALSE(GetShellGLState().rotationRefreshPending);
-    movie.Update(); // the next frame
-    EXPECT_TRUE(movie.IsFinished());
+    // Ten pictures a second for a second.
+    int frames = 0;
+    while (!movie.IsFinished() && frames < 100)
+    {
+        movie.Update();
+        if (!movie.IsFinished())
+        {
+            EXPECT_TRUE(MoviePlayerContext::IsPlaying());
+            EXPECT_FALSE(GetShellGLState().rotationRefreshPending);
+        }
+        m_Clock.Advance(1.0 / 30.0);
+        ++frames;
+    }
+    EXPECT_GE(movie.GetPictureCount(), 9) << "the last picture may repeat the one before";
+    EXPECT_NEAR(frames, 31, 1) << "it ends after its second";
     EXPECT_FALSE(MoviePlayerContext::IsPlaying());
     EXPECT_EQ(Pauses(), (std::vector<int>{kPlayerStatePausedOrQuitting, kPlayerStateRunning}));
     EXPECT_TRUE(GetShellGLState().rotationRefreshPending) << "the view refreshes its layout at the next rotation";
@@ -98,7 +109,7 @@ TEST_F(MoviePlayerContextTest, MovieAskedWithinTheGapAfterTheLastOneStartsWhenTh
     {
         MoviePlayerContext first(m_Movie, kBlack, 0, 0, false);
         first.Update();
-        first.Update();
+        first.Stop();
         ASSERT_TRUE(first.IsFinished());
     }
     m_Clock.Advance(0.2);
@@ -112,9 +123,9 @@ TEST_F(MoviePlayerContextTest, MovieAskedWithinTheGapAfterTheLastOneStartsWhenTh
     m_Clock.Advance(0.01 + 1e-9);
     second.Update();
     EXPECT_TRUE(second.HasStarted());
-    EXPECT_FALSE(second.IsFinished()) << "it plays for the frame it started in";
-    second.Update();
-    EXPECT_TRUE(second.IsFinished());
+    EXPECT_NEAR(second.GetStartTime(), m_Clock.Now(), 1e-9) << "it plays from when it started";
+    EXPECT_EQ(second.GetPictureCount(), 1);
+    second.Stop();
 
     m_Clock.Advance(0.75);
     MoviePlayerContext third(m_Movie, kBlack, 0, 0, false);
@@ -123,7 +134,6 @@ TEST_F(MoviePlayerContextTest, MovieAskedWithinTheGapAfterTheLastOneStartsWhenTh
 
 TEST_F(MoviePlayerContextTest, TouchCancelsTheMovieOnlyHalfASecondAfterItAppeared)
 {
-    MoviePlayerContext::SetMovieDuration(30.0);
     MoviePlayerContext movie(m_Movie, kBlack, 0, 0, true);
     movie.Update();
     m_Clock.Advance(0.49);
@@ -138,34 +148,56 @@ TEST_F(MoviePlayerContextTest, TouchCancelsTheMovieOnlyHalfASecondAfterItAppeare
     m_Clock.Advance(1.0);
     MoviePlayerContext uncancellable(m_Movie, kBlack, 0, 0, false);
     uncancellable.Update();
-    m_Clock.Advance(5.0);
+    m_Clock.Advance(0.8);
     uncancellable.TouchesEnded();
     uncancellable.Update();
     EXPECT_FALSE(uncancellable.IsFinished()) << "without cancel-on-touch a touch does nothing";
-    m_Clock.Advance(25.5);
+    m_Clock.Advance(0.25);
     uncancellable.Update();
-    EXPECT_TRUE(uncancellable.IsFinished()) << "it ends after its duration";
+    EXPECT_TRUE(uncancellable.IsFinished()) << "it ends after its last picture";
 }
 
-TEST_F(MoviePlayerContextTest, MissingMovieLogsThePreloadErrorAndStillResumesThePlayer)
+TEST_F(MoviePlayerContextTest, MovieThatCannotBePlayedLogsThePreloadErrorAndStillResumesThePlayer)
 {
-    LogCapture log;
-    const std::string url = "file://" + m_Folder.File("missing.m4v");
-    MoviePlayerContext movie(url, kBlack, 0, 0, true);
-    EXPECT_TRUE(movie.IsFinished());
-    EXPECT_FALSE(MoviePlayerContext::IsPlaying());
-    EXPECT_EQ(Pauses(), (std::vector<int>{kPlayerStatePausedOrQuitting, kPlayerStateRunning}));
-    const std::vector<CapturedLogMessage> messages = log.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].message, "The movie file could not be opened: " + url);
-    EXPECT_EQ(messages[0].file, "PlatformDependent/iPhonePlayer/iPhoneVideo");
-    EXPECT_EQ(messages[0].line, 219);
-    EXPECT_EQ(messages[0].logType, kLogTypeError);
+    ASSERT_TRUE(MirelTest::MakeTestMovie(m_Folder.File("sound.mp4"), "--no-video"));
+    {
+        std::ifstream whole(m_Movie, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream(m_Folder.File("cut.mp4"), std::ios::binary)
+            .write(bytes.data(), std::streamsize(bytes.size() / 2));
+    }
+    const struct
+    {
+        std::string url;
+        std::string reason;
+    } cases[] = {
+        {"file://" + m_Folder.File("missing.m4v"), "the file could not be opened"},
+        {m_Folder.File("sound.mp4"), "the file holds no video"},
+        {m_Folder.File("cut.mp4"), "not a movie file"},
+        {"http://127.0.0.1:1/intro.mp4", "only movie files can be played"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        Pauses().clear();
+        LogCapture log;
+        MoviePlayerContext movie(c.url, kBlack, 0, 0, true);
+        EXPECT_TRUE(movie.IsFinished());
+        EXPECT_FALSE(MoviePlayerContext::IsPlaying());
+        EXPECT_EQ(Pauses(), (std::vector<int>{kPlayerStatePausedOrQuitting, kPlayerStateRunning}));
+        const std::vector<CapturedLogMessage> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string prefix = "The movie could not be played: " + c.url + " (" + c.reason;
+        EXPECT_EQ(messages[0].message.substr(0, prefix.size()), prefix) << messages[0].message;
+        EXPECT_EQ(messages[0].file, "PlatformDependent/iPhonePlayer/iPhoneVideo");
+        EXPECT_EQ(messages[0].line, 219);
+        EXPECT_EQ(messages[0].logType, kLogTypeError);
+        m_Clock.Advance(1.0);
+    }
 }
 
 TEST_F(MoviePlayerContextTest, ShellMovieIsReleasedOnceFinishedAndANewOneReplacesTheOld)
 {
-    MoviePlayerContext::SetMovieDuration(10.0);
     PlayFullScreenMovie(m_Movie, kBlack, 0, 0, true);
     ASSERT_NE(GetFullScreenMovie(), nullptr);
     PlayFullScreenMovie(m_Movie, kBlack, 0, 0, true);
@@ -212,6 +244,8 @@ TEST_F(MoviePlayerContextTest, ScriptsAreToldOfThePauseAndTheResumeThroughThePla
         MoviePlayerContext movie(m_Movie, kBlack, 0, 0, false);
         EXPECT_EQ(GetPlayerPauseState(), kPlayerStatePausedOrQuitting);
         movie.Update();
+        EXPECT_EQ(GetPlayerPauseState(), kPlayerStatePausedOrQuitting);
+        m_Clock.Advance(1.0);
         movie.Update();
         EXPECT_TRUE(movie.IsFinished());
     }

@@ -159,9 +159,10 @@ check nobody-invited $? "see above"
 
 # The address page: its empty field shows a box (a white face in a rim of
 # the field's dark text colour) over the page's wooden background. Back
-# (400, the button at the bottom left) with the keyboard open lets go of
-# it: the e-mail option again (440) shows the field empty, and what is
-# typed then (460) does not reach it.
+# (400, the button at the bottom left, under the drawn keyboard: the system
+# takes the keyboard away first, without Done) with the field's keyboard
+# not done lets go of it: the e-mail option again (440) shows the field
+# empty, and what is typed then (460) does not reach it.
 field_rim=102,66,40 field_face=255,255,255 back="28 455"
 page_runs() { # name frames replay
     rm -rf "$work/ann"
@@ -179,7 +180,7 @@ page_runs field 380 "$work/field.replay"
 "$frame_check" region "$work/field.png" 24 "40,190,240,2=$field_rim" "44,196,232,20=$field_face" >/dev/null
 check field-box $? "$("$frame_check" region "$work/field.png" 24 "40,190,240,2=$field_rim" \
     "44,196,232,20=$field_face" 2>&1 | tail -3)"
-{ cat "$work/field.replay"; tap 360 160 206; printf '370 text abc@example.org\n'; tap 400 $back
+{ cat "$work/field.replay"; tap 360 160 206; printf '370 text abc@example.org\n399 keyboard hide\n'; tap 400 $back
   tap 440 160 387; printf '460 text zz\n'; } >"$work/back.replay"
 page_runs back 480 "$work/back.replay"
 "$frame_check" differ "$work/back.png" "$work/field.png" "40,190,240,32<2" >/dev/null

@@ -6,7 +6,8 @@
 # turn, the pause panel and its quit, back on the main menu. A target game
 # goes through the item shop, where a purchase is stamped and the balance
 # drawn anew, into play. A name typed on the on-screen keyboard shows in the
-# two-player page's field.
+# two-player page's field, typed on the physical keyboard or tapped on the
+# drawn one.
 # Usage: vexil-menu-test.sh VEXIL FRAME_CHECK DATA_FOLDER
 set -u
 vexil="$1"
@@ -161,5 +162,27 @@ run players 215 320x480 "$work/players.replay"
 run typed 215 320x480 "$work/typed.replay"
 "$frame_check" differ "$work/players.png" "$work/typed.png" "34,132,190,24>2" "34,160,190,24<1" >/dev/null
 check typed-name $? "the typed name does not show in the first field alone"
+
+# The same name tapped on the drawn keyboard (shift, z, e, d, return): the
+# keyboard's views lie over the bottom of the screen while it is open (the
+# toolbar, its white field and blue Done, the grey grid with white keys
+# and the grey shift key), and the frame after return is the typed run's.
+{
+    cat "$work/players.replay"
+    frame=206
+    for key in "24 399" "64 399" "80 291" "96 345" "280 453"; do
+        set -- $key
+        printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' $frame "$1" "$2" $((frame + 1)) "$1" "$2"
+        frame=$((frame + 2))
+    done
+} >"$work/tapped.replay"
+shots=(205:keyboard)
+run tapped 215 320x480 "$work/tapped.replay"
+shots=()
+"$frame_check" region "$work/keyboard.png" 8 "0,218,4,44=143,156,176" "10,226,220,28=255,255,255" \
+    "250,228,50,6=51,107,199" "0,264,320,2=204,209,219" "8,276,14,10=252,252,252" "6,386,6,10=171,178,191"
+check keyboard-drawn $? "the keyboard's views are not drawn over the screen"
+"$frame_check" differ "$work/typed.png" "$work/tapped.png" "0,0,320,480<1" >/dev/null
+check tapped-name $? "the name tapped on the drawn keys differs from the typed one"
 
 finish vexil-menu
