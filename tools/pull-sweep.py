@@ -471,7 +471,10 @@ def main():
             replay, frames = taps_replay(b, f, TAP_CASES[speed])
         else:
             replay, frames = tap_replay(b, f)
-        name = "%s-%d-%d-%.1f" % (args.mode, seed, b["index"], speed)
+        # A run made afresh beside the same run (the repeat) has folders
+        # of its own: a run's profile, saved as it quits, must not be what
+        # the other one starts from.
+        name = "%s-%d-%d-%.1f%s" % (args.mode, seed, b["index"], speed, "-fresh" if fresh else "")
         r = run(args.vexil, args.data, seed, frames, replay, work, name, fresh)
         me = r["blocks"].get(b["index"])
         # A block that the first pull left half out and in view: the
