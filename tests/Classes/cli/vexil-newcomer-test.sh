@@ -9,6 +9,8 @@
 # - Settings > About: the text is longer than the screen; dragged up three
 #   times it scrolls and stays there, its last lines clear of the back
 #   button, where before the drags the page's top stood;
+# - a two-player game left for another application (a window's focus lost)
+#   comes back paused, the pause panel shown, and its resume goes on;
 # - a relative HOME and no XDG folders: the player has no user folder, says
 #   so and keeps the profile for the run; nothing is written into the data
 #   folder or the working folder.
@@ -80,6 +82,21 @@ check about-scrolls $? "$(cat "$work/about-differ")"
 count="$(dark_pixels "$work/about-end.png" 60,380,260,420)"
 [ -n "$count" ] && [ "$count" -gt 30 ]
 check about-last-line-shown $? "$count dark pixels in the last line's place"
+
+# A two-player game (no tutorial): the welcome's OK (100), Two players
+# (130), play (210), the splash's touch (300), the first name tapped away
+# (360). The application sent away at 420 and back at 450 (a window losing
+# and regaining the focus) comes back to the pause panel; its resume button
+# (480) gives the game back, as a run never sent away shows it. The player
+# draws no frame while away: its frame 440 is the replay's 470.
+{ tap 100 160 272; tap 130 228 325; tap 210 266 447; tap 300 4 240; tap 360 160 240; } >"$work/stay.replay"
+{ cat "$work/stay.replay"; printf '420 app resign\n450 app active\n'; tap 480 164 150; } >"$work/away.replay"
+run stay 520 "$work/stay.replay" --screenshot "$work/stay.png"
+run away 520 "$work/away.replay" --screenshot-at "440:$work/away-paused.png" --screenshot "$work/away.png"
+"$frame_check" differ "$work/stay.png" "$work/away-paused.png" "140,130,50,40>20" >"$work/paused" 2>&1
+check away-pauses $? "$(cat "$work/paused")"
+"$frame_check" differ "$work/stay.png" "$work/away.png" "140,130,50,40<8" >"$work/resumed" 2>&1
+check back-resumes $? "$(cat "$work/resumed")"
 
 # A relative HOME: the data folder (a copy of links) and the working folder
 # stay as they were.
