@@ -9,6 +9,8 @@
 # - Settings > About: the text is longer than the screen; dragged up three
 #   times it scrolls and stays there, its last lines clear of the back
 #   button, where before the drags the page's top stood;
+# - a two-player game names whose turn it is over the play field as the
+#   turn starts;
 # - a two-player game left for another application (a window's focus lost)
 #   comes back paused, the pause panel shown, and its resume goes on;
 # - a relative HOME and no XDG folders: the player has no user folder, says
@@ -91,7 +93,11 @@ check about-last-line-shown $? "$count dark pixels in the last line's place"
 # draws no frame while away: its frame 440 is the replay's 470.
 { tap 100 160 272; tap 130 228 325; tap 210 266 447; tap 300 4 240; tap 360 160 240; } >"$work/stay.replay"
 { cat "$work/stay.replay"; printf '420 app resign\n450 app active\n'; tap 480 164 150; } >"$work/away.replay"
-run stay 520 "$work/stay.replay" --screenshot "$work/stay.png"
+run stay 520 "$work/stay.replay" --screenshot-at "340:$work/turn-named.png" --screenshot "$work/stay.png"
+# Whose turn it is stands over the play field (a dark band across the
+# middle, the name and the prompt) until the tap takes it away.
+"$frame_check" differ "$work/turn-named.png" "$work/stay.png" "20,200,280,80>20" >"$work/named" 2>&1
+check turn-named $? "$(cat "$work/named")"
 run away 520 "$work/away.replay" --screenshot-at "440:$work/away-paused.png" --screenshot "$work/away.png"
 "$frame_check" differ "$work/stay.png" "$work/away-paused.png" "140,130,50,40>20" >"$work/paused" 2>&1
 check away-pauses $? "$(cat "$work/paused")"
