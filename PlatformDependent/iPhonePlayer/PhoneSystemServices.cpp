@@ -61,14 +61,18 @@ std::string EnvironmentValue(const char* name)
     return value ? std::string(value) : std::string();
 }
 
+// The user's home: HOME when it is an absolute path, the account's home
+// when HOME is not set. A relative HOME names no folder of the user's (it
+// would follow the working folder, which may be the data folder): the
+// user's folders are then those the XDG variables name, or none.
 std::string HomeFolder()
 {
-    std::string home = EnvironmentValue("HOME");
-    if (!home.empty())
-        return home;
+    const char* set = getenv("HOME");
+    if (set != nullptr && set[0] != '\0')
+        return IsAbsoluteFilePath(set) ? std::string(set) : std::string();
     if (const passwd* user = getpwuid(getuid()))
     {
-        if (user->pw_dir)
+        if (user->pw_dir && IsAbsoluteFilePath(user->pw_dir))
             return user->pw_dir;
     }
     return std::string();

@@ -291,8 +291,10 @@ namespace Vexil
                 RecordMinutes = (int)RecordTime;
                 RecordSeconds = (int)((RecordTime - RecordMinutes) * 60f);
                 // A board without a result shows the no-record text; a result
-                // under a second is still a result.
-                if (RecordCount == 0)
+                // under a second is still a result. A new profile's board
+                // holds its threshold in no time, which no game played has
+                // given: that is no result either.
+                if (RecordCount == 0 || (RecordCount == ProfileManager.scoreThresholds[board] && RecordTime == 0f))
                 {
                     RecordCountText = kNoRecordText;
                     RecordTimeText = kNoRecordText;

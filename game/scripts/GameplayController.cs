@@ -720,6 +720,20 @@ namespace Vexil
 
         // ---- panels ----
 
+        // Play left for another application (a window losing the focus, the
+        // phone's home button) comes back to the pause panel: the game
+        // stands still visibly until the player resumes it. Nothing opens
+        // over another panel, the tutorial, the results or a falling tower
+        // (whose end the panel would hold up).
+        void OnApplicationPause(bool paused)
+        {
+            if (!paused || IsButtonPanelOpen() || IsShareScreenOpen() || IsHintShown())
+                return;
+            if (State == kIdle || State == kGameOver || State == kResults || State == kTurnSubmitted)
+                return;
+            OpenButtonPanel();
+        }
+
         // Pausing stops time and the clock; the game state stays as it is.
         public void OpenButtonPanel()
         {

@@ -26,6 +26,11 @@ namespace Vexil
         public static bool interfaceAdded;
         // The target game's HUD while one stands on the HUD object.
         public static GameHud gameHud;
+        // The HUD object that the statics above describe. A game left
+        // without a tear-down (an online turn sent goes back to the front
+        // end straight away) leaves them describing components that went
+        // with its level: the next game's HUD object is another one.
+        private static GameObject s_Hud;
 
         public static void SetUp()
         {
@@ -36,6 +41,9 @@ namespace Vexil
             Camera hudCamera = (Camera)hud.GetComponent(typeof(Camera));
             if (hudCamera == null)
                 throw new System.NullReferenceException("HudSetup.SetUp: the HUD object has no camera");
+            if (s_Hud != hud)
+                ForgetPreviousHud();
+            s_Hud = hud;
             QuadBuilder.halfScreenWidth = 240f * Screen.width / Screen.height;
             QuadBuilder.horizontalScale = QuadBuilder.halfScreenWidth / 160f;
             if (application != null)
@@ -64,6 +72,18 @@ namespace Vexil
             if (screenshotShare == null)
                 screenshotShare = (ScreenshotShare)hud.AddComponent(typeof(ScreenshotShare));
             screenshotShare.HideShare();
+        }
+
+        // A new level's HUD object starts bare: nothing of an earlier game's
+        // HUD stands on it, whether or not that game was torn down.
+        private static void ForgetPreviousHud()
+        {
+            interfaceAdded = false;
+            inGameInterface = null;
+            gameHud = null;
+            inGameMenu = null;
+            hudButtonPanel = null;
+            screenshotShare = null;
         }
 
         public static void TearDown()

@@ -194,8 +194,44 @@ namespace Vexil
 
         // The text field of the open panel (the engine's immediate-mode GUI),
         // and the keyboard's finished text sent.
+        // The turn's message of the local game (whose turn it is) stands over
+        // the play field, on a dark band, until the tap that takes it away.
+        public const string kTurnPrompt = "Tap to play";
+        private static Texture2D s_BandTexture;
+        private GUIStyle m_TurnStyle;
+
+        private void DrawTurnMessage()
+        {
+            string name = InfoTextDisplay.message;
+            if (name == null || Event.current.type != EventType.Repaint)
+                return;
+            if (s_BandTexture == null)
+            {
+                s_BandTexture = new Texture2D(2, 1, 3, false);
+                s_BandTexture.SetPixels(new Color[] { Color.white, Color.white }, 0);
+                s_BandTexture.Apply();
+            }
+            if (m_TurnStyle == null)
+            {
+                m_TurnStyle = new GUIStyle();
+                m_TurnStyle.alignment = 4;
+                m_TurnStyle.normal.textColor = Color.white;
+                m_TurnStyle.font = appController != null ? appController.primaryFont : null;
+            }
+            Rect band = new Rect(0f, Screen.height * 0.4f, Screen.width, Screen.height * 0.2f);
+            Color saved = GUI.color;
+            GUI.color = new Color(0f, 0f, 0f, 0.6f);
+            GUI.DrawTexture(band, s_BandTexture);
+            GUI.color = saved;
+            GUI.Label(new Rect(band.x, band.y, band.width, band.height * 0.6f), name, m_TurnStyle);
+            GUI.Label(new Rect(band.x, band.y + band.height * 0.5f, band.width, band.height * 0.4f), kTurnPrompt,
+                      m_TurnStyle);
+        }
+
         void OnGUI()
         {
+            if (appController != null && appController.IsDuoModeA())
+                DrawTurnMessage();
             if (!appController.IsDuoModeB())
                 return;
             EventType type = Event.current.type;

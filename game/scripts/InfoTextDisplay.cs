@@ -417,8 +417,9 @@ namespace Vexil
         }
 
         // ---- messages of the local multi-player game ----
-        // Not drawn yet: the turn overlays read them. The message shown (null
-        // for none) and whether its backdrop stands.
+        // Drawn by the in-game interface over the play field, and read by
+        // the turn overlays. The message shown (null for none) and whether
+        // its backdrop stands.
 
         public static string message;
         public static bool backdropShown;

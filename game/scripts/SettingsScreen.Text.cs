@@ -11,6 +11,9 @@ namespace Vexil
     {
         public const string kTextPageName = "Settings/TextPage";
         public const int kCountDigits = 5, kSkippedBytes = 2;
+        // Below the last line, before the back button's room (reference
+        // points).
+        public const int kTextFootRoom = 40;
 
         public GuiImage TextTitle;
         public GuiTextRow TextBlock;
@@ -37,7 +40,13 @@ namespace Vexil
             TextBlock = new GuiTextRow(text.x, text.y, text.width, text.height, Lines, 2, GuiLabel.kMiddleCentre, line.x,
                                        line.y, line.width, line.height, 0f);
             TextBlock.SetLinesScale(new Vector2(0.92f, 0.95f));
-            List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight, 4);
+            // The list is as tall as the text, from the title to its last
+            // line and room below it for the back button: a text longer than
+            // the screen scrolls under the finger, and its last line comes up
+            // clear of the button.
+            Rect extent = ScaledRect(0, 0, 0, 330 + 45 * Lines.Length + kTextFootRoom);
+            float height = Mathf.Max(ScreenHeight, extent.height + BackButton.Area.height);
+            List = new GuiScrollList(0f, 0f, ScreenWidth, height, 4);
             List.AddItem(TextPanel);
             List.AddItem(TextTitle);
             List.AddItem(TextBlock);

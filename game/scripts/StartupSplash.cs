@@ -10,6 +10,13 @@ namespace Vexil
     public class StartupSplash : MonoBehaviour
     {
         public const string kObjectName = "StartupSplash";
+        // The line at the foot of the picture: the level still loading, then
+        // the touch that the splash waits for.
+        public const string kLoadingText = "Loading\u2026", kReadyText = "Tap to start";
+        // Where the line stands, as parts of the screen's height, and its
+        // colour (the picture's light wood).
+        public const float kTextTop = 0.92f, kTextHeight = 0.06f;
+        public static readonly Color kTextColour = new Color(0.984f, 0.89f, 0.753f, 1f);
         public static readonly string[] kTowerPictures = {
             "splash/tower0", "splash/tower1", "splash/tower2", "splash/tower3"
         };
@@ -23,6 +30,7 @@ namespace Vexil
         public int introGameCount = 3;
         public float displayTime;
         public bool dismissed;
+        private GUIStyle m_TextStyle;
 
         void Start()
         {
@@ -64,8 +72,32 @@ namespace Vexil
 
         void OnGUI()
         {
-            if (Event.current.type == EventType.Repaint && splashTexture != null)
-                Graphics.DrawTexture(new Rect(0f, 0f, Screen.width, Screen.height), splashTexture);
+            if (Event.current.type != EventType.Repaint || splashTexture == null)
+                return;
+            Graphics.DrawTexture(new Rect(0f, 0f, Screen.width, Screen.height), splashTexture);
+            if (m_TextStyle == null)
+            {
+                m_TextStyle = new GUIStyle();
+                m_TextStyle.alignment = 4;
+                m_TextStyle.normal.textColor = kTextColour;
+                if (appController != null)
+                    m_TextStyle.font = appController.primaryFont;
+            }
+            GUI.Label(new Rect(0f, Screen.height * kTextTop, Screen.width, Screen.height * kTextHeight), StatusText(),
+                      m_TextStyle);
+        }
+
+        // What the foot of the splash says: loading until the play level is
+        // there, then that a touch starts the game.
+        public string StatusText()
+        {
+            return ReadyToStart() ? kReadyText : kLoadingText;
+        }
+
+        public bool ReadyToStart()
+        {
+            return !dismissed && appController != null && appController.levelLoaded &&
+                   GameObject.Find(BlockPicker.kPlayFieldObject) != null;
         }
 
         void Update()

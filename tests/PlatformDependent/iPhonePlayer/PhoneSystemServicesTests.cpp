@@ -127,6 +127,14 @@ TEST(PhoneFolders, DocumentsAndCachesFollowTheUserFolders)
     EXPECT_EQ(GetDocumentsPath(), "/home/player/.local/share/game/Documents") << "the usual default";
     EXPECT_EQ(GetCachesPath(), "/home/player/.cache/game") << "a relative folder is ignored";
 
+    // A relative HOME names no folder of the user's: it would follow the
+    // working folder. Only an absolute XDG folder is left.
+    environment.Set("HOME", "relative-home");
+    EXPECT_EQ(GetDocumentsPath(), "") << "no user folder";
+    EXPECT_EQ(GetCachesPath(), "");
+    environment.Set("XDG_DATA_HOME", "/data/home");
+    EXPECT_EQ(GetDocumentsPath(), "/data/home/game/Documents");
+
     SetApplicationName("");
     EXPECT_EQ(GetApplicationName(), "test_iPhonePlayer") << "the program's name by default";
 }
