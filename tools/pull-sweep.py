@@ -74,8 +74,10 @@ def play(vexil, data, seed, frames, replay, work, name):
     # Each run keeps its preferences and saves in a folder of its own.
     home = os.path.join(work, name + ".home")
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"))
-    out = subprocess.run([vexil, "--data", data, "--headless", "--fixed-fps", "60", "--seed", str(seed),
-                          "--resolution", "%dx%d" % VIEW, "--quit-after", str(frames), "--input-replay", path],
+    # Nothing drawn is looked at: no frame is rasterised.
+    out = subprocess.run([vexil, "--data", data, "--headless", "--draw-screenshots-only", "--fixed-fps", "60",
+                          "--seed", str(seed), "--resolution", "%dx%d" % VIEW, "--quit-after", str(frames),
+                          "--input-replay", path],
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
     blocks, play, pose = {}, None, None
     for line in out.stdout.splitlines():
