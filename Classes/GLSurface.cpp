@@ -274,7 +274,10 @@ void PresentRenderbuffer(GLSurface& surface)
     const bool multisampled = IsMultisampled(surface);
     if (multisampled && !state.screenshotLatch)
         state.multisample.resolveMultisampleFramebuffer(surface.msaaFramebuffer, surface.framebuffer);
-    if (IsScreenshotRequested())
+    // A frame that was not rasterised leaves the capture to the next one,
+    // which is drawn for it.
+    GfxDevice* device = GetGfxDevicePtr();
+    if (IsScreenshotRequested() && !(device && device->AreScreenDrawsSkipped()))
     {
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);

@@ -71,6 +71,9 @@ std::string GetPlayerUsageText()
            "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
            "  --screenshot-at N:FILE  for tests: write frame N to FILE as a PNG image too\n"
            "                      (may be given more than once)\n"
+           "  --draw-screenshots-only  for tests: rasterise only the frames written as\n"
+           "                      pictures (by the two options above or a script's grab);\n"
+           "                      the others run whole but leave no pixels\n"
            "  --seed N            start the game's random numbers from N (0 to 2147483647),\n"
            "                      so that a run repeats exactly; without it each run\n"
            "                      builds a different tower\n"
@@ -125,6 +128,8 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
             options.version = true;
         else if (option == "--headless")
             options.headless = true;
+        else if (option == "--draw-screenshots-only")
+            options.drawScreenshotsOnly = true;
         else if (option == "--data")
         {
             if (value.empty())

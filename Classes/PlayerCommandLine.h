@@ -26,6 +26,9 @@ struct PlayerOptions
     // For tests: frames written as they are drawn, each (frame, file), so
     // that one run shows several moments of its course.
     std::vector<std::pair<int, std::string>> frameScreenshots;
+    // For tests that read the pixels of a few frames only: the others run
+    // whole but are not rasterised (GfxDevice::SetScreenDrawsSkipped).
+    bool drawScreenshotsOnly = false;
     // Seeds the scripts' random numbers, so that a run (the tower's layout,
     // every draw a script makes) repeats exactly; unset, each run draws
     // afresh.

@@ -69,9 +69,11 @@
 #include "Runtime/Graphics/GraphicsInstallation.h"
 #include "Runtime/Graphics/TexturesInstallation.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PlayerHooks.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Mono/ManagedRuntime.h"
@@ -151,6 +153,19 @@ private:
     double m_Now = 0.0;
 };
 
+// With --draw-screenshots-only, a frame in which a script asked to quit is
+// drawn after all: it is the last one, which --screenshot writes.
+PlayerLoopPhaseFunction* gPhaseBeforeRendering = nullptr;
+void DrawTheFrameAScriptQuits()
+{
+    const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device && library.getQuitRequested && library.getQuitRequested())
+        device->SetScreenDrawsSkipped(false);
+    if (gPhaseBeforeRendering)
+        gPhaseBeforeRendering();
+}
+
 // A script's quit ends the main loop; a failed start-up ends the process.
 AppController* gRunningApp = nullptr;
 
@@ -183,6 +198,9 @@ public:
             return;
         if (m_Clock)
             m_Clock->StepFrame();
+        GfxDevice* drawingDevice = m_Options.drawScreenshotsOnly ? GetGfxDevicePtr() : nullptr;
+        if (drawingDevice)
+            drawingDevice->SetScreenDrawsSkipped(!IsPicturedFrame(m_Frames + 1));
         const RealClock::time_point begin = RealClock::now();
         if (movieFrame)
         {
@@ -228,6 +246,7 @@ public:
             }
         }
         ++m_Frames;
+        m_FrameDrawn = drawingDevice == nullptr || !drawingDevice->AreScreenDrawsSkipped();
         // The frame as it stands in the surface now is what a run that quit
         // after it would write at its end.
         for (const auto& [frame, path] : m_Options.frameScreenshots)
@@ -252,7 +271,10 @@ public:
         int height = 0;
         std::vector<unsigned char> pixels;
         std::string error = "no frame was drawn";
-        if (ReadFrame(pixels, width, height) && WritePNGFromRGBABottomUp(path, pixels.data(), width, height, error))
+        if (!m_FrameDrawn)
+            error = "frame " + std::to_string(m_Frames) + " was not drawn (--draw-screenshots-only)";
+        else if (ReadFrame(pixels, width, height) &&
+                 WritePNGFromRGBABottomUp(path, pixels.data(), width, height, error))
             std::printf("Screenshot of frame %d written to %s\n", m_Frames, path.c_str());
         else
             std::fprintf(stderr, "vexil: could not write the screenshot %s: %s\n", path.c_str(), error.c_str());
@@ -260,6 +282,21 @@ public:
     }
 
 private:
+    // Whether this frame's pixels are written or grabbed: the last one of a
+    // counted run with a screenshot, one that --screenshot-at names, or one
+    // a script grabs (the system-information module's grab is latched for
+    // the frame after its request; a capture asked for in a frame that was
+    // not drawn waits for this one).
+    bool IsPicturedFrame(int frame) const
+    {
+        if (!m_Options.screenshotPath.empty() && frame == m_Options.quitAfterFrames)
+            return true;
+        for (const auto& shot : m_Options.frameScreenshots)
+            if (shot.first == frame)
+                return true;
+        return GetShellGLState().screenshotLatch || IsScreenshotRequested();
+    }
+
     // The drawn frame as RGBA rows, bottom row first: the surface's own
     // framebuffer, which holds the resolved frame when it was multisampled.
     static bool ReadFrame(std::vector<unsigned char>& pixels, int& width, int& height)
@@ -271,6 +308,7 @@ private:
     PlayerOptions m_Options;
     FrameStepClock* m_Clock;
     int m_Frames = 0;
+    bool m_FrameDrawn = true;
     bool m_DrewPicture = false;
     FrameTimeStatistics m_FrameTimes;
 };
@@ -478,6 +516,8 @@ int main(int argc, char** argv)
         }
 
         // 4. frames
+        if (options.drawScreenshotsOnly)
+            gPhaseBeforeRendering = SetPlayerLoopPhase(kPhaseBeforeRendering, &DrawTheFrameAScriptQuits);
         std::unique_ptr<OSEventPump> pump;
         if (!glConfig.headless && status == 0)
             pump.reset(new OSEventPump(options.width, options.height));
@@ -506,6 +546,8 @@ int main(int argc, char** argv)
             WriteAudioMix(options.audioMixPath, audioMix);
 
         // 5. cleanup
+        if (options.drawScreenshotsOnly)
+            SetPlayerLoopPhase(kPhaseBeforeRendering, gPhaseBeforeRendering);
         player.m_App = nullptr;
         gRunningApp = nullptr;
     }

@@ -49,8 +49,8 @@ trap 'rm -rf "$work"' EXIT
 run_one() {
     local frames
     frames="$(awk -v s="$2" 'BEGIN { printf "%d", 80 + (4.5 / s + 1) * 60 + 60 }')"
-    VEXIL_TOWER_SEED="$1" VEXIL_FEEL="$2${3:+ $3}" "$vexil" --data "$data" --headless --fixed-fps 60 \
-        --quit-after "$frames" --resolution 80x120 >"$work/$4" 2>&1 </dev/null
+    VEXIL_TOWER_SEED="$1" VEXIL_FEEL="$2${3:+ $3}" "$vexil" --data "$data" --headless --draw-screenshots-only \
+        --fixed-fps 60 --quit-after "$frames" --resolution 80x120 >"$work/$4" 2>&1 </dev/null
     echo "$?" >"$work/$4.status"
 }
 export -f run_one
@@ -162,8 +162,8 @@ if [ -n "$framecheck" ] && [ "$layers" -eq 0 ]; then
     else
         read -r seed speed < <(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d["seed"], d["speed"])' "$work/shot.json")
         frames="$(awk -v s="$speed" 'BEGIN { printf "%d", 80 + (4.5 / s + 1) * 60 + 60 }')"
-        VEXIL_TOWER_SEED="$seed" VEXIL_FEEL="$speed" "$vexil" --data "$data" --headless --fixed-fps 60 \
-            --quit-after "$frames" --screenshot "$work/shot.png" >"$work/shot" 2>&1 </dev/null
+        VEXIL_TOWER_SEED="$seed" VEXIL_FEEL="$speed" "$vexil" --data "$data" --headless --draw-screenshots-only \
+            --fixed-fps 60 --quit-after "$frames" --screenshot "$work/shot.png" >"$work/shot" 2>&1 </dev/null
         pixel="$(python3 -c '
 import json, sys
 for line in open(sys.argv[1], errors="replace"):

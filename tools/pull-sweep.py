@@ -111,8 +111,11 @@ def play(vexil, data, seed, frames, replay, work, name):
         os.makedirs(local, exist_ok=True)
         shutil.copyfile(PROFILE, os.path.join(local, "Profile.dat"))
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"))
-    out = subprocess.run([vexil, "--data", data, "--headless", "--fixed-fps", "60", "--seed", str(seed),
-                          "--resolution", "%dx%d" % VIEW, "--quit-after", str(frames), "--input-replay", path]
+    # Nothing drawn is looked at but the screenshots: no other frame is
+    # rasterised.
+    out = subprocess.run([vexil, "--data", data, "--headless", "--draw-screenshots-only", "--fixed-fps", "60",
+                          "--seed", str(seed), "--resolution", "%dx%d" % VIEW, "--quit-after", str(frames),
+                          "--input-replay", path]
                          + [a.replace("{name}", os.path.join(work, name)) for a in EXTRA],
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
     blocks, play, pose = {}, None, None

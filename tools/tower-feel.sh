@@ -35,8 +35,8 @@ frames=$((seconds * 60))
 
 # One run: seed, fusing (1 or 0), output name.
 run_one() {
-    VEXIL_TOWER_SEED="$1" VEXIL_TOWER_FUSING="$2" "$vexil" --data "$data" --headless --fixed-fps 60 \
-        --quit-after "$frames" --resolution "$resolution" >"$work/$3" 2>&1 </dev/null
+    VEXIL_TOWER_SEED="$1" VEXIL_TOWER_FUSING="$2" "$vexil" --data "$data" --headless --draw-screenshots-only \
+        --fixed-fps 60 --quit-after "$frames" --resolution "$resolution" >"$work/$3" 2>&1 </dev/null
     echo "$?" >"$work/$3.status"
 }
 export -f run_one

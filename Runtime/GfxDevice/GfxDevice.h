@@ -88,6 +88,12 @@ public:
     virtual void InvalidateState() = 0;
     // Selects the sign of the projection-flip shader parameter.
     virtual bool IsProjectionFlipped() const { return false; }
+    // For runs whose pictures are read in a few frames only: while set, the
+    // draws and clears aimed at the screen leave no pixels (nothing is
+    // rasterised); every state change, upload and draw count goes on as
+    // before, and a render texture drawn into still gets its pixels.
+    virtual void SetScreenDrawsSkipped(bool skipped) { m_ScreenDrawsSkipped = skipped; }
+    bool AreScreenDrawsSkipped() const { return m_ScreenDrawsSkipped; }
 
     // --- Clear, viewport, scissor ---
     // flags: GfxClearFlags.
@@ -276,6 +282,7 @@ protected:
     bool m_UsesOpenGLTextureCoords = true;
     bool m_UsesHalfTexelOffset = false;
     bool m_InsideObjectLoop = false;
+    bool m_ScreenDrawsSkipped = false;
     std::atomic<int> m_TextureIDCounter{0};
 
 private:

@@ -33,7 +33,7 @@ const PlayerLoopPhaseRow kPhaseRows[kPlayerLoopPhaseCount] = {
     {"network", "InstallNetwork", true},
     {"audio", "InstallAudio", true},
     {"particles", "InstallGraphics", true},
-    {"before rendering", "empty: nothing acts just before rendering yet", false},
+    {"before rendering", "empty (the shell's, with --draw-screenshots-only: a script's quit draws its frame)", false},
     {"update dirty renderers", "InstallGraphics", true},
     {"skin visible meshes", "InstallGraphics", true},
     {"queued script messages", "the player library", true},

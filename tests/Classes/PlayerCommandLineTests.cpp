@@ -10,9 +10,15 @@ TEST(PlayerCommandLine, ReadsEveryOption)
 {
     PlayerOptions options;
     std::string error;
-    ASSERT_EQ(ParsePlayerCommandLine({"--data", "/games/vexil/Data", "--headless", "--resolution", "640x960",
-                                      "--fixed-fps", "60", "--quit-after", "120", "--screenshot", "last.png",
-                                      "--audio-mix", "mix.wav", "--seed", "2147483647", "--screenshot-at", "30:a.png",
+    ASSERT_EQ(ParsePlayerCommandLine({"--data",          "/games/vexil/Data",
+                                      "--headless",      "--draw-screenshots-only",
+                                      "--resolution",    "640x960",
+                                      "--fixed-fps",     "60",
+                                      "--quit-after",    "120",
+                                      "--screenshot",    "last.png",
+                                      "--audio-mix",     "mix.wav",
+                                      "--seed",          "2147483647",
+                                      "--screenshot-at", "30:a.png",
                                       "--screenshot-at", "7:dir/b:c.png"},
                                      options, error),
               kPlayerCommandLineRun)
@@ -27,6 +33,7 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     // In the order given; a file name may hold a colon of its own.
     const std::vector<std::pair<int, std::string>> shots = {{30, "a.png"}, {7, "dir/b:c.png"}};
     EXPECT_EQ(options.frameScreenshots, shots);
+    EXPECT_TRUE(options.drawScreenshotsOnly);
     EXPECT_TRUE(options.hasSeed);
     EXPECT_EQ(options.seed, 2147483647u);
 
@@ -65,6 +72,7 @@ TEST(PlayerCommandLine, DefaultsToAPortraitWindowRunningUntilClosed)
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 480);
     EXPECT_FALSE(options.headless);
+    EXPECT_FALSE(options.drawScreenshotsOnly) << "every frame is drawn";
     EXPECT_EQ(options.fixedFps, 0) << "game time follows real time";
     EXPECT_EQ(options.quitAfterFrames, 0);
     EXPECT_TRUE(options.dataFolder.empty());

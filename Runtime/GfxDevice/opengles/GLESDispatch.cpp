@@ -169,6 +169,18 @@ GLESDispatch MakeRecordingTable()
     return table;
 }
 
+bool gDrawsDropped = false;
+
+void GL_APIENTRY DroppedDrawArrays(GLenum, GLint, GLsizei)
+{
+}
+void GL_APIENTRY DroppedDrawElements(GLenum, GLsizei, GLenum, const void*)
+{
+}
+void GL_APIENTRY DroppedClear(GLbitfield)
+{
+}
+
 } // namespace
 
 // The extension entries stay null until a device binds the real table with a
@@ -185,6 +197,29 @@ void BindGLESDispatch()
 {
     if (gRecorder == nullptr)
         gGL = GetRealGLESDispatch();
+    // A new device starts out drawing.
+    gDrawsDropped = false;
+}
+
+void SetGLESDrawsDropped(bool dropped)
+{
+    gDrawsDropped = dropped;
+    if (dropped)
+    {
+        gGL.glDrawArrays = &DroppedDrawArrays;
+        gGL.glDrawElements = &DroppedDrawElements;
+        gGL.glClear = &DroppedClear;
+        return;
+    }
+    const GLESDispatch table = gRecorder ? MakeRecordingTable() : GetRealGLESDispatch();
+    gGL.glDrawArrays = table.glDrawArrays;
+    gGL.glDrawElements = table.glDrawElements;
+    gGL.glClear = table.glClear;
+}
+
+bool AreGLESDrawsDropped()
+{
+    return gDrawsDropped;
 }
 
 std::string GLESRecordedCall::ToString() const
@@ -204,12 +239,14 @@ GLESCallRecorder::GLESCallRecorder(bool forwardToGL)
 {
     gRecorder = this;
     gGL = MakeRecordingTable();
+    SetGLESDrawsDropped(gDrawsDropped);
 }
 
 GLESCallRecorder::~GLESCallRecorder()
 {
     gRecorder = nullptr;
     gGL = GetRealGLESDispatch();
+    SetGLESDrawsDropped(gDrawsDropped);
 }
 
 std::vector<std::string> GLESCallRecorder::Strings() const

@@ -116,9 +116,16 @@ extern GLESDispatch gGL;
 // the first call (a GL context should be current then) and are null when the
 // driver has no such function.
 const GLESDispatch& GetRealGLESDispatch();
-// Puts the real table into gGL unless a recorder is active; the device calls
-// it at construction, with its context current.
+// Puts the real table into gGL unless a recorder is active, with draws not
+// dropped; the device calls it at construction, with its context current.
 void BindGLESDispatch();
+
+// While on, the table's draws and clears (glDrawArrays, glDrawElements,
+// glClear) do nothing and every other call goes on as before; a recorder
+// does not see the dropped calls. The device turns it on for frames whose
+// pictures nobody reads.
+void SetGLESDrawsDropped(bool dropped);
+bool AreGLESDrawsDropped();
 
 // One recorded call. Integer and enumeration arguments are kept exactly,
 // floats as they were passed, pointers as their address; the values that a

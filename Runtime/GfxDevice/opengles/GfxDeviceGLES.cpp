@@ -84,7 +84,25 @@ GfxDeviceGLES::GfxDeviceGLES()
     m_CurrRasterState = nullptr;
 }
 
-GfxDeviceGLES::~GfxDeviceGLES() = default;
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    if (m_ScreenDrawsSkipped)
+        SetGLESDrawsDropped(false);
+}
+
+void GfxDeviceGLES::SetScreenDrawsSkipped(bool skipped)
+{
+    m_ScreenDrawsSkipped = skipped;
+    ApplyScreenDrawsSkipped();
+}
+
+void GfxDeviceGLES::ApplyScreenDrawsSkipped()
+{
+    const bool toScreen = m_RenderTargets.activeColor == nullptr && m_RenderTargets.activeDepth == nullptr;
+    const bool dropped = m_ScreenDrawsSkipped && toScreen;
+    if (dropped != AreGLESDrawsDropped())
+        SetGLESDrawsDropped(dropped);
+}
 
 int GfxDeviceGLES::GetTextureUnitCount() const
 {

@@ -40,6 +40,7 @@ public:
 
     void WaitForGPU() override;
     void InvalidateState() override;
+    void SetScreenDrawsSkipped(bool skipped) override;
 
     void Clear(int flags, const ColorRGBAf& color, float depth, int stencil) override;
     void SetViewport(int x, int y, int width, int height) override;
@@ -149,6 +150,9 @@ private:
     void ActivateTextureUnit(int unit);
     void UpdateTexGenMasks(int unit);
     void ResetVertexArrays();
+    // Drops GL's draws while screen draws are skipped and no render texture
+    // is the target.
+    void ApplyScreenDrawsSkipped();
 
     std::unique_ptr<GfxDeviceState> m_State;
     GfxFogCacheGLES m_Fog;

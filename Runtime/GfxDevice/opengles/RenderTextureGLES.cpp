@@ -293,6 +293,7 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceGLES*& surface, int bytes)
     DestroySurfaceGLES(*this, m_RenderTargets, m_Stats, surface);
     m_Stats.renderTextureBytes -= bytes;
     InvalidateState();
+    ApplyScreenDrawsSkipped();
 }
 
 bool GfxDeviceGLES::SetRenderTargets(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int face)
@@ -301,6 +302,7 @@ bool GfxDeviceGLES::SetRenderTargets(RenderSurfaceGLES* color, RenderSurfaceGLES
         SetRenderTargetGLES(*this, m_RenderTargets, m_Stats, color, depth, face, GetFramebufferObject());
     if (changed)
         m_CurrBlendState = nullptr;
+    ApplyScreenDrawsSkipped();
     return changed;
 }
 

@@ -218,14 +218,15 @@ stop_service() { # name
 }
 
 # Runs the headless player on a tower data folder twice for that many frames
-# at 50 frames a second (output in $work/out1, $work/err1, $work/out2,
+# at 50 frames a second, none of them rasterised (output in $work/out1, $work/err1, $work/out2,
 # $work/err2); the one line of each run's output that starts with the prefix
 # goes to $work/<name>1 and $work/<name>2. The first run must not have the
 # physics kit complaining. Counted as five checks.
 run_tower_twice() { # vexil data-folder frames line-prefix name [player options...]
     local run status
     for run in 1 2; do
-        "$1" --data "$2" --headless --fixed-fps 50 --quit-after "$3" "${@:6}" >"$work/out$run" 2>"$work/err$run" </dev/null
+        "$1" --data "$2" --headless --draw-screenshots-only --fixed-fps 50 \
+            --quit-after "$3" "${@:6}" >"$work/out$run" 2>"$work/err$run" </dev/null
         status=$?
         check "run-$run-status" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out$run" "$work/err$run")"
         grep "^$4" "$work/out$run" >"$work/$5$run"

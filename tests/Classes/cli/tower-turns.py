@@ -59,7 +59,10 @@ def run(args, replay, quit_after, name, extra_env=None, screenshot=None, until=N
         f.write("\n".join(replay) + ("\n" if replay else ""))
     env = dict(os.environ, VEXIL_OBSERVE="play", VEXIL_TOWER_SEED=str(args.seed))
     env.update(extra_env or {})
-    command = [args.vexil, "--data", args.data, "--headless", "--fixed-fps", "60", "--quit-after", str(quit_after)]
+    # Only the screenshot's frame is rasterised: the touches are aimed from
+    # the observation lines, never from pixels.
+    command = [args.vexil, "--data", args.data, "--headless", "--draw-screenshots-only", "--fixed-fps", "60",
+               "--quit-after", str(quit_after)]
     if replay:
         command += ["--input-replay", path]
     if screenshot:

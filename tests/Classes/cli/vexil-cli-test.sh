@@ -114,6 +114,19 @@ grep -qFx "Screenshot of frame 60 written to $work/at60.png" "$work/out" && [ -s
 check run-screenshot-at-line $? "standard output: $(cat "$work/out")"
 cmp -s "$work/at120.png" "$work/shot.png"
 check run-screenshot-at-last-frame $? "frame 120 as drawn differs from the run's last frame"
+# Drawing only the frames that are written leaves those pictures as they
+# were: two first runs, one drawing every frame, give the same.
+for way in every only; do
+    only=()
+    [ "$way" = only ] && only=(--draw-screenshots-only)
+    XDG_DATA_HOME="$work/$way-data" XDG_CONFIG_HOME="$work/$way-config" run "$work/out" "$work/err" --data "$data" \
+        --headless "${only[@]}" --quit-after 120 --fixed-fps 60 --seed 1 --screenshot "$work/$way.png" \
+        --screenshot-at "60:$work/$way-60.png"
+    status=$?
+    check "$way-shots-status" $((status != 0)) "exit $status, expected 0: $(cat "$work/out" "$work/err")"
+done
+cmp -s "$work/only.png" "$work/every.png" && cmp -s "$work/only-60.png" "$work/every-60.png"
+check only-shots-same-pictures $? "frames 60 and 120 differ from those of the run that drew every frame"
 
 # Under a file-size limit of 1 KiB the screenshot fails with a line and the
 # run ends normally (SIGXFSZ does not end it); no file is left, whole or in

@@ -42,7 +42,7 @@ splash() { # frame width height: the loading splash over the whole screen
 run() { # name frames resolution replay [player options...]
     local name="$1" frames="$2" resolution="$3" replay="$4"
     shift 4
-    XDG_DATA_HOME="$work/xdg-$name" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
+    XDG_DATA_HOME="$work/xdg-$name" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
         --resolution "$resolution" --quit-after "$frames" --input-replay "$replay" \
         --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
     local status=$?

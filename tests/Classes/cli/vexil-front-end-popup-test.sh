@@ -17,8 +17,8 @@ pictures="$here/front-end-checks.py"
 
 for size in 320x480 768x1024; do
     w=${size%x*}
-    XDG_DATA_HOME="$work/xdg" "$vexil" --data "$data" --headless --fixed-fps 60 --resolution "$size" \
-        --quit-after 40 --screenshot "$work/popup-$w.png" >"$work/popup-$w.out" 2>&1 </dev/null
+    XDG_DATA_HOME="$work/xdg" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+        --resolution "$size" --quit-after 40 --screenshot "$work/popup-$w.png" >"$work/popup-$w.out" 2>&1 </dev/null
     status=$?
     test $status = 0 && grep -q "^popup probe: popup 3 shown$" "$work/popup-$w.out" &&
         ! grep -q Exception "$work/popup-$w.out"

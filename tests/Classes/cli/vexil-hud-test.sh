@@ -24,8 +24,8 @@ run() { # name resolution quit-after [replay] environment...
     shift 4
     local input=()
     [ -n "$replay" ] && input=(--input-replay "$replay")
-    env VEXIL_OBSERVE=play "$@" "$vexil" --data "$data" --headless --resolution "$resolution" --fixed-fps 60 \
-        --quit-after "$quit" --screenshot "$work/$name.png" "${input[@]}" >"$work/$name" 2>&1 </dev/null
+    env VEXIL_OBSERVE=play "$@" "$vexil" --data "$data" --headless --draw-screenshots-only --resolution "$resolution" \
+        --fixed-fps 60 --quit-after "$quit" --screenshot "$work/$name.png" "${input[@]}" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     # Errors the cases provoke are logged inside their observation lines.
     ! grep -v '^{"observation"' "$work/$name" | grep -q 'Exception\|could not be loaded'

@@ -48,6 +48,7 @@ play() {
     local replay=()
     [ -f "$work/$name.replay" ] && replay=(--input-replay "$work/$name.replay")
     env VEXIL_OBSERVE=play VEXIL_TUTORIAL_DONE=1 "${environment[@]}" "$vexil" --data "$data" --headless \
+        --draw-screenshots-only \
         --fixed-fps 60 --resolution "$resolution" --quit-after "$quit" --screenshot "$work/$name.png" \
         "${replay[@]}" "$@" >"$work/$name" 2>&1 </dev/null
     echo $? >"$work/$name.status"

@@ -24,7 +24,8 @@ run() { # name quit-after [screenshot]: a game of $players with the taps of $rep
     local shot=()
     [ $# -ge 3 ] && shot=(--screenshot "$3")
     env VEXIL_OBSERVE=play VEXIL_LOCAL_GAME="$players" VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
-        --fixed-fps 60 --quit-after "$quit" --input-replay "$replay" "${shot[@]}" >"$work/$name" 2>&1 </dev/null
+        --draw-screenshots-only --fixed-fps 60 --quit-after "$quit" --input-replay "$replay" "${shot[@]}" \
+        >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"
     check "$name-no-exception" $? "$(grep -A3 Exception "$work/$name" | head -8)"

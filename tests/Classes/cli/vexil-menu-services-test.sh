@@ -15,8 +15,8 @@ run() { # name xdg quit-after replay [link]
     local name="$1" xdg="$2" quit="$3" replay="$4" link="${5:-}"
     local extra=()
     [ -n "$link" ] && extra=(--open-url "$link")
-    XDG_DATA_HOME="$xdg" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
-        --quit-after "$quit" --input-replay "$replay" "${extra[@]}" >"$work/$name" 2>&1 </dev/null
+    XDG_DATA_HOME="$xdg" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
+        --resolution 320x480 --quit-after "$quit" --input-replay "$replay" "${extra[@]}" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"
     check "$name-clean" $? "$(grep -B1 -A6 'Exception' "$work/$name" | head -16)"

@@ -24,7 +24,8 @@ run() { # name frames resolution replay [xdg]
     for shot in "${shots[@]}"; do
         at+=(--screenshot-at "${shot%%:*}:$work/${shot#*:}.png")
     done
-    XDG_DATA_HOME="$xdg" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
+    XDG_DATA_HOME="$xdg" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
+        --resolution "$resolution" \
         --quit-after "$frames" --input-replay "$replay" --screenshot "$work/$name.png" "${at[@]}" \
         >"$work/$name.out" 2>&1 </dev/null
     local status=$?

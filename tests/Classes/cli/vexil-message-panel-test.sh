@@ -15,7 +15,8 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 
 run() { # name quit-after
-    env VEXIL_OBSERVE=play VEXIL_ONLINE=panel VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless --fixed-fps 60 \
+    env VEXIL_OBSERVE=play VEXIL_ONLINE=panel VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --draw-screenshots-only --fixed-fps 60 \
         --quit-after "$2" --input-replay "$work/replay.txt" >"$work/$1" 2>&1 </dev/null
     check "$1-status" $? "exit status: $(tail -20 "$work/$1")"
     ! grep -q 'Exception' "$work/$1"

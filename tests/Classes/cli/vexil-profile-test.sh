@@ -27,8 +27,8 @@ run() { # name quit-after [replay]
     local name="$1" quit="$2" replay="${3:-}"
     local input=()
     [ -n "$replay" ] && input=(--input-replay "$replay")
-    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$quit" \
-        "${input[@]}" --audio-mix "$work/$name.wav" >"$work/$name" 2>&1 </dev/null
+    "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$quit" "${input[@]}" --audio-mix "$work/$name.wav" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"
     check "$name-clean" $? "$(grep -B1 -A6 'Exception' "$work/$name" | head -16)"

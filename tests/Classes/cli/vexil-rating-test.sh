@@ -18,15 +18,16 @@ here="$(dirname "$0")"
 : >"$work/none.replay"
 export XDG_DATA_HOME="$work/seasoned/data"
 documents="$XDG_DATA_HOME/vexil/Documents"
-VEXIL_PLAYED_GAMES=5 "$vexil" --data "$observer_data" --headless --fixed-fps 60 --quit-after 30 \
-    --input-replay "$work/none.replay" --resolution 64x64 >"$work/seasoned.out" 2>&1 </dev/null
+VEXIL_PLAYED_GAMES=5 "$vexil" --data "$observer_data" --headless --draw-screenshots-only --fixed-fps 60 \
+    --quit-after 30 --input-replay "$work/none.replay" --resolution 64x64 >"$work/seasoned.out" 2>&1 </dev/null
 check seasoned-profile $? "$(tail -5 "$work/seasoned.out")"
 cp -a "$work/seasoned" "$work/seasoned-kept"
 
 run() { # name frames replay [player options...]: a run of the shipped game on the seasoned player's folders as they are
     local name="$1" frames="$2" replay="$3"
     shift 3
-    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+    "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$frames" \
         --input-replay "$replay" --screenshot "$work/$name.png" "$@" >"$work/$name" 2>&1 </dev/null
     local status=$?
     test $status = 0 && ! grep -q Exception "$work/$name"

@@ -20,7 +20,8 @@ run() { # name case quit-after [replay]
     local name="$1" which="$2" quit="$3" replay="${4:-}"
     local input=()
     [ -n "$replay" ] && input=(--input-replay "$replay")
-    env VEXIL_OBSERVE=play VEXIL_RESULTS="$which" "$vexil" --data "$data" --headless --resolution 320x480 \
+    env VEXIL_OBSERVE=play VEXIL_RESULTS="$which" "$vexil" --data "$data" --headless --draw-screenshots-only \
+        --resolution 320x480 \
         --fixed-fps 60 --quit-after "$quit" --screenshot "$work/$name.png" "${input[@]}" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -v '^{"observation"' "$work/$name" | grep -q 'Exception'

@@ -30,8 +30,8 @@ printf '3 touch down 0 20 30\n' >"$work/finger.replay"
 # that $! is the player itself.
 run() { # folder output replay quit-after
     VEXIL_OBSERVE=savekill VEXIL_SAVE_FOLDER="$1" VEXIL_SAVING_MARK="$1-saving" XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/xdg" \
-        exec "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$4" --resolution 40x60 \
-        --input-replay "$3" >"$2" 2>&1 </dev/null
+        exec "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --quit-after "$4" \
+        --resolution 40x60 --input-replay "$3" >"$2" 2>&1 </dev/null
 }
 
 size_of() {

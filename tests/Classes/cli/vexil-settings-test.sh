@@ -18,6 +18,7 @@ run() { # name frames resolution replay [player options...]
     shift 4
     share_driver_shaders "$work/$name/cache"
     XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" "$vexil" --data "$data" --headless \
+        --draw-screenshots-only \
         --fixed-fps 60 --seed 1 --resolution "$resolution" --quit-after "$frames" --input-replay "$replay" \
         --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
     local status=$?

@@ -18,8 +18,8 @@ here="$(dirname "$0")"
 
 seq "${seeds%-*}" "${seeds#*-}" | xargs -P "$jobs" -I{} sh -c \
     'VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=feel VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED={} "$1" --data "$2" \
-        --headless --fixed-fps 60 --quit-after 6000 --resolution 40x60 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' \
-    _ "$vexil" "$data" "$work"
+        --headless --draw-screenshots-only --fixed-fps 60 --quit-after 6000 \
+    --resolution 40x60 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' _ "$vexil" "$data" "$work"
 
 python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'
 import json, os, sys

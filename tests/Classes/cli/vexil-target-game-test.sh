@@ -32,6 +32,7 @@ cp "$work/final" "$work/played"
 
 for resolution in 320x480 768x1024; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=hud VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --draw-screenshots-only \
         --fixed-fps 60 --quit-after 400 --resolution $resolution --screenshot "$work/hud$resolution.png" \
         >"$work/hud$resolution" 2>&1 </dev/null &
 done
@@ -40,10 +41,12 @@ printf '%s\n' "60 touch down 1 269 22" "61 touch move 1 60 22" "62 touch up 1 60
 printf '%s\n' "60 key down escape" "61 key up escape" >"$work/key.replay"
 for input in tap key; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=buttons VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --draw-screenshots-only \
         --fixed-fps 60 --quit-after 120 --input-replay "$work/$input.replay" >"$work/$input" 2>&1 </dev/null &
 done
 for scene in rings norings; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --draw-screenshots-only \
         --fixed-fps 60 --quit-after 400 --screenshot "$work/$scene.png" >"$work/$scene" 2>&1 </dev/null &
 done
 # The game's course after the turns looks at no pixel: a view a quarter the
@@ -52,6 +55,7 @@ awk '$2 == "touch" { $5 = sprintf("%.4f", $5 / 4); $6 = sprintf("%.4f", $6 / 4) 
     >"$work/quarter.replay"
 for scene in shield end timeout; do
     VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=$scene VEXIL_PLAY_AIM=0 "$vexil" --data "$data" --headless \
+        --draw-screenshots-only \
         --fixed-fps 60 --quit-after 4000 --resolution 80x120 --input-replay "$work/quarter.replay" \
         >"$work/$scene" 2>&1 </dev/null &
 done

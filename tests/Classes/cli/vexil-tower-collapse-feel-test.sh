@@ -19,7 +19,8 @@ here="$(dirname "$0")"
 seq "${seeds%-*}" "${seeds#*-}" | sed 's/^/quiet /; p; s/^quiet /fall /' | xargs -P "$jobs" -L 1 sh -c \
     'fps=60; [ "$5" = quiet ] && fps=20
      VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_COLLAPSE=$5 VEXIL_TOWER_SEED=$6 VEXIL_FEEL_SECONDS="$4" "$1" \
-        --data "$2" --headless --fixed-fps $fps --quit-after 20000 --resolution 40x60 >"$3/$5-$6" 2>&1 </dev/null
+        --data "$2" --headless --draw-screenshots-only --fixed-fps $fps --quit-after 20000 \
+            --resolution 40x60 >"$3/$5-$6" 2>&1 </dev/null
      echo $? >"$3/$5-$6.status"' \
     _ "$vexil" "$data" "$work" "$seconds"
 

@@ -33,12 +33,13 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 
 scenes="top held upper tilt sleep impact"
-VEXIL_OBSERVE=play VEXIL_MARKER=1 "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 700 \
-    --screenshot "$work/marker.png" >"$work/marker" 2>&1 </dev/null &
+VEXIL_OBSERVE=play VEXIL_MARKER=1 "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+    --quit-after 700 --screenshot "$work/marker.png" >"$work/marker" 2>&1 </dev/null &
 marker=$!
 # The scenes look at no pixel and aim no touch: a small view, no aim lines.
 printf '%s\n' $scenes | xargs -P 3 -I{} sh -c \
-    'VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_COLLAPSE={} "$1" --data "$2" --headless --fixed-fps 60 --quit-after 700 \
+    'VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_COLLAPSE={} "$1" --data "$2" --headless --draw-screenshots-only \
+        --fixed-fps 60 --quit-after 700 \
         --resolution 40x60 >"$3/{}" 2>&1 </dev/null; echo $? >"$3/{}.status"' _ "$vexil" "$data" "$work"
 for s in $scenes; do
     test "$(cat "$work/$s.status")" = 0 && ! grep -q Exception "$work/$s"
@@ -172,10 +173,11 @@ check marker-bar-drawn $? "the bar's middle $(cat "$work/marker.region" 2>/dev/n
 python3 "$here/tower-turns.py" "$vexil" "$data" "$work" --turns 1 >"$work/summary" 2>&1
 check turn-played $? "$(cat "$work/summary")"
 cp "$work/replay.txt" "$work/end.replay"
-env VEXIL_OBSERVE=play VEXIL_COLLAPSE=knock "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 2400 \
-    --input-replay "$work/end.replay" >"$work/end" 2>&1 </dev/null &
+env VEXIL_OBSERVE=play VEXIL_COLLAPSE=knock "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+    --quit-after 2400 --input-replay "$work/end.replay" >"$work/end" 2>&1 </dev/null &
 end=$!
 env VEXIL_OBSERVE=play VEXIL_COLLAPSE=knock VEXIL_QUIT_INTO_COLLAPSE=3 "$vexil" --data "$data" --headless \
+    --draw-screenshots-only \
     --fixed-fps 60 --quit-after 2400 --input-replay "$work/end.replay" --screenshot "$work/fall.png" \
     --audio-mix "$work/fall.wav" >"$work/fall" 2>&1 </dev/null
 check fall-run $? "$(tail -20 "$work/fall")"
@@ -185,8 +187,8 @@ check fall-knocks $? "see above"
 # The channels' rules, heard: a knock asked for again while it plays is not
 # started again, the overlapping call starts a second copy, sound 6 of the
 # in-game set plays nothing.
-VEXIL_OBSERVE=sounds "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 400 --resolution 64x64 \
-    --audio-mix "$work/sounds.wav" >"$work/sounds" 2>&1 </dev/null
+VEXIL_OBSERVE=sounds "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --quit-after 400 \
+    --resolution 64x64 --audio-mix "$work/sounds.wav" >"$work/sounds" 2>&1 </dev/null
 check sounds-run $? "$(tail -20 "$work/sounds")"
 python3 "$here/audio-mix.py" channels "$work/sounds.wav" "$sounds/music.wav" "$sounds/game03.wav" "$work/sounds"
 check sound-channels $? "see above"

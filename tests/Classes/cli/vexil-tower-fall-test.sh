@@ -26,7 +26,8 @@ last="$(python3 -c 'import json, sys; print(json.loads(open(sys.argv[1]).read().
 
 # The same touches without the last push (its two lines), to the same frame.
 head -n -2 "$work/replay.txt" >"$work/standing.replay"
-VEXIL_OBSERVE=play VEXIL_TOWER_SEED=1 "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "${last:-1}" \
+VEXIL_OBSERVE=play VEXIL_TOWER_SEED=1 "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+    --quit-after "${last:-1}" \
     --input-replay "$work/standing.replay" --screenshot "$work/standing.png" >"$work/standing" 2>&1 </dev/null
 check standing-status $? "$(tail -20 "$work/standing")"
 ! grep -q 'Exception' "$work/fallen" "$work/standing"

@@ -29,7 +29,8 @@ last=$(($(tail -1 "$replay" | cut -d' ' -f1) + 120))
 awk '$2 == "touch" { $5 = sprintf("%.4f", $5 / 4); $6 = sprintf("%.4f", $6 / 4) } { print }' "$replay" \
     >"$work/quarter.replay"
 play() { # name
-    VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED=1 "$vexil" --data "$data" --headless --fixed-fps 60 \
+    VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED=1 "$vexil" --data "$data" --headless --draw-screenshots-only \
+        --fixed-fps 60 \
         --quit-after "$last" --resolution 80x120 --input-replay "$work/quarter.replay" >"$work/$1" 2>&1 </dev/null
 }
 play first &

@@ -24,7 +24,8 @@ printf '%s\n' "${select[@]}" '90 touch down 1 300 130' '91 touch up 1 300 130' "
 
 for run in selected released; do
     shipped_replay "$work/$run.replay" "$work/$run.entered"
-    XDG_DATA_HOME="$work/xdg-$run" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+    XDG_DATA_HOME="$work/xdg-$run" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
+        --resolution 320x480 \
         --quit-after $((170 + PLAY_OFFSET)) --input-replay "$work/$run.entered" --screenshot "$work/$run.png" \
         >"$work/$run.out" 2>&1 </dev/null
     check "$run-status" $? "exit status: $(tail -20 "$work/$run.out")"

@@ -20,7 +20,8 @@ here="$(dirname "$0")"
 player() { # name quit-after environment...
     local name="$1" quit="$2"
     shift 2
-    (env "$@" "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$quit" >"$work/$name" 2>&1 </dev/null
+    (env "$@" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+        --quit-after "$quit" >"$work/$name" 2>&1 </dev/null
      echo $? >"$work/status-$name"
      echo "vexil-tower-observe: $name ran, ${SECONDS}s in") &
 }

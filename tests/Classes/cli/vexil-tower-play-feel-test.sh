@@ -19,7 +19,8 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 
 seq "${seeds%-*}" "${seeds#*-}" | xargs -P "$jobs" -I{} sh -c \
-    'VEXIL_OBSERVE=play VEXIL_SCRIPTED_TURNS=20 VEXIL_TOWER_SEED={} "$1" --data "$2" --headless --fixed-fps 60 \
+    'VEXIL_OBSERVE=play VEXIL_SCRIPTED_TURNS=20 VEXIL_TOWER_SEED={} "$1" --data "$2" --headless \
+        --draw-screenshots-only --fixed-fps 60 \
         --quit-after 30000 --resolution 40x60 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' _ "$vexil" "$data" "$work"
 
 python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'

@@ -36,7 +36,8 @@ run() { # name phase frames [replay] [screenshot]
     local view=(--resolution 40x60)
     [ -n "${4:-}${5:-}" ] && view=()
     VEXIL_OBSERVE=replay VEXIL_REPLAY="$2" VEXIL_SAVE_FOLDER="$work/saves-$1" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$3" ${4:+--input-replay "$4"} \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+        --quit-after "$3" ${4:+--input-replay "$4"} \
         ${5:+--screenshot "$5"} ${view[@]+"${view[@]}"} >"$work/$1" 2>&1 </dev/null
     echo $? >"$work/status-$1"
 }

@@ -20,7 +20,8 @@ here="$(dirname "$0")"
 run_seed() { # seed
     mkdir -p "$work/saves$1"
     VEXIL_OBSERVE=saves VEXIL_SAVE_FOLDER="$work/saves$1" VEXIL_TOWER_SEED="$1" \
-        "$vexil" --data "$data" --headless --fixed-fps 20 --quit-after 740 --resolution 40x60 >"$work/seed$1" 2>&1 </dev/null
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 20 --quit-after 740 \
+            --resolution 40x60 >"$work/seed$1" 2>&1 </dev/null
     echo $? >"$work/status$1"
 }
 

@@ -21,7 +21,8 @@ printf '40 key down right\n160 key up right\n' >"$work/orbit.replay"
 
 shot() { # name frames [replay]
     shipped_replay "${3:-/dev/null}" "$work/$1.entered"
-    XDG_DATA_HOME="$work/xdg-$1" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+    XDG_DATA_HOME="$work/xdg-$1" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
+        --resolution 320x480 \
         --quit-after $(($2 + PLAY_OFFSET)) --input-replay "$work/$1.entered" --screenshot "$work/$1.png" \
         >"$work/$1.out" 2>&1 </dev/null
     check "$1-status" $? "exit status: $(tail -20 "$work/$1.out")"

@@ -17,8 +17,8 @@ data="$2"
 # Only the pose is looked at: a small view keeps the frames' drawing short
 # (the pose does not depend on the view's size).
 for run in 1 2; do
-    "$vexil" --data "$data" --headless --fixed-fps 10 --quit-after 6000 --resolution 40x60 --seed 1 \
-        >"$work/out$run" 2>"$work/err$run" </dev/null
+    "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 10 --quit-after 6000 --resolution 40x60 \
+        --seed 1 >"$work/out$run" 2>"$work/err$run" </dev/null
     status=$?
     check "run-$run-status" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out$run" "$work/err$run")"
     grep "^tower blocks " "$work/out$run" >"$work/pose$run"
@@ -40,7 +40,7 @@ echo "pose hash ${hash:-?}, furthest move ${moved:-?} cm"
 # Without --seed every game lays out its own tower: the hashes of two runs
 # (3 s, so that the probe has taken the settled tower) differ.
 for run in 1 2; do
-    "$vexil" --data "$data" --headless --fixed-fps 10 --quit-after 30 --resolution 40x60 \
+    "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 10 --quit-after 30 --resolution 40x60 \
         >"$work/fresh$run" 2>&1 </dev/null
     check "fresh-$run-status" $? "exit status: $(tail -n 20 "$work/fresh$run")"
 done

@@ -25,7 +25,7 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 
 run() { # output replay frames
-    VEXIL_OBSERVE=touch "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$3" \
+    VEXIL_OBSERVE=touch "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --quit-after "$3" \
         ${2:+--input-replay "$2"} >"$work/$1" 2>&1 </dev/null
 }
 

@@ -121,8 +121,8 @@ run() { # name quit-after environment...
             "$work/$name.replay" >"$work/$name.scaled" && mv "$work/$name.scaled" "$work/$name.replay"
         set -- VEXIL_PLAY_AIM=0 "$@"
     fi
-    env VEXIL_OBSERVE=play "$@" "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$quit" \
-        ${view[@]+"${view[@]}"} --input-replay "$work/$name.replay" >"$work/$name" 2>&1 </dev/null
+    env VEXIL_OBSERVE=play "$@" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+        --quit-after "$quit" ${view[@]+"${view[@]}"} --input-replay "$work/$name.replay" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"
     check "$name-no-exception" $? "$(grep -A3 Exception "$work/$name" | head -8)"

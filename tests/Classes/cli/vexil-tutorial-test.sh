@@ -17,7 +17,8 @@ here="$(dirname "$0")"
 
 # The observer quits once the tutorial is over; headless frames run back
 # to back, so a time limit stands in for a hang.
-VEXIL_OBSERVE=tutorial XDG_DATA_HOME="$work/xdg" timeout 200 "$vexil" --data "$data" --headless --fixed-fps 60 \
+VEXIL_OBSERVE=tutorial XDG_DATA_HOME="$work/xdg" timeout 200 "$vexil" --data "$data" --headless \
+    --draw-screenshots-only --fixed-fps 60 \
     --quit-after 20000 >"$work/out" 2>&1 </dev/null
 check run-status $? "exit status: $(tail -20 "$work/out")"
 
@@ -49,7 +50,8 @@ check tutorial $? "see above"
 # (96, 210) up, as drawn. A fresh profile of its own: the run above saved
 # its profile with the tutorial done.
 VEXIL_OBSERVE=tutorial VEXIL_TUTORIAL_SHOT=1 XDG_DATA_HOME="$work/xdg-shot" timeout 200 "$vexil" --data "$data" \
-    --headless --fixed-fps 60 --quit-after 20000 --screenshot "$work/step1.png" >"$work/shot" 2>&1 </dev/null
+    --headless --draw-screenshots-only --fixed-fps 60 --quit-after 20000 \
+        --screenshot "$work/step1.png" >"$work/shot" 2>&1 </dev/null
 check shot-status $? "exit status: $(tail -20 "$work/shot")"
 python3 - "$work/step1.png" "$art/hud/tutorial/step1.png" "$here/../../support" <<'PY'
 import sys

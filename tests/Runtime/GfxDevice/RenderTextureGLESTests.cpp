@@ -1,8 +1,9 @@
 // Render-texture surfaces on the OpenGL ES device: their byte counts, the
 // formats and sizes it refuses, drawing into a surface and reading it back,
 // binding the same target twice, the way back to the screen, copying the
-// screen into a surface, destroying the active surface and the screen's
-// colour format.
+// screen into a surface, destroying the active surface, the screen's
+// colour format, and skipped screen draws beside a surface that still gets
+// its pixels.
 
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
@@ -141,6 +142,49 @@ TEST_F(RenderSurfaceTest, DrawsIntoTheSurfaceAndSamplesItOnTheScreen)
     EXPECT_TRUE(ColorNear(Target().Pixel(1, 1), ColorRGBA32(0, 0, 0, 0), 0)) << "the screen was not drawn into";
     DrawTexturedQuad(Device(), int(m_Color->texture));
     EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), kRed, 1)) << "the render texture, sampled";
+}
+
+TEST_F(RenderSurfaceTest, SkippedScreenDrawsLeaveThePixelsButRenderTexturesStillGetTheirs)
+{
+    MakeTarget(16, 8);
+    ASSERT_NE(m_Color, nullptr);
+    std::vector<unsigned char> pixels(16 * 8 * 4);
+    const auto firstPixel = [&pixels] { return ColorRGBA32(pixels[0], pixels[1], pixels[2], pixels[3]); };
+    Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+
+    Device().SetScreenDrawsSkipped(true);
+    EXPECT_TRUE(Device().AreScreenDrawsSkipped());
+    const int drawsBefore = Device().GetFrameStats().drawCalls;
+    Device().Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    DrawViewportQuad(Device());
+    EXPECT_EQ(Device().GetFrameStats().drawCalls, drawsBefore + 1) << "a skipped draw is still counted";
+    EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), kBlue, 0)) << "the screen kept its pixels";
+
+    // A render texture drawn into while the screen's draws are skipped.
+    ASSERT_TRUE(Device().SetRenderTargets(m_Color, m_Depth, -1));
+    Device().SetViewport(0, 0, 16, 8);
+    Device().Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    ASSERT_TRUE(Device().ReadPixels(0, 0, 16, 8, pixels.data()));
+    EXPECT_TRUE(ColorNear(firstPixel(), kRed, 0)) << "the render texture was cleared";
+    ASSERT_TRUE(Device().SetRenderTargets(nullptr, nullptr, -1));
+    Device().SetViewport(0, 0, kWidth, kHeight);
+    DrawTexturedQuad(Device(), int(m_Color->texture));
+    EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), kBlue, 0)) << "back on the skipped screen";
+
+    // The active surface destroyed: the device falls back to the screen,
+    // whose draws stay skipped.
+    MakeTarget(16, 8);
+    ASSERT_TRUE(Device().SetRenderTargets(m_Color, m_Depth, -1));
+    {
+        LogCapture log;
+        Device().DestroyRenderSurface(Color(), 0);
+    }
+    Device().Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    EXPECT_TRUE(ColorNear(Target().Pixel(1, 1), kBlue, 0)) << "the fallback to the screen is skipped too";
+
+    Device().SetScreenDrawsSkipped(false);
+    DrawTexturedQuad(Device(), int(m_Surfaces[0]->texture));
+    EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), kRed, 1)) << "drawn again";
 }
 
 TEST_F(RenderSurfaceTest, TheSameTargetTwiceAnswersFalseAndCountsOneChange)
