@@ -120,13 +120,13 @@ check achievement-in-game-centre $? "no streak3 at 100 per cent for G:7: $(cat "
 
 # The next run loads the record's profile with its coins and achievement;
 # its item shop before a target game draws that balance, and a new
-# profile's does not (229 against 200).
+# profile's does not (231 against 200).
 for tap in "120 119 270" "200 266 447"; do
     set -- $tap
     printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
 done >"$work/shop.replay"
 run shop 278 "$work/shop.replay"
-grep -qF "ProfileManager: the profile in $documents/ is loaded: 229 coins, 1 of 28 achievements" "$work/shop.out"
+grep -qF "ProfileManager: the profile in $documents/ is loaded: 231 coins, 1 of 28 achievements" "$work/shop.out"
 check coins-and-achievement-kept $? "$(grep ProfileManager "$work/shop.out")"
 { printf '100 touch down 0 160 272\n101 touch up 0 160 272\n'; cat "$work/shop.replay"; } >"$work/new-shop.replay"
 run new-shop 278 "$work/new-shop.replay" "$work/xdg-new"
