@@ -558,9 +558,9 @@ private:
 
     std::string CreateGame(const FormBody& f)
     {
-        CheckShape(f, {{WireFormat::FieldOpponentId, WireFormat::FieldPlayerId, WireFormat::FieldGameCounter,
-                        WireFormat::FieldResultCount, WireFormat::FieldResultValue, WireFormat::FieldGameText,
-                        WireFormat::FieldFreshFlag},
+        CheckShape(f, {{WireFormat::FieldOpponentId, WireFormat::FieldPlayerId, WireFormat::FieldAccountName,
+                        WireFormat::FieldDeviceHash, WireFormat::FieldGameCounter, WireFormat::FieldResultCount,
+                        WireFormat::FieldResultValue, WireFormat::FieldGameText, WireFormat::FieldFreshFlag},
                        {WireFormat::FieldEndOpponentId, WireFormat::FieldEndFlag, WireFormat::FieldStateData}});
         const std::string& own = f.Get(WireFormat::FieldPlayerId);
         const std::string& opponent = f.Get(WireFormat::FieldOpponentId);
@@ -581,6 +581,12 @@ private:
             Refuse(kMalformed, 400);
         if (ended && ParseInteger(f.Get(WireFormat::FieldEndOpponentId)) != g.player2)
             Refuse(kMalformed, 400);
+        // A fresh game starts before any move, a game created with its
+        // first move after that one.
+        if (g.counter != (fresh ? 0 : 1))
+            Refuse(kMalformed, 400);
+        // Only the player named as the creator makes the game.
+        AuthenticateAs(f);
         // A fresh game waits for its creator's first move; a game created
         // with a move waits for the opponent; an ended one for the
         // opponent's confirmation.
@@ -635,6 +641,11 @@ private:
                                     Refuse(kTurnKnown);
                                 if (g.turn != player.id || g.endPlayer != 0)
                                     Refuse(kNotYourTurn);
+                                // A move is the game's next one: a counter
+                                // that skips ahead would leave the opponent
+                                // no counter to move with.
+                                if (counter != g.counter + 1)
+                                    Refuse(kMalformed, 400);
                                 const int64_t opponent = g.OpponentOf(player.id);
                                 if (ended && endOpponent != opponent)
                                     Refuse(kMalformed, 400);
@@ -653,12 +664,15 @@ private:
 
     std::string LoadGame(const FormBody& f)
     {
-        CheckShape(f, {{WireFormat::FieldPlayerId, WireFormat::FieldGameId}, {}});
+        CheckShape(f, {{WireFormat::FieldPlayerId, WireFormat::FieldGameId, WireFormat::FieldAccountName,
+                        WireFormat::FieldDeviceHash},
+                       {}});
         const std::string& own = f.Get(WireFormat::FieldPlayerId);
         const std::string& gameText = f.Get(WireFormat::FieldGameId);
         CheckSignature(f, {own, gameText});
-        const int64_t player = ParseInteger(own);
-        const Game g = GameOf(ParseInteger(gameText), player);
+        const int64_t gameId = ParseInteger(gameText);
+        const int64_t player = AuthenticateAs(f).id;
+        const Game g = GameOf(gameId, player);
         const bool news = player == g.player1 ? g.news1 != 0 : g.news2 != 0;
         const char* sep = WireFormat::TokenSeparator;
         std::string out = "1";
@@ -703,8 +717,20 @@ private:
         CheckShape(f, {{WireFormat::FieldAccountName, WireFormat::FieldHardwareId, WireFormat::FieldDeviceHash,
                         WireFormat::FieldPlayerId, WireFormat::FieldGameId},
                        {WireFormat::FieldPasswordHash}});
-        CheckSignature(f, {f.Get(WireFormat::FieldAccountName), f.Get(WireFormat::FieldDeviceHash)});
-        const int64_t gameId = ParseInteger(f.Get(WireFormat::FieldGameId));
+        // The signature covers the action and the game. An acknowledgement
+        // signed over the account and device alone, as older clients sign
+        // it, is still taken: it only clears the player's own news flag.
+        const std::string& account = f.Get(WireFormat::FieldAccountName);
+        const std::string& device = f.Get(WireFormat::FieldDeviceHash);
+        const std::string& gameText = f.Get(WireFormat::FieldGameId);
+        const char* path = request == 12   ? WireFormat::PathAcknowledgeGame
+                           : request == 13 ? WireFormat::PathRemoveGame
+                                           : WireFormat::PathEndGame;
+        const std::string& signature = f.Get(WireFormat::FieldSignature);
+        if (!SignatureMatches(signature, {account, device, path, gameText}) &&
+            !(request == 12 && SignatureMatches(signature, {account, device})))
+            Refuse(kBadSignature);
+        const int64_t gameId = ParseInteger(gameText);
         const Player player = AuthenticateAs(f);
         m_Store->ChangeGame(gameId, Now(),
                             [&](Game* game)
