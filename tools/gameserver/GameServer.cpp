@@ -332,7 +332,8 @@ public:
         }
     }
 
-    Reply TakePendingPushes(const std::string& playerText, const std::string& signature)
+    Reply TakePendingPushes(const std::string& playerText, const std::string& account, const std::string& device,
+                            const std::string& signature)
     {
         int64_t player = -1;
         try
@@ -348,6 +349,10 @@ public:
         std::string out;
         try
         {
+            // Only the player's own device takes the player's pushes.
+            const std::optional<Player> owner = PlayerByName(account);
+            if (!owner || owner->id != player || owner->deviceHash != device)
+                return {403, ""};
             for (const Push& push : m_Store->TakePushes(player))
                 out += "{\"aps\": {\"alert\": \"" + JsonEscape(push.alert) + "\"}, \"customval\": \"" +
                        JsonEscape(push.custom) + "\"}\n";
@@ -934,7 +939,8 @@ private:
     std::string PushMessage(const FormBody& f)
     {
         CheckShape(f, {{WireFormat::FieldPushPlayerId, WireFormat::FieldPushText, WireFormat::FieldPushCustom,
-                        WireFormat::FieldPushClass},
+                        WireFormat::FieldPushClass, WireFormat::FieldPlayerId, WireFormat::FieldAccountName,
+                        WireFormat::FieldDeviceHash},
                        {}});
         const std::string& to = f.Get(WireFormat::FieldPushPlayerId);
         CheckSignature(f, {to});
@@ -945,6 +951,15 @@ private:
         if (text.size() > kMaxTextLength || custom.size() > kMaxTextLength || pushClass.size() > 2 || !IsUtf8(text) ||
             !IsUtf8(custom))
             Refuse(kMalformed, 400);
+        // A push tells a player of a game that the two share: its custom
+        // value names the game after the kind and the line separator.
+        const Player sender = AuthenticateAs(f);
+        const size_t separator = custom.find(WireFormat::LineSeparator);
+        if (separator == std::string::npos)
+            Refuse(kNotYourGame);
+        const std::optional<Game> game = m_Store->FindGame(ParseInteger(custom.substr(separator + 1)));
+        if (!game || !game->Has(sender.id) || game->OpponentOf(sender.id) != player)
+            Refuse(kNotYourGame);
         if (!m_Store->AddPush(player, text, custom, pushClass, Now()))
             Refuse(kUnknownPlayer);
         return Line(1);
@@ -1024,6 +1039,8 @@ Server::Server(const Options& options, const ServingLimits& limits)
              [this](const httplib::Request& request, httplib::Response& response)
              {
                  const Reply reply = TakePendingPushes(request.get_param_value(WireFormat::FieldPlayerId),
+                                                       request.get_param_value(WireFormat::FieldAccountName),
+                                                       request.get_param_value(WireFormat::FieldDeviceHash),
                                                        request.get_param_value(WireFormat::FieldSignature));
                  response.status = reply.httpStatus;
                  response.set_content(reply.body, "application/json");
@@ -1059,9 +1076,10 @@ Reply Server::Handle(std::string_view path, std::string_view body)
     return m_Impl->Handle(path, body);
 }
 
-Reply Server::TakePendingPushes(const std::string& playerId, const std::string& signature)
+Reply Server::TakePendingPushes(const std::string& playerId, const std::string& account, const std::string& device,
+                                const std::string& signature)
 {
-    return m_Impl->TakePendingPushes(playerId, signature);
+    return m_Impl->TakePendingPushes(playerId, account, device, signature);
 }
 
 } // namespace GameServer

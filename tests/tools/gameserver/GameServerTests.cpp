@@ -132,6 +132,23 @@ struct TestPlayer
                 {WireFormat::FieldDeviceHash, DeviceHash()},
                 {WireFormat::FieldSignature, Sign({id, game})}};
     }
+    // A push from this player to another about a game: the custom value
+    // is the kind, a line separator and the game.
+    Fields Push(const std::string& to, const std::string& game, const std::string& text = "hi") const
+    {
+        return {{WireFormat::FieldClientVersion, "1"},   {WireFormat::FieldPushPlayerId, to},
+                {WireFormat::FieldPushText, text},       {WireFormat::FieldPushCustom, "turn\n" + game},
+                {WireFormat::FieldPushClass, "2"},       {WireFormat::FieldPlayerId, id},
+                {WireFormat::FieldAccountName, name},    {WireFormat::FieldDeviceHash, DeviceHash()},
+                {WireFormat::FieldSignature, Sign({to})}};
+    }
+    // The query of this player's pending pushes, as the client's fetch
+    // makes it.
+    std::string PendingQuery() const
+    {
+        return std::string("/") + WireFormat::PathPendingPushes + "?pid=" + id + "&acct=" + name +
+               "&dev=" + DeviceHash() + "&sig=" + Sign({id, WireFormat::PathPendingPushes});
+    }
     // Acknowledge, remove or end a game: signed over the action and the
     // game (or, as older clients sign, over the account and device alone).
     Fields Action(const std::string& path, const std::string& game, bool oldSignature = false) const
@@ -377,21 +394,15 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
 
     // A push to Bob is kept until the shell fetches it, once.
     {
-        Fields f = {
-            {WireFormat::FieldClientVersion, "1"},    {WireFormat::FieldPushPlayerId, bob.id},
-            {WireFormat::FieldPushText, "ann moved"}, {WireFormat::FieldPushCustom, std::string("turn\n") + game},
-            {WireFormat::FieldPushClass, "2"},        {WireFormat::FieldSignature, Sign({bob.id})}};
-        EXPECT_EQ("1\n", Post(client, WireFormat::PathPushMessage, f).body);
-        const std::string query = std::string("/") + WireFormat::PathPendingPushes + "?pid=" + bob.id +
-                                  "&sig=" + Sign({bob.id, WireFormat::PathPendingPushes});
+        EXPECT_EQ("1\n", Post(client, WireFormat::PathPushMessage, ann.Push(bob.id, game, "ann moved")).body);
+        const std::string query = bob.PendingQuery();
         auto first = client.Get(query.c_str());
         ASSERT_TRUE(first);
         EXPECT_EQ("{\"aps\": {\"alert\": \"ann moved\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", first->body);
         auto second = client.Get(query.c_str());
         ASSERT_TRUE(second);
         EXPECT_EQ("", second->body);
-        auto forged = client.Get(
-            (std::string("/") + WireFormat::PathPendingPushes + "?pid=" + bob.id + "&sig=" + Sha1Hex("guess")).c_str());
+        auto forged = client.Get(std::regex_replace(query, std::regex("sig=.*"), "sig=" + Sha1Hex("guess")).c_str());
         ASSERT_TRUE(forged);
         EXPECT_EQ(403, forged->status);
     }
@@ -1098,8 +1109,7 @@ TEST_F(GameServerTest, FieldsAtTheirLimitsAreRefusedWithACodeStoringNothing)
         return player.SignIn();
     };
     const Fields turn = bob.Turn(game, "2", "QUJD");
-    const Fields push = {{"ver", "1"},    {"to", ann.id}, {"text", "hi"},
-                         {"custom", "c"}, {"class", "1"}, {"sig", Sign({ann.id})}};
+    const Fields push = bob.Push(ann.id, game);
     const std::string malformed = "0\n12\n";
     const struct
     {
@@ -1137,10 +1147,7 @@ TEST_F(GameServerTest, FieldsAtTheirLimitsAreRefusedWithACodeStoringNothing)
          with(ann.CreateGame(bob.id, true), "rvalue", "nan"), malformed},
         {"an over-long push", WireFormat::PathPushMessage, with(push, "text", std::string(257, 'p')), malformed},
         {"a push that is not UTF-8", WireFormat::PathPushMessage, with(push, "text", "\xc0\xaf"), malformed},
-        {"a push to a negative player",
-         WireFormat::PathPushMessage,
-         {{"ver", "1"}, {"to", "-1"}, {"text", "hi"}, {"custom", "c"}, {"class", "1"}, {"sig", Sign({"-1"})}},
-         "0\n3\n"},
+        {"a push to a negative player", WireFormat::PathPushMessage, bob.Push("-1", game), "0\n8\n"},
     };
     for (const auto& c : cases)
     {
@@ -1157,9 +1164,7 @@ TEST_F(GameServerTest, FieldsAtTheirLimitsAreRefusedWithACodeStoringNothing)
     TestPlayer dan{"dan", "device-x", ""};
     SignIn(client, dan);
     EXPECT_EQ(std::to_string(std::stoi(bob.id) + 1), dan.id) << "a refused sign-in made an account";
-    auto pending = client.Get((std::string("/") + WireFormat::PathPendingPushes + "?pid=" + ann.id +
-                               "&sig=" + Sign({ann.id, WireFormat::PathPendingPushes}))
-                                  .c_str());
+    auto pending = client.Get(ann.PendingQuery().c_str());
     ASSERT_TRUE(pending);
     EXPECT_EQ("", pending->body);
 }
@@ -1249,6 +1254,26 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
         {"a stranger ending a game by its player's id", WireFormat::PathEndGame,
          with(eve.Action(WireFormat::PathEndGame, game), WireFormat::FieldPlayerId, bob.id),
          code(WireFormat::RefusalLoginRefused)},
+        // Pushes pass only between the two players of the game they name.
+        {"a push from a stranger about a game of others", WireFormat::PathPushMessage, eve.Push(ann.id, game),
+         code(WireFormat::RefusalNotYourGame)},
+        {"a push about no game", WireFormat::PathPushMessage,
+         with(bob.Push(ann.id, game), WireFormat::FieldPushCustom, "turn"), code(WireFormat::RefusalNotYourGame)},
+        {"a push about a game that is not there", WireFormat::PathPushMessage, bob.Push(ann.id, "999"),
+         code(WireFormat::RefusalNotYourGame)},
+        {"a push to oneself about one's game", WireFormat::PathPushMessage, bob.Push(bob.id, game),
+         code(WireFormat::RefusalNotYourGame)},
+        {"a push sent in another player's name", WireFormat::PathPushMessage,
+         with(eve.Push(ann.id, game), WireFormat::FieldPlayerId, bob.id), code(WireFormat::RefusalLoginRefused)},
+        {"a push without its sender",
+         WireFormat::PathPushMessage,
+         {{"ver", "1"},
+          {"to", ann.id},
+          {"text", "hi"},
+          {"custom", "turn\n" + game},
+          {"class", "2"},
+          {"sig", Sign({ann.id})}},
+         malformed},
     };
     for (const auto& c : cases)
     {
@@ -1267,11 +1292,26 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
     EXPECT_EQ(bob.id, lines[5]) << "the turn";
     EXPECT_EQ("1|~op" + ann.id + "|~en0|~sf1|~ct1|~fd0|~gi18|~stAAEC|~fa2.5|~fb0|~fc0|~gtclassic\n",
               Load(client, bob, game));
+    // Another player's pushes are not given to a stranger's account or
+    // device.
+    TestPlayer eveAsBob = eve;
+    eveAsBob.id = bob.id;
+    TestPlayer bobElsewhere = bob;
+    bobElsewhere.device = eve.device;
+    ASSERT_EQ("1\n", Post(client, WireFormat::PathPushMessage, ann.Push(bob.id, game, "for bob")).body);
+    for (const TestPlayer* p : {&eveAsBob, &bobElsewhere})
+    {
+        auto taken = client.Get(p->PendingQuery().c_str());
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(403, taken->status);
+        EXPECT_EQ("", taken->body);
+    }
+    auto own = client.Get(bob.PendingQuery().c_str());
+    ASSERT_TRUE(own);
+    EXPECT_EQ("{\"aps\": {\"alert\": \"for bob\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", own->body);
     for (const TestPlayer* p : {&ann, &bob, &eve})
     {
-        auto pending = client.Get((std::string("/") + WireFormat::PathPendingPushes + "?pid=" + p->id +
-                                   "&sig=" + Sign({p->id, WireFormat::PathPendingPushes}))
-                                      .c_str());
+        auto pending = client.Get(p->PendingQuery().c_str());
         ASSERT_TRUE(pending);
         EXPECT_EQ("", pending->body) << p->name;
     }
