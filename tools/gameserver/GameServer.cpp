@@ -45,8 +45,13 @@ constexpr int kNoOpponent = WireFormat::RefusalNoOpponent;
 constexpr int kNotYourTurn = WireFormat::RefusalNotYourTurn;
 constexpr int kSearchQueued = WireFormat::RefusalSearchQueued;
 constexpr int kStorageFailed = WireFormat::RefusalStorageFailed;
+constexpr int kTooManyInvitations = WireFormat::RefusalTooManyInvitations;
 
 constexpr int kMaxGamesPerList = 15;
+// A game created is an invitation until the opponent answers it with a
+// move (or removes it, declining). A player has as many open at once as
+// their list of games awaiting the opponent holds.
+constexpr int kMaxOpenInvitations = kMaxGamesPerList;
 constexpr size_t kMaxNameLength = 32;
 constexpr size_t kMaxTextLength = 256;
 constexpr int kMaxCandidates = 20;
@@ -599,12 +604,14 @@ private:
         g.endPlayer = ended ? g.player2 : 0;
         g.news2 = fresh ? 0 : 1;
         g.updated = Now();
-        switch (m_Store->CreateGame(g, kMaxGamesPerList))
+        switch (m_Store->CreateGame(g, kMaxGamesPerList, kMaxOpenInvitations))
         {
         case Store::Created::UnknownPlayer:
             Refuse(kUnknownPlayer);
         case Store::Created::OpponentFull:
             Refuse(kOpponentFull);
+        case Store::Created::TooManyInvitations:
+            Refuse(kTooManyInvitations);
         case Store::Created::Yes:
             break;
         }

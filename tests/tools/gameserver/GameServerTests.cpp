@@ -1186,6 +1186,15 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
     // Bob's turn, counter 1, state "AAEC".
     const std::string game = CreateGame(client, ann, bob);
     ASSERT_FALSE(game.empty());
+    // Eve has as many invitations open as one may (to Fay and Gus, who
+    // have not answered them).
+    TestPlayer fay{"fay", "device-f", ""};
+    TestPlayer gus{"gus", "device-g", ""};
+    SignIn(client, fay);
+    SignIn(client, gus);
+    std::vector<std::string> invitations;
+    for (int i = 0; i < 15; ++i)
+        invitations.push_back(CreateGame(client, eve, i % 2 ? fay : gus));
     auto with = [](Fields fields, const std::string& name, const std::string& value)
     {
         for (auto& field : fields)
@@ -1265,6 +1274,11 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
          code(WireFormat::RefusalNotYourGame)},
         {"a push sent in another player's name", WireFormat::PathPushMessage,
          with(eve.Push(ann.id, game), WireFormat::FieldPlayerId, bob.id), code(WireFormat::RefusalLoginRefused)},
+        // A flood of invitations stops at the open ones' limit.
+        {"one invitation more than may be open", WireFormat::PathCreateGame, eve.CreateGame(ann.id, false, "AAEC"),
+         code(WireFormat::RefusalTooManyInvitations)},
+        {"a fresh invitation more than may be open", WireFormat::PathCreateGame, eve.CreateGame(bob.id, true),
+         code(WireFormat::RefusalTooManyInvitations)},
         {"a push without its sender",
          WireFormat::PathPushMessage,
          {{"ver", "1"},
@@ -1282,16 +1296,27 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
     }
 
     // Everything as it was: the one game, still Bob's to move at counter
-    // 1, no game for Eve, no pushes for anyone.
+    // 1, no game of Eve's against Ann or Bob, no pushes for anyone.
     for (const TestPlayer* p : {&ann, &bob})
         EXPECT_EQ("1\n10\n" + game + "\n", Post(client, WireFormat::PathStatus, p->Poll()).body) << p->name;
-    EXPECT_EQ("1\n10\n\n", Post(client, WireFormat::PathStatus, eve.Poll()).body);
     const Answer details = Post(client, WireFormat::PathGameDetails, bob.Poll(WireFormat::FieldPollGameIdList, game));
     const std::vector<std::string> lines = Lines(details.body);
     ASSERT_GT(lines.size(), 7u) << details.body;
     EXPECT_EQ(bob.id, lines[5]) << "the turn";
     EXPECT_EQ("1|~op" + ann.id + "|~en0|~sf1|~ct1|~fd0|~gi18|~stAAEC|~fa2.5|~fb0|~fc0|~gtclassic\n",
               Load(client, bob, game));
+    // An invitation declined (removed by its opponent) or answered with a
+    // move is no longer open: Eve may invite again, once for each.
+    ASSERT_EQ("1\n",
+              Post(client, WireFormat::PathRemoveGame, gus.Action(WireFormat::PathRemoveGame, invitations[0])).body);
+    ASSERT_EQ("1|~ig0\n", Post(client, WireFormat::PathSubmitTurn, fay.Turn(invitations[1], "2", "QUJD")).body);
+    const Answer again = Post(client, WireFormat::PathCreateGame, eve.CreateGame(fay.id, true));
+    EXPECT_TRUE(std::regex_match(again.body, std::regex("1\\|~ig0\\|~ng[0-9]+\n"))) << again.body;
+    const Answer more = Post(client, WireFormat::PathCreateGame, eve.CreateGame(gus.id, true));
+    EXPECT_TRUE(std::regex_match(more.body, std::regex("1\\|~ig0\\|~ng[0-9]+\n"))) << more.body;
+    EXPECT_EQ(code(WireFormat::RefusalTooManyInvitations),
+              Post(client, WireFormat::PathCreateGame, eve.CreateGame(fay.id, true)).body);
+
     // Another player's pushes are not given to a stranger's account or
     // device.
     TestPlayer eveAsBob = eve;
