@@ -363,7 +363,10 @@ public:
 
     std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) override
     {
-        return LeastBusy("p.device_hash != ?", deviceHash);
+        // Only for a device that an account signed in from: an unknown
+        // digest is nobody's, and is told of nobody.
+        return LeastBusy("p.device_hash != ?1 AND EXISTS (SELECT 1 FROM players d WHERE d.device_hash = ?1)",
+                         deviceHash);
     }
 
     std::optional<Candidate> MatchRandom(int64_t player, int64_t now, int64_t waitSeconds) override
