@@ -363,10 +363,7 @@ public:
 
     std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) override
     {
-        // Only for a device that an account signed in from: an unknown
-        // digest is nobody's, and is told of nobody.
-        return LeastBusy("p.device_hash != ?1 AND EXISTS (SELECT 1 FROM players d WHERE d.device_hash = ?1)",
-                         deviceHash);
+        return LeastBusy("p.device_hash != ?", deviceHash);
     }
 
     std::optional<Candidate> MatchRandom(int64_t player, int64_t now, int64_t waitSeconds) override

@@ -136,8 +136,7 @@ public:
     virtual int64_t ActiveGameCount(int64_t player) = 0;
     virtual int64_t FinishedGameCount(int64_t player) = 0;
     // The player with the fewest games not over, then the lowest id,
-    // among those of another device; none when no account signed in from
-    // the device last.
+    // among those of another device.
     virtual std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) = 0;
     // A random opponent: the player who has waited longest for one (within
     // waitSeconds of now), who stops waiting; with nobody waiting, the

@@ -1274,11 +1274,6 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
          code(WireFormat::RefusalNotYourGame)},
         {"a push sent in another player's name", WireFormat::PathPushMessage,
          with(eve.Push(ann.id, game), WireFormat::FieldPlayerId, bob.id), code(WireFormat::RefusalLoginRefused)},
-        // A device that no account signed in from is told of nobody.
-        {"a match for a device that is nobody's",
-         WireFormat::PathMatchDevice,
-         {{"ver", "1"}, {"dev", Sha1Hex("guessed")}, {"sig", Sign({Sha1Hex("guessed")})}},
-         code(WireFormat::RefusalNoOpponent)},
         // A flood of invitations stops at the open ones' limit.
         {"one invitation more than may be open", WireFormat::PathCreateGame, eve.CreateGame(ann.id, false, "AAEC"),
          code(WireFormat::RefusalTooManyInvitations)},

@@ -167,7 +167,6 @@ TEST_P(StoreTest, GamesAreMadeChangedAndCounted)
     const int64_t cid = NewPlayer("cid");
     EXPECT_EQ(bob, store->LeastBusyPlayerOffDevice("d")->id);
     EXPECT_EQ(1, store->LeastBusyPlayerOffDevice("d")->activeGames);
-    EXPECT_FALSE(store->LeastBusyPlayerOffDevice("a device nobody signed in from"));
     const std::optional<PlayerStats> stats = store->FindPlayerStats(cid);
     ASSERT_TRUE(stats);
     EXPECT_EQ(0, stats->value3);
