@@ -108,6 +108,10 @@ namespace Vexil
             RequestForm form = NewForm();
             form.AddField(WireFormat.FieldPlayerId, own);
             form.AddField(WireFormat.FieldGameId, game);
+            // The account and device prove that the game is loaded by one
+            // of its players.
+            form.AddField(WireFormat.FieldAccountName, AccountName());
+            form.AddField(WireFormat.FieldDeviceHash, DeviceHash());
             form.AddField(WireFormat.FieldSignature, Sign(own, game));
             gameList.Reset();
             WWW request = Send(WireFormat.PathLoadGame, form);
@@ -257,9 +261,11 @@ namespace Vexil
         }
 
         // Requests 12, 13 and 14: a game chosen on the screen.
-        private RequestForm GameActionForm(int gameId)
+        // The signature covers the action's path and the game, so that no
+        // action stands in for another or for another game.
+        private RequestForm GameActionForm(string path, int gameId)
         {
-            string account = AccountName(), device = DeviceHash();
+            string account = AccountName(), device = DeviceHash(), game = Invariant(gameId);
             string password = AccountPassword();
             RequestForm form = NewForm();
             if (!string.IsNullOrEmpty(password))
@@ -268,8 +274,8 @@ namespace Vexil
             form.AddField(WireFormat.FieldHardwareId, hardwareId());
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldPlayerId, Invariant(gameList.playerId));
-            form.AddField(WireFormat.FieldGameId, Invariant(gameId));
-            form.AddField(WireFormat.FieldSignature, Sign(account, device));
+            form.AddField(WireFormat.FieldGameId, game);
+            form.AddField(WireFormat.FieldSignature, Sign(account, device, path, game));
             return form;
         }
 
@@ -277,7 +283,7 @@ namespace Vexil
         // error code is set (5 for a transport failure).
         private IEnumerator RunGameAction(string path, int gameId, bool[] succeeded)
         {
-            WWW request = Send(path, GameActionForm(gameId));
+            WWW request = Send(path, GameActionForm(path, gameId));
             float waited = 0f;
             do
                 yield return null;

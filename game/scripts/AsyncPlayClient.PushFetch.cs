@@ -39,8 +39,12 @@ namespace Vexil
             if (!host.EndsWith("/", StringComparison.Ordinal))
                 host += "/";
             string id = Invariant(playerId);
+            // The account and the device it signed in from prove that the
+            // pushes are fetched by their player.
             return host + WireFormat.PathPendingPushes + "?" + WireFormat.FieldPlayerId + "=" + id + "&" +
-                   WireFormat.FieldSignature + "=" + Sign(id, WireFormat.PathPendingPushes);
+                   WireFormat.FieldAccountName + "=" + Uri.EscapeDataString(AccountName() ?? "") + "&" +
+                   WireFormat.FieldDeviceHash + "=" + DeviceHash() + "&" + WireFormat.FieldSignature + "=" +
+                   Sign(id, WireFormat.PathPendingPushes);
         }
 
         // One frame of the fetch, in the online mode while signed in. A

@@ -170,6 +170,9 @@ namespace Vexil
             RequestForm form = NewForm();
             form.AddField(WireFormat.FieldOpponentId, opponent);
             form.AddField(WireFormat.FieldPlayerId, own);
+            // The account and device prove that the creator is the player.
+            form.AddField(WireFormat.FieldAccountName, AccountName());
+            form.AddField(WireFormat.FieldDeviceHash, DeviceHash());
             form.AddField(WireFormat.FieldGameCounter, Invariant(g.gameCounter));
             form.AddField(WireFormat.FieldResultCount, Invariant(18));
             form.AddField(WireFormat.FieldResultValue, Invariant(ResultValueA()));

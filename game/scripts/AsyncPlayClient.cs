@@ -493,6 +493,11 @@ namespace Vexil
             form.AddField(WireFormat.FieldPushText, text ?? "");
             form.AddField(WireFormat.FieldPushCustom, custom ?? "");
             form.AddField(WireFormat.FieldPushClass, pushClass ?? "");
+            // The sender: the server passes a push on only between the
+            // two players of the game that it names.
+            form.AddField(WireFormat.FieldPlayerId, Invariant(gameList.playerId));
+            form.AddField(WireFormat.FieldAccountName, AccountName());
+            form.AddField(WireFormat.FieldDeviceHash, DeviceHash());
             form.AddField(WireFormat.FieldSignature, Sign(id));
             errorCode = 0;
             Send(WireFormat.PathPushMessage, form);

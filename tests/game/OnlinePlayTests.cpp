@@ -118,7 +118,7 @@ TEST(OnlinePlay, RequestsCarryTheirFieldsInOrderWithTheSignatureLast)
     EXPECT_NE(std::string::npos, text.find("&pid=5&sig=")) << text;
     EXPECT_NE(std::string::npos, text.find("&gcid=G%3a")) << text;
     EXPECT_NE(std::string::npos,
-              text.find("\nhttp://127.0.0.1:9/push/send ver=1.0&to=8&text=Your+turn&custom=turn%0a40&class=2&sig="))
+              text.find("\nhttp://127.0.0.1:9/push/send ver=1.0&to=8&text=Your+turn&custom=turn%0a40&class=2&pid="))
         << text;
 }
 

@@ -76,26 +76,37 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     EXPECT_EQ(0u, request.find("account/link\n")) << request;
     EXPECT_EQ("1\n", Carry(http, request));
 
-    // A push post reaches the server, and Bob's device fetches it.
-    int game = 40;
+    auto hash = [](const std::string& text) { return CallText("OnlineFixtures.Hash", {ToText(text)}); };
+    // A game of Ann's against Bob, made as her client makes it.
+    const std::string annDevice = hash("device-a"), ids = std::to_string(ann) + std::to_string(bob);
+    auto created = http.Post("/game/create",
+                             "ver=1&opp=" + std::to_string(bob) + "&pid=" + std::to_string(ann) +
+                                 "&acct=gc%3Aann&dev=" + annDevice +
+                                 "&ctr=0&rcount=18&rvalue=0&gtext=&fresh=1&sig=" + hash(ids + kSecret),
+                             "application/x-www-form-urlencoded");
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(std::regex_match(created->body, match, std::regex("1\\|~ig0\\|~ng([0-9]+)\n"))) << created->body;
+    int game = std::stoi(match[1]);
+    const std::string turn = "turn\\u000a" + std::to_string(game);
+
+    // A push post about it reaches the server, and Bob's device fetches it.
     request = CallText("OnlineServerFixtures.Push", {&bob, &game});
     EXPECT_EQ("1\n", Carry(http, request));
-    const std::string sha = [&]
-    {
-        // The pending-push query is signed by the shell with the same secret.
-        MonoString* text = ToText(std::to_string(bob) + "push/pending" + kSecret);
-        return CallText("OnlineFixtures.Hash", {text});
-    }();
+    // The pending-push query is signed by the shell with the same secret,
+    // and carries the account and the device that prove it is Bob's.
+    request = Call("OnlineServerFixtures.SignIn", "device-b", "bob");
+    CallText("OnlineServerFixtures.Finish", {ToText(Carry(http, request))});
+    const std::string sha = hash(std::to_string(bob) + "push/pending" + kSecret);
     // The client asks for them as the server checks it, and drops each
     // payload into the push inbox as a file of its own; once fetched they
     // are delivered, and the next query has none.
     const std::string query = CallText("OnlineServerFixtures.PendingPushesQuery", {&bob});
-    EXPECT_EQ("/push/pending?pid=" + std::to_string(bob) + "&sig=" + sha, query);
+    EXPECT_EQ("/push/pending?pid=" + std::to_string(bob) + "&acct=bob&dev=" + hash("device-b") + "&sig=" + sha, query);
     auto pending = http.Get(query.c_str());
     ASSERT_TRUE(pending);
-    EXPECT_EQ("{\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"turn\\u000a40\"}\n", pending->body);
+    EXPECT_EQ("{\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"" + turn + "\"}\n", pending->body);
     Mirel::ScratchFolder inbox;
-    EXPECT_EQ("1 | json {\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"turn\\u000a40\"}",
+    EXPECT_EQ("1 | json {\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"" + turn + "\"}",
               CallText("OnlineServerFixtures.StorePendingPushes", {ToText(inbox.Path()), ToText(pending->body)}));
     auto again = http.Get(query.c_str());
     ASSERT_TRUE(again);
@@ -103,11 +114,9 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
 
     // On the other player's device the notification becomes a message and
     // an immediate status poll.
-    request = Call("OnlineServerFixtures.SignIn", "device-b", "bob");
-    CallText("OnlineServerFixtures.Finish", {ToText(Carry(http, request))});
     CallText("OnlineServerFixtures.AddGameToMyList", {&game, &ann});
     EXPECT_EQ("messages 1 kind 6 text Your turn poll sent http://127.0.0.1:9/poll/status",
-              Call("OnlineServerFixtures.Receive", "turn\n40", "Your turn"));
+              Call("OnlineServerFixtures.Receive", "turn\n" + std::to_string(game), "Your turn"));
 
     // A client with another secret is refused.
     request = Call("OnlineServerFixtures.SignIn", "device-c", "cid");
@@ -188,9 +197,10 @@ TEST(OnlineServer, TwoClientsPlayAGameThroughTheServer)
     const std::string annFile = State("ann").substr(State("ann").find(" file "), 14);
     EXPECT_EQ("code 0 lists [1][2][] game 2 loaded False counter 1 ended False sent False" + annFile + " messages 0",
               State("ann"));
-    auto pending = http.Get(
-        ("/push/pending?pid=1&sig=" + CallText("OnlineFixtures.Hash", {ToText(std::string("1push/pending") + kSecret)}))
-            .c_str());
+    auto hash = [](const std::string& text) { return CallText("OnlineFixtures.Hash", {ToText(text)}); };
+    auto pending = http.Get(("/push/pending?pid=1&acct=bob&dev=" + hash("device-b") +
+                             "&sig=" + hash(std::string("1push/pending") + kSecret))
+                                .c_str());
     ASSERT_TRUE(pending);
     EXPECT_EQ("{\"aps\": {\"alert\": \"ann has started a game with you\"}, \"customval\": \"turn\\u000a2\"}\n",
               pending->body);

@@ -45,8 +45,13 @@ constexpr int kNoOpponent = WireFormat::RefusalNoOpponent;
 constexpr int kNotYourTurn = WireFormat::RefusalNotYourTurn;
 constexpr int kSearchQueued = WireFormat::RefusalSearchQueued;
 constexpr int kStorageFailed = WireFormat::RefusalStorageFailed;
+constexpr int kTooManyInvitations = WireFormat::RefusalTooManyInvitations;
 
 constexpr int kMaxGamesPerList = 15;
+// A game created is an invitation until the opponent answers it with a
+// move (or removes it, declining). A player has as many open at once as
+// their list of games awaiting the opponent holds.
+constexpr int kMaxOpenInvitations = kMaxGamesPerList;
 constexpr size_t kMaxNameLength = 32;
 constexpr size_t kMaxTextLength = 256;
 constexpr int kMaxCandidates = 20;
@@ -332,7 +337,8 @@ public:
         }
     }
 
-    Reply TakePendingPushes(const std::string& playerText, const std::string& signature)
+    Reply TakePendingPushes(const std::string& playerText, const std::string& account, const std::string& device,
+                            const std::string& signature)
     {
         int64_t player = -1;
         try
@@ -348,6 +354,10 @@ public:
         std::string out;
         try
         {
+            // Only the player's own device takes the player's pushes.
+            const std::optional<Player> owner = PlayerByName(account);
+            if (!owner || owner->id != player || owner->deviceHash != device)
+                return {403, ""};
             for (const Push& push : m_Store->TakePushes(player))
                 out += "{\"aps\": {\"alert\": \"" + JsonEscape(push.alert) + "\"}, \"customval\": \"" +
                        JsonEscape(push.custom) + "\"}\n";
@@ -558,9 +568,9 @@ private:
 
     std::string CreateGame(const FormBody& f)
     {
-        CheckShape(f, {{WireFormat::FieldOpponentId, WireFormat::FieldPlayerId, WireFormat::FieldGameCounter,
-                        WireFormat::FieldResultCount, WireFormat::FieldResultValue, WireFormat::FieldGameText,
-                        WireFormat::FieldFreshFlag},
+        CheckShape(f, {{WireFormat::FieldOpponentId, WireFormat::FieldPlayerId, WireFormat::FieldAccountName,
+                        WireFormat::FieldDeviceHash, WireFormat::FieldGameCounter, WireFormat::FieldResultCount,
+                        WireFormat::FieldResultValue, WireFormat::FieldGameText, WireFormat::FieldFreshFlag},
                        {WireFormat::FieldEndOpponentId, WireFormat::FieldEndFlag, WireFormat::FieldStateData}});
         const std::string& own = f.Get(WireFormat::FieldPlayerId);
         const std::string& opponent = f.Get(WireFormat::FieldOpponentId);
@@ -581,6 +591,12 @@ private:
             Refuse(kMalformed, 400);
         if (ended && ParseInteger(f.Get(WireFormat::FieldEndOpponentId)) != g.player2)
             Refuse(kMalformed, 400);
+        // A fresh game starts before any move, a game created with its
+        // first move after that one.
+        if (g.counter != (fresh ? 0 : 1))
+            Refuse(kMalformed, 400);
+        // Only the player named as the creator makes the game.
+        AuthenticateAs(f);
         // A fresh game waits for its creator's first move; a game created
         // with a move waits for the opponent; an ended one for the
         // opponent's confirmation.
@@ -588,12 +604,14 @@ private:
         g.endPlayer = ended ? g.player2 : 0;
         g.news2 = fresh ? 0 : 1;
         g.updated = Now();
-        switch (m_Store->CreateGame(g, kMaxGamesPerList))
+        switch (m_Store->CreateGame(g, kMaxGamesPerList, kMaxOpenInvitations))
         {
         case Store::Created::UnknownPlayer:
             Refuse(kUnknownPlayer);
         case Store::Created::OpponentFull:
             Refuse(kOpponentFull);
+        case Store::Created::TooManyInvitations:
+            Refuse(kTooManyInvitations);
         case Store::Created::Yes:
             break;
         }
@@ -635,6 +653,11 @@ private:
                                     Refuse(kTurnKnown);
                                 if (g.turn != player.id || g.endPlayer != 0)
                                     Refuse(kNotYourTurn);
+                                // A move is the game's next one: a counter
+                                // that skips ahead would leave the opponent
+                                // no counter to move with.
+                                if (counter != g.counter + 1)
+                                    Refuse(kMalformed, 400);
                                 const int64_t opponent = g.OpponentOf(player.id);
                                 if (ended && endOpponent != opponent)
                                     Refuse(kMalformed, 400);
@@ -653,12 +676,15 @@ private:
 
     std::string LoadGame(const FormBody& f)
     {
-        CheckShape(f, {{WireFormat::FieldPlayerId, WireFormat::FieldGameId}, {}});
+        CheckShape(f, {{WireFormat::FieldPlayerId, WireFormat::FieldGameId, WireFormat::FieldAccountName,
+                        WireFormat::FieldDeviceHash},
+                       {}});
         const std::string& own = f.Get(WireFormat::FieldPlayerId);
         const std::string& gameText = f.Get(WireFormat::FieldGameId);
         CheckSignature(f, {own, gameText});
-        const int64_t player = ParseInteger(own);
-        const Game g = GameOf(ParseInteger(gameText), player);
+        const int64_t gameId = ParseInteger(gameText);
+        const int64_t player = AuthenticateAs(f).id;
+        const Game g = GameOf(gameId, player);
         const bool news = player == g.player1 ? g.news1 != 0 : g.news2 != 0;
         const char* sep = WireFormat::TokenSeparator;
         std::string out = "1";
@@ -703,8 +729,20 @@ private:
         CheckShape(f, {{WireFormat::FieldAccountName, WireFormat::FieldHardwareId, WireFormat::FieldDeviceHash,
                         WireFormat::FieldPlayerId, WireFormat::FieldGameId},
                        {WireFormat::FieldPasswordHash}});
-        CheckSignature(f, {f.Get(WireFormat::FieldAccountName), f.Get(WireFormat::FieldDeviceHash)});
-        const int64_t gameId = ParseInteger(f.Get(WireFormat::FieldGameId));
+        // The signature covers the action and the game. An acknowledgement
+        // signed over the account and device alone, as older clients sign
+        // it, is still taken: it only clears the player's own news flag.
+        const std::string& account = f.Get(WireFormat::FieldAccountName);
+        const std::string& device = f.Get(WireFormat::FieldDeviceHash);
+        const std::string& gameText = f.Get(WireFormat::FieldGameId);
+        const char* path = request == 12   ? WireFormat::PathAcknowledgeGame
+                           : request == 13 ? WireFormat::PathRemoveGame
+                                           : WireFormat::PathEndGame;
+        const std::string& signature = f.Get(WireFormat::FieldSignature);
+        if (!SignatureMatches(signature, {account, device, path, gameText}) &&
+            !(request == 12 && SignatureMatches(signature, {account, device})))
+            Refuse(kBadSignature);
+        const int64_t gameId = ParseInteger(gameText);
         const Player player = AuthenticateAs(f);
         m_Store->ChangeGame(gameId, Now(),
                             [&](Game* game)
@@ -908,7 +946,8 @@ private:
     std::string PushMessage(const FormBody& f)
     {
         CheckShape(f, {{WireFormat::FieldPushPlayerId, WireFormat::FieldPushText, WireFormat::FieldPushCustom,
-                        WireFormat::FieldPushClass},
+                        WireFormat::FieldPushClass, WireFormat::FieldPlayerId, WireFormat::FieldAccountName,
+                        WireFormat::FieldDeviceHash},
                        {}});
         const std::string& to = f.Get(WireFormat::FieldPushPlayerId);
         CheckSignature(f, {to});
@@ -919,6 +958,15 @@ private:
         if (text.size() > kMaxTextLength || custom.size() > kMaxTextLength || pushClass.size() > 2 || !IsUtf8(text) ||
             !IsUtf8(custom))
             Refuse(kMalformed, 400);
+        // A push tells a player of a game that the two share: its custom
+        // value names the game after the kind and the line separator.
+        const Player sender = AuthenticateAs(f);
+        const size_t separator = custom.find(WireFormat::LineSeparator);
+        if (separator == std::string::npos)
+            Refuse(kNotYourGame);
+        const std::optional<Game> game = m_Store->FindGame(ParseInteger(custom.substr(separator + 1)));
+        if (!game || !game->Has(sender.id) || game->OpponentOf(sender.id) != player)
+            Refuse(kNotYourGame);
         if (!m_Store->AddPush(player, text, custom, pushClass, Now()))
             Refuse(kUnknownPlayer);
         return Line(1);
@@ -998,6 +1046,8 @@ Server::Server(const Options& options, const ServingLimits& limits)
              [this](const httplib::Request& request, httplib::Response& response)
              {
                  const Reply reply = TakePendingPushes(request.get_param_value(WireFormat::FieldPlayerId),
+                                                       request.get_param_value(WireFormat::FieldAccountName),
+                                                       request.get_param_value(WireFormat::FieldDeviceHash),
                                                        request.get_param_value(WireFormat::FieldSignature));
                  response.status = reply.httpStatus;
                  response.set_content(reply.body, "application/json");
@@ -1033,9 +1083,10 @@ Reply Server::Handle(std::string_view path, std::string_view body)
     return m_Impl->Handle(path, body);
 }
 
-Reply Server::TakePendingPushes(const std::string& playerId, const std::string& signature)
+Reply Server::TakePendingPushes(const std::string& playerId, const std::string& account, const std::string& device,
+                                const std::string& signature)
 {
-    return m_Impl->TakePendingPushes(playerId, signature);
+    return m_Impl->TakePendingPushes(playerId, account, device, signature);
 }
 
 } // namespace GameServer

@@ -59,8 +59,11 @@ public:
     // One request by path and form body, as the HTTP front answers it.
     Reply Handle(std::string_view path, std::string_view body);
     // The pending pushes of a player, one JSON payload a line, marked as
-    // delivered; a refused query gives an empty reply with status 403.
-    Reply TakePendingPushes(const std::string& playerId, const std::string& signature);
+    // delivered; a refused query (a bad signature, or an account name and
+    // device digest that are not the player's) gives an empty reply with
+    // status 403.
+    Reply TakePendingPushes(const std::string& playerId, const std::string& account, const std::string& device,
+                            const std::string& signature);
 
 private:
     class Impl;

@@ -437,7 +437,7 @@ public:
                                 {digest, I(asker), I(limit)}));
     }
 
-    Created CreateGame(Game& g, int64_t maxOpponentGames) override
+    Created CreateGame(Game& g, int64_t maxOpponentGames, int64_t maxOpenInvitations) override
     {
         SqlPool::Lease c(m_Pool);
         Ready(*c);
@@ -454,6 +454,11 @@ public:
                    {I(g.player2)});
         if (active.Int(0, 0) >= maxOpponentGames)
             return Created::OpponentFull;
+        const SqlRows invitations =
+            c->Run("SELECT COUNT(*) FROM games WHERE player1 = ? AND counter <= 1 AND turn != -1 AND hidden2 = 0",
+                   {I(g.player1)});
+        if (invitations.Int(0, 0) >= maxOpenInvitations)
+            return Created::TooManyInvitations;
         const SqlRows id = c->Run(
             "INSERT INTO games (player1, player2, turn, end_player, counter, result_count, result_value, game_text, "
             "state, news1, news2, hidden1, hidden2, updated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "

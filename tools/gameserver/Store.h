@@ -155,10 +155,14 @@ public:
         Yes,
         UnknownPlayer,
         OpponentFull,
+        TooManyInvitations,
     };
-    // Stores a new game (its id set) when both players exist and the
-    // opponent has fewer than maxOpponentGames active games.
-    virtual Created CreateGame(Game& game, int64_t maxOpponentGames) = 0;
+    // Stores a new game (its id set) when both players exist, the
+    // opponent has fewer than maxOpponentGames active games and the creator
+    // fewer than maxOpenInvitations open invitations: games they created
+    // that are not over, that the opponent has not answered with a move
+    // (counter 0 or 1) and not removed from their list.
+    virtual Created CreateGame(Game& game, int64_t maxOpponentGames, int64_t maxOpenInvitations) = 0;
     virtual std::optional<Game> FindGame(int64_t id) = 0;
     // One transaction: the game is read under a lock on it, handed to
     // change (null when there is no such game) and written back as it

@@ -340,6 +340,8 @@ Fields LoadFields(const Player& p, const std::string& game)
     return {{WireFormat::FieldClientVersion, "1"},
             {WireFormat::FieldPlayerId, p.id},
             {WireFormat::FieldGameId, game},
+            {WireFormat::FieldAccountName, p.name},
+            {WireFormat::FieldDeviceHash, p.DeviceHash()},
             {WireFormat::FieldSignature, Sign({p.id, game})}};
 }
 
@@ -442,6 +444,8 @@ void Mover(int index, Clock::time_point end)
                                       {{WireFormat::FieldClientVersion, "1"},
                                        {WireFormat::FieldOpponentId, record.b.id},
                                        {WireFormat::FieldPlayerId, record.a.id},
+                                       {WireFormat::FieldAccountName, record.a.name},
+                                       {WireFormat::FieldDeviceHash, record.a.DeviceHash()},
                                        {WireFormat::FieldGameCounter, "0"},
                                        {WireFormat::FieldResultCount, "0"},
                                        {WireFormat::FieldResultValue, "0"},

@@ -61,7 +61,8 @@ class Seeder:
 
     def game(self, a, b, ended, moved=True):
         (own, device), (opponent, _) = self.players[a], self.players[b]
-        reply = self.post("game/create", [("opp", str(opponent)), ("pid", str(own)), ("ctr", "0"),
+        reply = self.post("game/create", [("opp", str(opponent)), ("pid", str(own)), ("acct", a), ("dev", device),
+                                          ("ctr", "0"),
                                           ("rcount", "18"), ("rvalue", "0"), ("gtext", ""), ("fresh", "1"),
                                           ("sig", self.sign(str(own), str(opponent)))])
         game = reply.split("~ng")[1].split("|")[0].strip()

@@ -108,14 +108,59 @@ struct TestPlayer
     }
     Fields CreateGame(const std::string& opponent, bool fresh, const std::string& state = "") const
     {
-        Fields f = {{WireFormat::FieldClientVersion, "1"},  {WireFormat::FieldOpponentId, opponent},
-                    {WireFormat::FieldPlayerId, id},        {WireFormat::FieldGameCounter, fresh ? "0" : "1"},
-                    {WireFormat::FieldResultCount, "18"},   {WireFormat::FieldResultValue, "2.5"},
-                    {WireFormat::FieldGameText, "classic"}, {WireFormat::FieldFreshFlag, fresh ? "1" : "0"}};
+        Fields f = {{WireFormat::FieldClientVersion, "1"},
+                    {WireFormat::FieldOpponentId, opponent},
+                    {WireFormat::FieldPlayerId, id},
+                    {WireFormat::FieldAccountName, name},
+                    {WireFormat::FieldDeviceHash, DeviceHash()},
+                    {WireFormat::FieldGameCounter, fresh ? "0" : "1"},
+                    {WireFormat::FieldResultCount, "18"},
+                    {WireFormat::FieldResultValue, "2.5"},
+                    {WireFormat::FieldGameText, "classic"},
+                    {WireFormat::FieldFreshFlag, fresh ? "1" : "0"}};
         if (!fresh)
             f.push_back({WireFormat::FieldStateData, state});
         f.push_back({WireFormat::FieldSignature, Sign({id, opponent})});
         return f;
+    }
+    Fields Load(const std::string& game) const
+    {
+        return {{WireFormat::FieldClientVersion, "1"},
+                {WireFormat::FieldPlayerId, id},
+                {WireFormat::FieldGameId, game},
+                {WireFormat::FieldAccountName, name},
+                {WireFormat::FieldDeviceHash, DeviceHash()},
+                {WireFormat::FieldSignature, Sign({id, game})}};
+    }
+    // A push from this player to another about a game: the custom value
+    // is the kind, a line separator and the game.
+    Fields Push(const std::string& to, const std::string& game, const std::string& text = "hi") const
+    {
+        return {{WireFormat::FieldClientVersion, "1"},   {WireFormat::FieldPushPlayerId, to},
+                {WireFormat::FieldPushText, text},       {WireFormat::FieldPushCustom, "turn\n" + game},
+                {WireFormat::FieldPushClass, "2"},       {WireFormat::FieldPlayerId, id},
+                {WireFormat::FieldAccountName, name},    {WireFormat::FieldDeviceHash, DeviceHash()},
+                {WireFormat::FieldSignature, Sign({to})}};
+    }
+    // The query of this player's pending pushes, as the client's fetch
+    // makes it.
+    std::string PendingQuery() const
+    {
+        return std::string("/") + WireFormat::PathPendingPushes + "?pid=" + id + "&acct=" + name +
+               "&dev=" + DeviceHash() + "&sig=" + Sign({id, WireFormat::PathPendingPushes});
+    }
+    // Acknowledge, remove or end a game: signed over the action and the
+    // game (or, as older clients sign, over the account and device alone).
+    Fields Action(const std::string& path, const std::string& game, bool oldSignature = false) const
+    {
+        return {{WireFormat::FieldClientVersion, "1"},
+                {WireFormat::FieldAccountName, name},
+                {WireFormat::FieldHardwareId, device},
+                {WireFormat::FieldDeviceHash, DeviceHash()},
+                {WireFormat::FieldPlayerId, id},
+                {WireFormat::FieldGameId, game},
+                {WireFormat::FieldSignature,
+                 oldSignature ? Sign({name, DeviceHash()}) : Sign({name, DeviceHash(), path, game})}};
     }
     Fields Turn(const std::string& game, const std::string& counter, const std::string& state) const
     {
@@ -163,6 +208,11 @@ std::string CreateGame(httplib::Client& client, const TestPlayer& owner, const T
     std::smatch match;
     EXPECT_TRUE(std::regex_match(answer.body, match, std::regex("1\\|~ig0\\|~ng([0-9]+)\n"))) << answer.body;
     return match.size() > 1 ? match[1].str() : "";
+}
+
+std::string Load(httplib::Client& client, const TestPlayer& player, const std::string& game)
+{
+    return Post(client, WireFormat::PathLoadGame, player.Load(game)).body;
 }
 
 class GameServerTest : public ::testing::Test
@@ -313,12 +363,8 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
 
     // Load: the tagged tokens in marker order, the state in Base64.
     {
-        Fields f = {{WireFormat::FieldClientVersion, "1"},
-                    {WireFormat::FieldPlayerId, bob.id},
-                    {WireFormat::FieldGameId, game},
-                    {WireFormat::FieldSignature, Sign({bob.id, game})}};
         EXPECT_EQ("1|~op" + ann.id + "|~en0|~sf1|~ct1|~fd0|~gi18|~stAAEC|~fa2.5|~fb0|~fc0|~gtclassic\n",
-                  Post(client, WireFormat::PathLoadGame, f).body);
+                  Load(client, bob, game));
     }
 
     // Bob's turn, then the same turn again: code 10, the server has it.
@@ -328,18 +374,10 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
     EXPECT_EQ("0\n14\n", Post(client, WireFormat::PathSubmitTurn, bob.Turn(game, "3", "AAAA")).body);
 
     // Acknowledge, end early, confirm, remove.
-    auto action = [&](const char* path, const TestPlayer& p)
-    {
-        Fields f = {{WireFormat::FieldClientVersion, "1"},
-                    {WireFormat::FieldAccountName, p.name},
-                    {WireFormat::FieldHardwareId, p.device},
-                    {WireFormat::FieldDeviceHash, p.DeviceHash()},
-                    {WireFormat::FieldPlayerId, p.id},
-                    {WireFormat::FieldGameId, game},
-                    {WireFormat::FieldSignature, Sign({p.name, p.DeviceHash()})}};
-        return Post(client, path, f).body;
-    };
+    auto action = [&](const char* path, const TestPlayer& p) { return Post(client, path, p.Action(path, game)).body; };
     EXPECT_EQ("1\n", action(WireFormat::PathAcknowledgeGame, ann));
+    // An acknowledgement as older clients sign it is still taken.
+    EXPECT_EQ("1\n", Post(client, WireFormat::PathAcknowledgeGame, ann.Action("", game, true)).body);
     EXPECT_EQ("1\n", action(WireFormat::PathEndGame, ann));
     {
         Fields f = {{WireFormat::FieldClientVersion, "1"},
@@ -356,21 +394,15 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
 
     // A push to Bob is kept until the shell fetches it, once.
     {
-        Fields f = {
-            {WireFormat::FieldClientVersion, "1"},    {WireFormat::FieldPushPlayerId, bob.id},
-            {WireFormat::FieldPushText, "ann moved"}, {WireFormat::FieldPushCustom, std::string("turn\n") + game},
-            {WireFormat::FieldPushClass, "2"},        {WireFormat::FieldSignature, Sign({bob.id})}};
-        EXPECT_EQ("1\n", Post(client, WireFormat::PathPushMessage, f).body);
-        const std::string query = std::string("/") + WireFormat::PathPendingPushes + "?pid=" + bob.id +
-                                  "&sig=" + Sign({bob.id, WireFormat::PathPendingPushes});
+        EXPECT_EQ("1\n", Post(client, WireFormat::PathPushMessage, ann.Push(bob.id, game, "ann moved")).body);
+        const std::string query = bob.PendingQuery();
         auto first = client.Get(query.c_str());
         ASSERT_TRUE(first);
         EXPECT_EQ("{\"aps\": {\"alert\": \"ann moved\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", first->body);
         auto second = client.Get(query.c_str());
         ASSERT_TRUE(second);
         EXPECT_EQ("", second->body);
-        auto forged = client.Get(
-            (std::string("/") + WireFormat::PathPendingPushes + "?pid=" + bob.id + "&sig=" + Sha1Hex("guess")).c_str());
+        auto forged = client.Get(std::regex_replace(query, std::regex("sig=.*"), "sig=" + Sha1Hex("guess")).c_str());
         ASSERT_TRUE(forged);
         EXPECT_EQ(403, forged->status);
     }
@@ -461,8 +493,7 @@ TEST_F(GameServerTest, KeepsEveryAcknowledgedGameThroughAKill)
     for (auto game = games.rbegin(); game != games.rend(); ++game)
         expected += (expected.empty() ? "" : ",") + *game;
     EXPECT_EQ("1\n10\n" + expected + "\n", Post(client, WireFormat::PathStatus, ann.Poll()).body);
-    Fields load = {{"ver", "1"}, {"pid", ann.id}, {"gid", games[0]}, {"sig", Sign({ann.id, games[0]})}};
-    const std::string loaded = Post(client, WireFormat::PathLoadGame, load).body;
+    const std::string loaded = Load(client, ann, games[0]);
     EXPECT_NE(std::string::npos, loaded.find("|~ct2|")) << loaded;
     EXPECT_NE(std::string::npos, loaded.find("|~stQUJD|")) << loaded;
 }
@@ -600,11 +631,7 @@ TEST_F(GameServerTest, TestFaultsSpoilTheRepliesOfTheirPathOnly)
     // The status reply "1\n10\nGAME\n" is cut in half.
     const std::string whole = "1\n10\n" + game + "\n";
     EXPECT_EQ(whole.substr(0, whole.size() / 2), Post(client, WireFormat::PathStatus, bob.Poll()).body);
-    const Fields load = {{WireFormat::FieldClientVersion, "1"},
-                         {WireFormat::FieldPlayerId, bob.id},
-                         {WireFormat::FieldGameId, game},
-                         {WireFormat::FieldSignature, Sign({bob.id, game})}};
-    EXPECT_EQ("<html>Service unavailable</html>\n", Post(client, WireFormat::PathLoadGame, load).body);
+    EXPECT_EQ("<html>Service unavailable</html>\n", Load(client, bob, game));
 }
 
 TEST_F(GameServerTest, ANothingFaultHoldsItsRequestsUntilTheClientsGiveUpAndServesTheOthers)
@@ -918,12 +945,6 @@ protected:
         return server;
     }
 
-    static std::string Load(httplib::Client& client, const TestPlayer& player, const std::string& game)
-    {
-        Fields load = {{"ver", "1"}, {"pid", player.id}, {"gid", game}, {"sig", Sign({player.id, game})}};
-        return Post(client, WireFormat::PathLoadGame, load).body;
-    }
-
     std::string database;
 };
 
@@ -964,8 +985,8 @@ TEST_F(SharedDatabaseTest, PlayersOnTwoServersPlayOneGameThroughAKill)
 }
 
 // 50 moves at once on one game, half through each server, from both
-// players and with counters 2 to 6: no counter is taken twice, and the game
-// keeps the highest taken.
+// players and with counters 2 to 6: no counter is taken twice, the taken
+// ones follow each other from 2, and the game keeps the highest taken.
 TEST_F(SharedDatabaseTest, ARaceOfMovesAcrossTwoServersTakesOnePerCounter)
 {
     std::unique_ptr<GameServerProcess> first = StartServer(), second = StartServer();
@@ -1002,11 +1023,13 @@ TEST_F(SharedDatabaseTest, ARaceOfMovesAcrossTwoServersTakesOnePerCounter)
         if (replies[i] == "1|~ig0\n")
             taken.push_back(2 + i % 5);
         else
-            EXPECT_TRUE(replies[i] == "0\n10\n" || replies[i] == "0\n14\n") << replies[i];
+            EXPECT_TRUE(replies[i] == "0\n10\n" || replies[i] == "0\n14\n" || replies[i] == "0\n12\n") << replies[i];
     }
     ASSERT_FALSE(taken.empty());
     std::sort(taken.begin(), taken.end());
     EXPECT_TRUE(std::adjacent_find(taken.begin(), taken.end()) == taken.end()) << "a counter taken twice";
+    for (size_t i = 0; i < taken.size(); ++i)
+        EXPECT_EQ(static_cast<int>(2 + i), taken[i]) << "a counter skipped";
     const std::string loaded = Load(setup, ann, game);
     EXPECT_NE(std::string::npos, loaded.find("|~ct" + std::to_string(taken.back()) + "|")) << loaded;
 }
@@ -1086,8 +1109,7 @@ TEST_F(GameServerTest, FieldsAtTheirLimitsAreRefusedWithACodeStoringNothing)
         return player.SignIn();
     };
     const Fields turn = bob.Turn(game, "2", "QUJD");
-    const Fields push = {{"ver", "1"},    {"to", ann.id}, {"text", "hi"},
-                         {"custom", "c"}, {"class", "1"}, {"sig", Sign({ann.id})}};
+    const Fields push = bob.Push(ann.id, game);
     const std::string malformed = "0\n12\n";
     const struct
     {
@@ -1125,10 +1147,7 @@ TEST_F(GameServerTest, FieldsAtTheirLimitsAreRefusedWithACodeStoringNothing)
          with(ann.CreateGame(bob.id, true), "rvalue", "nan"), malformed},
         {"an over-long push", WireFormat::PathPushMessage, with(push, "text", std::string(257, 'p')), malformed},
         {"a push that is not UTF-8", WireFormat::PathPushMessage, with(push, "text", "\xc0\xaf"), malformed},
-        {"a push to a negative player",
-         WireFormat::PathPushMessage,
-         {{"ver", "1"}, {"to", "-1"}, {"text", "hi"}, {"custom", "c"}, {"class", "1"}, {"sig", Sign({"-1"})}},
-         "0\n3\n"},
+        {"a push to a negative player", WireFormat::PathPushMessage, bob.Push("-1", game), "0\n8\n"},
     };
     for (const auto& c : cases)
     {
@@ -1140,16 +1159,185 @@ TEST_F(GameServerTest, FieldsAtTheirLimitsAreRefusedWithACodeStoringNothing)
     // Nothing was kept: the one game as it was, no new player, no push.
     EXPECT_EQ("1\n10\n" + game + "\n", Post(client, WireFormat::PathStatus, ann.Poll()).body);
     EXPECT_EQ("1\n10\n" + game + "\n", Post(client, WireFormat::PathStatus, bob.Poll()).body);
-    const std::string loaded = Post(client, WireFormat::PathLoadGame,
-                                    {{"ver", "1"}, {"pid", ann.id}, {"gid", game}, {"sig", Sign({ann.id, game})}})
-                                   .body;
+    const std::string loaded = Load(client, ann, game);
     EXPECT_EQ("1|~op" + bob.id + "|~en0|~sf0|~ct1|~fd0|~gi18|~stAAEC|~fa2.5|~fb0|~fc0|~gtclassic\n", loaded);
     TestPlayer dan{"dan", "device-x", ""};
     SignIn(client, dan);
     EXPECT_EQ(std::to_string(std::stoi(bob.id) + 1), dan.id) << "a refused sign-in made an account";
-    auto pending = client.Get((std::string("/") + WireFormat::PathPendingPushes + "?pid=" + ann.id +
-                               "&sig=" + Sign({ann.id, WireFormat::PathPendingPushes}))
-                                  .c_str());
+    auto pending = client.Get(ann.PendingQuery().c_str());
     ASSERT_TRUE(pending);
     EXPECT_EQ("", pending->body);
+}
+
+// Requests that act for someone else, or out of step with a game: each is
+// refused with its code, and afterwards the players, the game and the
+// pushes are as they were.
+TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
+{
+    GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    TestPlayer bob{"bob", "device-b", ""};
+    TestPlayer eve{"eve", "device-e", ""};
+    SignIn(client, ann);
+    SignIn(client, bob);
+    SignIn(client, eve);
+    // Bob's turn, counter 1, state "AAEC".
+    const std::string game = CreateGame(client, ann, bob);
+    ASSERT_FALSE(game.empty());
+    // Eve has as many invitations open as one may (to Fay and Gus, who
+    // have not answered them).
+    TestPlayer fay{"fay", "device-f", ""};
+    TestPlayer gus{"gus", "device-g", ""};
+    SignIn(client, fay);
+    SignIn(client, gus);
+    std::vector<std::string> invitations;
+    for (int i = 0; i < 15; ++i)
+        invitations.push_back(CreateGame(client, eve, i % 2 ? fay : gus));
+    auto with = [](Fields fields, const std::string& name, const std::string& value)
+    {
+        for (auto& field : fields)
+            if (field.first == name)
+                field.second = value;
+        return fields;
+    };
+    const auto code = [](int refusal) { return "0\n" + std::to_string(refusal) + "\n"; };
+    const std::string malformed = code(WireFormat::RefusalMalformed);
+    const struct
+    {
+        const char* what;
+        const char* path;
+        Fields fields;
+        std::string reply;
+    } cases[] = {
+        {"a move whose counter skips to the largest", WireFormat::PathSubmitTurn, bob.Turn(game, "2147483647", "QUJD"),
+         malformed},
+        {"a move whose counter skips one", WireFormat::PathSubmitTurn, bob.Turn(game, "3", "QUJD"), malformed},
+        {"a fresh game created with a counter", WireFormat::PathCreateGame,
+         with(ann.CreateGame(eve.id, true), WireFormat::FieldGameCounter, "2147483647"), malformed},
+        {"a game created with its first move and a counter past it", WireFormat::PathCreateGame,
+         with(ann.CreateGame(eve.id, false, "AAEC"), WireFormat::FieldGameCounter, "2"), malformed},
+        // Loading or creating names the player by id: the account and the
+        // device it signed in from must be that player's.
+        {"a stranger loading a game by its player's id", WireFormat::PathLoadGame,
+         with(with(bob.Load(game), "acct", eve.name), "dev", eve.DeviceHash()), code(WireFormat::RefusalLoginRefused)},
+        {"a load with the player's name from another device", WireFormat::PathLoadGame,
+         with(bob.Load(game), "dev", eve.DeviceHash()), code(WireFormat::RefusalLoginRefused)},
+        {"a load without account and device",
+         WireFormat::PathLoadGame,
+         {{"ver", "1"}, {"pid", bob.id}, {"gid", game}, {"sig", Sign({bob.id, game})}},
+         malformed},
+        {"a player loading a game of others", WireFormat::PathLoadGame, eve.Load(game),
+         code(WireFormat::RefusalNotYourGame)},
+        {"a stranger creating a game in another player's name", WireFormat::PathCreateGame,
+         with(with(ann.CreateGame(eve.id, true), "acct", eve.name), "dev", eve.DeviceHash()),
+         code(WireFormat::RefusalLoginRefused)},
+        {"a game created without account and device",
+         WireFormat::PathCreateGame,
+         {{"ver", "1"},
+          {"opp", eve.id},
+          {"pid", ann.id},
+          {"ctr", "0"},
+          {"rcount", "18"},
+          {"rvalue", "0"},
+          {"gtext", ""},
+          {"fresh", "1"},
+          {"sig", Sign({ann.id, eve.id})}},
+         malformed},
+        // A captured acknowledgement, replayed as an end or a removal, or
+        // an action signed for one game sent for another.
+        {"an acknowledgement replayed as an end", WireFormat::PathEndGame,
+         bob.Action(WireFormat::PathAcknowledgeGame, game), code(WireFormat::RefusalBadSignature)},
+        {"an acknowledgement replayed as a removal", WireFormat::PathRemoveGame,
+         bob.Action(WireFormat::PathAcknowledgeGame, game), code(WireFormat::RefusalBadSignature)},
+        {"an acknowledgement signed as older clients do, replayed as an end", WireFormat::PathEndGame,
+         bob.Action("", game, true), code(WireFormat::RefusalBadSignature)},
+        {"an acknowledgement signed as older clients do, replayed as a removal", WireFormat::PathRemoveGame,
+         bob.Action("", game, true), code(WireFormat::RefusalBadSignature)},
+        {"an end signed for another game", WireFormat::PathEndGame,
+         with(bob.Action(WireFormat::PathEndGame, "999"), WireFormat::FieldGameId, game),
+         code(WireFormat::RefusalBadSignature)},
+        {"a stranger removing a game of others", WireFormat::PathRemoveGame,
+         eve.Action(WireFormat::PathRemoveGame, game), code(WireFormat::RefusalNotYourGame)},
+        {"a stranger ending a game by its player's id", WireFormat::PathEndGame,
+         with(eve.Action(WireFormat::PathEndGame, game), WireFormat::FieldPlayerId, bob.id),
+         code(WireFormat::RefusalLoginRefused)},
+        // Pushes pass only between the two players of the game they name.
+        {"a push from a stranger about a game of others", WireFormat::PathPushMessage, eve.Push(ann.id, game),
+         code(WireFormat::RefusalNotYourGame)},
+        {"a push about no game", WireFormat::PathPushMessage,
+         with(bob.Push(ann.id, game), WireFormat::FieldPushCustom, "turn"), code(WireFormat::RefusalNotYourGame)},
+        {"a push about a game that is not there", WireFormat::PathPushMessage, bob.Push(ann.id, "999"),
+         code(WireFormat::RefusalNotYourGame)},
+        {"a push to oneself about one's game", WireFormat::PathPushMessage, bob.Push(bob.id, game),
+         code(WireFormat::RefusalNotYourGame)},
+        {"a push sent in another player's name", WireFormat::PathPushMessage,
+         with(eve.Push(ann.id, game), WireFormat::FieldPlayerId, bob.id), code(WireFormat::RefusalLoginRefused)},
+        // A flood of invitations stops at the open ones' limit.
+        {"one invitation more than may be open", WireFormat::PathCreateGame, eve.CreateGame(ann.id, false, "AAEC"),
+         code(WireFormat::RefusalTooManyInvitations)},
+        {"a fresh invitation more than may be open", WireFormat::PathCreateGame, eve.CreateGame(bob.id, true),
+         code(WireFormat::RefusalTooManyInvitations)},
+        {"a push without its sender",
+         WireFormat::PathPushMessage,
+         {{"ver", "1"},
+          {"to", ann.id},
+          {"text", "hi"},
+          {"custom", "turn\n" + game},
+          {"class", "2"},
+          {"sig", Sign({ann.id})}},
+         malformed},
+    };
+    for (const auto& c : cases)
+    {
+        const Answer answer = Post(client, c.path, c.fields);
+        EXPECT_EQ(c.reply, answer.body) << c.what;
+    }
+
+    // Everything as it was: the one game, still Bob's to move at counter
+    // 1, no game of Eve's against Ann or Bob, no pushes for anyone.
+    for (const TestPlayer* p : {&ann, &bob})
+        EXPECT_EQ("1\n10\n" + game + "\n", Post(client, WireFormat::PathStatus, p->Poll()).body) << p->name;
+    const Answer details = Post(client, WireFormat::PathGameDetails, bob.Poll(WireFormat::FieldPollGameIdList, game));
+    const std::vector<std::string> lines = Lines(details.body);
+    ASSERT_GT(lines.size(), 7u) << details.body;
+    EXPECT_EQ(bob.id, lines[5]) << "the turn";
+    EXPECT_EQ("1|~op" + ann.id + "|~en0|~sf1|~ct1|~fd0|~gi18|~stAAEC|~fa2.5|~fb0|~fc0|~gtclassic\n",
+              Load(client, bob, game));
+    // An invitation declined (removed by its opponent) or answered with a
+    // move is no longer open: Eve may invite again, once for each.
+    ASSERT_EQ("1\n",
+              Post(client, WireFormat::PathRemoveGame, gus.Action(WireFormat::PathRemoveGame, invitations[0])).body);
+    ASSERT_EQ("1|~ig0\n", Post(client, WireFormat::PathSubmitTurn, fay.Turn(invitations[1], "2", "QUJD")).body);
+    const Answer again = Post(client, WireFormat::PathCreateGame, eve.CreateGame(fay.id, true));
+    EXPECT_TRUE(std::regex_match(again.body, std::regex("1\\|~ig0\\|~ng[0-9]+\n"))) << again.body;
+    const Answer more = Post(client, WireFormat::PathCreateGame, eve.CreateGame(gus.id, true));
+    EXPECT_TRUE(std::regex_match(more.body, std::regex("1\\|~ig0\\|~ng[0-9]+\n"))) << more.body;
+    EXPECT_EQ(code(WireFormat::RefusalTooManyInvitations),
+              Post(client, WireFormat::PathCreateGame, eve.CreateGame(fay.id, true)).body);
+
+    // Another player's pushes are not given to a stranger's account or
+    // device.
+    TestPlayer eveAsBob = eve;
+    eveAsBob.id = bob.id;
+    TestPlayer bobElsewhere = bob;
+    bobElsewhere.device = eve.device;
+    ASSERT_EQ("1\n", Post(client, WireFormat::PathPushMessage, ann.Push(bob.id, game, "for bob")).body);
+    for (const TestPlayer* p : {&eveAsBob, &bobElsewhere})
+    {
+        auto taken = client.Get(p->PendingQuery().c_str());
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(403, taken->status);
+        EXPECT_EQ("", taken->body);
+    }
+    auto own = client.Get(bob.PendingQuery().c_str());
+    ASSERT_TRUE(own);
+    EXPECT_EQ("{\"aps\": {\"alert\": \"for bob\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", own->body);
+    for (const TestPlayer* p : {&ann, &bob, &eve})
+    {
+        auto pending = client.Get(p->PendingQuery().c_str());
+        ASSERT_TRUE(pending);
+        EXPECT_EQ("", pending->body) << p->name;
+    }
 }

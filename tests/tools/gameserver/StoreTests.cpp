@@ -61,7 +61,7 @@ protected:
         g.turn = turn;
         g.state = "AAAA";
         g.updated = 100;
-        EXPECT_EQ(Store::Created::Yes, store->CreateGame(g, 15));
+        EXPECT_EQ(Store::Created::Yes, store->CreateGame(g, 15, 15));
         return g.id;
     }
 
@@ -117,13 +117,13 @@ TEST_P(StoreTest, GamesAreMadeChangedAndCounted)
     g.player1 = ann;
     g.player2 = 12345;
     g.turn = ann;
-    EXPECT_EQ(Store::Created::UnknownPlayer, store->CreateGame(g, 15));
+    EXPECT_EQ(Store::Created::UnknownPlayer, store->CreateGame(g, 15, 15));
 
     const int64_t first = NewGame(ann, bob, ann);
     const int64_t second = NewGame(bob, ann, ann);
     EXPECT_EQ(2, store->ActiveGameCount(bob));
     g.player2 = bob;
-    EXPECT_EQ(Store::Created::OpponentFull, store->CreateGame(g, 2));
+    EXPECT_EQ(Store::Created::OpponentFull, store->CreateGame(g, 2, 15));
 
     store->ChangeGame(first, 500,
                       [&](Game* game)
