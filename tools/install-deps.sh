@@ -40,6 +40,8 @@ packages=(
   librsvg2-bin
   # the game server: HTTP(S) and its store
   libcpp-httplib-dev libsqlite3-dev
+  # a player run's peak memory, measured by the hostile-input test
+  time
 )
 
 missing=()
