@@ -36,8 +36,8 @@ row() { # surface name expected-status expected-line set-up [after-check]
     [ -e "$home/settings.conf" ] || [ -p "$home/settings.conf" ] || [ -d "$home/settings.conf" ] &&
         settings=(--settings "${settings_path:-$home/settings.conf}")
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-        /usr/bin/time -f "peak resident %M KB" timeout -s KILL "$limit" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 160x240 \
-        --quit-after 40 "${settings[@]}" >"$home/out" 2>&1 </dev/null
+        /usr/bin/time -f "peak resident %M KB" timeout -s KILL "$limit" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
+        --resolution "${resolution:-160x240}" --quit-after "${frames:-40}" "${settings[@]}" ${extra[@]+"${extra[@]}"} >"$home/out" 2>&1 </dev/null
     local status=$?
     settings_path=""
     check "$surface/$name-status" $((status != expected)) \
@@ -80,6 +80,9 @@ XDG_DATA_HOME="$seed/data" XDG_CACHE_HOME="$seed/cache" /usr/bin/time -f "peak r
     --fixed-fps 60 --seed 1 --resolution 160x240 --quit-after 40 >"$seed/out" 2>&1 </dev/null
 test -s "$seed/data/vexil/Documents/Local/Profile.dat"
 check profile/seed $? "no profile made: $(tail -5 "$seed/out")"
+peak() { sed -n 's/^peak resident \([0-9]*\) KB$/\1/p' "$1" | tail -1; }
+seed_peak="$(peak "$seed/out")"
+echo "peak resident memory of a run without hostile input: ${seed_peak:-?} KB"
 local_folder() { echo "$home/data/vexil/Documents/Local"; }
 profile_fifo() { mkfifo "$(local_folder)/Profile.dat"; }
 profile_read_only() {
@@ -101,6 +104,43 @@ row profile folder 0 "Profile.dat is a folder, not a profile: a new profile is k
     profile_folder said_once
 row profile sparse-300-mb 0 "is unreadable (it is 314572800 bytes long, more than such a file can be)" profile_sparse
 row profile length-2500-mb 0 "is unreadable (it is 2621440000 bytes long, more than such a file can be)" profile_huge
+# A best record named by a megabyte of text, shown by the game setup screen
+# (the menu's tower game button, tapped at frame 50): the screen draws its
+# frames, and the player's memory stays near that of a run without it.
+profile_long_name() {
+    python3 - "$seed/data/vexil/Documents/Local/Profile.dat" "$(local_folder)/Profile.dat" <<'PY'
+import struct, sys, zlib
+b = bytearray(open(sys.argv[1], "rb").read())
+o = 21  # after the checksum, version, music, sound, coins and a flag
+for _ in range(3):  # three scrambled texts, each a length and its bytes
+    o += 4 + max(0, struct.unpack_from("<i", b, o)[0])
+o += 4 + 4 * struct.unpack_from("<i", b, o)[0]  # the unlocks
+o += 4  # the count of best records
+start, length, shift = o, 0, 0
+while True:
+    c = b[o]; o += 1; length |= (c & 0x7F) << shift; shift += 7
+    if c < 0x80:
+        break
+name = b"R" * (1 << 20)
+n, prefix = len(name), bytearray()
+while True:
+    prefix.append((n & 0x7F) | (0x80 if n > 0x7F else 0)); n >>= 7
+    if not n:
+        break
+b = b[:start] + prefix + name + b[o + length:]
+struct.pack_into("<I", b, 0, (zlib.crc32(bytes(b[4:])) + 0x5645584C) & 0xFFFFFFFF)
+open(sys.argv[2], "wb").write(b)
+PY
+    printf '50 touch down 0 200 220\n51 touch up 0 200 220\n' >"$home/setup.replay"
+    extra=(--input-replay "$home/setup.replay")
+    resolution=320x480
+    frames=120
+}
+memory_near_seed() { [ "$(peak "$home/out")" -lt $((${seed_peak:-0} + 200000)) ]; }
+row profile megabyte-record-name 0 "Ran 120 frames" profile_long_name memory_near_seed
+extra=()
+resolution=160x240
+frames=40
 
 # ---- the game centre's file (named by the settings) ----
 centre_settings() { printf 'game_centre_file = %s\n' "$home/centre.json" >"$home/settings.conf"; }
@@ -132,8 +172,6 @@ row xdg analytics-fifo 0 "Analytics events cannot be written to '$work/xdg-analy
 row xdg launches-fifo 0 "Ran 40 frames" xdg_launches
 
 # ---- the hosts of the settings ----
-peak() { sed -n 's/^peak resident \([0-9]*\) KB$/\1/p' "$1" | tail -1; }
-seed_peak="$(peak "$seed/out")"
 # The requests the test server printed since the last look.
 server_lines() {
     local got
@@ -150,7 +188,10 @@ www_max_download_mb = 8
 ' \
         "$port" >"$home/settings.conf"
 }
-memory_bounded() { [ "$(peak "$home/out")" -lt $((${seed_peak:-0} + 200000)) ]; }
+memory_bounded() {
+    echo "peak resident memory with an endless reply: $(peak "$home/out") KB"
+    [ "$(peak "$home/out")" -lt $((${seed_peak:-0} + 200000)) ]
+}
 # The first launch's report (a form) to a statistics host that answers with
 # a 307 to another host name: the form is not sent there.
 hosts_moved() { printf 'stats_host_root = http://127.0.0.1:%s/moved/
