@@ -1,5 +1,7 @@
 #include "Classes/DeviceSettings.h"
+#include "Platform/os/OSUrl.h"
 #include "Runtime/Misc/StartupRegistry.h"
+#include "Runtime/Utilities/FileUtilities.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,10 @@ namespace Mirel
 
 namespace
 {
+
+// A settings file is a few dozen short lines.
+constexpr size_t kMaxSettingsFileBytes = 1 << 20;
+constexpr size_t kMaxEchoedBytes = 80;
 
 // What a value must be; empty when it is good.
 typedef std::string (*ValueCheck)(const std::string& value);
@@ -56,19 +62,20 @@ std::string CheckSecret(const std::string& value)
 }
 
 // A host root: HTTPS anywhere, plain HTTP only to this machine (tests and a
-// server run beside the player), ending in "/".
+// server run beside the player), ending in "/". The address is taken apart
+// by the HTTP client's own parser: the host checked is the host a request
+// goes to, whatever user information or look-alike text comes before it.
 std::string CheckHostRoot(const std::string& value)
 {
     if (!CheckText(value, 200).empty() || value.find(' ') != std::string::npos)
         return "not an address";
-    std::string rest;
-    if (value.compare(0, 8, "https://") == 0)
-        rest = value.substr(8);
-    else if (value.compare(0, 17, "http://127.0.0.1/") == 0 || value.compare(0, 17, "http://127.0.0.1:") == 0)
-        rest = value.substr(7);
-    else
+    OSUrlParts parts;
+    std::string error;
+    if (!OSParseUrl(value, parts, error))
+        return error;
+    if (parts.scheme != "https" && !(parts.scheme == "http" && parts.host == "127.0.0.1"))
         return "not an https:// address (plain http:// only to 127.0.0.1)";
-    if (rest.empty() || rest[0] == '/' || value.back() != '/')
+    if (value.back() != '/')
         return "not a host followed by a path ending in \"/\"";
     return "";
 }
@@ -98,6 +105,15 @@ std::string CheckSocialAppId(const std::string& value)
 {
     if (value.empty() || value.size() > 20 || value.find_first_not_of("0123456789") != std::string::npos)
         return "not 1 to 20 decimal digits";
+    return "";
+}
+
+// The most a script's download may hold, in megabytes: 1 to 4096.
+std::string CheckMegabytes(const std::string& value)
+{
+    if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(value) < 1 || std::stoi(value) > 4096)
+        return "not a whole number of megabytes from 1 to 4096";
     return "";
 }
 
@@ -139,6 +155,8 @@ const Key kKeys[] = {
     {"contacts_file", &CheckPath, false},
     {"mail_outbox", &CheckPath, false},
     {"album_folder", &CheckPath, false},
+    // The cap of the scripts' downloads (WWW), in megabytes.
+    {"www_max_download_mb", &CheckMegabytes, false},
 };
 
 const Key* FindKey(const std::string& name)
@@ -147,6 +165,36 @@ const Key* FindKey(const std::string& name)
         if (name == key.name)
             return &key;
     return nullptr;
+}
+
+// What an error line echoes of the file: control bytes (escape sequences,
+// NUL) shown as \xNN, and at most kMaxEchoedBytes of it, cut where a UTF-8
+// character starts.
+std::string Quote(const std::string& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    size_t length = text.size();
+    if (length > kMaxEchoedBytes)
+    {
+        length = kMaxEchoedBytes;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80)
+            --length;
+    }
+    std::string quoted = "'";
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f || c == '\\')
+        {
+            quoted += "\\x";
+            quoted += kHex[c >> 4];
+            quoted += kHex[c & 15];
+        }
+        else
+            quoted += char(c);
+    }
+    quoted += length < text.size() ? "'... (" + std::to_string(text.size()) + " bytes)" : "'";
+    return quoted;
 }
 
 std::string Trim(const std::string& text)
@@ -201,7 +249,7 @@ bool DeviceSettings::Parse(const std::string& text, const std::string& name, std
         const Key* key = FindKey(keyName);
         if (key == nullptr)
         {
-            error = where + "unknown key '" + keyName + "'";
+            error = where + "unknown key " + Quote(keyName);
             return false;
         }
         if (values.count(keyName) != 0)
@@ -212,8 +260,8 @@ bool DeviceSettings::Parse(const std::string& text, const std::string& name, std
         const std::string fault = key->check(value);
         if (!fault.empty())
         {
-            error =
-                where + "bad value for '" + keyName + "'" + (key->secret ? "" : " ('" + value + "')") + ": " + fault;
+            error = where + "bad value for '" + keyName + "'" + (key->secret ? "" : " (" + Quote(value) + ")") + ": " +
+                    fault;
             return false;
         }
         values[keyName] = value;
@@ -225,20 +273,25 @@ bool DeviceSettings::Parse(const std::string& text, const std::string& name, std
 
 bool DeviceSettings::Load(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text, reason;
+    switch (ReadRegularFile(path, kMaxSettingsFileBytes, text, reason))
     {
+    case kReadRegularFileDone:
+        break;
+    case kReadRegularFileNotRegular:
+        error = "settings " + path + " is not a regular file";
+        return false;
+    case kReadRegularFileTooLarge:
+        error = "settings " + path + " is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+        return false;
+    default:
         error = "settings " + path + " cannot be read";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad())
-    {
-        error = "settings " + path + " cannot be read";
-        return false;
-    }
-    return Parse(text.str(), path, error);
+    // Editors may start a UTF-8 file with a byte-order mark.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    return Parse(text, path, error);
 }
 
 std::string DeviceSettings::Get(const std::string& key) const

@@ -8,9 +8,13 @@
 // The file is the one given with --settings, else
 // $XDG_CONFIG_HOME/vexil/settings.conf (~/.config/vexil/settings.conf) when
 // it exists. Without one every key is unset: the player is offline, with no
-// hosts. Lines are "key = value"; blank lines and lines starting with "#"
-// are skipped. An unknown key, a key given twice or a bad value is an error
-// naming the file and line, and the player does not start.
+// hosts. The file must be a regular file of at most 1 MB (it is opened
+// without blocking, so a FIFO or device is refused, not waited on); a UTF-8
+// byte-order mark is skipped. Lines are "key = value"; blank lines and lines
+// starting with "#" are skipped. An unknown key, a key given twice or a bad
+// value is an error naming the file and line, and the player does not
+// start; what the error echoes of the file is quoted (control bytes as
+// \xNN) and cut.
 
 #include <map>
 #include <string>

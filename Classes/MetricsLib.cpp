@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,10 +40,14 @@ void Append(nlohmann::json line)
     {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        // Without blocking, and only into a regular file: a FIFO in its place
+        // would hold the frame until something read it.
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
         if (file >= 0)
         {
-            written = write(file, text.data(), text.size()) == ssize_t(text.size());
+            struct stat status;
+            written = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+                      write(file, text.data(), text.size()) == ssize_t(text.size());
             written = close(file) == 0 && written;
         }
     }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/JPEGImageEncoding.h"
 #include "Runtime/Misc/StartupRegistry.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <sys/stat.h>
@@ -175,8 +176,12 @@ const std::string& HardwareID()
     std::string id;
     if (!path.empty())
     {
-        std::ifstream file(path, std::ios::binary);
-        std::getline(file, id);
+        // A line of 40 digits: anything else there (a FIFO, a device, a long
+        // file) is not waited on or read whole, and a new identifier takes
+        // its place.
+        std::string text, reason;
+        if (ReadRegularFile(path, 256, text, reason) == kReadRegularFileDone)
+            id = text.substr(0, text.find('\n'));
     }
     if (!IsHardwareID(id))
     {

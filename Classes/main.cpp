@@ -432,6 +432,8 @@ int main(int argc, char** argv)
     InstallAnimation();
     InstallWebStreams();
     SetWWWTimeLimits({options.webIdleSeconds, options.webTotalSeconds});
+    if (GetDeviceSettings().Has("www_max_download_mb"))
+        SetWWWMaxDownloadBytes(std::stoull(GetDeviceSettings().Get("www_max_download_mb")) << 20);
     InstallNetwork();
     InstallGameCentre();
     InstallContacts();

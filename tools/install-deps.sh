@@ -46,6 +46,8 @@ packages=(
   libpq-dev postgresql
   # full-screen movies: containers, decoders, picture and sound conversion
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  # a player run's peak memory, measured by the hostile-input test
+  time
 )
 
 missing=()

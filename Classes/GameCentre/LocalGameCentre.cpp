@@ -1,5 +1,6 @@
 #include "Classes/GameCentre/LocalGameCentre.h"
 
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <fcntl.h>
@@ -11,12 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 namespace Mirel
 {
 
 namespace
 {
+
+// Far more than a hundred thousand players with their friends and scores.
+constexpr size_t kMaxFileBytes = size_t(16) << 20;
 
 const char kDefaultPlayerId[] = "G:1";
 const char kDefaultPlayerAlias[] = "Player";
@@ -84,11 +89,22 @@ LocalGameCentre::LocalGameCentre(const std::string& path, std::chrono::milliseco
         m_Broken = true;
     else if (std::filesystem::exists(path, exists))
     {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
-        if (!file || data.is_discarded() || !WellFormed(data))
+        // Only a regular file, measured before it is read: a FIFO is not
+        // waited on, and a huge file is not taken into memory.
+        std::string text, reason;
+        const ReadRegularFileResult read = ReadRegularFile(path, kMaxFileBytes, text, reason);
+        nlohmann::json data =
+            read == kReadRegularFileDone ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+        text = std::string();
+        if (read == kReadRegularFileTooLarge || read == kReadRegularFileNotRegular)
+        {
+            m_Broken = true;
+            ErrorString("The game centre's file '" + path + "' is " +
+                        (read == kReadRegularFileTooLarge ? "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB"
+                                                          : std::string("not a regular file")) +
+                        ": it is left as it is, and the game centre fails every request");
+        }
+        else if (read != kReadRegularFileDone || data.is_discarded() || !WellFormed(data))
         {
             m_Broken = true;
             ErrorString("The game centre's file '" + path +
@@ -205,18 +221,26 @@ int LocalGameCentre::GetAuthenticationAttempts() const
 
 nlohmann::json* LocalGameCentre::FindPlayer(const std::string& id)
 {
-    for (nlohmann::json& player : m_Data["players"])
-        if (TextField(player, "id") == id)
-            return &player;
-    return nullptr;
+    return const_cast<nlohmann::json*>(static_cast<const LocalGameCentre*>(this)->FindPlayer(id));
 }
 
+// Looked up in the index (a file of a hundred thousand players and friends
+// is read in one pass, not one pass a friend); the players added since it
+// was last brought up to date are indexed first.
 const nlohmann::json* LocalGameCentre::FindPlayer(const std::string& id) const
 {
-    for (const nlohmann::json& player : m_Data["players"])
-        if (TextField(player, "id") == id)
-            return &player;
-    return nullptr;
+    const auto players = m_Data.find("players");
+    if (players == m_Data.end() || !players->is_array())
+        return nullptr;
+    if (players->size() < m_IndexedPlayers)
+    {
+        m_PlayerIndex.clear();
+        m_IndexedPlayers = 0;
+    }
+    for (; m_IndexedPlayers < players->size(); ++m_IndexedPlayers)
+        m_PlayerIndex.emplace(TextField((*players)[m_IndexedPlayers], "id"), m_IndexedPlayers);
+    const auto found = m_PlayerIndex.find(id);
+    return found == m_PlayerIndex.end() ? nullptr : &(*players)[found->second];
 }
 
 bool LocalGameCentre::Usable(std::string& error) const
@@ -440,12 +464,12 @@ std::vector<LocalGameCentre::Score> LocalGameCentre::RankedBoard(const std::stri
     if (entries == m_Data["boards"].end())
         return scores;
     const std::string localId = TextField(m_Data, "localPlayer");
-    std::vector<std::string> circle = {localId};
+    std::unordered_set<std::string> circle = {localId};
     if (const nlohmann::json* local = FindPlayer(localId))
         if (local->contains("friends"))
             for (const nlohmann::json& id : (*local)["friends"])
                 if (id.is_string())
-                    circle.push_back(id.get<std::string>());
+                    circle.insert(id.get<std::string>());
     const int64_t now = m_Clock();
     const int64_t since = timeScope == kToday ? now - 86400 : timeScope == kWeek ? now - 7 * 86400 : INT64_MIN;
     struct Ranked
@@ -462,7 +486,7 @@ std::vector<LocalGameCentre::Score> LocalGameCentre::RankedBoard(const std::stri
         item.time = time != entry.end() && time->is_number_integer() ? time->get<int64_t>() : 0;
         if (item.time < since)
             continue;
-        if (playerScope == kFriendsOnly && std::find(circle.begin(), circle.end(), item.score.playerId) == circle.end())
+        if (playerScope == kFriendsOnly && circle.count(item.score.playerId) == 0)
             continue;
         item.score.value = entry["score"].get<int64_t>();
         item.score.formatted = TextField(entry, "formatted");

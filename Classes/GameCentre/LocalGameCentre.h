@@ -36,6 +36,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace Mirel
@@ -148,6 +149,11 @@ private:
 
     mutable std::mutex m_Mutex;
     nlohmann::json m_Data;
+    // Each player's place in the players' list by identifier (the first
+    // place, should the file list one twice), for the players counted in it:
+    // players are only ever added, at the end.
+    mutable std::unordered_map<std::string, size_t> m_PlayerIndex;
+    mutable size_t m_IndexedPlayers = 0;
     bool m_Broken = false;
     bool m_Authenticated = false;
     int m_Attempts = 0;

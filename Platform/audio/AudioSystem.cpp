@@ -378,6 +378,13 @@ public:
         return Taken::Yes;
     }
 
+    // True when no opening is under way, or it ended within the time limit.
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        return WaitLocked(lock);
+    }
+
     // At the process's end: an opening under way is waited for (within the
     // time limit) and an output that no Init took is closed, while the
     // audio library can still close it.
@@ -430,6 +437,11 @@ void AudioSystem::OpenOutputAhead(std::function<void(AudioSystem&)> configure, i
             return settings.BuildOutputRequest(maxChannels, request) == kAudioOK &&
                    OpenOutput(request, output) == kAudioOK;
         });
+}
+
+bool AudioSystem::WaitForOutputOpening()
+{
+    return GetOutputOpenedAhead().Wait();
 }
 
 AudioResult AudioSystem::Init(int maxChannels)

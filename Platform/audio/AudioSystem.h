@@ -148,6 +148,12 @@ public:
     // most 10 s: past that it answers kAudioErrOutputTimeout and the system
     // stays without output (the opening, left to itself, holds up nothing).
     static void OpenOutputAhead(std::function<void(AudioSystem&)> configure, int maxChannels);
+    // Waits, at most 10 s, for an opening under way to end; true when none
+    // is (or it ended in time). An opening that hangs inside the audio
+    // library may hold the library's own locks, so that any other call into
+    // it (listing the drivers, say) would hang too: past this the system is
+    // left without output, and nothing calls into the library for it.
+    static bool WaitForOutputOpening();
     static void CloseOutput(OpenedOutput& output);
     // Stops everything and closes the output; Init may be called again.
     AudioResult Close();

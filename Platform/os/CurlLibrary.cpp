@@ -50,6 +50,11 @@ struct LoadedCurl
         ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_easy_pause", l.easy_pause, error) && ok;
         ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_slist_append", l.slist_append, error) && ok;
         ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_slist_free_all", l.slist_free_all, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_url", l.url, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_url_set", l.url_set, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_url_get", l.url_get, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_url_cleanup", l.url_cleanup, error) && ok;
+        ok = ResolveLibraryFunction(handle, kCurlLibraryName, "curl_free", l.free, error) && ok;
         if (!ok)
             return;
         const CURLcode init = globalInit(CURL_GLOBAL_DEFAULT);

@@ -38,6 +38,26 @@ public:
     decltype(&::curl_easy_pause) easy_pause = nullptr;
     decltype(&::curl_slist_append) slist_append = nullptr;
     decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_set) url_set = nullptr;
+    decltype(&::curl_url_get) url_get = nullptr;
+    decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&::curl_free) free = nullptr;
+};
+
+// Every redirect a transfer is told of, checked before libcurl follows it
+// (OSCheckRedirect's rule): fed each header line of each response.
+struct CurlRedirectCheck
+{
+    // The request is a POST (sent again as one by a 307 or 308).
+    bool post = false;
+    // The status of the response whose header lines come in.
+    long status = 0;
+    // Why the transfer was stopped; empty while it goes on.
+    std::string refused;
+
+    // False stops the transfer (the header callback returns 0).
+    bool OnHeaderLine(const CurlLibrary& curl, CURL* easy, const char* line, size_t length);
 };
 
 } // namespace Mirel

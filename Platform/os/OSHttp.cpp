@@ -1,5 +1,6 @@
 #include "Platform/os/OSHttp.h"
 #include "Platform/os/CurlLibrary.h"
+#include "Platform/os/OSUrl.h"
 
 namespace Mirel
 {
@@ -11,6 +12,19 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user)
 {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
+}
+
+struct HeaderCheck
+{
+    const CurlLibrary* lib;
+    CURL* curl;
+    CurlRedirectCheck redirects;
+};
+
+size_t CheckHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto& check = *static_cast<HeaderCheck*>(user);
+    return check.redirects.OnHeaderLine(*check.lib, check.curl, data, size * count) ? size * count : 0;
 }
 
 } // namespace
@@ -28,7 +42,13 @@ OSHttpResponse OSHttpGet(const std::string& url, long timeoutSeconds)
         return response;
     }
     lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, OSRedirectProtocols(url));
     lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    HeaderCheck check{lib, curl, {}};
+    lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, CheckHeader);
+    lib->easy_setopt(curl, CURLOPT_HEADERDATA, &check);
     lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     lib->easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
     lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
@@ -41,7 +61,7 @@ OSHttpResponse OSHttpGet(const std::string& url, long timeoutSeconds)
     }
     else
     {
-        response.error = lib->easy_strerror(result);
+        response.error = !check.redirects.refused.empty() ? check.redirects.refused : lib->easy_strerror(result);
     }
     lib->easy_cleanup(curl);
     return response;

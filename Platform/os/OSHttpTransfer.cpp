@@ -1,5 +1,6 @@
 #include "Platform/os/OSHttpTransfer.h"
 #include "Platform/os/CurlLibrary.h"
+#include "Platform/os/OSUrl.h"
 #include "Platform/os/PlatformOSState.h"
 
 #include <algorithm>
@@ -18,6 +19,10 @@ using Clock = std::chrono::steady_clock;
 
 // The receiving thread wakes at least this often to check the time limits.
 constexpr int kLimitCheckMilliseconds = 50;
+// libcurl's answer to a reply header line past its bound (100 KB) is "out
+// of memory": said as what it is.
+const char kHeaderLineTooLongError[] = "Reply refused: a header line longer than 100 KB";
+
 // libcurl's largest receive buffer: fewer, larger pieces.
 constexpr long kReceiveBufferBytes = 512 * 1024;
 
@@ -46,6 +51,9 @@ struct OSHttpTransfer::Impl
     Clock::time_point started;
     Clock::time_point lastByte;
     std::string headerText;
+    CurlRedirectCheck redirects;
+    // Why the header callback stopped the transfer, for its error.
+    std::string refusal;
     bool inMulti = false;
 
     // Shared, under the receiver's mutex.
@@ -125,6 +133,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     // status line: only the last one's lines are kept.
     if (length >= 5 && std::equal(data, data + 5, "HTTP/"))
         impl.headerText.clear();
+    if (!impl.redirects.OnHeaderLine(*s_Curl, impl.easy, data, length))
+    {
+        impl.refusal = impl.redirects.refused;
+        return 0;
+    }
     impl.headerText.append(data, length);
     impl.lastByte = Clock::now();
     return length;
@@ -233,7 +246,12 @@ void Receiver::Run()
             s_Curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &impl);
             const CURLcode result = message->data.result;
             std::string error;
-            if (result != CURLE_OK)
+            if (!impl->refusal.empty())
+                error = impl->refusal;
+            else if (result == CURLE_OUT_OF_MEMORY && !impl->responseReady)
+                // libcurl refuses a header line past its own bound this way.
+                error = kHeaderLineTooLongError;
+            else if (result != CURLE_OK)
                 error = impl->errorBuffer[0] != 0 ? impl->errorBuffer : s_Curl->easy_strerror(result);
             finish(impl, error);
         }
@@ -316,12 +334,15 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
     impl->body = request.body;
     impl->idleTimeout = request.idleTimeoutSeconds;
     impl->totalTimeout = request.totalTimeoutSeconds;
+    impl->redirects.post = request.post;
     impl->started = Clock::now();
     impl->lastByte = impl->started;
 
     s_Curl->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     s_Curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    s_Curl->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Redirects keep to HTTPS, or to plain HTTP on this machine from it; each
+    // hop is checked again before it is followed (OnHeader).
+    s_Curl->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, OSRedirectProtocols(request.url));
     s_Curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     s_Curl->easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     s_Curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -242,6 +242,11 @@ bool AudioManager::InitializeAudio()
 
 bool AudioManager::InitializeOutput()
 {
+    // The output opened ahead must have answered before this thread asks the
+    // audio library anything: an opening stuck inside it (a sound server
+    // whose wake-up writes fail) holds the library's locks.
+    if (!AudioSystem::WaitForOutputOpening())
+        return CheckStartup(kAudioErrOutputTimeout, "FMOD failed to initialize ... ", 423, kLogModeError);
     AudioOutputChoice choice;
     choice.driverCaps = m_DriverCaps;
     choice.driverSpeakerMode = m_DriverSpeakerMode;

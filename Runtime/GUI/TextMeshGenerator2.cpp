@@ -117,9 +117,13 @@ TextMeshGenerator2::~TextMeshGenerator2()
             DestroySingleObject(mesh);
 }
 
-TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font, int alignment, float wrapWidth,
+TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& wholeText, Font* font, int alignment, float wrapWidth,
                                             float tabSize, int fontSize, int fontStyle)
 {
+    // Only the characters a layout can hold are laid out, and only they are
+    // hashed, compared and kept: a text of megabytes costs what its first
+    // kMaxCharacters cost, every call.
+    const UTF16String text(wholeText.text, std::min(wholeText.length, kMaxCharacters));
     if (!font)
         font = GetBuiltinFont();
     bool refused = false;
@@ -194,6 +198,11 @@ void TextMeshGenerator2::CollectUnused()
         ++kept;
     }
     cache.layouts.resize(kept);
+}
+
+int TextMeshGenerator2::GetLaidOutLength() const
+{
+    return m_Text.length;
 }
 
 int TextMeshGenerator2::GetCacheSizeForTests()

@@ -58,6 +58,9 @@ public:
     const std::vector<Vector2f>& GetQuadUVs() const { return m_UVs; }
     const std::vector<uint16_t>& GetQuadIndices() const { return m_Indices; }
     const Rectf& GetTextRect() const { return m_TextRect; }
+    // How many of the text's characters the layout holds (a longer text is
+    // cut to the most a layout can hold).
+    int GetLaidOutLength() const;
     // The rectangle the glyph quads cover, in the mesh's units (font
     // pixels, before the font's pixel scale); empty for a text without
     // glyphs.

@@ -18,11 +18,17 @@ typedef void DelayedCall(Object* object, void* userData);
 typedef void CleanupUserData(void* userData);
 
 // The biggest download kept in memory: a larger announced length or body
-// ends the download with an error.
-constexpr uint64_t kMaxWWWDownloadBytes = uint64_t(512) << 20;
+// ends the download with an error. The settings' "www_max_download_mb" sets
+// it (read when a download starts); by default 64 MB, far below the memory
+// of the machines the game runs on.
+constexpr uint64_t kDefaultWWWMaxDownloadBytes = uint64_t(64) << 20;
+void SetWWWMaxDownloadBytes(uint64_t bytes);
+uint64_t GetWWWMaxDownloadBytes();
 extern const char* const kWWWCancelledError;
 extern const char* const kWWWOutOfMemoryError;
 extern const char* const kWWWTooLargeError;
+// The error of a web stream (or asset bundle) that came with an HTTP error status.
+extern const char* const kWWWErrorStatusStream;
 
 // How long a download may go without receiving a byte, and how long it may
 // run in all, before it ends with an error (seconds; 0: no limit). Read when

@@ -1,5 +1,6 @@
 #include "Runtime/WebStream/WebStreamHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Mirel
@@ -41,6 +42,8 @@ public:
         return true;
     }
 
+    const uint8_t* Cursor() const { return m_Cursor; }
+
 private:
     const uint8_t* m_Cursor;
     const uint8_t* m_End;
@@ -48,16 +51,24 @@ private:
 
 } // namespace
 
+bool StartsWithWebStreamSignature(const uint8_t* begin, const uint8_t* end)
+{
+    return begin && end >= begin && size_t(end - begin) >= sizeof(kSignature) &&
+           std::memcmp(begin, kSignature, sizeof(kSignature)) == 0;
+}
+
 int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const uint8_t* end)
 {
     if (!begin || end < begin)
         return kWebStreamHeaderNeedsMoreBytes;
-    HeaderReader reader(begin, end);
-    std::string signature;
-    if (!reader.ReadText(signature))
-        return kWebStreamHeaderNeedsMoreBytes;
-    if (signature != kSignature)
+    // The signature and its zero byte, compared as far as bytes are there:
+    // anything else is known not to be a stream from its first bytes on.
+    const size_t present = std::min(size_t(end - begin), sizeof(kSignature));
+    if (std::memcmp(begin, kSignature, present) != 0)
         return kWebStreamHeaderInvalid;
+    if (present < sizeof(kSignature))
+        return kWebStreamHeaderNeedsMoreBytes;
+    HeaderReader reader(begin + sizeof(kSignature), end);
 
     if (!reader.ReadUInt32(header.streamVersion) || !reader.ReadText(header.firstVersionText) ||
         !reader.ReadText(header.secondVersionText) || !reader.ReadUInt32(header.reservedWord) ||
@@ -66,25 +77,31 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
     if (uint64_t(end - begin) < header.headerSize)
         return kWebStreamHeaderNeedsMoreBytes;
 
+    // From here on the whole header is present, and its fields must lie
+    // inside it (the compressed part starts where it ends): a level count
+    // beyond its bytes or a field past its end is a damaged header, not one
+    // still arriving.
+    const auto fits = [&](uint64_t bytes)
+    { return uint64_t(reader.Cursor() - begin) + bytes <= uint64_t(header.headerSize); };
     uint32_t levelCount = 0;
-    if (!reader.ReadUInt32(header.levelsNeeded) || !reader.ReadUInt32(levelCount))
-        return kWebStreamHeaderNeedsMoreBytes;
+    if (!fits(8) || !reader.ReadUInt32(header.levelsNeeded) || !reader.ReadUInt32(levelCount))
+        return kWebStreamHeaderInvalid;
     if (header.levelsNeeded > levelCount)
         return kWebStreamHeaderInvalid;
-    // Each level takes eight bytes: a count beyond the bytes present cannot
+    // Each level takes eight bytes: a count beyond the header's bytes cannot
     // be read, and is not allowed to size the table first.
-    if (uint64_t(levelCount) * 8 > uint64_t(end - begin))
-        return kWebStreamHeaderNeedsMoreBytes;
+    if (!fits(uint64_t(levelCount) * 8 + (header.streamVersion > 1 ? 4 : 0)))
+        return kWebStreamHeaderInvalid;
     header.levels.assign(levelCount, std::make_pair(0u, 0u));
     for (auto& level : header.levels)
     {
         if (!reader.ReadUInt32(level.first) || !reader.ReadUInt32(level.second))
-            return kWebStreamHeaderNeedsMoreBytes;
+            return kWebStreamHeaderInvalid;
     }
     if (header.streamVersion > 1)
     {
         if (!reader.ReadUInt32(header.completeFileSize))
-            return kWebStreamHeaderNeedsMoreBytes;
+            return kWebStreamHeaderInvalid;
     }
     else
     {

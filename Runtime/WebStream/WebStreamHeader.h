@@ -41,5 +41,8 @@ enum WebStreamHeaderResult
 // complete flag; NeedsMoreBytes asks for a call with more of the file;
 // Invalid when the bytes are not a compressed web stream.
 int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const uint8_t* end);
+// Whether the bytes begin with a web stream's whole signature: a download
+// that does is a stream, and fails as one when its header is cut or damaged.
+bool StartsWithWebStreamSignature(const uint8_t* begin, const uint8_t* end);
 
 } // namespace Mirel

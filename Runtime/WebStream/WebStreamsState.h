@@ -54,6 +54,7 @@ struct WebStreamsState
     std::vector<iPhoneWWW*> pendingDeletes;
     // How long a download may wait for bytes, and run in all.
     WWWTimeLimits timeLimits;
+    uint64_t maxDownloadBytes = kDefaultWWWMaxDownloadBytes;
     // The asset cache, opened on first use (from any thread).
     std::once_flag assetCacheMade;
     std::unique_ptr<AssetCacheManager> assetCache;

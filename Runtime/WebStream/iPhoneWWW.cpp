@@ -123,7 +123,8 @@ iPhoneWWW::iPhoneWWW(const char* url, const char* postData, int postLength, cons
     request.url = m_Url;
     request.user = m_User;
     request.password = password;
-    request.maxBodyBytes = kMaxWWWDownloadBytes;
+    m_MaxBytes = GetWWWMaxDownloadBytes();
+    request.maxBodyBytes = m_MaxBytes;
     const WWWTimeLimits limits = GetWWWTimeLimits();
     request.idleTimeoutSeconds = limits.idleSeconds;
     request.totalTimeoutSeconds = limits.totalSeconds;
@@ -131,23 +132,11 @@ iPhoneWWW::iPhoneWWW(const char* url, const char* postData, int postLength, cons
     {
         request.post = true;
         request.body.assign(postData, postData + postLength);
-        // The map's entries replace the length of the same name, as a
-        // request's header fields do.
-        Headers sent;
-        sent["Content-Length"] = std::to_string(postLength);
-        for (const auto& header : headers)
-        {
-            for (auto it = sent.begin(); it != sent.end(); ++it)
-            {
-                if (strcasecmp(it->first.c_str(), header.first.c_str()) == 0)
-                {
-                    sent.erase(it);
-                    break;
-                }
-            }
-            sent[header.first] = header.second;
-        }
-        request.headers.assign(sent.begin(), sent.end());
+        // The body's length goes with it (the HTTP client sends it for a
+        // form, and not on the plain GET a 301, 302 or 303 turns the form
+        // into, which a length without a body would hold up); the map's
+        // entries are sent as given, a length of the script's own included.
+        request.headers.assign(headers.begin(), headers.end());
     }
     m_Transfer = OSHttpTransfer::Start(request, this);
     if (m_Transfer == nullptr)
@@ -250,7 +239,7 @@ int iPhoneWWW::GetExpectedSize()
 void iPhoneWWW::OnHttpResponse(uint64_t expectedLength, const std::string& headerText)
 {
     // Beyond the cap the transfer fails by itself before any data.
-    if (expectedLength > 0 && expectedLength <= kMaxWWWDownloadBytes)
+    if (expectedLength > 0 && expectedLength <= m_MaxBytes)
         m_Delegate.estimatedSize = unsigned(expectedLength);
     m_ResponseHeaders = headerText;
     m_Delegate.uploadFinished = true;
@@ -258,7 +247,7 @@ void iPhoneWWW::OnHttpResponse(uint64_t expectedLength, const std::string& heade
 
 bool iPhoneWWW::OnHttpData(const uint8_t* bytes, size_t length)
 {
-    if (uint64_t(m_Delegate.size) + length > kMaxWWWDownloadBytes)
+    if (uint64_t(m_Delegate.size) + length > m_MaxBytes)
     {
         m_Transfer = nullptr; // stopped by the false below
         Fail(kWWWTooLargeError);
@@ -268,14 +257,14 @@ bool iPhoneWWW::OnHttpData(const uint8_t* bytes, size_t length)
     {
         const uint64_t expected = uint64_t(GetExpectedSize() > 0 ? GetExpectedSize() : 0);
         uint64_t capacity = 0;
-        if (expected >= uint64_t(m_Delegate.allocSize) + length && expected <= kMaxWWWDownloadBytes)
+        if (expected >= uint64_t(m_Delegate.allocSize) + length && expected <= m_MaxBytes)
             capacity = expected;
         else
             capacity = uint64_t(double(m_Delegate.allocSize) * 1.5 + double(length));
         if (capacity < uint64_t(m_Delegate.size) + length)
             capacity = uint64_t(m_Delegate.size) + length;
-        if (capacity > kMaxWWWDownloadBytes)
-            capacity = kMaxWWWDownloadBytes;
+        if (capacity > m_MaxBytes)
+            capacity = m_MaxBytes;
         void* grown = std::realloc(m_Delegate.data, size_t(capacity));
         if (grown == nullptr)
         {

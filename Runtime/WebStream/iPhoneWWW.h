@@ -70,6 +70,8 @@ private:
     void Fail(const char* error);
 
     ConnectionDelegate m_Delegate;
+    // The cap of this download, taken when it started.
+    uint64_t m_MaxBytes = kDefaultWWWMaxDownloadBytes;
     OSHttpTransfer* m_Transfer = nullptr;
     std::string m_Url;
     std::string m_User;

@@ -237,7 +237,10 @@ namespace Vexil
                 return;
             }
             download = null;
-            string text = request.text;
+            // Measured before it is decoded: a reply past the list's bound is
+            // refused without becoming text.
+            byte[] body = request.bytes;
+            string text = body != null && body.Length > 4 * kMaxListLength ? null : request.text;
             if (!IsList(text))
             {
                 nextDownloadTime = now + kRetrySeconds;

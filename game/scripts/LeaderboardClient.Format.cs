@@ -117,6 +117,17 @@ namespace Vexil
             public List<ReplyEntry> entries = new List<ReplyEntry>();
         }
 
+        // A page reply holds 25 short entries: a longer reply is refused
+        // before it is read as text, and a name past what a cell can show is
+        // cut where it enters.
+        public const int kMaxReplyBytes = 1 << 20;
+        public const int kMaxNameLength = 64;
+
+        private static string BoundedName(string name)
+        {
+            return name.Length > kMaxNameLength ? name.Substring(0, kMaxNameLength) : name;
+        }
+
         // Reads a reply without going past its fields or past a page: a reply
         // whose header is cut short or whose numbers do not read is not valid.
         // An entry is taken when its four fields are there, so that the last
@@ -143,7 +154,7 @@ namespace Vexil
                     return reply;
                 reply.hasHeader = true;
                 reply.ranked = true;
-                reply.ownName = f[2];
+                reply.ownName = BoundedName(f[2]);
                 start = 5;
             }
             for (int k = 0; k < pageSize && start + 4 * k + 3 < n; ++k)
@@ -154,7 +165,7 @@ namespace Vexil
                 if (!int.TryParse(f[at + 2], NumberStyles.None, CultureInfo.InvariantCulture, out score)
                     || !double.TryParse(f[at + 3], NumberStyles.Float, CultureInfo.InvariantCulture, out time))
                     return reply;
-                reply.entries.Add(new ReplyEntry { name = f[at + 1], score = f[at + 2], time = f[at + 3] });
+                reply.entries.Add(new ReplyEntry { name = BoundedName(f[at + 1]), score = f[at + 2], time = f[at + 3] });
             }
             reply.valid = true;
             return reply;

@@ -315,7 +315,8 @@ namespace Vexil
             }
             if (!request.isDone)
                 return;
-            Reply reply = ParseReply(request.text, rowsPerPage);
+            byte[] body = request.bytes;
+            Reply reply = body != null && body.Length > kMaxReplyBytes ? new Reply() : ParseReply(request.text, rowsPerPage);
             DropRequest();
             if (!reply.valid)
             {

@@ -193,9 +193,19 @@ namespace Vexil
             SaveFileIO.SetScrambleKey(kProfileKey);
         }
 
+        // Why this run keeps the profile in memory only (its file is
+        // read-only, or a folder, or cannot be read); null while saves go to
+        // the file. Said once, when the profile is loaded.
+        private static string s_SavingOff;
+
         public static void SaveProfile(string name)
         {
             WaitForBackgroundSave();
+            if (s_SavingOff != null)
+            {
+                changeCount = 0;
+                return;
+            }
             PrepareFolders(name);
             byte[] bytes = ProfileBytes();
             SaveFileIO.WriteWholeFile(ProfileFileOf(name), bytes, bytes.Length);
@@ -240,6 +250,11 @@ namespace Vexil
         public static void SaveInBackground(string name)
         {
             ReportBackgroundSaveError();
+            if (s_SavingOff != null)
+            {
+                changeCount = 0;
+                return;
+            }
             PrepareFolders(name);
             byte[] bytes = ProfileBytes();
             string path = ProfileFileOf(name);
@@ -423,7 +438,11 @@ namespace Vexil
 
             bool isNew = false;
             string failure = null;
-            if (file != null && !SaveFileIO.FileExists(file))
+            bool loadedReadOnly = false;
+            s_SavingOff = null;
+            if (file != null && Directory.Exists(file))
+                s_SavingOff = "is a folder, not a profile: a new profile is kept for this run only";
+            else if (file != null && !SaveFileIO.FileExists(file))
                 failure = "";
             else if (file != null)
             {
@@ -432,6 +451,14 @@ namespace Vexil
                     float version = ReadProfileFile(file);
                     if (version == 1.0f || version == 1.1f)
                         isNew = true;
+                    loadedReadOnly = SaveFileIO.IsReadOnly(file) || SaveFileIO.IsReadOnly(profileFolder);
+                    if (loadedReadOnly)
+                        s_SavingOff = "is read-only: it is loaded";
+                }
+                catch (UnauthorizedAccessException)
+                {
+                    // The player's own file, closed to this run: left as it is.
+                    s_SavingOff = "cannot be read (no permission): a new profile is kept for this run only";
                 }
                 catch (Exception error)
                 {
@@ -441,7 +468,17 @@ namespace Vexil
                                   : error.GetType().Name + ": " + error.Message;
                 }
             }
-            if (file == null)
+            if (s_SavingOff != null)
+            {
+                Debug.LogWarning("ProfileManager: the profile " + file + " " + s_SavingOff
+                                 + ", and saving is off for this run");
+                if (!loadedReadOnly)
+                {
+                    CreateDefaultProfile();
+                    isNew = true;
+                }
+            }
+            else if (file == null)
             {
                 CreateDefaultProfile();
                 isNew = true;
@@ -604,13 +641,24 @@ namespace Vexil
             return values;
         }
 
+        // A record's name as the screens can show it: names are entered with at
+        // most GameSetupScreen.kNameLimit characters, and a longer one in a
+        // file is cut well past that, so that a megabyte of name costs nothing
+        // a frame.
+        private const int kMaxStoredNameLength = 64;
+
+        private static string BoundedName(string name)
+        {
+            return name != null && name.Length > kMaxStoredNameLength ? name.Substring(0, kMaxStoredNameLength) : name;
+        }
+
         private static void ReadBestScores(bool withPeriods)
         {
             int count = ReadCount(boardCount, "best-record");
             bestScores = new PMLeaderboardEntry[boardCount];
             for (int board = 0; board < count; ++board)
             {
-                bestScores[board].name = SaveFileIO.ReadString();
+                bestScores[board].name = BoundedName(SaveFileIO.ReadString());
                 bestScores[board].score = SaveFileIO.ReadInt();
                 bestScores[board].time = SaveFileIO.ReadFloat();
                 if (withPeriods)
@@ -630,7 +678,7 @@ namespace Vexil
             for (int board = 0; board < rows; ++board)
                 for (int i = 0; i < columns; ++i)
                 {
-                    localTables[board, i].name = SaveFileIO.ReadString();
+                    localTables[board, i].name = BoundedName(SaveFileIO.ReadString());
                     localTables[board, i].score = SaveFileIO.ReadInt();
                     localTables[board, i].time = SaveFileIO.ReadFloat();
                 }

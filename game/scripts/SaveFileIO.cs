@@ -77,8 +77,10 @@ namespace Vexil
             UTF8Encoding utf8 = new UTF8Encoding(false, true);
             if (openMode == kRead)
             {
-                fileStream = new FileStream(path, FileMode.Open, FileAccess.ReadWrite, FileShare.None);
-                reader = new BinaryReader(fileStream, utf8);
+                // Read whole into memory, with read access only: a file the
+                // player may read but not write is read all the same.
+                memoryStream = new MemoryStream(ReadRegularFile(path, kMaxReadBytes, true), false);
+                reader = new BinaryReader(memoryStream, utf8);
                 mode = openMode;
                 return;
             }
@@ -241,9 +243,11 @@ namespace Vexil
 
         private static Stream CurrentStream()
         {
-            if (mode <= kReadWrite ? fileStream == null : memoryStream == null)
+            // One of the two at most is open (a file read is read into memory).
+            Stream stream = fileStream != null ? (Stream)fileStream : memoryStream;
+            if (stream == null)
                 throw new InvalidOperationException("SaveFileIO: nothing is open");
-            return mode <= kReadWrite ? (Stream)fileStream : memoryStream;
+            return stream;
         }
 
         private static BinaryReader Reader()
@@ -519,48 +523,152 @@ namespace Vexil
             return memoryStream.ToArray();
         }
 
-        // Its own stream, so that a file already open through this layer
-        // stays open and in place; the recorded mode becomes 1 as after an
-        // open for reading.
+        // The file's length, measured on a descriptor of its own (nothing
+        // open here moves); the recorded mode becomes 1 as after an open for
+        // reading. Only a regular file of at most kMaxReadBytes has one: any
+        // other is refused with an IOException.
         public static int GetFileLength(string path)
         {
-            using (FileStream stream = new FileStream(path, FileMode.Open, FileAccess.Read, FileShare.ReadWrite))
-            {
-                if (!IsOpen)
-                    mode = kRead;
-                return (int)stream.Seek(0, SeekOrigin.End);
-            }
+            ReadRegularFile(path, kMaxReadBytes, false);
+            if (!IsOpen)
+                mode = kRead;
+            return (int)s_MeasuredLength;
         }
 
         // A small file's bytes read whole, with a stream of its own (nothing
         // needs to be open here): null when there is no file; refused with an
         // IOException when it is a folder or no regular file or longer than
-        // limit bytes. A pipe or socket reports no length and is taken as
-        // empty without being opened, which would wait for a writer.
+        // limit bytes.
         public static byte[] ReadWholeFile(string path, int limit)
         {
-            if (Directory.Exists(path))
-                throw new IOException("it is a folder");
-            if (!FileExists(path))
+            if (!FileExists(path) && !Directory.Exists(path))
                 return null;
-            FileInfo info = new FileInfo(path);
-            if ((info.Attributes & (FileAttributes.Device | FileAttributes.Directory)) != 0)
-                throw new IOException("it is no regular file");
-            if (info.Length > limit)
-                throw new IOException("it is " + info.Length + " bytes long, more than such a file can be");
-            if (info.Length == 0)
-                return new byte[0];
-            using (FileStream stream = new FileStream(path, FileMode.Open, FileAccess.Read, FileShare.Read))
+            return ReadRegularFile(path, limit, true);
+        }
+
+        // The most a file read through this class may hold: far more than any
+        // save of the game, far less than the memory it runs in.
+        public const int kMaxReadBytes = 16 << 20;
+
+        private const int O_RDONLY = 0, O_NONBLOCK = 0x800, O_CLOEXEC = 0x80000;
+        private const int ENOENT = 2, EINTR = 4, EACCES = 13, ENOTDIR = 20;
+        private const int AT_EMPTY_PATH = 0x1000;
+        private const uint STATX_TYPE = 0x1, STATX_MODE = 0x2, STATX_SIZE = 0x200;
+        private const uint S_IFMT = 0xF000, S_IFREG = 0x8000, S_IFDIR = 0x4000;
+
+        [DllImport("libc", EntryPoint = "open", SetLastError = true)]
+        private static extern int SystemOpen(string path, int flags);
+
+        // statx's record is laid out alike on every architecture (fstat's is
+        // not): the type and permission bits at 28 (16 bits), the size at 40.
+        [DllImport("libc", EntryPoint = "statx", SetLastError = true)]
+        private static extern int SystemStatx(int directory, string path, int flags, uint mask, byte[] status);
+
+        [DllImport("libc", EntryPoint = "read", SetLastError = true)]
+        private static extern IntPtr SystemRead(int fd, byte[] buffer, IntPtr count);
+
+        [DllImport("libc", EntryPoint = "close")]
+        private static extern int SystemClose(int fd);
+
+        [DllImport("libc", EntryPoint = "access", SetLastError = true)]
+        private static extern int SystemAccess(string path, int mode);
+
+        // Whether the file or folder is not to be written: its owner's write
+        // bit is off (the player's own say, which an administrator's run
+        // honours too), or the system refuses to write it (a read-only file
+        // system, another owner). A path that is not there is not read-only.
+        public static bool IsReadOnly(string path)
+        {
+            const int AT_FDCWD = -100, W_OK = 2;
+            const uint S_IWUSR = 0x80;
+            if (string.IsNullOrEmpty(path))
+                return false;
+            byte[] status = new byte[256];
+            try
             {
-                byte[] buffer = new byte[limit + 1];
-                int total = 0, got;
-                while (total < buffer.Length && (got = stream.Read(buffer, total, buffer.Length - total)) > 0)
-                    total += got;
+                if (SystemStatx(AT_FDCWD, path, 0, STATX_TYPE | STATX_MODE, status) != 0)
+                    return false;
+                return (BitConverter.ToUInt16(status, 28) & S_IWUSR) == 0 || SystemAccess(path, W_OK) != 0;
+            }
+            catch (EntryPointNotFoundException)
+            {
+                return false;
+            }
+        }
+
+        // The size of the last file ReadRegularFile measured.
+        private static long s_MeasuredLength;
+
+        // The file at path, opened without blocking (a FIFO with no writer
+        // does not hold the game up) and checked on that descriptor: only a
+        // regular file of at most limit bytes is taken, and read whole when
+        // read is true (else only measured). Missing: FileNotFoundException;
+        // not readable: UnauthorizedAccessException; anything else refused:
+        // IOException saying why.
+        private static byte[] ReadRegularFile(string path, int limit, bool read)
+        {
+            if (string.IsNullOrEmpty(path) || path.IndexOf('\0') >= 0)
+                throw new FileNotFoundException("no such file", path ?? "");
+            int fd = SystemOpen(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+            {
+                int error = Marshal.GetLastWin32Error();
+                if (error == ENOENT || error == ENOTDIR)
+                    throw new FileNotFoundException("Could not find file \"" + path + "\"", path);
+                if (error == EACCES)
+                    throw new UnauthorizedAccessException("Access to the path \"" + path + "\" is denied.");
+                throw new IOException("it cannot be opened (error " + error + ")");
+            }
+            try
+            {
+                byte[] status = new byte[256];
+                if (SystemStatx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE, status) != 0)
+                    throw new IOException("it cannot be examined (error " + Marshal.GetLastWin32Error() + ")");
+                uint fileMode = BitConverter.ToUInt16(status, 28);
+                long size = BitConverter.ToInt64(status, 40);
+                if ((fileMode & S_IFMT) == S_IFDIR)
+                    throw new IOException("it is a folder");
+                if ((fileMode & S_IFMT) != S_IFREG)
+                    throw new IOException("it is no regular file");
+                if (size > limit)
+                    throw new IOException("it is " + size + " bytes long, more than such a file can be");
+                s_MeasuredLength = size;
+                if (!read)
+                    return null;
+                // One byte more than the bound: a file that grew is refused.
+                byte[] buffer = new byte[Math.Min((long)limit + 1, size + 1)];
+                int total = 0;
+                while (true)
+                {
+                    if (total == buffer.Length)
+                    {
+                        if (buffer.Length > limit)
+                            throw new IOException("it grew past what such a file can be");
+                        Array.Resize(ref buffer, (int)Math.Min((long)limit + 1, buffer.Length * 2L));
+                    }
+                    byte[] piece = new byte[Math.Min(buffer.Length - total, 1 << 20)];
+                    long got = (long)SystemRead(fd, piece, (IntPtr)piece.Length);
+                    if (got < 0)
+                    {
+                        int error = Marshal.GetLastWin32Error();
+                        if (error == EINTR)
+                            continue;
+                        throw new IOException("it cannot be read (error " + error + ")");
+                    }
+                    if (got == 0)
+                        break;
+                    Array.Copy(piece, 0, buffer, total, (int)got);
+                    total += (int)got;
+                }
                 if (total > limit)
                     throw new IOException("it grew past what such a file can be");
                 byte[] bytes = new byte[total];
                 Array.Copy(buffer, bytes, total);
                 return bytes;
+            }
+            finally
+            {
+                SystemClose(fd);
             }
         }
 

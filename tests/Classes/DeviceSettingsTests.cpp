@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace Mirel
 {
 namespace
@@ -59,6 +61,16 @@ TEST(DeviceSettings, RefusesMistakesNamingTheLineAndKeepsWhatItHeld)
         {"async_host_root = http://127.0.0.1.example.org/\n",
          "settings s.conf line 1: bad value for 'async_host_root' ('http://127.0.0.1.example.org/'): not an https:// "
          "address (plain http:// only to 127.0.0.1)"},
+        // The host is the one a request would go to: user information before
+        // it is not the host.
+        {"async_host_root = http://127.0.0.1:1@otherhost/\n",
+         "settings s.conf line 1: bad value for 'async_host_root' ('http://127.0.0.1:1@otherhost/'): not an https:// "
+         "address (plain http:// only to 127.0.0.1)"},
+        {"stats_host_root = http://127.0.0.1@otherhost:80/\n",
+         "settings s.conf line 1: bad value for 'stats_host_root' ('http://127.0.0.1@otherhost:80/'): not an https:// "
+         "address (plain http:// only to 127.0.0.1)"},
+        {"stats_host_root = https:///\n",
+         "settings s.conf line 1: bad value for 'stats_host_root' ('https:///'): not an address"},
         {"pns_host_root = https://push.example.org\n",
          "settings s.conf line 1: bad value for 'pns_host_root' ('https://push.example.org'): not a host followed by "
          "a path ending in \"/\""},
@@ -82,6 +94,67 @@ TEST(DeviceSettings, RefusesMistakesNamingTheLineAndKeepsWhatItHeld)
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_EQ(settings.Get("machine"), "iPod1,1") << "a refused file changes nothing: " << c.text;
         EXPECT_EQ(settings.GetPath(), "old.conf");
+    }
+}
+
+TEST(DeviceSettings, ErrorLinesQuoteAndCutWhatTheyEcho)
+{
+    struct Case
+    {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"\x1b[2J\x1b]0;title\x07key = x\n", "settings s.conf line 1: unknown key '\\x1b[2J\\x1b]0;title\\x07key'"},
+        {std::string("mach\0ine = x\n", 13), "settings s.conf line 1: unknown key 'mach\\x00ine'"},
+        {"machine = a\x1b[31mred\n",
+         "settings s.conf line 1: bad value for 'machine' ('a\\x1b[31mred'): a control character"},
+        {std::string(100000, 'k') + " = v\n",
+         "settings s.conf line 1: unknown key '" + std::string(80, 'k') + "'... (100000 bytes)"},
+        // Cut before a character, not inside it.
+        {"app_name = " + std::string(79, 'a') + "\xc3\xa9" + std::string(20, 'b') + "\n",
+         "settings s.conf line 1: bad value for 'app_name' ('" + std::string(79, 'a') +
+             "'... (101 bytes)): longer than 59 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        DeviceSettings settings;
+        std::string error;
+        EXPECT_FALSE(settings.Parse(c.text, "s.conf", error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(DeviceSettings, ReadsOnlyABoundedRegularFileAndSkipsAByteOrderMark)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.Path() + "/settings.conf";
+    std::ofstream(path) << "\xEF\xBB\xBFmachine = iPad2,1\n";
+    DeviceSettings settings;
+    std::string error;
+    EXPECT_TRUE(settings.Load(path, error)) << error;
+    EXPECT_EQ(settings.Get("machine"), "iPad2,1");
+
+    const std::string fifo = scratch.Path() + "/fifo.conf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = scratch.Path() + "/large.conf";
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, 2 << 20);
+    const struct
+    {
+        std::string path;
+        std::string error;
+    } refused[] = {
+        {scratch.Path(), "settings " + scratch.Path() + " is not a regular file"},
+        {fifo, "settings " + fifo + " is not a regular file"},
+        {"/dev/zero", "settings /dev/zero is not a regular file"},
+        {large, "settings " + large + " is larger than 1048576 bytes"},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(settings.Load(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(settings.Get("machine"), "iPad2,1") << "a refused file changes nothing";
     }
 }
 

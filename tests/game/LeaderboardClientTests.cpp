@@ -104,7 +104,7 @@ TEST_F(LeaderboardClient, RepliesAreReadIntoTheListsAndTheOwnEntry)
     {
         const char* name;
         std::string first, second;
-        const char* state;
+        std::string state;
     };
     const Case cases[] = {
         {"the pad text alone", "0", "0", "own No scores yet/0/0/0 | list 0 done 0: 0 | list 1 done 0: 0"},
@@ -131,6 +131,14 @@ TEST_F(LeaderboardClient, RepliesAreReadIntoTheListsAndTheOwnEntry)
          "own Could not connect/0/0/0 | list 0 done 0: 0 | list 1 done 0: 0"},
         {"a status of 500", "500", "0", "own Could not connect/0/0/0 | list 0 done 0: 0 | list 1 done 0: 0"},
         {"a cut reply", "cut", "0", "own Could not connect/0/0/0 | list 0 done 0: 0 | list 1 done 0: 0"},
+        // Names of a quarter megabyte are cut where they enter to what a cell
+        // can show; a reply past a megabyte is not read at all.
+        {"names of a quarter megabyte",
+         "x,7," + std::string(256 << 10, 'M') + ",5000,9.63,0," + std::string(256 << 10, 'N') + ",1001,1.5,", "0",
+         ("own " + std::string(64, 'M') + "/7/5000/9.63 | list 0 done 1: 1 [medal " + std::string(64, 'N') +
+          " 1,001 01:30] | list 1 done 0: 0")},
+        {"a reply past a megabyte", Entries(1, 3) + std::string(1 << 20, ' '), "0",
+         "own Could not connect/0/0/0 | list 0 done 0: 0 | list 1 done 0: 0"},
         {"an error on list 1 leaves list 0", Entries(1, 25), "500",
          "own Could not connect/0/0/0 | list 0 done 25: 25 [medal N1 1,001 01:30 .. 25. N25 1,025 01:30] | "
          "list 1 done 0: 1 [- Could not connect]"},

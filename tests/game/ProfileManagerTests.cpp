@@ -256,6 +256,51 @@ Bytes OlderFile(float version, bool periods, bool friendRecords, bool motion, bo
     return file.Finish();
 }
 
+TEST_F(Profile, AFileThatMayNotBeWrittenIsReadAndKeptAndSavingIsOffSaidOnce)
+{
+    Call("ProfileFixtures.NewProfile", {});
+    Call("ProfileFixtures.FillSample", {});
+    Call("ProfileFixtures.Save", {});
+    const std::string sample = Text("ProfileFixtures.Dump");
+    const Bytes file = ReadFile(ProfileFile());
+    ASSERT_EQ(0, chmod(ProfileFile().c_str(), 0400));
+    {
+        Mirel::ScriptLogCapture log;
+        Call("ProfileFixtures.NewProfile", {});
+        EXPECT_EQ(sample, Text("ProfileFixtures.Dump")) << "read, read-only";
+        EXPECT_TRUE(log.Contains("ProfileManager: the profile " + ProfileFile() +
+                                 " is read-only: it is loaded, and saving is off for this run"));
+        EXPECT_FALSE(log.Contains("unreadable"));
+        Call("ProfileFixtures.FillLarge", {});
+        Call("ProfileFixtures.Save", {});
+        EXPECT_EQ(0, Int("ProfileFixtures.ChangeCount"));
+        EXPECT_FALSE(log.Contains("could not be saved"));
+    }
+    EXPECT_EQ(file, ReadFile(ProfileFile())) << "the player's file is left as it is";
+    EXPECT_FALSE(std::filesystem::exists(ProfileFile() + ".1")) << "and never set aside";
+    struct stat info = {};
+    ASSERT_EQ(0, stat(ProfileFile().c_str(), &info));
+    EXPECT_EQ(0400u, info.st_mode & 0777u);
+
+    // A folder where the file belongs: said once at the load, no save tried.
+    std::filesystem::remove(ProfileFile());
+    std::filesystem::create_directory(ProfileFile());
+    Mirel::ScriptLogCapture log;
+    Call("ProfileFixtures.NewProfile", {});
+    Call("ProfileFixtures.FillSample", {});
+    Call("ProfileFixtures.Save", {});
+    Call("ProfileFixtures.Save", {});
+    int lines = 0;
+    for (const Mirel::ScriptLogCapture::Entry& entry : log.Entries())
+        lines += entry.message.find("ProfileManager:") != std::string::npos;
+    EXPECT_EQ(1, lines);
+    EXPECT_TRUE(log.Contains("ProfileManager: the profile " + ProfileFile() +
+                             " is a folder, not a profile: a new profile is kept for this run only, and saving is "
+                             "off for this run"));
+    EXPECT_TRUE(std::filesystem::is_directory(ProfileFile()));
+    std::filesystem::remove(ProfileFile());
+}
+
 TEST_F(Profile, OlderFormatsLoadWithTheirDefaultsAndOneChange)
 {
     struct Case

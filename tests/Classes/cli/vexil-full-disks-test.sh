@@ -6,12 +6,17 @@
 # audio output and the driver's shader cache are off, and ends normally.
 # Then an audio output that never opens (OpenAL Soft's wave writer given a
 # pipe that nobody reads): the player gives up on it after 10 s, says so,
-# draws its frames and ends normally.
+# draws its frames and ends normally. Last, every write() call failing with
+# ENOSPC from the start (a preloaded library): the sound server client's
+# wake-up writes fail and its opening never ends, holding the audio
+# library's locks; the player gives up on the output after 10 s all the
+# same, without asking the library anything more, and ends normally.
 # Exits 77 (skipped) without xvfb-run or a mount namespace.
-# Usage: vexil-full-disks-test.sh VEXIL DATA_FOLDER
+# Usage: vexil-full-disks-test.sh VEXIL DATA_FOLDER FAILING_WRITES_LIBRARY
 set -u
 vexil="$(realpath "$1")"
 data="$(realpath "$2")"
+failing_writes="$(realpath "$3")"
 . "$(dirname "$0")/checks.sh"
 
 if ! command -v xvfb-run >/dev/null 2>&1 || ! unshare -m true 2>/dev/null; then
@@ -56,5 +61,12 @@ grep -q "^Ran 30 frames" "$work/stuck"
 check stuck-output-frames $? "$(grep -v '^ALSA\|^GL_' "$work/stuck" | tail -20)"
 grep -qF "FMOD failed to initialize ... The output device did not open within 10 seconds." "$work/stuck"
 check stuck-output-said $? "$(grep -v '^ALSA\|^GL_' "$work/stuck" | tail -20)"
+
+bash "$(dirname "$0")/../window/run-under-xvfb.sh" timeout -s KILL 120 env LD_PRELOAD="$failing_writes" \
+    "$vexil" --data "$data" --resolution 160x240 --fixed-fps 60 --quit-after 30 >"$work/enospc" 2>&1 </dev/null
+status=$?
+check enospc-status "$status" "exit $status, expected 0: $(grep -v '^ALSA\|^GL_' "$work/enospc" | tail -20)"
+grep -q "^Ran 30 frames" "$work/enospc"
+check enospc-frames $? "$(grep -v '^ALSA\|^GL_' "$work/enospc" | tail -20)"
 
 finish vexil-full-disks

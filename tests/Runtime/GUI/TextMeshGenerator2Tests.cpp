@@ -212,5 +212,21 @@ TEST_F(TextMeshGeneratorTest, OverridesOnATextureFontAreRefusedOncePerLayout)
     EXPECT_EQ(1, log.Count("Font size and style overrides are only supported for dynamic fonts."));
 }
 
+TEST_F(TextMeshGeneratorTest, ATextOfMegabytesIsLaidOutAndKeptOnlyAsFarAsALayoutHolds)
+{
+    // 10 MB of text: what a layout holds is laid out, hashed and kept, the
+    // rest is never touched (the same text with another tail is the same
+    // layout).
+    std::vector<uint16_t> huge(5u << 20, uint16_t('w'));
+    TextMeshGenerator2& g =
+        TextMeshGenerator2::Get(UTF16String(huge.data(), int(huge.size())), m_Font, 0, 0.0f, 16.0f, 0, 0);
+    EXPECT_EQ(16382, g.GetLaidOutLength());
+    EXPECT_EQ(16383u, g.GetCursorPositions().size());
+    huge.back() = uint16_t('x');
+    EXPECT_EQ(&g, &TextMeshGenerator2::Get(UTF16String(huge.data(), int(huge.size())), m_Font, 0, 0.0f, 16.0f, 0, 0));
+    EXPECT_EQ(1, TextMeshGenerator2::GetCacheSizeForTests());
+    EXPECT_EQ(3, Get(u"abc").GetLaidOutLength()) << "a short text whole";
+}
+
 } // namespace
 } // namespace Mirel

@@ -226,6 +226,65 @@ TEST(WWW, TransportFailuresEndDoneWithAnError)
     }
 }
 
+TEST(WWW, RedirectsKeepToHttpsOrFromThisMachineToItAndFormsStayWithTheirHost)
+{
+    // Another host on this machine: what a form sent again there would reach.
+    HttpTestServer other([](const HttpTestRequest&) { return Reply(HttpTestResponse(200, "other")); });
+    const std::string otherRoot = "http://localhost:" + std::to_string(other.Port());
+    HttpTestServer server(
+        [&](const HttpTestRequest& request)
+        {
+            const std::string target = request.target;
+            if (target.compare(0, 5, "/to?u") == 0)
+            {
+                const int status = std::atoi(target.substr(6, 3).c_str());
+                return Reply(HttpTestResponse(status, "", "Location: " + target.substr(10) + "\r\n"));
+            }
+            return Reply(HttpTestResponse(200, "here " + request.method + " " + request.body));
+        });
+    struct Case
+    {
+        std::string to;
+        int status;
+        bool post;
+        const char* error; // null: followed
+        const char* body;
+    };
+    const Case cases[] = {
+        {"http://example.invalid/x", 302, false, "Redirect refused: plain http:// to example.invalid", nullptr},
+        {"http://127.0.0.1.example.invalid/", 301, false,
+         "Redirect refused: plain http:// to 127.0.0.1.example.invalid", nullptr},
+        {"http://127.0.0.1:1@example.invalid/", 302, false, "Redirect refused: plain http:// to example.invalid",
+         nullptr},
+        {"ftp://127.0.0.1/", 302, false, "Redirect refused: not an http(s) address", nullptr},
+        {otherRoot + "/", 307, true, "Redirect refused: a form sent again to another host", nullptr},
+        {otherRoot + "/", 308, true, "Redirect refused: a form sent again to another host", nullptr},
+        // Followed: this machine to this machine, a form to its own host, and
+        // a form answered by a 303 (fetched, not sent again).
+        {otherRoot + "/", 302, false, nullptr, "other"},
+        {"/same", 307, true, nullptr, "here POST f=1"},
+        {otherRoot + "/", 303, true, nullptr, "other"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.to + " " + std::to_string(c.status));
+        Download get(server.Url("/to?u=" + std::to_string(c.status) + "=" + c.to), c.post ? "f=1" : "");
+        ASSERT_TRUE(get.WaitDone());
+        if (c.error != nullptr)
+        {
+            ASSERT_NE(nullptr, get->GetError());
+            EXPECT_STREQ(c.error, get->GetError());
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, get->GetError());
+            EXPECT_EQ(c.body, get.Bytes());
+        }
+    }
+    for (const HttpTestRequest& request : other.Requests())
+        EXPECT_EQ("GET", request.method) << "no form reached the other host";
+}
+
 TEST(WWW, CancelEndsARunningDownloadButNotAFinishedOne)
 {
     HttpTestServer server(
@@ -449,6 +508,20 @@ std::vector<BadStreamCase> BadStreams()
     cases.push_back({"header longer than the first chunk", BuildWebStream({{"level0", "x"}}, longHeader),
                      "Invalid Mirel Web File (Can't parse header)."});
 
+    // A header cut short by the end of the download, and one whose level
+    // table (2^31 - 1 levels) runs past its bytes: streams that fail, not
+    // plain bytes.
+    cases.push_back({"header cut short", good.substr(0, 20), "Invalid Mirel Web File (Can't parse header)."});
+    std::string hugeTable = std::string("MirelWeb") + '\0';
+    AppendBigEndian(hugeTable, 2);
+    hugeTable += std::string("a") + '\0' + "b" + '\0';
+    AppendBigEndian(hugeTable, 0);
+    AppendBigEndian(hugeTable, 33);
+    AppendBigEndian(hugeTable, 0);
+    AppendBigEndian(hugeTable, 0x7fffffffu);
+    hugeTable += NoiseBytes(5000, 11);
+    cases.push_back({"level count 2^31 - 1", hugeTable, "Invalid Mirel Web File (Can't parse header)."});
+
     // The directory names a billion files in a few bytes.
     std::string directory;
     AppendBigEndian(directory, 1000000000u);
@@ -484,6 +557,62 @@ TEST(WWW, DamagedAndOversizedWebStreamsEndTheDownloadWithTheirError)
         const CompressedFileStream& unpacked = get->GetWebStream()->GetCompressedStream();
         EXPECT_LE(unpacked.GetDecompressedBytes(), unpacked.GetTotalBytes());
     }
+}
+
+TEST(WWW, AnErrorStatusIsNoErrorOfTheDownloadButItsWebStreamDoesNotLoad)
+{
+    const std::string stream = BuildWebStream({{"level0", NoiseBytes(20000, 14)}});
+    HttpTestServer server(
+        [&](const HttpTestRequest& request)
+        { return Reply(HttpTestResponse(500, request.target == "/stream" ? stream : std::string("oops"))); });
+    Download page(server.Url("/page"));
+    ASSERT_TRUE(page.WaitDone());
+    EXPECT_EQ(nullptr, page->GetError()) << "an HTTP error status is the script's to read";
+    EXPECT_EQ("oops", page.Bytes());
+    Download streamed(server.Url("/stream"));
+    ASSERT_TRUE(streamed.WaitDone());
+    ASSERT_NE(nullptr, streamed->GetWebStream());
+    EXPECT_FALSE(streamed->GetWebStream()->IsReady());
+    EXPECT_STREQ(kWWWErrorStatusStream, streamed->GetError());
+}
+
+TEST(WWW, RepliesPastTheCapsEndWithWhatHappened)
+{
+    const uint64_t saved = GetWWWMaxDownloadBytes();
+    EXPECT_EQ(uint64_t(64) << 20, saved) << "the default cap";
+    SetWWWMaxDownloadBytes(uint64_t(1) << 20);
+    const std::string longLine = "X-Long: " + std::string(size_t(1) << 20, 'h') + "\r\n";
+    HttpTestServer server(
+        [&](const HttpTestRequest& request)
+        {
+            if (request.target == "/endless")
+                return HttpTestScript{HttpTestStep::Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"),
+                                      HttpTestStep::Repeat(std::string(65536, 'e'), 64)};
+            if (request.target == "/headers")
+                return HttpTestScript{HttpTestStep::Send("HTTP/1.1 200 OK\r\n"),
+                                      HttpTestStep::Repeat("X-More: " + std::string(1000, 'm') + "\r\n", 2000)};
+            return Reply("HTTP/1.1 200 OK\r\n" + longLine + "Content-Length: 2\r\n\r\nok");
+        });
+    const struct
+    {
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {"/endless", kWWWTooLargeError},
+        {"/line", "Reply refused: a header line longer than 100 KB"},
+        // libcurl's own bound on a reply's header lines, in its own words.
+        {"/headers", "Too large response headers"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        Download get(server.Url(c.path));
+        ASSERT_TRUE(get.WaitDone());
+        ASSERT_NE(nullptr, get->GetError());
+        EXPECT_EQ(0u, std::string(get->GetError()).find(c.error)) << get->GetError();
+        EXPECT_LE(get->GetSize(), 1 << 20);
+    }
+    SetWWWMaxDownloadBytes(saved);
 }
 
 TEST(WWW, AnUnpackedStreamsMemoryGoesBackWhenTheDownloadIsReleased)

@@ -81,7 +81,9 @@ TEST(WebStreamHeader, Cases)
     const std::string other = std::string("MirelWec") + '\0' + "more";
     const Case cases[] = {
         {"another signature, zero byte arrived", other, kWebStreamHeaderInvalid},
-        {"another signature, no zero byte yet", "MirelWec and", kWebStreamHeaderNeedsMoreBytes},
+        {"another signature, no zero byte yet", "MirelWec and", kWebStreamHeaderInvalid},
+        {"our signature's first bytes", "MirelW", kWebStreamHeaderNeedsMoreBytes},
+        {"text without a zero byte", std::string(100000, 'M'), kWebStreamHeaderInvalid},
         {"signature longer than ours", std::string("MirelWebX") + '\0', kWebStreamHeaderInvalid},
         {"levels needed 3 of 2", WebStreamHeaderBytes(tooMany, 20), kWebStreamHeaderInvalid},
         {"empty", "", kWebStreamHeaderNeedsMoreBytes},
@@ -108,18 +110,22 @@ TEST(WebStreamHeader, VersionOneHasNoCompleteFileSize)
     EXPECT_EQ(1u, header.levels.size());
 }
 
-TEST(WebStreamHeader, HugeLevelCountIsNotAllocatedBeforeItsBytesArrive)
+TEST(WebStreamHeader, ALevelCountBeyondTheHeadersBytesIsRefusedNotAllocated)
 {
-    std::string bytes = std::string("MirelWeb") + '\0';
-    AppendBigEndian(bytes, 2);
-    bytes += std::string("a") + '\0' + "b" + '\0';
-    AppendBigEndian(bytes, 0);
-    AppendBigEndian(bytes, 0); // header size 0: always "present"
-    AppendBigEndian(bytes, 0);
-    AppendBigEndian(bytes, 0xffffffffu);
-    WebStreamHeader header;
-    EXPECT_EQ(kWebStreamHeaderNeedsMoreBytes, Parse(header, bytes));
-    EXPECT_TRUE(header.levels.empty());
+    for (const uint32_t count : {0xffffffffu, 0x7fffffffu, 3u})
+    {
+        std::string bytes = std::string("MirelWeb") + '\0';
+        AppendBigEndian(bytes, 2);
+        bytes += std::string("a") + '\0' + "b" + '\0';
+        AppendBigEndian(bytes, 0);
+        AppendBigEndian(bytes, 33); // the header's size: up to the level count
+        AppendBigEndian(bytes, 0);
+        AppendBigEndian(bytes, count);
+        bytes += std::string(64, '\0');
+        WebStreamHeader header;
+        EXPECT_EQ(kWebStreamHeaderInvalid, Parse(header, bytes)) << count;
+        EXPECT_TRUE(header.levels.empty());
+    }
 }
 
 } // namespace

@@ -2,13 +2,17 @@
 // "port N", then serves until its standard input ends. GET /hello answers a
 // greeting, GET /words.txt a word list of "ab" and "abc", GET /bomb.stream a
 // web stream of 8 MB declaring 300 MB, GET /drip a body that comes a byte
-// every 100 ms; any other request is answered with its method and body, and
+// every 100 ms; any request under /endless/ a body that does not end (64 GB
+// without a length), any POST under /moved/ a 307 to the same path under
+// /landed/ on "localhost" (another host name for this machine); any other
+// request is answered with its method and body, and
 // printed as "request METHOD TARGET BODY" (one line each, for the tests that
 // check what the player sent).
 
 #include "support/HttpTestServer.h"
 #include "support/WebStreamFixtures.h"
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -21,6 +25,7 @@ int main()
     declaresTooMuch.declaredSize = uint64_t(300) << 20;
     const std::string bomb = Mirel::BuildWebStream({{"level0", std::string(size_t(8) << 20, '\0')}}, declaresTooMuch);
     std::mutex printing;
+    std::atomic<int> port{0};
     Mirel::HttpTestServer server(
         [&](const Mirel::HttpTestRequest& request)
         {
@@ -30,6 +35,14 @@ int main()
                 return Mirel::HttpTestScript{
                     Mirel::HttpTestStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"),
                     Mirel::HttpTestStep::Drip(std::string(1000, 'd'), 100)};
+            if (request.target.compare(0, 9, "/endless/") == 0)
+                return Mirel::HttpTestScript{Mirel::HttpTestStep::Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"),
+                                             Mirel::HttpTestStep::Repeat(std::string(65536, 'e'), size_t(1) << 20)};
+            if (request.method == "POST" && request.target.compare(0, 7, "/moved/") == 0)
+                return Mirel::HttpTestScript{Mirel::HttpTestStep::Send(
+                    Mirel::HttpTestResponse(307, "",
+                                            "Location: http://localhost:" + std::to_string(port.load()) + "/landed/" +
+                                                request.target.substr(7) + "\r\n"))};
             if (request.method == "GET" && request.target == "/hello")
                 return Mirel::HttpTestScript{
                     Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, "hello from the test server"))};
@@ -43,6 +56,7 @@ int main()
             return Mirel::HttpTestScript{
                 Mirel::HttpTestStep::Send(Mirel::HttpTestResponse(200, request.method + " " + request.body))};
         });
+    port = server.Port();
     std::printf("port %d\n", server.Port());
     std::fflush(stdout);
     std::string line;
