@@ -647,8 +647,10 @@ private:
         m_Store->ChangeGame(gameId, Now(),
                             [&](Game* game)
                             {
+                                // A missing game is refused before it is used.
+                                const Game checked = CheckedGame(game, player.id);
                                 Game& g = *game;
-                                g = CheckedGame(game, player.id);
+                                g = checked;
                                 if (counter <= g.counter)
                                     Refuse(kTurnKnown);
                                 if (g.turn != player.id || g.endPlayer != 0)
@@ -714,8 +716,10 @@ private:
         m_Store->ChangeGame(gameId, Now(),
                             [&](Game* game)
                             {
+                                // A missing game is refused before it is used.
+                                const Game checked = CheckedGame(game, player.id);
                                 Game& g = *game;
-                                g = CheckedGame(game, player.id);
+                                g = checked;
                                 if (g.endPlayer != player.id && g.turn != -1)
                                     Refuse(kNotYourTurn);
                                 g.turn = -1;
@@ -747,8 +751,10 @@ private:
         m_Store->ChangeGame(gameId, Now(),
                             [&](Game* game)
                             {
+                                // A missing game is refused before it is used.
+                                const Game checked = CheckedGame(game, player.id);
                                 Game& g = *game;
-                                g = CheckedGame(game, player.id);
+                                g = checked;
                                 const bool first = player.id == g.player1;
                                 if (request == 12)
                                     (first ? g.news1 : g.news2) = 0;
