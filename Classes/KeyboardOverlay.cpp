@@ -192,36 +192,30 @@ KeyboardLayout LayOutKeyboard(int keyboardType, bool multiline, bool symbols, bo
     const float unit = grid.width / 10.0f, height = grid.height / 4.0f;
     const KeySpec back{1.5f, kKeyboardKeyBackspace, "<-"};
     const KeySpec ret{2.5f, kKeyboardKeyReturn, "return"};
+    // The letters' page and the symbols' page share the first three rows'
+    // shape: two rows of characters, then a wide key, characters, backspace.
+    static const char* const kLetterRows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const char* const kSymbolRows[3] = {"1234567890", "-/:;()$&@\"", ".,?!'_+"};
+    const char* const* characters = symbols ? kSymbolRows : kLetterRows;
+    const bool capitals = !symbols && shift;
     std::vector<KeySpec> rows[4];
+    rows[0] = Letters(characters[0], capitals);
+    rows[1] = Letters(characters[1], capitals);
+    rows[2] = {symbols ? KeySpec{1.5f, kKeyboardKeyText, ""} : KeySpec{1.5f, kKeyboardKeyShift, "shift"}};
+    for (const KeySpec& key : Letters(characters[2], capitals))
+        rows[2].push_back(key);
+    rows[2].push_back(back);
     if (symbols)
-    {
-        rows[0] = Letters("1234567890", false);
-        rows[1] = Letters("-/:;()$&@\"", false);
-        rows[2] = {KeySpec{1.5f, kKeyboardKeyText, ""}};
-        for (const KeySpec& key : Letters(".,?!'_+", false))
-            rows[2].push_back(key);
-        rows[2].push_back(back);
         rows[3] = {KeySpec{2.5f, kKeyboardKeyPage, "ABC"}, Text(" ", 5.0f), ret};
-    }
+    else if (keyboardType == kTypeEmailAddress)
+        rows[3] = {KeySpec{2.0f, kKeyboardKeyPage, "123"}, Text("@"), Text(" ", 4.0f), Text("."),
+                   KeySpec{2.0f, kKeyboardKeyReturn, "return"}};
+    else if (keyboardType == kTypeURL)
+        rows[3] = {
+            KeySpec{2.0f, kKeyboardKeyPage, "123"},     Text("."), Text("/"), Text(".com", 2.0f), Text(" ", 2.0f),
+            KeySpec{2.0f, kKeyboardKeyReturn, "return"}};
     else
-    {
-        rows[0] = Letters("qwertyuiop", shift);
-        rows[1] = Letters("asdfghjkl", shift);
-        rows[2] = {KeySpec{1.5f, kKeyboardKeyShift, "shift"}};
-        for (const KeySpec& key : Letters("zxcvbnm", shift))
-            rows[2].push_back(key);
-        rows[2].push_back(back);
-        const KeySpec page{2.5f, kKeyboardKeyPage, "123"};
-        if (keyboardType == kTypeEmailAddress)
-            rows[3] = {KeySpec{2.0f, kKeyboardKeyPage, "123"}, Text("@"), Text(" ", 4.0f), Text("."),
-                       KeySpec{2.0f, kKeyboardKeyReturn, "return"}};
-        else if (keyboardType == kTypeURL)
-            rows[3] = {
-                KeySpec{2.0f, kKeyboardKeyPage, "123"},     Text("."), Text("/"), Text(".com", 2.0f), Text(" ", 2.0f),
-                KeySpec{2.0f, kKeyboardKeyReturn, "return"}};
-        else
-            rows[3] = {page, Text(" ", 5.0f), ret};
-    }
+        rows[3] = {KeySpec{2.5f, kKeyboardKeyPage, "123"}, Text(" ", 5.0f), ret};
     for (int r = 0; r < 4; ++r)
         AddRow(layout.keys, rows[r], grid, grid.y + r * height, height, unit);
     return layout;

@@ -1,5 +1,6 @@
 #include "Classes/WebViewController.h"
 
+#include "Classes/ScopedGLOverlay.h"
 #include "Classes/ShellState.h"
 #include "Platform/web/WebFonts.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -343,23 +344,7 @@ void DrawOpenWebView(int width, int height)
     if (canvas.GetWidth() != width || canvas.GetHeight() != height)
         return;
 
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLint arrayBuffer = 0, elementBuffer = 0, boundTexture = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    for (GLint unit = units - 1; unit >= 0; --unit)
-    {
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glClientActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glDisable(GL_TEXTURE_2D);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    const ScopedGLOverlay overlay(width, height);
 
     // The picture in a texture of power-of-two sides (what OpenGL ES 1.1
     // asks for), its changed pixels uploaded.
@@ -391,29 +376,9 @@ void DrawOpenWebView(int width, int height)
         view->textureStale = false;
     }
 
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrthof(0, GLfloat(width), GLfloat(height), 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    for (GLenum capability : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_ALPHA_TEST, GL_SCISSOR_TEST,
-                              GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_POLYGON_OFFSET_FILL})
-        glDisable(capability);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     const GLfloat w = GLfloat(width), h = GLfloat(height);
     const GLfloat u = w / GLfloat(textureWidth), v = h / GLfloat(textureHeight);
@@ -422,23 +387,6 @@ void DrawOpenWebView(int width, int height)
     glVertexPointer(2, GL_FLOAT, 0, vertices);
     glTexCoordPointer(2, GL_FLOAT, 0, uvs);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
-    glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
-    glDisable(GL_TEXTURE_2D);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_BLEND);
-    // The device's shadow of the GL state no longer holds.
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->InvalidateState();
 }
 
 } // namespace Mirel

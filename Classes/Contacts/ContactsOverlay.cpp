@@ -2,6 +2,7 @@
 
 #include "Classes/Contacts/ContactsLib.h"
 #include "Classes/Contacts/ContactsState.h"
+#include "Classes/ScopedGLOverlay.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "ShellFont.h"
@@ -101,42 +102,7 @@ void DrawContactsScreen(int width, int height)
     const ContactsScreen screen = GetContactsScreen(width, height);
     if (!screen.shown || width <= 0 || height <= 0)
         return;
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLint arrayBuffer = 0, elementBuffer = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrthof(0, GLfloat(width), GLfloat(height), 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    for (GLint unit = units - 1; unit >= 0; --unit)
-    {
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glClientActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glDisable(GL_TEXTURE_2D);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    for (GLenum capability : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_ALPHA_TEST, GL_SCISSOR_TEST,
-                              GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_POLYGON_OFFSET_FILL})
-        glDisable(capability);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    const ScopedGLOverlay overlay(width, height);
     MakeFontTexture();
 
     const float w = float(width), h = float(height), unit = h / 24.0f;
@@ -158,22 +124,6 @@ void DrawContactsScreen(int width, int height)
     for (size_t i = 0; i < screen.lines.size(); ++i)
         DrawText(screen.lines[i], unit * 0.5f, screen.lineTop + float(i) * screen.lineHeight, scale, w - unit, 0.1f,
                  0.1f, 0.1f);
-
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
-    glDisable(GL_TEXTURE_2D);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_BLEND);
-    // The device's shadow of the GL state no longer holds.
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->InvalidateState();
 }
 
 void ReleaseContactsScreenResources()

@@ -126,7 +126,6 @@ void LocalGameCentre::Stop()
     {
         std::lock_guard<std::mutex> lock(m_QueueMutex);
         m_Stopping = true;
-        m_Queue.clear();
     }
     m_QueueChanged.notify_all();
     if (m_Worker.joinable())
@@ -149,15 +148,15 @@ void LocalGameCentre::Run()
     std::unique_lock<std::mutex> lock(m_QueueMutex);
     for (;;)
     {
-        if (m_Stopping)
-            return;
         if (m_Queue.empty())
         {
+            if (m_Stopping)
+                return;
             m_QueueChanged.wait(lock);
             continue;
         }
         const auto due = m_Queue.front().first;
-        if (std::chrono::steady_clock::now() < due)
+        if (!m_Stopping && std::chrono::steady_clock::now() < due)
         {
             m_QueueChanged.wait_until(lock, due);
             continue;

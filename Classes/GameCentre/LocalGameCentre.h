@@ -83,14 +83,16 @@ public:
     // cannot be read is reported once and left as it is: every operation
     // then fails.
     LocalGameCentre(const std::string& path, std::chrono::milliseconds delay);
-    // Stops the worker; work not yet run is dropped.
+    // Stops the worker (see Stop).
     ~LocalGameCentre();
     LocalGameCentre(const LocalGameCentre&) = delete;
     LocalGameCentre& operator=(const LocalGameCentre&) = delete;
 
-    // Stops the worker, after the work it is running; work not yet run is
-    // dropped, and later work is refused. Called before anything the work
-    // uses goes away.
+    // Stops the worker: the work already posted runs at once, without
+    // waiting out its delay (a score or achievement reported just before
+    // the game quits still reaches the file, as a platform's service keeps
+    // what it was handed), then the worker ends and later work is refused.
+    // Called before anything the work uses goes away.
     void Stop();
 
     // Runs work on the worker thread after the delay.

@@ -146,6 +146,27 @@ public:
     bool handled = false;
 };
 
+namespace
+{
+
+// Starts a GET of the address within the page's time limit (connecting, idle
+// and in all); null when it could not be started.
+std::unique_ptr<WebFetch> StartFetch(const std::string& url, size_t maxBytes, double timeoutSeconds)
+{
+    auto fetch = std::make_unique<WebFetch>(url, maxBytes);
+    OSHttpRequest request;
+    request.url = url;
+    request.connectTimeoutSeconds = std::max(1L, long(std::ceil(timeoutSeconds)));
+    request.idleTimeoutSeconds = timeoutSeconds;
+    request.totalTimeoutSeconds = timeoutSeconds;
+    fetch->transfer = OSHttpTransfer::Start(request, fetch.get());
+    if (fetch->transfer == nullptr)
+        return nullptr;
+    return fetch;
+}
+
+} // namespace
+
 struct WebPage::Impl
 {
     litehtml::context context;
@@ -310,16 +331,10 @@ void WebPage::LoadURL(const std::string& url)
         Fail("unsupported URL");
         return;
     }
-    auto fetch = std::make_unique<WebFetch>(url, m_Limits.maxPageBytes);
     // The size is checked as the bytes come (an announced length first), so
     // that the failure says what it was.
-    OSHttpRequest request;
-    request.url = url;
-    request.connectTimeoutSeconds = std::max(1L, long(std::ceil(m_Limits.timeoutSeconds)));
-    request.idleTimeoutSeconds = m_Limits.timeoutSeconds;
-    request.totalTimeoutSeconds = m_Limits.timeoutSeconds;
-    fetch->transfer = OSHttpTransfer::Start(request, fetch.get());
-    if (fetch->transfer == nullptr)
+    std::unique_ptr<WebFetch> fetch = StartFetch(url, m_Limits.maxPageBytes, m_Limits.timeoutSeconds);
+    if (fetch == nullptr)
     {
         Fail("The page could not be requested.");
         return;
@@ -361,14 +376,7 @@ void WebPage::ShowDocument(const std::string& html)
         if (m_Impl->picturesAsked >= m_Limits.maxImages || !IsFetchable(url))
             return;
         ++m_Impl->picturesAsked;
-        auto fetch = std::make_unique<WebFetch>(url, m_Limits.maxImageBytes);
-        OSHttpRequest request;
-        request.url = url;
-        request.connectTimeoutSeconds = std::max(1L, long(std::ceil(m_Limits.timeoutSeconds)));
-        request.idleTimeoutSeconds = m_Limits.timeoutSeconds;
-        request.totalTimeoutSeconds = m_Limits.timeoutSeconds;
-        fetch->transfer = OSHttpTransfer::Start(request, fetch.get());
-        if (fetch->transfer != nullptr)
+        if (std::unique_ptr<WebFetch> fetch = StartFetch(url, m_Limits.maxImageBytes, m_Limits.timeoutSeconds))
             m_Impl->pictureFetches.push_back(std::move(fetch));
     };
     m_Impl->document = litehtml::document::createFromUTF8(html.c_str(), &container, &m_Impl->context);

@@ -375,6 +375,42 @@ TEST_F(GameCentreTest, ScoresAndAchievementsSurviveARestart)
     EXPECT_FALSE(ReadJson(m_Path)["players"][0].contains("achievements"));
 }
 
+// A score and an achievement handed to the service just before the game
+// quits are not lost with the worker: stopping runs them at once (a slow
+// service's delay is not waited out), and refuses what comes after.
+TEST_F(GameCentreTest, ReportsStillQueuedWhenTheServiceStopsReachTheFile)
+{
+    WriteFile(ThreePlayers());
+    LocalGameCentre service(m_Path, std::chrono::minutes(10));
+    std::string error;
+    ASSERT_TRUE(service.Authenticate(error)) << error;
+    bool refusedRan = false;
+    service.Post(
+        [&service]
+        {
+            std::string failure;
+            EXPECT_TRUE(service.ReportScore("target", 4321, failure)) << failure;
+        });
+    service.Post(
+        [&service]
+        {
+            std::string failure;
+            EXPECT_TRUE(service.ReportAchievement("ach.second", 100.0f, failure)) << failure;
+        });
+    const auto stopping = std::chrono::steady_clock::now();
+    service.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::minutes(1))
+        << "stopping waited out the service's delay";
+    service.Post([&refusedRan] { refusedRan = true; });
+    service.Stop();
+    EXPECT_FALSE(refusedRan) << "work posted after the stop ran";
+
+    const nlohmann::json file = ReadJson(m_Path);
+    ASSERT_EQ(file["boards"]["target"].size(), 1u);
+    EXPECT_EQ(file["boards"]["target"][0]["score"], 4321);
+    EXPECT_EQ(file["players"][0]["achievements"]["ach.second"]["percent"], 100.0);
+}
+
 TEST_F(GameCentreTest, CallsBeforeSignInAndGettersOutOfRangeAnswerNothing)
 {
     WriteFile(ThreePlayers());
