@@ -151,23 +151,28 @@ ALLOWED_USES = [
 # each a file and the headers of later folders it may include; nothing else
 # may join them.
 FOLDER_ORDER_EXCEPTIONS = {
+    # GUI texture draws are held with the GUI's clip and blend materials.
     "Runtime/Camera/DrawGUITexture.cpp": ["Runtime/GUI/GUIStyle.h"],
-    "Runtime/Filters/MeshRenderer.cpp": ["Runtime/Camera/RenderSettings.h"],
-    "Runtime/Filters/Renderer.cpp": ["Runtime/Camera/RenderingState.h", "Runtime/Camera/Scene.h", "Runtime/Camera/VisibleNode.h"],
+    # Renderers are nodes of the scene, with the rendering's state and the
+    # render settings' fog and ambient.
     "Runtime/Filters/Renderer.h": ["Runtime/Camera/BaseRenderer.h"],
+    "Runtime/Filters/Renderer.cpp": ["Runtime/Camera/RenderingState.h", "Runtime/Camera/Scene.h",
+                                     "Runtime/Camera/VisibleNode.h"],
+    "Runtime/Filters/MeshRenderer.cpp": ["Runtime/Camera/RenderSettings.h"],
     "Runtime/Filters/Deformation/SkinnedMeshFilter.cpp": ["Runtime/Camera/RenderingState.h"],
-    "Runtime/Filters/Misc/Font.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
-    "Runtime/Filters/Misc/TextLayout.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
     "Runtime/Filters/Particles/ParticleEmitter.cpp": ["Runtime/Camera/RenderingState.h"],
     "Runtime/Filters/Particles/ParticleRenderer.cpp": ["Runtime/Camera/VisibleNode.h"],
-    "Runtime/Filters/Particles/WorldParticleCollider.cpp": ["Runtime/Camera/GraphicsPhysicsQueries.h"],
-    "Runtime/Graphics/BuiltinTextures.cpp": ["Runtime/Shaders/PropertySheetTextures.h"],
-    "Runtime/Graphics/GraphicsInstallation.cpp": ["Runtime/Camera/RenderManager.h", "Runtime/Camera/Scene.h", "Runtime/Filters/Deformation/SkinnedMeshFilter.h", "Runtime/Filters/Mesh/Mesh.h", "Runtime/Filters/MeshFilter.h", "Runtime/Filters/Particles/ParticleEmitter.h", "Runtime/Filters/Renderer.h", "Runtime/GUI/TextMeshGenerator2.h", "Runtime/Shaders/Material.h"],
-    "Runtime/Graphics/GraphicsSeams.h": ["Runtime/Camera/GraphicsPhysicsQueries.h"],
-    "Runtime/Graphics/LightmapSettings.cpp": ["Runtime/Filters/Renderer.h"],
-    "Runtime/Graphics/RenderBufferManager.cpp": ["Runtime/Camera/Camera.h", "Runtime/Camera/RenderManager.h", "Runtime/Camera/RenderingState.h"],
-    "Runtime/Graphics/RenderTexture.cpp": ["Runtime/Camera/CameraUtil.h", "Runtime/Camera/RenderManager.h", "Runtime/Shaders/PropertySheetTextures.h"],
-    "Runtime/Shaders/GrabPass.cpp": ["Runtime/Camera/Camera.h", "Runtime/Camera/CameraUtil.h", "Runtime/Camera/RenderManager.h", "Runtime/Camera/RenderingState.h"],
+    # A font that changes flushes the text mesh cache, which also owns the
+    # built-in font.
+    "Runtime/Filters/Misc/Font.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
+    "Runtime/Filters/Misc/TextLayout.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
+    # Making a render texture active sets the current camera's viewport.
+    "Runtime/Graphics/RenderTexture.cpp": ["Runtime/Camera/CameraUtil.h", "Runtime/Camera/RenderManager.h"],
+    # A grab pass copies the current camera's picture; the fog mode lives in
+    # the rendering's state.
+    "Runtime/Shaders/GrabPass.cpp": ["Runtime/Camera/Camera.h", "Runtime/Camera/CameraUtil.h",
+                                     "Runtime/Camera/RenderBufferManager.h", "Runtime/Camera/RenderManager.h",
+                                     "Runtime/Camera/RenderingState.h"],
     "Runtime/Shaders/ShaderState.cpp": ["Runtime/Camera/RenderingState.h"],
 }
 
