@@ -14,7 +14,14 @@ Four rules, over every #include of the C, C++, grammar and scanner sources:
 - a kit's private headers (its implementation) are included only by the
   kit's own files and tests;
 - ARCHITECTURE.md lists the layers lowest first, in an order where each layer
-  comes after every layer it includes.
+  comes after every layer it includes;
+- the folders of the graphics layer include each other one way only: a
+  folder includes its own headers and those of the folders listed before it.
+
+And over the game's scripts (C#, one room a folder of game/scripts): a
+script names only the types of its own room, of the rooms its room may use,
+and the seams every room may name; the uses that break this today are
+listed one by one, each with its reason, and nothing else may join them.
 
 Usage: check-layers.py [--root FOLDER]  (default: the checkout holding this
 script). Exit status 1 when any rule is broken.
@@ -76,6 +83,98 @@ LAYERS = [
     # The game server's load tool: the game's requests, signed as the client signs them.
     ("server-load", ["tools/server-load"], ["game-server"], []),
 ]
+
+# The folders of a layer that include each other one way only, lowest
+# first: images and textures, then shaders and materials, meshes and
+# renderers, cameras with the scene and the render loop, and the GUI with
+# its text on top. A folder includes its own headers and those of the
+# folders before it; its tests may include any of them.
+FOLDER_ORDER = {
+    "graphics": ["Runtime/Graphics", "Runtime/Shaders", "Runtime/Filters", "Runtime/Camera", "Runtime/GUI"],
+}
+
+# The game's scripts: one room a folder of game/scripts (a folder inside a
+# room belongs to it), lowest first, with the rooms each may use.
+SCRIPTS = "game/scripts"
+ROOMS = [
+    ("bindings", []),
+    ("profile", ["bindings"]),
+    ("audio", ["profile", "bindings"]),
+    ("gui", ["audio", "profile", "bindings"]),
+    # Gameplay: the tower and what the play screen draws over it.
+    ("tower", ["profile", "audio", "bindings"]),
+    ("hud", ["tower", "gui", "profile", "audio", "bindings"]),
+    ("online", ["tower", "hud", "gui", "profile", "audio", "bindings"]),
+    ("frontend", ["online", "tower", "hud", "gui", "profile", "audio", "bindings"]),
+]
+
+# Types that every room may name: the ways by which a lower room reaches the
+# application. The application object holds the session, the settings and
+# the resources, and takes play to and from the front end.
+SEAMS = ["ApplicationController"]
+
+# Uses against the table that the game has today, each with its reason:
+# (the scripts, the types they may name). A script or a type not listed
+# here keeps to the table.
+ALLOWED_USES = [
+    # The gameplay controller puts the HUD together when a game starts and
+    # takes it apart when it ends; the start banner, the height marker and
+    # the target game draw their screen quads through the HUD's kit.
+    (["tower/GameplayController.cs"],
+     ["HudSetup", "QuadBuilder", "InGameInterface", "InfoTextDisplay", "HintOverlay", "ScreenshotShare"]),
+    (["tower/BlockPushController.cs", "tower/QuadMarkerSpawner.cs", "tower/TowerHeightMarker.cs"],
+     ["HudSetup", "QuadBuilder", "ImageQuad", "TextQuad"]),
+    (["tower/RandomTargetMode.cs"], ["GameHud"]),
+    # An online game's turn: the play components take the game, send the
+    # move and follow its state through the client on the application object.
+    (["tower/GameplayController.cs", "tower/BlockPushController.cs", "tower/QuadMarkerSpawner.cs"],
+     ["AsyncPlayClient"]),
+    # The online game's overlays, the message panel (which masks typed texts
+    # with the word list), the pause panel's quit and the results menu end or
+    # show the online game through its client.
+    (["hud/InGameInterface.cs", "hud/HudButtonPanel.cs", "hud/InGameMenu.cs", "hud/ScreenshotShare.cs",
+      "hud/PopupBanner.cs"], ["AsyncPlayClient"]),
+    (["hud/InGameInterface.Overlays.cs", "hud/InGameInterface.MessagePanel.cs"], ["CachedRemoteText"]),
+    # Retry from the results menu goes back to the game set-up screen when
+    # the game began there.
+    (["hud/InGameMenu.cs"], ["FrontEndController"]),
+    # The achievement tracker evaluates events against the play components and
+    # the online game, and shows its awards as banners with a sound.
+    (["profile/AchievementTracker.cs"],
+     ["AsyncPlayClient", "BlockPicker", "GameClock", "RandomTargetMode", "TowerBuilder", "PopupBanner",
+      "GameAudio"]),
+    # The system-information binding hands the launch report to the statistics.
+    (["bindings/SysInfoLibPlugin.cs"], ["LaunchStatistics"]),
+]
+
+# Includes against the folder order that the graphics layer still has,
+# each a file and the headers of later folders it may include; nothing else
+# may join them.
+FOLDER_ORDER_EXCEPTIONS = {
+    # GUI texture draws are held with the GUI's clip and blend materials.
+    "Runtime/Camera/DrawGUITexture.cpp": ["Runtime/GUI/GUIStyle.h"],
+    # Renderers are nodes of the scene, with the rendering's state and the
+    # render settings' fog and ambient.
+    "Runtime/Filters/Renderer.h": ["Runtime/Camera/BaseRenderer.h"],
+    "Runtime/Filters/Renderer.cpp": ["Runtime/Camera/RenderingState.h", "Runtime/Camera/Scene.h",
+                                     "Runtime/Camera/VisibleNode.h"],
+    "Runtime/Filters/MeshRenderer.cpp": ["Runtime/Camera/RenderSettings.h"],
+    "Runtime/Filters/Deformation/SkinnedMeshFilter.cpp": ["Runtime/Camera/RenderingState.h"],
+    "Runtime/Filters/Particles/ParticleEmitter.cpp": ["Runtime/Camera/RenderingState.h"],
+    "Runtime/Filters/Particles/ParticleRenderer.cpp": ["Runtime/Camera/VisibleNode.h"],
+    # A font that changes flushes the text mesh cache, which also owns the
+    # built-in font.
+    "Runtime/Filters/Misc/Font.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
+    "Runtime/Filters/Misc/TextLayout.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
+    # Making a render texture active sets the current camera's viewport.
+    "Runtime/Graphics/RenderTexture.cpp": ["Runtime/Camera/CameraUtil.h", "Runtime/Camera/RenderManager.h"],
+    # A grab pass copies the current camera's picture; the fog mode lives in
+    # the rendering's state.
+    "Runtime/Shaders/GrabPass.cpp": ["Runtime/Camera/Camera.h", "Runtime/Camera/CameraUtil.h",
+                                     "Runtime/Camera/RenderBufferManager.h", "Runtime/Camera/RenderManager.h",
+                                     "Runtime/Camera/RenderingState.h"],
+    "Runtime/Shaders/ShaderState.cpp": ["Runtime/Camera/RenderingState.h"],
+}
 
 # Headers of outside libraries that only the named layers may use.
 GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "jpeglib.h",
@@ -158,6 +257,14 @@ def owner_of(path):
         if path.startswith(prefix):
             return layer_of(path[len(prefix):]), os.path.dirname(path)
     return layer_of(path), None
+
+
+def folder_rank(layer, path):
+    """The place of a path's folder in its layer's folder order (0 when the order names none)."""
+    for rank, folder in enumerate(FOLDER_ORDER[layer]):
+        if path.startswith(folder + "/"):
+            return rank
+    return 0
 
 
 def is_private(header, owner):
@@ -244,6 +351,12 @@ class Checker:
             layer = layer_of(named)
             if layer is not None and layer not in allowed:
                 self.problems.append(f"{where}: the {own} layer includes {named} of the {layer} layer")
+            elif layer == own and test_folder is None and own in FOLDER_ORDER:
+                mine, theirs = folder_rank(own, path), folder_rank(own, named)
+                if theirs > mine and named not in FOLDER_ORDER_EXCEPTIONS.get(path, []):
+                    folders = FOLDER_ORDER[own]
+                    self.problems.append(f"{where}: {folders[mine]} includes {named} of {folders[theirs]}, "
+                                         f"which comes after it in the {own} layer")
             elif layer is None and target is None and guarded(header) and \
                     not any(header.startswith(o) for o in outside):
                 self.problems.append(f"{where}: the {own} layer includes the outside header {header}")
@@ -305,6 +418,93 @@ class Checker:
                 self.problems.append(f"ARCHITECTURE.md: the {name} layer is missing from the table")
 
 
+CS_COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/|@"(?:[^"]|"")*"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+CS_TYPE = re.compile(r"\b(?:class|struct|interface|enum)\s+([A-Za-z_]\w*)|\bdelegate\s+[\w<>\[\],.?]+\s+([A-Za-z_]\w*)\s*\(")
+CS_NAMESPACE = re.compile(r"\bnamespace\s+[\w.]+\s*$")
+CS_WORD = re.compile(r"\b[A-Za-z_]\w*\b")
+
+
+def script_code(text):
+    """A script's code without its comments and the contents of its strings and characters."""
+    return CS_COMMENT.sub(lambda match: "" if match.group(0).startswith("/") else '""', text)
+
+
+def script_types(code):
+    """The types a script declares outside every other type (nested types are its own business)."""
+    found = []
+    frames = []  # per open brace: whether it opened a namespace
+    namespace_next = False
+    for line in code.split("\n"):
+        if all(frames):
+            found += [match.group(1) or match.group(2) for match in CS_TYPE.finditer(line)]
+        if CS_NAMESPACE.search(line.split("{")[0]):
+            namespace_next = True
+        for char in line:
+            if char == "{":
+                frames.append(namespace_next)
+                namespace_next = False
+            elif char == "}" and frames:
+                frames.pop()
+    return found
+
+
+class ScriptChecker:
+    """The rooms of the game's scripts: a script names only types of its room, of the rooms it may use and the seams."""
+
+    def __init__(self, root):
+        self.root = root
+        self.may_use = {room: set(uses) | {room} for room, uses in ROOMS}
+        self.allowed = {}
+        for scripts, types in ALLOWED_USES:
+            for script in scripts:
+                self.allowed.setdefault(script, set()).update(types)
+        self.problems = []
+
+    def check_tree(self):
+        top = os.path.join(self.root, SCRIPTS)
+        if not os.path.isdir(top):
+            return
+        scripts = {}
+        for folder, subfolders, files in os.walk(top):
+            subfolders.sort()
+            for file in sorted(files):
+                if file.endswith(".cs"):
+                    path = os.path.relpath(os.path.join(folder, file), top).replace(os.sep, "/")
+                    with open(os.path.join(folder, file), encoding="utf-8", errors="replace") as text:
+                        scripts[path] = script_code(text.read())
+        owners = {}
+        for path, code in scripts.items():
+            for name in script_types(code):
+                owners.setdefault(name, set()).add(room_of(path))
+        for path, code in sorted(scripts.items()):
+            room = room_of(path)
+            if room not in self.may_use:
+                self.problems.append(f"{SCRIPTS}/{path}: lies in no room of the game's scripts")
+                continue
+            # A script's own types, nested ones too, shadow namesakes of other rooms.
+            allowed = self.allowed.get(path, set()) | {match.group(1) or match.group(2)
+                                                       for match in CS_TYPE.finditer(code)}
+            for number, line in enumerate(code.split("\n"), 1):
+                for name in sorted(set(CS_WORD.findall(line))):
+                    rooms = owners.get(name)
+                    if not rooms or rooms & self.may_use[room] or name in SEAMS or name in allowed:
+                        continue
+                    self.problems.append(f"{SCRIPTS}/{path}:{number}: the {room} room names {name} of the "
+                                         f"{' and '.join(sorted(rooms))} room")
+        # The table lists each room after every room it may use.
+        seen = set()
+        for room, uses in ROOMS:
+            for lower in uses:
+                if lower not in seen:
+                    self.problems.append(f"{__file__}: the {room} room uses {lower}, listed after it")
+            seen.add(room)
+
+
+def room_of(path):
+    """The room of a script, from its path below the scripts' folder."""
+    return path.split("/")[0] if "/" in path else None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -312,6 +512,9 @@ def main():
     checker = Checker(os.path.abspath(arguments.root))
     checker.check_order()
     checker.check_tree()
+    scripts = ScriptChecker(os.path.abspath(arguments.root))
+    scripts.check_tree()
+    checker.problems += scripts.problems
     for problem in checker.problems:
         print(problem)
     if checker.problems:

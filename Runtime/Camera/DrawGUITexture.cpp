@@ -10,11 +10,11 @@
 #include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
+#include "Runtime/Graphics/PropertySheetTextures.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -7,15 +7,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/GraphicsPhysicsQueries.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsPhysicsQueries.h"
+#include "Runtime/Graphics/PropertySheetTextures.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>

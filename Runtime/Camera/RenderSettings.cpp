@@ -8,12 +8,12 @@
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/PropertySheetTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Shaders/ShaderState.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 #include "External/shaderlab/Library/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/PropertySheetTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TexturesState.h"
-#include "Runtime/Shaders/PropertySheetTextures.h"
 
 #include <string>
 

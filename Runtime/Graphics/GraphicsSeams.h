@@ -4,7 +4,7 @@
 // seam in the SeamRegistry): wiring made once by the player, not run state,
 // so no test's reset of a layer clears it.
 
-#include "Runtime/Camera/GraphicsPhysicsQueries.h"
+#include "Runtime/Graphics/GraphicsPhysicsQueries.h"
 
 namespace Mirel
 {

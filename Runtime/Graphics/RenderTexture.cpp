@@ -6,9 +6,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/PropertySheetTextures.h"
 #include "Runtime/Graphics/TextureImageExtraction.h"
 #include "Runtime/Graphics/TexturesState.h"
-#include "Runtime/Shaders/PropertySheetTextures.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // engine's objects.
 
 #include "Classes/EnginePlayerHooks.h"
-#include "Runtime/Graphics/GraphicsInstallation.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/GUI/GraphicsInstallation.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"

@@ -3,7 +3,7 @@
 
 #include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
 #include "Runtime/Filters/Deformation/SkinnedRenderer.h"
-#include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/GUI/GraphicsInstallation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "tests/support/EngineTestReset.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Animation/AnimationInstallation.h"
 #include "Runtime/Audio/AudioInstallation.h"
 #include "Runtime/Dynamics/PhysicsInstallation.h"
-#include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/GUI/GraphicsInstallation.h"
 #include "Runtime/Misc/PlayerHooks.h"
 #include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PreloadManager.h"

@@ -6,9 +6,9 @@
 // both times and their ratio: what the chain costs over the plain frame.
 
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Utilities/LayerState.h"

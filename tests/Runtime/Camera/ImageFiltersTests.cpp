@@ -4,9 +4,9 @@
 
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Math/Quaternionf.h"

@@ -1,7 +1,7 @@
 #include "External/shaderlab/Library/ShaderKeywordMap.h"
 #include "External/shaderlab/Library/ShaderKeywordSet.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "support/RenderSceneFixture.h"
 #include "support/TransferRoundTrip.h"

@@ -3,7 +3,7 @@
 // upload mip skip and anisotropic mode, and the screen is asked for its
 // resolution again when the anti-aliasing or vertical sync changes.
 
-#include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/GUI/GraphicsInstallation.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"

@@ -2,7 +2,9 @@
 # The layer check on two small trees: one that keeps every rule passes
 # quietly; one with a back-edge, a kit's private header included from
 # outside, outside headers reached directly and through a public header,
-# and an architecture table out of order fails with exactly those reports.
+# an architecture table out of order, a graphics folder that includes one
+# above it, a script outside every room and a script that names a type of a
+# room it may not use fails with exactly those reports.
 # Usage: check-layers-test.sh <check-layers.py> <fixture folder> <expected reports>
 set -uo pipefail
 checker="$1" fixtures="$2" expected="$3"

@@ -1,6 +1,6 @@
 #include "RenderingScriptTest.h"
 
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include "Runtime/BaseClasses/AddComponent.h"

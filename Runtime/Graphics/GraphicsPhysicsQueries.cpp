@@ -1,4 +1,4 @@
-#include "Runtime/Camera/GraphicsPhysicsQueries.h"
+#include "Runtime/Graphics/GraphicsPhysicsQueries.h"
 
 #include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Utilities/SeamRegistry.h"

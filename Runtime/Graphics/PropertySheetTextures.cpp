@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/PropertySheetTextures.h"
+#include "Runtime/Graphics/PropertySheetTextures.h"
 
 #include "External/shaderlab/Library/FastPropertyName.h"
 #include "External/shaderlab/Library/PropertySheet.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Camera/LightmapSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Renderer.h"

@@ -1,5 +1,6 @@
-#include "Runtime/Graphics/GraphicsInstallation.h"
+#include "Runtime/GUI/GraphicsInstallation.h"
 
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
@@ -8,7 +9,6 @@
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/TimeManager.h"

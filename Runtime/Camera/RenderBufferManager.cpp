@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
