@@ -27,6 +27,7 @@
 #include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -424,7 +425,10 @@ public:
         Watch(m_Wake, EPOLLIN);
         const int workerCount = limits.workers + options.heldRequestThreads;
         for (int i = 0; i < workerCount; ++i)
-            m_Workers.emplace_back([this] { Work(); });
+            m_Workers.emplace_back([this] { Work(kAnyQueue); });
+        if (!options.readOnlyPaths.empty())
+            for (int i = 0; i < workerCount; ++i)
+                m_Workers.emplace_back([this] { Work(kReadQueue); });
         std::vector<epoll_event> events(1024);
         Clock::time_point lastSweep = Clock::now();
         while (!m_Stopping)
@@ -458,7 +462,8 @@ public:
             std::lock_guard<std::mutex> lock(m_JobsMutex);
             m_WorkersStop = true;
         }
-        m_JobsReady.notify_all();
+        m_JobsReady[kAnyQueue].notify_all();
+        m_JobsReady[kReadQueue].notify_all();
         for (std::thread& worker : m_Workers)
             worker.join();
         m_Workers.clear();
@@ -799,18 +804,19 @@ private:
                        closeAfter || c.reader.IsHttp10(), 429);
             return;
         }
+        const int queue = IsReadOnly(c.reader.Request()) ? kReadQueue : kAnyQueue;
         {
             std::lock_guard<std::mutex> lock(m_JobsMutex);
-            if (static_cast<int>(m_Jobs.size()) >= limits.maxQueuedRequests)
+            if (static_cast<int>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()) >= limits.maxQueuedRequests)
             {
                 metrics.CountRefusal(Refusal::QueueFull);
                 StartWrite(c, StatusReply(503, "Service Unavailable", "Retry-After: 1\r\n", true), true, 503);
                 return;
             }
-            m_Jobs.push_back(Job{c.fd, c.serial, c.reader.Request(), c.address, c.port, closeAfter});
-            metrics.SetQueued(static_cast<int64_t>(m_Jobs.size()));
+            m_Jobs[queue].push_back(Job{c.fd, c.serial, c.reader.Request(), c.address, c.port, closeAfter});
+            metrics.SetQueued(static_cast<int64_t>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()));
         }
-        m_JobsReady.notify_one();
+        m_JobsReady[queue].notify_one();
         // The connection is not watched while a worker has it: the worker
         // may look at the socket (a test's held request does).
         c.state = Connection::State::Working;
@@ -818,19 +824,39 @@ private:
         c.registered = false;
     }
 
-    void Work()
+    // Whether the request's path is one that only reads ("POST /poll/status
+    // HTTP/1.1": the path without its query).
+    bool IsReadOnly(const std::string& request) const
+    {
+        if (options.readOnlyPaths.empty())
+            return false;
+        const size_t start = request.find(' ');
+        if (start == std::string::npos)
+            return false;
+        const size_t end = request.find_first_of(" ?", start + 1);
+        if (end == std::string::npos)
+            return false;
+        const std::string_view path(request.data() + start + 1, end - start - 1);
+        for (const std::string& readOnly : options.readOnlyPaths)
+            if (path == readOnly)
+                return true;
+        return false;
+    }
+
+    void Work(int queue)
     {
         for (;;)
         {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(m_JobsMutex);
-                m_JobsReady.wait(lock, [this] { return m_WorkersStop || !m_Jobs.empty(); });
-                if (m_Jobs.empty())
+                std::deque<Job>& jobs = m_Jobs[queue];
+                m_JobsReady[queue].wait(lock, [this, &jobs] { return m_WorkersStop || !jobs.empty(); });
+                if (jobs.empty())
                     return;
-                job = std::move(m_Jobs.front());
-                m_Jobs.pop_front();
-                metrics.SetQueued(static_cast<int64_t>(m_Jobs.size()));
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                metrics.SetQueued(static_cast<int64_t>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()));
             }
             Finished done{job.fd, job.serial, std::string(), job.closeAfter, 0};
             BufferedExchange exchange(job.request, done.reply, job.address, job.port, job.fd);
@@ -997,9 +1023,13 @@ private:
     std::unordered_map<std::string, TokenBucket> m_Rates;
 
     std::vector<std::thread> m_Workers;
+    // Requests waiting for a worker: any request, and those that only read
+    // (answered by workers of their own).
+    static constexpr int kAnyQueue = 0;
+    static constexpr int kReadQueue = 1;
     std::mutex m_JobsMutex;
-    std::condition_variable m_JobsReady;
-    std::deque<Job> m_Jobs;
+    std::condition_variable m_JobsReady[2];
+    std::deque<Job> m_Jobs[2];
     bool m_WorkersStop = false;
     std::mutex m_FinishedMutex;
     std::vector<Finished> m_Finished;

@@ -28,7 +28,7 @@ struct AddressBlock
 struct ServingLimits
 {
     int listenBacklog = 4096;
-    int workers = 16;
+    int workers = 16; // and as many again for the read-only paths
     int maxConnections = 8192;
     int maxConnectionsPerAddress = 64;
     double requestsPerSecond = 50; // per address, sustained
@@ -61,6 +61,10 @@ struct ServingOptions
     ServingLimits limits;
     // Extra workers for requests that a test's fault holds open.
     int heldRequestThreads = 0;
+    // Paths whose requests only read the store (as "/poll/status"): they
+    // have workers of their own, so that requests waiting on the store's
+    // one writer (a slow disk's sync, say) never hold up a poll.
+    std::vector<std::string> readOnlyPaths;
 };
 
 // The HTTP listener. One thread watches every connection (epoll) and reads
