@@ -4,9 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -16,29 +13,10 @@ namespace GameServer
 namespace
 {
 
-// SQLite has one writer at a time. The connections of this process to one
-// file take their turns on a mutex of the file's, handed straight to the
-// next writer, rather than polling SQLite's lock (other processes' writers
-// are still waited for by polling).
-std::shared_ptr<std::mutex> WriterLockOf(const std::string& path)
-{
-    static std::mutex registryMutex;
-    static std::map<std::string, std::weak_ptr<std::mutex>> registry;
-    std::lock_guard<std::mutex> lock(registryMutex);
-    std::shared_ptr<std::mutex> writer = registry[path].lock();
-    if (!writer)
-    {
-        writer = std::make_shared<std::mutex>();
-        registry[path] = writer;
-    }
-    return writer;
-}
-
 class SqliteConnection final : public SqlConnection
 {
 public:
     explicit SqliteConnection(const std::string& path)
-        : m_Writer(WriterLockOf(path))
     {
         if (sqlite3_open_v2(path.c_str(), &m_Handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
@@ -62,8 +40,6 @@ public:
 
     ~SqliteConnection() override
     {
-        if (m_HoldsWriter)
-            m_Writer->unlock();
         for (auto& [sql, statement] : m_Statements)
             sqlite3_finalize(statement);
         sqlite3_close(m_Handle);
@@ -74,9 +50,6 @@ public:
     SqlRows Run(const std::string& sql, const std::vector<SqlValue>& parameters) override
     {
         sqlite3_stmt* statement = Prepared(sql);
-        // A statement that writes, outside a transaction, is a transaction
-        // of its own: the writer's turn for its length.
-        WriterTurn turn(*this, !m_HoldsWriter && sqlite3_stmt_readonly(statement) == 0);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         for (size_t i = 0; i < parameters.size(); ++i)
@@ -140,14 +113,7 @@ public:
     void Script(const std::string& sql) override
     {
         char* error = nullptr;
-        const int result = sqlite3_exec(m_Handle, sql.c_str(), nullptr, nullptr, &error);
-        // A COMMIT or ROLLBACK ends the writer's turn.
-        if (m_HoldsWriter && sqlite3_get_autocommit(m_Handle) != 0)
-        {
-            m_HoldsWriter = false;
-            m_Writer->unlock();
-        }
-        if (result != SQLITE_OK)
+        if (sqlite3_exec(m_Handle, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
         {
             const std::string message = error ? error : sqlite3_errmsg(m_Handle);
             sqlite3_free(error);
@@ -156,16 +122,8 @@ public:
     }
 
     // The write lock at the start: two writers never both read and then
-    // both write. The writer's turn is held until the transaction ends.
-    void Begin() override
-    {
-        if (!m_HoldsWriter)
-        {
-            m_Writer->lock();
-            m_HoldsWriter = true;
-        }
-        Script("BEGIN IMMEDIATE");
-    }
+    // both write.
+    void Begin() override { Script("BEGIN IMMEDIATE"); }
 
     bool Usable() const override { return true; }
 
@@ -195,30 +153,6 @@ private:
         return statement;
     }
 
-    // The writer's turn for one statement, when it writes.
-    class WriterTurn
-    {
-    public:
-        WriterTurn(SqliteConnection& connection, bool writes)
-            : m_Mutex(writes ? connection.m_Writer.get() : nullptr)
-        {
-            if (m_Mutex)
-                m_Mutex->lock();
-        }
-        ~WriterTurn()
-        {
-            if (m_Mutex)
-                m_Mutex->unlock();
-        }
-        WriterTurn(const WriterTurn&) = delete;
-        WriterTurn& operator=(const WriterTurn&) = delete;
-
-    private:
-        std::mutex* m_Mutex;
-    };
-
-    std::shared_ptr<std::mutex> m_Writer;
-    bool m_HoldsWriter = false; // within a transaction begun here
     sqlite3* m_Handle = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_Statements;
 };
