@@ -487,7 +487,11 @@ private:
                 const bool byDevice = player->passwordHash.empty() && player->deviceHash == device;
                 if (!byPassword && !byDevice)
                     Refuse(kLoginRefused);
-                m_Store->SetPlayerDevice(player->id, device);
+                // A sign-in from the account's own device writes nothing:
+                // a crowd signing in again does not queue for the store's
+                // writer.
+                if (player->deviceHash != device)
+                    m_Store->SetPlayerDevice(player->id, device);
                 return Line(1) + Line(player->id) + Line(0);
             }
             if (const std::optional<int64_t> id = InsertPlayer(f))
@@ -1025,6 +1029,12 @@ Server::Server(const Options& options, const ServingLimits& limits)
     serving.key = options.key;
     serving.maxBodyBytes = options.maxBodyBytes;
     serving.limits = limits;
+    // The polls, game loads and the front's own pages only read: their
+    // workers never wait behind a move or a sign-in for the store's writer.
+    for (const char* path :
+         {WireFormat::PathStatus, WireFormat::PathGameDetails, WireFormat::PathPlayerDetails, WireFormat::PathLoadGame})
+        serving.readOnlyPaths.push_back(std::string("/") + path);
+    serving.readOnlyPaths.insert(serving.readOnlyPaths.end(), {"/health", "/metrics"});
     // Held requests of a fault wait on threads of their own.
     if (m_Impl->faults.HoldsRequests())
         serving.heldRequestThreads = FaultSwitch::kMaxHeld;

@@ -27,6 +27,7 @@
 #include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,90 @@ int ParseWhole(const std::string& key, const std::string& value, int least)
     if (used != value.size() || parsed < least || parsed > 1000000)
         throw std::runtime_error("bad " + key + " " + value);
     return static_cast<int>(parsed);
+}
+
+// "ADDRESS" or "ADDRESS/BITS", IPv4 or IPv6, in numbers.
+AddressBlock ParseAddressBlock(const std::string& text)
+{
+    AddressBlock block;
+    const size_t slash = text.find('/');
+    const std::string address = text.substr(0, slash);
+    if (inet_pton(AF_INET, address.c_str(), block.bytes) == 1)
+        block.family = AF_INET;
+    else if (inet_pton(AF_INET6, address.c_str(), block.bytes) == 1)
+        block.family = AF_INET6;
+    else
+        throw std::runtime_error("bad address " + text + " in unlimited_addresses");
+    const int most = block.family == AF_INET ? 32 : 128;
+    block.bits = most;
+    if (slash != std::string::npos)
+    {
+        const std::string bits = text.substr(slash + 1);
+        size_t used = 0;
+        int parsed = -1;
+        try
+        {
+            parsed = std::stoi(bits, &used);
+        }
+        catch (const std::exception&)
+        {
+        }
+        if (bits.empty() || used != bits.size() || parsed < 0 || parsed > most)
+            throw std::runtime_error("bad block " + text + " in unlimited_addresses");
+        block.bits = parsed;
+    }
+    return block;
+}
+
+std::vector<AddressBlock> ParseAddressBlocks(const std::string& value)
+{
+    std::vector<AddressBlock> blocks;
+    size_t start = 0;
+    while (start <= value.size())
+    {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        std::string item = value.substr(start, comma - start);
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        if (!item.empty())
+            blocks.push_back(ParseAddressBlock(item));
+        start = comma + 1;
+    }
+    return blocks;
+}
+
+// Whether a peer is in one of the blocks; an IPv4 peer on an IPv6 socket
+// (::ffff:a.b.c.d) counts as its IPv4 address.
+bool InBlocks(const std::vector<AddressBlock>& blocks, const sockaddr_storage& peer)
+{
+    int family = peer.ss_family;
+    const unsigned char* bytes = nullptr;
+    if (family == AF_INET)
+        bytes = reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in&>(peer).sin_addr);
+    else if (family == AF_INET6)
+    {
+        bytes = reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr);
+        static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+        if (std::memcmp(bytes, kMapped, sizeof(kMapped)) == 0)
+        {
+            family = AF_INET;
+            bytes += 12;
+        }
+    }
+    else
+        return false;
+    for (const AddressBlock& block : blocks)
+    {
+        if (block.family != family)
+            continue;
+        const int whole = block.bits / 8, rest = block.bits % 8;
+        if (std::memcmp(block.bytes, bytes, static_cast<size_t>(whole)) != 0)
+            continue;
+        const unsigned mask = (0xff00u >> rest) & 0xffu;
+        if (rest == 0 || ((block.bytes[whole] ^ bytes[whole]) & mask) == 0)
+            return true;
+    }
+    return false;
 }
 
 // The router: the library's request parsing, routing and reply writing,
@@ -166,6 +251,7 @@ struct Connection
     std::string address;
     int port;
     uint64_t serial = 0;
+    bool unlimited = false; // outside the per-address limits
     State state = State::Reading;
     HttpRequestReader reader;
     bool headSeen = false; // a byte of the current request has come
@@ -243,6 +329,8 @@ bool SetServingLimit(ServingLimits& limits, const std::string& key, const std::s
         limits.writeTimeout = ParseWhole(key, value, 1);
     else if (key == "max_queued_requests")
         limits.maxQueuedRequests = ParseWhole(key, value, 1);
+    else if (key == "unlimited_addresses")
+        limits.unlimitedAddresses = ParseAddressBlocks(value);
     else
         return false;
     return true;
@@ -337,7 +425,10 @@ public:
         Watch(m_Wake, EPOLLIN);
         const int workerCount = limits.workers + options.heldRequestThreads;
         for (int i = 0; i < workerCount; ++i)
-            m_Workers.emplace_back([this] { Work(); });
+            m_Workers.emplace_back([this] { Work(kAnyQueue); });
+        if (!options.readOnlyPaths.empty())
+            for (int i = 0; i < workerCount; ++i)
+                m_Workers.emplace_back([this] { Work(kReadQueue); });
         std::vector<epoll_event> events(1024);
         Clock::time_point lastSweep = Clock::now();
         while (!m_Stopping)
@@ -371,7 +462,8 @@ public:
             std::lock_guard<std::mutex> lock(m_JobsMutex);
             m_WorkersStop = true;
         }
-        m_JobsReady.notify_all();
+        m_JobsReady[kAnyQueue].notify_all();
+        m_JobsReady[kReadQueue].notify_all();
         for (std::thread& worker : m_Workers)
             worker.join();
         m_Workers.clear();
@@ -465,14 +557,18 @@ private:
                 RefuseAtOnce(fd, 503, "Service Unavailable");
                 continue;
             }
-            int& fromAddress = m_PerAddress[address];
-            if (fromAddress >= limits.maxConnectionsPerAddress)
+            const bool unlimited = InBlocks(limits.unlimitedAddresses, peer);
+            if (!unlimited)
             {
-                metrics.CountRefusal(Refusal::AddressConnections);
-                RefuseAtOnce(fd, 429, "Too Many Requests");
-                continue;
+                int& fromAddress = m_PerAddress[address];
+                if (fromAddress >= limits.maxConnectionsPerAddress)
+                {
+                    metrics.CountRefusal(Refusal::AddressConnections);
+                    RefuseAtOnce(fd, 429, "Too Many Requests");
+                    continue;
+                }
+                ++fromAddress;
             }
-            ++fromAddress;
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
             SSL* ssl = nullptr;
@@ -484,6 +580,7 @@ private:
             }
             auto connection = std::make_unique<Connection>(fd, ssl, address, std::atoi(service), options);
             connection->serial = ++m_Serial;
+            connection->unlimited = unlimited;
             // The first request's head must come within the head's time,
             // counted from the connection (the TLS handshake included).
             connection->deadline = Clock::now() + std::chrono::seconds(limits.headerTimeout);
@@ -528,7 +625,7 @@ private:
         if (c.registered)
             epoll_ctl(m_Epoll, EPOLL_CTL_DEL, fd, nullptr);
         close(fd);
-        const auto address = m_PerAddress.find(c.address);
+        const auto address = c.unlimited ? m_PerAddress.end() : m_PerAddress.find(c.address);
         if (address != m_PerAddress.end() && --address->second <= 0)
             m_PerAddress.erase(address);
         m_Connections.erase(found);
@@ -680,40 +777,46 @@ private:
         const Clock::time_point now = Clock::now();
         c.requestDone = now;
         ++c.served;
-        // The rate of requests from the connection's address.
-        auto [bucket, fresh] = m_Rates.try_emplace(c.address, TokenBucket{double(limits.requestBurst), now});
-        if (!fresh)
-        {
-            const double seconds = std::chrono::duration<double>(now - bucket->second.last).count();
-            bucket->second.tokens =
-                std::min<double>(limits.requestBurst, bucket->second.tokens + seconds * limits.requestsPerSecond);
-            bucket->second.last = now;
-        }
         const bool closeAfter = c.served >= limits.keepAliveRequests;
-        if (bucket->second.tokens < 1)
+        // The rate of requests from the connection's address.
+        double tokens = 1;
+        if (!c.unlimited)
+        {
+            auto [bucket, fresh] = m_Rates.try_emplace(c.address, TokenBucket{double(limits.requestBurst), now});
+            if (!fresh)
+            {
+                const double seconds = std::chrono::duration<double>(now - bucket->second.last).count();
+                bucket->second.tokens =
+                    std::min<double>(limits.requestBurst, bucket->second.tokens + seconds * limits.requestsPerSecond);
+                bucket->second.last = now;
+            }
+            tokens = bucket->second.tokens;
+            if (tokens >= 1)
+                bucket->second.tokens -= 1;
+        }
+        if (tokens < 1)
         {
             metrics.CountRefusal(Refusal::Rate);
-            const int wait =
-                std::max(1, static_cast<int>(std::ceil((1 - bucket->second.tokens) / limits.requestsPerSecond)));
+            const int wait = std::max(1, static_cast<int>(std::ceil((1 - tokens) / limits.requestsPerSecond)));
             StartWrite(c,
                        StatusReply(429, "Too Many Requests", "Retry-After: " + std::to_string(wait) + "\r\n",
                                    closeAfter || c.reader.IsHttp10()),
                        closeAfter || c.reader.IsHttp10(), 429);
             return;
         }
-        bucket->second.tokens -= 1;
+        const int queue = IsReadOnly(c.reader.Request()) ? kReadQueue : kAnyQueue;
         {
             std::lock_guard<std::mutex> lock(m_JobsMutex);
-            if (static_cast<int>(m_Jobs.size()) >= limits.maxQueuedRequests)
+            if (static_cast<int>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()) >= limits.maxQueuedRequests)
             {
                 metrics.CountRefusal(Refusal::QueueFull);
                 StartWrite(c, StatusReply(503, "Service Unavailable", "Retry-After: 1\r\n", true), true, 503);
                 return;
             }
-            m_Jobs.push_back(Job{c.fd, c.serial, c.reader.Request(), c.address, c.port, closeAfter});
-            metrics.SetQueued(static_cast<int64_t>(m_Jobs.size()));
+            m_Jobs[queue].push_back(Job{c.fd, c.serial, c.reader.Request(), c.address, c.port, closeAfter});
+            metrics.SetQueued(static_cast<int64_t>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()));
         }
-        m_JobsReady.notify_one();
+        m_JobsReady[queue].notify_one();
         // The connection is not watched while a worker has it: the worker
         // may look at the socket (a test's held request does).
         c.state = Connection::State::Working;
@@ -721,19 +824,39 @@ private:
         c.registered = false;
     }
 
-    void Work()
+    // Whether the request's path is one that only reads ("POST /poll/status
+    // HTTP/1.1": the path without its query).
+    bool IsReadOnly(const std::string& request) const
+    {
+        if (options.readOnlyPaths.empty())
+            return false;
+        const size_t start = request.find(' ');
+        if (start == std::string::npos)
+            return false;
+        const size_t end = request.find_first_of(" ?", start + 1);
+        if (end == std::string::npos)
+            return false;
+        const std::string_view path(request.data() + start + 1, end - start - 1);
+        for (const std::string& readOnly : options.readOnlyPaths)
+            if (path == readOnly)
+                return true;
+        return false;
+    }
+
+    void Work(int queue)
     {
         for (;;)
         {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(m_JobsMutex);
-                m_JobsReady.wait(lock, [this] { return m_WorkersStop || !m_Jobs.empty(); });
-                if (m_Jobs.empty())
+                std::deque<Job>& jobs = m_Jobs[queue];
+                m_JobsReady[queue].wait(lock, [this, &jobs] { return m_WorkersStop || !jobs.empty(); });
+                if (jobs.empty())
                     return;
-                job = std::move(m_Jobs.front());
-                m_Jobs.pop_front();
-                metrics.SetQueued(static_cast<int64_t>(m_Jobs.size()));
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                metrics.SetQueued(static_cast<int64_t>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()));
             }
             Finished done{job.fd, job.serial, std::string(), job.closeAfter, 0};
             BufferedExchange exchange(job.request, done.reply, job.address, job.port, job.fd);
@@ -900,9 +1023,13 @@ private:
     std::unordered_map<std::string, TokenBucket> m_Rates;
 
     std::vector<std::thread> m_Workers;
+    // Requests waiting for a worker: any request, and those that only read
+    // (answered by workers of their own).
+    static constexpr int kAnyQueue = 0;
+    static constexpr int kReadQueue = 1;
     std::mutex m_JobsMutex;
-    std::condition_variable m_JobsReady;
-    std::deque<Job> m_Jobs;
+    std::condition_variable m_JobsReady[2];
+    std::deque<Job> m_Jobs[2];
     bool m_WorkersStop = false;
     std::mutex m_FinishedMutex;
     std::vector<Finished> m_Finished;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace httplib
 {
@@ -14,12 +15,20 @@ namespace GameServer
 
 class ServingMetrics;
 
+// An address, or a block of them as 127.0.0.0/8 or fd00::/8.
+struct AddressBlock
+{
+    int family = 0; // AF_INET or AF_INET6
+    unsigned char bytes[16] = {};
+    int bits = 0;
+};
+
 // The limits that keep a crowd, a slow client or a greedy address from
 // starving the others. Times in seconds.
 struct ServingLimits
 {
     int listenBacklog = 4096;
-    int workers = 16;
+    int workers = 16; // and as many again for the read-only paths
     int maxConnections = 8192;
     int maxConnectionsPerAddress = 64;
     double requestsPerSecond = 50; // per address, sustained
@@ -30,10 +39,15 @@ struct ServingLimits
     int bodyTimeout = 20;          // for its body, from the end of the head
     int writeTimeout = 10;         // for its reply
     int maxQueuedRequests = 4096;  // read whole and waiting for a worker
+    // Addresses that the per-address limits (connections, requests a
+    // second and their burst) do not apply to: a measuring run that plays
+    // a crowd of clients from one machine. None unless set.
+    std::vector<AddressBlock> unlimitedAddresses;
 };
 
 // Sets one limit from a configuration key ("workers", "header_timeout",
-// ...) and its text. False for a key that is not a limit; throws
+// ...) and its text ("unlimited_addresses": addresses and blocks parted by
+// commas). False for a key that is not a limit; throws
 // std::runtime_error on a bad value.
 bool SetServingLimit(ServingLimits& limits, const std::string& key, const std::string& value);
 
@@ -47,6 +61,10 @@ struct ServingOptions
     ServingLimits limits;
     // Extra workers for requests that a test's fault holds open.
     int heldRequestThreads = 0;
+    // Paths whose requests only read the store (as "/poll/status"): they
+    // have workers of their own, so that requests waiting on the store's
+    // one writer (a slow disk's sync, say) never hold up a poll.
+    std::vector<std::string> readOnlyPaths;
 };
 
 // The HTTP listener. One thread watches every connection (epoll) and reads

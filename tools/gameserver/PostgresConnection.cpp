@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <unordered_map>
 
 namespace GameServer
 {
@@ -105,8 +106,9 @@ public:
             values[i] = texts[i].data();
             lengths[i] = static_cast<int>(texts[i].size());
         }
-        PGresult* result = PQexecParams(m_Connection, Numbered(sql).c_str(), static_cast<int>(parameters.size()),
-                                        types.data(), values.data(), lengths.data(), formats.data(), 0);
+        const std::string& name = Prepared(sql, types);
+        PGresult* result = PQexecPrepared(m_Connection, name.c_str(), static_cast<int>(parameters.size()),
+                                          values.data(), lengths.data(), formats.data(), 0);
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         {
@@ -144,7 +146,25 @@ public:
     bool Usable() const override { return PQstatus(m_Connection) == CONNECTION_OK; }
 
 private:
+    // The statement prepared on this connection for the SQL, prepared on
+    // first use (the server then parses and plans it once, not each time).
+    const std::string& Prepared(const std::string& sql, const std::vector<Oid>& types)
+    {
+        const auto found = m_Statements.find(sql);
+        if (found != m_Statements.end())
+            return found->second;
+        const std::string name = "s" + std::to_string(m_Statements.size() + 1);
+        PGresult* result =
+            PQprepare(m_Connection, name.c_str(), Numbered(sql).c_str(), static_cast<int>(types.size()), types.data());
+        const ExecStatusType status = PQresultStatus(result);
+        PQclear(result);
+        if (status != PGRES_COMMAND_OK)
+            throw StorageError(Message(m_Connection));
+        return m_Statements.emplace(sql, name).first->second;
+    }
+
     PGconn* m_Connection = nullptr;
+    std::unordered_map<std::string, std::string> m_Statements;
 };
 
 } // namespace

@@ -10,9 +10,12 @@
 // serving limits (HttpServing.h): listen_backlog, workers, max_connections,
 // max_connections_per_address, requests_per_second, request_burst,
 // keep_alive_timeout, keep_alive_requests, header_timeout, body_timeout,
-// write_timeout (seconds) and max_queued_requests. Each limit is also an
-// option, as --header-timeout 10. Options on the command line win. The secret is read only from the file, never from
-// the command line, where other users of the machine could read it.
+// write_timeout (seconds) and max_queued_requests, and unlimited_addresses
+// (addresses or blocks, as 127.0.0.0/8, that the per-address limits leave
+// alone: for a load tool's run from one machine; none by default). Each
+// limit is also an option, as --header-timeout 10. Options on the command
+// line win. The secret is read only from the file, never from the command
+// line, where other users of the machine could read it.
 // Without --cert and --key it serves plain HTTP, and then only on loopback.
 // Once it listens it prints "vexil-server: listening on HOST:PORT" (PORT 0
 // takes a free port) and serves until SIGINT or SIGTERM.

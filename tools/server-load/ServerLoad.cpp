@@ -16,13 +16,18 @@
 // their body a second, idle sockets send nothing; each is opened again when
 // the server closes it. Traffic goes to 127.0.0.1 only; each client speaks
 // from an address of its own in 127.0.0.0/8 (as many as --addresses), as
-// players on the internet would.
+// players on the internet would. A client that asks again as soon as it is
+// answered passes the server's per-address request rate, meant for
+// players: measure such runs against a server started with
+// "unlimited_addresses = 127.0.0.0/8".
 //
 // At the end it prints the requests, errors, throughput and the p50, p99
 // and max latency of each kind, and the moves the server acknowledged
 // against the moves it has stored (read back through game/load). --ledger
 // writes the acknowledged moves to a file; --verify reads such a file and
-// checks them against the server (after a restart, say).
+// checks them against the server (after a restart, say). It exits with 0
+// when every request was answered and none refused, and no acknowledged
+// move was lost; 1 otherwise.
 //
 // The signing secret is read from the server's configuration file, never
 // from the command line.
@@ -265,6 +270,9 @@ struct Tally
 std::mutex g_TallyMutex;
 std::map<std::string, Tally> g_Tallies;
 
+// The head of a refusal's reply.
+constexpr char kRefused[] = "0\n";
+
 struct LocalTally
 {
     std::map<std::string, Tally> kinds;
@@ -279,6 +287,12 @@ struct LocalTally
             tally.errors[answer.error]++;
         else if (answer.status != 200)
             tally.errors["http " + std::to_string(answer.status)]++;
+        else if (answer.body.rfind(kRefused, 0) == 0)
+        {
+            // Status 0: a refusal, its code on the next line.
+            const size_t end = answer.body.find('\n', sizeof(kRefused) - 1);
+            tally.errors["refused " + answer.body.substr(sizeof(kRefused) - 1, end - (sizeof(kRefused) - 1))]++;
+        }
         return answer;
     }
 
@@ -544,8 +558,9 @@ double Percentile(std::vector<double>& sorted, double fraction)
 }
 
 // The set-up's requests (kinds "first ...") before the play, then the
-// play's, with its throughput.
-void Report(double seconds)
+// play's, with its throughput. Returns the requests that failed or were
+// refused, set-up and play.
+size_t Report(double seconds)
 {
     std::printf("%-13s %9s %7s %9s %8s %8s %8s\n", "kind", "requests", "errors", "req/s", "p50 ms", "p99 ms", "max ms");
     size_t total = 0, totalErrors = 0;
@@ -574,13 +589,18 @@ void Report(double seconds)
     }
     std::printf("play          %9zu %7zu %9.0f  in %.1f s\n", total, totalErrors, static_cast<double>(total) / seconds,
                 seconds);
+    size_t failed = 0;
     if (!errors.empty())
     {
         std::printf("errors:");
         for (const auto& [error, count] : errors)
+        {
             std::printf(" %s %d;", error.c_str(), count);
+            failed += static_cast<size_t>(count);
+        }
         std::printf("\n");
     }
+    return failed;
 }
 
 // Reads back the stored counter of every game; prints the comparison and
@@ -759,11 +779,11 @@ int main(int argc, char** argv)
     g_Stop = true;
     for (std::thread& socket : slow)
         socket.join();
-    Report(seconds);
+    const size_t failed = Report(seconds);
     if (!slow.empty())
         std::printf("slow sockets: %zu held; %d closed by the server and opened again\n", slow.size(), reopened.load());
     if (!s.ledger.empty())
         WriteLedger(s.ledger);
     const int64_t lost = s.movers > 0 ? Verify(g_Games) : 0;
-    return lost == 0 ? 0 : 1;
+    return lost == 0 && failed == 0 ? 0 : 1;
 }

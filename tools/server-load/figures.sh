@@ -13,7 +13,9 @@
 #   tools/server-load/figures.sh SERVER LOAD-TOOL [SERVER-CORES [LOAD-CORES]]
 #
 # SERVER is the vexil-server to measure (any build that speaks the wire
-# format), LOAD-TOOL the server-load program. Every run is bounded in
+# format and takes the unlimited_addresses setting, which lets one
+# machine's clients past the per-address limits), LOAD-TOOL the
+# server-load program. Every run is bounded in
 # requests and time; traffic stays on 127.0.0.1.
 set -u
 server=$1
@@ -23,7 +25,7 @@ load_cores=${4:-2-7}
 work=$(mktemp -d)
 trap 'kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 port=$((20000 + RANDOM % 20000))
-printf 'secret = figures-secret\n' >"$work/server.conf"
+printf 'secret = figures-secret\nunlimited_addresses = 127.0.0.0/8\n' >"$work/server.conf"
 
 start_server() {
     taskset -c "$server_cores" "$server" --listen 127.0.0.1:$port --database "$work/games.db" \

@@ -4,12 +4,16 @@
 # servers that share the database (each taking half the clients). Every
 # server is pinned to two cores of its own and the load tools to the rest;
 # the PostgreSQL cluster is a throwaway one in a temporary folder, reached
-# through a Unix socket.
+# through a Unix socket (as root, its programs run as nobody). Each run's
+# own report comes first, then one table of the runs side by side:
+# requests a second, p50 / p99 latency and errors per kind of request.
 #
 #   tools/server-load/stores.sh SERVER LOAD-TOOL [POLLERS [MOVERS [SECONDS]]]
 #
 # Defaults: 200 pollers and 40 movers for 30 seconds, every client asking
-# again as soon as it is answered. Traffic stays on 127.0.0.1.
+# again as soon as it is answered; the servers let the load tool's
+# addresses past the per-address limits (unlimited_addresses). Traffic
+# stays on 127.0.0.1.
 set -u
 server=$1
 load=$2
@@ -25,7 +29,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-printf 'secret = stores-secret\n' >"$work/server.conf"
+printf 'secret = stores-secret\nunlimited_addresses = 127.0.0.0/8\n' >"$work/server.conf"
 
 # PostgreSQL refuses to run as root: the cluster belongs to nobody then.
 as_cluster() {
@@ -58,14 +62,58 @@ load_on() { # cores port pollers movers
         --requests 1000000 --duration "$seconds"
 }
 
+# The runs side by side: one column a run (its report in FILE), one row a
+# kind of request: "requests/s; p50 / p99 ms; errors".
+columns=()
+side_by_side() {
+    echo
+    echo "## Side by side ($pollers pollers, $movers movers, ${seconds} s)"
+    awk -v titles="$(printf '%s\t' "${columns[@]}")" '
+        BEGIN { n = split(titles, title, "\t") - 1 }
+        FNR == 1 { run++ }
+        $1 == "kind" { next }
+        /^(poll|move|signin|load|first signin|first create) / || /^play / {
+            kind = $1; at = 2
+            if ($1 == "first") { kind = $1 " " $2; at = 3 }
+            if (!(kind in seen)) { seen[kind] = 1; kinds[++count] = kind }
+            if (kind == "play")
+                cell[kind, run] = $(at + 2) "/s; " $(at + 1) " errors"
+            else if (kind ~ /^first/)
+                cell[kind, run] = $(at + 3) " / " $(at + 4) " ms; " $(at + 1) " errors"
+            else
+                cell[kind, run] = $(at + 2) "/s; " $(at + 3) " / " $(at + 4) " ms; " $(at + 1) " errors"
+        }
+        /^moves: / { gsub(/,/, ""); moves[run] = $3 " acknowledged, " $5 " stored, " $9 " lost" }
+        /^errors: / { sub(/^errors: /, ""); errs[run] = $0 }
+        END {
+            line = "| kind |"; rule = "|---|"
+            for (r = 1; r <= n; ++r) { line = line " " title[r] " |"; rule = rule "---|" }
+            print line; print rule
+            for (k = 1; k <= count; ++k) {
+                line = "| " kinds[k] " |"
+                for (r = 1; r <= n; ++r) line = line " " ((kinds[k], r) in cell ? cell[kinds[k], r] : "-") " |"
+                print line
+            }
+            line = "| moves |"
+            for (r = 1; r <= n; ++r) line = line " " (r in moves ? moves[r] : "-") " |"
+            print line
+            line = "| errors by cause |"
+            for (r = 1; r <= n; ++r) line = line " " (r in errs ? errs[r] : "none") " |"
+            print line
+        }' "$@"
+}
+
 base=$((20000 + RANDOM % 20000))
 echo "## SQLite, one server ($pollers pollers, $movers movers, ${seconds} s; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 start_server 0,1 $base "$work/games.db"
-load_on 2-7 $base "$pollers" "$movers"
+load_on 2-7 $base "$pollers" "$movers" >"$work/sqlite.txt" 2>&1
+cat "$work/sqlite.txt"
+columns+=("SQLite, one server")
 stop_servers
 
 if [ ! -x "$pgbin/initdb" ]; then
     echo "## PostgreSQL: skipped, no server binaries in $pgbin"
+    side_by_side "$work/sqlite.txt"
     exit 0
 fi
 mkdir -p "$work/pg"
@@ -81,7 +129,9 @@ as_cluster "$pgbin/createdb" -h "$work/pg" -U vexil two
 echo
 echo "## PostgreSQL, one server (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 start_server 0,1 $((base + 1)) "postgresql:///one?host=$work/pg&user=vexil"
-load_on 4-7 $((base + 1)) "$pollers" "$movers"
+load_on 4-7 $((base + 1)) "$pollers" "$movers" >"$work/pg-one.txt" 2>&1
+cat "$work/pg-one.txt"
+columns+=("PostgreSQL, one server")
 stop_servers
 
 echo
@@ -97,3 +147,5 @@ cat "$work/first.txt"
 echo "### second server"
 cat "$work/second.txt"
 stop_servers
+columns+=("PostgreSQL, two servers: first" "PostgreSQL, two servers: second")
+side_by_side "$work/sqlite.txt" "$work/pg-one.txt" "$work/first.txt" "$work/second.txt"

@@ -14,6 +14,7 @@
 #include <openssl/pem.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 
@@ -702,6 +703,59 @@ TEST_F(GameServerTest, ANothingFaultHoldsItsRequestsUntilTheClientsGiveUpAndServ
     const int status = server.Stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     last[0].join();
+}
+
+TEST_F(GameServerTest, PollsAreAnsweredWhileEveryWorkerThatWritesWaitsForTheDatabase)
+{
+    GameServerProcess server(folder, kSecret, {"--workers", "2"});
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client client("127.0.0.1", server.Port());
+    TestPlayer ann{"ann", "device-a", ""};
+    SignIn(client, ann);
+    const std::string game = [&]
+    {
+        TestPlayer bob{"bob", "device-b", ""};
+        SignIn(client, bob);
+        return CreateGame(client, ann, bob);
+    }();
+
+    // Another program holds the database's write lock (a disk that stalls
+    // a commit does the same): the new accounts wait for it, on every
+    // worker that writes.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(folder.File("games.db").c_str(), &other));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    std::atomic<int> signedIn{0};
+    std::vector<std::string> newcomers(3);
+    std::vector<std::thread> waiting;
+    for (size_t i = 0; i < newcomers.size(); ++i)
+        waiting.emplace_back(
+            [&, i]
+            {
+                httplib::Client own("127.0.0.1", server.Port());
+                own.set_read_timeout(30, 0);
+                TestPlayer newcomer{"new" + std::to_string(i), "device-n" + std::to_string(i), ""};
+                newcomers[i] = Post(own, WireFormat::PathSignIn, newcomer.SignIn()).body.substr(0, 2);
+                ++signedIn;
+            });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // Polls and loads only read: they are answered meanwhile.
+    httplib::Client reader("127.0.0.1", server.Port());
+    reader.set_read_timeout(20, 0);
+    const Answer poll = Post(reader, WireFormat::PathStatus, ann.Poll());
+    const std::string loaded = Load(reader, ann, game);
+    const int signedInMeanwhile = signedIn;
+    EXPECT_EQ("1\n10\n" + game + "\n", poll.body);
+    EXPECT_EQ(0u, loaded.find("1|~op")) << loaded;
+    EXPECT_EQ(0, signedInMeanwhile) << "the writes did not wait: the test shows nothing";
+
+    // The lock let go, the waiting accounts are made.
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (std::thread& thread : waiting)
+        thread.join();
+    EXPECT_EQ((std::vector<std::string>{"1\n", "1\n", "1\n"}), newcomers);
 }
 
 namespace

@@ -329,9 +329,9 @@ TEST_F(ServingTest, OversizedBodiesAreRefusedAsTheyArrive)
 
 TEST_F(ServingTest, AnAddressGetsItsShareOfConnectionsAndRequests)
 {
-    GameServerProcess server(
-        folder, kServingSecret,
-        {"--max-connections-per-address", "3", "--requests-per-second", "1", "--request-burst", "2"});
+    GameServerProcess server(folder, kServingSecret,
+                             {"--max-connections-per-address", "3", "--requests-per-second", "1", "--request-burst",
+                              "2", "--unlimited-addresses", "127.0.1.0/24, 127.0.0.9"});
     ASSERT_GT(server.Port(), 0) << server.Line();
     {
         std::vector<std::unique_ptr<RawConnection>> held;
@@ -364,6 +364,28 @@ TEST_F(ServingTest, AnAddressGetsItsShareOfConnectionsAndRequests)
     EXPECT_NE(std::string::npos, replies.find("\r\nRetry-After: 1\r\n")) << replies;
     EXPECT_FALSE(client.ClosedByServer());
     ExpectOthersServed(server.Port(), "while an address is over its rate");
+
+    // The addresses set free of the limits (a measuring run's) get every
+    // connection and every request; an address beside their block does not.
+    for (const char* address : {"127.0.0.9", "127.0.1.200"})
+    {
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 5; ++i)
+        {
+            held.push_back(std::make_unique<RawConnection>(server.Port(), address));
+            ASSERT_TRUE(held.back()->Send(kHealth)) << address;
+            EXPECT_EQ(kHealthReply, StatusLine(held.back()->Receive(2000, true))) << address << " connection " << i;
+        }
+        ASSERT_TRUE(held.back()->Send(kHealth + kHealth + kHealth + kHealth + kHealth)) << address;
+        const std::string more = held.back()->Receive(1000);
+        const std::regex kServed("HTTP/1.1 200 OK");
+        EXPECT_EQ(5, std::distance(std::sregex_iterator(more.begin(), more.end(), kServed), std::sregex_iterator()))
+            << address << ": " << more;
+    }
+    RawConnection beside(server.Port(), "127.0.2.1");
+    ASSERT_TRUE(beside.Send(kHealth + kHealth + kHealth + kHealth + kHealth));
+    const std::string refused = beside.Receive(1000);
+    EXPECT_NE(std::string::npos, refused.find("HTTP/1.1 429 ")) << refused;
 }
 
 } // namespace
