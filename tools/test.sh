@@ -46,13 +46,27 @@ started=$SECONDS
 # Each stage's time, and every test's (CTest's JUnit reports, one a test
 # stage, under the build folders): printed at the end, passed or not, as a
 # table of stages and the slowest tests.
+# Beside the wall time, each stage's processor time (user + system of every
+# process it waited for): on a shared or loaded machine the wall time follows
+# the load, the processor time hardly at all; processor seconds over the
+# cores, plus the serial parts, estimates the wall time on an idle machine.
 stage_names=()
 stage_starts=()
+stage_cpus=()
 junit_reports=()
+# The processor time of this shell's waited-for children so far, in hundredths
+# of a second.
+children_cpu() {
+    local t
+    t=$(times | sed -n 2p)
+    python3 -c 'import re,sys
+print(round(sum(int(m)*60+float(s) for m,s in re.findall(r"(\d+)m([\d.]+)s", sys.argv[1]))*100))' "$t"
+}
 stage() {
     echo "== $1 (at $(((SECONDS - started) / 60))m$(((SECONDS - started) % 60))s)"
     stage_names+=("$1")
     stage_starts+=("$SECONDS")
+    stage_cpus+=("$(children_cpu)")
 }
 # ctest_run NAME ARGS...: CTest with its per-test times kept in a JUnit report.
 ctest_run() {
@@ -63,14 +77,19 @@ ctest_run() {
     ctest --output-junit "$report" "$@"
 }
 print_times() {
-    local status=$? i end
-    echo "== stage times (status $status)"
+    local status=$? i end cpu_end cpu_now
+    cpu_now=$(children_cpu)
+    echo "== stage times (status $status; wall, processor user + system, load average $(cut -d' ' -f1-3 /proc/loadavg))"
     for i in "${!stage_names[@]}"; do
         end=$SECONDS
-        [ $((i + 1)) -lt ${#stage_names[@]} ] && end=${stage_starts[$((i + 1))]}
-        printf '  %6ds  %s\n' $((end - stage_starts[i])) "${stage_names[$i]}"
+        cpu_end=$cpu_now
+        if [ $((i + 1)) -lt ${#stage_names[@]} ]; then
+            end=${stage_starts[$((i + 1))]}
+            cpu_end=${stage_cpus[$((i + 1))]}
+        fi
+        printf '  %6ds %7ds cpu  %s\n' $((end - stage_starts[i])) $(((cpu_end - stage_cpus[i]) / 100)) "${stage_names[$i]}"
     done
-    printf '  %6ds  in all\n' $((SECONDS - started))
+    printf '  %6ds %7ds cpu  in all\n' $((SECONDS - started)) $(((cpu_now - stage_cpus[0]) / 100))
     [ ${#junit_reports[@]} -gt 0 ] && python3 tools/slowest-tests.py 10 "${junit_reports[@]}" || true
 }
 trap print_times EXIT
