@@ -23,8 +23,9 @@
 # changed ones (default 30, a different set each seed; "all" for every one).
 # MIREL_FUZZ_SECONDS: exploration per fuzz target (default 20).
 # MIREL_FUZZ_TOTAL_SECONDS: a bound on the whole exploration's wall time
-# (default 120): with few cores each target explores for less (9 s each on
-# two); the gate of kept inputs always runs whole.
+# (default 30 s a job, so that exploring stays about the same share of the
+# run on any machine: 60 s on two cores, about 3 s a target; on eight the
+# 20 s a target take 80 s); the gate of kept inputs always runs whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,18 +56,26 @@ stage_starts=()
 stage_cpus=()
 junit_reports=()
 # The processor time of this shell's waited-for children so far, in hundredths
-# of a second.
+# of a second, into $children_cpu ("times" runs in this shell, not in a
+# subshell of its own, which would count no children).
+times_file=$(mktemp)
 children_cpu() {
-    local t
-    t=$(times | sed -n 2p)
-    python3 -c 'import re,sys
-print(round(sum(int(m)*60+float(s) for m,s in re.findall(r"(\d+)m([\d.]+)s", sys.argv[1]))*100))' "$t"
+    local line part total=0 minutes seconds fraction
+    times >"$times_file"
+    line=$(sed -n 2p "$times_file")
+    for part in $line; do
+        [[ $part =~ ^([0-9]+)m([0-9]+)\.([0-9]{3})s$ ]] || continue
+        minutes=${BASH_REMATCH[1]} seconds=${BASH_REMATCH[2]} fraction=${BASH_REMATCH[3]}
+        total=$((total + 10#$minutes * 6000 + 10#$seconds * 100 + 10#$fraction / 10))
+    done
+    children_cpu=$total
 }
 stage() {
     echo "== $1 (at $(((SECONDS - started) / 60))m$(((SECONDS - started) % 60))s)"
     stage_names+=("$1")
     stage_starts+=("$SECONDS")
-    stage_cpus+=("$(children_cpu)")
+    children_cpu
+    stage_cpus+=("$children_cpu")
 }
 # ctest_run NAME ARGS...: CTest with its per-test times kept in a JUnit report.
 ctest_run() {
@@ -78,7 +87,9 @@ ctest_run() {
 }
 print_times() {
     local status=$? i end cpu_end cpu_now
-    cpu_now=$(children_cpu)
+    children_cpu
+    cpu_now=$children_cpu
+    rm -f "$times_file"
     echo "== stage times (status $status; wall, processor user + system, load average $(cut -d' ' -f1-3 /proc/loadavg))"
     for i in "${!stage_names[@]}"; do
         end=$SECONDS
@@ -165,7 +176,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest_run build-sanitize/ctest-times.xml --test-dir build-sanitize -j "$jobs" -L 'native|threaded' --output-on-failure
 
 stage "fuzz targets"
-MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SECONDS:-120}" \
+MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SECONDS:-$((30 * jobs))}" \
     bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-20}"
 
 stage "lower layers without the managed runtime, under ThreadSanitizer"
