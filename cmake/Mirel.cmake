@@ -122,8 +122,9 @@ endfunction()
 # own main and are labelled "managed".
 # LONG names the tests (a gtest filter) that run for minutes: they are left
 # out of the whole run and discovered one by one (each its own process, so
-# that they spread over the cores), labelled "long"; CI runs them in the
-# normal build only.
+# that they spread over the cores), labelled "long" and given a high cost, so
+# that parallel runs start them among the first; CI runs them in the normal
+# build only.
 # The targets mirel_native_tests and mirel_threaded_tests build what the
 # sanitizer passes run.
 function(mirel_add_test_dir name)
@@ -158,7 +159,7 @@ function(mirel_add_test_dir name)
     set(whole_filter)
     if(ARG_LONG)
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${ARG_LONG}"
-        PROPERTIES LABELS long TIMEOUT 1800 WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+        PROPERTIES LABELS long TIMEOUT 1800 COST 60 WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
       set(whole_filter "--gtest_filter=-${ARG_LONG}")
     endif()
     add_test(NAME ${name}.WholeShuffled COMMAND ${name} --gtest_shuffle ${whole_filter}

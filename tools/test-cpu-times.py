@@ -18,14 +18,20 @@ gives this tree's processor time over the other's. Each round runs the
 before and the after one after the other, so that a change in the machine's
 load reaches both alike; with --repeat N the median of N rounds counts.
 --cores holds the runs to a set of cores (taskset).
+
+With --jobs N, N tests run at once (each test's own processor time is
+still its own: it is read from that test's process when it ends), and the
+table ends with the tests sorted by processor time and their sum: the cost
+of a whole test stage, e.g. `test-cpu-times.py --jobs 3 build .`.
 """
+import concurrent.futures
 import argparse
 import json
 import os
-import resource
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -45,20 +51,26 @@ def tests_of(build, regex):
         for item in props.get("ENVIRONMENT", []):
             key, _, value = item.partition("=")
             env[key] = value
-        yield test["name"], test["command"], env, props.get("WORKING_DIRECTORY", build), source
+        yield float(props.get("COST", 0)), (test["name"], test["command"], env, props.get("WORKING_DIRECTORY", build),
+                                            source)
 
 
 def run(command, env, folder, cores):
     if cores:
         command = ["taskset", "-c", cores] + command
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.monotonic()
-    done = subprocess.run(command, env=env, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          stdin=subprocess.DEVNULL, text=True, errors="replace")
-    wall = time.monotonic() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return cpu, wall, done.returncode, done.stdout
+    # The test's own resource use (its process and every process it waited
+    # for), read when it is reaped, so that tests running at once in other
+    # threads do not count.
+    with tempfile.TemporaryFile() as output:
+        start = time.monotonic()
+        process = subprocess.Popen(command, env=env, cwd=folder, stdout=output, stderr=subprocess.STDOUT,
+                                   stdin=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        wall = time.monotonic() - start
+        output.seek(0)
+        text = output.read().decode(errors="replace")
+    return usage.ru_utime + usage.ru_stime, wall, process.returncode, text
 
 
 def main():
@@ -68,18 +80,22 @@ def main():
     parser.add_argument("--before", metavar="SOURCE_DIR")
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--cores")
+    parser.add_argument("--jobs", type=int, default=1)
     args = parser.parse_args()
     with open("/proc/loadavg") as f:
         load = " ".join(f.read().split()[:3])
     print("processor seconds (user + system) of each test, median of %d; load average %s" % (args.repeat, load))
     print("test\tcpu before\twall before\tcpu\twall\tratio" if args.before else "test\tcpu\twall")
     failed = False
-    for name, command, env, folder, source in tests_of(args.build, args.regex):
+    rows = []
+
+    def measure(name, command, env, folder, source):
         ways = [("", command)]
         if args.before:
             old = [c.replace(source + "/", os.path.realpath(args.before) + "/", 1) if c.startswith(source + "/")
                    and not c.startswith(os.path.realpath(args.build) + "/") else c for c in command]
             ways = [("before", old), ("", command)]
+        failed = False
         figures = {way: [] for way, _ in ways}
         for _ in range(args.repeat):
             for way, cmd in ways:
@@ -99,6 +115,19 @@ def main():
         if args.before:
             row.append("%.2f" % (cpus[1] / cpus[0] if cpus[0] else 0))
         print("\t".join(row), flush=True)
+        return cpus[-1], row, failed
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        # The costliest first, as CTest starts them.
+        tests = [test for _, test in sorted(tests_of(args.build, args.regex), key=lambda t: -t[0])]
+        results = [pool.submit(measure, *test) for test in tests]
+        rows = [result.result() for result in results]
+    failed = any(f for _, _, f in rows)
+    if args.jobs > 1:
+        print("by processor time:")
+        for _, row, _ in sorted(rows, key=lambda r: -r[0]):
+            print("\t".join(row))
+        print("in all\t%.0f" % sum(cpu for cpu, _, _ in rows))
     return 1 if failed else 0
 
 

@@ -23,8 +23,9 @@
 # changed ones (default 30, a different set each seed; "all" for every one).
 # MIREL_FUZZ_SECONDS: exploration per fuzz target (default 20).
 # MIREL_FUZZ_TOTAL_SECONDS: a bound on the whole exploration's wall time
-# (default 120): with few cores each target explores for less (9 s each on
-# two); the gate of kept inputs always runs whole.
+# (default 30 s a job, so that exploring stays about the same share of the
+# run on any machine: 60 s on two cores, about 3 s a target; on eight the
+# 20 s a target take 80 s); the gate of kept inputs always runs whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,13 +47,35 @@ started=$SECONDS
 # Each stage's time, and every test's (CTest's JUnit reports, one a test
 # stage, under the build folders): printed at the end, passed or not, as a
 # table of stages and the slowest tests.
+# Beside the wall time, each stage's processor time (user + system of every
+# process it waited for): on a shared or loaded machine the wall time follows
+# the load, the processor time hardly at all; processor seconds over the
+# cores, plus the serial parts, estimates the wall time on an idle machine.
 stage_names=()
 stage_starts=()
+stage_cpus=()
 junit_reports=()
+# The processor time of this shell's waited-for children so far, in hundredths
+# of a second, into $children_cpu ("times" runs in this shell, not in a
+# subshell of its own, which would count no children).
+times_file=$(mktemp)
+children_cpu() {
+    local line part total=0 minutes seconds fraction
+    times >"$times_file"
+    line=$(sed -n 2p "$times_file")
+    for part in $line; do
+        [[ $part =~ ^([0-9]+)m([0-9]+)\.([0-9]{3})s$ ]] || continue
+        minutes=${BASH_REMATCH[1]} seconds=${BASH_REMATCH[2]} fraction=${BASH_REMATCH[3]}
+        total=$((total + 10#$minutes * 6000 + 10#$seconds * 100 + 10#$fraction / 10))
+    done
+    children_cpu=$total
+}
 stage() {
     echo "== $1 (at $(((SECONDS - started) / 60))m$(((SECONDS - started) % 60))s)"
     stage_names+=("$1")
     stage_starts+=("$SECONDS")
+    children_cpu
+    stage_cpus+=("$children_cpu")
 }
 # ctest_run NAME ARGS...: CTest with its per-test times kept in a JUnit report.
 ctest_run() {
@@ -63,14 +86,21 @@ ctest_run() {
     ctest --output-junit "$report" "$@"
 }
 print_times() {
-    local status=$? i end
-    echo "== stage times (status $status)"
+    local status=$? i end cpu_end cpu_now
+    children_cpu
+    cpu_now=$children_cpu
+    rm -f "$times_file"
+    echo "== stage times (status $status; wall, processor user + system, load average $(cut -d' ' -f1-3 /proc/loadavg))"
     for i in "${!stage_names[@]}"; do
         end=$SECONDS
-        [ $((i + 1)) -lt ${#stage_names[@]} ] && end=${stage_starts[$((i + 1))]}
-        printf '  %6ds  %s\n' $((end - stage_starts[i])) "${stage_names[$i]}"
+        cpu_end=$cpu_now
+        if [ $((i + 1)) -lt ${#stage_names[@]} ]; then
+            end=${stage_starts[$((i + 1))]}
+            cpu_end=${stage_cpus[$((i + 1))]}
+        fi
+        printf '  %6ds %7ds cpu  %s\n' $((end - stage_starts[i])) $(((cpu_end - stage_cpus[i]) / 100)) "${stage_names[$i]}"
     done
-    printf '  %6ds  in all\n' $((SECONDS - started))
+    printf '  %6ds %7ds cpu  in all\n' $((SECONDS - started)) $(((cpu_now - stage_cpus[0]) / 100))
     [ ${#junit_reports[@]} -gt 0 ] && python3 tools/slowest-tests.py 10 "${junit_reports[@]}" || true
 }
 trap print_times EXIT
@@ -146,7 +176,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest_run build-sanitize/ctest-times.xml --test-dir build-sanitize -j "$jobs" -L 'native|threaded' --output-on-failure
 
 stage "fuzz targets"
-MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SECONDS:-120}" \
+MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SECONDS:-$((30 * jobs))}" \
     bash tools/fuzz.sh "${MIREL_FUZZ_SECONDS:-20}"
 
 stage "lower layers without the managed runtime, under ThreadSanitizer"
