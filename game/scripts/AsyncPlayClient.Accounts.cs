@@ -10,54 +10,53 @@ namespace Vexil
         // Request 5: is the name free? Refusal 11 carries suggestions.
         public IEnumerator AsyncRequest05(string accountName, string secondText)
         {
-            accountBusy = true;
-            try
-            {
+            return Runner.Run("AsyncRequest05", () => {
+                accountBusy = true;
                 if (string.IsNullOrEmpty(accountName))
                 {
                     errorCode = 1;
-                    yield break;
+                    return null;
                 }
                 string digest = ComputeHash(secondText);
-                RequestForm form = NewForm();
-                form.AddField(WireFormat.FieldAccountName, accountName);
-                form.AddField(WireFormat.FieldDeviceHash, digest);
-                form.AddField(WireFormat.FieldSignature, Sign(accountName, digest));
+                OnlineRequest request = new OnlineRequest(WireFormat.PathCheckName)
+                                            .Field(WireFormat.FieldAccountName, accountName)
+                                            .Field(WireFormat.FieldDeviceHash, digest)
+                                            .Signature(accountName, digest);
                 errorCode = 0;
-                WWW request = Send(WireFormat.PathCheckName, form);
-                float waited = 0f;
-                do
-                    yield return null;
-                while (StillWaiting(request, ref waited));
-                Reply reply = Finished(request);
-                if (reply.networkFailure)
-                {
-                    errorCode = 5;
-                    yield break;
-                }
-                int? status = reply.Valid ? reply.Int(0) : null;
-                int? code = reply.Int(1);
-                if (status == null || code == null)
+                return request;
+            }, TakeNameCheck, NotBusy);
+        }
+
+        private void NotBusy()
+        {
+            accountBusy = false;
+        }
+
+        // Both answers carry a code: 0 the name is free, else why not.
+        private void TakeNameCheck(RequestOutcome outcome)
+        {
+            if (outcome.TransportFailed)
+            {
+                errorCode = 5;
+                return;
+            }
+            int? code = outcome.reply.Int(1);
+            if (!outcome.HasStatus || code == null)
+            {
+                Fail(5);
+                return;
+            }
+            if (outcome.answer == RequestAnswer.Refused)
+            {
+                if (code == 11 && !TakeSuggestions(outcome.reply))
                 {
                     Fail(5);
-                    yield break;
+                    return;
                 }
-                if (status == 0)
-                {
-                    if (code == 11 && !TakeSuggestions(reply))
-                    {
-                        Fail(5);
-                        yield break;
-                    }
-                    errorCode = code.Value;
-                }
-                else if (status == 1)
-                    errorCode = code.Value;
+                errorCode = code.Value;
             }
-            finally
-            {
-                accountBusy = false;
-            }
+            else if (outcome.Succeeded)
+                errorCode = code.Value;
         }
 
         // The suggested names of a refusal 11: a count, then one name a
@@ -81,53 +80,50 @@ namespace Vexil
         // Request 6: creates the account.
         public IEnumerator AsyncRequest06(string accountName, string password, string hardwareId)
         {
-            accountBusy = true;
-            try
-            {
+            return Runner.Run("AsyncRequest06", () => {
+                accountBusy = true;
                 if (string.IsNullOrEmpty(accountName))
                 {
                     errorCode = 1;
-                    yield break;
+                    return null;
                 }
                 string device = ComputeHash(hardwareId);
-                RequestForm form = NewForm();
-                form.AddField(WireFormat.FieldAppName, settings("app_name") ?? "");
-                if (!string.IsNullOrEmpty(password))
-                    form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
-                form.AddField(WireFormat.FieldAccountName, accountName);
-                form.AddField(WireFormat.FieldHardwareId, hardwareId ?? "");
-                form.AddField(WireFormat.FieldDeviceHash, device);
-                form.AddField(WireFormat.FieldSignature, Sign(accountName, device));
+                OnlineRequest request = new OnlineRequest(WireFormat.PathCreateAccount)
+                                            .Field(WireFormat.FieldAppName, settings("app_name") ?? "")
+                                            .Password(password)
+                                            .Field(WireFormat.FieldAccountName, accountName)
+                                            .Field(WireFormat.FieldHardwareId, hardwareId ?? "")
+                                            .Field(WireFormat.FieldDeviceHash, device)
+                                            .Signature(accountName, device);
                 errorCode = 0;
                 gameList.playerId = -1;
-                WWW request = Send(WireFormat.PathCreateAccount, form);
-                float waited = 0f;
-                do
-                    yield return null;
-                while (StillWaiting(request, ref waited));
-                Reply reply = Finished(request);
-                if (reply.networkFailure)
-                {
-                    errorCode = 5;
-                    yield break;
-                }
-                int? status = ReplyStatus(reply);
-                if (status == null || status != 1)
-                    yield break;
-                int? id = reply.Int(1);
-                if (id == null)
-                {
-                    Fail(5);
-                    yield break;
-                }
-                gameList.playerId = id.Value;
-                if (id > -1)
-                    errorCode = 0;
-            }
-            finally
+                return request;
+            }, TakeNewAccount, NotBusy);
+        }
+
+        private void TakeNewAccount(RequestOutcome outcome)
+        {
+            switch (outcome.answer)
             {
-                accountBusy = false;
+                case RequestAnswer.TransportFailed:
+                    errorCode = 5;
+                    return;
+                case RequestAnswer.Invalid:
+                case RequestAnswer.Refused:
+                    Fail(outcome.code);
+                    return;
+                case RequestAnswer.Unexpected:
+                    return;
             }
+            int? id = outcome.reply.Int(1);
+            if (id == null)
+            {
+                Fail(5);
+                return;
+            }
+            gameList.playerId = id.Value;
+            if (id > -1)
+                errorCode = 0;
         }
     }
 }

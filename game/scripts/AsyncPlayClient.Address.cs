@@ -35,53 +35,38 @@ namespace Vexil
         // refusal its code.
         public IEnumerator FindOpponentByAddress(string address)
         {
-            searching = true;
-            requestFound = false;
-            requestFailed = false;
-            try
-            {
+            return Runner.Run("FindOpponentByAddress", () => {
+                searching = true;
+                requestFound = false;
+                requestFailed = false;
                 string digest = AddressDigest(address);
                 if (digest.Length == 0)
                 {
                     errorCode = 4;
                     requestFailed = true;
-                    yield break;
+                    return null;
                 }
                 errorCode = 0;
                 string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
-                RequestForm form = NewForm();
-                string password = AccountPassword();
-                if (!string.IsNullOrEmpty(password))
-                    form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
-                form.AddField(WireFormat.FieldAccountName, account);
-                form.AddField(WireFormat.FieldSearchHash, digest);
-                form.AddField(WireFormat.FieldDeviceHash, device);
-                form.AddField(WireFormat.FieldPlayerId, own);
-                form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
-                WWW request = Send(WireFormat.PathAddressLookup, form);
-                float waited = 0f;
-                do
-                    yield return null;
-                while (StillWaiting(request, ref waited));
-                Reply reply = Finished(request);
-                if (reply.networkFailure)
-                {
-                    errorCode = 5;
-                    requestFailed = true;
-                    yield break;
-                }
-                TakeCandidates(reply);
-                if (requestFound && CandidateCount() == 0)
-                {
-                    errorCode = 4;
-                    requestFound = false;
-                    requestFailed = true;
-                }
-            }
-            finally
+                return new OnlineRequest(WireFormat.PathAddressLookup)
+                    .Password(AccountPassword())
+                    .Field(WireFormat.FieldAccountName, account)
+                    .Field(WireFormat.FieldSearchHash, digest)
+                    .Field(WireFormat.FieldDeviceHash, device)
+                    .Field(WireFormat.FieldPlayerId, own)
+                    .Signature(own, account, device);
+            }, TakeAddressMatches, () => SearchEnded(kAddressListenerMessage));
+        }
+
+        // Nobody at the address is error 4.
+        private void TakeAddressMatches(RequestOutcome outcome)
+        {
+            TakeCandidates(outcome);
+            if (requestFound && CandidateCount() == 0)
             {
-                searching = false;
-                Tell(kAddressListenerMessage, requestFound);
+                errorCode = 4;
+                requestFound = false;
+                requestFailed = true;
             }
         }
 
@@ -107,39 +92,28 @@ namespace Vexil
 
         public IEnumerator RegisterAddress()
         {
-            addressBusy = true;
-            try
-            {
+            string wanted = null;
+            return Runner.Run("RegisterAddress", () => {
+                addressBusy = true;
                 string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
                 string digest = AddressDigest(ProfileManager.GetAccountExtra());
-                string wanted = own + "|" + account + "|" + digest;
-                RequestForm form = NewForm();
-                string password = AccountPassword();
-                if (!string.IsNullOrEmpty(password))
-                    form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
-                form.AddField(WireFormat.FieldAccountName, account);
-                form.AddField(WireFormat.FieldAddressHash, digest);
-                form.AddField(WireFormat.FieldDeviceHash, device);
-                form.AddField(WireFormat.FieldPlayerId, own);
-                form.AddField(WireFormat.FieldSignature, Sign(own, account, device, digest));
-                WWW request = Send(WireFormat.PathAddressRegister, form);
-                float waited = 0f;
-                do
-                    yield return null;
-                while (StillWaiting(request, ref waited));
-                Reply reply = Finished(request);
-                if (!reply.networkFailure && reply.Valid && reply.Int(0) == 1)
+                wanted = own + "|" + account + "|" + digest;
+                return new OnlineRequest(WireFormat.PathAddressRegister)
+                    .Password(AccountPassword())
+                    .Field(WireFormat.FieldAccountName, account)
+                    .Field(WireFormat.FieldAddressHash, digest)
+                    .Field(WireFormat.FieldDeviceHash, device)
+                    .Field(WireFormat.FieldPlayerId, own)
+                    .Signature(own, account, device, digest);
+            }, outcome => {
+                if (outcome.Succeeded)
                     registeredAddress = wanted;
                 else
                 {
                     Debug.LogWarning("Online play: the address could not be registered; trying again later");
                     addressTimer = kAddressRetrySeconds;
                 }
-            }
-            finally
-            {
-                addressBusy = false;
-            }
+            }, () => addressBusy = false);
         }
     }
 }

@@ -17,52 +17,46 @@ namespace Vexil
         // Request 8: the players whose names hold the search text.
         public IEnumerator AsyncRequest08(string searchText)
         {
-            searching = true;
-            try
-            {
+            return Runner.Run("AsyncRequest08", () => {
+                searching = true;
                 string text = searchText ?? "";
                 string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
                 requestFound = false;
-                RequestForm form = NewForm();
-                form.AddField(WireFormat.FieldAccountName, account);
+                OnlineRequest request = new OnlineRequest(WireFormat.PathSearch).Field(WireFormat.FieldAccountName, account);
                 if (text.Length > 0)
-                    form.AddField(WireFormat.FieldSearchHash, ComputeHash(text));
-                form.AddField(WireFormat.FieldDeviceHash, device);
-                form.AddField(WireFormat.FieldPlayerId, own);
-                form.AddField(WireFormat.FieldSearchText, text);
-                form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
-                WWW request = Send(WireFormat.PathSearch, form);
-                float waited = 0f;
-                do
-                    yield return null;
-                while (StillWaiting(request, ref waited));
-                TakeCandidates(Finished(request));
-            }
-            finally
-            {
-                searching = false;
-                Tell(kSearchListenerMessage, requestFound);
-            }
+                    request.Field(WireFormat.FieldSearchHash, ComputeHash(text));
+                return request.Field(WireFormat.FieldDeviceHash, device)
+                    .Field(WireFormat.FieldPlayerId, own)
+                    .Field(WireFormat.FieldSearchText, text)
+                    .Signature(own, account, device);
+            }, TakeCandidates, () => SearchEnded(kSearchListenerMessage));
         }
 
-        private void TakeCandidates(Reply reply)
+        // A search has ended: the listener is told whether it found anyone.
+        private void SearchEnded(string listenerMessage)
         {
-            int? status = reply.Valid ? reply.Int(0) : null;
-            if (status == null)
+            searching = false;
+            Tell(listenerMessage, requestFound);
+        }
+
+        private void TakeCandidates(RequestOutcome outcome)
+        {
+            switch (outcome.answer)
             {
-                errorCode = 5;
-                requestFailed = true;
-                return;
+                case RequestAnswer.TransportFailed:
+                case RequestAnswer.Invalid:
+                    errorCode = 5;
+                    requestFailed = true;
+                    return;
+                case RequestAnswer.Refused:
+                    errorCode = outcome.code;
+                    requestFound = false;
+                    requestFailed = true;
+                    return;
+                case RequestAnswer.Unexpected:
+                    return;
             }
-            if (status == 0)
-            {
-                errorCode = reply.Int(1) ?? 5;
-                requestFound = false;
-                requestFailed = true;
-                return;
-            }
-            if (status != 1)
-                return;
+            Reply reply = outcome.reply;
             // Three lines a candidate after the count; a count that the lines
             // do not hold is an invalid reply and the candidates stay.
             int? n = reply.Int(1);
@@ -104,37 +98,37 @@ namespace Vexil
         // Request 9: loads a game and its state file.
         public IEnumerator AsyncRequest09(int gameId, bool fresh)
         {
-            string own = Invariant(gameList.playerId), game = Invariant(gameId);
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldPlayerId, own);
-            form.AddField(WireFormat.FieldGameId, game);
-            // The account and device prove that the game is loaded by one
-            // of its players.
-            form.AddField(WireFormat.FieldAccountName, AccountName());
-            form.AddField(WireFormat.FieldDeviceHash, DeviceHash());
-            form.AddField(WireFormat.FieldSignature, Sign(own, game));
-            gameList.Reset();
-            WWW request = Send(WireFormat.PathLoadGame, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            // The status is the first token of the first line.
-            int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
-            if (reply.networkFailure)
+            return Runner.Run("AsyncRequest09", () => {
+                string own = Invariant(gameList.playerId), game = Invariant(gameId);
+                OnlineRequest request = new OnlineRequest(WireFormat.PathLoadGame)
+                                            .StatusIsFirstToken()
+                                            .Field(WireFormat.FieldPlayerId, own)
+                                            .Field(WireFormat.FieldGameId, game)
+                                            // The account and device prove that the game is loaded by
+                                            // one of its players.
+                                            .Field(WireFormat.FieldAccountName, AccountName())
+                                            .Field(WireFormat.FieldDeviceHash, DeviceHash())
+                                            .Signature(own, game);
+                gameList.Reset();
+                return request;
+            }, outcome => {
+                TakeLoadAnswer(outcome, gameId, fresh);
+                TellListener(kLoadListenerMessage, null);
+            });
+        }
+
+        private void TakeLoadAnswer(RequestOutcome outcome, int gameId, bool fresh)
+        {
+            if (outcome.TransportFailed)
             {
                 Debug.LogError("Online game: game " + Invariant(gameId) + " cannot be loaded: " +
-                               (reply.text ?? "no reply"));
+                               (outcome.reply.text ?? "no reply"));
                 errorCode = 5;
             }
-            else if (status == null)
-                Fail(5);
-            else if (status != 1)
-                Fail(reply.Int(1) ?? 5);
+            else if (!outcome.Succeeded)
+                Fail(outcome.code);
             else
-                TakeLoadedGame(reply, gameId, fresh);
-            TellListener(kLoadListenerMessage, null);
+                TakeLoadedGame(outcome.reply, gameId, fresh);
         }
 
         private void TakeLoadedGame(Reply reply, int gameId, bool fresh)
@@ -263,73 +257,56 @@ namespace Vexil
         // Requests 12, 13 and 14: a game chosen on the screen.
         // The signature covers the action's path and the game, so that no
         // action stands in for another or for another game.
-        private RequestForm GameActionForm(string path, int gameId)
+        private OnlineRequest GameActionForm(string path, int gameId)
         {
             string account = AccountName(), device = DeviceHash(), game = Invariant(gameId);
-            string password = AccountPassword();
-            RequestForm form = NewForm();
-            if (!string.IsNullOrEmpty(password))
-                form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
-            form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldHardwareId, hardwareId());
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldPlayerId, Invariant(gameList.playerId));
-            form.AddField(WireFormat.FieldGameId, game);
-            form.AddField(WireFormat.FieldSignature, Sign(account, device, path, game));
-            return form;
+            return new OnlineRequest(path)
+                .Password(AccountPassword())
+                .Field(WireFormat.FieldAccountName, account)
+                .Field(WireFormat.FieldHardwareId, hardwareId())
+                .Field(WireFormat.FieldDeviceHash, device)
+                .Field(WireFormat.FieldPlayerId, Invariant(gameList.playerId))
+                .Field(WireFormat.FieldGameId, game)
+                .Signature(account, device, path, game);
         }
 
-        // The server's answer to a game action: true on success; else the
-        // error code is set (5 for a transport failure).
-        private IEnumerator RunGameAction(string path, int gameId, bool[] succeeded)
+        // A game action's coroutine: on success the action's own step;
+        // else the error code is set (5 for a transport failure).
+        // gameActionDone is clear while it runs and set once it ends.
+        private IEnumerator RunGameAction(string name, string path, int gameId, Action succeeded, bool marksDone)
         {
-            WWW request = Send(path, GameActionForm(path, gameId));
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            if (reply.networkFailure)
-                errorCode = 5;
-            else
-                succeeded[0] = Succeeded(reply);
+            return Runner.Run(name, () => {
+                if (marksDone)
+                    gameActionDone = false;
+                return GameActionForm(path, gameId);
+            }, outcome => {
+                if (outcome.TransportFailed)
+                    errorCode = 5;
+                else if (!outcome.Succeeded)
+                    Fail(outcome.code);
+                else
+                    succeeded();
+            }, () => {
+                if (marksDone)
+                    gameActionDone = true;
+            });
         }
 
         // Request 12: acknowledges a game's news.
         public IEnumerator AsyncRequest12(int gameId)
         {
-            gameActionDone = false;
-            try
-            {
-                bool[] ok = { false };
-                IEnumerator run = RunGameAction(WireFormat.PathAcknowledgeGame, gameId, ok);
-                while (run.MoveNext())
-                    yield return run.Current;
-                if (!ok[0])
-                    yield break;
+            return RunGameAction("AsyncRequest12", WireFormat.PathAcknowledgeGame, gameId, () => {
                 OnlineGameRecord record = FindInList(0, gameId);
                 if (record != null)
                     record.newActivity = false;
-            }
-            finally
-            {
-                gameActionDone = true;
-            }
+            }, true);
         }
 
         // Request 13: removes a game from the player's list and tells the
         // opponent which game went.
         public IEnumerator AsyncRequest13(int gameId)
         {
-            gameActionDone = false;
-            try
-            {
-                bool[] ok = { false };
-                IEnumerator run = RunGameAction(WireFormat.PathRemoveGame, gameId, ok);
-                while (run.MoveNext())
-                    yield return run.Current;
-                if (!ok[0])
-                    yield break;
+            return RunGameAction("AsyncRequest13", WireFormat.PathRemoveGame, gameId, () => {
                 OnlineGameRecord record = FindInList(0, gameId);
                 if (record != null)
                 {
@@ -338,29 +315,21 @@ namespace Vexil
                                      WireFormat.CustomRemoved + Invariant(gameId));
                 }
                 gameList.RemoveGame(0, gameId);
-            }
-            finally
-            {
-                gameActionDone = true;
-            }
+            }, true);
         }
 
         // Request 14: ends a game early; the game goes to the finished list
         // once the server agreed.
         public IEnumerator AsyncRequest14(int gameId)
         {
-            bool[] ok = { false };
-            IEnumerator run = RunGameAction(WireFormat.PathEndGame, gameId, ok);
-            while (run.MoveNext())
-                yield return run.Current;
-            if (!ok[0])
-                yield break;
-            int opponent = FindOpponentId(gameId);
-            gameList.MoveGame(2, IsGameInList(0, gameId) ? 0 : 1, gameId, 0);
-            ResetToIdle();
-            if (opponent != -1)
-                SendPushToPlayer(opponent, OwnDisplayName() + kEndedEarlyText, WireFormat.PushClassNotice,
-                                 WireFormat.CustomEndedEarly + Invariant(gameId));
+            return RunGameAction("AsyncRequest14", WireFormat.PathEndGame, gameId, () => {
+                int opponent = FindOpponentId(gameId);
+                gameList.MoveGame(2, IsGameInList(0, gameId) ? 0 : 1, gameId, 0);
+                ResetToIdle();
+                if (opponent != -1)
+                    SendPushToPlayer(opponent, OwnDisplayName() + kEndedEarlyText, WireFormat.PushClassNotice,
+                                     WireFormat.CustomEndedEarly + Invariant(gameId));
+            }, false);
         }
 
         private OnlineGameRecord FindInList(int list, int gameId)

@@ -59,9 +59,9 @@ namespace Vexil
         }
 
         // Whether the current stage's request has gone out (its web request
-        // is pollRequest), and how long it has waited for its reply.
+        // is pollRequest), and the request on its way.
         private bool m_PollSent;
-        private float m_PollWaited;
+        private RequestInFlight m_PollFlight;
 
         // The finished reply of the poll's request in flight; null while it
         // runs (waiting) and after a failure (back to stage 0). A request
@@ -69,19 +69,14 @@ namespace Vexil
         // failure, so that the next interval polls again.
         private Reply TakePollReply(out bool waiting)
         {
-            waiting = false;
-            if (pollRequest != null && pollRequest.error == null && !pollRequest.isDone)
-            {
-                if (m_PollWaited < requestTimeout)
-                {
-                    m_PollWaited += RealDeltaTime();
-                    waiting = true;
-                    return null;
-                }
-                GiveUp(pollRequest);
-            }
-            Reply reply = Finished(pollRequest);
+            if (m_PollFlight == null || m_PollFlight.web != pollRequest)
+                m_PollFlight = new RequestInFlight(pollRequest, false);
+            waiting = m_PollFlight.StillWaiting(RealDeltaTime());
+            if (waiting)
+                return null;
+            Reply reply = m_PollFlight.Outcome().reply;
             pollRequest = null;
+            m_PollFlight = null;
             m_PollSent = false;
             if (!reply.Valid)
             {
@@ -380,16 +375,15 @@ namespace Vexil
         private void SendPollRequest(string path, string listField, string list)
         {
             string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldPlayerId, own);
+            OnlineRequest request = new OnlineRequest(path).Field(WireFormat.FieldPlayerId, own);
             if (listField != null)
-                form.AddField(listField, list);
-            form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
-            pollRequest = Send(path, form);
+                request.Field(listField, list);
+            request.Field(WireFormat.FieldAccountName, account)
+                .Field(WireFormat.FieldDeviceHash, device)
+                .Signature(own, account, device);
+            m_PollFlight = Runner.Send(request);
+            pollRequest = m_PollFlight.web;
             m_PollSent = true;
-            m_PollWaited = 0f;
         }
     }
 }

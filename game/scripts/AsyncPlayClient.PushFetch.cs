@@ -20,8 +20,7 @@ namespace Vexil
         // The first fetch goes out as soon as online play begins.
         public float pushFetchTimer = 10f;
         public WWW pushFetchRequest;
-        // How long the fetch in flight has waited for its reply.
-        private float m_PushFetchWaited;
+        private RequestInFlight m_PushFetch;
         private int m_PushFileCounter;
 
         // A GET of a URL (the tests' stand-in replaces it).
@@ -54,20 +53,16 @@ namespace Vexil
         {
             if (pushFetchRequest != null)
             {
-                if (pushFetchRequest.error == null && !pushFetchRequest.isDone)
-                {
-                    if (m_PushFetchWaited < requestTimeout)
-                    {
-                        m_PushFetchWaited += RealDeltaTime();
-                        return;
-                    }
-                    GiveUp(pushFetchRequest, "Pending pushes request");
-                }
+                if (m_PushFetch == null || m_PushFetch.web != pushFetchRequest)
+                    m_PushFetch = new RequestInFlight(pushFetchRequest, false);
+                if (m_PushFetch.StillWaiting(RealDeltaTime(), "Pending pushes request"))
+                    return;
                 if (pushFetchRequest.error == null)
                     StorePendingPushes(pushFetchRequest.text);
                 else
                     Debug.LogWarning("Pending pushes could not be fetched: " + pushFetchRequest.error);
                 pushFetchRequest = null;
+                m_PushFetch = null;
                 return;
             }
             pushFetchTimer += RealDeltaTime();
@@ -78,7 +73,7 @@ namespace Vexil
             if (url == null)
                 return;
             pushFetchRequest = getRequest(url);
-            m_PushFetchWaited = 0f;
+            m_PushFetch = new RequestInFlight(pushFetchRequest, false);
         }
 
         private static string InboxFolder()

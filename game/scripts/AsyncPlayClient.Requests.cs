@@ -17,40 +17,6 @@ namespace Vexil
         public const string kTurnTextStart = "Your turn vs ";
         public const string kTurnTextEnd = "!";
 
-        // The reply's status, or null once the reply has failed the request:
-        // code 5 for a reply without one, the server's code (else 5) for
-        // status 0.
-        private int? ReplyStatus(Reply reply)
-        {
-            int? status = reply.Valid ? reply.Int(0) : null;
-            if (status == null)
-            {
-                Fail(5);
-                return null;
-            }
-            if (status == 0)
-            {
-                Fail(reply.Int(1) ?? 5);
-                return null;
-            }
-            return status;
-        }
-
-        // Only status 1 is a success: anything else fails the request with
-        // the server's code (5 without one).
-        private bool Succeeded(Reply reply)
-        {
-            int? status = ReplyStatus(reply);
-            if (status == null)
-                return false;
-            if (status != 1)
-            {
-                Fail(reply.Int(1) ?? 5);
-                return false;
-            }
-            return true;
-        }
-
         private static string DeviceHash()
         {
             return ComputeHash(hardwareId());
@@ -77,81 +43,71 @@ namespace Vexil
         // identities to the account; the reply is not read.
         public IEnumerator AsyncRequest04()
         {
-            string device = DeviceHash();
-            string password = AccountPassword();
-            string account = AccountName();
-            string own = Invariant(gameList.playerId);
-            RequestForm form = NewForm();
-            if (!string.IsNullOrEmpty(password))
-                form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
-            form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldHardwareId, hardwareId());
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldPlayerId, own);
-            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
-            string social = socialIdentity(), gameCentre = gameCentreIdentity();
-            bool identity = false;
-            if (social != null)
-            {
-                form.AddField(WireFormat.FieldSocialNetworkId, social);
-                identity = true;
-            }
-            if (gameCentre != null)
-            {
-                form.AddField(WireFormat.FieldGcPlayerId, gameCentre);
-                identity = true;
-            }
-            if (!identity)
-                yield break;
-            WWW request = Send(WireFormat.PathLinkIdentity, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
+            return Runner.Run("AsyncRequest04", () => {
+                string device = DeviceHash();
+                string password = AccountPassword();
+                string account = AccountName();
+                string own = Invariant(gameList.playerId);
+                OnlineRequest request = new OnlineRequest(WireFormat.PathLinkIdentity)
+                                            .Password(password)
+                                            .Field(WireFormat.FieldAccountName, account)
+                                            .Field(WireFormat.FieldHardwareId, hardwareId())
+                                            .Field(WireFormat.FieldDeviceHash, device)
+                                            .Field(WireFormat.FieldPlayerId, own)
+                                            .Signature(own, account, device);
+                string social = socialIdentity(), gameCentre = gameCentreIdentity();
+                if (social != null)
+                    request.Field(WireFormat.FieldSocialNetworkId, social);
+                if (gameCentre != null)
+                    request.Field(WireFormat.FieldGcPlayerId, gameCentre);
+                return social == null && gameCentre == null ? null : request;
+            });
         }
 
         // Request 3: signs in, or registers the account when the server does
         // not know its name.
         public IEnumerator AsyncRequest03(string accountName, string password, string hardwareId)
         {
-            gameList.signedIn = false;
-            if (string.IsNullOrEmpty(accountName))
+            return Runner.Run("AsyncRequest03", () => {
+                gameList.signedIn = false;
+                if (string.IsNullOrEmpty(accountName))
+                {
+                    errorCode = 4;
+                    return null;
+                }
+                string device = ComputeHash(hardwareId);
+                OnlineRequest request = new OnlineRequest(WireFormat.PathSignIn)
+                                            .Field(WireFormat.FieldAppName, settings("app_name") ?? "")
+                                            .Password(password)
+                                            .Field(WireFormat.FieldAccountName, accountName)
+                                            .Field(WireFormat.FieldDeviceHash, device)
+                                            .Signature(accountName, device);
+                errorCode = 0;
+                gameList.playerId = -1;
+                return request;
+            }, TakeSignIn);
+        }
+
+        private void TakeSignIn(RequestOutcome outcome)
+        {
+            switch (outcome.answer)
             {
-                errorCode = 4;
-                yield break;
+                case RequestAnswer.TransportFailed:
+                    Cancel();
+                    return;
+                case RequestAnswer.Invalid:
+                case RequestAnswer.Refused:
+                    Fail(outcome.code);
+                    return;
+                case RequestAnswer.Unexpected:
+                    return;
             }
-            string device = ComputeHash(hardwareId);
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldAppName, settings("app_name") ?? "");
-            if (!string.IsNullOrEmpty(password))
-                form.AddField(WireFormat.FieldPasswordHash, PasswordHash(password));
-            form.AddField(WireFormat.FieldAccountName, accountName);
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldSignature, Sign(accountName, device));
-            errorCode = 0;
-            gameList.playerId = -1;
-            WWW request = Send(WireFormat.PathSignIn, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            if (reply.networkFailure)
-            {
-                Cancel();
-                yield break;
-            }
-            int? status = ReplyStatus(reply);
-            if (status == null)
-                yield break;
-            if (status != 1)
-                yield break;
-            int? id = reply.Int(1);
-            int? flag = reply.Int(2);
+            int? id = outcome.reply.Int(1);
+            int? flag = outcome.reply.Int(2);
             if (id == null || flag == null)
             {
                 Fail(5);
-                yield break;
+                return;
             }
             gameList.playerId = id.Value;
             gameList.serverFlag = flag > 0;
@@ -165,24 +121,27 @@ namespace Vexil
         // Request 1: creates the current game on the server.
         public IEnumerator AsyncRequest01()
         {
+            return Runner.Run("AsyncRequest01", PrepareNewGame, TakeCreatedGame);
+        }
+
+        private OnlineRequest PrepareNewGame()
+        {
             OnlineGameList g = gameList;
             string own = Invariant(g.playerId), opponent = Invariant(g.currentOpponentId);
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldOpponentId, opponent);
-            form.AddField(WireFormat.FieldPlayerId, own);
-            // The account and device prove that the creator is the player.
-            form.AddField(WireFormat.FieldAccountName, AccountName());
-            form.AddField(WireFormat.FieldDeviceHash, DeviceHash());
-            form.AddField(WireFormat.FieldGameCounter, Invariant(g.gameCounter));
-            form.AddField(WireFormat.FieldResultCount, Invariant(18));
-            form.AddField(WireFormat.FieldResultValue, Invariant(ResultValueA()));
-            form.AddField(WireFormat.FieldGameText, g.gameText ?? "");
+            OnlineRequest request = new OnlineRequest(WireFormat.PathCreateGame)
+                                        .StatusIsFirstToken()
+                                        .Field(WireFormat.FieldOpponentId, opponent)
+                                        .Field(WireFormat.FieldPlayerId, own)
+                                        // The account and device prove that the creator is the player.
+                                        .Field(WireFormat.FieldAccountName, AccountName())
+                                        .Field(WireFormat.FieldDeviceHash, DeviceHash())
+                                        .Field(WireFormat.FieldGameCounter, Invariant(g.gameCounter))
+                                        .Field(WireFormat.FieldResultCount, Invariant(18))
+                                        .Field(WireFormat.FieldResultValue, Invariant(ResultValueA()))
+                                        .Field(WireFormat.FieldGameText, g.gameText ?? "");
             if (g.gameEnded)
-            {
-                form.AddField(WireFormat.FieldEndOpponentId, opponent);
-                form.AddField(WireFormat.FieldEndFlag, Invariant(1));
-            }
-            form.AddField(WireFormat.FieldFreshFlag, Invariant(g.gameFresh ? 1 : 0));
+                request.Field(WireFormat.FieldEndOpponentId, opponent).Field(WireFormat.FieldEndFlag, Invariant(1));
+            request.Field(WireFormat.FieldFreshFlag, Invariant(g.gameFresh ? 1 : 0));
             if (!g.gameFresh)
             {
                 byte[] state = ReadSnapshotFile();
@@ -190,32 +149,24 @@ namespace Vexil
                 {
                     errorCode = 4;
                     SetState(11);
-                    yield break;
+                    return null;
                 }
-                form.AddField(WireFormat.FieldStateData, Convert.ToBase64String(state));
+                request.Field(WireFormat.FieldStateData, Convert.ToBase64String(state));
             }
-            form.AddField(WireFormat.FieldSignature, Sign(own, opponent));
-            WWW request = Send(WireFormat.PathCreateGame, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
-            if (status == null)
+            return request.Signature(own, opponent);
+        }
+
+        private void TakeCreatedGame(RequestOutcome outcome)
+        {
+            OnlineGameList g = gameList;
+            if (!outcome.Succeeded)
             {
-                errorCode = 5;
+                errorCode = outcome.code;
                 SetState(11);
-                yield break;
-            }
-            if (status != 1)
-            {
-                errorCode = reply.Int(1) ?? 5;
-                SetState(11);
-                yield break;
+                return;
             }
             g.currentGameId = -1;
-            foreach (string token in reply.tokens)
+            foreach (string token in outcome.reply.tokens)
             {
                 if (token.Contains(WireFormat.MarkerIgnored))
                     continue;
@@ -228,7 +179,7 @@ namespace Vexil
             {
                 errorCode = 5;
                 SetState(11);
-                yield break;
+                return;
             }
             int endPlayer = g.gameEnded ? g.currentOpponentId : 0;
             g.AddGame(g.gameFresh ? 0 : 1, g.currentGameId, g.currentOpponentId, g.currentOpponentName,
@@ -251,48 +202,44 @@ namespace Vexil
         // Request 2: submits the turn of the current game.
         public IEnumerator AsyncRequest02()
         {
+            int resultCount = 0;
+            return Runner.Run("AsyncRequest02", () => {
+                OnlineGameList g = gameList;
+                byte[] state = ReadSnapshotFile();
+                g.turnSent = false;
+                if (state == null)
+                {
+                    errorCode = 4;
+                    SetState(15);
+                    return null;
+                }
+                string account = AccountName(), device = DeviceHash();
+                string game = Invariant(g.currentGameId), counter = Invariant(g.gameCounter);
+                resultCount = HasController() ? appController.resultCountA : 0;
+                OnlineRequest request = new OnlineRequest(WireFormat.PathSubmitTurn)
+                                            .StatusIsFirstToken()
+                                            .Field(WireFormat.FieldAccountName, account)
+                                            .Field(WireFormat.FieldDeviceHash, device)
+                                            .Field(WireFormat.FieldGameId, game)
+                                            .Field(WireFormat.FieldPlayerId, Invariant(g.playerId))
+                                            .Field(WireFormat.FieldGameCounter, counter)
+                                            .Field(WireFormat.FieldResultCount, Invariant(resultCount))
+                                            .Field(WireFormat.FieldResultValue, Invariant(ResultValueA()))
+                                            .Field(WireFormat.FieldStateData, Convert.ToBase64String(state))
+                                            .Signature(account, device, game, counter)
+                                            .Field(WireFormat.FieldGameText, g.gameText ?? "");
+                if (g.gameEnded)
+                    request.Field(WireFormat.FieldEndOpponentId, Invariant(g.currentOpponentId))
+                        .Field(WireFormat.FieldEndFlag, Invariant(1));
+                return request;
+            }, outcome => TakeSubmittedTurn(outcome, resultCount));
+        }
+
+        // Refusal 10: the server has this turn already.
+        private void TakeSubmittedTurn(RequestOutcome outcome, int resultCount)
+        {
             OnlineGameList g = gameList;
-            byte[] state = ReadSnapshotFile();
-            g.turnSent = false;
-            if (state == null)
-            {
-                errorCode = 4;
-                SetState(15);
-                yield break;
-            }
-            string account = AccountName(), device = DeviceHash();
-            string game = Invariant(g.currentGameId), counter = Invariant(g.gameCounter);
-            int resultCount = HasController() ? appController.resultCountA : 0;
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldGameId, game);
-            form.AddField(WireFormat.FieldPlayerId, Invariant(g.playerId));
-            form.AddField(WireFormat.FieldGameCounter, counter);
-            form.AddField(WireFormat.FieldResultCount, Invariant(resultCount));
-            form.AddField(WireFormat.FieldResultValue, Invariant(ResultValueA()));
-            form.AddField(WireFormat.FieldStateData, Convert.ToBase64String(state));
-            form.AddField(WireFormat.FieldSignature, Sign(account, device, game, counter));
-            form.AddField(WireFormat.FieldGameText, g.gameText ?? "");
-            if (g.gameEnded)
-            {
-                form.AddField(WireFormat.FieldEndOpponentId, Invariant(g.currentOpponentId));
-                form.AddField(WireFormat.FieldEndFlag, Invariant(1));
-            }
-            WWW request = Send(WireFormat.PathSubmitTurn, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            int? status = reply.Valid ? ParseInt(reply.tokens[0]) : null;
-            if (status == null)
-            {
-                errorCode = 5;
-                SetState(15);
-                yield break;
-            }
-            if (status == 1)
+            if (outcome.Succeeded)
             {
                 MoveSubmittedGame(resultCount);
                 if (g.gameEnded)
@@ -301,17 +248,15 @@ namespace Vexil
                     SendPushToPlayer(g.currentOpponentId, kTurnTextStart + OwnDisplayName() + kTurnTextEnd,
                                      WireFormat.PushClassMove, WireFormat.CustomTurn + Invariant(g.currentGameId));
                 g.turnSent = true;
-                yield break;
             }
-            int code = reply.Int(1) ?? 5;
-            if (code == 10)
+            else if (outcome.HasStatus && outcome.code == 10)
             {
                 MoveSubmittedGame(resultCount);
                 g.turnSent = true;
             }
             else
             {
-                errorCode = code;
+                errorCode = outcome.code;
                 SetState(15);
             }
         }
@@ -327,85 +272,93 @@ namespace Vexil
         // Request 10: confirms the current game's end.
         public IEnumerator AsyncRequest10()
         {
-            OnlineGameList g = gameList;
-            string own = Invariant(g.playerId), account = AccountName(), device = DeviceHash();
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldPlayerId, own);
-            form.AddField(WireFormat.FieldGameId, Invariant(g.currentGameId));
-            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
-            int game = g.currentGameId;
-            g.turnSent = false;
-            WWW request = Send(WireFormat.PathConfirmGame, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            if (reply.networkFailure)
+            int game = -1;
+            return Runner.Run("AsyncRequest10", () => {
+                OnlineGameList g = gameList;
+                string own = Invariant(g.playerId), account = AccountName(), device = DeviceHash();
+                OnlineRequest request = new OnlineRequest(WireFormat.PathConfirmGame)
+                                            .Field(WireFormat.FieldAccountName, account)
+                                            .Field(WireFormat.FieldDeviceHash, device)
+                                            .Field(WireFormat.FieldPlayerId, own)
+                                            .Field(WireFormat.FieldGameId, Invariant(g.currentGameId))
+                                            .Signature(own, account, device);
+                game = g.currentGameId;
+                g.turnSent = false;
+                return request;
+            }, outcome => TakeConfirmedGame(outcome, game));
+        }
+
+        private void TakeConfirmedGame(RequestOutcome outcome, int game)
+        {
+            if (outcome.TransportFailed)
             {
                 errorCode = 5;
-                yield break;
+                return;
             }
-            if (!Succeeded(reply))
-                yield break;
-            g.MoveGame(2, 0, game, 0);
+            if (!outcome.Succeeded)
+            {
+                Fail(outcome.code);
+                return;
+            }
+            gameList.MoveGame(2, 0, game, 0);
             RemoveAnnounced(game);
-            g.turnSent = true;
+            gameList.turnSent = true;
         }
 
         // Request 7: a matched opponent for the account.
         public IEnumerator AsyncRequest07()
         {
-            requestFound = false;
-            requestFailed = false;
-            string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldPlayerId, own);
-            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
-            WWW request = Send(WireFormat.PathMatchAccount, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            int? status = reply.Valid ? reply.Int(0) : null;
-            if (reply.networkFailure)
-                errorCode = 5;
-            else if (status == null)
-                Fail(5);
-            else if (status == 1)
+            return Runner.Run("AsyncRequest07", () => {
+                requestFound = false;
+                requestFailed = false;
+                string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
+                return new OnlineRequest(WireFormat.PathMatchAccount)
+                    .Field(WireFormat.FieldAccountName, account)
+                    .Field(WireFormat.FieldDeviceHash, device)
+                    .Field(WireFormat.FieldPlayerId, own)
+                    .Signature(own, account, device);
+            }, TakeAccountMatch);
+        }
+
+        private void TakeAccountMatch(RequestOutcome outcome)
+        {
+            Reply reply = outcome.reply;
+            switch (outcome.answer)
             {
-                int? count = reply.Int(2);
-                int? id = reply.Int(1);
-                string name = reply.Line(3);
-                if (count == null || id == null || name == null)
+                case RequestAnswer.TransportFailed:
+                    errorCode = 5;
+                    break;
+                case RequestAnswer.Invalid:
                     Fail(5);
-                else
-                {
-                    TakeOpponentName(name);
-                    if (count < maxGamesPerList)
-                    {
-                        gameList.currentOpponentId = id.Value;
-                        requestFound = true;
-                    }
+                    break;
+                case RequestAnswer.Succeeded:
+                    int? count = reply.Int(2);
+                    int? id = reply.Int(1);
+                    string name = reply.Line(3);
+                    if (count == null || id == null || name == null)
+                        Fail(5);
                     else
                     {
-                        errorCode = 9;
-                        requestFailed = true;
+                        TakeOpponentName(name);
+                        if (count < maxGamesPerList)
+                        {
+                            gameList.currentOpponentId = id.Value;
+                            requestFound = true;
+                        }
+                        else
+                        {
+                            errorCode = 9;
+                            requestFailed = true;
+                        }
+                        gameList.serverFlag = false;
                     }
-                    gameList.serverFlag = false;
-                }
-            }
-            else
-            {
-                errorCode = reply.Int(1) ?? 5;
-                gameList.serverFlag = true;
-                requestFound = false;
-                requestFailed = true;
+                    break;
+                default:
+                    errorCode = outcome.code;
+                    gameList.serverFlag = true;
+                    requestFound = false;
+                    requestFailed = true;
+                    break;
             }
             gameList.gameFresh = true;
             if (requestFound)
@@ -432,35 +385,34 @@ namespace Vexil
         // Request 11: the chosen opponent's details.
         public IEnumerator AsyncRequest11()
         {
-            requestFound = false;
-            requestFailed = false;
-            searching = true;
-            // An error left from an earlier operation must not turn this
-            // request's success into a failure.
-            errorCode = 0;
-            string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldAccountName, account);
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldPlayerId, own);
-            form.AddField(WireFormat.FieldTargetPlayerId, Invariant(gameList.currentOpponentId));
-            form.AddField(WireFormat.FieldSignature, Sign(own, account, device));
-            WWW request = Send(WireFormat.PathOpponentDetails, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            int? status = reply.Valid ? reply.Int(0) : null;
-            if (status == null)
+            return Runner.Run("AsyncRequest11", () => {
+                requestFound = false;
+                requestFailed = false;
+                searching = true;
+                // An error left from an earlier operation must not turn this
+                // request's success into a failure.
+                errorCode = 0;
+                string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
+                return new OnlineRequest(WireFormat.PathOpponentDetails)
+                    .Field(WireFormat.FieldAccountName, account)
+                    .Field(WireFormat.FieldDeviceHash, device)
+                    .Field(WireFormat.FieldPlayerId, own)
+                    .Field(WireFormat.FieldTargetPlayerId, Invariant(gameList.currentOpponentId))
+                    .Signature(own, account, device);
+            }, TakeOpponentDetails);
+        }
+
+        private void TakeOpponentDetails(RequestOutcome outcome)
+        {
+            if (!outcome.Succeeded)
             {
-                Fail(5);
+                Fail(outcome.code);
                 requestFailed = true;
             }
-            else if (status == 1)
+            else
             {
-                string name = reply.Line(1);
-                int? count = reply.Int(2);
+                string name = outcome.reply.Line(1);
+                int? count = outcome.reply.Int(2);
                 if (name == null || count == null)
                 {
                     Fail(5);
@@ -478,11 +430,6 @@ namespace Vexil
                     }
                 }
             }
-            else
-            {
-                Fail(reply.Int(1) ?? 5);
-                requestFailed = true;
-            }
             searching = false;
             if (requestFound && errorCode == 0)
             {
@@ -497,45 +444,45 @@ namespace Vexil
         // Request 15: a matched opponent for the device alone.
         public IEnumerator AsyncRequest15()
         {
-            requestFound = false;
-            requestFailed = false;
-            string device = DeviceHash();
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldSignature, Sign(device));
-            WWW request = Send(WireFormat.PathMatchDevice, form);
-            float waited = 0f;
-            do
-                yield return null;
-            while (StillWaiting(request, ref waited));
-            Reply reply = Finished(request);
-            int? status = reply.Valid ? reply.Int(0) : null;
-            if (reply.networkFailure)
+            return Runner.Run("AsyncRequest15", () => {
+                requestFound = false;
+                requestFailed = false;
+                string device = DeviceHash();
+                return new OnlineRequest(WireFormat.PathMatchDevice)
+                    .Field(WireFormat.FieldDeviceHash, device)
+                    .Signature(device);
+            }, TakeDeviceMatch);
+        }
+
+        private void TakeDeviceMatch(RequestOutcome outcome)
+        {
+            Reply reply = outcome.reply;
+            switch (outcome.answer)
             {
-                errorCode = 5;
-                requestFailed = true;
-            }
-            else if (status == null)
-            {
-                Fail(5);
-                requestFailed = true;
-            }
-            else if (status == 1 && (reply.Int(1) == null || reply.Line(2) == null))
-            {
-                Fail(5);
-                requestFailed = true;
-            }
-            else if (status == 1)
-            {
-                gameList.currentOpponentName = reply.Line(2);
-                gameList.currentOpponentDisplayName = StripAccountTag(reply.Line(2));
-                gameList.currentOpponentId = reply.Int(1).Value;
-                requestFound = true;
-            }
-            else
-            {
-                errorCode = reply.Int(1) ?? 5;
-                requestFailed = true;
+                case RequestAnswer.TransportFailed:
+                    errorCode = 5;
+                    requestFailed = true;
+                    break;
+                case RequestAnswer.Invalid:
+                    Fail(5);
+                    requestFailed = true;
+                    break;
+                case RequestAnswer.Succeeded:
+                    if (reply.Int(1) == null || reply.Line(2) == null)
+                    {
+                        Fail(5);
+                        requestFailed = true;
+                        break;
+                    }
+                    gameList.currentOpponentName = reply.Line(2);
+                    gameList.currentOpponentDisplayName = StripAccountTag(reply.Line(2));
+                    gameList.currentOpponentId = reply.Int(1).Value;
+                    requestFound = true;
+                    break;
+                default:
+                    errorCode = outcome.code;
+                    requestFailed = true;
+                    break;
             }
             SetState(0);
             Tell(kDeviceListenerMessage, requestFound);

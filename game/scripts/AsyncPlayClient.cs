@@ -488,19 +488,19 @@ namespace Vexil
         public void SendPushToPlayer(int playerId, string text, string pushClass, string custom)
         {
             string id = Invariant(playerId);
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldPushPlayerId, id);
-            form.AddField(WireFormat.FieldPushText, text ?? "");
-            form.AddField(WireFormat.FieldPushCustom, custom ?? "");
-            form.AddField(WireFormat.FieldPushClass, pushClass ?? "");
-            // The sender: the server passes a push on only between the
-            // two players of the game that it names.
-            form.AddField(WireFormat.FieldPlayerId, Invariant(gameList.playerId));
-            form.AddField(WireFormat.FieldAccountName, AccountName());
-            form.AddField(WireFormat.FieldDeviceHash, DeviceHash());
-            form.AddField(WireFormat.FieldSignature, Sign(id));
+            OnlineRequest request = new OnlineRequest(WireFormat.PathPushMessage)
+                                        .Field(WireFormat.FieldPushPlayerId, id)
+                                        .Field(WireFormat.FieldPushText, text ?? "")
+                                        .Field(WireFormat.FieldPushCustom, custom ?? "")
+                                        .Field(WireFormat.FieldPushClass, pushClass ?? "")
+                                        // The sender: the server passes a push on only between the
+                                        // two players of the game that it names.
+                                        .Field(WireFormat.FieldPlayerId, Invariant(gameList.playerId))
+                                        .Field(WireFormat.FieldAccountName, AccountName())
+                                        .Field(WireFormat.FieldDeviceHash, DeviceHash())
+                                        .Signature(id);
             errorCode = 0;
-            Send(WireFormat.PathPushMessage, form);
+            Runner.Send(request);
         }
     }
 }
