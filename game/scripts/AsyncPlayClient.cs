@@ -49,7 +49,14 @@ namespace Vexil
         public bool searching;
         public bool requestFailed;
         public bool gameActionDone;
-        public int state;
+        // The guarded state machine; state is its current state's number.
+        public ClientStateMachine flow = new ClientStateMachine();
+
+        public int state
+        {
+            get { return flow.current; }
+            set { flow.current = value; }
+        }
         public int errorCode;
         public int pendingOpponentId;
         public int messageTop = -1;
@@ -63,34 +70,6 @@ namespace Vexil
         // Seconds that a request may wait for its reply before the client
         // gives it up as a transport failure (code 5).
         public static float requestTimeout = 30f;
-
-        // The accepted targets of each state (every state also accepts 0).
-        private static readonly int[][] s_Transitions = {
-            new int[] { 1, 3, 5, 20, 22 }, // 0
-            new int[] { 2 },               // 1
-            new int[] { 8 },               // 2
-            new int[] { 4, 9, 16 },        // 3
-            new int[] { 9, 16 },           // 4
-            new int[] { 6 },               // 5
-            new int[] { 7 },               // 6
-            new int[] { 8, 17 },           // 7
-            new int[] { 12 },              // 8
-            new int[] { 10 },              // 9
-            new int[] { 11, 16 },          // 10
-            new int[] { 9 },               // 11
-            new int[] { 9, 13 },           // 12
-            new int[] { 14 },              // 13
-            new int[] { 15, 16 },          // 14
-            new int[] { 13 },              // 15
-            new int[] { 0 },               // 16
-            new int[] { 18 },              // 17
-            new int[] { 19 },              // 18
-            new int[] { 16 },              // 19
-            new int[] { 21 },              // 20
-            new int[] { 16 },              // 21
-            new int[] { 16, 23 },          // 22
-            new int[] { },                 // 23
-        };
 
         void Awake()
         {
@@ -145,23 +124,12 @@ namespace Vexil
         // table lists; anything else is ignored.
         public void SetState(int target)
         {
-            if (target == 0)
-            {
-                state = 0;
+            if (state == ClientState.LevelLoading && target == ClientState.LevelReady)
+                gameList.gameLoaded = false;
+            if (!flow.Change(target) || target == ClientState.Idle)
                 return;
-            }
-            if (state < 0 || state >= s_Transitions.Length)
-                return;
-            foreach (int accepted in s_Transitions[state])
-            {
-                if (accepted != target)
-                    continue;
-                if (state == 6 && target == 7)
-                    gameList.gameLoaded = false;
-                state = target;
-                EnterState(target);
-                return;
-            }
+            if (ClientStateMachine.RowOf(target).asksPlayer)
+                resultPending = true;
         }
 
         // The controller lives on the persistent application object; it is
@@ -227,77 +195,82 @@ namespace Vexil
             }
             CheckWaitingState();
 
+            // The first group, then the second on the state read afresh, so
+            // that a state set by the first is acted on in the same frame.
             switch (state)
             {
-                case 1:
+                case ClientState.OpponentChosen:
                     if (gameList.currentOpponentId > 0)
                     {
                         gameList.gameRealC = 1f;
-                        SetState(2);
+                        SetState(ClientState.OpponentDetails);
                         Begin(AsyncRequest11());
                     }
                     else
-                        SetState(0);
+                        SetState(ClientState.Idle);
                     break;
-                case 22:
-                    SetState(23);
+                case ClientState.DeviceMatchWanted:
+                    SetState(ClientState.DeviceMatching);
                     Begin(AsyncRequest15());
                     break;
-                case 3:
-                    SetState(4);
+                case ClientState.AccountMatchWanted:
+                    SetState(ClientState.AccountMatching);
                     Begin(AsyncRequest07());
                     break;
-                case 5:
-                    SetState(6);
+                case ClientState.GameChosen:
+                    SetState(ClientState.LevelLoading);
                     if (HasController())
                         appController.StartCoroutine(appController.LoadGameLevel());
                     break;
-                case 7:
-                    SetState(gameList.gameEnded ? 17 : 8);
+                case ClientState.LevelReady:
+                    SetState(gameList.gameEnded ? ClientState.GameEnded : ClientState.PlayerTurn);
                     break;
-                case 18:
-                    if (StartOnce(18))
+                case ClientState.EndConfirmWanted:
+                    // Advances only without an error code: with one left
+                    // from an earlier operation the request is sent once per
+                    // entry into the state, not once a frame.
+                    if (flow.StartOnce(ClientState.EndConfirmWanted))
                         Begin(AsyncRequest10());
                     if (errorCode == 0)
-                        SetState(19);
+                        SetState(ClientState.EndConfirming);
                     break;
-                case 19:
+                case ClientState.EndConfirming:
                     if (gameList.turnSent)
                     {
                         backWhenFinished = true;
-                        SetState(16);
+                        SetState(ClientState.Finishing);
                     }
                     break;
             }
 
             switch (state)
             {
-                case 20:
+                case ClientState.ListedConfirmWanted:
                     Begin(AsyncRequest10());
-                    SetState(21);
+                    SetState(ClientState.ListedConfirming);
                     return;
-                case 21:
+                case ClientState.ListedConfirming:
                     if (gameList.turnSent)
                     {
                         backWhenFinished = false;
-                        SetState(16);
+                        SetState(ClientState.Finishing);
                     }
                     break;
-                case 12:
+                case ClientState.TurnDone:
                     // A turn waits for the player's message; a move that
                     // ended the game asks for none.
                     if (gameList.gameText != null || gameList.gameEnded)
                     {
                         if (gameList.opponentChosen)
-                            SetState(9);
+                            SetState(ClientState.CreateWanted);
                         else
                         {
                             ++gameList.gameCounter;
-                            SetState(13);
+                            SetState(ClientState.SubmitWanted);
                         }
                     }
                     break;
-                case 9:
+                case ClientState.CreateWanted:
                     if (gameList.opponentChosen)
                     {
                         if (!gameList.gameFresh)
@@ -312,100 +285,49 @@ namespace Vexil
                             backWhenFinished = false;
                         }
                         Begin(AsyncRequest01());
-                        SetState(10);
+                        SetState(ClientState.Creating);
                     }
                     break;
-                case 10:
+                case ClientState.Creating:
                     if (gameList.currentGameId > -1)
                     {
                         gameList.opponentChosen = false;
                         requestFound = false;
-                        SetState(16);
+                        SetState(ClientState.Finishing);
                     }
                     break;
-                case 13:
+                case ClientState.SubmitWanted:
                     backWhenFinished = true;
-                    if (StartOnce(13))
+                    if (flow.StartOnce(ClientState.SubmitWanted))
                     {
                         SaveSnapshot();
                         Begin(AsyncRequest02());
                     }
                     if (errorCode == 0)
-                        SetState(14);
+                        SetState(ClientState.Submitting);
                     break;
-                case 14:
+                case ClientState.Submitting:
                     if (gameList.turnSent)
                     {
                         requestFound = false;
-                        SetState(16);
+                        SetState(ClientState.Finishing);
                     }
                     break;
-                case 16:
+                case ClientState.Finishing:
                     FinishOperation();
                     break;
             }
         }
 
-        // States 13 and 18 advance only without an error code: with one
-        // left from an earlier operation the request is sent once per entry
-        // into the state, not once a frame.
-        private int m_StartedInState = -1;
-
-        private bool StartOnce(int inState)
-        {
-            if (m_StartedInState == inState)
-                return false;
-            m_StartedInState = inState;
-            return true;
-        }
-
-        // The time a waiting state has been waited in, and the waiting
-        // states that a request's reply moves on.
-        private float m_WaitingSeconds;
-        private int m_WaitingState = -1;
-
-        private static bool IsWaitingState(int s)
-        {
-            return s == 2 || s == 4 || s == 10 || s == 14 || s == 19 || s == 21 || s == 23;
-        }
-
-        private void EnterState(int target)
-        {
-            m_WaitingSeconds = 0f;
-            m_WaitingState = IsWaitingState(target) ? target : -1;
-            m_StartedInState = -1;
-            // A create or turn request failed: the player is asked.
-            if (target == 11 || target == 15)
-                resultPending = true;
-        }
-
         // A request that never answers leaves its waiting state after the
-        // time-out as a transport failure: the failure state where there is
-        // one, else idle.
+        // time-out as a transport failure: for the failure state where the
+        // table names one, else for idle.
         private void CheckWaitingState()
         {
-            if (!IsWaitingState(state) || m_WaitingState != state)
-            {
-                m_WaitingState = IsWaitingState(state) ? state : -1;
-                m_WaitingSeconds = 0f;
+            if (!flow.TimedOut(RealDeltaTime(), requestTimeout))
                 return;
-            }
-            m_WaitingSeconds += RealDeltaTime();
-            if (m_WaitingSeconds < requestTimeout)
-                return;
-            m_WaitingSeconds = 0f;
-            if (state == 10)
-            {
-                errorCode = 5;
-                SetState(11);
-            }
-            else if (state == 14)
-            {
-                errorCode = 5;
-                SetState(15);
-            }
-            else
-                Fail(5);
+            errorCode = 5;
+            SetState(ClientStateMachine.RowOf(state).timeoutTarget);
         }
 
         public void FinishOperation()
@@ -415,7 +337,7 @@ namespace Vexil
                 appController.SetResultCountA(0);
                 appController.SetResultValueA(0f);
             }
-            SetState(0);
+            SetState(ClientState.Idle);
             if (backWhenFinished)
             {
                 backWhenFinished = false;
