@@ -11,109 +11,26 @@ namespace Vexil
     // search and tells the listener by name.
     public partial class AsyncPlayClient
     {
-        public const string kAddressListenerMessage = "OnOpponentLookupResult";
-        // Seconds before a refused or failed registration is tried again.
-        public const float kAddressRetrySeconds = 300f;
+        public const string kAddressListenerMessage = OpponentFinder.kAddressListenerMessage;
+        public static string AddressDigest(string address) { return OwnAddress.Digest(address); }
 
-        // The account and address digest last registered ("" for none yet),
-        // whether a registration runs, and the wait before the next try.
-        public string registeredAddress = "";
-        public bool addressBusy;
-        public float addressTimer;
+        public IEnumerator FindOpponentByAddress(string address) { return opponents.FindByAddress(address); }
 
-        // The digest an address travels as: lower case, without the spaces
-        // round it; the empty text for no address.
-        public static string AddressDigest(string address)
+        // The player's own address, registered with the server.
+        private OwnAddress m_OwnAddress;
+
+        public OwnAddress ownAddress
         {
-            string clean = (address ?? "").Trim().ToLowerInvariant();
-            return clean.Length == 0 ? "" : ComputeHash(clean);
+            get { return m_OwnAddress ?? (m_OwnAddress = new OwnAddress(this)); }
         }
 
-        // The look-up of the players who registered this address; ends with
-        // kAddressListenerMessage (found). Nobody there, or an address with
-        // nothing left of it, is error 4; a failed transfer or reply 5; a
-        // refusal its code.
-        public IEnumerator FindOpponentByAddress(string address)
+        public float addressTimer
         {
-            return Runner.Run("FindOpponentByAddress", () => {
-                searching = true;
-                requestFound = false;
-                requestFailed = false;
-                string digest = AddressDigest(address);
-                if (digest.Length == 0)
-                {
-                    errorCode = 4;
-                    requestFailed = true;
-                    return null;
-                }
-                errorCode = 0;
-                string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
-                return new OnlineRequest(WireFormat.PathAddressLookup)
-                    .Password(AccountPassword())
-                    .Field(WireFormat.FieldAccountName, account)
-                    .Field(WireFormat.FieldSearchHash, digest)
-                    .Field(WireFormat.FieldDeviceHash, device)
-                    .Field(WireFormat.FieldPlayerId, own)
-                    .Signature(own, account, device);
-            }, TakeAddressMatches, () => SearchEnded(kAddressListenerMessage));
+            get { return ownAddress.timer; }
+            set { ownAddress.timer = value; }
         }
 
-        // Nobody at the address is error 4.
-        private void TakeAddressMatches(RequestOutcome outcome)
-        {
-            TakeCandidates(outcome);
-            if (requestFound && CandidateCount() == 0)
-            {
-                errorCode = 4;
-                requestFound = false;
-                requestFailed = true;
-            }
-        }
-
-        // The driver's step while signed in: the profile's address goes to
-        // the server when it is not the one registered for this account
-        // (an address removed from the profile in this run is forgotten
-        // there too).
-        public void RegisterAddressWhenDue()
-        {
-            if (addressBusy || gameList.playerId < 0)
-                return;
-            addressTimer -= RealDeltaTime();
-            if (addressTimer > 0f)
-                return;
-            string digest = AddressDigest(ProfileManager.GetAccountExtra());
-            string wanted = Invariant(gameList.playerId) + "|" + AccountName() + "|" + digest;
-            // A profile without an address registers nothing, unless it had
-            // one registered in this run.
-            if (wanted == registeredAddress || (digest.Length == 0 && registeredAddress.Length == 0))
-                return;
-            Begin(RegisterAddress());
-        }
-
-        public IEnumerator RegisterAddress()
-        {
-            string wanted = null;
-            return Runner.Run("RegisterAddress", () => {
-                addressBusy = true;
-                string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
-                string digest = AddressDigest(ProfileManager.GetAccountExtra());
-                wanted = own + "|" + account + "|" + digest;
-                return new OnlineRequest(WireFormat.PathAddressRegister)
-                    .Password(AccountPassword())
-                    .Field(WireFormat.FieldAccountName, account)
-                    .Field(WireFormat.FieldAddressHash, digest)
-                    .Field(WireFormat.FieldDeviceHash, device)
-                    .Field(WireFormat.FieldPlayerId, own)
-                    .Signature(own, account, device, digest);
-            }, outcome => {
-                if (outcome.Succeeded)
-                    registeredAddress = wanted;
-                else
-                {
-                    Debug.LogWarning("Online play: the address could not be registered; trying again later");
-                    addressTimer = kAddressRetrySeconds;
-                }
-            }, () => addressBusy = false);
-        }
+        public void RegisterAddressWhenDue() { ownAddress.RegisterWhenDue(); }
+        public IEnumerator RegisterAddress() { return ownAddress.Register(); }
     }
 }

@@ -1,17 +1,9 @@
+using System;
 using System.Collections;
 using MirelEngine;
 
 namespace Vexil
 {
-    // A message for the screens: from a push notification (kinds 2, 3, 5,
-    // 6), the status poll (4) or the in-game menu (7); 0 is an empty slot.
-    public class ClientMessage
-    {
-        public string text = "";
-        public int kind;
-        public int value;
-    }
-
     // The status poll's working copy of the three lists.
     public class OnlineGameStaging
     {
@@ -28,23 +20,27 @@ namespace Vexil
     {
         public ApplicationController appController;
         public GameObject listener;
-        public WWW pollRequest;
         public OnlineGameList gameList = new OnlineGameList();
-        public OnlineGameStaging pollStaging = new OnlineGameStaging();
-        public ClientMessage[] messages;
-        public string[] suggestedNames;
-        public string[] candidateNames;
-        public int[] candidateIds;
-        public int[] candidateGameCounts;
-        public int[] nudgedGames;
-        public int[] announcedGames;
-        public int[] pollGameIds;
-        public string pollPlayerIds;
-        public int pollStage;
-        public float pollTimer;
-        public float pollInterval = 10f;
+
+        public string[] candidateNames
+        {
+            get { return opponents.candidateNames; }
+            set { opponents.candidateNames = value; }
+        }
+
+        public int[] candidateIds
+        {
+            get { return opponents.candidateIds; }
+            set { opponents.candidateIds = value; }
+        }
+
+        public int[] candidateGameCounts
+        {
+            get { return opponents.candidateGameCounts; }
+            set { opponents.candidateGameCounts = value; }
+        }
+
         public bool screenFlag;
-        public bool accountBusy;
         public bool requestFound;
         public bool searching;
         public bool requestFailed;
@@ -57,15 +53,15 @@ namespace Vexil
             get { return flow.current; }
             set { flow.current = value; }
         }
+
         public int errorCode;
         public int pendingOpponentId;
-        public int messageTop = -1;
-        public int messageCapacity = 10;
         public int maxGamesPerList = 15;
         public float identityTimer;
         public bool backWhenFinished;
 
-        public static ClientMessage emptyMessage = new ClientMessage();
+        // The messages for the screens and the games told about.
+        public ClientNotices notices = new ClientNotices();
 
         // Seconds that a request may wait for its reply before the client
         // gives it up as a transport failure (code 5).
@@ -73,7 +69,7 @@ namespace Vexil
 
         void Awake()
         {
-            messageCapacity = 10;
+            notices.capacity = 10;
             maxGamesPerList = 15;
             InitGameLists();
             ClearAll();
@@ -91,33 +87,16 @@ namespace Vexil
             InitMessages();
         }
 
-        public void InitMessages()
-        {
-            messages = new ClientMessage[messageCapacity];
-            for (int i = 0; i < messages.Length; ++i)
-                messages[i] = new ClientMessage();
-            messageTop = -1;
-            emptyMessage = new ClientMessage();
-        }
+        public void InitMessages() { notices.InitMessages(); }
 
         public void InitGameLists()
         {
             int m = maxGamesPerList;
-            nudgedGames = new int[m];
-            announcedGames = new int[m];
-            for (int i = 0; i < m; ++i)
-            {
-                nudgedGames[i] = -1;
-                announcedGames[i] = -1;
-            }
+            notices.InitSets(m);
             gameList.gameCounts = new int[3];
-            pollStaging.gameCounts = new int[3];
             for (int n = 0; n < 3; ++n)
-            {
                 gameList.gameLists[n] = new OnlineGameArray(m);
-                pollStaging.gameLists[n] = new OnlineGameArray(m);
-            }
-            pollGameIds = new int[2 * m];
+            poll.InitLists(m);
         }
 
         // The guarded transition: 0 from every state, else only what the
@@ -134,7 +113,7 @@ namespace Vexil
 
         // The controller lives on the persistent application object; it is
         // compared as a reference.
-        private bool HasController()
+        internal bool HasController()
         {
             return !ReferenceEquals(appController, null);
         }
@@ -148,6 +127,13 @@ namespace Vexil
         {
             return HasController() ? appController.GetRealDeltaTime() : Time.deltaTime;
         }
+
+        // What the client's features use of it: the frame's real time, the
+        // start of a coroutine, the listener and the snapshot file.
+        internal float FrameSeconds() { return RealDeltaTime(); }
+        internal void StartRoutine(IEnumerator routine) { Begin(routine); }
+        internal void Notify(string method, object value) { TellListener(method, value); }
+        internal void SaveSnapshotFile() { SaveSnapshot(); }
 
         // Starts a request coroutine on the engine's scheduler.
         protected virtual void Begin(IEnumerator routine)
@@ -351,18 +337,6 @@ namespace Vexil
         {
             if (!paused && HasController() && appController.IsDuoModeB() && PushAlertsEnabled())
                 PollNow();
-        }
-
-        public void PollNow()
-        {
-            StopPoll();
-            pollTimer = pollInterval;
-            Poll();
-        }
-
-        public bool IsPolling()
-        {
-            return pollStage != 0;
         }
 
         public bool PushAlertsEnabled()
