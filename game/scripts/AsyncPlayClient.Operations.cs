@@ -10,7 +10,7 @@ namespace Vexil
 
         public void ResetToIdle()
         {
-            SetState(0);
+            SetState(ClientState.Idle);
             gameList.Reset();
         }
 
@@ -24,7 +24,7 @@ namespace Vexil
                 return;
             gameList.currentGameId = gameId;
             gameList.currentOpponentId = FindOpponentId(gameId);
-            SetState(20);
+            SetState(ClientState.ListedConfirmWanted);
             AchievementTracker.Evaluate(kSelectGameEvent, 0);
         }
 
@@ -121,22 +121,22 @@ namespace Vexil
                 appController.SetResultValueA(0f);
             }
             gameList.Reset();
-            SetState(0);
+            SetState(ClientState.Idle);
             if (HasController())
                 appController.GoBack();
         }
 
         public void Retry()
         {
-            if (state == 11)
+            if (state == ClientState.CreateFailed)
             {
                 errorCode = 0;
-                SetState(9);
+                SetState(ClientState.CreateWanted);
             }
-            else if (state == 15)
+            else if (state == ClientState.SubmitFailed)
             {
                 errorCode = 0;
-                SetState(13);
+                SetState(ClientState.SubmitWanted);
             }
         }
 
@@ -183,7 +183,7 @@ namespace Vexil
             gameList.Reset();
             gameList.signedIn = false;
             errorCode = 0;
-            SetState(0);
+            SetState(ClientState.Idle);
             accountBusy = false;
             requestFound = false;
             searching = false;

@@ -86,7 +86,7 @@ namespace Vexil
         public string GetOpponentNameByGame(int gameId) { return FindOpponentDisplayName(gameId) ?? ""; }
 
         // A random-opponent search runs.
-        public bool IsSearchOpen() { return state == 3 || state == 4; }
+        public bool IsSearchOpen() { return state == ClientState.AccountMatchWanted || state == ClientState.AccountMatching; }
 
         // An opened game that cannot be played (not the player's move).
         public bool IsOpenedGameWaiting() { return gameList.gameLoaded && !IsCurrentGamePlayable(); }

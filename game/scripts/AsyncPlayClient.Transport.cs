@@ -61,7 +61,7 @@ namespace Vexil
         public void Fail(int code)
         {
             errorCode = code;
-            SetState(0);
+            SetState(ClientState.Idle);
         }
 
         public void Cancel()

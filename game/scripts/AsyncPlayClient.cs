@@ -160,7 +160,7 @@ namespace Vexil
         // One frame of the driver.
         public void Drive()
         {
-            if (IsDuoMode() && state == 0)
+            if (IsDuoMode() && state == ClientState.Idle)
             {
                 ProcessPushNotifications();
                 if (gameList.playerId >= 0)

@@ -65,7 +65,7 @@ namespace Vexil
                 if (state == null)
                 {
                     m_Client.errorCode = 4;
-                    m_Client.SetState(11);
+                    m_Client.SetState(ClientState.CreateFailed);
                     return null;
                 }
                 request.Field(WireFormat.FieldStateData, Convert.ToBase64String(state));
@@ -79,7 +79,7 @@ namespace Vexil
             if (!outcome.Succeeded)
             {
                 m_Client.errorCode = outcome.code;
-                m_Client.SetState(11);
+                m_Client.SetState(ClientState.CreateFailed);
                 return;
             }
             g.currentGameId = -1;
@@ -95,7 +95,7 @@ namespace Vexil
             if (g.currentGameId < 0)
             {
                 m_Client.errorCode = 5;
-                m_Client.SetState(11);
+                m_Client.SetState(ClientState.CreateFailed);
                 return;
             }
             int endPlayer = g.gameEnded ? g.currentOpponentId : 0;
@@ -130,7 +130,7 @@ namespace Vexil
                 if (state == null)
                 {
                     m_Client.errorCode = 4;
-                    m_Client.SetState(15);
+                    m_Client.SetState(ClientState.SubmitFailed);
                     return null;
                 }
                 string account = AsyncPlayClient.AccountName(), device = AsyncPlayClient.DeviceHash();
@@ -181,7 +181,7 @@ namespace Vexil
             else
             {
                 m_Client.errorCode = outcome.code;
-                m_Client.SetState(15);
+                m_Client.SetState(ClientState.SubmitFailed);
             }
         }
 

@@ -21,6 +21,25 @@ namespace Vexil
             m_Client = client;
         }
 
+        // The sign-in's and the new account's form: the application's name,
+        // the password's digest and the account name; the caller adds the
+        // device and the signature.
+        private static OnlineRequest AccountForm(string path, string accountName, string password)
+        {
+            return new OnlineRequest(path)
+                .Field(WireFormat.FieldAppName, AsyncPlayClient.settings("app_name") ?? "")
+                .Password(password)
+                .Field(WireFormat.FieldAccountName, accountName);
+        }
+
+        // A sign-in or a new account starts with no error and no player.
+        private OnlineRequest Anew(OnlineRequest request)
+        {
+            m_Client.errorCode = 0;
+            m_Client.gameList.playerId = -1;
+            return request;
+        }
+
         // Request 4: links the device's social-network and game-centre
         // identities to the account; the reply is not read.
         public IEnumerator LinkIdentities()
@@ -58,15 +77,9 @@ namespace Vexil
                     return null;
                 }
                 string device = AsyncPlayClient.ComputeHash(hardwareId);
-                OnlineRequest request = new OnlineRequest(WireFormat.PathSignIn)
-                                            .Field(WireFormat.FieldAppName, AsyncPlayClient.settings("app_name") ?? "")
-                                            .Password(password)
-                                            .Field(WireFormat.FieldAccountName, accountName)
-                                            .Field(WireFormat.FieldDeviceHash, device)
-                                            .Signature(accountName, device);
-                m_Client.errorCode = 0;
-                m_Client.gameList.playerId = -1;
-                return request;
+                return Anew(AccountForm(WireFormat.PathSignIn, accountName, password)
+                                .Field(WireFormat.FieldDeviceHash, device)
+                                .Signature(accountName, device));
             }, TakeSignIn);
         }
 
@@ -181,16 +194,10 @@ namespace Vexil
                     return null;
                 }
                 string device = AsyncPlayClient.ComputeHash(hardwareId);
-                OnlineRequest request = new OnlineRequest(WireFormat.PathCreateAccount)
-                                            .Field(WireFormat.FieldAppName, AsyncPlayClient.settings("app_name") ?? "")
-                                            .Password(password)
-                                            .Field(WireFormat.FieldAccountName, accountName)
-                                            .Field(WireFormat.FieldHardwareId, hardwareId ?? "")
-                                            .Field(WireFormat.FieldDeviceHash, device)
-                                            .Signature(accountName, device);
-                m_Client.errorCode = 0;
-                m_Client.gameList.playerId = -1;
-                return request;
+                return Anew(AccountForm(WireFormat.PathCreateAccount, accountName, password)
+                                .Field(WireFormat.FieldHardwareId, hardwareId ?? "")
+                                .Field(WireFormat.FieldDeviceHash, device)
+                                .Signature(accountName, device));
             }, TakeNewAccount, NotBusy);
         }
 
