@@ -10,7 +10,7 @@ namespace Vexil
 
         public void ResetToIdle()
         {
-            SetState(0);
+            SetState(ClientState.Idle);
             gameList.Reset();
         }
 
@@ -24,48 +24,16 @@ namespace Vexil
                 return;
             gameList.currentGameId = gameId;
             gameList.currentOpponentId = FindOpponentId(gameId);
-            SetState(20);
+            SetState(ClientState.ListedConfirmWanted);
             AchievementTracker.Evaluate(kSelectGameEvent, 0);
         }
 
-        private static bool SetContains(int[] set, int id)
-        {
-            foreach (int slot in set)
-                if (slot == id)
-                    return true;
-            return false;
-        }
-
-        private static void SetAdd(int[] set, int id)
-        {
-            for (int i = 0; i < set.Length; ++i)
-            {
-                if (set[i] == -1)
-                {
-                    set[i] = id;
-                    return;
-                }
-            }
-        }
-
-        private static void SetRemove(int[] set, int id)
-        {
-            for (int i = 0; i < set.Length; ++i)
-            {
-                if (set[i] == id)
-                {
-                    set[i] = -1;
-                    return;
-                }
-            }
-        }
-
-        public bool IsNudged(int id) { return SetContains(nudgedGames, id); }
-        public void AddNudged(int id) { SetAdd(nudgedGames, id); }
-        public void RemoveNudged(int id) { SetRemove(nudgedGames, id); }
-        public bool IsAnnounced(int id) { return SetContains(announcedGames, id); }
-        public void AddAnnounced(int id) { SetAdd(announcedGames, id); }
-        public void RemoveAnnounced(int id) { SetRemove(announcedGames, id); }
+        public bool IsNudged(int id) { return notices.nudged.Contains(id); }
+        public void AddNudged(int id) { notices.nudged.Add(id); }
+        public void RemoveNudged(int id) { notices.nudged.Remove(id); }
+        public bool IsAnnounced(int id) { return notices.announced.Contains(id); }
+        public void AddAnnounced(int id) { notices.announced.Add(id); }
+        public void RemoveAnnounced(int id) { notices.announced.Remove(id); }
 
         public const string kNudgeTextStart = "Hey, ";
         public const string kNudgeTextEnd = " is waiting for you";
@@ -90,41 +58,10 @@ namespace Vexil
         public bool IsGameActionDone() { return gameActionDone; }
         public void ClearGameActionDone() { gameActionDone = false; }
 
-        public void PushMessage(int kind, string text, int value)
-        {
-            if (messages == null || messageTop >= messageCapacity - 1 || messageTop >= messages.Length - 1)
-                return;
-            ++messageTop;
-            ClientMessage message = messages[messageTop];
-            message.kind = kind;
-            message.text = text;
-            message.value = value;
-        }
-
-        public void PopMessage()
-        {
-            if (messageTop <= -1)
-                return;
-            ClientMessage message = messages[messageTop];
-            message.kind = 0;
-            message.text = "";
-            message.value = 0;
-            --messageTop;
-        }
-
-        public ClientMessage PeekMessage()
-        {
-            return messageTop > -1 ? messages[messageTop] : emptyMessage;
-        }
-
-        public int MessageCount() { return messageTop + 1; }
-
-        public int SuggestionCount() { return suggestedNames != null ? suggestedNames.Length : 0; }
-
-        public string GetSuggestion(int index)
-        {
-            return suggestedNames != null && index >= 0 && index < suggestedNames.Length ? suggestedNames[index] : null;
-        }
+        public void PushMessage(int kind, string text, int value) { notices.Push(kind, text, value); }
+        public void PopMessage() { notices.Pop(); }
+        public ClientMessage PeekMessage() { return notices.Peek(); }
+        public int MessageCount() { return notices.Count(); }
 
         public string GetOpponentName() { return gameList.currentOpponentName; }
         public string GetOpponentDisplayName() { return gameList.currentOpponentDisplayName; }
@@ -184,22 +121,22 @@ namespace Vexil
                 appController.SetResultValueA(0f);
             }
             gameList.Reset();
-            SetState(0);
+            SetState(ClientState.Idle);
             if (HasController())
                 appController.GoBack();
         }
 
         public void Retry()
         {
-            if (state == 11)
+            if (state == ClientState.CreateFailed)
             {
                 errorCode = 0;
-                SetState(9);
+                SetState(ClientState.CreateWanted);
             }
-            else if (state == 15)
+            else if (state == ClientState.SubmitFailed)
             {
                 errorCode = 0;
-                SetState(13);
+                SetState(ClientState.SubmitWanted);
             }
         }
 
@@ -213,52 +150,6 @@ namespace Vexil
             return false;
         }
 
-        public int CandidateCount() { return candidateNames != null ? candidateNames.Length : 0; }
-
-        public string GetCandidateName(int index)
-        {
-            return candidateNames != null && index >= 0 && index < candidateNames.Length ? candidateNames[index] : null;
-        }
-
-        public int GetCandidateId(int index)
-        {
-            return candidateIds != null && index >= 0 && index < candidateIds.Length ? candidateIds[index] : 0;
-        }
-
-        public int GetCandidateGameCount(int index)
-        {
-            return candidateGameCounts != null && index >= 0 && index < candidateGameCounts.Length
-                       ? candidateGameCounts[index]
-                       : 0;
-        }
-
-        public void ChooseOpponent(int playerId)
-        {
-            gameList.currentOpponentId = playerId;
-            gameList.gameLoaded = false;
-            gameList.gameRealC = 1f;
-            requestFound = false;
-            SetState(1);
-        }
-
-        public void ChooseCandidate(int index)
-        {
-            if (candidateNames == null || candidateIds == null || candidateGameCounts == null || index < 0 ||
-                index >= candidateNames.Length || index >= candidateIds.Length || index >= candidateGameCounts.Length)
-                return;
-            gameList.gameLoaded = false;
-            gameList.gameRealC = 1f;
-            gameList.currentOpponentId = candidateIds[index];
-            gameList.previousOpponentName = gameList.currentOpponentName;
-            gameList.currentOpponentName = candidateNames[index];
-            gameList.previousOpponentDisplayName = gameList.currentOpponentDisplayName;
-            gameList.currentOpponentDisplayName = StripAccountTag(candidateNames[index]);
-            if (candidateGameCounts[index] < maxGamesPerList)
-                requestFound = false;
-            else
-                errorCode = 9;
-        }
-
         // The tag marks a name only as its first three characters.
         public static bool HasAccountTag(string name)
         {
@@ -269,6 +160,13 @@ namespace Vexil
         {
             return HasAccountTag(name) ? name.Substring(WireFormat.AccountTag.Length) : name;
         }
+
+        public int CandidateCount() { return opponents.CandidateCount(); }
+        public string GetCandidateName(int index) { return opponents.GetCandidateName(index); }
+        public int GetCandidateId(int index) { return opponents.GetCandidateId(index); }
+        public int GetCandidateGameCount(int index) { return opponents.GetCandidateGameCount(index); }
+        public void ChooseOpponent(int playerId) { opponents.ChooseOpponent(playerId); }
+        public void ChooseCandidate(int index) { opponents.ChooseCandidate(index); }
 
         public string GetCandidateDisplayName(int index)
         {
@@ -285,14 +183,14 @@ namespace Vexil
             gameList.Reset();
             gameList.signedIn = false;
             errorCode = 0;
-            SetState(0);
+            SetState(ClientState.Idle);
             accountBusy = false;
             requestFound = false;
             searching = false;
             requestFailed = false;
             gameActionDone = false;
-            StopPoll();
-            pollTimer = 0f;
+            poll.Stop();
+            poll.timer = 0f;
         }
 
         public void ResetGame() { gameList.Reset(); }

@@ -63,10 +63,10 @@ namespace Vexil
         // the turn done (taken only from 8).
         public void EndTurn()
         {
-            if (state == 17 && gameList.gameEnded)
-                SetState(18);
+            if (state == ClientState.GameEnded && gameList.gameEnded)
+                SetState(ClientState.EndConfirmWanted);
             else
-                SetState(12);
+                SetState(ClientState.TurnDone);
         }
 
         public void SetGameEnded() { gameList.gameEnded = true; }
@@ -266,7 +266,7 @@ namespace Vexil
         // A loaded game that already holds a move: the opponent's to replay.
         public bool IsOpponentMoveWaiting() { return gameList.gameLoaded && gameList.gameCounter > 0; }
 
-        public bool IsMyTurn() { return state == 8; }
+        public bool IsMyTurn() { return state == ClientState.PlayerTurn; }
         public float GetTallyA() { return gameList.gameRealA; }
         public float GetTallyB() { return gameList.gameRealB; }
         public float GetTallyC() { return gameList.gameRealC; }

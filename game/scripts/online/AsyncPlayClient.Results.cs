@@ -29,7 +29,7 @@ namespace Vexil
         // (11 to 9, 15 to 13) or leave for idle.
         public void ContinueAfterResult()
         {
-            if (state == 11 || state == 15)
+            if (state == ClientState.CreateFailed || state == ClientState.SubmitFailed)
             {
                 resultPending = false;
                 Retry();
@@ -39,7 +39,7 @@ namespace Vexil
         public void RequestNextGameStep()
         {
             resultPending = false;
-            SetState(0);
+            SetState(ClientState.Idle);
         }
 
         public void QueueRequest(int kind, string text, int value)

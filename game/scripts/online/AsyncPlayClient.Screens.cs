@@ -61,7 +61,7 @@ namespace Vexil
         public int GetGameWinner(int list, int index) { return GetGameEndPlayerId(list, index); }
 
         // A game with news for the player, reported once a run.
-        public int[] reportedGames;
+        public GameIdSet reportedGames;
 
         public bool TakeGameNewFlag(int list, int index)
         {
@@ -70,14 +70,10 @@ namespace Vexil
                 return false;
             r.newActivity = false;
             if (reportedGames == null)
-            {
-                reportedGames = new int[3 * maxGamesPerList];
-                for (int i = 0; i < reportedGames.Length; ++i)
-                    reportedGames[i] = -1;
-            }
-            if (SetContains(reportedGames, r.gameId))
+                reportedGames = new GameIdSet(3 * maxGamesPerList);
+            if (reportedGames.Contains(r.gameId))
                 return false;
-            SetAdd(reportedGames, r.gameId);
+            reportedGames.Add(r.gameId);
             return true;
         }
 
@@ -90,7 +86,7 @@ namespace Vexil
         public string GetOpponentNameByGame(int gameId) { return FindOpponentDisplayName(gameId) ?? ""; }
 
         // A random-opponent search runs.
-        public bool IsSearchOpen() { return state == 3 || state == 4; }
+        public bool IsSearchOpen() { return state == ClientState.AccountMatchWanted || state == ClientState.AccountMatching; }
 
         // An opened game that cannot be played (not the player's move).
         public bool IsOpenedGameWaiting() { return gameList.gameLoaded && !IsCurrentGamePlayable(); }

@@ -61,7 +61,7 @@ namespace Vexil
         public void Fail(int code)
         {
             errorCode = code;
-            SetState(0);
+            SetState(ClientState.Idle);
         }
 
         public void Cancel()
@@ -226,28 +226,12 @@ namespace Vexil
             return reply;
         }
 
-        // True while a request runs and has waited less than the request
-        // time-out; the waited time grows by the frame's real time. A
-        // request given up this way is cancelled, so that its connection
-        // closes, and reads as a transport failure. The
-        // engine's scheduler runs no nested enumerator (a yielded one only
-        // waits a frame), so each request waits in a loop of its own, at
-        // least one frame:
-        //   float waited = 0f;
-        //   do
-        //       yield return null;
-        //   while (StillWaiting(request, ref waited));
-        public bool StillWaiting(WWW request, ref float waited)
+        // Sends the requests and waits for their answers.
+        private RequestRunner m_Runner;
+
+        public RequestRunner Runner
         {
-            if (request == null || request.isDone)
-                return false;
-            if (waited >= requestTimeout)
-            {
-                GiveUp(request);
-                return false;
-            }
-            waited += RealDeltaTime();
-            return true;
+            get { return m_Runner ?? (m_Runner = new RequestRunner(RealDeltaTime)); }
         }
 
         public static Reply Finished(WWW request)

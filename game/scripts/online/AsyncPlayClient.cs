@@ -1,17 +1,9 @@
+using System;
 using System.Collections;
 using MirelEngine;
 
 namespace Vexil
 {
-    // A message for the screens: from a push notification (kinds 2, 3, 5,
-    // 6), the status poll (4) or the in-game menu (7); 0 is an empty slot.
-    public class ClientMessage
-    {
-        public string text = "";
-        public int kind;
-        public int value;
-    }
-
     // The status poll's working copy of the three lists.
     public class OnlineGameStaging
     {
@@ -28,73 +20,56 @@ namespace Vexil
     {
         public ApplicationController appController;
         public GameObject listener;
-        public WWW pollRequest;
         public OnlineGameList gameList = new OnlineGameList();
-        public OnlineGameStaging pollStaging = new OnlineGameStaging();
-        public ClientMessage[] messages;
-        public string[] suggestedNames;
-        public string[] candidateNames;
-        public int[] candidateIds;
-        public int[] candidateGameCounts;
-        public int[] nudgedGames;
-        public int[] announcedGames;
-        public int[] pollGameIds;
-        public string pollPlayerIds;
-        public int pollStage;
-        public float pollTimer;
-        public float pollInterval = 10f;
+
+        public string[] candidateNames
+        {
+            get { return opponents.candidateNames; }
+            set { opponents.candidateNames = value; }
+        }
+
+        public int[] candidateIds
+        {
+            get { return opponents.candidateIds; }
+            set { opponents.candidateIds = value; }
+        }
+
+        public int[] candidateGameCounts
+        {
+            get { return opponents.candidateGameCounts; }
+            set { opponents.candidateGameCounts = value; }
+        }
+
         public bool screenFlag;
-        public bool accountBusy;
         public bool requestFound;
         public bool searching;
         public bool requestFailed;
         public bool gameActionDone;
-        public int state;
+        // The guarded state machine; state is its current state's number.
+        public ClientStateMachine flow = new ClientStateMachine();
+
+        public int state
+        {
+            get { return flow.current; }
+            set { flow.current = value; }
+        }
+
         public int errorCode;
         public int pendingOpponentId;
-        public int messageTop = -1;
-        public int messageCapacity = 10;
         public int maxGamesPerList = 15;
         public float identityTimer;
         public bool backWhenFinished;
 
-        public static ClientMessage emptyMessage = new ClientMessage();
+        // The messages for the screens and the games told about.
+        public ClientNotices notices = new ClientNotices();
 
         // Seconds that a request may wait for its reply before the client
         // gives it up as a transport failure (code 5).
         public static float requestTimeout = 30f;
 
-        // The accepted targets of each state (every state also accepts 0).
-        private static readonly int[][] s_Transitions = {
-            new int[] { 1, 3, 5, 20, 22 }, // 0
-            new int[] { 2 },               // 1
-            new int[] { 8 },               // 2
-            new int[] { 4, 9, 16 },        // 3
-            new int[] { 9, 16 },           // 4
-            new int[] { 6 },               // 5
-            new int[] { 7 },               // 6
-            new int[] { 8, 17 },           // 7
-            new int[] { 12 },              // 8
-            new int[] { 10 },              // 9
-            new int[] { 11, 16 },          // 10
-            new int[] { 9 },               // 11
-            new int[] { 9, 13 },           // 12
-            new int[] { 14 },              // 13
-            new int[] { 15, 16 },          // 14
-            new int[] { 13 },              // 15
-            new int[] { 0 },               // 16
-            new int[] { 18 },              // 17
-            new int[] { 19 },              // 18
-            new int[] { 16 },              // 19
-            new int[] { 21 },              // 20
-            new int[] { 16 },              // 21
-            new int[] { 16, 23 },          // 22
-            new int[] { },                 // 23
-        };
-
         void Awake()
         {
-            messageCapacity = 10;
+            notices.capacity = 10;
             maxGamesPerList = 15;
             InitGameLists();
             ClearAll();
@@ -112,61 +87,33 @@ namespace Vexil
             InitMessages();
         }
 
-        public void InitMessages()
-        {
-            messages = new ClientMessage[messageCapacity];
-            for (int i = 0; i < messages.Length; ++i)
-                messages[i] = new ClientMessage();
-            messageTop = -1;
-            emptyMessage = new ClientMessage();
-        }
+        public void InitMessages() { notices.InitMessages(); }
 
         public void InitGameLists()
         {
             int m = maxGamesPerList;
-            nudgedGames = new int[m];
-            announcedGames = new int[m];
-            for (int i = 0; i < m; ++i)
-            {
-                nudgedGames[i] = -1;
-                announcedGames[i] = -1;
-            }
+            notices.InitSets(m);
             gameList.gameCounts = new int[3];
-            pollStaging.gameCounts = new int[3];
             for (int n = 0; n < 3; ++n)
-            {
                 gameList.gameLists[n] = new OnlineGameArray(m);
-                pollStaging.gameLists[n] = new OnlineGameArray(m);
-            }
-            pollGameIds = new int[2 * m];
+            poll.InitLists(m);
         }
 
         // The guarded transition: 0 from every state, else only what the
         // table lists; anything else is ignored.
         public void SetState(int target)
         {
-            if (target == 0)
-            {
-                state = 0;
+            if (state == ClientState.LevelLoading && target == ClientState.LevelReady)
+                gameList.gameLoaded = false;
+            if (!flow.Change(target) || target == ClientState.Idle)
                 return;
-            }
-            if (state < 0 || state >= s_Transitions.Length)
-                return;
-            foreach (int accepted in s_Transitions[state])
-            {
-                if (accepted != target)
-                    continue;
-                if (state == 6 && target == 7)
-                    gameList.gameLoaded = false;
-                state = target;
-                EnterState(target);
-                return;
-            }
+            if (ClientStateMachine.RowOf(target).asksPlayer)
+                resultPending = true;
         }
 
         // The controller lives on the persistent application object; it is
         // compared as a reference.
-        private bool HasController()
+        internal bool HasController()
         {
             return !ReferenceEquals(appController, null);
         }
@@ -180,6 +127,13 @@ namespace Vexil
         {
             return HasController() ? appController.GetRealDeltaTime() : Time.deltaTime;
         }
+
+        // What the client's features use of it: the frame's real time, the
+        // start of a coroutine, the listener and the snapshot file.
+        internal float FrameSeconds() { return RealDeltaTime(); }
+        internal void StartRoutine(IEnumerator routine) { Begin(routine); }
+        internal void Notify(string method, object value) { TellListener(method, value); }
+        internal void SaveSnapshotFile() { SaveSnapshot(); }
 
         // Starts a request coroutine on the engine's scheduler.
         protected virtual void Begin(IEnumerator routine)
@@ -206,7 +160,7 @@ namespace Vexil
         // One frame of the driver.
         public void Drive()
         {
-            if (IsDuoMode() && state == 0)
+            if (IsDuoMode() && state == ClientState.Idle)
             {
                 ProcessPushNotifications();
                 if (gameList.playerId >= 0)
@@ -227,77 +181,82 @@ namespace Vexil
             }
             CheckWaitingState();
 
+            // The first group, then the second on the state read afresh, so
+            // that a state set by the first is acted on in the same frame.
             switch (state)
             {
-                case 1:
+                case ClientState.OpponentChosen:
                     if (gameList.currentOpponentId > 0)
                     {
                         gameList.gameRealC = 1f;
-                        SetState(2);
+                        SetState(ClientState.OpponentDetails);
                         Begin(AsyncRequest11());
                     }
                     else
-                        SetState(0);
+                        SetState(ClientState.Idle);
                     break;
-                case 22:
-                    SetState(23);
+                case ClientState.DeviceMatchWanted:
+                    SetState(ClientState.DeviceMatching);
                     Begin(AsyncRequest15());
                     break;
-                case 3:
-                    SetState(4);
+                case ClientState.AccountMatchWanted:
+                    SetState(ClientState.AccountMatching);
                     Begin(AsyncRequest07());
                     break;
-                case 5:
-                    SetState(6);
+                case ClientState.GameChosen:
+                    SetState(ClientState.LevelLoading);
                     if (HasController())
                         appController.StartCoroutine(appController.LoadGameLevel());
                     break;
-                case 7:
-                    SetState(gameList.gameEnded ? 17 : 8);
+                case ClientState.LevelReady:
+                    SetState(gameList.gameEnded ? ClientState.GameEnded : ClientState.PlayerTurn);
                     break;
-                case 18:
-                    if (StartOnce(18))
+                case ClientState.EndConfirmWanted:
+                    // Advances only without an error code: with one left
+                    // from an earlier operation the request is sent once per
+                    // entry into the state, not once a frame.
+                    if (flow.StartOnce(ClientState.EndConfirmWanted))
                         Begin(AsyncRequest10());
                     if (errorCode == 0)
-                        SetState(19);
+                        SetState(ClientState.EndConfirming);
                     break;
-                case 19:
+                case ClientState.EndConfirming:
                     if (gameList.turnSent)
                     {
                         backWhenFinished = true;
-                        SetState(16);
+                        SetState(ClientState.Finishing);
                     }
                     break;
             }
 
             switch (state)
             {
-                case 20:
+                case ClientState.ListedConfirmWanted:
                     Begin(AsyncRequest10());
-                    SetState(21);
+                    SetState(ClientState.ListedConfirming);
                     return;
-                case 21:
+                case ClientState.ListedConfirming:
                     if (gameList.turnSent)
                     {
                         backWhenFinished = false;
-                        SetState(16);
+                        SetState(ClientState.Finishing);
                     }
                     break;
-                case 12:
+                case ClientState.TurnDone:
                     // A turn waits for the player's message; a move that
                     // ended the game asks for none.
                     if (gameList.gameText != null || gameList.gameEnded)
                     {
                         if (gameList.opponentChosen)
-                            SetState(9);
+                            SetState(ClientState.CreateWanted);
                         else
                         {
                             ++gameList.gameCounter;
-                            SetState(13);
+                            SetState(ClientState.SubmitWanted);
                         }
                     }
                     break;
-                case 9:
+                case ClientState.CreateWanted:
                     if (gameList.opponentChosen)
                     {
                         if (!gameList.gameFresh)
@@ -312,100 +271,49 @@ namespace Vexil
                             backWhenFinished = false;
                         }
                         Begin(AsyncRequest01());
-                        SetState(10);
+                        SetState(ClientState.Creating);
                     }
                     break;
-                case 10:
+                case ClientState.Creating:
                     if (gameList.currentGameId > -1)
                     {
                         gameList.opponentChosen = false;
                         requestFound = false;
-                        SetState(16);
+                        SetState(ClientState.Finishing);
                     }
                     break;
-                case 13:
+                case ClientState.SubmitWanted:
                     backWhenFinished = true;
-                    if (StartOnce(13))
+                    if (flow.StartOnce(ClientState.SubmitWanted))
                     {
                         SaveSnapshot();
                         Begin(AsyncRequest02());
                     }
                     if (errorCode == 0)
-                        SetState(14);
+                        SetState(ClientState.Submitting);
                     break;
-                case 14:
+                case ClientState.Submitting:
                     if (gameList.turnSent)
                     {
                         requestFound = false;
-                        SetState(16);
+                        SetState(ClientState.Finishing);
                     }
                     break;
-                case 16:
+                case ClientState.Finishing:
                     FinishOperation();
                     break;
             }
         }
 
-        // States 13 and 18 advance only without an error code: with one
-        // left from an earlier operation the request is sent once per entry
-        // into the state, not once a frame.
-        private int m_StartedInState = -1;
-
-        private bool StartOnce(int inState)
-        {
-            if (m_StartedInState == inState)
-                return false;
-            m_StartedInState = inState;
-            return true;
-        }
-
-        // The time a waiting state has been waited in, and the waiting
-        // states that a request's reply moves on.
-        private float m_WaitingSeconds;
-        private int m_WaitingState = -1;
-
-        private static bool IsWaitingState(int s)
-        {
-            return s == 2 || s == 4 || s == 10 || s == 14 || s == 19 || s == 21 || s == 23;
-        }
-
-        private void EnterState(int target)
-        {
-            m_WaitingSeconds = 0f;
-            m_WaitingState = IsWaitingState(target) ? target : -1;
-            m_StartedInState = -1;
-            // A create or turn request failed: the player is asked.
-            if (target == 11 || target == 15)
-                resultPending = true;
-        }
-
         // A request that never answers leaves its waiting state after the
-        // time-out as a transport failure: the failure state where there is
-        // one, else idle.
+        // time-out as a transport failure: for the failure state where the
+        // table names one, else for idle.
         private void CheckWaitingState()
         {
-            if (!IsWaitingState(state) || m_WaitingState != state)
-            {
-                m_WaitingState = IsWaitingState(state) ? state : -1;
-                m_WaitingSeconds = 0f;
+            if (!flow.TimedOut(RealDeltaTime(), requestTimeout))
                 return;
-            }
-            m_WaitingSeconds += RealDeltaTime();
-            if (m_WaitingSeconds < requestTimeout)
-                return;
-            m_WaitingSeconds = 0f;
-            if (state == 10)
-            {
-                errorCode = 5;
-                SetState(11);
-            }
-            else if (state == 14)
-            {
-                errorCode = 5;
-                SetState(15);
-            }
-            else
-                Fail(5);
+            errorCode = 5;
+            SetState(ClientStateMachine.RowOf(state).timeoutTarget);
         }
 
         public void FinishOperation()
@@ -415,7 +323,7 @@ namespace Vexil
                 appController.SetResultCountA(0);
                 appController.SetResultValueA(0f);
             }
-            SetState(0);
+            SetState(ClientState.Idle);
             if (backWhenFinished)
             {
                 backWhenFinished = false;
@@ -429,18 +337,6 @@ namespace Vexil
         {
             if (!paused && HasController() && appController.IsDuoModeB() && PushAlertsEnabled())
                 PollNow();
-        }
-
-        public void PollNow()
-        {
-            StopPoll();
-            pollTimer = pollInterval;
-            Poll();
-        }
-
-        public bool IsPolling()
-        {
-            return pollStage != 0;
         }
 
         public bool PushAlertsEnabled()
@@ -488,19 +384,19 @@ namespace Vexil
         public void SendPushToPlayer(int playerId, string text, string pushClass, string custom)
         {
             string id = Invariant(playerId);
-            RequestForm form = NewForm();
-            form.AddField(WireFormat.FieldPushPlayerId, id);
-            form.AddField(WireFormat.FieldPushText, text ?? "");
-            form.AddField(WireFormat.FieldPushCustom, custom ?? "");
-            form.AddField(WireFormat.FieldPushClass, pushClass ?? "");
-            // The sender: the server passes a push on only between the
-            // two players of the game that it names.
-            form.AddField(WireFormat.FieldPlayerId, Invariant(gameList.playerId));
-            form.AddField(WireFormat.FieldAccountName, AccountName());
-            form.AddField(WireFormat.FieldDeviceHash, DeviceHash());
-            form.AddField(WireFormat.FieldSignature, Sign(id));
+            OnlineRequest request = new OnlineRequest(WireFormat.PathPushMessage)
+                                        .Field(WireFormat.FieldPushPlayerId, id)
+                                        .Field(WireFormat.FieldPushText, text ?? "")
+                                        .Field(WireFormat.FieldPushCustom, custom ?? "")
+                                        .Field(WireFormat.FieldPushClass, pushClass ?? "")
+                                        // The sender: the server passes a push on only between the
+                                        // two players of the game that it names.
+                                        .Field(WireFormat.FieldPlayerId, Invariant(gameList.playerId))
+                                        .Field(WireFormat.FieldAccountName, AccountName())
+                                        .Field(WireFormat.FieldDeviceHash, DeviceHash())
+                                        .Signature(id);
             errorCode = 0;
-            Send(WireFormat.PathPushMessage, form);
+            Runner.Send(request);
         }
     }
 }

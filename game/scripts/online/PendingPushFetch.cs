@@ -1,0 +1,124 @@
+using System;
+using System.Globalization;
+using System.IO;
+using System.Text;
+using MirelEngine;
+
+namespace Vexil
+{
+    // The push service of this platform: while the player is signed in to
+    // online play the client asks the push host (setting "pns_host_root") for
+    // the player's pending pushes now and then, and drops each payload into
+    // the Documents folder's push inbox, where the application delivers it
+    // as a notification that arrived. A payload file is written whole
+    // (written beside, then renamed), named so that names sort in arrival
+    // order.
+    public sealed class PendingPushFetch
+    {
+        public const string kPushInboxFolder = "PushInbox";
+        public float interval = 10f;
+        // The first fetch goes out as soon as online play begins.
+        public float timer = 10f;
+        public WWW request;
+        private RequestInFlight m_InFlight;
+        private int m_FileCounter;
+
+        // A GET of a URL (the tests' stand-in replaces it).
+        public static Func<string, WWW> getRequest = url => new WWW(url);
+        // The inbox folder; null: the Documents folder's.
+        public static string inboxFolder;
+
+        private readonly Func<float> m_FrameSeconds;
+
+        public PendingPushFetch(Func<float> frameSeconds)
+        {
+            m_FrameSeconds = frameSeconds;
+        }
+
+        // The signed query of a player's pending pushes; null without a
+        // push host.
+        public static string PendingPushesUrl(int playerId)
+        {
+            string host = AsyncPlayClient.settings("pns_host_root");
+            if (string.IsNullOrEmpty(host) || playerId < 0)
+                return null;
+            if (!host.EndsWith("/", StringComparison.Ordinal))
+                host += "/";
+            string id = AsyncPlayClient.Invariant(playerId);
+            // The account and the device it signed in from prove that the
+            // pushes are fetched by their player.
+            return host + WireFormat.PathPendingPushes + "?" + WireFormat.FieldPlayerId + "=" + id + "&" +
+                   WireFormat.FieldAccountName + "=" + Uri.EscapeDataString(AsyncPlayClient.AccountName() ?? "") + "&" +
+                   WireFormat.FieldDeviceHash + "=" + AsyncPlayClient.DeviceHash() + "&" +
+                   WireFormat.FieldSignature + "=" + AsyncPlayClient.Sign(id, WireFormat.PathPendingPushes);
+        }
+
+        // One frame of the fetch, in the online mode while signed in. A
+        // fetch without a reply within the request time-out is given up as
+        // a failure, so that the next interval fetches again.
+        public void Step(int playerId)
+        {
+            if (request != null)
+            {
+                if (m_InFlight == null || m_InFlight.web != request)
+                    m_InFlight = new RequestInFlight(request, false);
+                if (m_InFlight.StillWaiting(m_FrameSeconds(), "Pending pushes request"))
+                    return;
+                if (request.error == null)
+                    Store(request.text);
+                else
+                    Debug.LogWarning("Pending pushes could not be fetched: " + request.error);
+                request = null;
+                m_InFlight = null;
+                return;
+            }
+            timer += m_FrameSeconds();
+            if (timer < interval)
+                return;
+            timer = 0f;
+            string url = PendingPushesUrl(playerId);
+            if (url == null)
+                return;
+            request = getRequest(url);
+            m_InFlight = new RequestInFlight(request, false);
+        }
+
+        private static string InboxFolder()
+        {
+            return inboxFolder ?? Path.Combine(Application.persistentDataPath, kPushInboxFolder);
+        }
+
+        // Each line of the reply is one payload: each goes to the inbox as
+        // a file of its own. The number of payloads stored.
+        public int Store(string reply)
+        {
+            if (string.IsNullOrEmpty(reply))
+                return 0;
+            string folder = InboxFolder();
+            int stored = 0;
+            try
+            {
+                Directory.CreateDirectory(folder);
+                string stamp = DateTime.UtcNow.Ticks.ToString("D20", CultureInfo.InvariantCulture);
+                foreach (string line in reply.Split('\n'))
+                {
+                    string payload = line.Trim();
+                    if (payload.Length == 0)
+                        continue;
+                    ++m_FileCounter;
+                    string name = "pending-" + stamp + "-" +
+                                  m_FileCounter.ToString("D6", CultureInfo.InvariantCulture) + ".json";
+                    string part = Path.Combine(folder, name + ".part");
+                    File.WriteAllText(part, payload, new UTF8Encoding(false));
+                    File.Move(part, Path.Combine(folder, name));
+                    ++stored;
+                }
+            }
+            catch (Exception e)
+            {
+                Debug.LogWarning("Pending pushes could not be put in the push inbox " + folder + ": " + e.Message);
+            }
+            return stored;
+        }
+    }
+}
