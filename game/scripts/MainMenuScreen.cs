@@ -9,7 +9,7 @@ namespace Vexil
     // out and then leaves through the front-end controller; the online button
     // signs in first and leaves once the sign-in has an answer. On a fresh
     // profile the welcome notice shows once, after every button has popped in.
-    public partial class MainMenuScreen : MonoBehaviour
+    public partial class MainMenuScreen : ScreenBase
     {
         // Texture resources, in the order they are loaded.
         public static readonly string[] kTextureNames = {
@@ -49,17 +49,14 @@ namespace Vexil
         public static readonly int[] kTapOrder = { 1, 2, 3, 0, 5, 4, 6, 7 };
         public static readonly int[] kArrivalOrder = { 0, 2, 1, 3, 4, 5, 6, 7 };
 
-        public FrontEndController FrontEnd;
         public AsyncPlayClient OnlineClient;
         public ApplicationController App;
         public MenuBackground Background;
         public GuiButton[] Buttons;
         public GuiIconRow CrossPromoBadge;
         public GuiIconRow NotificationBadge;
-        public GuiRoot Root;
         public Texture2D TitleTexture, GameATexture, GameBTexture, OnlineTexture, TwoPlayerTexture, SpareTexture,
             LeaderboardTexture, CrossPromoTexture, BadgeCapTexture, BadgeMiddleTexture, HiddenButtonTexture;
-        public SmallDataRecord Pointer;
         public Rect TitleFrom, TitleTo, TitleNow;
         public float TitleProgress;
         public float TitleSpeed = 6f;
@@ -68,13 +65,26 @@ namespace Vexil
         public bool AwaitingSignIn;
         public int OnlineDestination = kDestinationNone;
         public float SuggestTimer;
-        public bool Closed;
 
-        public static int SuggestInterval = 5;
+        public static int SuggestInterval;
+
+        static MainMenuScreen()
+        {
+            ResetClassState();
+        }
+
+        // The online suggestion every fifth visit, the game centre's own
+        // answers.
+        public static void ResetClassState()
+        {
+            SuggestInterval = 5;
+            gameCentreSupported = GCLibPlugin.GCLib_CheckSupported;
+            gameCentreSignInResult = GCLibPlugin.GCLib_GetAuthenticationResult;
+        }
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             FrontEnd = FrontEndController.ForScreen(this, "The main menu", out App, out OnlineClient);
             Background = (MenuBackground)GetComponent(typeof(MenuBackground));
@@ -194,10 +204,13 @@ namespace Vexil
 
         // ---- frame ----
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || FrontEnd == null || Buttons == null)
-                return;
+            return FrontEnd != null && Buttons != null;
+        }
+
+        protected override void StepScreen()
+        {
             Pointer = FrontEnd.GetPointerState();
             Root.OnPointer(Pointer);
             ProfileManager.UpdateNoticeTimers();
@@ -228,7 +241,7 @@ namespace Vexil
         // The OK of the welcome notice closes it on the press already.
         private void AnswerMessages()
         {
-            if (!FrontEnd.IsPopupShown() || AnswerGiftBox() || AnswerOnlineQuestion())
+            if (!FrontEnd.IsPopupShown() || AnswerOnlineQuestion())
                 return;
             if (FrontEnd.GetPopupButtons() == FrontEndController.kPopupOk && FrontEnd.GetPopupId() == kFirstVisitMessage &&
                 (Pointer.wentDown || Pointer.isDown) && FrontEnd.PopupOkClicked(Pointer))
@@ -476,13 +489,8 @@ namespace Vexil
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override void DrawPass(bool repaint)
         {
-            if (Closed || Buttons == null)
-                return;
-            EventType type = Event.current.type;
-            if (type != EventType.Repaint && type != EventType.Layout)
-                return;
             DrawScreen();
         }
 
@@ -516,9 +524,7 @@ namespace Vexil
         {
             TitleTexture = GameATexture = GameBTexture = OnlineTexture = TwoPlayerTexture = SpareTexture = null;
             LeaderboardTexture = CrossPromoTexture = BadgeCapTexture = BadgeMiddleTexture = HiddenButtonTexture = null;
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
             if (Background != null)
                 Background.SetMaterialVariant(1);
         }

@@ -19,7 +19,7 @@ namespace Vexil
     // Between two pages the back button shrinks away, and nothing of the old
     // page reacts until it has. The option pages are in
     // SettingsScreen.Pages.cs, the text page in SettingsScreen.Text.cs.
-    public partial class SettingsScreen : MonoBehaviour
+    public partial class SettingsScreen : ScreenBase
     {
         // Pages (Page, RequestedPage).
         public const int kMainPage = 0, kLeavePage = 1, kSoundPage = 3, kOnlinePage = 4, kNamesPage = 5,
@@ -47,15 +47,12 @@ namespace Vexil
         public static readonly int[] kMainTargets = { kSoundPage, kOnlinePage, kNamesPage, kHelpPage, kTextPage };
         public static readonly string[] kMainTexts = { kSoundText, kOnlineText, kNamesText, kHelpText, kTextText };
 
-        public FrontEndController FrontEnd;
         public ApplicationController Controller;
-        public SmallDataRecord Pointer;
         public Texture2D HeaderLeftTexture, SocialIconTexture, HeaderRightTexture, SliderTrackTexture,
             ToggleTrackTexture, KnobTexture, EntryTexture, UpperDividerTexture, LowerDividerTexture,
             AnalyticsIconTexture, SharingIconTexture, TextTitleTexture;
         // The front end's shared pictures.
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
-        public GuiRoot Root;
         public MenuEntry[] Entries;
         public GuiButton BackButton;
         public GuiImageStrip MainPanel;
@@ -69,11 +66,10 @@ namespace Vexil
         public int EntryCount;
         public int SoundTitleX = 152, SoundDividerX = 56, SoundColumnX = 155, SoundValueX = 515;
         public int HelpTopic = kHelpPage;
-        public bool Closed;
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             AsyncPlayClient client;
             FrontEnd = FrontEndController.ForScreen(this, "The settings screen", out Controller, out client);
@@ -236,10 +232,13 @@ namespace Vexil
 
         // ---- frame ----
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || Root == null)
-                return;
+            return Root != null;
+        }
+
+        protected override void StepScreen()
+        {
             Pointer = FrontEnd.GetPointerState();
             Root.OnPointer(Pointer);
             if (Transitioning)
@@ -356,10 +355,13 @@ namespace Vexil
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override bool DrawsEveryPass
         {
-            if (Closed || Root == null)
-                return;
+            get { return true; }
+        }
+
+        protected override void DrawPass(bool repaint)
+        {
             DrawScreen();
         }
 
@@ -384,9 +386,7 @@ namespace Vexil
             KnobTexture = EntryTexture = UpperDividerTexture = LowerDividerTexture = AnalyticsIconTexture = null;
             SharingIconTexture = TextTitleTexture = null;
             HelpPictureTexture = null;
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
     }
 }
