@@ -17,9 +17,11 @@ namespace Vexil
         // list's scroll mode.
         public readonly float ListHeights = 1.9f;
         public readonly int ListMode = 31;
-        // The panel behind the grid and its middle pieces.
+        // The panel behind the grid: its top left corner, and how far it
+        // reaches below the last row of icons (it takes as many middle pieces
+        // as that needs).
         public readonly Vector2 GridPanel = new Vector2(26f, 153f);
-        public readonly int GridPanelMiddles = 8;
+        public readonly int GridPanelMargin = 40;
         public readonly int HeadingX = 12, HeadingY = 10;
         public readonly int BackX = 4, BackY = 865;
         // The detail box: its lean, the icon's top, the title's and the
@@ -185,7 +187,7 @@ namespace Vexil
             Root = new GuiRoot();
             List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight * l.ListHeights, l.ListMode);
             GridFrame = new GuiImageStrip(l.GridPanel.x * s.x, l.GridPanel.y * s.y, W(PanelTopTexture) * s.x,
-                                          H(PanelTopTexture) * s.y, l.GridPanelMiddles, 0f, PanelTopTexture,
+                                          H(PanelTopTexture) * s.y, GridPanelMiddles(), 0f, PanelTopTexture,
                                           PanelTileTexture, PanelBottomTexture, true);
             List.AddItem(GridFrame);
             float frameHeight = (H(PanelTopTexture) + H(PanelTileTexture) + H(PanelBottomTexture)) / 2f;
@@ -227,6 +229,21 @@ namespace Vexil
             Pointer = FrontEnd.GetPointerState();
             HideDetail();
             Closing = false;
+        }
+
+        // The panel's middle pieces: enough for its body to reach past the
+        // last row of icons by the layout's margin.
+        public int GridPanelMiddles()
+        {
+            int rows = (kCount + kColumns - 1) / kColumns;
+            int iconHeight = 0;
+            if (Icons != null)
+                foreach (Texture icon in Icons)
+                    iconHeight = Mathf.Max(iconHeight, H(icon));
+            int bottom = kGridY + kRowStep * (rows - 1) + iconHeight + Layout.GridPanelMargin;
+            int caps = (int)Layout.GridPanel.y + H(PanelTopTexture) + H(PanelBottomTexture);
+            int tile = Mathf.Max(H(PanelTileTexture), 1);
+            return Mathf.Max((bottom - caps + tile - 1) / tile, 0);
         }
 
         // Icon (column, row) of the grid, at its texture's size.

@@ -17,15 +17,22 @@ namespace Vexil
         public readonly Vector2 CoinPanel = new Vector2(67f, 22f);
         // The balance's box: the coin panel's, moved right and up.
         public readonly Vector2 BalanceShift = new Vector2(84f, -8f);
-        // The panel behind the rows (its middle pieces) and its title badge,
-        // which leans like the owned stamps.
+        // The panel behind the rows (its middle pieces: enough to hold the
+        // four rows) and its title badge, which leans like the owned stamps.
         public readonly Vector2 Panel = new Vector2(26f, 183f);
-        public readonly int PanelMiddles = 3;
+        public readonly int PanelMiddles = 8;
         public readonly Vector2 TitleBadge = new Vector2(152f, 164f);
         public readonly float Lean = -4.4f;
         // A row: its left edge, its name's indent, the width of its texts,
         // the step between description lines, its rule and its tint band.
-        public readonly float RowX = 68f, NameIndent = 136f, TextWidth = 500f, LineStep = 34f;
+        // Every text of a row stays inside the row's picture: the name and
+        // the price centred NameCentre below its top, the description's
+        // lines from DescriptionTop on (the boxes are a row high, their
+        // texts centred in them).
+        public readonly float RowX = 68f, NameIndent = 136f, TextWidth = 370f, LineStep = 30f;
+        public readonly float NameCentre = 24f, DescriptionTop = 60f;
+        // The price's box: up to the coin beside it.
+        public readonly float PriceWidth = 64f;
         public readonly float RuleWidth = 506f, RuleHeight = 4f, TintHeight = 140f;
         // The row picture's texels the rule and the tint band are drawn
         // with: its corner and its middle.
@@ -62,7 +69,7 @@ namespace Vexil
             new string[] { "Take back a block", "that went wrong." },
             new string[] { "The tower sways less", "for one game." },
             new string[] { "One fall of the tower", "does not count." },
-            new string[] { "Adds seconds to", "the clock when", "the time runs low." },
+            new string[] { "Adds time when", "the clock runs low." },
         };
         public const int kBack = 0, kPlay = 5;
 
@@ -73,10 +80,9 @@ namespace Vexil
         public static readonly int[] kRowProfileIndex = { 1, 2, 0, 3 };
         public static readonly int[] kRowAchievement = { 2, 3, 1, 4 };
         private static readonly int[] kRowY = { 266, 405, 547, 685 };
-        private static readonly int[] kNameDy = { -56, -58, -58, -56 };
-        private static readonly int[,] kPricePoint = { { 504, 211 }, { 480, 354 }, { 480, 494 }, { 480, 633 } };
+        private static readonly int[] kPriceX = { 504, 480, 480, 480 };
         private static readonly int[,] kCoinPoint = { { 549, 262 }, { 549, 406 }, { 549, 545 }, { 549, 685 } };
-        private static readonly int[,] kDescriptionPoint = { { 204, 244 }, { 204, 381 }, { 204, 523 }, { 204, 663 } };
+        private static readonly int kDescriptionX = 204;
         private static readonly int[] kDividerY = { 815, 535, 675, 395 };
         private static readonly int[] kTintY = { 256, 396, 537, 676 };
         private static readonly int[] kStampY = { 326, 466, 606, 746 };
@@ -400,11 +406,12 @@ namespace Vexil
                 Rect rowRect = Offset(l.RowX * s.x, kRowY[row] * s.y, Tw(RowTexture), rowH);
                 if (repaint && RowTexture != null)
                     output.DrawWholeTexture(rowRect, RowTexture);
-                DrawText(new Rect(rowRect.x + l.NameIndent * s.x, rowRect.y + kNameDy[row] * s.y, l.TextWidth * s.x,
-                                  rowH),
-                         l.NameStyle, GuiLabel.kMiddleLeft, kItemNames[row]);
-                DrawText(Offset(kPricePoint[row, 0] * s.x, kPricePoint[row, 1] * s.y, l.TextWidth * s.x, rowH),
-                         l.DetailStyle, GuiLabel.kMiddleLeft, Prices[row].ToString());
+                // A text box a row high, centred on the text's line.
+                float nameTop = (kRowY[row] + l.NameCentre) * s.y - rowH / 2f;
+                DrawText(Offset(l.RowX * s.x + l.NameIndent * s.x, nameTop, l.TextWidth * s.x, rowH), l.NameStyle,
+                         GuiLabel.kMiddleLeft, kItemNames[row]);
+                DrawText(Offset(kPriceX[row] * s.x, nameTop, l.PriceWidth * s.x, rowH), l.DetailStyle,
+                         GuiLabel.kMiddleLeft, Prices[row].ToString());
                 if (repaint && CoinIconTexture != null)
                     output.DrawWholeTexture(new Rect(kCoinPoint[row, 0] * s.x + ApplicationController.layoutOffset.x,
                                                      kCoinPoint[row, 1] * s.y + ApplicationController.layoutOffset.y,
@@ -412,8 +419,9 @@ namespace Vexil
                                             CoinIconTexture);
                 string[] lines = kItemLines[row];
                 for (int line = 0; line < lines.Length; ++line)
-                    DrawText(Offset(kDescriptionPoint[row, 0] * s.x,
-                                    (kDescriptionPoint[row, 1] + l.LineStep * line) * s.y, l.TextWidth * s.x, rowH),
+                    DrawText(Offset(kDescriptionX * s.x,
+                                    (kRowY[row] + l.DescriptionTop + l.LineStep * line) * s.y - rowH / 2f,
+                                    l.TextWidth * s.x, rowH),
                              l.DetailStyle, GuiLabel.kMiddleLeft, lines[line]);
                 if (repaint && RowTexture != null)
                     output.DrawTexture(Offset(l.RowX * s.x, kDividerY[row] * s.y, l.RuleWidth * s.x, l.RuleHeight * s.y),

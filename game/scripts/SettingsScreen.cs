@@ -19,8 +19,23 @@ namespace Vexil
     // Between two pages the back button shrinks away, and nothing of the old
     // page reacts until it has. The option pages are in
     // SettingsScreen.Pages.cs, the text page in SettingsScreen.Text.cs.
+    // Where the settings pages' parts lie on the 640 x 960 design grid.
+    public sealed class SettingsLayout
+    {
+        // Middle pieces of each page's panel: enough for the panel to hold
+        // the page's rows (the main and help pages' entries are buttons that
+        // stand on their own).
+        public readonly int MainPanelMiddles = 2, SoundPanelMiddles = 3, OnlinePanelMiddles = 6;
+        public readonly int NamesPanelMiddles = 3, HelpPanelMiddles = 2;
+        // The sound page's rules: each under its row's slider, clear of the
+        // captions above.
+        public readonly int EffectsRuleY = 378, MusicRuleY = 510;
+    }
+
     public partial class SettingsScreen : ScreenBase
     {
+        public static readonly SettingsLayout Layout = new SettingsLayout();
+
         // Pages (Page, RequestedPage).
         public const int kMainPage = 0, kLeavePage = 1, kSoundPage = 3, kOnlinePage = 4, kNamesPage = 5,
                          kHelpPage = 6, kTextPage = 7;
@@ -308,7 +323,7 @@ namespace Vexil
             Entries = new MenuEntry[15];
             EntryCount = 0;
             BackButton = GuiMetrics.CreateCornerButton(BackButtonTexture);
-            MainPanel = NewPanel(2);
+            MainPanel = NewPanel(Layout.MainPanelMiddles);
             MainHeaderLeft = TextureImage(66, 19, HeaderLeftTexture);
             MainHeaderRight = TextureImage(241, 19, HeaderRightTexture);
             List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight, 19);
