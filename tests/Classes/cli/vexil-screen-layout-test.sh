@@ -6,7 +6,8 @@
 # parts have come in, and checked at places where a part spilling out of
 # its box shows: a row's border with no text over it, a panel's body under
 # the rows it holds, a switch's thumb at the end that shows its state, a
-# page's caption with no rule across it.
+# page's caption with no rule across it, a box's message clear of its
+# buttons.
 # Usage: vexil-screen-layout-test.sh VEXIL FRAME_CHECK DATA_FOLDER
 set -u
 keep="${VEXIL_KEEP_SHOTS:-}"
@@ -33,6 +34,12 @@ shop() { # the tower game's setup, then the target game's play: the shop
     tap 200 266 447
 }
 sound() { settings_page 137; }
+# The main menu's online button: with no account, the online account screen
+# asks whether to take the social network's name (a box with two buttons).
+alert() {
+    printf '%s\n' "$welcome"
+    tap 120 140 171
+}
 privacy() { settings_page 182; }
 # The achievements (the leaderboard's corner button), scrolled to their end
 # by a drag up the screen.
@@ -54,11 +61,14 @@ achievements() {
 #   right end, the green half shown; the panel's body reaches under the
 #   social network's row.
 # - achievements: the panel's body under the last row of icons.
+# - alert: the box's message ends above its buttons (the panel's colour
+#   between the buttons, under the message's line).
 cases=(
     "shop|278|104,204,96,1=108,101,85 24,398,4,4=226,216,189"
     "sound|260|140,141,100,3=228,220,195 140,208,100,3=237,228,199"
     "privacy|260|269,186,4,4=235,185,128 269,252,4,4=235,185,128 24,330,4,4=$panel"
     "achievements|420|150,393,20,4=$panel"
+    "alert|400|130,242,60,10=246,233,208"
 )
 
 for size in 320x480 640x960; do
