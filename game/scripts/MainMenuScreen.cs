@@ -9,8 +9,33 @@ namespace Vexil
     // out and then leaves through the front-end controller; the online button
     // signs in first and leaves once the sign-in has an answer. On a fresh
     // profile the welcome notice shows once, after every button has popped in.
+    // Where the main menu's title and badges lie on the 640 x 960 design
+    // grid, and how its parts move.
+    public sealed class MainMenuLayout
+    {
+        // The title drops from above the screen to its place, TitleSpeed
+        // times the way a second (a sixth of a second in all), starting a
+        // tenth of the way in.
+        public readonly float TitleX = 151f, TitleStartY = -300f, TitleFromY = -250f, TitleY = 26f;
+        public readonly float TitleSpeed = 6f, TitleHeadStart = 0.1f;
+        // The count badges: the cross-promotion's and the notifications',
+        // their centres and heights.
+        public readonly int CrossPromoBadgeX = 505, CrossPromoBadgeY = 780;
+        public readonly float CrossPromoBadgeHeight = 46f;
+        public readonly int NotificationBadgeX = 370, NotificationBadgeY = 286;
+        public readonly float NotificationBadgeHeight = 43f;
+        public readonly int BadgeStyle = 2;
+        // The leaderboard button's pulse while a notice is due.
+        public readonly float PulseAmount = 0.1f, PulsePeriod = 0.45f;
+        // Buttons pop in at this speed from this scale.
+        public readonly float PopInSpeed = 12f;
+        public readonly Vector2 PopInScale = new Vector2(0.01f, 0.01f);
+    }
+
     public partial class MainMenuScreen : ScreenBase
     {
+        public static readonly MainMenuLayout Layout = new MainMenuLayout();
+
         // Texture resources, in the order they are loaded.
         public static readonly string[] kTextureNames = {
             "FrontEnd/MenuTitle",       "FrontEnd/MenuGameA",       "FrontEnd/MenuGameB", "FrontEnd/MenuOnline",
@@ -148,13 +173,14 @@ namespace Vexil
         {
             Root = new GuiRoot();
             Buttons = new GuiButton[8];
-            TitleProgress = 0.1f;
-            TitleSpeed = 6f;
+            MainMenuLayout l = Layout;
+            TitleProgress = l.TitleHeadStart;
+            TitleSpeed = l.TitleSpeed;
             Vector2 s = ApplicationController.layoutScale;
             float w = Width(TitleTexture) * s.x, h = Height(TitleTexture) * s.y;
-            TitleFrom = new Rect(151f * s.x, -250f * s.y, w, h);
-            TitleTo = new Rect(151f * s.x, 26f * s.y, w, h);
-            TitleNow = new Rect(151f * s.x, -300f * s.y, w, h);
+            TitleFrom = new Rect(l.TitleX * s.x, l.TitleFromY * s.y, w, h);
+            TitleTo = new Rect(l.TitleX * s.x, l.TitleY * s.y, w, h);
+            TitleNow = new Rect(l.TitleX * s.x, l.TitleStartY * s.y, w, h);
             TitleNow = GuiMetrics.OffsetRect(TitleNow.x, TitleNow.y, TitleNow.width, TitleNow.height);
             TitleTo = GuiMetrics.OffsetRect(TitleTo.x, TitleTo.y, TitleTo.width, TitleTo.height);
             foreach (int i in new int[] { 0, 1, 2, 3, 4, 5, 7, 6 })
@@ -163,11 +189,11 @@ namespace Vexil
             Buttons[4].Pulsing = LeaderboardNoticeDue() && !ProfileManager.GetFlag5();
             if (Buttons[4].Pulsing)
             {
-                Buttons[4].PulseAmount = 0.1f;
-                Buttons[4].PulsePeriod = 0.45f;
+                Buttons[4].PulseAmount = l.PulseAmount;
+                Buttons[4].PulsePeriod = l.PulsePeriod;
             }
-            CrossPromoBadge = BuildBadge(505, 780, 46f);
-            NotificationBadge = BuildBadge(370, 286, 43f);
+            CrossPromoBadge = BuildBadge(l.CrossPromoBadgeX, l.CrossPromoBadgeY, l.CrossPromoBadgeHeight);
+            NotificationBadge = BuildBadge(l.NotificationBadgeX, l.NotificationBadgeY, l.NotificationBadgeHeight);
             Pointer = FrontEnd.GetPointerState();
             Leaving = false;
             AwaitingSignIn = false;
@@ -184,14 +210,15 @@ namespace Vexil
             Rect hit = GuiMetrics.ScaledRect((int)kButtonTable[i, 4], (int)kButtonTable[i, 5],
                                              hw < 0 ? Width(texture) : hw, hh < 0 ? Height(texture) : hh);
             return new GuiButton(image.x, image.y, image.width, image.height, hit.x, hit.y, hit.width, hit.height,
-                                 kButtonTable[i, 8], "", 0, texture, 12f, kButtonTable[i, 9], new Vector2(0.01f, 0.01f));
+                                 kButtonTable[i, 8], "", 0, texture, Layout.PopInSpeed, kButtonTable[i, 9],
+                                 Layout.PopInScale);
         }
 
         private GuiIconRow BuildBadge(int x, int y, float height)
         {
             Rect centre = GuiMetrics.ScaledRect(x, y, 1, 1);
             Vector2 offset = ApplicationController.layoutOffset;
-            return new GuiIconRow(kBadgeText, 2, centre.x + offset.x, centre.y + offset.y,
+            return new GuiIconRow(kBadgeText, Layout.BadgeStyle, centre.x + offset.x, centre.y + offset.y,
                                   height * ApplicationController.layoutScale.y, BadgeCapTexture, BadgeMiddleTexture);
         }
 
