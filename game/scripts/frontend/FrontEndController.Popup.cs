@@ -315,6 +315,23 @@ namespace Vexil
             return TapOkButton(pointer);
         }
 
+        // The popup's buttons read from the frame's pointer as one answer:
+        // while the finger is down, each button under it shows pressed; on
+        // the release, the button it was released on. None for a notice, a
+        // list or no popup.
+        public PopupAnswer ReadPopupAnswer(SmallDataRecord pointer)
+        {
+            if (!popupShown)
+                return PopupAnswer.None;
+            if (popupButtons == kPopupOk)
+                return PopupOkClicked(pointer) ? PopupAnswer.Ok : PopupAnswer.None;
+            if (popupButtons != kPopupTwoButtons && popupButtons != kPopupTwoButtonsIcon)
+                return PopupAnswer.None;
+            if (PopupFirstClicked(pointer))
+                return PopupAnswer.First;
+            return PopupSecondClicked(pointer) ? PopupAnswer.Second : PopupAnswer.None;
+        }
+
         public bool PopupListClicked(SmallDataRecord pointer, int index)
         {
             if (index < 0 || index >= popupChoices)

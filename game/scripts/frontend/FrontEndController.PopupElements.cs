@@ -8,6 +8,9 @@ namespace Vexil
     {
         public const float kPanelTilt = 1.4f;
         public const float kButtonWidth = 160f, kButtonHeight = 66f;
+        // Buttons stand this many button heights above the frame's bottom,
+        // and the message keeps this far above them.
+        public const float kButtonRise = 1.6f, kMessageGap = 8f;
         public static readonly Color kDimColour = new Color(0f, 0f, 0f, 0.35f);
 
         public const string kPanelTopName = "FrontEnd/PopupTop";
@@ -80,11 +83,17 @@ namespace Vexil
             }
             Vector2 scale = ApplicationController.layoutScale;
             float w = kButtonWidth * scale.x, h = kButtonHeight * scale.y;
-            float x = centreX - w / 2f, y = panelRect.y + panelHeight - 1.6f * h;
+            float x = centreX - w / 2f, y = ButtonsTop();
             GuiButton button = new GuiButton(x, y, w, h, x, y, w, h, 0f, caption, 0, buttonTexture, 0f, 0f,
                                              new Vector2(1f, 1f));
             button.Image.UvRect = new Rect(0f, 0f, 1f, 1f);
             return button;
+        }
+
+        // The top of the popup's row of buttons.
+        private float ButtonsTop()
+        {
+            return panelRect.y + panelHeight - kButtonRise * kButtonHeight * ApplicationController.layoutScale.y;
         }
 
         // After the icon: the message's own text and place, the captions, the
@@ -105,6 +114,10 @@ namespace Vexil
                 top = 450f;
                 labelHeight = 200f * scale.y;
             }
+            // The message (centred in its box) ends above the buttons, so that
+            // no button covers its last line.
+            if (popupButtons == kPopupOk || popupButtons == kPopupTwoButtons || popupButtons == kPopupTwoButtonsIcon)
+                labelHeight = Mathf.Min(labelHeight, ButtonsTop() - kMessageGap * scale.y - top * scale.y);
             messageLabel.Area = new Rect(messageLabel.Area.x, top * scale.y, messageLabel.Area.width, labelHeight);
             string first, second;
             PopupCaptions(message, out first, out second);

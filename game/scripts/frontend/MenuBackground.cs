@@ -36,7 +36,7 @@ namespace Vexil
         public static Material tintedMaterial;
         public static Mesh overlayMesh;
         public static Vector3 tiltTarget, tiltOffset;
-        public static Matrix4x4 tiltMatrix = Matrix4x4.identity;
+        public static Matrix4x4 tiltMatrix;
         // The screen rectangles (GUI pixels, y down) that the shown screen's
         // opaque panels will cover in this frame's GUI pass: written into
         // the array, their number returned. Null: nothing is covered.
@@ -49,6 +49,20 @@ namespace Vexil
         public static Rect[] covers = new Rect[kMostCovers];
         // The cut-outs the quad was last built with, in quad units.
         public static Rect[] holes = new Rect[0];
+
+        static MenuBackground()
+        {
+            ResetClassState();
+        }
+
+        // No tilt, nothing covered. The camera, meshes and materials follow
+        // the objects that Initialise finds and makes.
+        public static void ResetClassState()
+        {
+            tiltTarget = tiltOffset = Vector3.zero;
+            tiltMatrix = Matrix4x4.identity;
+            coverSource = null;
+        }
 
         // The variant loaded: 2 until the first SetMaterialVariant, which
         // therefore always loads.

@@ -35,12 +35,26 @@ namespace Vexil
         // button's glow and tinted face are drawn with; the front-end
         // controller sets them before any screen builds a button.
         public static Vector2 ScaleHidden;
-        public static Vector2 ScaleRest = new Vector2(1f, 1f);
+        public static Vector2 ScaleRest;
         public static Vector2 ScaleSquashA;
         public static Vector2 ScaleSquashB;
         public static Material GlowMaterial;
         public static Material TintMaterial;
         public static Texture GlowTexture;
+
+        static GuiButton()
+        {
+            ResetClassState();
+        }
+
+        // Poses at rest only, nothing to draw the glow and tint with.
+        public static void ResetClassState()
+        {
+            ScaleHidden = ScaleSquashA = ScaleSquashB = Vector2.zero;
+            ScaleRest = new Vector2(1f, 1f);
+            GlowMaterial = TintMaterial = null;
+            GlowTexture = null;
+        }
 
         public const int kRestState = 4;
         public const int kClickSound = 1, kPopSound = 2;

@@ -11,21 +11,42 @@ namespace Vexil
     // the front end has run still has a style.
     public class GuiMetrics : MonoBehaviour
     {
-        public static GUIStyle TextStyle = new GUIStyle();
-        public static GUIStyle TextStyleAlt = new GUIStyle();
-        public static GUIStyle FieldStyle = new GUIStyle();
-        public static GUIStyle FieldStyleAlt = new GUIStyle();
-        public static GUIStyle SmallStyle = new GUIStyle();
-        public static GUIStyle SmallStyleAlt = new GUIStyle();
+        public static GUIStyle TextStyle;
+        public static GUIStyle TextStyleAlt;
+        public static GUIStyle FieldStyle;
+        public static GUIStyle FieldStyleAlt;
+        public static GUIStyle SmallStyle;
+        public static GUIStyle SmallStyleAlt;
 
         // 40 (320 x 480), 41 (640 x 960), 42 (768 x 1024), 44 (any other).
         public static int ResolutionMode;
         // (64, 32) in mode 42: the 640 x 960 reference area is centred.
-        public static Vector2 ScreenOffset = new Vector2(0f, 0f);
+        public static Vector2 ScreenOffset;
         // Screen size / (640, 960); (1, 1) in mode 42.
-        public static Vector2 Scale = new Vector2(1f, 1f);
+        public static Vector2 Scale;
         public static int LabelPadding;
         public static int SmallLabelPadding;
+
+        static GuiMetrics()
+        {
+            ResetClassState();
+        }
+
+        // Plain styles, no resolution mode, no offset, the reference scale,
+        // no padding: what the elements read before the front end has run.
+        public static void ResetClassState()
+        {
+            TextStyle = new GUIStyle();
+            TextStyleAlt = new GUIStyle();
+            FieldStyle = new GUIStyle();
+            FieldStyleAlt = new GUIStyle();
+            SmallStyle = new GUIStyle();
+            SmallStyleAlt = new GUIStyle();
+            ResolutionMode = 0;
+            ScreenOffset = new Vector2(0f, 0f);
+            Scale = new Vector2(1f, 1f);
+            LabelPadding = SmallLabelPadding = 0;
+        }
 
         public const int kCentredMode = 42;
 

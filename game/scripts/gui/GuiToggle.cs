@@ -4,8 +4,9 @@ namespace Vexil
 {
     // A two-position switch on a slider: a finger held on its left half
     // switches it on, on its right half off, with a click; the thumb glides
-    // to the quarter (on) or three-quarter (off) mark. Two captions stand
-    // above it.
+    // to the track's far end, so that the half under the caption that holds
+    // shows whole (on: the thumb at the right end, the left half uncovered;
+    // off: at the left end). Two captions stand above it.
     public class GuiToggle : GuiWidget
     {
         public GuiSlider Slider;
@@ -14,7 +15,7 @@ namespace Vexil
         public bool On;
         public bool Touching;
 
-        public const float kOnValue = 25f, kOffValue = 75f;
+        public const float kOnValue = 100f, kOffValue = 0f;
         public const int kCaptionStyle = 1;
         public const int kClickSound = 1;
 

@@ -57,7 +57,7 @@ namespace Vexil
         public static float flashTime;
         public static float flashAlpha;
         // Button 1 to 4 under the held finger this frame; -1 none.
-        public static int pressedButton = -1;
+        public static int pressedButton;
         // 0 none, 1 mail is not available, 2 a post is already running.
         public static int messageKind;
         // A post waits for the social-network log-in.
@@ -69,6 +69,25 @@ namespace Vexil
         // Times the flash reached full white and the shutter played, for the
         // play log.
         public static int flashPeaks;
+
+        static ScreenshotShare()
+        {
+            ResetClassState();
+        }
+
+        // The share's state as a fresh run has it: idle, no flash, no button
+        // held, no message, nothing waiting. The links and resources follow
+        // the objects that Awake finds and makes, and the layout is made
+        // anew by Layout.
+        public static void ResetClassState()
+        {
+            shareState = 0;
+            flashTime = flashAlpha = 0f;
+            pressedButton = -1;
+            messageKind = 0;
+            publishPending = mailPending = false;
+            flashPeaks = 0;
+        }
 
         // ---- resources ----
         public static Texture2D whiteTexture, thumbnailTexture;

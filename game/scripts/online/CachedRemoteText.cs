@@ -59,6 +59,21 @@ namespace Vexil
         // The patterns made into expressions once, in the order of patterns.
         private static Regex[] s_Expressions;
 
+        // No list, no download, nothing loaded, the cache file's path to be
+        // found again at first use.
+        public static void ResetClassState()
+        {
+            if (download != null)
+                download.Dispose();
+            download = null;
+            patterns = null;
+            patternCount = 0;
+            s_Expressions = null;
+            loaded = needsRefresh = false;
+            cachePath = null;
+            nextDownloadTime = downloadStartTime = 0f;
+        }
+
         public static string CachePath
         {
             get

@@ -12,14 +12,25 @@ namespace Vexil
     // lower; a time that is not a number never beats on equal scores.
     public partial class ProfileManager
     {
-        public static PMLeaderboardEntry[,] friendsBoards = new PMLeaderboardEntry[boardCount, friendsBoardSize];
-        public static int[] friendsBoardCounts = new int[boardCount];
-        public static int[] rivalCacheScore = { -1, -1 };
-        public static int[] rivalCacheIndex = { -1, -1 };
+        public static PMLeaderboardEntry[,] friendsBoards;
+        public static int[] friendsBoardCounts;
+        public static int[] rivalCacheScore;
+        public static int[] rivalCacheIndex;
         public static bool newScoreNotice;
         public static float newScoreTimer;
         public static bool newAchievementNotice;
         public static float newAchievementTimer;
+
+        // No friends' boards, no rival found, no notice.
+        private static void ResetRecordsState()
+        {
+            friendsBoards = new PMLeaderboardEntry[boardCount, friendsBoardSize];
+            friendsBoardCounts = new int[boardCount];
+            rivalCacheScore = new int[] { -1, -1 };
+            rivalCacheIndex = new int[] { -1, -1 };
+            newScoreNotice = newAchievementNotice = false;
+            newScoreTimer = newAchievementTimer = 0f;
+        }
         public const float kNoticeSeconds = 10f;
 
         private static readonly string[][] s_DefaultNames = {

@@ -32,9 +32,26 @@ namespace Vexil
         // Where the jobs read the leaderboard host's root, whether the web
         // is reachable and the device's identifier (the system-information
         // module).
-        public static Func<string> leaderboardHostRoot = () => SysInfoLibPlugin.SI_GetLeaderboardHostRoot(0);
-        public static Func<bool> webReachable = SysInfoLibPlugin.SI_IsConnectedToWeb;
-        public static Func<string> hardwareId = SysInfoLibPlugin.SI_GetHardwareID;
+        public static Func<string> leaderboardHostRoot;
+        public static Func<bool> webReachable;
+        public static Func<string> hardwareId;
+
+        // No job asked for or running, the platform's host, reachability and
+        // identifier.
+        private static void ResetSyncState()
+        {
+            syncRequested = syncRunning = false;
+            syncStartDone = syncAchievementsDone = syncBoardsDone = syncPeriodDone = false;
+            syncIndex = 0;
+            submitRequested = submitRunning = false;
+            submitScoresDone = submitAchievementsDone = submitPostsDone = false;
+            submitIndex = 0;
+            submitTimer = 0f;
+            leaderboardPeriod = 0;
+            leaderboardHostRoot = () => SysInfoLibPlugin.SI_GetLeaderboardHostRoot(0);
+            webReachable = SysInfoLibPlugin.SI_IsConnectedToWeb;
+            hardwareId = SysInfoLibPlugin.SI_GetHardwareID;
+        }
 
         // Changes that an idle frame saves once there are more than this.
         public const int kIdleSaveThreshold = 15;

@@ -22,8 +22,8 @@ namespace Vexil
         public static int changeCount;
 
         // ---- saved fields ----
-        public static float musicVolume = 50f;
-        public static float soundVolume = 50f;
+        public static float musicVolume;
+        public static float soundVolume;
         public static int statsSelection;
         public static bool spareFlag;
         public static bool clearedAtStartup;
@@ -66,13 +66,59 @@ namespace Vexil
         public const float formatVersion = 1.51f;
         public const int friendsBoardSize = 25;
         public const int checksumAddend = 0x5645584C;
-        public static bool debugUnlockAll = false;
+        public static bool debugUnlockAll;
 
         // ---- run-time state ----
         public static string profileName;
         public static string profileFolder;
         public static bool profileChecked;
         public static bool profileReloaded;
+
+        // ---- class-wide state ----
+
+        static ProfileManager()
+        {
+            ResetClassState();
+        }
+
+        // Every class-wide field as a fresh run has it, before a profile is
+        // loaded: the saved fields unset (volumes at half), no job, no
+        // notice, no pending request, the platform's host, reachability and
+        // device identifier. A background save is waited for first; the
+        // save folder is kept where it was chosen.
+        public static void ResetClassState()
+        {
+            WaitForBackgroundSave();
+            if (pendingRequest != null)
+                pendingRequest.Dispose();
+            pendingRequest = null;
+            changeCount = 0;
+            musicVolume = 50f;
+            soundVolume = 50f;
+            statsSelection = 0;
+            spareFlag = clearedAtStartup = fullMotionEnabled = false;
+            profileFlags = 0;
+            unlocks = null;
+            bestScores = null;
+            localTables = null;
+            achievementsEarned = null;
+            counters = null;
+            friends = null;
+            friendCount = 0;
+            stats = null;
+            accountName = accountPassword = accountExtra = displayName = null;
+            coins = 0;
+            analyticsEnabled = onlineScoresEnabled = false;
+            lastVariant = 0;
+            recordSaved = false;
+            debugUnlockAll = false;
+            profileName = profileFolder = null;
+            profileChecked = profileReloaded = false;
+            s_SavingOff = null;
+            s_BytesLeft = 0;
+            ResetRecordsState();
+            ResetSyncState();
+        }
 
         // A name that contains the account tag shows without its first three
         // characters. The tag is the one the game server and the online client

@@ -219,7 +219,8 @@ TEST(FrontEndPopup, DrawsWhereTheLayoutPutsIt)
 {
     // The screen dimmed, the tilted frame (its middle pieces one pixel up
     // to close the seams), the icon, the message and the buttons, on the
-    // 640 x 960 design: a notice with OK on a 320 x 480 screen, and a waiting
+    // 640 x 960 design: a notice with OK on a 320 x 480 screen (its message's
+    // box ends a gap above the button), and a waiting
     // notice (no button, its base icon under the animated one) in the
     // larger frame, centred on the tablet's 768 x 1024.
     const struct
@@ -232,7 +233,7 @@ TEST(FrontEndPopup, DrawsWhereTheLayoutPutsIt)
          "tex top (20,170,280,40) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
          "tex middle (20,209,280,60) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
          "tex bottom (20,268,280,40) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); whole info (136,150,48,48); "
-         "label TextAlt (20,208,280,78) The game server did not answer. Please try again later.; "
+         "label TextAlt (20,208,280,45.2) The game server did not answer. Please try again later.; "
          "tex button (120,257.2,80,33) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); label Text (120,257.2,80,33) OK"},
         {42, 1, 1, 2,
          "tex dim (0,0,768,1024) uv(0,0,1,1) rgba(0,0,0,0.35); "

@@ -70,7 +70,8 @@ TEST(GuiSlider, MovesAndDrawsItsTrackThenItsThumb)
 }
 
 // A toggle (100, 300, 200, 20): its touch rectangle is the track's width and
-// the thumb's height, (100, 290, 200, 40); on is value 25, off 75.
+// the thumb's height, (100, 290, 200, 40); on is value 100 (the thumb at the
+// right end, the track's left half shown), off 0.
 TEST(GuiToggle, FlipsOncePerHalfWithOneClickAndGlidesEvenWhenBlocked)
 {
     const std::string click = ", stop 1, play 1 1 1 1 False";
@@ -82,17 +83,17 @@ TEST(GuiToggle, FlipsOncePerHalfWithOneClickAndGlidesEvenWhenBlocked)
         std::string expected;
     } cases[] = {
         {"left, held, right, lifted", false, "d:150,300 h:150,300 h:250,300 u:250,300 n n",
-         "area (100,290,200,40) off 75 | on 65 touching" + click + " | on 57 touching | off 60.6 touching" + click +
-             " | off 63.48 | off 65.784 | off 67.627"},
+         "area (100,290,200,40) off 0 | on 20 touching" + click + " | on 36 touching | off 28.8 touching" + click +
+             " | off 23.04 | off 18.432 | off 14.746"},
         // Blocked frames ignore the finger; the thumb glides on.
         {"blocked", false, "d:150,300 bh:250,300 bh:250,300 bu:250,300 bn",
-         "area (100,290,200,40) off 75 | on 65 touching" + click +
-             " | on 57 touching | on 50.6 touching | on 45.48 touching | on 41.384 touching"},
+         "area (100,290,200,40) off 0 | on 20 touching" + click +
+             " | on 36 touching | on 48.8 touching | on 59.04 touching | on 67.232 touching"},
         // Touching follows the held finger, edges included.
         {"edges", false, "d:50,300 h:150,300 h:150,289 h:100,290 h:300,330 h:301,330",
-         "area (100,290,200,40) off 75 | off 75 | on 65 touching" + click +
-             " | on 57 | on 50.6 touching | off 55.48 touching" + click + " | off 59.384"},
-        {"starts on", true, "n", "area (100,290,200,40) on 25 | on 25"},
+         "area (100,290,200,40) off 0 | off 0 | on 20 touching" + click +
+             " | on 36 | on 48.8 touching | off 39.04 touching" + click + " | off 31.232"},
+        {"starts on", true, "n", "area (100,290,200,40) on 100 | on 100"},
     };
     for (const auto& c : cases)
     {
@@ -105,7 +106,7 @@ TEST(GuiToggle, MovesItsSliderAndCaptionsTogether)
 {
     float dx = 10, dy = -5;
     EXPECT_EQ("area (110,285,200,40) | tex 200x20 (110,295,200,20) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); tex 20x40 "
-              "(155,285,20,40) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); label TextAlt (130,245,80,20) On; label TextAlt "
+              "(290,285,20,40) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); label TextAlt (130,245,80,20) On; label TextAlt "
               "(210,245,80,20) Off",
               SliderTrace("ToggleParts", {&dx, &dy}));
 }

@@ -92,7 +92,7 @@ namespace Vexil
                 if (n.Value < 1 || n.Value > kLargestGift)
                     return "ignored";
                 PendingGift = n.Value;
-                FrontEnd.ShowPopup(kCoinGiftMessage, "", FrontEndController.kPopupOk, 0);
+                ShowPopup(kCoinGiftMessage, "", FrontEndController.kPopupOk, 0, AnswerGiftBox);
                 return "gift";
             }
             if ((n = LinkNumber(link, kOpenGameLink)) != null)
@@ -119,17 +119,11 @@ namespace Vexil
         }
 
         // The OK of the reward box adds the gift, on release.
-        private bool AnswerGiftBox()
+        private void AnswerGiftBox(PopupAnswer answer)
         {
-            if (PendingGift <= 0 || FrontEnd.GetPopupId() != kCoinGiftMessage || !Pointer.wentUp ||
-                !FrontEnd.PopupOkClicked(Pointer))
-                return false;
             ProfileManager.coins += PendingGift;
             ProfileManager.changeCount += 1;
             PendingGift = 0;
-            FrontEnd.HidePopup();
-            Pointer.wentUp = false;
-            return true;
         }
 
         // ---- the game centre's sign-in and the online-play suggestion ----
@@ -149,8 +143,8 @@ namespace Vexil
 
         // The game centre as the notice asks it: there at all, and its
         // sign-in's result (2 while it runs).
-        public static System.Func<bool> gameCentreSupported = GCLibPlugin.GCLib_CheckSupported;
-        public static System.Func<int> gameCentreSignInResult = GCLibPlugin.GCLib_GetAuthenticationResult;
+        public static System.Func<bool> gameCentreSupported;
+        public static System.Func<int> gameCentreSignInResult;
 
         // While the game centre signs the player in, a notice says so; it
         // goes when the sign-in has an answer.
@@ -174,7 +168,8 @@ namespace Vexil
             if (FrontEnd.GetPopupButtons() != FrontEndController.kPopupTwoButtons ||
                 FrontEnd.GetPopupId() != kOnlineQuestionMessage)
                 return false;
-            if (FrontEnd.PopupSecondClicked(Pointer))
+            PopupAnswer answer = FrontEnd.ReadPopupAnswer(Pointer);
+            if (answer == PopupAnswer.Second)
             {
                 Pointer.Reset();
                 FrontEnd.HidePopup();
@@ -183,7 +178,7 @@ namespace Vexil
                     OnlineClient.SetOnlinePlayAccepted(false);
                 return true;
             }
-            if (FrontEnd.PopupFirstClicked(Pointer))
+            if (answer == PopupAnswer.First)
             {
                 ProfileManager.SetStat(2, ProfileManager.GetStat(2) + 1);
                 if (OnlineClient != null)

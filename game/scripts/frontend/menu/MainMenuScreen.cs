@@ -9,8 +9,33 @@ namespace Vexil
     // out and then leaves through the front-end controller; the online button
     // signs in first and leaves once the sign-in has an answer. On a fresh
     // profile the welcome notice shows once, after every button has popped in.
-    public partial class MainMenuScreen : MonoBehaviour
+    // Where the main menu's title and badges lie on the 640 x 960 design
+    // grid, and how its parts move.
+    public sealed class MainMenuLayout
     {
+        // The title drops from above the screen to its place, TitleSpeed
+        // times the way a second (a sixth of a second in all), starting a
+        // tenth of the way in.
+        public readonly float TitleX = 151f, TitleStartY = -300f, TitleFromY = -250f, TitleY = 26f;
+        public readonly float TitleSpeed = 6f, TitleHeadStart = 0.1f;
+        // The count badges: the cross-promotion's and the notifications',
+        // their centres and heights.
+        public readonly int CrossPromoBadgeX = 505, CrossPromoBadgeY = 780;
+        public readonly float CrossPromoBadgeHeight = 46f;
+        public readonly int NotificationBadgeX = 370, NotificationBadgeY = 286;
+        public readonly float NotificationBadgeHeight = 43f;
+        public readonly int BadgeStyle = 2;
+        // The leaderboard button's pulse while a notice is due.
+        public readonly float PulseAmount = 0.1f, PulsePeriod = 0.45f;
+        // Buttons pop in at this speed from this scale.
+        public readonly float PopInSpeed = 12f;
+        public readonly Vector2 PopInScale = new Vector2(0.01f, 0.01f);
+    }
+
+    public partial class MainMenuScreen : ScreenBase
+    {
+        public static readonly MainMenuLayout Layout = new MainMenuLayout();
+
         // Texture resources, in the order they are loaded.
         public static readonly string[] kTextureNames = {
             "FrontEnd/MenuTitle",       "FrontEnd/MenuGameA",       "FrontEnd/MenuGameB", "FrontEnd/MenuOnline",
@@ -49,17 +74,14 @@ namespace Vexil
         public static readonly int[] kTapOrder = { 1, 2, 3, 0, 5, 4, 6, 7 };
         public static readonly int[] kArrivalOrder = { 0, 2, 1, 3, 4, 5, 6, 7 };
 
-        public FrontEndController FrontEnd;
         public AsyncPlayClient OnlineClient;
         public ApplicationController App;
         public MenuBackground Background;
         public GuiButton[] Buttons;
         public GuiIconRow CrossPromoBadge;
         public GuiIconRow NotificationBadge;
-        public GuiRoot Root;
         public Texture2D TitleTexture, GameATexture, GameBTexture, OnlineTexture, TwoPlayerTexture, SpareTexture,
             LeaderboardTexture, CrossPromoTexture, BadgeCapTexture, BadgeMiddleTexture, HiddenButtonTexture;
-        public SmallDataRecord Pointer;
         public Rect TitleFrom, TitleTo, TitleNow;
         public float TitleProgress;
         public float TitleSpeed = 6f;
@@ -68,13 +90,26 @@ namespace Vexil
         public bool AwaitingSignIn;
         public int OnlineDestination = kDestinationNone;
         public float SuggestTimer;
-        public bool Closed;
 
-        public static int SuggestInterval = 5;
+        public static int SuggestInterval;
+
+        static MainMenuScreen()
+        {
+            ResetClassState();
+        }
+
+        // The online suggestion every fifth visit, the game centre's own
+        // answers.
+        public static void ResetClassState()
+        {
+            SuggestInterval = 5;
+            gameCentreSupported = GCLibPlugin.GCLib_CheckSupported;
+            gameCentreSignInResult = GCLibPlugin.GCLib_GetAuthenticationResult;
+        }
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             FrontEnd = FrontEndController.ForScreen(this, "The main menu", out App, out OnlineClient);
             Background = (MenuBackground)GetComponent(typeof(MenuBackground));
@@ -138,13 +173,14 @@ namespace Vexil
         {
             Root = new GuiRoot();
             Buttons = new GuiButton[8];
-            TitleProgress = 0.1f;
-            TitleSpeed = 6f;
+            MainMenuLayout l = Layout;
+            TitleProgress = l.TitleHeadStart;
+            TitleSpeed = l.TitleSpeed;
             Vector2 s = ApplicationController.layoutScale;
             float w = Width(TitleTexture) * s.x, h = Height(TitleTexture) * s.y;
-            TitleFrom = new Rect(151f * s.x, -250f * s.y, w, h);
-            TitleTo = new Rect(151f * s.x, 26f * s.y, w, h);
-            TitleNow = new Rect(151f * s.x, -300f * s.y, w, h);
+            TitleFrom = new Rect(l.TitleX * s.x, l.TitleFromY * s.y, w, h);
+            TitleTo = new Rect(l.TitleX * s.x, l.TitleY * s.y, w, h);
+            TitleNow = new Rect(l.TitleX * s.x, l.TitleStartY * s.y, w, h);
             TitleNow = GuiMetrics.OffsetRect(TitleNow.x, TitleNow.y, TitleNow.width, TitleNow.height);
             TitleTo = GuiMetrics.OffsetRect(TitleTo.x, TitleTo.y, TitleTo.width, TitleTo.height);
             foreach (int i in new int[] { 0, 1, 2, 3, 4, 5, 7, 6 })
@@ -153,11 +189,11 @@ namespace Vexil
             Buttons[4].Pulsing = LeaderboardNoticeDue() && !ProfileManager.GetFlag5();
             if (Buttons[4].Pulsing)
             {
-                Buttons[4].PulseAmount = 0.1f;
-                Buttons[4].PulsePeriod = 0.45f;
+                Buttons[4].PulseAmount = l.PulseAmount;
+                Buttons[4].PulsePeriod = l.PulsePeriod;
             }
-            CrossPromoBadge = BuildBadge(505, 780, 46f);
-            NotificationBadge = BuildBadge(370, 286, 43f);
+            CrossPromoBadge = BuildBadge(l.CrossPromoBadgeX, l.CrossPromoBadgeY, l.CrossPromoBadgeHeight);
+            NotificationBadge = BuildBadge(l.NotificationBadgeX, l.NotificationBadgeY, l.NotificationBadgeHeight);
             Pointer = FrontEnd.GetPointerState();
             Leaving = false;
             AwaitingSignIn = false;
@@ -174,14 +210,15 @@ namespace Vexil
             Rect hit = GuiMetrics.ScaledRect((int)kButtonTable[i, 4], (int)kButtonTable[i, 5],
                                              hw < 0 ? Width(texture) : hw, hh < 0 ? Height(texture) : hh);
             return new GuiButton(image.x, image.y, image.width, image.height, hit.x, hit.y, hit.width, hit.height,
-                                 kButtonTable[i, 8], "", 0, texture, 12f, kButtonTable[i, 9], new Vector2(0.01f, 0.01f));
+                                 kButtonTable[i, 8], "", 0, texture, Layout.PopInSpeed, kButtonTable[i, 9],
+                                 Layout.PopInScale);
         }
 
         private GuiIconRow BuildBadge(int x, int y, float height)
         {
             Rect centre = GuiMetrics.ScaledRect(x, y, 1, 1);
             Vector2 offset = ApplicationController.layoutOffset;
-            return new GuiIconRow(kBadgeText, 2, centre.x + offset.x, centre.y + offset.y,
+            return new GuiIconRow(kBadgeText, Layout.BadgeStyle, centre.x + offset.x, centre.y + offset.y,
                                   height * ApplicationController.layoutScale.y, BadgeCapTexture, BadgeMiddleTexture);
         }
 
@@ -194,10 +231,13 @@ namespace Vexil
 
         // ---- frame ----
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || FrontEnd == null || Buttons == null)
-                return;
+            return FrontEnd != null && Buttons != null;
+        }
+
+        protected override void StepScreen()
+        {
             Pointer = FrontEnd.GetPointerState();
             Root.OnPointer(Pointer);
             ProfileManager.UpdateNoticeTimers();
@@ -228,7 +268,7 @@ namespace Vexil
         // The OK of the welcome notice closes it on the press already.
         private void AnswerMessages()
         {
-            if (!FrontEnd.IsPopupShown() || AnswerGiftBox() || AnswerOnlineQuestion())
+            if (!FrontEnd.IsPopupShown() || AnswerOnlineQuestion())
                 return;
             if (FrontEnd.GetPopupButtons() == FrontEndController.kPopupOk && FrontEnd.GetPopupId() == kFirstVisitMessage &&
                 (Pointer.wentDown || Pointer.isDown) && FrontEnd.PopupOkClicked(Pointer))
@@ -476,13 +516,8 @@ namespace Vexil
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override void DrawPass(bool repaint)
         {
-            if (Closed || Buttons == null)
-                return;
-            EventType type = Event.current.type;
-            if (type != EventType.Repaint && type != EventType.Layout)
-                return;
             DrawScreen();
         }
 
@@ -516,9 +551,7 @@ namespace Vexil
         {
             TitleTexture = GameATexture = GameBTexture = OnlineTexture = TwoPlayerTexture = SpareTexture = null;
             LeaderboardTexture = CrossPromoTexture = BadgeCapTexture = BadgeMiddleTexture = HiddenButtonTexture = null;
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
             if (Background != null)
                 Background.SetMaterialVariant(1);
         }

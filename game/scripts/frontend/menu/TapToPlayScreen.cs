@@ -7,7 +7,7 @@ namespace Vexil
     // loading splash. The front-end controller adds it as its screen
     // component; it reads the controller's pointer record once a frame and
     // removes itself when it leaves.
-    public class TapToPlayScreen : MonoBehaviour
+    public class TapToPlayScreen : ScreenBase
     {
         public const string kCaption = "Tap to play";
         public const string kButtonTextureName = "FrontEnd/PlayButton";
@@ -17,18 +17,17 @@ namespace Vexil
         public const float kPopInSpeed = 12f, kPopInDelay = 0.1f;
         public const int kCaptionStyle = 2;
 
-        public FrontEndController frontEnd;
         public ApplicationController appController;
         public GuiButton playButton;
         public bool starting;
 
-        void Start()
+        protected override void OpenScreen()
         {
-            frontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
-            if (frontEnd == null)
+            FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            if (FrontEnd == null)
                 return;
-            appController = frontEnd.appController;
-            frontEnd.ApplyFonts();
+            appController = FrontEnd.appController;
+            FrontEnd.ApplyFonts();
             Texture face = (Texture)ApplicationController.LoadResource(kButtonTextureName, typeof(Texture2D));
             Rect r = GuiMetrics.ScaledRect(kButtonX, kButtonY, kButtonWidth, kButtonHeight);
             if (GuiButton.GlowTexture == null)
@@ -40,14 +39,24 @@ namespace Vexil
                                        kCaptionStyle, face, kPopInSpeed, kPopInDelay, GuiButton.ScaleHidden);
         }
 
-        void Update()
+        protected override bool IsBuilt()
+        {
+            return FrontEnd != null;
+        }
+
+        protected override bool DrawsEveryPass
+        {
+            get { return true; }
+        }
+
+        protected override void StepScreen()
         {
             if (playButton == null || starting || appController == null)
                 return;
-            SmallDataRecord pointer = frontEnd.GetPointerState();
+            SmallDataRecord pointer = FrontEnd.GetPointerState();
             playButton.HandleInput(pointer, false);
             playButton.ApplyShowStep();
-            if (frontEnd.IsPopupShown())
+            if (FrontEnd.IsPopupShown())
                 return;
             bool clicked = false;
             if (pointer.wentDown || pointer.isDown)
@@ -67,16 +76,14 @@ namespace Vexil
             appController.StartCoroutine_Auto(appController.LoadGameLevel());
             // The screen leaves with its button.
             playButton = null;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
 
-        void OnGUI()
+        protected override void DrawPass(bool repaint)
         {
             if (playButton != null)
                 playButton.Draw();
-            if (frontEnd != null)
-                frontEnd.DrawPopup();
+            FrontEnd.DrawPopup();
         }
     }
 }

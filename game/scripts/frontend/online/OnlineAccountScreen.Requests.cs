@@ -59,8 +59,7 @@ namespace Vexil
 
         // Requests run as coroutines of the online client, so that they
         // outlive the screen; tests take them in hand.
-        public static System.Action<AsyncPlayClient, System.Collections.IEnumerator> startRequest =
-            (client, request) => client.StartCoroutine_Auto(request);
+        public static System.Action<AsyncPlayClient, System.Collections.IEnumerator> startRequest;
 
         private void Run(System.Collections.IEnumerator request)
         {

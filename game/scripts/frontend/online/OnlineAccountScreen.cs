@@ -41,7 +41,7 @@ namespace Vexil
     // request phases are in OnlineAccountScreen.Requests.cs). A taken name
     // comes back with suggestions, which replace the fields until one is
     // chosen.
-    public partial class OnlineAccountScreen : MonoBehaviour
+    public partial class OnlineAccountScreen : ScreenBase
     {
         public static readonly string[] kTextureNames = {
             "FrontEnd/AccountCorner", "FrontEnd/AccountEmblem", "FrontEnd/AccountConfirm", "FrontEnd/PickerRule",
@@ -55,7 +55,6 @@ namespace Vexil
         public const int kNameLimit = 32, kSecondLimit = 64;
         public const int kNameField = 0, kSecondField = 1;
 
-        public FrontEndController FrontEnd;
         public ApplicationController Controller;
         public AsyncPlayClient AsyncClient;
         public string SecondNameText = "";
@@ -70,8 +69,6 @@ namespace Vexil
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
         public GuiImage CornerImage, EmblemImage;
         public string HardwareId;
-        public SmallDataRecord Pointer;
-        public GuiRoot Root;
         public GuiButton[] ChoiceButtons;
         public GuiFramedImage[] ChoiceSeparators;
         public bool Registering, Checking, SigningIn;
@@ -85,11 +82,22 @@ namespace Vexil
         public float ChoiceTileHeight = 260f;
         public bool MarkedName;
         public int HiddenCount;
-        public bool Closed;
         // The field the on-screen keyboard types into, -1 for none.
         public int FocusedField = -1;
 
-        public static AccountPlatform platform = new AccountPlatform();
+        public static AccountPlatform platform;
+
+        static OnlineAccountScreen()
+        {
+            ResetClassState();
+        }
+
+        // The platform's services, requests run by the online client.
+        public static void ResetClassState()
+        {
+            platform = new AccountPlatform();
+            startRequest = (client, request) => client.StartCoroutine_Auto(request);
+        }
 
         // The online client lives on the persistent application object; it
         // is compared as a reference.
@@ -100,7 +108,7 @@ namespace Vexil
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             GameObject application = GameObject.Find(ApplicationController.kObjectName);
             if (application != null)
@@ -299,10 +307,13 @@ namespace Vexil
 
         // ---- frame ----
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || FrontEnd == null || Root == null)
-                return;
+            return FrontEnd != null && Root != null;
+        }
+
+        protected override void StepScreen()
+        {
             Root.OnPointer(Pointer);
             if (!Leaving)
             {
@@ -376,13 +387,8 @@ namespace Vexil
                 if (!NameMissing)
                     ConfirmButton.HandlePointer(p, false);
             }
-            else if (kind == FrontEndController.kPopupTwoButtons || kind == FrontEndController.kPopupTwoButtonsIcon)
-            {
-                FrontEnd.PopupFirstClicked(Pointer);
-                FrontEnd.PopupSecondClicked(Pointer);
-            }
-            else if (kind == FrontEndController.kPopupOk)
-                FrontEnd.PopupOkClicked(Pointer);
+            else
+                FrontEnd.ReadPopupAnswer(Pointer);
             if (!Pointer.wentUp)
                 return;
             if (!boxShown)
@@ -526,10 +532,13 @@ namespace Vexil
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override bool DrawsEveryPass
         {
-            if (Closed || Root == null)
-                return;
+            get { return true; }
+        }
+
+        protected override void DrawPass(bool repaint)
+        {
             DrawScreen();
         }
 
@@ -565,9 +574,7 @@ namespace Vexil
         {
             CloseKeyboardIfOpen();
             CornerTexture = EmblemTexture = ConfirmTexture = SeparatorTexture = null;
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
     }
 }

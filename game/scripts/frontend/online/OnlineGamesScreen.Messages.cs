@@ -179,13 +179,8 @@ namespace Vexil
             if (!Pointer.wentUp)
             {
                 // Press feedback only.
-                if (kind == FrontEndController.kPopupTwoButtons)
-                {
-                    FrontEnd.PopupFirstClicked(Pointer);
-                    FrontEnd.PopupSecondClicked(Pointer);
-                }
-                else if (kind == FrontEndController.kPopupOk)
-                    FrontEnd.PopupOkClicked(Pointer);
+                if (kind == FrontEndController.kPopupTwoButtons || kind == FrontEndController.kPopupOk)
+                    FrontEnd.ReadPopupAnswer(Pointer);
                 return;
             }
             int id = FrontEnd.GetPopupId();
@@ -217,8 +212,9 @@ namespace Vexil
             // A challenge takes one answer; a second tap sends nothing.
             if (id == kChallengeMessage && (AnswerYes || AnswerNo))
                 return;
-            bool yes = FrontEnd.PopupFirstClicked(Pointer);
-            bool no = !yes && FrontEnd.PopupSecondClicked(Pointer);
+            PopupAnswer answer = FrontEnd.ReadPopupAnswer(Pointer);
+            bool yes = answer == PopupAnswer.First;
+            bool no = answer == PopupAnswer.Second;
             AnswerYes = yes;
             AnswerNo = no;
             if (yes)

@@ -12,7 +12,7 @@ namespace Vexil
     // front end's message box. The list page and its rows are in
     // OnlineGamesScreen.List.cs, the requests, results and messages in
     // OnlineGamesScreen.Messages.cs. The achievement banner draws itself.
-    public partial class OnlineGamesScreen : MonoBehaviour
+    public partial class OnlineGamesScreen : ScreenBase
     {
         // Pictures, in the order they are loaded.
         public static readonly string[] kTextureNames = {
@@ -37,10 +37,8 @@ namespace Vexil
         public const int kAccountPromptGames = 6;
         public const int kAccountPromptCoins = 25;
 
-        public FrontEndController FrontEnd;
         public ApplicationController Controller;
         public AsyncPlayClient AsyncClient;
-        public GuiRoot Root;
         public Texture2D TitleLeftTexture, EmptyHintTexture, TitleRightTexture, ShadeTexture, NudgeTexture, EditTexture,
             DoneTexture, RivalTexture, SearchRowTexture, OptionAtlasTexture, SocialOptionTexture, ResignTexture,
             SendTexture, PlayTexture, NewGameTexture;
@@ -61,7 +59,6 @@ namespace Vexil
         public GuiImageStrip[] Frames;
         public GuiIconLabel[] FrameTitles;
         public GuiScrollList GameList;
-        public SmallDataRecord Pointer;
         public int EditMode;
         public int PendingAction;
         public bool NewGamePanelOpen;
@@ -76,7 +73,6 @@ namespace Vexil
         public bool ShowScores;
         public float HeaderHeight, SearchRowShift, RowPitch, FinishedRowPitch, NameHeight, RowGap, RowLeft,
             RowLineHeight, SectionGap, TitleRise, EditIndent;
-        public bool Closed;
 
         public static string WonText = "You won";
         public static string LostText = "You lost";
@@ -84,7 +80,7 @@ namespace Vexil
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             Time.timeScale = 1f;
             GameObject application = GameObject.Find(ApplicationController.kObjectName);
@@ -196,10 +192,13 @@ namespace Vexil
 
         // ---- frame ----
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || Root == null)
-                return;
+            return Root != null;
+        }
+
+        protected override void StepScreen()
+        {
             Root.OnPointer(Pointer);
             int pending = AsyncClient.GetGameToOpen();
             if (pending != 0)
@@ -322,10 +321,8 @@ namespace Vexil
                 LevelBar.Release();
             if (Spinner != null)
                 Spinner.Release();
-            Closed = true;
             StopCovering();
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
 
         void OnDestroy()
@@ -358,14 +355,8 @@ namespace Vexil
             return count;
         }
 
-        void OnGUI()
+        protected override void DrawPass(bool repaint)
         {
-            if (Closed || Root == null)
-                return;
-            EventType type = Event.current.type;
-            bool paint = type == EventType.Repaint || type == EventType.Layout;
-            if (!paint)
-                return;
             Root.OnAttach(ApplicationController.referenceWidth, Controller != null ? Controller.GetCurrentScreen() : 0);
             DrawScreen();
         }

@@ -9,10 +9,13 @@ namespace Vexil
     // leaves once it and the edit button have hidden.
     public partial class OpponentPickerScreen
     {
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || Sources == null || FrontEnd == null)
-                return;
+            return Sources != null && FrontEnd != null;
+        }
+
+        protected override void StepScreen()
+        {
             bool changed = false;
             for (int i = 0; i < Sources.Length; ++i)
             {

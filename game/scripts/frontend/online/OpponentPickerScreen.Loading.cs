@@ -26,7 +26,7 @@ namespace Vexil
 
         // Whether a posted request is still on its way; tests stand in for
         // the engine's web request here.
-        public static Func<WWW, bool> requestRunning = r => r != null && !r.isDone && r.error == null;
+        public static Func<WWW, bool> requestRunning;
 
         private static float FrameSeconds()
         {

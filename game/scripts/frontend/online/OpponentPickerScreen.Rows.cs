@@ -37,8 +37,7 @@ namespace Vexil
 
         // Starts loading the play level for the new game; tests take the
         // start in hand.
-        public static System.Action<ApplicationController> loadGameLevel =
-            controller => controller.StartCoroutine_Auto(controller.LoadGameLevel());
+        public static System.Action<ApplicationController> loadGameLevel;
 
         public void UpdateStatusTexts(int index)
         {

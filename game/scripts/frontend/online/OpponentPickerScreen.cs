@@ -15,7 +15,7 @@ namespace Vexil
     // OpponentPickerScreen.Loading.cs, the rows' status lines, removal and
     // the new game in OpponentPickerScreen.Rows.cs, the frame update with
     // its input and edit mode in OpponentPickerScreen.Input.cs.
-    public partial class OpponentPickerScreen : MonoBehaviour
+    public partial class OpponentPickerScreen : ScreenBase
     {
         // Texture resources, in the order they are loaded.
         public static readonly string[] kTextureNames = {
@@ -27,11 +27,9 @@ namespace Vexil
         public const string kLoadingText = "Looking for players...";
         public const string kEmptyText = "Nobody to play here yet";
 
-        public FrontEndController FrontEnd;
         public ApplicationController Controller;
         public AsyncPlayClient AsyncClient;
         public GuiImageStrip PanelStrip;
-        public GuiRoot Root;
         public GuiButton EditButton;
         public GuiIconLabel TitleLabel;
         public GuiButton RecentTab;
@@ -45,7 +43,6 @@ namespace Vexil
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
         public GuiLabel InfoLabel;
         public OpponentSource[] Sources;
-        public SmallDataRecord Pointer;
         public int EditMode;
         public float RowHeight;
         public float RowWidth;
@@ -56,13 +53,26 @@ namespace Vexil
         public Vector2 RowButtonStartScale = new Vector2(0.1f, 0.1f);
         public float RowButtonSpeed = 12f;
         public int CurrentSource = -1;
-        public bool Closed;
 
         // Edit mode: off, popping in, on, popping out.
         public const int kEditOff = 0, kEditEntering = 1, kEditOn = 2, kEditLeaving = 3;
 
         // The social network and the game centre; tests give their own.
-        public static PickerPlatform platform = new PickerPlatform();
+        public static PickerPlatform platform;
+
+        static OpponentPickerScreen()
+        {
+            ResetClassState();
+        }
+
+        // The platform's social network and game centre, the engine's web
+        // requests and level loading.
+        public static void ResetClassState()
+        {
+            platform = new PickerPlatform();
+            requestRunning = r => r != null && !r.isDone && r.error == null;
+            loadGameLevel = controller => controller.StartCoroutine_Auto(controller.LoadGameLevel());
+        }
 
         public OpponentPickerScreen()
         {
@@ -86,7 +96,7 @@ namespace Vexil
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             FrontEnd = FrontEndController.ForScreen(this, "The opponent picker", out Controller, out AsyncClient);
             if (FrontEnd == null)
@@ -212,13 +222,8 @@ namespace Vexil
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override void DrawPass(bool repaint)
         {
-            if (Closed || Sources == null)
-                return;
-            EventType type = Event.current.type;
-            if (type != EventType.Repaint && type != EventType.Layout)
-                return;
             DrawScreen();
         }
 
@@ -264,9 +269,7 @@ namespace Vexil
             InfoLabel = null;
             BackButton = null;
             PageList = null;
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
 
         void OnDestroy()

@@ -69,10 +69,11 @@ namespace Vexil
 
         // What every page but the text page starts with: the back button, the
         // two-tile panel and the two header pictures; and a new list.
-        private GuiImageStrip BeginPage(int capacity, out GuiImage headerLeft, out GuiImage headerRight)
+        private GuiImageStrip BeginPage(int capacity, int panelMiddles, out GuiImage headerLeft,
+                                        out GuiImage headerRight)
         {
             BackButton = GuiMetrics.CreateCornerButton(BackButtonTexture);
-            GuiImageStrip panel = NewPanel(2);
+            GuiImageStrip panel = NewPanel(panelMiddles);
             headerLeft = TextureImage(66, 19, HeaderLeftTexture);
             headerRight = TextureImage(241, 19, HeaderRightTexture);
             List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight, capacity);
@@ -101,15 +102,16 @@ namespace Vexil
 
         public virtual void BuildSoundPage()
         {
-            SoundPanel = BeginPage(15, out SoundHeaderLeft, out SoundHeaderRight);
+            SettingsLayout l = Layout;
+            SoundPanel = BeginPage(15, l.SoundPanelMiddles, out SoundHeaderLeft, out SoundHeaderRight);
             SoundTitle = NewTitle(SoundTitleX, kSoundText);
             EffectsSlider = NewSlider(SoundColumnX, 323, ProfileManager.soundVolume);
             EffectsValue = NewLabel(SoundValueX, 319, 150, 30, VolumeText(ProfileManager.soundVolume), 1, false);
-            UpperDivider = TextureImage(SoundDividerX + 5, 275, UpperDividerTexture);
+            UpperDivider = TextureImage(SoundDividerX + 5, l.EffectsRuleY, UpperDividerTexture);
             EffectsCaption = NewLabel(SoundColumnX, 260, 130, 50, kEffectsCaption, 1, false);
             MusicSlider = NewSlider(SoundColumnX, 456, ProfileManager.musicVolume);
             MusicValue = NewLabel(SoundValueX, 452, 150, 30, VolumeText(ProfileManager.musicVolume), 1, false);
-            LowerDivider = TextureImage(SoundDividerX, 411, LowerDividerTexture);
+            LowerDivider = TextureImage(SoundDividerX, l.MusicRuleY, LowerDividerTexture);
             MusicCaption = NewLabel(SoundColumnX, 393, 130, 50, kMusicCaption, 1, false);
             EffectsValue.Alignment = MusicValue.Alignment = GuiLabel.kMiddleLeft;
             EffectsCaption.Alignment = MusicCaption.Alignment = GuiLabel.kMiddleLeft;
@@ -155,7 +157,7 @@ namespace Vexil
 
         public virtual void BuildOnlinePage()
         {
-            OnlinePanel = BeginPage(15, out OnlineHeaderLeft, out OnlineHeaderRight);
+            OnlinePanel = BeginPage(15, Layout.OnlinePanelMiddles, out OnlineHeaderLeft, out OnlineHeaderRight);
             OnlineTitle = NewTitle(152, kOnlineText);
             AnalyticsToggle = NewToggle(405, 350, ProfileManager.analyticsEnabled);
             AnalyticsCaption = NewLabel(200, 315, 200, 80, kAnalyticsCaption, 1, false);
@@ -216,7 +218,7 @@ namespace Vexil
 
         public virtual void BuildNamesPage()
         {
-            NamesPanel = BeginPage(11, out NamesHeaderLeft, out NamesHeaderRight);
+            NamesPanel = BeginPage(11, Layout.NamesPanelMiddles, out NamesHeaderLeft, out NamesHeaderRight);
             NameLabels = new GuiLabel[4];
             NameLabels[2] = NewLabel(68, 288, 384, 64, kNameCaption, 2, false);
             NameLabels[0] = NewLabel(68, 348, 384, 64, NameText, 1, true);
@@ -311,7 +313,7 @@ namespace Vexil
         public virtual void BuildHelpPage()
         {
             LoadHelpPicture(HelpTopic);
-            HelpPanel = BeginPage(11, out HelpHeaderLeft, out HelpHeaderRight);
+            HelpPanel = BeginPage(11, Layout.HelpPanelMiddles, out HelpHeaderLeft, out HelpHeaderRight);
             List.AddItem(HelpPanel);
             List.AddItem(HelpHeaderRight);
             List.AddItem(HelpHeaderLeft);

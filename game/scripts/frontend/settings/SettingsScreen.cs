@@ -19,8 +19,23 @@ namespace Vexil
     // Between two pages the back button shrinks away, and nothing of the old
     // page reacts until it has. The option pages are in
     // SettingsScreen.Pages.cs, the text page in SettingsScreen.Text.cs.
-    public partial class SettingsScreen : MonoBehaviour
+    // Where the settings pages' parts lie on the 640 x 960 design grid.
+    public sealed class SettingsLayout
     {
+        // Middle pieces of each page's panel: enough for the panel to hold
+        // the page's rows (the main and help pages' entries are buttons that
+        // stand on their own).
+        public readonly int MainPanelMiddles = 2, SoundPanelMiddles = 3, OnlinePanelMiddles = 6;
+        public readonly int NamesPanelMiddles = 3, HelpPanelMiddles = 2;
+        // The sound page's rules: each under its row's slider, clear of the
+        // captions above.
+        public readonly int EffectsRuleY = 378, MusicRuleY = 510;
+    }
+
+    public partial class SettingsScreen : ScreenBase
+    {
+        public static readonly SettingsLayout Layout = new SettingsLayout();
+
         // Pages (Page, RequestedPage).
         public const int kMainPage = 0, kLeavePage = 1, kSoundPage = 3, kOnlinePage = 4, kNamesPage = 5,
                          kHelpPage = 6, kTextPage = 7;
@@ -47,15 +62,12 @@ namespace Vexil
         public static readonly int[] kMainTargets = { kSoundPage, kOnlinePage, kNamesPage, kHelpPage, kTextPage };
         public static readonly string[] kMainTexts = { kSoundText, kOnlineText, kNamesText, kHelpText, kTextText };
 
-        public FrontEndController FrontEnd;
         public ApplicationController Controller;
-        public SmallDataRecord Pointer;
         public Texture2D HeaderLeftTexture, SocialIconTexture, HeaderRightTexture, SliderTrackTexture,
             ToggleTrackTexture, KnobTexture, EntryTexture, UpperDividerTexture, LowerDividerTexture,
             AnalyticsIconTexture, SharingIconTexture, TextTitleTexture;
         // The front end's shared pictures.
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
-        public GuiRoot Root;
         public MenuEntry[] Entries;
         public GuiButton BackButton;
         public GuiImageStrip MainPanel;
@@ -69,11 +81,10 @@ namespace Vexil
         public int EntryCount;
         public int SoundTitleX = 152, SoundDividerX = 56, SoundColumnX = 155, SoundValueX = 515;
         public int HelpTopic = kHelpPage;
-        public bool Closed;
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             AsyncPlayClient client;
             FrontEnd = FrontEndController.ForScreen(this, "The settings screen", out Controller, out client);
@@ -236,10 +247,13 @@ namespace Vexil
 
         // ---- frame ----
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || Root == null)
-                return;
+            return Root != null;
+        }
+
+        protected override void StepScreen()
+        {
             Pointer = FrontEnd.GetPointerState();
             Root.OnPointer(Pointer);
             if (Transitioning)
@@ -309,7 +323,7 @@ namespace Vexil
             Entries = new MenuEntry[15];
             EntryCount = 0;
             BackButton = GuiMetrics.CreateCornerButton(BackButtonTexture);
-            MainPanel = NewPanel(2);
+            MainPanel = NewPanel(Layout.MainPanelMiddles);
             MainHeaderLeft = TextureImage(66, 19, HeaderLeftTexture);
             MainHeaderRight = TextureImage(241, 19, HeaderRightTexture);
             List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight, 19);
@@ -356,10 +370,13 @@ namespace Vexil
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override bool DrawsEveryPass
         {
-            if (Closed || Root == null)
-                return;
+            get { return true; }
+        }
+
+        protected override void DrawPass(bool repaint)
+        {
             DrawScreen();
         }
 
@@ -384,9 +401,7 @@ namespace Vexil
             KnobTexture = EntryTexture = UpperDividerTexture = LowerDividerTexture = AnalyticsIconTexture = null;
             SharingIconTexture = TextTitleTexture = null;
             HelpPictureTexture = null;
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
     }
 }

@@ -26,10 +26,13 @@ namespace Vexil
             return VariantStrip.IsPageAvailable(VariantStrip.GetPage());
         }
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || Buttons == null)
-                return;
+            return Buttons != null;
+        }
+
+        protected override void StepScreen()
+        {
             Root.OnPointer(Pointer);
             if (!Closing)
                 Pointer = FrontEnd.GetPointerState();
@@ -308,9 +311,7 @@ namespace Vexil
             VariantPageTextures = new Texture2D[2];
             VariantCaptionTextures = new Texture2D[2];
             VariantNoteTextures = new Texture2D[2];
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
     }
 }

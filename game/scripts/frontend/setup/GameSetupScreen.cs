@@ -11,7 +11,7 @@ namespace Vexil
     // game) or loads the game; whichever way the screen is left, the record
     // of the game just played is saved first and the last results cleared.
     // The frame update and the exits are in GameSetupScreen.Leaving.cs.
-    public partial class GameSetupScreen : MonoBehaviour
+    public partial class GameSetupScreen : ScreenBase
     {
         public const string kDefaultName = "Player";
         public const string kSecondPlaceholder = "Your name";
@@ -46,7 +46,6 @@ namespace Vexil
                             kBackButtonName = "FrontEnd/BackButton", kLeaderboardIconName = "FrontEnd/LeaderboardIcon";
 
         public ApplicationController Controller;
-        public FrontEndController FrontEnd;
         public GuiButton[] Buttons;
         public GuiImageStrip Panel;
         public GuiButtonStrip VariantStrip;
@@ -67,7 +66,6 @@ namespace Vexil
         public string HolderName;
         public string RecordCountText;
         public string RecordTimeText;
-        public GuiRoot Root;
         public StaticStringList Names;
         public Texture2D LeftArrowTexture, RightArrowTexture, GameBEmblemTexture, GameBTitleTexture,
             GameAEmblemTexture, GameATitleTexture, LeaderboardTexture, DividerTexture, SeparatorTexture,
@@ -78,7 +76,6 @@ namespace Vexil
         public Texture2D[] VariantNoteTextures = new Texture2D[2];
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture,
             LeaderboardIconTexture;
-        public SmallDataRecord Pointer;
         public int CloseAction;
         public bool Closing;
         public bool Blinking;
@@ -96,7 +93,6 @@ namespace Vexil
         public int ButtonsAtRest;
         // The record name field has had the keyboard (the focus).
         public bool EntryFocused;
-        public bool Closed;
 
         // ---- the game kind of the session ----
 
@@ -129,7 +125,7 @@ namespace Vexil
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             AsyncPlayClient client;
             FrontEnd = FrontEndController.ForScreen(this, "The game setup screen", out Controller, out client);
@@ -522,10 +518,13 @@ namespace Vexil
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override bool DrawsEveryPass
         {
-            if (Closed || Buttons == null)
-                return;
+            get { return true; }
+        }
+
+        protected override void DrawPass(bool repaint)
+        {
             DrawScreen();
         }
 

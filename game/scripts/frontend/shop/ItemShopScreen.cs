@@ -8,8 +8,57 @@ namespace Vexil
     // screen's own while it is open; leaving writes the counts and adds what
     // was spent or refunded to the profile's coins, then goes back or starts
     // the game.
-    public class ItemShopScreen : MonoBehaviour
+    // Where the shop's parts lie on the 640 x 960 design grid (every value
+    // is scaled by the layout scale as it is drawn), its tints and timing.
+    public sealed class ItemShopLayout
     {
+        public const int Rows = 4, Buttons = 7;
+        public readonly Vector2 Header = new Vector2(235f, 22f);
+        public readonly Vector2 CoinPanel = new Vector2(67f, 22f);
+        // The balance's box: the coin panel's, moved right and up.
+        public readonly Vector2 BalanceShift = new Vector2(84f, -8f);
+        // The panel behind the rows (its middle pieces: enough to hold the
+        // four rows) and its title badge, which leans like the owned stamps.
+        public readonly Vector2 Panel = new Vector2(26f, 183f);
+        public readonly int PanelMiddles = 8;
+        public readonly Vector2 TitleBadge = new Vector2(152f, 164f);
+        public readonly float Lean = -4.4f;
+        // A row: its left edge, its name's indent, the width of its texts,
+        // the step between description lines, its rule and its tint band.
+        // Every text of a row stays inside the row's picture: the name and
+        // the price centred NameCentre below its top, the description's
+        // lines from DescriptionTop on (the boxes are a row high, their
+        // texts centred in them).
+        public readonly float RowX = 68f, NameIndent = 136f, TextWidth = 370f, LineStep = 30f;
+        public readonly float NameCentre = 24f, DescriptionTop = 60f;
+        // The price's box: up to the coin beside it.
+        public readonly float PriceWidth = 64f;
+        public readonly float RuleWidth = 506f, RuleHeight = 4f, TintHeight = 140f;
+        // The row picture's texels the rule and the tint band are drawn
+        // with: its corner and its middle.
+        public readonly Rect RuleTexel = new Rect(0f, 0f, 0f, 0f), TintTexel = new Rect(0.5f, 0.5f, 0f, 0f);
+        // The owned stamp's centre across the rows.
+        public readonly float StampX = 321f;
+        // Label styles: names and the balance, prices and descriptions.
+        public readonly int NameStyle = 2, DetailStyle = 1;
+        // An item's button takes taps across this many icon widths (its row).
+        public readonly float RowHitIcons = 4f;
+        public readonly float PopInSpeed = 12f;
+        // The order the buttons are built in: the rows bottom to top, back,
+        // the hidden button, play.
+        public readonly int[] BuildOrder = { 4, 3, 2, 1, 0, 6, 5 };
+        // An owned row's tint, and an unaffordable one's (its alpha grows to
+        // LockAlpha at LockSpeed a second, as its stamp grows in).
+        public readonly Color OwnedTint = new Color(0.0156f, 0.2314f, 0.0156f, 0.211764f);
+        public readonly Color LockTint = new Color(0.7176f, 0.7216f, 0.7255f, 0f);
+        public readonly float LockSpeed = 4f, LockAlpha = 0.222721f;
+        public readonly Vector2 StampStart = new Vector2(0.01f, 0.01f);
+    }
+
+    public class ItemShopScreen : ScreenBase
+    {
+        public static readonly ItemShopLayout Layout = new ItemShopLayout();
+
         public static readonly string[] kTextureNames = {
             "FrontEnd/ShopHeader", "FrontEnd/ShopCoinPanel", "FrontEnd/ShopItems", "FrontEnd/ShopRow",
             "FrontEnd/ShopOwned",  "FrontEnd/MenuHidden",    "FrontEnd/SetupPlay", "FrontEnd/ShopCoin",
@@ -20,7 +69,7 @@ namespace Vexil
             new string[] { "Take back a block", "that went wrong." },
             new string[] { "The tower sways less", "for one game." },
             new string[] { "One fall of the tower", "does not count." },
-            new string[] { "Adds seconds to", "the clock when", "the time runs low." },
+            new string[] { "Adds time when", "the clock runs low." },
         };
         public const int kBack = 0, kPlay = 5;
 
@@ -31,10 +80,9 @@ namespace Vexil
         public static readonly int[] kRowProfileIndex = { 1, 2, 0, 3 };
         public static readonly int[] kRowAchievement = { 2, 3, 1, 4 };
         private static readonly int[] kRowY = { 266, 405, 547, 685 };
-        private static readonly int[] kNameDy = { -56, -58, -58, -56 };
-        private static readonly int[,] kPricePoint = { { 504, 211 }, { 480, 354 }, { 480, 494 }, { 480, 633 } };
+        private static readonly int[] kPriceX = { 504, 480, 480, 480 };
         private static readonly int[,] kCoinPoint = { { 549, 262 }, { 549, 406 }, { 549, 545 }, { 549, 685 } };
-        private static readonly int[,] kDescriptionPoint = { { 204, 244 }, { 204, 381 }, { 204, 523 }, { 204, 663 } };
+        private static readonly int kDescriptionX = 204;
         private static readonly int[] kDividerY = { 815, 535, 675, 395 };
         private static readonly int[] kTintY = { 256, 396, 537, 676 };
         private static readonly int[] kStampY = { 326, 466, 606, 746 };
@@ -49,7 +97,6 @@ namespace Vexil
         };
 
         public ApplicationController App;
-        public FrontEndController FrontEnd;
         public GuiButton[] Buttons;
         public GuiImageStrip PanelStrip;
         public GuiIconLabel TitleLabel;
@@ -57,8 +104,6 @@ namespace Vexil
         public Texture2D HeaderTexture, CoinPanelTexture, ItemSheetTexture, RowTexture, OwnedStampTexture,
             HiddenButtonTexture, PlayTexture, CoinIconTexture;
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
-        public GuiRoot Root;
-        public SmallDataRecord Pointer;
         public Color OwnedTint;
         public Color[] LockTint = new Color[4];
         public int Balance;
@@ -74,9 +119,8 @@ namespace Vexil
         public float[] LockSpeed = new float[4];
         public Vector2[] StampScale = new Vector2[4];
         public float LockAlphaMax = 0.222721f;
-        public bool Closed;
 
-        public void Start()
+        protected override void OpenScreen()
         {
             AsyncPlayClient client;
             FrontEnd = FrontEndController.ForScreen(this, "The item shop", out App, out client);
@@ -124,30 +168,33 @@ namespace Vexil
         {
             Vector2 s = S;
             Root = new GuiRoot();
-            Buttons = new GuiButton[7];
+            Buttons = new GuiButton[ItemShopLayout.Buttons];
             Balance = ProfileManager.coins;
             StartBalance = Balance;
-            for (int row = 0; row < 4; ++row)
+            ItemShopLayout l = Layout;
+            for (int row = 0; row < ItemShopLayout.Rows; ++row)
                 Counts[row] = ProfileManager.counters[kRowProfileIndex[row]];
-            PanelStrip = new GuiImageStrip(26 * s.x, 183 * s.y, Tw(PanelTopTexture), Th(PanelTopTexture), 3, 0f,
-                                           PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
-            TitleLabel = new GuiIconLabel(152 * s.x, 164 * s.y, Tw(PanelBadgeTexture), Th(PanelBadgeTexture), -4.4f,
-                                          PanelBadgeTexture, kTitleCaption);
-            TextLabel = new GuiLabel(152 * s.x, 164 * s.y, Tw(PanelBadgeTexture), Th(PanelBadgeTexture), "", 1, false);
-            foreach (int i in new int[] { 4, 3, 2, 1, 0, 6, 5 })
+            PanelStrip = new GuiImageStrip(l.Panel.x * s.x, l.Panel.y * s.y, Tw(PanelTopTexture), Th(PanelTopTexture),
+                                           l.PanelMiddles, 0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture,
+                                           true);
+            TitleLabel = new GuiIconLabel(l.TitleBadge.x * s.x, l.TitleBadge.y * s.y, Tw(PanelBadgeTexture),
+                                          Th(PanelBadgeTexture), l.Lean, PanelBadgeTexture, kTitleCaption);
+            TextLabel = new GuiLabel(l.TitleBadge.x * s.x, l.TitleBadge.y * s.y, Tw(PanelBadgeTexture),
+                                     Th(PanelBadgeTexture), "", l.DetailStyle, false);
+            foreach (int i in l.BuildOrder)
                 Buttons[i] = BuildButton(i);
             Pointer = FrontEnd.GetPointerState();
-            OwnedTint = new Color(0.0156f, 0.2314f, 0.0156f, 0.211764f);
-            for (int row = 0; row < 4; ++row)
+            OwnedTint = l.OwnedTint;
+            for (int row = 0; row < ItemShopLayout.Rows; ++row)
             {
-                LockTint[row] = new Color(0.7176f, 0.7216f, 0.7255f, 0f);
+                LockTint[row] = l.LockTint;
                 Locked[row] = false;
-                LockSpeed[row] = 4f;
+                LockSpeed[row] = l.LockSpeed;
                 StampScale[row] = new Vector2(1f, 1f);
             }
             Leaving = false;
             UpdateLockStates();
-            LockAlphaMax = 0.222721f;
+            LockAlphaMax = l.LockAlpha;
         }
 
         private GuiButton BuildButton(int i)
@@ -159,10 +206,11 @@ namespace Vexil
             float w, h, hitW;
             if (i >= 1 && i <= 4)
             {
+                // A quarter of the item sheet.
                 texture = ItemSheetTexture;
                 w = Tw(texture) / 2f;
                 h = Th(texture) / 2f;
-                hitW = w * 4f;
+                hitW = w * Layout.RowHitIcons;
             }
             else
             {
@@ -171,7 +219,7 @@ namespace Vexil
                 h = Th(texture);
                 hitW = w;
             }
-            GuiButton button = new GuiButton(x, y, w, h, x, y, hitW, h, 0f, "", 0, texture, 12f, delay,
+            GuiButton button = new GuiButton(x, y, w, h, x, y, hitW, h, 0f, "", 0, texture, Layout.PopInSpeed, delay,
                                              new Vector2(1f, 1f));
             if (i >= 1 && i <= 4)
                 button.Image.UvRect = kSheetQuarters[i];
@@ -190,29 +238,32 @@ namespace Vexil
 
         public void UpdateLockStates()
         {
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < ItemShopLayout.Rows; ++k)
             {
                 if (!Locked[k] && Balance < Prices[k] && Counts[k] < 1)
                 {
                     Locked[k] = true;
                     LockProgress[k] = 0f;
-                    StampScale[k] = new Vector2(0.01f, 0.01f);
+                    StampScale[k] = Layout.StampStart;
                 }
                 else if (Balance >= Prices[k])
                     Locked[k] = false;
             }
         }
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || Buttons == null)
-                return;
+            return Buttons != null;
+        }
+
+        protected override void StepScreen()
+        {
             Root.OnPointer(Pointer);
             if (!Leaving)
                 Pointer = FrontEnd.GetPointerState();
             if (Pointer.wentDown || Pointer.isDown)
             {
-                for (int row = 3; row >= 0; --row)
+                for (int row = ItemShopLayout.Rows - 1; row >= 0; --row)
                     if (Affordable(row) || Counts[row] > 0)
                         Buttons[kRowButtons[row]].HandlePointer(Pointer.position, false);
                 Buttons[0].HandlePointer(Pointer.position, false);
@@ -221,7 +272,7 @@ namespace Vexil
             if (Pointer.wentUp && !Leaving)
                 HandleTaps();
             float dt = GuiElementOutput.Current.FrameTime();
-            for (int row = 0; row < 4; ++row)
+            for (int row = 0; row < ItemShopLayout.Rows; ++row)
             {
                 if (!Locked[row])
                     continue;
@@ -257,7 +308,7 @@ namespace Vexil
         private void HandleTaps()
         {
             Vector3 p = Pointer.position;
-            for (int row = 3; row >= 0; --row)
+            for (int row = ItemShopLayout.Rows - 1; row >= 0; --row)
             {
                 GuiButton button = Buttons[kRowButtons[row]];
                 if (!Affordable(row) || Counts[row] > 0)
@@ -311,23 +362,16 @@ namespace Vexil
         {
             HeaderTexture = CoinPanelTexture = ItemSheetTexture = RowTexture = OwnedStampTexture = null;
             HiddenButtonTexture = CoinIconTexture = null;
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override void DrawPass(bool repaint)
         {
-            if (Closed || Buttons == null)
-                return;
-            EventType type = Event.current.type;
-            if (type != EventType.Repaint && type != EventType.Layout)
-                return;
             if (App != null && App.primarySkin != null)
                 GUI.skin = App.primarySkin;
-            DrawScreen(type == EventType.Repaint);
+            DrawScreen(repaint);
         }
 
         private Rect Offset(float x, float y, float w, float h)
@@ -338,30 +382,35 @@ namespace Vexil
         public void DrawScreen(bool repaint)
         {
             Vector2 s = S;
+            ItemShopLayout l = Layout;
             GuiElementOutput output = GuiElementOutput.Current;
             Root.OnAttach(ApplicationController.referenceWidth, App != null ? App.GetCurrentScreen() : 0);
-            Rect coinPanel = Offset(67 * s.x, 22 * s.y, Tw(CoinPanelTexture), Th(CoinPanelTexture));
+            Rect coinPanel = Offset(l.CoinPanel.x * s.x, l.CoinPanel.y * s.y, Tw(CoinPanelTexture), Th(CoinPanelTexture));
             if (repaint)
             {
                 if (HeaderTexture != null)
-                    output.DrawWholeTexture(Offset(235 * s.x, 22 * s.y, Tw(HeaderTexture), Th(HeaderTexture)),
+                    output.DrawWholeTexture(Offset(l.Header.x * s.x, l.Header.y * s.y, Tw(HeaderTexture),
+                                                   Th(HeaderTexture)),
                                             HeaderTexture);
                 if (CoinPanelTexture != null)
                     output.DrawWholeTexture(coinPanel, CoinPanelTexture);
             }
-            DrawText(new Rect(coinPanel.x + 84 * s.x, coinPanel.y - 8 * s.y, coinPanel.width, coinPanel.height), 2,
-                     GuiLabel.kMiddleCentre, Balance.ToString());
+            DrawText(new Rect(coinPanel.x + l.BalanceShift.x * s.x, coinPanel.y + l.BalanceShift.y * s.y,
+                              coinPanel.width, coinPanel.height),
+                     l.NameStyle, GuiLabel.kMiddleCentre, Balance.ToString());
             PanelStrip.Draw();
             TitleLabel.Draw();
             float rowH = Th(RowTexture);
-            for (int row = 0; row < 4; ++row)
+            for (int row = 0; row < ItemShopLayout.Rows; ++row)
             {
-                Rect rowRect = Offset(68 * s.x, kRowY[row] * s.y, Tw(RowTexture), rowH);
+                Rect rowRect = Offset(l.RowX * s.x, kRowY[row] * s.y, Tw(RowTexture), rowH);
                 if (repaint && RowTexture != null)
                     output.DrawWholeTexture(rowRect, RowTexture);
-                DrawText(new Rect(rowRect.x + 136 * s.x, rowRect.y + kNameDy[row] * s.y, 500 * s.x, rowH), 2,
+                // A text box a row high, centred on the text's line.
+                float nameTop = (kRowY[row] + l.NameCentre) * s.y - rowH / 2f;
+                DrawText(Offset(l.RowX * s.x + l.NameIndent * s.x, nameTop, l.TextWidth * s.x, rowH), l.NameStyle,
                          GuiLabel.kMiddleLeft, kItemNames[row]);
-                DrawText(Offset(kPricePoint[row, 0] * s.x, kPricePoint[row, 1] * s.y, 500 * s.x, rowH), 1,
+                DrawText(Offset(kPriceX[row] * s.x, nameTop, l.PriceWidth * s.x, rowH), l.DetailStyle,
                          GuiLabel.kMiddleLeft, Prices[row].ToString());
                 if (repaint && CoinIconTexture != null)
                     output.DrawWholeTexture(new Rect(kCoinPoint[row, 0] * s.x + ApplicationController.layoutOffset.x,
@@ -369,23 +418,24 @@ namespace Vexil
                                                      Tw(CoinIconTexture), Th(CoinIconTexture)),
                                             CoinIconTexture);
                 string[] lines = kItemLines[row];
-                for (int l = 0; l < lines.Length; ++l)
-                    DrawText(Offset(kDescriptionPoint[row, 0] * s.x, (kDescriptionPoint[row, 1] + 34 * l) * s.y,
-                                    500 * s.x, rowH),
-                             1, GuiLabel.kMiddleLeft, lines[l]);
+                for (int line = 0; line < lines.Length; ++line)
+                    DrawText(Offset(kDescriptionX * s.x,
+                                    (kRowY[row] + l.DescriptionTop + l.LineStep * line) * s.y - rowH / 2f,
+                                    l.TextWidth * s.x, rowH),
+                             l.DetailStyle, GuiLabel.kMiddleLeft, lines[line]);
                 if (repaint && RowTexture != null)
-                    output.DrawTexture(Offset(68 * s.x, kDividerY[row] * s.y, 506 * s.x, 4 * s.y), RowTexture,
-                                       new Rect(0f, 0f, 0f, 0f), GuiImage.kDefaultTint, null);
+                    output.DrawTexture(Offset(l.RowX * s.x, kDividerY[row] * s.y, l.RuleWidth * s.x, l.RuleHeight * s.y),
+                                       RowTexture, l.RuleTexel, GuiImage.kDefaultTint, null);
                 Buttons[kRowButtons[row]].Draw();
             }
-            for (int row = 0; row < 4; ++row)
+            for (int row = 0; row < ItemShopLayout.Rows; ++row)
             {
                 bool bought = Counts[row] > 0;
                 if (!bought && Affordable(row))
                     continue;
                 if (repaint && RowTexture != null)
-                    output.DrawTexture(Offset(68 * s.x, kTintY[row] * s.y, 506 * s.x, 140 * s.y), RowTexture,
-                                       new Rect(0.5f, 0.5f, 0f, 0f), bought ? OwnedTint : LockTint[row], null);
+                    output.DrawTexture(Offset(l.RowX * s.x, kTintY[row] * s.y, l.RuleWidth * s.x, l.TintHeight * s.y),
+                                       RowTexture, l.TintTexel, bought ? OwnedTint : LockTint[row], null);
                 if (bought && repaint && OwnedStampTexture != null)
                     DrawStamp(row);
             }
@@ -406,12 +456,13 @@ namespace Vexil
         {
             Vector2 s = S;
             float w = Tw(OwnedStampTexture), h = Th(OwnedStampTexture);
-            Vector2 pivot = GuiMetrics.OffsetPoint(321 * s.x, kStampY[row] * s.y);
-            Rect rect = GuiMetrics.OffsetRect(321 * s.x - w / 2f, kStampY[row] * s.y - h / 2f, w, h);
+            float x = Layout.StampX;
+            Vector2 pivot = GuiMetrics.OffsetPoint(x * s.x, kStampY[row] * s.y);
+            Rect rect = GuiMetrics.OffsetRect(x * s.x - w / 2f, kStampY[row] * s.y - h / 2f, w, h);
             Matrix4x4 saved = GUI.matrix;
             try
             {
-                GUIUtility.RotateAroundPivot(-4.4f, pivot);
+                GUIUtility.RotateAroundPivot(Layout.Lean, pivot);
                 GUIUtility.ScaleAroundPivot(StampScale[row], pivot);
                 GuiElementOutput.Current.DrawWholeTexture(rect, OwnedStampTexture);
             }

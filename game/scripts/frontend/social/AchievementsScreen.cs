@@ -9,8 +9,42 @@ namespace Vexil
     // anywhere, the back key or a scroll closes it. The back button, or the
     // back key with no box open, lets every button shrink away and returns
     // to the screen the player came from.
-    public class AchievementsScreen : MonoBehaviour
+    // Where the achievements screen's parts lie on the 640 x 960 design grid
+    // (scaled by the layout scale as they are drawn), and its timing.
+    public sealed class AchievementsLayout
     {
+        // The scrolling list: the screen's height times this, and the
+        // list's scroll mode.
+        public readonly float ListHeights = 1.9f;
+        public readonly int ListMode = 31;
+        // The panel behind the grid: its top left corner, and how far it
+        // reaches below the last row of icons (it takes as many middle pieces
+        // as that needs).
+        public readonly Vector2 GridPanel = new Vector2(26f, 153f);
+        public readonly int GridPanelMargin = 40;
+        public readonly int HeadingX = 12, HeadingY = 10;
+        public readonly int BackX = 4, BackY = 865;
+        // The detail box: its lean, the icon's top, the title's and the
+        // description's boxes (the description as wide as the panel less
+        // DescriptionInset), and the label styles.
+        public readonly float DetailLean = 4.4f;
+        public readonly float DetailLabelDrop = 200f;
+        public readonly float DetailIconY = 371f;
+        public readonly int DetailTitleX = 26, DetailTitleY = 300, DetailTitleHeight = 60;
+        public readonly int DetailTextX = 56, DetailTextY = 450, DetailTextInset = 60, DetailTextHeight = 200;
+        public readonly int TitleStyle = 2, TextStyle = 1;
+        // Buttons pop in at this speed, from this scale; the icons one after
+        // the other, IconDelay apart, the back button after BackDelay.
+        public readonly float PopInSpeed = 12f, IconDelay = 0.09f, BackDelay = 0.423f;
+        public readonly Vector2 PopInScale = new Vector2(0.1f, 0.1f);
+        // The placeholder for a missing icon: its side and its wood colour.
+        public readonly int MissingIconSize = 128;
+        public readonly Color MissingIconColour = new Color(0.6f, 0.42f, 0.25f, 1f);
+    }
+
+    public class AchievementsScreen : ScreenBase
+    {
+        public static readonly AchievementsLayout Layout = new AchievementsLayout();
         public const int kCount = ProfileManager.achievementCount;
         public const int kEscapeKey = 27;
         public const string kHeadingName = "FrontEnd/AchievementsHeading", kShadeName = "FrontEnd/DetailShade";
@@ -22,7 +56,6 @@ namespace Vexil
         public static readonly Color kLockedTint = new Color(145f / 255f, 135f / 255f, 119f / 255f, 1f);
         public static readonly Color kShadeTint = new Color(0f, 0f, 0f, 0.35f);
 
-        public FrontEndController FrontEnd;
         public ApplicationController Controller;
         public GuiImageStrip GridFrame;
         public GuiImage DetailShade;
@@ -33,8 +66,6 @@ namespace Vexil
         public GuiButton[] AchievementButtons;
         public bool[] Earned;
         public GuiScrollList List;
-        public GuiRoot Root;
-        public SmallDataRecord Pointer;
         public Texture2D HeadingTexture;
         public Texture2D ShadeTexture;
         public Texture2D[] Icons;
@@ -47,11 +78,10 @@ namespace Vexil
         public bool Closing;
         public int DetailIndex = -1;
         public Color LockedTint;
-        public bool Closed;
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             FindControllers();
             if (FrontEnd == null)
@@ -115,11 +145,11 @@ namespace Vexil
         {
             if (MissingIconTexture != null)
                 return MissingIconTexture;
-            const int size = 128;
+            int size = Layout.MissingIconSize;
             MissingIconTexture = new Texture2D(size, size, 5, false);
             Color[] wood = new Color[size * size];
             for (int i = 0; i < wood.Length; ++i)
-                wood[i] = new Color(0.6f, 0.42f, 0.25f, 1f);
+                wood[i] = Layout.MissingIconColour;
             MissingIconTexture.SetPixels(wood, 0);
             MissingIconTexture.Apply();
             return MissingIconTexture;
@@ -151,32 +181,34 @@ namespace Vexil
         public void BuildGui()
         {
             FindControllers();
+            AchievementsLayout l = Layout;
             Vector2 s = ApplicationController.layoutScale;
             Vector2 offset = ApplicationController.layoutOffset;
             Root = new GuiRoot();
-            List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight * 1.9f, 31);
-            GridFrame = new GuiImageStrip(26 * s.x, 153 * s.y, W(PanelTopTexture) * s.x, H(PanelTopTexture) * s.y, 8,
-                                          0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight * l.ListHeights, l.ListMode);
+            GridFrame = new GuiImageStrip(l.GridPanel.x * s.x, l.GridPanel.y * s.y, W(PanelTopTexture) * s.x,
+                                          H(PanelTopTexture) * s.y, GridPanelMiddles(), 0f, PanelTopTexture,
+                                          PanelTileTexture, PanelBottomTexture, true);
             List.AddItem(GridFrame);
             float frameHeight = (H(PanelTopTexture) + H(PanelTileTexture) + H(PanelBottomTexture)) / 2f;
             DetailFrame = new GuiImageStrip(ScreenWidth / 2f - (W(PanelTopTexture) / 2f) * s.x - offset.x,
                                             ScreenHeight / 2f - frameHeight * s.y - offset.y,
-                                            W(PanelTopTexture) * s.x, H(PanelTopTexture) * s.y, 1, 4.4f,
+                                            W(PanelTopTexture) * s.x, H(PanelTopTexture) * s.y, 1, l.DetailLean,
                                             PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
             DetailShade = new GuiImage(0f, 0f, ScreenWidth, ScreenHeight, ShadeTexture);
             DetailShade.Area = new Rect(0f, 0f, ScreenWidth, ScreenHeight);
             DetailLabel = new GuiLabel(ScreenWidth / 2f - (W(PanelTopTexture) / 2f) * s.x,
-                                       DetailFrame.Area.y + 200 * s.y, W(PanelTopTexture) * s.x,
-                                       H(PanelTopTexture) * s.y, "", 2, false);
-            Rect r = GuiMetrics.ScaledRect(12, 10, W(HeadingTexture), H(HeadingTexture));
+                                       DetailFrame.Area.y + l.DetailLabelDrop * s.y, W(PanelTopTexture) * s.x,
+                                       H(PanelTopTexture) * s.y, "", l.TitleStyle, false);
+            Rect r = GuiMetrics.ScaledRect(l.HeadingX, l.HeadingY, W(HeadingTexture), H(HeadingTexture));
             Heading = new GuiImage(r.x, r.y, r.width, r.height, HeadingTexture);
             Heading.Area = r;
             List.AddItem(Heading);
-            BackHome = GuiMetrics.ScaledRect(4, 865, W(BackButtonTexture), H(BackButtonTexture));
+            BackHome = GuiMetrics.ScaledRect(l.BackX, l.BackY, W(BackButtonTexture), H(BackButtonTexture));
             BackHome.y += offset.y;
             BackButton = new GuiButton(BackHome.x, BackHome.y, BackHome.width, BackHome.height, BackHome.x, BackHome.y,
-                                       BackHome.width, BackHome.height, 0f, "", 0, BackButtonTexture, 12f, 0.423f,
-                                       new Vector2(0.1f, 0.1f));
+                                       BackHome.width, BackHome.height, 0f, "", 0, BackButtonTexture, l.PopInSpeed,
+                                       l.BackDelay, l.PopInScale);
             BackButton.MoveTo(new Vector2(BackHome.x, BackHome.y));
             AchievementButtons = new GuiButton[kCount];
             Earned = new bool[kCount];
@@ -186,7 +218,7 @@ namespace Vexil
                 Earned[i] = ProfileManager.GetAchievementEarned(i) > 0;
                 Rect b = IconRect(c, row, Icons[i]);
                 AchievementButtons[i] = new GuiButton(b.x, b.y, b.width, b.height, b.x, b.y, b.width, b.height, 0f, "", 0,
-                                                      Icons[i], 12f, 0.09f * i, new Vector2(0.1f, 0.1f));
+                                                      Icons[i], l.PopInSpeed, l.IconDelay * i, l.PopInScale);
                 List.AddItem(AchievementButtons[i]);
                 if (++c == kColumns)
                 {
@@ -197,6 +229,21 @@ namespace Vexil
             Pointer = FrontEnd.GetPointerState();
             HideDetail();
             Closing = false;
+        }
+
+        // The panel's middle pieces: enough for its body to reach past the
+        // last row of icons by the layout's margin.
+        public int GridPanelMiddles()
+        {
+            int rows = (kCount + kColumns - 1) / kColumns;
+            int iconHeight = 0;
+            if (Icons != null)
+                foreach (Texture icon in Icons)
+                    iconHeight = Mathf.Max(iconHeight, H(icon));
+            int bottom = kGridY + kRowStep * (rows - 1) + iconHeight + Layout.GridPanelMargin;
+            int caps = (int)Layout.GridPanel.y + H(PanelTopTexture) + H(PanelBottomTexture);
+            int tile = Mathf.Max(H(PanelTileTexture), 1);
+            return Mathf.Max((bottom - caps + tile - 1) / tile, 0);
         }
 
         // Icon (column, row) of the grid, at its texture's size.
@@ -229,10 +276,13 @@ namespace Vexil
 
         // ---- frame ----
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || Root == null)
-                return;
+            return Root != null;
+        }
+
+        protected override void StepScreen()
+        {
             Pointer = FrontEnd.GetPointerState();
             Root.OnPointer(Pointer);
             if (Closing)
@@ -322,13 +372,8 @@ namespace Vexil
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override void DrawPass(bool repaint)
         {
-            if (Closed || Root == null)
-                return;
-            EventType type = Event.current.type;
-            if (type != EventType.Repaint && type != EventType.Layout)
-                return;
             DrawScreen();
         }
 
@@ -354,26 +399,28 @@ namespace Vexil
 
         private void DrawDetail()
         {
+            AchievementsLayout l = Layout;
             Vector2 s = ApplicationController.layoutScale;
             GuiButton b = AchievementButtons[DetailIndex];
             DetailShade.DrawTinted(kShadeTint);
             DetailFrame.Draw();
             Vector2 saved = new Vector2(b.Area.x, b.Area.y);
             b.MoveTo(new Vector2(ScreenWidth * 0.5f - b.Image.Area.width * 0.5f,
-                                 371 * s.y + ApplicationController.layoutOffset.y));
+                                 l.DetailIconY * s.y + ApplicationController.layoutOffset.y));
             if (Earned[DetailIndex])
                 b.Draw();
             else
                 b.DrawTinted(LockedTint);
             int panelWidth = W(PanelTopTexture);
-            Rect title = GuiMetrics.ScaledRect(26, 300, panelWidth, 60);
+            Rect title = GuiMetrics.ScaledRect(l.DetailTitleX, l.DetailTitleY, panelWidth, l.DetailTitleHeight);
             DetailLabel.SetRect(title.x, title.y, title.width, title.height);
-            DetailLabel.Style = 2;
+            DetailLabel.Style = l.TitleStyle;
             DetailLabel.Text = ProfileManager.AchievementTitle(DetailIndex);
             DetailLabel.Draw();
-            Rect text = GuiMetrics.ScaledRect(56, 450, panelWidth - 60, 200);
+            Rect text = GuiMetrics.ScaledRect(l.DetailTextX, l.DetailTextY, panelWidth - l.DetailTextInset,
+                                              l.DetailTextHeight);
             DetailLabel.SetRect(text.x, text.y, text.width, text.height);
-            DetailLabel.Style = 1;
+            DetailLabel.Style = l.TextStyle;
             DetailLabel.Text = ProfileManager.AchievementDescription(DetailIndex, Earned[DetailIndex]);
             DetailLabel.Draw();
             b.MoveTo(saved);
@@ -392,9 +439,7 @@ namespace Vexil
         {
             HeadingTexture = null;
             Icons = null;
-            Closed = true;
-            Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
     }
 }

@@ -13,7 +13,7 @@ namespace Vexil
     //
     // Tab 0 shows board 1 (the target game's), tab 1 board 0 (the tower's);
     // the application controller keeps the tab between visits.
-    public class LeaderboardScreen : MonoBehaviour
+    public class LeaderboardScreen : ScreenBase
     {
         public static readonly string[] kTextureNames = {
             "FrontEnd/LeaderboardTitle", "FrontEnd/SetupLeftArrow", "FrontEnd/SetupRightArrow",
@@ -44,11 +44,21 @@ namespace Vexil
         // What the screen asks of the game centre, unless a test puts its own
         // in place: whether its view can be opened (supported and signed in)
         // and the opening of a board's view.
-        public static Func<bool> gameCentreAvailable = () =>
-            GCLibPlugin.GCLib_CheckSupported() && GCLibPlugin.GCLib_IsAuthenticated();
-        public static Action<int> showGameCentreBoard = GCLibPlugin.GCLib_ShowLeaderboard;
+        public static Func<bool> gameCentreAvailable;
+        public static Action<int> showGameCentreBoard;
 
-        public FrontEndController FrontEnd;
+        static LeaderboardScreen()
+        {
+            ResetClassState();
+        }
+
+        // The game centre's own answers.
+        public static void ResetClassState()
+        {
+            gameCentreAvailable = () => GCLibPlugin.GCLib_CheckSupported() && GCLibPlugin.GCLib_IsAuthenticated();
+            showGameCentreBoard = GCLibPlugin.GCLib_ShowLeaderboard;
+        }
+
         public ApplicationController Controller;
         public int[] Tabs = { 0, 1 };
         public GuiImageStrip[] Panels;
@@ -68,12 +78,10 @@ namespace Vexil
         public GuiLabel OwnRankLabel;
         public GuiLabel OwnScoreLabel;
         public LeaderboardClient Client;
-        public GuiRoot Root;
         public Texture2D TitleTexture, LeftArrowTexture, RightArrowTexture, GameAEmblemTexture, GameBEmblemTexture,
             AchievementsTexture, TabTexture, HighlightTexture, FirstPlaceTexture, SecondPlaceTexture,
             ThirdPlaceTexture;
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
-        public SmallDataRecord Pointer;
         public Rect BackHome;
         public Rect AchievementsHome;
         public bool Closing;
@@ -81,11 +89,10 @@ namespace Vexil
         public int Tab;
         public int TabIndex;
         public bool LeaveBack;
-        public bool Closed;
 
         // ---- start ----
 
-        public void Start()
+        protected override void OpenScreen()
         {
             AsyncPlayClient client;
             FrontEnd = FrontEndController.ForScreen(this, "The leaderboard screen", out Controller, out client);
@@ -344,10 +351,13 @@ namespace Vexil
             return Buttons[i] != null && (i != kGameCentre || GameCentreAvailable);
         }
 
-        public void Update()
+        protected override bool IsBuilt()
         {
-            if (Closed || FrontEnd == null || Buttons == null)
-                return;
+            return FrontEnd != null && Buttons != null;
+        }
+
+        protected override void StepScreen()
+        {
             Pointer = FrontEnd.GetPointerState();
             ProfileManager.UpdateNoticeTimers();
             // Started when either notice is due, the pulse lasts only while
@@ -519,20 +529,13 @@ namespace Vexil
             AchievementsTexture = TabTexture = HighlightTexture = null;
             FirstPlaceTexture = SecondPlaceTexture = ThirdPlaceTexture = null;
             PanelTopTexture = PanelTileTexture = PanelBottomTexture = PanelBadgeTexture = BackButtonTexture = null;
-            Closed = true;
-            MirelEngine.Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
+            LeaveScreen();
         }
 
         // ---- drawing ----
 
-        void OnGUI()
+        protected override void DrawPass(bool repaint)
         {
-            if (Closed || Buttons == null)
-                return;
-            EventType type = Event.current.type;
-            if (type != EventType.Repaint && type != EventType.Layout)
-                return;
             if (Controller != null && Controller.primarySkin != null)
                 GUI.skin = Controller.primarySkin;
             DrawScreen();

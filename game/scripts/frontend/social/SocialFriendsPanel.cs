@@ -66,7 +66,18 @@ namespace Vexil
         public const int kRows = 14;
 
         // Loads the panel's pictures by resource name.
-        public static System.Func<string, Texture2D> LoadPicture = FrontEndController.LoadTexture;
+        public static System.Func<string, Texture2D> LoadPicture;
+
+        static SocialFriendsPanel()
+        {
+            ResetClassState();
+        }
+
+        // Pictures from the front end's resources.
+        public static void ResetClassState()
+        {
+            LoadPicture = FrontEndController.LoadTexture;
+        }
 
         public SocialFriendsPanel(bool confirmOnSelect, string messageTemplate)
             : this(confirmOnSelect, messageTemplate, new SocialModuleFriends())

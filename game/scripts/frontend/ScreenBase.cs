@@ -1,0 +1,138 @@
+using MirelEngine;
+
+namespace Vexil
+{
+    // The button a popup was answered with: the first (right) or second
+    // (left) of two, or the one OK.
+    public enum PopupAnswer
+    {
+        None,
+        First,
+        Second,
+        Ok,
+    }
+
+    // What every screen of the front end shares. The front-end controller
+    // adds a screen as a component of its own object; the screen finds the
+    // controller when it opens, steps once a frame once it is built, draws
+    // in the GUI passes (the layout and repaint passes only, unless it
+    // draws in every pass) and, when it leaves, marks itself closed and
+    // removes its component, so that nothing of it steps or draws again.
+    //
+    // Popups are answered by a typed result: a screen reads the frame's
+    // answer from the front end (ReadPopupAnswer) in its step, or shows the
+    // popup with a callback, which is answered here before the screen's
+    // step: a release on one of its buttons hides it and hands the callback
+    // which button it was. The popup's message numbers stay the keys a
+    // screen tells its popups apart by.
+    public abstract class ScreenBase : MonoBehaviour
+    {
+        public FrontEndController FrontEnd;
+        public GuiRoot Root;
+        public SmallDataRecord Pointer;
+        public bool Closed;
+
+        // The popup this screen showed with a callback: its message and the
+        // callback, until it is answered or another popup takes its place.
+        private int m_AnsweredMessage = -1;
+        private System.Action<PopupAnswer> m_Answered;
+
+        // ---- what each screen gives ----
+
+        // Finds the front end and builds the screen (the engine's Start).
+        protected abstract void OpenScreen();
+
+        // Whether the screen has what its step and drawing need: until then
+        // (and after it has left) neither runs.
+        protected abstract bool IsBuilt();
+
+        // One frame of the screen once it is built and open.
+        protected abstract void StepScreen();
+
+        // One GUI pass; repaint tells the repaint pass from the layout pass
+        // (and the input passes, for a screen that draws in every pass).
+        protected abstract void DrawPass(bool repaint);
+
+        // Whether the screen draws in every GUI pass (its text fields take
+        // the input passes) rather than in the layout and repaint passes.
+        protected virtual bool DrawsEveryPass
+        {
+            get { return false; }
+        }
+
+        // ---- the engine's messages ----
+
+        public void Start()
+        {
+            OpenScreen();
+        }
+
+        public void Update()
+        {
+            if (Closed || !IsBuilt())
+                return;
+            AnswerPopup();
+            StepScreen();
+        }
+
+        void OnGUI()
+        {
+            if (Closed || !IsBuilt())
+                return;
+            EventType type = Event.current.type;
+            if (!DrawsEveryPass && type != EventType.Repaint && type != EventType.Layout)
+                return;
+            DrawPass(type == EventType.Repaint);
+        }
+
+        // ---- leaving ----
+
+        // The screen is done: it neither steps nor draws again, its component
+        // goes and the pictures that only it used are let go.
+        protected void LeaveScreen()
+        {
+            Closed = true;
+            m_Answered = null;
+            Object.Destroy(this);
+            Resources.UnloadUnusedAssets();
+        }
+
+        // ---- popups ----
+
+        // Shows the front end's popup (message number, the screen's own text
+        // or none, button style, size) and calls answered with the button
+        // released on it.
+        public void ShowPopup(int message, string text, int buttons, int size, System.Action<PopupAnswer> answered)
+        {
+            FrontEnd.ShowPopup(message, text, buttons, size);
+            m_AnsweredMessage = FrontEnd.IsPopupShown() ? message : -1;
+            m_Answered = FrontEnd.IsPopupShown() ? answered : null;
+        }
+
+        // Answers this screen's popup from the frame's pointer: a release on
+        // one of its buttons hides it and uses the release up, so that the
+        // screen's step that follows does not see it. A popup that another
+        // took the place of is never answered.
+        private void AnswerPopup()
+        {
+            if (m_Answered == null)
+                return;
+            if (!FrontEnd.IsPopupShown() || FrontEnd.GetPopupId() != m_AnsweredMessage)
+            {
+                m_Answered = null;
+                return;
+            }
+            Pointer = FrontEnd.GetPointerState();
+            if (!Pointer.wentUp)
+                return;
+            PopupAnswer answer = FrontEnd.ReadPopupAnswer(Pointer);
+            if (answer == PopupAnswer.None)
+                return;
+            System.Action<PopupAnswer> answered = m_Answered;
+            m_Answered = null;
+            FrontEnd.HidePopup();
+            Pointer.wentUp = false;
+            answered(answer);
+        }
+    }
+}
