@@ -448,8 +448,11 @@ namespace Vexil
                 // A lift still on the selected block pushes it, from whichever
                 // end or side the finger is on: the blocks round it (a
                 // neighbour in front of its far end, the layer above) do not
-                // take the tap.
-                if (previousState != kSettling && !picker.PointerOnSelected(kSelectedBox))
+                // take the tap. The test is against the block's own size, not
+                // the wider grab box: a finger lifted on a neighbour beside
+                // it selects that neighbour.
+                Vector3 own = new Vector3(builder.blockLength, builder.blockHeight, builder.blockWidth);
+                if (previousState != kSettling && !picker.PointerOnSelected(own))
                 {
                     BlockRecord p = PickWithProxies();
                     if (p != picker.SelectedBlock())
