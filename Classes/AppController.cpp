@@ -5,6 +5,7 @@
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
 #include "Classes/KeyboardOverlay.h"
+#include "Classes/LocalAdvertisingClient.h"
 #include "Classes/MirelViewController.h"
 #include "Classes/MotionLib.h"
 #include "Classes/MoviePlayerContext.h"
@@ -268,8 +269,8 @@ bool AlertTakesTouches(const OSTouchEvent* ended)
 // and mail module's screen. Only a lifted finger is a tap on one of them.
 bool OverlayHoldsMovingTouches()
 {
-    return AlertTakesTouches(nullptr) || GetFullScreenMovie() || GetOpenWebView() || GetShownGameCentreView() ||
-           IsContactsScreenShown();
+    return AlertTakesTouches(nullptr) || IsHouseCardShown() || GetFullScreenMovie() || GetOpenWebView() ||
+           GetShownGameCentreView() || IsContactsScreenShown();
 }
 
 // The web page view takes the touches over the game's view: its page
@@ -299,6 +300,9 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
 {
     if (AlertTakesTouches(nullptr))
         return;
+    // The advertising client's card lies over the game until a tap.
+    if (HouseCardTakesTouch(false))
+        return;
     if (WebViewTakesTouches(event, 0))
         return;
     // A movie's view, a web page, the game centre's screen or the contacts and
@@ -322,6 +326,8 @@ void AppController::TouchesMoved(const OSTouchEvent& event)
 void AppController::TouchesEnded(const OSTouchEvent& event)
 {
     if (AlertTakesTouches(&event))
+        return;
+    if (HouseCardTakesTouch(true))
         return;
     if (WebViewTakesTouches(event, 2))
         return;
@@ -428,9 +434,13 @@ void AppController::ReportAppOpenToAdMob()
         return;
     const std::string url = "http://" + m_Settings.appOpenPingHost + "/f0?isu=" + OSUrlEscape(HashedISU()) +
                             "&md5=1&app_id=" + OSUrlEscape(m_Settings.storeAppId);
-    const OSHttpResponse response = m_Settings.httpGet ? m_Settings.httpGet(url) : OSHttpGet(url);
+    const OSHttpResponse response = m_Settings.appOpenPingGet ? m_Settings.appOpenPingGet(url)
+                                    : m_Settings.httpGet      ? m_Settings.httpGet(url)
+                                                              : OSHttpGet(url);
     if (!response.ok || response.status != 200 || response.body.empty())
         return;
+    // At launch the documents folder may not have been made yet.
+    std::filesystem::create_directories(marker.parent_path(), error);
     std::ofstream(marker, std::ios::binary | std::ios::trunc);
 }
 

@@ -51,6 +51,9 @@ struct AppControllerSettings
     std::string deviceIdentifier;
     // The HTTP GET the ping uses; empty: the platform's.
     std::function<OSHttpResponse(const std::string& url)> httpGet;
+    // Where the ping goes when the advertising client takes it itself (the
+    // local client records it); empty: httpGet.
+    std::function<OSHttpResponse(const std::string& url)> appOpenPingGet;
     // The stand-in accelerometer: a replay file when given, else a constant
     // reading in g (the device held upright in portrait).
     std::string accelerometerReplayPath;

@@ -117,6 +117,13 @@ std::string CheckMegabytes(const std::string& value)
     return "";
 }
 
+std::string CheckOnOff(const std::string& value)
+{
+    if (value == "on" || value == "off")
+        return "";
+    return "not on or off";
+}
+
 struct Key
 {
     const char* name;
@@ -157,6 +164,9 @@ const Key kKeys[] = {
     {"album_folder", &CheckPath, false},
     // The cap of the scripts' downloads (WWW), in megabytes.
     {"www_max_download_mb", &CheckMegabytes, false},
+    // The local advertising client (its house card and its log lines): on
+    // unless this says off.
+    {"ads", &CheckOnOff, false},
 };
 
 const Key* FindKey(const std::string& name)

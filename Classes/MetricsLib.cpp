@@ -35,22 +35,7 @@ void Append(nlohmann::json line)
     line["session"] = gShellState->metrics.sessionStart;
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const std::string path = GetMetricsLogPath();
-    bool written = false;
-    if (!path.empty())
-    {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-        // Without blocking, and only into a regular file: a FIFO in its place
-        // would hold the frame until something read it.
-        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
-        if (file >= 0)
-        {
-            struct stat status;
-            written = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
-                      write(file, text.data(), text.size()) == ssize_t(text.size());
-            written = close(file) == 0 && written;
-        }
-    }
+    const bool written = AppendMetricsLogLine(path, text);
     if (!written && !gShellState->metrics.writeFailureReported)
     {
         gShellState->metrics.writeFailureReported = true;
@@ -161,6 +146,24 @@ void RegisterMetricsEntryPoints()
 std::map<std::string, std::string> ParseMetricsParameters(const std::string& parameters)
 {
     return MetricsLib::ParseMetricsParameters(parameters);
+}
+
+bool AppendMetricsLogLine(const std::string& path, const std::string& text)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    // Without blocking, and only into a regular file: a FIFO in its place
+    // would hold the frame until something read it.
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (file < 0)
+        return false;
+    struct stat status;
+    bool written = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+                   write(file, text.data(), text.size()) == ssize_t(text.size());
+    written = close(file) == 0 && written;
+    return written;
 }
 
 std::string GetMetricsLogPath()

@@ -22,6 +22,10 @@ std::map<std::string, std::string> ParseMetricsParameters(const std::string& par
 
 // The events' file: "analytics.jsonl" in the user's caches folder.
 std::string GetMetricsLogPath();
+// Appends one whole line (text, its line break included) to the log at path
+// with one write, without blocking and only to a regular file. Safe on any
+// thread; false when it was not written.
+bool AppendMetricsLogLine(const std::string& path, const std::string& text);
 // Logging back on, no session: as at start.
 void ResetMetricsModule();
 

@@ -39,6 +39,8 @@
 #include "Classes/GameCentre/GCLib.h"
 #include "Classes/GameCentreView.h"
 #include "Classes/KeyboardOverlay.h"
+#include "Classes/LocalAdvertisingClient.h"
+#include "Classes/MetricsLib.h"
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/NetworkTestSession.h"
 #include "Classes/PlatformGLView.h"
@@ -221,6 +223,7 @@ public:
             // over the frame just drawn, and the open keyboard over them.
             UpdateOpenWebView();
             DrawModuleScreens();
+            DrawHouseCard();
             DrawKeyboardOverlay();
             DrawVisibleAlert();
             StepNetworkTestSession();
@@ -495,6 +498,21 @@ int main(int argc, char** argv)
         // off-screen there is no display to keep pace with, so frames run
         // back to back. In a window they keep the display's pace.
         settings.paceFrames = !(glConfig.headless && options.fixedFps > 0);
+        // The advertising client is the local one, unless the settings turn
+        // it off; its app-open ping is written to the analytics log.
+        std::unique_ptr<LocalAdvertisingClient> advertising;
+        if (GetDeviceSettings().Get("ads") != "off")
+        {
+            advertising.reset(new LocalAdvertisingClient(GetMetricsLogPath()));
+            settings.advertisingEnabled = true;
+            settings.advertisingClient = advertising.get();
+            settings.advertisingAppId = LocalAdvertisingClient::kLocalAppId;
+            settings.appOpenPingEnabled = true;
+            settings.appOpenPingHost = LocalAdvertisingClient::kPingHost;
+            settings.storeAppId = LocalAdvertisingClient::kLocalAppId;
+            LocalAdvertisingClient* client = advertising.get();
+            settings.appOpenPingGet = [client](const std::string& url) { return client->AnswerAppOpenPing(url); };
+        }
         AppController app(player, settings, realClock);
         player.m_App = &app;
         gRunningApp = &app;

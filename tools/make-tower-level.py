@@ -726,6 +726,12 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
         "m_Name": "ShareGlow", "m_Shader": {"ref": "HudShareGlowShader"},
         "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [], "m_Colors": []}})
     level.resources.append(("Hud/ShareGlowMaterial", "HudShareGlowMaterial"))
+    # The main camera's preset view of the tower, loaded into the orbit's
+    # targets once as the level starts (added last, as above).
+    main_camera = next(o for o in level.objects if o["label"] == "MainCamera")
+    main_camera["fields"]["m_Component"].append({"first": 114, "second": {"ref": "MainCameraCameraOrbitPreset"}})
+    level.script("CameraOrbitPreset")
+    level.behaviour("MainCamera", "CameraOrbitPreset")
     return level
 
 

@@ -1,9 +1,11 @@
 #include "Classes/AppController.h"
+#include "Classes/LocalAdvertisingClient.h"
 #include "Classes/MoviePlayerContext.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/SystemInfoLib.h"
 #include "Classes/WebViewController.h"
 #include "Platform/os/OSAlertView.h"
+#include "Platform/os/OSDigest.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Misc/StartupRegistry.h"
@@ -186,6 +188,81 @@ TEST_F(AppControllerTest, InterstitialAtMostOnceAnHourAndTheSignatureIsNeverPrin
     app->WillTerminate();
     EXPECT_EQ(client.delegate, nullptr) << "the controller is gone at termination";
     EXPECT_EQ(m_Player.quits, 1);
+}
+
+// The local client through the launch and the rule on the fake clock: the
+// ping is a line of its log, sent once per installation (the marker file);
+// each request that the rule lets through logs the installation and the
+// interstitial, which is refused while a game is in play and when the data
+// folder has none of the card's pictures. A log that cannot be written is
+// no successful ping.
+TEST_F(AppControllerTest, TheLocalClientLogsThePingOnceAndEachRequestTheRuleLetsThrough)
+{
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string log = scratch.File("analytics.jsonl");
+    bool inPlay = false;
+    LocalAdvertisingClient client(log, [&] { return inPlay; });
+    m_Settings.documentsPath = scratch.Path();
+    m_Settings.deviceIdentifier = "abc";
+    m_Settings.advertisingEnabled = true;
+    m_Settings.advertisingClient = &client;
+    m_Settings.advertisingAppId = LocalAdvertisingClient::kLocalAppId;
+    m_Settings.advertisingAppSignature = "not-needed";
+    m_Settings.appOpenPingEnabled = true;
+    m_Settings.appOpenPingHost = LocalAdvertisingClient::kPingHost;
+    m_Settings.storeAppId = "store id";
+    m_Settings.appOpenPingGet = [&](const std::string& url) { return client.AnswerAppOpenPing(url); };
+    m_Settings.httpGet = [](const std::string& url) -> OSHttpResponse
+    {
+        ADD_FAILURE() << "sent to the network: " << url;
+        return OSHttpResponse();
+    };
+    auto lines = [&]
+    {
+        std::ifstream file(log);
+        std::vector<std::string> read;
+        for (std::string line; std::getline(file, line);)
+            read.push_back(line.substr(0, line.find(",\"time\"")));
+        return read;
+    };
+
+    for (int launch = 0; launch < 2; ++launch)
+    {
+        auto app = Make();
+        app->DidFinishLaunching();
+        app->WaitForAppOpenPing();
+        app->WillTerminate();
+    }
+    EXPECT_TRUE(std::filesystem::exists(scratch.File("admob_app_open")));
+    const std::vector<std::string> ping = {"{\"advertising\":\"app_open\",\"request\":\"/f0?isu=" + MD5HexUpper("abc") +
+                                           "&md5=1&app_id=store%20id\""};
+    EXPECT_EQ(lines(), ping) << "one ping for two launches";
+
+    auto app = Make();
+    app->DidFinishLaunching();
+    inPlay = true;
+    app->DidBecomeActive();
+    m_Clock.Advance(3599.0);
+    inPlay = false;
+    app->DidBecomeActive();
+    m_Clock.Advance(1.0);
+    app->DidBecomeActive();
+    const std::string install = "{\"advertising\":\"install\",\"app_id\":\"vexil-house\"";
+    std::vector<std::string> expected = ping;
+    expected.insert(expected.end(),
+                    {install, "{\"advertising\":\"interstitial\",\"reason\":\"in play\",\"shown\":false", install,
+                     "{\"advertising\":\"interstitial\",\"reason\":\"no pictures\",\"shown\":false"});
+    EXPECT_EQ(lines(), expected) << "a request at launch and one an hour later";
+    EXPECT_FALSE(IsHouseCardShown());
+    EXPECT_FALSE(HouseCardTakesTouch(true)) << "no card: the touches are the game's";
+    for (const std::string& line : lines())
+        EXPECT_EQ(line.find("not-needed"), std::string::npos) << line;
+
+    LocalAdvertisingClient unwritable(scratch.File("admob_app_open/analytics.jsonl"));
+    const OSHttpResponse refused = unwritable.AnswerAppOpenPing("http://house-ads.invalid/f0");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.status, 200);
 }
 
 TEST_F(AppControllerTest, PacedFramesRunOnTheMainThreadUntilTermination)

@@ -2,7 +2,10 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // One fixed view of the tower for the camera orbit on the same object.
+    // One fixed view of the tower for the camera orbit on the same object,
+    // loaded once, on the first frame after the orbit is found: from then on
+    // the play scripts and the player's own gestures and keys steer the
+    // targets, and the preset does not take them back.
     public class CameraOrbitPreset : MonoBehaviour
     {
         public CameraOrbit orbit;
@@ -14,13 +17,15 @@ namespace Vexil
 
         void Update()
         {
-            if (orbit == null)
-                return;
-            orbit.targetDistance = 12f;
-            orbit.targetYaw = 200f;
-            orbit.targetAnchor.y = 5.22f;
-            orbit.targetCentre.y = 5.22f;
-            orbit.targetPitch = 0f;
+            if (orbit != null)
+            {
+                orbit.targetDistance = 12f;
+                orbit.targetYaw = 200f;
+                orbit.targetAnchor.y = 5.22f;
+                orbit.targetCentre.y = 5.22f;
+                orbit.targetPitch = 0f;
+            }
+            enabled = false;
         }
     }
 }
