@@ -29,6 +29,17 @@ namespace Vexil
             return clean.Length == 0 ? "" : ComputeHash(clean);
         }
 
+        // The digest of the address typed on the account screen this run.
+        public string typedAddressDigest = "";
+
+        // The profile's address, or the one typed on the account screen
+        // when the profile has none.
+        public string OwnAddressDigest()
+        {
+            string digest = AddressDigest(ProfileManager.GetAccountExtra());
+            return digest.Length > 0 ? digest : typedAddressDigest;
+        }
+
         // The look-up of the players who registered this address; ends with
         // kAddressListenerMessage (found). Nobody there, or an address with
         // nothing left of it, is error 4; a failed transfer or reply 5; a
@@ -96,7 +107,7 @@ namespace Vexil
             addressTimer -= RealDeltaTime();
             if (addressTimer > 0f)
                 return;
-            string digest = AddressDigest(ProfileManager.GetAccountExtra());
+            string digest = OwnAddressDigest();
             string wanted = Invariant(gameList.playerId) + "|" + AccountName() + "|" + digest;
             // A profile without an address registers nothing, unless it had
             // one registered in this run.
@@ -111,7 +122,7 @@ namespace Vexil
             try
             {
                 string own = Invariant(gameList.playerId), account = AccountName(), device = DeviceHash();
-                string digest = AddressDigest(ProfileManager.GetAccountExtra());
+                string digest = OwnAddressDigest();
                 string wanted = own + "|" + account + "|" + digest;
                 RequestForm form = NewForm();
                 string password = AccountPassword();

@@ -214,6 +214,9 @@ namespace Vexil
 
         // ---- names ----
 
+        public const string kNamePlaceholder = "Tap here to type";
+        public const string kAddressPlaceholder = "Tap here to type";
+
         public virtual void BuildNamesPage()
         {
             NamesPanel = BeginPage(11, out NamesHeaderLeft, out NamesHeaderRight);
@@ -224,6 +227,8 @@ namespace Vexil
             NameLabels[1] = NewLabel(68, 448, 384, 64, SecondNameText, 1, true);
             foreach (GuiLabel label in NameLabels)
                 label.Alignment = GuiLabel.kMiddleLeft;
+            NameLabels[0].ShowAsField(kNamePlaceholder);
+            NameLabels[1].ShowAsField(kAddressPlaceholder);
             NamesTitle = NewTitle(152, kNamesTitle);
             Rect c = ScaledRect(72, 580, 300, 80);
             ClearButton = new GuiButton(c.x, c.y, c.width, c.height, c.x, c.y, c.width, c.height, 0f, kClearText, 2,
