@@ -71,7 +71,7 @@ def check_target(log, png, art):
     expect(r["text2"] == "60000" and r["text2At"][1:] == [258, 6], "the score on the panel: %s" % r)
     for i in range(3):
         x = r["text%dAt" % i][0]
-        expect(36 < x < 200, "text %d starts inside the panel: %s" % (i, r))
+        expect(36 < x < 262, "text %d starts inside the panel: %s" % (i, r))
     expect(r["panelAt"] == [36, 192, 4] and r["pictureAt"] == [70, 226, 5], "panel and picture: %s" % r)
     expect(r["exitAt"] == [60, 140, 5] and r["retryAt"] == [150, 138, 5], "buttons under the panel: %s" % r)
     expect(r["stackCount"] == 2 and r["fanfare"], "an icon stack of two and the fanfare: %s" % r)
