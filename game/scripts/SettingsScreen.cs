@@ -256,6 +256,11 @@ namespace Vexil
                 }
                 return;
             }
+            if (FrontEnd.IsPopupShown())
+            {
+                UpdatePopup();
+                return;
+            }
             switch (Page)
             {
             case kMainPage: UpdateMainPage(); break;
@@ -374,6 +379,7 @@ namespace Vexil
                 CopyNamesBack();
             if (Page == kTextPage)
                 BackButton.Draw();
+            FrontEnd.DrawPopup();
         }
 
         // ---- leaving ----

@@ -7,11 +7,16 @@
 # - a target game played to a record ends on a results panel that holds its
 #   caption, picture, score and coins, nothing of it past the screen's edge;
 # - empty text fields are drawn (a box and a placeholder) on Settings >
-#   Names and on the online account screen.
-# Usage: vexil-plain-sight-test.sh VEXIL DATA_FOLDER
+#   Names and on the online account screen;
+# - buttons answer what they did: Settings > Online's "Log in" with no
+#   social-network host says it could not log in, Settings > Names' "Log
+#   out" asks first, the leaderboard's game button names the board it
+#   switched to.
+# Usage: vexil-plain-sight-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 data="$2"
+frame_check="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
@@ -115,5 +120,19 @@ for field in names:name:40,172,220,177 names:address:40,222,220,227 \
 done
 # The placeholder says where to type (faded ink inside the box).
 at_least names-placeholder "$(count "$work/names.png" faded 40,178,220,204)" 40 "the placeholder's letters"
+
+# Each button pressed at frame 300 (the leaderboard's at 210); the frame
+# before it and one after differ where the answer shows: a message box
+# over the middle of the screen, the board's heading.
+{ tap 100 160 272; tap 120 155 448; tap 200 160 182; tap 300 248 311; } >"$work/login.replay"
+{ tap 100 160 272; tap 120 155 448; tap 200 160 227; tap 300 110 310; } >"$work/logout.replay"
+{ tap 100 160 272; tap 120 90 388; tap 210 260 35; } >"$work/board.replay"
+for case in login:290:400:40,170,240,100:12 logout:290:400:40,170,240,100:12 board:200:300:16,210,150,30:4; do
+    IFS=: read -r name before after rect least <<<"$case"
+    run "$name" "$after" "$work/$name.replay" --screenshot-at "$before:$work/$name-before.png" \
+        --screenshot "$work/$name-after.png"
+    "$frame_check" differ "$work/$name-before.png" "$work/$name-after.png" "$rect>$least" >"$work/$name.differ" 2>&1
+    check "$name-answers" $? "$(cat "$work/$name.differ")"
+done
 
 finish vexil-plain-sight
