@@ -24,6 +24,10 @@ namespace Vexil
         public Vector2 Scale;
         public float Angle;
         public int MaxLength;
+        // A field to type into shows its box, and its placeholder while it
+        // is empty, so that an empty field can be seen and tapped.
+        public bool Boxed;
+        public string Placeholder;
 
         public const int kMiddleLeft = 3, kMiddleCentre = 4;
         public const int kDefaultMaxLength = 80;
@@ -68,6 +72,8 @@ namespace Vexil
         {
             // An empty text shows nothing, unless the label is a field to
             // type into.
+            if (Visible && Boxed)
+                DrawBox();
             if (!Visible || (!Editable && string.IsNullOrEmpty(Text)))
                 return;
             // Unscaled and unturned, the GUI matrix (whose setting sets the
@@ -88,6 +94,58 @@ namespace Vexil
             finally
             {
                 GUI.matrix = saved;
+            }
+        }
+
+        // Shows the label as a field: a box over its area and, while empty,
+        // the placeholder in a faded ink.
+        public virtual void ShowAsField(string placeholder)
+        {
+            Boxed = true;
+            Placeholder = placeholder;
+        }
+
+        private static Texture2D s_BoxEdge, s_BoxFill;
+        public static readonly Color kBoxEdgeColour = new Color(0.48f, 0.31f, 0.16f, 1f);
+        public static readonly Color kBoxFillColour = new Color(1f, 0.98f, 0.93f, 1f);
+        public static readonly Color kPlaceholderTint = new Color(1f, 1f, 1f, 0.45f);
+
+        private static Texture2D Solid(Color colour)
+        {
+            Texture2D texture = new Texture2D(2, 1, GuiLevelBar.kTextureFormat, false);
+            texture.SetPixels(new Color[] {colour, colour}, 0);
+            texture.Apply();
+            return texture;
+        }
+
+        private void DrawBox()
+        {
+            if (s_BoxEdge == null)
+                s_BoxEdge = Solid(kBoxEdgeColour);
+            if (s_BoxFill == null)
+                s_BoxFill = Solid(kBoxFillColour);
+            GuiElementOutput output = GuiElementOutput.Current;
+            float edge = Mathf.Max(1f, Mathf.Round(Area.height / 24f));
+            output.DrawWholeTexture(Area, s_BoxEdge);
+            output.DrawWholeTexture(new Rect(Area.x + edge, Area.y + edge, Area.width - 2f * edge, Area.height - 2f * edge),
+                                    s_BoxFill);
+            if (!string.IsNullOrEmpty(Text) || string.IsNullOrEmpty(Placeholder) || KeyboardOpen)
+                return;
+            // The shared style is set for this one draw and put back as the
+            // labels leave it (centred).
+            GUIStyle style = Style >= 3 ? GuiMetrics.SmallStyleAlt : GuiMetrics.TextStyleAlt;
+            Color saved = GUI.color;
+            GUI.color = kPlaceholderTint;
+            style.alignment = kMiddleLeft;
+            try
+            {
+                output.DrawLabel(new Rect(Area.x + 4f * edge, Area.y, Area.width - 4f * edge, Area.height), Placeholder,
+                                 style);
+            }
+            finally
+            {
+                style.alignment = kMiddleCentre;
+                GUI.color = saved;
             }
         }
 

@@ -62,6 +62,10 @@ namespace Vexil
         public Vector3 bonusAnchor;
         public bool bonusAShown, bonusBShown, bonusCShown;
         public int bonusMultiplierA, bonusMultiplierB, bonusMultiplierC;
+        // What a target is: shown as the game starts and on a tap of the
+        // score panel's block icon.
+        public TargetCard targetCard;
+        public bool clockHasRun;
 
         public GameHud()
         {
@@ -138,6 +142,7 @@ namespace Vexil
             coinCount = targetMode.GetCoinTotal();
             shownScore = shownMultiplier = shownSeconds = -1;
             coinText.guiText.text = "";
+            targetCard = new TargetCard(infoTextDisplay, targetMode, hudLayer);
         }
 
         private static void Place(TextQuad text, Vector3 referencePixels)
@@ -217,13 +222,25 @@ namespace Vexil
             else if (pointerInput.WasReleased(0))
             {
                 releasedButton = QuadBuilder.HitTestQuads(buttonMesh, p);
+                bool onIcon = releasedButton >= 3 && releasedButton <= 5;
                 if (releasedButton == pressedButton)
                 {
                     if (releasedButton == 1)
                         PauseAction();
                     else if (releasedButton == 2)
                         MotionAction();
+                    else if (onIcon && PanelsAllowAction())
+                        targetCard.Show(!targetCard.shown);
                 }
+                // Brought back during play, a tap elsewhere puts it away.
+                if (!onIcon && targetCard.shown && clockHasRun)
+                    targetCard.Show(false);
+            }
+            // The card that opens the game goes as the clock starts.
+            if (gameClock.IsRunning() && !clockHasRun)
+            {
+                clockHasRun = true;
+                targetCard.Show(false);
             }
             if (buttonVisible[2] && !ProfileManager.GetFlag0())
             {
@@ -560,6 +577,9 @@ namespace Vexil
                 if (text != null)
                     text.gameObject.active = false;
             Destroy(meshEffect);
+            if (targetCard != null)
+                targetCard.Destroy();
+            targetCard = null;
             foreach (TextQuad text in texts)
                 if (text != null)
                     Destroy(text.gameObject);

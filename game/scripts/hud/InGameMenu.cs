@@ -16,7 +16,6 @@ namespace Vexil
         public const string kRetryPath = "Hud/RetryButton", kExitPath = "Hud/ExitButton";
         // The texts of the screen.
         public const string kCaptionA = "New record!", kCaptionB = "Best of the season!", kCaptionC = "On the board!";
-        public const string kLeadA = "New record! +", kLeadB = "Best of the season! +", kLeadC = "On the board! +";
         public const string kBonusTail = " coins";
         public const string kTargetLead = "You scored ", kTargetTail = " points";
         public const string kTowerLead = "Your tower: ", kTowerTail = " layers";
@@ -24,6 +23,11 @@ namespace Vexil
         public const string kWonLead = "You won ", kLostLead = "You lost ", kOnlineSeparator1 = " : ";
         public const string kOnlineSeparator2 = " : ", kOnlineTail = "";
         public const int kCoinBonus = 25;
+        // The results panel's top edge and its lines (reference pixels, y
+        // up): the caption over the picture, the score and the coins beside
+        // it, right-aligned to the inset's edge.
+        public const float kPanelTop = 352f, kCaptionY = 294f, kScoreY = 258f, kBonusY = 232f, kPanelRight = 262f;
+        public static readonly Color kPanelInk = new Color(0.36f, 0.2f, 0.07f, 1f);
         public const int kTowerTable = 0, kTargetTable = 1;
         public const int kOnlineWonState = 17;
 
@@ -154,22 +158,54 @@ namespace Vexil
         private void BuildLocalDuel()
         {
             textItems[0].gameObject.active = false;
-            panelTexture = Load(kResultsPanelPath);
-            panelQuad = Image(panelTexture, new Vector3(36f, 280f, 5f), 1f);
+            BuildPanel();
             // The last player left; a game that nobody won (every player
             // removed) says so instead of showing an empty name.
-            textItems[2] = Text(turnState.GetWinnerName(), new Vector3(123f, 210f, 6f));
-            textItems[1] = Text(kWinnerCaption, new Vector3(128f, 250f, 7f));
-            White(textItems[1]);
+            textItems[1] = Text(kWinnerCaption, new Vector3(0f, kCaptionY, 7f));
+            InPanel(textItems[1], -1f);
+            textItems[2] = Text(turnState.GetWinnerName(), new Vector3(0f, kScoreY, 6f));
+            InPanel(textItems[2], kPanelRight);
             BuildPictures();
             scoreClass = 0;
             showsResultPanel = true;
         }
 
+        // The results panel hangs from its top edge, under the rest; the
+        // caption, the pictures and the score lie on its inset, the buttons
+        // below it.
+        private void BuildPanel()
+        {
+            panelTexture = Load(kResultsPanelPath);
+            Vector2 s = ApplicationController.layoutScale;
+            float height = panelTexture.height * s.y * ApplicationController.referenceScale.y;
+            panelQuad = Image(panelTexture, new Vector3(36f, kPanelTop - height, 4f), 1f);
+        }
+
+        // A text of the panel in its ink, centred (right < 0) or ending at
+        // right, on its line.
+        private void InPanel(TextQuad text, float right)
+        {
+            text.guiText.material.color = kPanelInk;
+            Vector3 at = PanelPosition(text, right, ReferenceY(text));
+            Place(text.gameObject, at);
+        }
+
+        private static float ReferenceY(TextQuad text)
+        {
+            return text.gameObject.transform.position.y * 480f;
+        }
+
+        private static Vector3 PanelPosition(TextQuad text, float right, float y)
+        {
+            float width = ApplicationController.referenceScale.x * text.guiText.GetScreenRect().width;
+            float x = right < 0f ? 160f - width / 2f : right - width;
+            return new Vector3(x, y, text.gameObject.transform.position.z);
+        }
+
         private void BuildPictures()
         {
-            pictureQuad = Image(applicationController.sharedTexture5, new Vector3(100f, 200f, 5f), 1f);
-            smallPictureQuad = Image(applicationController.sharedTexture6, new Vector3(58f, 188f, 6f), 0.6f);
+            pictureQuad = Image(applicationController.sharedTexture5, new Vector3(70f, 226f, 5f), 1f);
+            smallPictureQuad = Image(applicationController.sharedTexture6, new Vector3(50f, 218f, 6f), 0.6f);
         }
 
         // The table of the profile's records the game's score belongs to.
@@ -201,25 +237,26 @@ namespace Vexil
                 White(textItems[1]);
                 return;
             }
-            panelTexture = Load(kResultsPanelPath);
-            panelQuad = Image(panelTexture, new Vector3(36f, 300f, 5f), 1f);
+            BuildPanel();
             textItems[0].gameObject.active = false;
             PMLeaderboardEntry record = ProfileManager.bestScores[table];
             bonus = !string.IsNullOrEmpty(record.name) || ProfileManager.stats[table] == 0 ? kCoinBonus : 0;
             string caption = scoreClass == 3 ? kCaptionB : scoreClass == 2 ? kCaptionC : kCaptionA;
-            string lead = scoreClass == 3 ? kLeadB : scoreClass == 2 ? kLeadC : kLeadA;
-            float x = scoreClass == 2 ? 65f : 70f;
-            if (bonus == 0)
-                textItems[1] = Text(caption, new Vector3(x, 260f, 7f));
-            else
+            textItems[1] = Text(caption, new Vector3(0f, kCaptionY, 7f));
+            InPanel(textItems[1], -1f);
+            if (bonus != 0)
             {
-                textItems[1] = Text(lead + bonus + kBonusTail, new Vector3(x, 255f, 7f));
+                // The coins stand on a line of their own under the score:
+                // beside the caption they ran off the screen's edge.
+                textItems[0].guiText.text = "+" + bonus.ToString(CultureInfo.InvariantCulture) + kBonusTail;
+                InPanel(textItems[0], kPanelRight);
+                Place(textItems[0].gameObject, PanelPosition(textItems[0], kPanelRight, kBonusY));
+                textItems[0].gameObject.active = true;
                 ProfileManager.coins += bonus;
                 ProfileManager.changeCount += 1;
             }
-            White(textItems[1]);
-            textItems[2] = Text(score.ToString(CultureInfo.InvariantCulture), new Vector3(222f, 210f, 6f));
-            textItems[2].guiText.anchor = 8;
+            textItems[2] = Text(score.ToString(CultureInfo.InvariantCulture), new Vector3(0f, kScoreY, 6f));
+            InPanel(textItems[2], kPanelRight);
             BuildPictures();
         }
 

@@ -26,6 +26,7 @@ namespace Vexil
         public const string kMailCaption = "Mail", kSocialCaption = "Post", kAlbumCaption = "Album";
         public const string kNoMailText = "Mail is not set up on this device.";
         public const string kUploadRunningText = "Your last picture is still being posted. Try again in a moment.";
+        public const string kNoLoginText = "No social network to post to: nothing was posted.";
         public const string kOkCaption = "OK";
         // The mail: subject, attachment and the fixed pieces of its body.
         public const string kMailSubject = "My Vexil tower";
@@ -58,7 +59,8 @@ namespace Vexil
         public static float flashAlpha;
         // Button 1 to 4 under the held finger this frame; -1 none.
         public static int pressedButton;
-        // 0 none, 1 mail is not available, 2 a post is already running.
+        // 0 none, 1 mail is not available, 2 a post is already running, 3
+        // the post's log-in failed.
         public static int messageKind;
         // A post waits for the social-network log-in.
         public static bool publishPending;
@@ -322,6 +324,12 @@ namespace Vexil
                 SocialLibPlugin.SL_PublishImageToFacebook(SysInfoLibPlugin.SI_GetLastScreenshotFilename());
                 publishPending = false;
             }
+            else if (publishPending && !SocialLibPlugin.SL_IsLoggingIntoFacebook())
+            {
+                // The log-in ended without a session: say so, post nothing.
+                publishPending = false;
+                messageKind = 3;
+            }
             if (mailPending)
             {
                 int result = CLLibPlugin.CL_GetTriggerComposeMailResult();
@@ -486,7 +494,7 @@ namespace Vexil
                      appController.sharedTexture4);
             }
             DrawShadowedLabel(panelX, messageY, panelWidth, 0.66f * messageHeight,
-                              messageKind == 1 ? kNoMailText : kUploadRunningText, labelStyle,
+                              messageKind == 1 ? kNoMailText : messageKind == 2 ? kUploadRunningText : kNoLoginText, labelStyle,
                               kMiddleCenter, true);
             Draw(okButtonRect, messageButtonTexture);
             DrawShadowedLabel(okButtonRect.x, okButtonRect.y, okButtonRect.width, okButtonRect.height, kOkCaption,

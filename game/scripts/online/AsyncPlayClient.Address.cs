@@ -30,6 +30,13 @@ namespace Vexil
             set { ownAddress.timer = value; }
         }
 
+        // The digest of the address typed on the account screen this run.
+        public string typedAddressDigest
+        {
+            get { return ownAddress.typedDigest; }
+            set { ownAddress.typedDigest = value; }
+        }
+
         public void RegisterAddressWhenDue() { ownAddress.RegisterWhenDue(); }
         public IEnumerator RegisterAddress() { return ownAddress.Register(); }
     }

@@ -18,6 +18,8 @@ namespace Vexil
         public string registered = "";
         public bool busy;
         public float timer;
+        // The digest of the address typed on the account screen this run.
+        public string typedDigest = "";
 
         private readonly AsyncPlayClient m_Client;
 
@@ -32,6 +34,14 @@ namespace Vexil
         {
             string clean = (address ?? "").Trim().ToLowerInvariant();
             return clean.Length == 0 ? "" : AsyncPlayClient.ComputeHash(clean);
+        }
+
+        // The profile's address, or the one typed on the account screen when
+        // the profile has none.
+        public string OwnDigest()
+        {
+            string digest = Digest(ProfileManager.GetAccountExtra());
+            return digest.Length > 0 ? digest : typedDigest;
         }
 
         private string Wanted(string digest)
@@ -49,7 +59,7 @@ namespace Vexil
             timer -= m_Client.FrameSeconds();
             if (timer > 0f)
                 return;
-            string digest = Digest(ProfileManager.GetAccountExtra());
+            string digest = OwnDigest();
             // A profile without an address registers nothing, unless it had
             // one registered in this run.
             if (Wanted(digest) == registered || (digest.Length == 0 && registered.Length == 0))
@@ -64,7 +74,7 @@ namespace Vexil
                 busy = true;
                 string own = AsyncPlayClient.Invariant(m_Client.gameList.playerId);
                 string account = AsyncPlayClient.AccountName(), device = AsyncPlayClient.DeviceHash();
-                string digest = Digest(ProfileManager.GetAccountExtra());
+                string digest = OwnDigest();
                 wanted = Wanted(digest);
                 return new OnlineRequest(WireFormat.PathAddressRegister)
                     .Password(AsyncPlayClient.AccountPassword())

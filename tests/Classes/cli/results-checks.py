@@ -63,11 +63,16 @@ def check_classic(log):
 def check_target(log, png, art):
     r = results(log)
     expect(r["scoreClass"] == 4 and r["score"] == 60000 and r["resultPanel"], "a class-4 record: %s" % r)
-    expect(r["text1"] == "New record! +25 coins" and r["text1At"] == [70, 255, 7], "the bonus line: %s" % r)
+    # The caption centred on the panel's top line, the score and the coins
+    # (a line of their own) right-aligned under it, all inside the screen.
+    expect(r["text1"] == "New record!" and r["text1At"][1:] == [294, 7], "the caption: %s" % r)
+    expect(r["text0"] == "+25 coins" and r["text0At"][1] == 232 and r["text0Shown"], "the bonus line: %s" % r)
     expect(r["coins"] == 225, "25 coins more than the fresh profile's 200: %s" % r)
-    expect(r["text2"] == "60000" and r["text2At"] == [222, 210, 6] and r["text2Anchor"] == 8,
-           "the score at (222, 210, 6) anchored lower right: %s" % r)
-    expect(r["panelAt"] == [36, 300, 5] and r["pictureAt"] == [100, 200, 5], "panel and picture: %s" % r)
+    expect(r["text2"] == "60000" and r["text2At"][1:] == [258, 6], "the score on the panel: %s" % r)
+    for i in range(3):
+        x = r["text%dAt" % i][0]
+        expect(36 < x < 262, "text %d starts inside the panel: %s" % (i, r))
+    expect(r["panelAt"] == [36, 192, 4] and r["pictureAt"] == [70, 226, 5], "panel and picture: %s" % r)
     expect(r["exitAt"] == [60, 140, 5] and r["retryAt"] == [150, 138, 5], "buttons under the panel: %s" % r)
     expect(r["stackCount"] == 2 and r["fanfare"], "an icon stack of two and the fanfare: %s" % r)
     # The panel's rectangle on the screen (GUI pixels with y up): the drawn

@@ -12,7 +12,8 @@
 # client asks for his details and the tower level loads. An address that
 # two players share lists them to choose from. An address that
 # nobody registered brings the offer to invite by mail, and its Yes the
-# invitation mail to that address.
+# invitation mail to that address. An address typed as the account
+# screen's second text is found the same way.
 # Usage: vexil-invite-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
@@ -156,6 +157,31 @@ ok = len(to_carl) == 1 and to_carl[0]["Subject"] == "An invitation to Vexil"
 sys.exit(0 if ok else print("FAILED: one invitation to carl@example.org: %s" % [(m["To"], m["Subject"]) for m in mails]) or 1)
 PY
 check nobody-invited $? "see above"
+
+# Eve signs up on the online account screen, her address typed there as
+# its second text (the social network's offer declined at 440, the name
+# field at 460, the second field at 480, confirm at 500): Ann's search by
+# that address finds her as Bob's is found.
+{ tap 100 160 272; tap 120 131 173; tap 440 80 273; tap 460 157 208; printf '470 text eve\n471 keyboard done\n'
+  tap 480 157 276; printf '490 text Eve@Example.org\n491 keyboard done\n'; tap 500 160 331; } >"$work/eve.replay"
+share_driver_shaders "$work/eve/cache"
+XDG_CONFIG_HOME="$work/eve/config" XDG_DATA_HOME="$work/eve/data" XDG_CACHE_HOME="$work/eve/cache" "$vexil" \
+    --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 1100 \
+    --settings "$work/ann-registered/settings.conf" --input-replay "$work/eve.replay" >"$work/eve.out" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/eve.out"
+check eve-run $? "exit $status: $(grep -m3 -A3 Exception "$work/eve.out"; tail -5 "$work/eve.out")"
+rm -rf "$work/ann"
+cp -a "$work/ann-registered" "$work/ann"
+sed 's/Bob@Example.org/eve@example.org/' "$work/address.replay" >"$work/eve-search.replay"
+# shellcheck disable=SC2086
+env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 700 \
+    --settings "$work/ann/settings.conf" --input-replay "$work/eve-search.replay" >"$work/eve-search" 2>&1 </dev/null
+status=$?
+test $status = 0 && ! grep -q Exception "$work/eve-search"
+check eve-search-run $? "exit $status: $(grep -m3 -A3 Exception "$work/eve-search"; tail -5 "$work/eve-search")"
+grep -q "Online play: a new game against eve (player $(player_id eve))" "$work/eve-search"
+check account-screen-address-found $? "$(grep -i "online" "$work/eve-search" | tail -5)"
 
 # The address page: its empty field shows a box (a white face in a rim of
 # the field's dark text colour) over the page's wooden background. Back

@@ -11,8 +11,9 @@
 #   an .eml into the outbox that carries that JPEG; the panel reads and
 #   acknowledges the result;
 # - album: the JPEG is copied into the album folder;
-# - social network: logged out, the post waits for a log-in that never comes
-#   and goes when the panel closes; against vexil-server's social service,
+# - social network: logged out and no social network set, the post's
+#   log-in fails and the panel says so (message 3, closed by its OK) and
+#   posts nothing; against vexil-server's social service,
 #   logged in by the network's log-in return link, the picture is uploaded
 #   at once, and logged out, the log-in dialog's "Log In" logs in and the
 #   waiting picture goes up then: each time the server lists one upload and
@@ -63,7 +64,8 @@ cat >"$work/share.conf" <<EOF
 mail_outbox = $work/outbox
 album_folder = $work/album
 EOF
-{ tap 60 $shot; tap 100 $mail; tap 110 $send; tap 130 $album; tap 150 $social; tap 170 $close; } >"$work/share.replay"
+{ tap 60 $shot; tap 100 $mail; tap 110 $send; tap 130 $album; tap 150 $social; tap 160 $ok; tap 170 $close; } \
+    >"$work/share.replay"
 # Frames of the run: the one the capture took (the one after the tap's),
 # the panel, and the mail composer over the game (its page, its Send
 # button).
@@ -109,7 +111,9 @@ expect(panel and panel[0]["image"] == "320x480", "the thumbnail is the 320 x 480
 expect(any(r["mailPending"] for r in states) and not states[-1]["mailPending"],
        "the mail's result is read and acknowledged: %s" % states)
 expect(any(r["publishPending"] for r in states) and not states[-1]["publishPending"],
-       "the post waits for the log-in and goes with the panel: %s" % states)
+       "the post waits for the log-in and is dropped when it fails: %s" % states)
+expect(any(r["message"] == 3 for r in states) and states[-1]["message"] == 0,
+       "the failed log-in is said (message 3) until its OK: %s" % [r["message"] for r in states])
 pushes = [r for r in rows if r["observation"] == "push" and r["frame"] > 1]
 expect(not pushes, "no tap of the share reached the tower: %s" % pushes)
 

@@ -109,6 +109,12 @@ namespace Vexil
             ProfileManager.SetAccountName(NameText);
             if (!string.IsNullOrEmpty(SecondNameText))
                 ProfileManager.SetAccountPassword(SecondNameText);
+            // A typed address is how other players find this one by mail:
+            // the client registers its digest when the profile has no
+            // address of its own (the text itself is never kept). A second
+            // text that is no address is not offered to the search.
+            if (!string.IsNullOrEmpty(SecondNameText) && SecondNameText.IndexOf('@') > 0 && HasClient())
+                AsyncClient.typedAddressDigest = AsyncPlayClient.AddressDigest(SecondNameText);
             if (string.IsNullOrEmpty(SecondNameText) && string.IsNullOrEmpty(ProfileManager.GetAccountPassword()))
                 ProfileManager.SetFlag3(false);
         }

@@ -211,6 +211,8 @@ namespace Vexil
             SecondNameLabel.Alignment = GuiLabel.kMiddleLeft;
             SecondNameCaption = new GuiLabel(122f * s.x, 452f * s.y, 384f * s.x, 64f * s.y, kSecondCaption, 2, false);
             SecondNameCaption.Alignment = GuiLabel.kMiddleLeft;
+            NameLabel.ShowAsField(SettingsScreen.kNamePlaceholder);
+            SecondNameLabel.ShowAsField(SettingsScreen.kAddressPlaceholder);
             Registering = Checking = SigningIn = NameMissing = Leaving = ChoiceListShown = AwaitingSocialLogin = false;
             CloseMode = 2;
             FocusedField = -1;

@@ -15,6 +15,8 @@ namespace Vexil
         public const string kAnalyticsCaption = "Share usage data", kSharingCaption = "Send scores",
                             kSocialCaption = "Social network";
         public const string kLoggedInText = "Log out", kLoggedOutText = "Log in";
+        public const int kNoticeMessage = 13, kSignOutMessage = 40;
+        public const string kSocialLoginFailedText = "No social network to log in to.";
         public const string kNamesTitle = "Names", kNameCaption = "Your name", kSecondCaption = "Your e-mail";
         // The clear button says what the social button says when logged in.
         public const string kClearText = kLoggedInText;
@@ -49,6 +51,7 @@ namespace Vexil
         public GuiLabel SharingCaption;
         public GuiImage SharingIcon;
         public GuiButton SocialButton;
+        public bool SocialLoginWatched;
         public GuiLabel SocialCaption;
         public GuiImage SocialIcon;
 
@@ -192,6 +195,13 @@ namespace Vexil
             if (SharingToggle.IsOn() != ProfileManager.onlineScoresEnabled)
                 ProfileManager.SetOnlineScoresEnabled(SharingToggle.IsOn());
             bool loggedIn = SocialLibPlugin.SL_IsLoggedIntoFacebook();
+            // A log-in that ends without a session says why.
+            if (SocialLoginWatched && !SocialLibPlugin.SL_IsLoggingIntoFacebook())
+            {
+                SocialLoginWatched = false;
+                if (!loggedIn)
+                    FrontEnd.ShowPopup(kNoticeMessage, kSocialLoginFailedText, FrontEndController.kPopupOk, 0);
+            }
             SocialButton.SetText(loggedIn ? kLoggedInText : kLoggedOutText);
             SocialButton.HandleInput(Pointer, false);
             if (List.IsMoving())
@@ -209,12 +219,18 @@ namespace Vexil
                 if (loggedIn)
                     SocialLibPlugin.SL_LogoutOfFacebook();
                 else
+                {
                     SocialLibPlugin.SL_LoginToFacebook();
+                    SocialLoginWatched = true;
+                }
             }
             BackRule(kMainPage);
         }
 
         // ---- names ----
+
+        public const string kNamePlaceholder = "Tap here to type";
+        public const string kAddressPlaceholder = "Tap here to type";
 
         public virtual void BuildNamesPage()
         {
@@ -226,6 +242,8 @@ namespace Vexil
             NameLabels[1] = NewLabel(68, 448, 384, 64, SecondNameText, 1, true);
             foreach (GuiLabel label in NameLabels)
                 label.Alignment = GuiLabel.kMiddleLeft;
+            NameLabels[0].ShowAsField(kNamePlaceholder);
+            NameLabels[1].ShowAsField(kAddressPlaceholder);
             NamesTitle = NewTitle(152, kNamesTitle);
             Rect c = ScaledRect(72, 580, 300, 80);
             ClearButton = new GuiButton(c.x, c.y, c.width, c.height, c.x, c.y, c.width, c.height, 0f, kClearText, 2,
@@ -286,15 +304,7 @@ namespace Vexil
                 if (Pointer.wentDown || Pointer.isDown)
                     ClearButton.HandlePointer(Pointer.position, false);
                 else if (Pointer.wentUp && ClearButton.HandlePointer(Pointer.position, true))
-                {
-                    NameText = "";
-                    SecondNameText = "";
-                    NameLabels[0].SetText("");
-                    NameLabels[1].SetText("");
-                    ProfileManager.SetAccountName("");
-                    ProfileManager.SetAccountExtra("");
-                    ProfileManager.SetFlag3(false);
-                }
+                    FrontEnd.ShowPopup(kSignOutMessage, "", FrontEndController.kPopupTwoButtons, 0);
             }
             if (!BackRequested())
                 return;
@@ -306,6 +316,44 @@ namespace Vexil
                 ProfileManager.SetFlag3(false);
             Pointer.Reset();
             RequestPage(FrontEnd.IsSettingsShortcut() ? kLeavePage : kMainPage);
+        }
+
+        // Log out, confirmed: the names and the address are forgotten and
+        // the device no longer signs in by itself.
+        public void SignOut()
+        {
+            NameText = "";
+            SecondNameText = "";
+            NameLabels[0].SetText("");
+            NameLabels[1].SetText("");
+            ProfileManager.SetAccountName("");
+            ProfileManager.SetAccountExtra("");
+            ProfileManager.SetFlag3(false);
+        }
+
+        // The page's popup (a confirmation or a notice) takes the taps
+        // while it is up.
+        public void UpdatePopup()
+        {
+            if (!Pointer.wentUp)
+                return;
+            int buttons = FrontEnd.GetPopupButtons();
+            if (buttons == FrontEndController.kPopupOk && FrontEnd.PopupOkClicked(Pointer))
+                FrontEnd.HidePopup();
+            else if (buttons == FrontEndController.kPopupTwoButtons)
+            {
+                if (FrontEnd.PopupFirstClicked(Pointer))
+                {
+                    if (FrontEnd.GetPopupId() == kSignOutMessage)
+                        SignOut();
+                    FrontEnd.HidePopup();
+                }
+                else if (FrontEnd.PopupSecondClicked(Pointer))
+                    FrontEnd.HidePopup();
+            }
+            else if (buttons == FrontEndController.kPopupNotice)
+                FrontEnd.HidePopup();
+            Pointer.Reset();
         }
 
         // ---- help ----

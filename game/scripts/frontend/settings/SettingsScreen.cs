@@ -270,6 +270,11 @@ namespace Vexil
                 }
                 return;
             }
+            if (FrontEnd.IsPopupShown())
+            {
+                UpdatePopup();
+                return;
+            }
             switch (Page)
             {
             case kMainPage: UpdateMainPage(); break;
@@ -391,6 +396,7 @@ namespace Vexil
                 CopyNamesBack();
             if (Page == kTextPage)
                 BackButton.Draw();
+            FrontEnd.DrawPopup();
         }
 
         // ---- leaving ----

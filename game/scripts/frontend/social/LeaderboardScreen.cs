@@ -23,6 +23,9 @@ namespace Vexil
         };
 
         public const string kHeadingText = "Leaderboards";
+        // The heading names the game whose board is shown, so that the
+        // emblem button that switches boards shows what it did.
+        public static readonly string[] kTabHeadings = { "Target scores", "Tower scores" };
         public const string kScope0Caption = "World";
         public const string kScope1CaptionTop = "This";
         public const string kScope1CaptionBottom = "Week";
@@ -273,6 +276,7 @@ namespace Vexil
             if (Tab != 1)
                 Tab = 0;
             TabIndex = Tab;
+            Heading.Label.SetText(kTabHeadings[Tab]);
             int board = Tab == 1 ? 0 : 1;
             Rect area = GuiMetrics.ScaledRect(0, 500, 300, 600);
             Client = new LeaderboardClient(area.x - mx * s.x, area.y, area.width, area.height, board, 0,
@@ -301,6 +305,8 @@ namespace Vexil
         public void SetTab(int tab)
         {
             Tab = tab;
+            if (Heading != null)
+                Heading.Label.SetText(kTabHeadings[tab == 1 ? 1 : 0]);
             if (Controller != null)
                 Controller.SetScreenOption(tab);
             Client.SetBoard(tab == 1 ? 0 : 1);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Hurried and doubled input through the shipped game (headless, 320 x 480,
+# replayed touches and keys, one profile for the whole table): for each of
+# the main menu's screens, its button tapped twice in a row, a third tap
+# while the screen slides in, Escape, then the back button at the bottom
+# left twice. Each run must end on the main menu (nothing holds the input),
+# without an exception, and a last run loads the profile the table left.
+# Usage: vexil-bad-input-test.sh VEXIL DATA_FOLDER FRAME_CHECK
+set -u
+vexil="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+data="$2"
+frame_check="$3"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+xdg="$work/xdg"
+share_driver_shaders "$xdg/cache"
+run() { # name frames replay [player options...]
+    local name="$1" frames="$2" replay="$3"
+    shift 3
+    XDG_CONFIG_HOME="$xdg/config" XDG_DATA_HOME="$xdg/data" XDG_CACHE_HOME="$xdg/cache" \
+        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        --input-replay "$replay" "$@" >"$work/$name.out" 2>&1 </dev/null
+    local status=$?
+    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
+    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+}
+
+tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
+escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
+
+# The first run closes the welcome notice and shows the main menu as the
+# table's runs must end on it.
+tap 100 160 272 >"$work/welcome.replay"
+run welcome 200 "$work/welcome.replay" --screenshot "$work/menu.png"
+
+# name:x,y of the main menu's button[:x,y of the screen's question's
+# answer, tapped after Escape: the account screen asks whether to take the
+# social network's name, and its question holds the screen until answered]
+for case in settings:155,448 tower:218,228 target:131,279 scores:95,388 two-players:228,325 \
+    online:142,171:80,272; do
+    IFS=: read -r name button answer <<<"$case"
+    IFS=, read -r x y <<<"$button"
+    { tap 60 "$x" "$y"; tap 63 "$x" "$y"; tap 70 "$x" "$y"; escape 200
+      [ -n "$answer" ] && tap 250 "${answer%,*}" "${answer#*,}"
+      tap 300 28 455; tap 303 28 455; tap 420 28 455; } >"$work/$name.replay"
+    run "$name" 600 "$work/$name.replay" --screenshot "$work/$name.png"
+    "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
+        >"$work/$name.differ" 2>&1
+    check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"
+done
+
+: >"$work/none.replay"
+run reload 60 "$work/none.replay"
+grep -q "ProfileManager: the profile in .* is loaded" "$work/reload.out"
+check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
+
+finish vexil-bad-input
