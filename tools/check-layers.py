@@ -168,12 +168,6 @@ FOLDER_ORDER_EXCEPTIONS = {
     "Runtime/Filters/Misc/TextLayout.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
     # Making a render texture active sets the current camera's viewport.
     "Runtime/Graphics/RenderTexture.cpp": ["Runtime/Camera/CameraUtil.h", "Runtime/Camera/RenderManager.h"],
-    # A grab pass copies the current camera's picture; the fog mode lives in
-    # the rendering's state.
-    "Runtime/Shaders/GrabPass.cpp": ["Runtime/Camera/Camera.h", "Runtime/Camera/CameraUtil.h",
-                                     "Runtime/Camera/RenderBufferManager.h", "Runtime/Camera/RenderManager.h",
-                                     "Runtime/Camera/RenderingState.h"],
-    "Runtime/Shaders/ShaderState.cpp": ["Runtime/Camera/RenderingState.h"],
 }
 
 # Headers of outside libraries that only the named layers may use.

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/PropertySheetTextures.h"
@@ -224,5 +225,22 @@ bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const V
     }
     return true;
 }
+
+// The fog mode lives in the rendering's state, beside the render settings
+// that set it; the shader states read it when they are applied.
+namespace ShaderLab
+{
+
+int GetGlobalFogMode()
+{
+    return gRenderingState->globalFogMode;
+}
+
+void SetGlobalFogMode(int mode)
+{
+    gRenderingState->globalFogMode = mode;
+}
+
+} // namespace ShaderLab
 
 } // namespace Mirel

@@ -2,7 +2,6 @@
 
 #include "External/shaderlab/Library/ParsedState.h"
 #include "External/shaderlab/Library/PropertySheet.h"
-#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -21,16 +20,6 @@ ColorRGBAf ToColor(const Vector4f& v)
 }
 
 } // namespace
-
-int GetGlobalFogMode()
-{
-    return gRenderingState->globalFogMode;
-}
-
-void SetGlobalFogMode(int mode)
-{
-    gRenderingState->globalFogMode = mode;
-}
 
 void ShaderState::Build(const ParsedState& parsed)
 {
@@ -78,7 +67,7 @@ void ShaderState::ApplyFixedFunction(const PropertySheet* props) const
     const ParsedState& p = *m_Parsed;
     GfxDevice& device = GetGfxDevice();
 
-    const int fogMode = p.fogMode == -1 ? gRenderingState->globalFogMode : p.fogMode;
+    const int fogMode = p.fogMode == -1 ? GetGlobalFogMode() : p.fogMode;
     if (fogMode != 0)
     {
         GfxFogParams fog;
