@@ -16,7 +16,7 @@ here="$(dirname "$0")"
 run() { # name frames resolution replay [player options...]
     local name="$1" frames="$2" resolution="$3" replay="$4"
     shift 4
-    VEXIL_OBSERVE=list "$vexil" --data "$data" --headless --fixed-fps 60 --resolution "$resolution" \
+    VEXIL_OBSERVE=list "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --resolution "$resolution" \
         --quit-after "$frames" --input-replay "$replay" --screenshot "$work/$name.png" "$@" \
         >"$work/$name.out" 2>&1 </dev/null
     local status=$?

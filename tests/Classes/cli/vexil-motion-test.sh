@@ -44,7 +44,7 @@ play() { # name
     mkdir -p "$work/$name.home"
     share_driver_shaders "$work/$name.home/cache"
     XDG_DATA_HOME="$work/$name.home/data" XDG_CONFIG_HOME="$work/$name.home/config" \
-        XDG_CACHE_HOME="$work/$name.home/cache" "$vexil" --data "$data" --headless --fixed-fps 60 \
+        XDG_CACHE_HOME="$work/$name.home/cache" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
         --seed 1 --resolution 320x480 --quit-after 760 --screenshot "$work/$name.png" \
         --input-replay "$work/$name.replay" >"$work/$name" 2>&1 </dev/null
     echo $? >"$work/$name.status"

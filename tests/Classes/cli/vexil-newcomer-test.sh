@@ -29,7 +29,7 @@ run() { # name frames replay [player options...]
     shift 3
     share_driver_shaders "$work/$name/cache"
     XDG_CONFIG_HOME="$work/$name/config" XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
         --input-replay "$replay" "$@" >"$work/$name.out" 2>&1 </dev/null
     local status=$?
     test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
@@ -111,7 +111,7 @@ cp -rs "$(cd "$data" && pwd)/." "$work/home-data/"
 find "$work/home-data" "$work/cwd" | sort >"$work/before"
 : >"$work/none.replay"
 (cd "$work/cwd" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME=relative-home "$vexil" \
-    --data "$work/home-data" --headless --fixed-fps 60 --quit-after 60 --input-replay "$work/none.replay" \
+    --data "$work/home-data" --headless --draw-screenshots-only --fixed-fps 60 --quit-after 60 --input-replay "$work/none.replay" \
     >"$work/home.out" 2>&1 </dev/null)
 status=$?
 test $status = 0 && grep -q "^Ran 60 frames" "$work/home.out"
