@@ -453,17 +453,11 @@ namespace Vexil
                 GUI.skin = appController.primarySkin;
             Color dim = new Color(0.2f, 0.2f, 0.2f, 0.4f);
             Tint(new Rect(0f, 0f, W, H), whiteTexture, dim);
+            // The panel is one board: each of the stack's pieces is a whole
+            // rounded board of its own, and stacked they showed as empty bars
+            // with gaps between them.
             if (appController != null)
-            {
-                Draw(new Rect(panelX, panelY, panelWidth, panelTopHeight), appController.sharedTexture2);
-                Draw(new Rect(panelX, panelY + panelTopHeight, panelWidth, panelMiddleHeight / 2f),
-                     appController.sharedTexture3);
-                Draw(new Rect(panelX, panelY + panelTopHeight + panelMiddleHeight / 2f, panelWidth,
-                              panelMiddleHeight / 2f),
-                     appController.sharedTexture3);
-                Draw(new Rect(panelX, panelY + panelTopHeight + panelMiddleHeight, panelWidth, panelBottomHeight),
-                     appController.sharedTexture4);
-            }
+                Draw(new Rect(panelX, panelY, panelWidth, panelHeight), appController.sharedTexture3);
             Draw(buttonRects[0], thumbnailTexture);
             Texture2D[] icons = { null, mailIcon, socialIcon, albumIcon, closeIcon };
             string[] captions = { null, kMailCaption, kSocialCaption, kAlbumCaption, null };
@@ -486,13 +480,7 @@ namespace Vexil
                 return;
             Tint(new Rect(0f, 0f, W, H), whiteTexture, dim);
             if (appController != null)
-            {
-                Draw(new Rect(panelX, messageY, panelWidth, messageCapHeight), appController.sharedTexture2);
-                Draw(new Rect(panelX, messageY + messageCapHeight, panelWidth, messageMiddleHeight),
-                     appController.sharedTexture3);
-                Draw(new Rect(panelX, messageY + messageCapHeight + messageMiddleHeight, panelWidth, messageCapHeight),
-                     appController.sharedTexture4);
-            }
+                Draw(new Rect(panelX, messageY, panelWidth, messageHeight), appController.sharedTexture3);
             DrawShadowedLabel(panelX, messageY, panelWidth, 0.66f * messageHeight,
                               messageKind == 1 ? kNoMailText : messageKind == 2 ? kUploadRunningText : kNoLoginText, labelStyle,
                               kMiddleCenter, true);

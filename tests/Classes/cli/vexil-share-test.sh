@@ -81,6 +81,10 @@ check screenshot-written $? "no JPEG screenshot: $(find "$work/share.home" | hea
 check screenshot-is-the-frame $? "the JPEG is not the frame after the tap, top row on top"
 "$frame_check" differ "$work/panel.png" "$work/captured.png" 50,270,50,40\>30 140,270,40,40\>30 225,270,40,40\>30
 check panel-drawn $? "the panel's buttons do not show"
+# The panel is one board: under its top, where stacked pieces left an empty
+# bar and a gap over the dimmed game, the board's wood shows.
+"$frame_check" region "$work/panel.png" 45 "50,88,30,6=186,143,96" >/dev/null
+check panel-one-board $? "$("$frame_check" region "$work/panel.png" 45 "50,88,30,6=186,143,96" 2>&1 | tail -1)"
 "$frame_check" pixels "$work/composer.png" 8 315,300=245,245,247 5,300=245,245,247 300,50=64,115,217
 check composer-drawn $? "the mail composer does not show over the game"
 
