@@ -1,8 +1,9 @@
 #pragma once
 
-// The wrapper over the interstitial-advertising client. No client library is
-// part of this build: the shell creates the controller only when a client is
-// supplied and advertising is enabled in the settings.
+// The wrapper over the interstitial-advertising client. The client of this
+// build is the local one (Classes/LocalAdvertisingClient.h); the shell
+// creates the controller only when a client is supplied and advertising is
+// not turned off in the settings.
 
 #include <functional>
 #include <string>

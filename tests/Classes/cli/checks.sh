@@ -7,11 +7,14 @@ trap 'rm -rf "$work"' EXIT
 # unless a run names its own: no test reads or writes the user's, and no
 # test sees what another left there.
 export XDG_CONFIG_HOME="$work/user-config" XDG_DATA_HOME="$work/user-data" XDG_CACHE_HOME="$work/user-cache"
-# The player's default settings there turn the advertising client off: its
-# card would lie over the menus the tests look at and take their taps. A
-# test that wants it names its own settings.
+# The settings every test's player starts with: the advertising client off,
+# since its card would lie over the menus the tests look at and take their
+# taps. They are the default settings file there; a test that writes a
+# settings file of its own and brings the game back to the foreground at a
+# menu starts that file with them. A test that wants the card says so.
+shared_settings='ads = off'
 mkdir -p "$XDG_CONFIG_HOME/vexil"
-printf 'ads = off\n' >"$XDG_CONFIG_HOME/vexil/settings.conf"
+printf '%s\n' "$shared_settings" >"$XDG_CONFIG_HOME/vexil/settings.conf"
 
 # The driver's compiled programs are the one thing runs share: where the
 # test names a folder for them (MIREL_TEST_DRIVER_SHADERS, one per build

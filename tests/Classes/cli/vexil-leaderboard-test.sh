@@ -116,8 +116,8 @@ for i in range(1, 31):
     assert urllib.request.urlopen(request, timeout=10).status == 200
 EOF
 check seeded $? "the records could not be posted"
-printf 'leaderboard_host_root = http://127.0.0.1:%s/\nstats_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' \
-    "$port" "$port" >"$work/served.conf"
+printf '%s\nleaderboard_host_root = http://127.0.0.1:%s/\nstats_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' \
+    "$shared_settings" "$port" "$port" >"$work/served.conf"
 before=$(date -u +%Y-%-m-%-d)
 # The game is sent away and brought back while the board shows.
 cat "$work/open.replay" - >"$work/away.replay" <<'EOF'
