@@ -168,9 +168,11 @@ TEST_F(ScreenshotShare, APostWaitsForTheLogInAndGoesWithThePanel)
 {
     EXPECT_EQ("stays", ShareRelease(2));
     EXPECT_EQ(logIns, 1) << "logged out: the log-in starts";
+    loggingIn = true; // the module's log-in runs
     ShareCallVoid("ShareFixtures.Idle", {});
     EXPECT_TRUE(published.empty()) << "nothing before the log-in";
     loggedIn = true;
+    loggingIn = false;
     ShareCallVoid("ShareFixtures.Idle", {});
     ASSERT_EQ(published.size(), 1u) << "the first panel frame after the log-in posts";
     EXPECT_EQ(published[0], ShareScreenshotPath());
@@ -188,12 +190,24 @@ TEST_F(ScreenshotShare, APostWaitsForTheLogInAndGoesWithThePanel)
     // Logged out again, the panel closed before the log-in: no post later.
     loggedIn = publishing = false;
     EXPECT_EQ("stays", ShareRelease(2));
+    loggingIn = true;
     EXPECT_EQ("closed", ShareRelease(4)) << "the close button ends the share";
     EXPECT_EQ("publish False mail False", CallText("ShareFixtures.Pending", {}));
     loggedIn = true;
     ShareCallVoid("ShareFixtures.Open", {});
     ShareCallVoid("ShareFixtures.Idle", {});
     EXPECT_EQ(published.size(), 1u) << "the post asked for before the close is dropped";
+
+    // A log-in that ends without a session (no social network): message 3,
+    // the post dropped.
+    loggedIn = loggingIn = false;
+    EXPECT_EQ("stays", ShareRelease(2));
+    ShareCallVoid("ShareFixtures.Idle", {});
+    EXPECT_EQ(ShareCallInt("ShareFixtures.MessageKind", {}), 3);
+    EXPECT_EQ("publish False mail False", CallText("ShareFixtures.Pending", {}));
+    loggedIn = true;
+    ShareCallVoid("ShareFixtures.Idle", {});
+    EXPECT_EQ(published.size(), 1u) << "a failed log-in's post does not go later";
 }
 
 // The online game's share mail names the player by the public name alone:

@@ -164,7 +164,7 @@ namespace Vexil
             textItems[1] = Text(kWinnerCaption, new Vector3(0f, kCaptionY, 7f));
             InPanel(textItems[1], -1f);
             textItems[2] = Text(turnState.GetWinnerName(), new Vector3(0f, kScoreY, 6f));
-            InPanel(textItems[2], kPanelRight);
+            InPanel(textItems[2], -1f);
             BuildPictures();
             scoreClass = 0;
             showsResultPanel = true;

@@ -52,6 +52,16 @@ def letters(frame, name, rect):
     expect(beside <= 2, "%s: no white right of %s: %d pixels" % (name, rect, beside))
 
 
+def ink_letters(frame, name, rect, panel):
+    """Dark letters inside a text's rectangle, which lies on the panel."""
+    x, y, w, h = rect
+    inside = sum(1 for p in frame.region(x, frame.height - (y + h), x + w, frame.height - y) if max(p) < 120)
+    expect(inside >= 12, "%s: dark letters in %s: %d pixels" % (name, rect, inside))
+    px, py, pw, ph = panel
+    expect(px <= x and x + w <= px + pw and py <= y and y + h <= py + ph,
+           "%s: %s lies on the panel %s" % (name, rect, panel))
+
+
 def check_name(log, png):
     shown = rows_of(log, "turnShown")
     if len(shown) < 2:
@@ -76,7 +86,8 @@ def check_results(log, png, art):
     frame = Frame(png)
     x, y, width, height = w.get("panelRect", [0, 0, 0, 0])
     expect(w.get("panelShown") is True, "the results panel is active: %s" % w)
-    # The drawn panel, under the winner's caption and name.
+    # The drawn panel, under the winner's caption and name (dark on its
+    # light inset).
     shot = pictures.Picture(png)
     reference = pictures.Picture(os.path.join(art, "hud", "results-panel.png"))
     texts = [w.get("menuNameRect", [0, 0, 0, 0]), w.get("menuCaptionRect", [0, 0, 0, 0])]
@@ -87,8 +98,8 @@ def check_results(log, png, art):
     # The sky just above the panel is not the panel.
     compared, matched = pictures.compare(shot, (x, y + height + 4, x + width, y + height + 40), reference)
     expect(matched <= compared * 0.5, "the panel ends at its rectangle's top")
-    letters(frame, "the winner", w.get("menuNameRect", [0, 0, 0, 0]))
-    letters(frame, "the caption", w.get("menuCaptionRect", [0, 0, 0, 0]))
+    ink_letters(frame, "the winner", w.get("menuNameRect", [0, 0, 0, 0]), (x, y, width, height))
+    ink_letters(frame, "the caption", w.get("menuCaptionRect", [0, 0, 0, 0]), (x, y, width, height))
 
 
 def main():

@@ -117,7 +117,7 @@ TEST(SettingsScreen, OnlineTogglesSwitchAnalyticsAndScoreSharing)
               "page 4 sharing False changes 1 | page 4 sharing False changes 1 | page 4 sharing True changes 2");
 }
 
-TEST(SettingsScreen, NamesAreStoredWhenThePageIsLeftAndClearedAtOnce)
+TEST(SettingsScreen, NamesAreStoredWhenThePageIsLeftAndClearedOnceConfirmed)
 {
     const struct
     {
@@ -135,9 +135,13 @@ TEST(SettingsScreen, NamesAreStoredWhenThePageIsLeftAndClearedAtOnce)
         {"blank name", "wait:60 type0:___ tap:back",
          "page 5 name '' shown '' mail '' asked False | page 5 name '' shown '' mail '' asked False | "
          "page 5 name '' shown '' mail '' asked False | page 5>1 name '' shown '' mail '' asked False"},
-        // Clear stores the empty names at once, before the page is left.
-        {"clear", "wait:60 stored tap:clear",
+        // Log out asks first; its No keeps the names, its Yes stores the
+        // empty names at once, before the page is left.
+        {"clear", "wait:60 stored tap:clear tap:no tap:clear tap:yes",
          "page 5 name '' shown '' mail '' asked False | page 5 name '' shown '' mail '' asked False | "
+         "page 5 name 'Bo' shown 'Bo' mail 'bo@example.com' asked True | "
+         "page 5 name 'Bo' shown 'Bo' mail 'bo@example.com' asked True | "
+         "page 5 name 'Bo' shown 'Bo' mail 'bo@example.com' asked True | "
          "page 5 name 'Bo' shown 'Bo' mail 'bo@example.com' asked True | "
          "page 5 name '' shown '' mail '' asked False"},
     };
