@@ -28,25 +28,26 @@ for size in 320x480 768x1024; do
     # tablet's at full size, the frame centred on the screen and moved down
     # by the display class's offset, the icon at its design place. The
     # frame's pieces are 80, 120 and 80 high, tilted a little; the rest are
-    # what covers them (the icon over the top piece, the message over the
-    # middle one, the button over the bottom one); above and below it, places
-    # that the main menu's buttons leave to the background.
+    # what covers them (the icon over the top piece, the message's two lines,
+    # which end above the button and so reach up over the upper pieces, the
+    # button over the bottom one and the middle one's foot); above and below
+    # it, places that the main menu's buttons leave to the background.
     if [ $w = 768 ]; then
         top=104,404,560,80 middle=104,484,560,120 bottom=104,604,560,80
         icon=336,300,96,96 button=304,578,160,66 text=140,480,480,30
-        over_top=330,290,110,120 over_middle=0,450,768,90 over_bottom=300,570,170,80
+        over_top=330,290,110,120 over_middle=100,432,568,90 over_bottom=300,570,170,80
         above=60,300,150,90 below=40,880,150,100
     else
         top=20,170,280,40 middle=20,210,280,60 bottom=20,270,280,40
         icon=136,150,48,48 button=120,257,80,33 text=40,230,240,30
-        over_top=130,145,60,60 over_middle=0,225,320,40 over_bottom=115,255,90,40
+        over_top=130,145,60,60 over_middle=0,207,320,44 over_bottom=115,255,90,40
         above=0,60,60,60 below=0,330,50,90
     fi
     python3 "$pictures" background "$work/popup-$w.png" "$art/background0.png" --dim 0.33 --only $above --only $below
     check "popup-$w-dimmed" $? "the screen behind the popup is not dimmed"
     shot="$work/popup-$w.png"
-    python3 "$pictures" picture "$shot" "$art/popup-top.png" $top --skip $over_top + \
-        picture "$shot" "$art/popup-middle.png" $middle --skip $over_middle + \
+    python3 "$pictures" picture "$shot" "$art/popup-top.png" $top --skip $over_top --skip $over_middle + \
+        picture "$shot" "$art/popup-middle.png" $middle --skip $over_middle --skip $button + \
         picture "$shot" "$art/popup-bottom.png" $bottom --skip $over_bottom + \
         picture "$shot" "$art/popup-icon-info.png" $icon + picture "$shot" "$art/popup-button.png" $button
     check "popup-$w-layout" $? "frame, icon or button not where the layout puts them (see above)"
