@@ -727,7 +727,12 @@ def tower_objects(probe=None, probe_fields=None, tower_block_fields=None, applic
         "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [], "m_Colors": []}})
     level.resources.append(("Hud/ShareGlowMaterial", "HudShareGlowMaterial"))
     # The main camera's preset view of the tower, loaded into the orbit's
-    # targets once as the level starts (added last, as above).
+    # targets once as the level starts (added last, as above). The observer's
+    # copy starts play on its own in the level's first frame, where the
+    # preset's view would replace the game's start view that its aimed
+    # touches expect: it goes without.
+    if observer:
+        return level
     main_camera = next(o for o in level.objects if o["label"] == "MainCamera")
     main_camera["fields"]["m_Component"].append({"first": 114, "second": {"ref": "MainCameraCameraOrbitPreset"}})
     level.script("CameraOrbitPreset")
