@@ -45,7 +45,7 @@ def main():
         for name, seconds in times_of(report):
             if name:
                 costs[name] = max(costs.get(name, 0.0), seconds)
-    lines = ["# Seconds each test took in a parallel run (tools/test-costs.py writes this file):",
+    lines = ["# Seconds each test takes (tools/test-costs.py writes this file from a run's reports):",
              "# CTest starts the costliest first, so that the long ones do not end a run alone."]
     for name, seconds in sorted(costs.items(), key=lambda item: (-item[1], item[0])):
         if seconds >= args.min:
