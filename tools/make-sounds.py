@@ -92,6 +92,31 @@ def scrape(seconds=1.2, seed=7):
     return normalise(out, 0.6)
 
 
+def creak(seconds=0.45, seed=34, peak=0.7):
+    """A gripping block under the finger: wood that sticks and slips, a
+    train of small knocks at an uneven pace through the block's low body
+    mode, rising a little in pitch as the strain grows."""
+    rnd = random.Random(seed)
+    n = int(seconds * RATE)
+    pulses = [0.0] * n
+    t = 0.01
+    while t < seconds - 0.03:
+        i = int(t * RATE)
+        for k in range(int(0.0008 * RATE)):
+            if i + k < n:
+                pulses[i + k] += (rnd.random() * 2 - 1) * math.exp(-k / (0.0003 * RATE))
+        # 35 to 60 slips a second, faster as the strain grows.
+        t += 1.0 / (35.0 + 25.0 * t / seconds) * (0.7 + 0.6 * rnd.random())
+    body = resonator(pulses, 310.0, 0.02)
+    ring = resonator(pulses, 740.0, 0.008)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        edge = min(1.0, t / 0.02, (seconds - t) / 0.08)
+        out.append((body[i] + 0.45 * ring[i]) * edge)
+    return normalise(out, peak)
+
+
 def click(pitch, length=0.06, peak=0.7):
     n = int(length * RATE)
     out = []
@@ -150,7 +175,7 @@ MUSIC = {1: "sounds/music"}
 MENU = {1: "sounds/menuclick", 2: "sounds/menuback", 3: "sounds/menuopen", 4: "sounds/reward"}
 # The in-game set: 1 to 5 and 7 to 33; 6 stays empty, 14 and 17 share the
 # knock of a dragged block, and 8 is the front-end reward.
-GAME = {n: "sounds/game%02d" % n for n in list(range(1, 6)) + list(range(7, 34))}
+GAME = {n: "sounds/game%02d" % n for n in list(range(1, 6)) + list(range(7, 35))}
 GAME[17] = GAME[14]
 GAME[8] = MENU[4]
 
@@ -175,6 +200,7 @@ def synthesise():
         "sounds/game16": knock(330, 16),
         "sounds/game23": knock(260, 23, 0.35),                # a whole layer striking
         "sounds/game24": knock(230, 24, 0.35),
+        "sounds/game34": creak(),                             # a gripping block under the finger
     }
     for number, name in GAME.items():
         if name not in sounds:

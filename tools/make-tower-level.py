@@ -1036,6 +1036,9 @@ def main():
     parser.add_argument("--probe", metavar="OUT",
                         help="the game's level with the pose probe, which logs the blocks' pose hash at quit, "
                              "written to OUT")
+    parser.add_argument("--front-probe", metavar="FOLDER",
+                        help="the game's levels as they ship, front end and all, with the pose probe in the play "
+                             "level, written into FOLDER")
     parser.add_argument("--popup", metavar="FOLDER",
                         help="the game's levels with a popup shown over the front end's first screen, written into "
                              "FOLDER")
@@ -1045,8 +1048,8 @@ def main():
     with open(path, encoding="utf-8") as text:
         description = json.load(text)
     application = {}
-    if sum(1 for out in (args.drag, args.observe, args.probe, args.popup) if out) > 1:
-        sys.exit("make-tower-level.py: --drag, --observe, --probe and --popup write different levels")
+    if sum(1 for out in (args.drag, args.observe, args.probe, args.popup, args.front_probe) if out) > 1:
+        sys.exit("make-tower-level.py: --drag, --observe, --probe, --front-probe and --popup write different levels")
     if args.drag:
         # The drag probe picks a block of the separate-body tower.
         level = tower_objects("TowerDragProbe", tower_block_fields={"fuseRuns": 0}, application_fields=application)
@@ -1061,6 +1064,14 @@ def main():
         # The game's level as it ships, with the pose probe.
         level = tower_objects("TowerPoseProbe", application_fields=application)
         path = args.probe
+    elif args.front_probe:
+        # The game as it ships, started from its front end, with the pose
+        # probe beside the tower: a player's way to the tower, measured.
+        level = tower_objects("TowerPoseProbe", application_fields=application)
+        add_flow_objects(level)
+        os.makedirs(args.front_probe, exist_ok=True)
+        write_game_levels(description, level, args.front_probe)
+        return
     elif args.popup:
         # The test copy of the game: the observer's assembly gives the front
         # end a probe that shows a popup over its first screen.

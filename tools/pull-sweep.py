@@ -17,7 +17,14 @@ out of its layer; the tower stood when no other block sank more than half a
 block height; the tower moved when another block moved at least 1 cm.
 
   pull-sweep.py VEXIL DATA [--seeds 1-3] [--layers 2-14] [--speeds 0.3,0.9,1.5]
-                [--mode drag|tap|bad] [--classes 0,1,2,3] [--jobs 3] [--list]
+                [--mode drag|tap|bad|taps] [--classes 0,1,2,3] [--jobs 3] [--list]
+                [--front-end [--profile FILE]] [--framing FRAMES]
+
+With --front-end DATA is the shipped game with the pose probe: each run
+starts at the main menu and taps into a classic game, with a fresh profile
+(the first game, its tutorial on) or the one --profile gives. --framing sets
+the frames from the selecting tap to the finger on the end (a quick player
+lands while the camera still turns). Taps mode checks that no tap is lost.
 
 prints one line per run with --list, and the table class x speed -> out %,
 stood %, moved % (the tower moved). Every run fails that leaves a block
@@ -40,6 +47,10 @@ START = 300  # frames until the intro camera has stopped
 FRAMING = 120  # frames for the camera to frame a selected block
 SETTLE = 60  # frames between a drag's lift and what follows
 CACHE = None  # the folder of earlier runs (--cache)
+FRONT_END = False  # into play through the front end (--front-end)
+PLAY_OFFSET = 159  # frames from start-up to play that way
+PROFILE = None  # the profile file each run starts from (--profile)
+EXTRA = []  # more options for the player (callers that import this file)
 HALF_HEIGHT = 0.3 * 0.9833  # half a block height
 LENGTH = 3 * 0.9833
 
@@ -55,7 +66,8 @@ def run(vexil, data, seed, frames, replay, work, name, fresh=False):
     repeats itself exactly), unless fresh."""
     key = None
     if CACHE and not fresh:
-        key = os.path.join(CACHE, hashlib.sha1(repr((vexil, data, seed, frames, replay)).encode()).hexdigest())
+        what = (vexil, data, seed, frames, replay, FRONT_END, PROFILE)
+        key = os.path.join(CACHE, hashlib.sha1(repr(what).encode()).hexdigest())
         if os.path.exists(key):
             with open(key, "rb") as f:
                 return pickle.load(f)
@@ -67,17 +79,44 @@ def run(vexil, data, seed, frames, replay, work, name, fresh=False):
     return result
 
 
+def into_play(replay, frames):
+    """With --front-end: the lines that take a player from the main menu into
+    a classic game (the tower game's button once it has popped in, the setup
+    screen's play button once it has, a touch on the loading splash's left
+    edge; places on the 640 x 960 design grid), then the replay's own lines
+    moved by the frames that way takes; and the frames, moved the same."""
+    if not FRONT_END:
+        return replay, frames
+    sx, sy = VIEW[0] / 640.0, VIEW[1] / 960.0
+    game, start = (400 * sx, 440 * sy), (532 * sx, 894 * sy)
+    lines = ["50 touch down 0 %.1f %.1f" % game, "51 touch up 0 %.1f %.1f" % game,
+             "130 touch down 0 %.1f %.1f" % start, "131 touch up 0 %.1f %.1f" % start,
+             "160 touch down 0 4 %.1f" % (VIEW[1] / 2.0), "161 touch up 0 4 %.1f" % (VIEW[1] / 2.0)]
+    for line in replay:
+        frame, rest = line.split(" ", 1)
+        lines.append("%d %s" % (int(frame) + PLAY_OFFSET, rest))
+    return lines, frames + PLAY_OFFSET
+
+
 def play(vexil, data, seed, frames, replay, work, name):
+    replay, frames = into_play(replay, frames)
     path = os.path.join(work, name + ".replay")
     with open(path, "w") as f:
         f.write("\n".join(replay) + "\n")
-    # Each run keeps its preferences and saves in a folder of its own.
+    # Each run keeps its preferences and saves in a folder of its own; with
+    # --profile, it starts from that profile.
     home = os.path.join(work, name + ".home")
+    if PROFILE:
+        local = os.path.join(home, "data", "vexil", "Documents", "Local")
+        os.makedirs(local, exist_ok=True)
+        shutil.copyfile(PROFILE, os.path.join(local, "Profile.dat"))
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"))
-    # Nothing drawn is looked at: no frame is rasterised.
+    # Nothing drawn is looked at but the screenshots: no other frame is
+    # rasterised.
     out = subprocess.run([vexil, "--data", data, "--headless", "--draw-screenshots-only", "--fixed-fps", "60",
                           "--seed", str(seed), "--resolution", "%dx%d" % VIEW, "--quit-after", str(frames),
-                          "--input-replay", path],
+                          "--input-replay", path]
+                         + [a.replace("{name}", os.path.join(work, name)) for a in EXTRA],
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
     blocks, play, pose = {}, None, None
     for line in out.stdout.splitlines():
@@ -234,6 +273,38 @@ def taken_runs(vexil, data, seed, block, framed, work, name):
     return None
 
 
+TAP_CASES = {1.0: "framing", 2.0: "click", 3.0: "far-end", 4.0: "sky"}
+
+
+def taps_replay(block, framed, case):
+    """A tap that must not be lost, after the tap that selects the block:
+    "framing", a second tap on its near end while the camera still frames
+    it; "click", a click of 3 frames (0.05 s) on its near end once framed;
+    "far-end", a tap on its other end once framed (it pushes from there);
+    "sky", a finger that goes down on the sky beside the tower and drags
+    onto the block's near end, where it lifts (the view turns; no block
+    moves, nothing is held)."""
+    lines = select_replay(block)
+    if case == "framing":
+        p0, _ = grab_point(framed)
+        return lines + tap(START + 6, p0), START + FRAMING + 60
+    frame = START + FRAMING
+    if case == "click":
+        p0, _ = grab_point(framed)
+        lines += ["%d touch down 1 %s" % (frame, point(p0)), "%d touch up 1 %s" % (frame + 3, point(p0))]
+    elif case == "far-end":
+        p1, _ = grab_point(framed, 1 - near_end(framed))
+        lines += tap(frame, p1)
+    else:
+        p0, _ = grab_point(framed)
+        sky = (2.0, VIEW[1] - 2.0)
+        lines.append("%d touch down 1 %s" % (frame, point(sky)))
+        for k in range(1, 21):
+            lines.append("%d touch move 1 %s" % (frame + k, point(lerp(sky, p0, k / 20.0))))
+        lines.append("%d touch up 1 %s" % (frame + 24, point(p0)))
+    return lines, frame + 120
+
+
 def tap_replay(block, framed):
     p0, _ = grab_point(framed)
     lines = select_replay(block)
@@ -244,7 +315,37 @@ def tap_replay(block, framed):
     return lines, frame + 120
 
 
+def tap_taken(case, block, framed, me, r):
+    """Whether the tap of a taps case was taken, and what was seen."""
+    play = r["play"]
+    moved = dist(me["at"], framed["at"])
+    seen = "play %s, the block moved %.3f" % (play, moved)
+    let_go = play is not None and play[2] == -1 and play[5] == 0
+    if case == "sky":
+        # The drag from the sky turns the view: the block stays where it
+        # was, held by nothing, with its gravity and drag.
+        return (let_go and moved < 0.01 and me.get("gravity") == framed.get("gravity")
+                and me.get("drag") == framed.get("drag")), seen + ", gravity %s drag %s" % (
+                    me.get("gravity"), me.get("drag"))
+    out = me["layer"] != block["layer"]
+    # The push moved the block (or took it out), and the block was not let
+    # go of for another.
+    pushed = out or (moved >= 0.005 and play is not None and play[4] == block["index"])
+    if case == "far-end" and not out:
+        # Which way it went along its length: towards the near end is a
+        # push from the far one.
+        sign = 1.0 if near_end(framed) == 0 else -1.0
+        along = sum(sign * a * (x - y) for a, x, y in zip(framed["along"], me["at"], framed["at"]))
+        seen += ", %.3f along its length towards the near end" % along
+    return pushed and let_go, seen
+
+
+def dist(a, b):
+    return sum((x - y) ** 2 for x, y in zip(a, b)) ** 0.5
+
+
 def main():
+    global CACHE, FRONT_END, PROFILE, FRAMING
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("vexil")
     parser.add_argument("data")
@@ -252,12 +353,14 @@ def main():
     parser.add_argument("--layers", default="2-14")
     parser.add_argument("--speeds", default="0.3,0.9,1.5")
     parser.add_argument("--classes", default="0,1,2,3")
-    parser.add_argument("--mode", choices=("drag", "tap", "bad"), default="drag",
+    parser.add_argument("--mode", choices=("drag", "tap", "bad", "taps"), default="drag",
                         help="bad: a drag whose finger leaves the view and lifts there, and one joined by a "
                              "second finger (speeds 1 and 2); each must end with the block let go, its gravity and "
                              "drag given back; and "
                              "a tap on the block once the game has taken it out (speed 3), which must change "
-                             "nothing")
+                             "nothing; taps: the taps that must not be lost (speeds 1 to 4: a second tap while the "
+                             "camera frames the block, a 0.05 s click, a tap on its other end, a drag from the sky "
+                             "onto it), each listed with whether the tap was taken")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--repeat", action="store_true",
@@ -270,8 +373,19 @@ def main():
                         help="keep each run's result here and answer a run of the same seed, frames and replay "
                              "from it: sweeps that share seeds share their view and framing runs (a folder for "
                              "one build: nothing tells a result of another player or data apart)")
+    parser.add_argument("--front-end", action="store_true",
+                        help="DATA is the shipped game with the pose probe: every run starts at the main menu and "
+                             "taps into a classic game, with a fresh profile (its first game has the tutorial) "
+                             "unless --profile gives one")
+    parser.add_argument("--profile", metavar="FILE", help="the profile file each run starts from")
+    parser.add_argument("--framing", type=int, default=FRAMING,
+                        help="frames from the tap that selects a block to the finger on its end (default %d: the "
+                             "camera has framed the block; fewer: a quick player's finger lands while it turns)"
+                        % FRAMING)
     args = parser.parse_args()
-    global CACHE
+    FRAMING = args.framing
+    FRONT_END = args.front_end
+    PROFILE = os.path.abspath(args.profile) if args.profile else None
     if args.cache:
         os.makedirs(args.cache, exist_ok=True)
         CACHE = args.cache
@@ -280,6 +394,8 @@ def main():
     speeds = [float(s) for s in args.speeds.split(",")] if args.mode == "drag" else [0.0]
     if args.mode == "bad":
         speeds = [1.0, 2.0, 3.0]  # the three cases, in the speed column
+    if args.mode == "taps":
+        speeds = sorted(TAP_CASES)
     classes = {int(c) for c in args.classes.split(",")}
     work = tempfile.mkdtemp(prefix="pull-sweep-")
     pool = concurrent.futures.ThreadPoolExecutor(args.jobs)
@@ -354,9 +470,14 @@ def main():
             replay, frames = drag_replay(b, f, speed)
         elif args.mode == "bad":
             replay, frames = bad_replay(b, f, "leaves" if speed == 1.0 else "second")
+        elif args.mode == "taps":
+            replay, frames = taps_replay(b, f, TAP_CASES[speed])
         else:
             replay, frames = tap_replay(b, f)
-        name = "%s-%d-%d-%.1f" % (args.mode, seed, b["index"], speed)
+        # A run made afresh beside the same run (the repeat) has folders
+        # of its own: a run's profile, saved as it quits, must not be what
+        # the other one starts from.
+        name = "%s-%d-%d-%.1f%s" % (args.mode, seed, b["index"], speed, "-fresh" if fresh else "")
         r = run(args.vexil, args.data, seed, frames, replay, work, name, fresh)
         me = r["blocks"].get(b["index"])
         # A block that the first pull left half out and in view: the
@@ -407,6 +528,11 @@ def main():
                                 "(before: %s %s)" % (seed, b["index"], "leaves" if speed == 1.0 else "second",
                                                      r["play"], me.get("gravity"), me.get("drag"), f.get("gravity"),
                                                      f.get("drag")))
+        elif args.mode == "taps":
+            taken, why = tap_taken(TAP_CASES[speed], b, f, me, r)
+            if not taken:
+                problems.append("seed %d block %d, %s: the tap was lost: %s" % (seed, b["index"], TAP_CASES[speed],
+                                                                                 why))
         out = me["moved"] >= 0.9 * LENGTH or me["layer"] != b["layer"]
         stood = all(o["sank"] <= HALF_HEIGHT for o in others)
         # Moved since the game framed the block: selecting it may settle the tower.
@@ -448,7 +574,7 @@ def main():
         holds = share >= bound if op == ">=" else share <= bound
         print("%s %s: %.1f %% of %d runs" % ("ok" if holds else "FAILED", requirement, share, n))
         failed = failed or not holds
-    if args.require and problems:
+    if (args.require or args.mode == "taps") and problems:
         failed = True
     shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0

@@ -98,8 +98,8 @@ namespace Vexil
 
         private static string[] BuildGameClips()
         {
-            string[] names = new string[34];
-            for (int n = 1; n < 34; ++n)
+            string[] names = new string[35];
+            for (int n = 1; n < 35; ++n)
                 names[n] = n == 6 ? null : "sounds/game" + n.ToString("00");
             // The knock of a dragged block is also a layer knock's companion,
             // and the reward chime is the front end's.

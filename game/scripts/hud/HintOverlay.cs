@@ -43,6 +43,8 @@ namespace Vexil
         public bool running;
         public float stepTime;
 
+        private BlockPicker m_Picker;
+
         public virtual void Main()
         {
         }
@@ -157,7 +159,15 @@ namespace Vexil
                     SetStep(2);
                 break;
             case 2:
-                if (running)
+                if (running && m_Picker != null && m_Picker.SelectedBlock() != null)
+                {
+                    // The player has picked a block already: the camera stays
+                    // on it (turning it to another block would take the block
+                    // the finger is on out from under it), and the tutorial
+                    // goes on to pulling it.
+                    SetStep(4);
+                }
+                else if (running)
                 {
                     BlockRecord block = ChooseBlock();
                     if (block == null)
@@ -213,6 +223,7 @@ namespace Vexil
             GameObject field = GameObject.Find(BlockPicker.kPlayFieldObject);
             gameplay = (GameplayController)field.GetComponent(typeof(GameplayController));
             towerBuilder = (TowerBuilder)field.GetComponent(typeof(TowerBuilder));
+            m_Picker = (BlockPicker)field.GetComponent(typeof(BlockPicker));
             cameraOrbit = (CameraOrbit)Camera.main.GetComponent(typeof(CameraOrbit));
             infoDisplay = (InfoTextDisplay)GameObject.Find(HudSetup.kHudObject).GetComponent(typeof(InfoTextDisplay));
             step = 0;

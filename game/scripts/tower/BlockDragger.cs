@@ -47,6 +47,27 @@ namespace Vexil
 
         private Rigidbody m_Body;
 
+        // The feel of the block under the pull. A loose block follows the
+        // finger at once and scrapes (its slide sound). A gripping block
+        // stays where it is while the spring stretches: it creaks once and
+        // its highlight gives a little towards the pull, easing back when
+        // the pull lets up, so that a player tells the two apart in a turn.
+        public const int kCreakClip = 34;
+        // The block counts as following once it has moved this far since
+        // the grab, and as pulled once the handle is this far from its grab
+        // point.
+        public const float kFollowing = 0.01f, kPulled = 0.05f;
+        // The give: this share of the stretch, at most kMostGive, eased by
+        // kGiveEasing of the gap a frame.
+        public const float kGiveShare = 0.05f, kMostGive = 0.03f, kGiveEasing = 0.35f;
+        public static Vector3 Give;
+        // A finger within this share of the view's size from its edge keeps
+        // pulling: the camera's centre closes this share of its horizontal
+        // gap to the block a frame.
+        public const float kEdgeShare = 0.08f, kEdgeFollow = 0.04f;
+        private Vector3 m_GrabPosition;
+        private bool m_Creaked;
+
         void Start()
         {
             GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
@@ -156,6 +177,9 @@ namespace Vexil
                 joint.anchor = origin - body.TransformPoint(local);
             }
             PreviousTarget = CurrentTarget = Picker.grabPoint;
+            m_GrabPosition = body.position;
+            m_Creaked = false;
+            Give = Vector3.zero;
             joint.spring = spring;
             joint.damper = damper;
             joint.maxDistance = maxDistance;
@@ -258,6 +282,59 @@ namespace Vexil
             if (!(blocked && (lockedAxes & 2) != 0))
                 j.transform.position = target;
             DrawTrail(j.transform.position);
+            ShowGrip(j.transform.position);
+            FollowToEdge();
+        }
+
+        // The view ends where a block is not yet out: a finger that has
+        // taken the block's end to the view's edge and rests there goes on
+        // pulling, as the camera's centre eases after the block, so that
+        // the point under the finger moves on out and the handle with it. A
+        // block that does not follow (a gripping one) leaves the camera
+        // where it is.
+        private void FollowToEdge()
+        {
+            CameraOrbit orbit = BlockPicker.Orbit;
+            if (orbit == null)
+                return;
+            Vector3 p = Pointer.GetPosition(0);
+            float mx = Screen.width * kEdgeShare, my = Screen.height * kEdgeShare;
+            if (p.x > mx && p.x < Screen.width - mx && p.y > my && p.y < Screen.height - my)
+                return;
+            Vector3 block = Dragged.gameObject.transform.position;
+            orbit.targetCentre.x += (block.x - orbit.targetCentre.x) * kEdgeFollow;
+            orbit.targetCentre.z += (block.z - orbit.targetCentre.z) * kEdgeFollow;
+        }
+
+        // The gripping block's creak and give (see kCreakClip).
+        private void ShowGrip(Vector3 handle)
+        {
+            Transform block = Dragged.gameObject.transform;
+            Vector3 grab = block.TransformPoint(Picker.grabPointLocal);
+            Vector3 pull = handle - grab;
+            pull.y = 0f;
+            float stretch = pull.length;
+            Vector3 wanted = Vector3.zero;
+            if ((block.position - m_GrabPosition).length < kFollowing && stretch > kPulled)
+            {
+                wanted = pull * (Mathf.Min(stretch * kGiveShare, kMostGive) / stretch);
+                if (!m_Creaked)
+                {
+                    m_Creaked = true;
+                    if (Audio != null)
+                        GameAudio.PlaySound(BlockSlideSound.kEffectKind, kCreakClip, 1f, 1f, false);
+                }
+            }
+            Give += (wanted - Give) * kGiveEasing;
+            PlaceHighlight(block);
+        }
+
+        // The highlight sits on the block, moved by the give.
+        private void PlaceHighlight(Transform block)
+        {
+            Transform highlight = Builder.highlight.transform;
+            if (highlight.parent == block)
+                highlight.position = block.position + Give;
         }
 
         private void DrawTrail(Vector3 handle)
@@ -281,6 +358,9 @@ namespace Vexil
         public void Release()
         {
             Picker.HighlightMaterial().SetColor(BlockPicker.kColourProperty, savedHighlightColour);
+            Give = Vector3.zero;
+            if (Dragged != null && Dragged.gameObject != null)
+                PlaceHighlight(Dragged.gameObject.transform);
             if (joint.connectedBody != null)
             {
                 if (Dragged != null)

@@ -218,6 +218,52 @@ namespace Vexil
             return grabPointLocal.z <= 0f ? 3 : 1;
         }
 
+        // The side a finger on the held block takes: the far end (the one
+        // farther from the camera) when on the screen it lies beyond
+        // kEndGrab along the block's drawn length towards that end;
+        // otherwise the grab's side. The grab box stands out above the
+        // block, so a ray towards the far end of a block seen along its
+        // length meets the box's top part-way along and counts as a side
+        // grab, which pushes the block across into its neighbours; on the
+        // screen the finger is over that end.
+        public int TouchedSide()
+        {
+            int side = ComputeGrabSide();
+            Camera camera = PickCamera();
+            if (SelectedBlock() == null || selected.gameObject == null || camera == null)
+                return side;
+            Transform block = selected.gameObject.transform;
+            float half = Builder.blockLength * 0.5f;
+            Vector3 c = camera.WorldToScreenPoint(block.position);
+            Vector3 plus = block.TransformPoint(new Vector3(half, 0f, 0f));
+            Vector3 minus = block.TransformPoint(new Vector3(-half, 0f, 0f));
+            bool plusFar = camera.WorldToScreenPoint(plus).z > camera.WorldToScreenPoint(minus).z;
+            Vector3 finger = Pointer.GetPosition(0);
+            if (AlongToEnd(camera, c, plusFar ? plus : minus, finger) * half > kEndGrab)
+                return plusFar ? 0 : 2;
+            return side;
+        }
+
+        // How far towards the end the finger lies on the screen, as a share
+        // of the drawn half-length from the centre c (0 when the end is
+        // behind the camera or drawn too short to tell).
+        private static float AlongToEnd(Camera camera, Vector3 c, Vector3 end, Vector3 finger)
+        {
+            Vector3 e = camera.WorldToScreenPoint(end);
+            if (c.z <= 0f || e.z <= 0f)
+                return 0f;
+            Vector2 axis = new Vector2(e.x - c.x, e.y - c.y);
+            float least = kMinDrawnHalfLength / ApplicationController.referenceScale.y;
+            if (axis.squaredLength < least * least)
+                return 0f;
+            return ((finger.x - c.x) * axis.x + (finger.y - c.y) * axis.y) / axis.squaredLength;
+        }
+
+        // The least half-length, in units of a 480-unit-high screen, that a
+        // block must be drawn with for a finger to be told to be over one of
+        // its ends.
+        public const float kMinDrawnHalfLength = 12f;
+
         public void Regrab(BlockRecord block, RaycastHit hit)
         {
             selected = block;
@@ -342,6 +388,17 @@ namespace Vexil
             grabDistance = hit.distance;
             raycastSide = ComputeGrabSide();
             return hit;
+        }
+
+        // Whether the ray through pointer slot 0 meets the grab box of that
+        // size on the held block; the grab is left as it is.
+        public bool PointerOnSelected(Vector3 size)
+        {
+            if (SelectedBlock() == null || selected.gameObject == null)
+                return false;
+            PlaceGrabBox(size);
+            RaycastHit hit;
+            return Builder.layerBox.Raycast(PickCamera().ScreenPointToRay(Pointer.GetPosition(0)), out hit, kRayLength);
         }
 
         public void TrackGrabBox()

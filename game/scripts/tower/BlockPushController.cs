@@ -53,6 +53,10 @@ namespace Vexil
         public bool tapRingActive;
         public float tapRingFrame;
 
+        // The block under the finger when it went down in the browsing
+        // state (null when none or when the press came before browsing).
+        private BlockRecord m_PressPick;
+
         void Start()
         {
             FindComponents();
@@ -135,6 +139,7 @@ namespace Vexil
             builder.ClearLayer(TopLayer - 1);
             state = kBrowsing;
             gesture = kGestureNone;
+            m_PressPick = null;
         }
 
         public void UpdatePush()
@@ -248,6 +253,7 @@ namespace Vexil
             if (pointer.GetCount() == 1 && pointer.WasPressed(0))
             {
                 candidate = PickWithProxies();
+                m_PressPick = candidate;
                 if (candidate != null && candidate.layerIndex < n - 1)
                     picker.BeforeSelect(candidate);
                 pressFrames = 0;
@@ -257,6 +263,7 @@ namespace Vexil
             if ((count == 1 || count == 2) && pointer.GetDragOffset(0).length > 8f / Ry)
             {
                 candidate = null;
+                m_PressPick = null;
                 picker.BeforePush();
                 ChangeState(kViewing);
                 viewAssist.enabled = true;
@@ -266,8 +273,15 @@ namespace Vexil
             if (pointer.WasReleased(0))
             {
                 releasePick = PickWithProxies();
+                // A tap is aimed where the finger went down: while the camera
+                // still moves (a new turn, a view given back), the tower moves
+                // under a resting finger, and the block under it at the lift
+                // is not the one the player tapped. A finger that went down
+                // on no block takes what is under it at the lift.
+                BlockRecord tapped = m_PressPick != null ? m_PressPick : releasePick;
+                m_PressPick = null;
                 pressFrames = 0;
-                candidate = releasePick != null && releasePick.layerIndex > n - 2 ? null : releasePick;
+                candidate = tapped != null && tapped.layerIndex > n - 2 ? null : tapped;
                 SelectCandidate(candidate);
             }
         }
@@ -308,14 +322,21 @@ namespace Vexil
         public void UpdateFraming()
         {
             viewAssist.enabled = false;
-            touchStart = pointer.GetPosition(0);
-            if (!orbit.IsSettled())
+            // A finger that lands while the camera still eases onto the block
+            // is not lost: the block is ready for it at once, and the touch is
+            // taken as in the selected state (the camera eases on).
+            bool pressed = pointer.GetCount() == 1 && pointer.WasPressed(0);
+            if (!pressed)
+                touchStart = pointer.GetPosition(0);
+            if (!orbit.IsSettled() && !pressed)
                 return;
             if (previousState == kBrowsing)
                 picker.PrepareLayersForPush();
             dragger.SetAxes(SelectedObject.transform.localToWorldMatrix);
             ConfigureDrag();
             ChangeState(kSelected);
+            if (pressed)
+                UpdateSelected();
         }
 
         // The drag plane is the block's own horizontal plane through the
@@ -375,7 +396,7 @@ namespace Vexil
                     picker.grabPointLocal = local;
                     touchStart = pointer.GetPosition(0);
                     pressFrames = 1;
-                    picker.raycastSide = picker.ComputeGrabSide();
+                    picker.raycastSide = picker.TouchedSide();
                 }
                 else
                 {
@@ -424,7 +445,14 @@ namespace Vexil
             if (pointer.GetCount() == 0)
             {
                 HidePressIndicator();
-                if (previousState != kSettling)
+                // A lift still on the selected block pushes it, from whichever
+                // end or side the finger is on: the blocks round it (a
+                // neighbour in front of its far end, the layer above) do not
+                // take the tap. The test is against the block's own size, not
+                // the wider grab box: a finger lifted on a neighbour beside
+                // it selects that neighbour.
+                Vector3 own = new Vector3(builder.blockLength, builder.blockHeight, builder.blockWidth);
+                if (previousState != kSettling && !picker.PointerOnSelected(own))
                 {
                     BlockRecord p = PickWithProxies();
                     if (p != picker.SelectedBlock())
