@@ -24,7 +24,9 @@ With --front-end DATA is the shipped game with the pose probe: each run
 starts at the main menu and taps into a classic game, with a fresh profile
 (the first game, its tutorial on) or the one --profile gives. --framing sets
 the frames from the selecting tap to the finger on the end (a quick player
-lands while the camera still turns). Taps mode checks that no tap is lost.
+lands while the camera still turns). Taps mode checks that no tap is lost,
+bad mode that every bad ending lets the block go cleanly; either fails on
+any problem.
 
 prints one line per run with --list, and the table class x speed -> out %,
 stood %, moved % (the tower moved). Every run fails that leaves a block
@@ -574,7 +576,7 @@ def main():
         holds = share >= bound if op == ">=" else share <= bound
         print("%s %s: %.1f %% of %d runs" % ("ok" if holds else "FAILED", requirement, share, n))
         failed = failed or not holds
-    if (args.require or args.mode == "taps") and problems:
+    if (args.require or args.mode in ("taps", "bad")) and problems:
         failed = True
     shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0

@@ -44,6 +44,8 @@ namespace Vexil
         public float stepTime;
 
         private BlockPicker m_Picker;
+        // The block the tutorial turned the camera to (step 2 on).
+        private BlockRecord m_Chosen;
 
         public virtual void Main()
         {
@@ -170,6 +172,7 @@ namespace Vexil
                 else if (running)
                 {
                     BlockRecord block = ChooseBlock();
+                    m_Chosen = block;
                     if (block == null)
                     {
                         SetStep(3);
@@ -209,7 +212,11 @@ namespace Vexil
             }
 
             if (panelQuad != null)
+            {
+                if (panel && running)
+                    PlacePanel();
                 panelQuad.gameObject.active = panel && running;
+            }
             if (handQuad != null)
                 handQuad.gameObject.active = finger && running;
             if (pressQuad != null)
@@ -258,19 +265,128 @@ namespace Vexil
         }
 
         // The block to push first: from block 9 up, one of friction class 0
-        // off the centre, else one of friction class 0 in the centre.
+        // off the centre, else one of friction class 0 in the centre. A
+        // newcomer's first look at the tower is at its sunlit side, where
+        // the blocks and their edges read best: a block that the camera
+        // frames from that side goes first, in the same order.
         private BlockRecord ChooseBlock()
         {
-            for (int pass = 1; pass >= 0; --pass)
+            Vector3 light = SunDirection();
+            for (int lit = 1; lit >= 0; --lit)
             {
-                for (int i = 9; i <= 53; ++i)
+                for (int pass = 1; pass >= 0; --pass)
                 {
-                    BlockRecord block = towerBuilder.GetBlock(i);
-                    if (block != null && block.frictionClass == 0 && block.offCentre == pass)
-                        return block;
+                    for (int i = 9; i <= 53; ++i)
+                    {
+                        BlockRecord block = towerBuilder.GetBlock(i);
+                        if (block != null && block.frictionClass == 0 && block.offCentre == pass
+                            && (lit == 0 || FacesLitSide(FramingYaw(block), light)))
+                            return block;
+                    }
                 }
             }
             return null;
+        }
+
+        // The sun's direction along the ground (zero without a sun).
+        private static Vector3 SunDirection()
+        {
+            GameObject sun = GameObject.Find(kSunObject);
+            if (sun == null)
+                return Vector3.zero;
+            Vector3 f = sun.transform.forward;
+            f.y = 0f;
+            return f.length > 0.001f ? f * (1f / f.length) : Vector3.zero;
+        }
+
+        // Whether a camera at that yaw looks along the sun's light, within
+        // kLitSpread degrees: it sees the side that the sun lights.
+        public static bool FacesLitSide(float yaw, Vector3 light)
+        {
+            double a = yaw * System.Math.PI / 180.0;
+            return System.Math.Sin(a) * light.x + System.Math.Cos(a) * light.z
+                   >= System.Math.Cos(kLitSpread * System.Math.PI / 180.0);
+        }
+
+        public const string kSunObject = "Sun";
+        public const float kLitSpread = 45f;
+
+        // The yaw that shows the block's open side: a block in the centre of
+        // its layer across its length, one off the centre from outside.
+        private static float FramingYaw(BlockRecord block)
+        {
+            Vector3 p = block.gameObject.transform.position;
+            if (block.offCentre == 0)
+                return block.layerIndex % 2 == 0 ? 180f : 270f;
+            if (Mathf.Abs(p.x) > Mathf.Abs(p.z))
+                return p.x > 0f ? 270f : 90f;
+            return p.z > 0f ? 180f : 0f;
+        }
+
+        // The block that the finger of steps 3 and 4 points at: the one the
+        // camera turned to, or the one the player has picked.
+        private BlockRecord PointedBlock()
+        {
+            if (step == 4 && m_Picker != null && m_Picker.SelectedBlock() != null)
+                return m_Picker.SelectedBlock();
+            if (step == 3 || step == 4)
+                return m_Chosen;
+            return null;
+        }
+
+        // The picture of steps 3 and 4 stands at its height, or above the
+        // block the finger points at when the block reaches that high on the
+        // screen (kPanelGap clear of the block's top corner): it never
+        // covers the block the player is to take.
+        private void PlacePanel()
+        {
+            float y = kPictureY[step];
+            BlockRecord block = PointedBlock();
+            Camera camera = Camera.main;
+            if (block != null && block.gameObject != null && camera != null)
+            {
+                float top, bottom;
+                BlockSpan(block, camera, out top, out bottom);
+                float height = panelTexture.height * ApplicationController.layoutScale.y
+                               * ApplicationController.referenceScale.y;
+                if (top + kPanelGap > y && y + height > bottom - kPanelGap)
+                {
+                    // Above the block while it fits under the top of the
+                    // screen, else below it.
+                    y = top + kPanelGap;
+                    if (y + height > kHudHeight - kTopBar)
+                        y = bottom - kPanelGap - height;
+                }
+            }
+            panelQuad.gameObject.transform.position =
+                QuadBuilder.ToScreenFraction(new Vector3(infoDisplay.CenteredLeft(panelTexture.width), y, kZ));
+        }
+
+        public const float kPanelGap = 8f;
+        // The HUD's height and its bar along the top (layers and clock).
+        public const float kHudHeight = 480f, kTopBar = 48f;
+
+        // The highest and lowest of the block's corners on the screen, in
+        // the HUD's 480-unit height (y up); corners behind the camera are
+        // left out.
+        private void BlockSpan(BlockRecord block, Camera camera, out float top, out float bottom)
+        {
+            Transform t = block.gameObject.transform;
+            float hx = towerBuilder.blockLength * 0.5f, hy = towerBuilder.blockHeight * 0.5f;
+            float hz = towerBuilder.blockWidth * 0.5f;
+            top = -1f;
+            bottom = kHudHeight + 1f;
+            for (int corner = 0; corner < 8; ++corner)
+            {
+                Vector3 local = new Vector3((corner & 1) != 0 ? hx : -hx, (corner & 2) != 0 ? hy : -hy,
+                                            (corner & 4) != 0 ? hz : -hz);
+                Vector3 screen = camera.WorldToScreenPoint(t.TransformPoint(local));
+                if (screen.z <= 0f)
+                    continue;
+                float y = screen.y * ApplicationController.referenceScale.y;
+                top = Mathf.Max(top, y);
+                bottom = Mathf.Min(bottom, y);
+            }
         }
 
         // Turns the camera's targets to the block's open side.
@@ -278,20 +394,9 @@ namespace Vexil
         {
             Vector3 p = block.gameObject.transform.position;
             cameraOrbit.targetPitch = 20f;
+            cameraOrbit.targetYaw = FramingYaw(block);
             Vector3 lookPoint = cameraOrbit.targetAnchor;
-            if (block.offCentre == 0)
-            {
-                cameraOrbit.targetYaw = block.layerIndex % 2 == 0 ? 180f : 270f;
-                lookPoint.y = p.y - 0.5f;
-            }
-            else
-            {
-                if (Mathf.Abs(p.x) > Mathf.Abs(p.z))
-                    cameraOrbit.targetYaw = p.x > 0f ? 270f : 90f;
-                else
-                    cameraOrbit.targetYaw = p.z > 0f ? 180f : 0f;
-                lookPoint.y = p.y;
-            }
+            lookPoint.y = block.offCentre == 0 ? p.y - 0.5f : p.y;
             cameraOrbit.targetAnchor = lookPoint;
             cameraOrbit.targetCentre = p;
         }

@@ -2,11 +2,12 @@
 # The tower reads from every side the camera goes to: in the shipped level,
 # headless, three views of a fresh game (the start view; the camera orbited
 # a quarter turn by the player's own held key, which brings the sunlit side
-# to the right; and the tutorial's camera move, which looks at two sides the
-# sun does not reach) each show both visible faces of the tower at least a
-# third as bright as the sunlit face, with the blocks' edges visible on the
-# darker face (frame-check shade). The start view still shows the tower lit
-# from the left against the sky (frame-check tower).
+# to the right) each show both visible faces of the tower at least a third
+# as bright as the sunlit face, with the blocks' edges visible on the darker
+# face (frame-check shade); the tutorial's camera move turns to the sunlit
+# side, which reads as well, measured on its own (seen head on, the sunlit
+# face is brighter than from the corner views). The start view still shows
+# the tower lit from the left against the sky (frame-check tower).
 # Usage: vexil-tower-shading-test.sh VEXIL FRAME_CHECK DATA_FOLDER
 set -u
 vexil="$1"
@@ -37,7 +38,9 @@ check start-frame $? "the start view does not show the tower lit from the left"
 # starts, adds nothing there: no black band round the plinth, the sky shows.
 "$frame_check" pixels "$work/start.png" 3 "79,384=$sky" "240,384=$sky" "291,479=$sky" >/dev/null
 check hidden-overlay $? "the hidden overlay draws a black band round the plinth"
-"$frame_check" shade "$sky" 0.33 "$work/start.png" "$work/orbit.png" "$work/tutorial.png"
+"$frame_check" shade "$sky" 0.33 "$work/start.png" "$work/orbit.png"
 check shaded-side $? "a side of the tower is too dark to read"
+"$frame_check" shade "$sky" 0.33 "$work/tutorial.png"
+check tutorial-side $? "a side of the tower in the tutorial's view is too dark to read"
 
 finish vexil-tower-shading

@@ -12,6 +12,10 @@
 #     the tower, selects the block that was under the finger as it went
 #     down (tower-turn-tap.py);
 #   - a gripping block pulled by its end stays and creaks (tower-grip-cue.py);
+#   - the first game's tutorial shows the tower's sunlit side, and its card
+#     stands clear above the block it points at (tower-tutorial-view.py);
+#   - bad input ends a drag cleanly: the finger leaving the view, a second
+#     finger, a tap on a block already taken out;
 #   - loose blocks come out by the drag in the first game, its tutorial
 #     on, when the finger lands on the end while the camera still turns
 #     onto the block, slowly and fast; and in a game of a profile that has
@@ -35,6 +39,13 @@ check first-tap-of-a-turn $? "$(cat "$work/turn")"
 
 python3 "$here/tower-grip-cue.py" "$vexil" "$data" 2 >"$work/creak" 2>&1
 check gripping-block-creaks $? "$(cat "$work/creak")"
+
+python3 "$here/tower-tutorial-view.py" "$vexil" "$data" >"$work/tutorial-view" 2>&1
+check tutorial-lit-side-card-clear $? "$(cat "$work/tutorial-view")"
+
+python3 "$sweep" "$vexil" "$data" --front-end "${cache[@]}" --seeds 1-1 --classes 0 --blocks 1 --mode bad --list \
+    >"$work/bad" 2>&1
+check bad-input-ends-drags-cleanly $? "$(cat "$work/bad")"
 
 python3 "$sweep" "$vexil" "$data" --front-end "${cache[@]}" --seeds 1-1 --classes 0 --speeds 0.3,1.5 --blocks 2 \
     --framing 20 --repeat --list --require 'out:0>=90' --require 'stood>=95' >"$work/first-game" 2>&1
@@ -60,5 +71,5 @@ python3 "$sweep" "$vexil" "$data" --front-end --profile "$profile" "${cache[@]}"
     --speeds 0.9 --blocks 2 --list --require 'out:0>=90' --require 'stood>=95' >"$work/later-game" 2>&1
 check later-game-loose-blocks-come-out $? "$(cat "$work/later-game")"
 
-cat "$work/taps" "$work/turn" "$work/creak" "$work/first-game" "$work/later-game"
+cat "$work/taps" "$work/turn" "$work/creak" "$work/tutorial-view" "$work/bad" "$work/first-game" "$work/later-game"
 finish vexil-tower-taps
