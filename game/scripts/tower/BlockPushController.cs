@@ -445,14 +445,18 @@ namespace Vexil
             if (pointer.GetCount() == 0)
             {
                 HidePressIndicator();
-                // A lift still on the selected block pushes it, from whichever
-                // end or side the finger is on: the blocks round it (a
-                // neighbour in front of its far end, the layer above) do not
-                // take the tap. The test is against the block's own size, not
-                // the wider grab box: a finger lifted on a neighbour beside
-                // it selects that neighbour.
+                // A lift over one of the selected block's ends pushes it from
+                // that end even where the blocks round it hide the end (the
+                // layer above lies over the far end of a block seen along its
+                // length): the ends are both grabbable. The test is against
+                // the block's own size, not the wider grab box. Anywhere else
+                // the block the player sees under the finger takes the tap: a
+                // finger lifted on a neighbour beside the block, or on a
+                // block of the layer above that hides its side, selects that
+                // block.
                 Vector3 own = new Vector3(builder.blockLength, builder.blockHeight, builder.blockWidth);
-                if (previousState != kSettling && !picker.PointerOnSelected(own))
+                bool onEnd = picker.raycastSide == 0 || picker.raycastSide == 2;
+                if (previousState != kSettling && !(onEnd && picker.PointerOnSelected(own)))
                 {
                     BlockRecord p = PickWithProxies();
                     if (p != picker.SelectedBlock())
