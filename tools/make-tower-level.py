@@ -20,6 +20,8 @@ pose probe to OUT, and game/data/mainData.json is left as it is: the level
 in which a script picks a middle block with a ray and drags it out.
 
 Usage: tools/make-tower-level.py  (rewrites game/data/mainData.json)
+       tools/make-tower-level.py --check  (exit 1 if the committed level files
+                                           differ from what the tool writes)
        tools/make-tower-level.py --drag OUT
 """
 import argparse
@@ -1029,6 +1031,24 @@ def write_game_levels(description, level, folder, extra_assemblies=()):
     write_description(os.path.join(folder, "sharedassets0.json"), SHARED_ASSETS, in_file(SHARED_ASSETS), [ART_ASSETS])
 
 
+def check_game_levels(description, level, folder):
+    """Writes the game's levels into a temporary folder and exits with 1,
+    naming the files, when they differ from the ones in FOLDER: the shipped
+    game is built from the committed files, so a change to this tool that
+    was not followed by a run of it would otherwise go unnoticed."""
+    import filecmp
+    import tempfile
+    with tempfile.TemporaryDirectory() as fresh:
+        write_game_levels(description, level, fresh)
+        names = sorted(os.listdir(fresh))
+        stale = [n for n in names if not os.path.exists(os.path.join(folder, n)) or
+                 not filecmp.cmp(os.path.join(fresh, n), os.path.join(folder, n), shallow=False)]
+    if stale:
+        sys.exit("make-tower-level.py: %s differ from what the tool writes; run tools/make-tower-level.py "
+                 "and commit game/data" % ", ".join(stale))
+    print("make-tower-level.py: %s match what the tool writes" % ", ".join(names))
+
+
 def main():
     parser = argparse.ArgumentParser(description="Writes the tower's objects into the game's level description.")
     parser.add_argument("--drag", metavar="OUT", help="the level with the drag probe, written to OUT")
@@ -1042,6 +1062,8 @@ def main():
     parser.add_argument("--popup", metavar="FOLDER",
                         help="the game's levels with a popup shown over the front end's first screen, written into "
                              "FOLDER")
+    parser.add_argument("--check", action="store_true",
+                        help="write the game's levels into a temporary folder and compare them with game/data")
     args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = os.path.join(root, "game", "data", "mainData.json")
@@ -1089,6 +1111,9 @@ def main():
         level = tower_objects(application_fields=application)
         add_flow_objects(level)
         folder = os.path.dirname(path)
+        if args.check:
+            check_game_levels(description, level, folder)
+            return
         write_game_levels(description, level, folder)
         return
     application_object = next(o for o in level.objects if o["label"] == "Application")
