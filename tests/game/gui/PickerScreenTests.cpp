@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 
 using namespace SaveFixtureCalls;
@@ -254,23 +255,35 @@ std::string PostForm(httplib::Client& http, const std::string& path, const std::
     return result ? result->body : "(no reply)";
 }
 
+// A request's time, a nonce of its own and the session, and the signature
+// over the values, the time and the nonce, as the client adds them.
+std::string Proof(const std::string& values, const std::string& session)
+{
+    static int made = 0;
+    const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string nonce = "picker-test-nonce-" + std::to_string(++made);
+    return "&when=" + when + "&nonce=" + nonce + "&sess=" + session +
+           "&sig=" + GameServer::Sha1Hex(values + when + nonce + kFixtureSecret);
+}
+
 // Signs a player in (made on first sign-in) and links a social identity;
-// the player's id.
+// the player's id, and the session in session.
 std::string SeedPlayer(httplib::Client& http, const std::string& name, const std::string& device,
-                       const std::string& social)
+                       const std::string& social, std::string* session = nullptr)
 {
     const std::string digest = GameServer::Sha1Hex(device);
     const std::string reply = PostForm(http, WireFormat::PathSignIn,
-                                       "ver=1&app=Vexil&acct=" + name + "&dev=" + digest +
-                                           "&sig=" + GameServer::Sha1Hex(name + digest + kFixtureSecret));
+                                       "ver=1&app=Vexil&acct=" + name + "&dev=" + digest + Proof(name + digest, ""));
     std::smatch match;
-    if (!std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n")))
+    if (!std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n([0-9a-f]{64})\n[0-9]+\n")))
         return "(" + reply + ")";
     const std::string id = match[1];
+    if (session)
+        *session = match[2];
     if (!social.empty())
         PostForm(http, WireFormat::PathLinkIdentity,
-                 "ver=1&acct=" + name + "&hwid=" + device + "&dev=" + digest + "&pid=" + id +
-                     "&sig=" + GameServer::Sha1Hex(id + name + digest + kFixtureSecret) + "&snid=" + social);
+                 "ver=1&acct=" + name + "&hwid=" + device + "&dev=" + digest + "&pid=" + id + "&snid=" + social +
+                     Proof(id + name + digest, match[2]));
     return id;
 }
 
@@ -284,7 +297,9 @@ TEST(OpponentPicker, FindsSocialFriendsWhoPlayOnTheGameServer)
     httplib::Client http("127.0.0.1", server.Port());
     // The player signs in from the fixtures' device; three of its 45
     // social friends play, seeded through the server's own requests.
-    int own = std::stoi(SeedPlayer(http, "tester", "device-1", "sn-own"));
+    std::string session;
+    int own = std::stoi(SeedPlayer(http, "tester", "device-1", "sn-own", &session));
+    PickerWithText("PickerServerSession", session);
     const std::string dee = SeedPlayer(http, "dee", "device-d", "sn44");
     const std::string bob = SeedPlayer(http, "bob", "device-b", "sn3");
     const std::string cid = SeedPlayer(http, "cid", "device-c", "sn25");
