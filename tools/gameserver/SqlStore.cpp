@@ -386,9 +386,15 @@ public:
 
     void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t now) override
     {
-        Run("DELETE FROM sessions WHERE player = ? AND expires <= ?", {I(player), I(now)});
-        Run("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
-            {tokenDigest, I(player), I(expires)});
+        // One write transaction: a sign-in waits for the database's writer
+        // once.
+        SqlPool::Lease c(m_Pool);
+        Ready(*c);
+        SqlTransaction transaction(*c);
+        c->Run("DELETE FROM sessions WHERE player = ? AND expires <= ?", {I(player), I(now)});
+        c->Run("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
+               {tokenDigest, I(player), I(expires)});
+        transaction.Commit();
     }
 
     std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) override
