@@ -31,20 +31,21 @@ std::string PickerWithText(const char* method, const std::string& text)
 TEST(OpponentPicker, FortyFiveFriendsAreLookedUpInThreeBatchesThenNamedOneByOne)
 {
     // Batches of 20, 20 and 5 ids; -1 entries skipped; the signed fields in
-    // order (the password digest only when the profile has a password),
-    // then the platform and the ids; a name request per opponent in friend
+    // order (the password digest only when the profile has a password; the
+    // request's time and nonce before the signature), then the platform and
+    // the ids; a name request per opponent in friend
     // order, the opponent first; rows sorted by name, equal names in their
     // order, each with its own platform name; the marker taken off.
     const std::string rows = " | Ann/Friend 19/119 Bee/Friend 3/103 Bee/Friend 22/122 Cat/Friend 44/144";
     bool password = true;
     EXPECT_EQ(Picker("PickerLookup", {&password}),
-              "lookup 20,20,5 | ver,pid,app,acct,pw,dev,sig,plat,ids | names 103,119,122,144 | "
-              "ver,opp,pid,app,acct,pw,dev,sig | signed pw" +
+              "lookup 20,20,5 | ver,pid,app,acct,pw,dev,when,nonce,sig,plat,ids | names 103,119,122,144 | "
+              "ver,opp,pid,app,acct,pw,dev,when,nonce,sig | signed pw" +
                   rows);
     password = false;
     EXPECT_EQ(Picker("PickerLookup", {&password}),
-              "lookup 20,20,5 | ver,pid,app,acct,dev,sig,plat,ids | names 103,119,122,144 | "
-              "ver,opp,pid,app,acct,dev,sig | signed" +
+              "lookup 20,20,5 | ver,pid,app,acct,dev,when,nonce,sig,plat,ids | names 103,119,122,144 | "
+              "ver,opp,pid,app,acct,dev,when,nonce,sig | signed" +
                   rows);
 }
 
