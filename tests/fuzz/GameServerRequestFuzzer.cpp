@@ -40,13 +40,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GameServer::Options options;
     options.database = ":memory:";
     options.secret = "fuzz";
+    // The seeds' fixed request time stays inside the window, so that they
+    // reach past the signature.
+    options.requestWindowSeconds = int64_t(1) << 40;
     gServer = new GameServer::Server(options);
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
     {
         const std::string device = GameServer::Sha1Hex("device");
+        // Each seed's time and nonce, signed after the request's values.
+        const std::string when = "1800000000", proof = "&when=" + when + "&nonce=";
+        auto sign = [&](const std::string& values, const std::string& nonce)
+        { return proof + nonce + "&sig=" + GameServer::Sha1Hex(values + when + nonce + "fuzz"); };
         WriteSeed(folder, "signin",
-                  "signin\nver=1&app=Vexil&acct=ann&dev=" + device +
-                      "&sig=" + GameServer::Sha1Hex("ann" + device + "fuzz"));
+                  "signin\nver=1&app=Vexil&acct=ann&dev=" + device + sign("ann" + device, "fuzz-seed-nonce-1"));
         WriteSeed(folder, "malformed", "game/turn\nver=1&gid=%zz&&sig=");
         WriteSeed(folder, "leaderboard-page",
                   "leaderboard/list\nlist=6&hwid=0123456789abcdef0123456789abcdef&offset=0&count=25");
@@ -56,14 +62,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         WriteSeed(folder, "launches", "stats/launches\ndevice=abc&first=2026-12-1&date1=2026-12-1&count1=5");
         WriteSeed(folder, "friends",
                   "match/friends\nver=1&pid=1&app=Vexil&acct=ann&dev=" + device +
-                      "&sig=" + GameServer::Sha1Hex("1ann" + device + "fuzz") + "&plat=sn&ids=sn-1,sn-2");
+                      sign("1ann" + device, "fuzz-seed-nonce-2") + "&plat=sn&ids=sn-1,sn-2");
         const std::string address = GameServer::Sha1Hex("ann@example.org");
         WriteSeed(folder, "address-own",
-                  "match/address/own\nver=1&acct=ann&ahash=" + address + "&dev=" + device +
-                      "&pid=1&sig=" + GameServer::Sha1Hex("1ann" + device + address + "fuzz"));
+                  "match/address/own\nver=1&acct=ann&ahash=" + address + "&dev=" + device + "&pid=1" +
+                      sign("1ann" + device + address, "fuzz-seed-nonce-3"));
         WriteSeed(folder, "address-lookup",
-                  "match/address\nver=1&acct=ann&shash=" + address + "&dev=" + device +
-                      "&pid=1&sig=" + GameServer::Sha1Hex("1ann" + device + "fuzz"));
+                  "match/address\nver=1&acct=ann&shash=" + address + "&dev=" + device + "&pid=1" +
+                      sign("1ann" + device, "fuzz-seed-nonce-4"));
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 using namespace SaveFixtureCalls;
@@ -115,8 +116,9 @@ TEST(OnlinePlay, RequestsCarryTheirFieldsInOrderWithTheSignatureLast)
 {
     const std::string text = CallText("OnlineFixtures.Requests", {});
     EXPECT_EQ(0u, text.find("http://127.0.0.1:9/account/link ver=1.0&acct=gc%3aann&hwid=device-1&dev=")) << text;
-    EXPECT_NE(std::string::npos, text.find("&pid=5&sig=")) << text;
-    EXPECT_NE(std::string::npos, text.find("&gcid=G%3a")) << text;
+    // The request's time and nonce go in just before the signature.
+    EXPECT_TRUE(std::regex_search(text, std::regex("&pid=5&when=[0-9]+&nonce=[0-9a-f]{32}&sig=[0-9a-f]{40}&gcid=G%3a")))
+        << text;
     EXPECT_NE(std::string::npos,
               text.find("\nhttp://127.0.0.1:9/push/send ver=1.0&to=8&text=Your+turn&custom=turn%0a40&class=2&pid="))
         << text;

@@ -112,6 +112,13 @@ TEST(OnlineRequests, AccountRequests)
               CallText("OnlineRequestFixtures.AccountFields", {}));
 }
 
+TEST(OnlineRequests, ASignInsSessionAndTheServersTimeGoWithTheRequestsThatFollow)
+{
+    Mirel::LogCapture log;
+    EXPECT_EQ("1600 session signed | 2000 session signed | 2000 no session signed",
+              CallText("OnlineRequestFixtures.SessionAndClock", {}));
+}
+
 TEST(OnlineRequests, OpponentRequests)
 {
     Mirel::LogCapture log;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -36,6 +37,26 @@ std::string Carry(httplib::Client& client, const std::string& request)
     auto result = client.Post(("/" + request.substr(0, newline)).c_str(), request.substr(newline + 1),
                               "application/x-www-form-urlencoded");
     return result ? result->body : "(no reply)";
+}
+
+// A sign-in's reply: status, player id, flag, session token, the server's
+// time.
+const std::regex kSignedIn("1\n([0-9]+)\n0\n([0-9a-f]{64})\n[0-9]+\n");
+
+std::string Hash(const std::string& text)
+{
+    return CallText("OnlineFixtures.Hash", {ToText(text)});
+}
+
+// What a request made by hand adds last, as the client does: its time, a
+// nonce of its own, the session and the signature over the values, the
+// time and the nonce.
+std::string Proof(const std::string& values, const std::string& session)
+{
+    static int made = 0;
+    const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string nonce = "native-test-nonce-" + std::to_string(++made);
+    return "when=" + when + "&nonce=" + nonce + "&sess=" + session + "&sig=" + Hash(values + when + nonce + kSecret);
 }
 
 std::string Call(const char* name, const std::string& a, const std::string& b)
@@ -59,15 +80,16 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     EXPECT_EQ(0u, request.find("signin\nver=1.0&app=&acct=bob&dev=")) << request;
     std::smatch match;
     std::string reply = Carry(http, request);
-    ASSERT_TRUE(std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n"))) << reply;
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
     int bob = std::stoi(match[1]);
     EXPECT_EQ("player " + std::to_string(bob) + " signed True code 0 state 0",
               CallText("OnlineServerFixtures.Finish", {ToText(reply)}));
 
     request = Call("OnlineServerFixtures.SignIn", "device-a", "gc:ann");
     reply = Carry(http, request);
-    ASSERT_TRUE(std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n"))) << reply;
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
     int ann = std::stoi(match[1]);
+    const std::string annSession = match[2];
     CallText("OnlineServerFixtures.Finish", {ToText(reply)});
 
     // Ann's first idle frame in the online mode links her game-centre
@@ -81,8 +103,8 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     const std::string annDevice = hash("device-a"), ids = std::to_string(ann) + std::to_string(bob);
     auto created = http.Post("/game/create",
                              "ver=1&opp=" + std::to_string(bob) + "&pid=" + std::to_string(ann) +
-                                 "&acct=gc%3Aann&dev=" + annDevice +
-                                 "&ctr=0&rcount=18&rvalue=0&gtext=&fresh=1&sig=" + hash(ids + kSecret),
+                                 "&acct=gc%3Aann&dev=" + annDevice + "&ctr=0&rcount=18&rvalue=0&gtext=&fresh=1&" +
+                                 Proof(ids, annSession),
                              "application/x-www-form-urlencoded");
     ASSERT_TRUE(created);
     ASSERT_TRUE(std::regex_match(created->body, match, std::regex("1\\|~ig0\\|~ng([0-9]+)\n"))) << created->body;
@@ -96,21 +118,24 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     // and carries the account and the device that prove it is Bob's.
     request = Call("OnlineServerFixtures.SignIn", "device-b", "bob");
     CallText("OnlineServerFixtures.Finish", {ToText(Carry(http, request))});
-    const std::string sha = hash(std::to_string(bob) + "push/pending" + kSecret);
     // The client asks for them as the server checks it, and drops each
     // payload into the push inbox as a file of its own; once fetched they
     // are delivered, and the next query has none.
     const std::string query = CallText("OnlineServerFixtures.PendingPushesQuery", {&bob});
-    EXPECT_EQ("/push/pending?pid=" + std::to_string(bob) + "&acct=bob&dev=" + hash("device-b") + "&sig=" + sha, query);
+    EXPECT_TRUE(std::regex_match(
+        query, std::regex("/push/pending\\?pid=" + std::to_string(bob) + "&acct=bob&dev=" + hash("device-b") +
+                          "&when=[0-9]+&nonce=[0-9a-f]{32}&sess=[0-9a-f]{64}&sig=[0-9a-f]{40}")))
+        << query;
     auto pending = http.Get(query.c_str());
     ASSERT_TRUE(pending);
     EXPECT_EQ("{\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"" + turn + "\"}\n", pending->body);
+    auto again = http.Get(CallText("OnlineServerFixtures.PendingPushesQuery", {&bob}).c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(200, again->status);
+    EXPECT_EQ("", again->body);
     Mirel::ScratchFolder inbox;
     EXPECT_EQ("1 | json {\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"" + turn + "\"}",
               CallText("OnlineServerFixtures.StorePendingPushes", {ToText(inbox.Path()), ToText(pending->body)}));
-    auto again = http.Get(query.c_str());
-    ASSERT_TRUE(again);
-    EXPECT_EQ("", again->body);
 
     // On the other player's device the notification becomes a message and
     // an immediate status poll.
@@ -185,8 +210,12 @@ TEST(OnlineServer, TwoClientsPlayAGameThroughTheServer)
     httplib::Client http("127.0.0.1", server.Port());
     CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
 
-    EXPECT_EQ("signin -> 1\n1\n0\n", Step(http, "bob", "signin"));
-    EXPECT_EQ("signin -> 1\n2\n0\n", Step(http, "ann", "signin"));
+    const std::string bobSignIn = Step(http, "bob", "signin");
+    std::smatch signedIn;
+    ASSERT_TRUE(std::regex_match(bobSignIn, signedIn, std::regex("signin -> 1\n1\n0\n([0-9a-f]{64})\n[0-9]+\n")))
+        << bobSignIn;
+    const std::string bobSession = signedIn[1];
+    EXPECT_EQ(0u, Step(http, "ann", "signin").find("signin -> 1\n2\n0\n"));
 
     // A fresh game: list 0, no state sent, no push.
     EXPECT_EQ("game/create -> 1|~ig0|~ng1\n", Step(http, "ann", "create fresh"));
@@ -198,9 +227,8 @@ TEST(OnlineServer, TwoClientsPlayAGameThroughTheServer)
     EXPECT_EQ("code 0 lists [1][2][] game 2 loaded False counter 1 ended False sent False" + annFile + " messages 0",
               State("ann"));
     auto hash = [](const std::string& text) { return CallText("OnlineFixtures.Hash", {ToText(text)}); };
-    auto pending = http.Get(("/push/pending?pid=1&acct=bob&dev=" + hash("device-b") +
-                             "&sig=" + hash(std::string("1push/pending") + kSecret))
-                                .c_str());
+    auto pending = http.Get(
+        ("/push/pending?pid=1&acct=bob&dev=" + hash("device-b") + "&" + Proof("1push/pending", bobSession)).c_str());
     ASSERT_TRUE(pending);
     EXPECT_EQ("{\"aps\": {\"alert\": \"ann has started a game with you\"}, \"customval\": \"turn\\u000a2\"}\n",
               pending->body);

@@ -1,6 +1,6 @@
 #include "tools/gameserver/FaultSwitch.h"
 
-#include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/Reply.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>

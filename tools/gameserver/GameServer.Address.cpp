@@ -1,10 +1,8 @@
 #include "tools/gameserver/GameServer.Address.h"
 
-#include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/RequestProof.h"
 #include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/WireFormat.h"
-
-#include <openssl/crypto.h>
 
 #include <charconv>
 #include <cstdint>
@@ -18,9 +16,7 @@ namespace GameServer
 namespace
 {
 
-constexpr int kLoginRefused = WireFormat::RefusalLoginRefused;
 constexpr int kNobodyThere = WireFormat::RefusalNotFound;
-constexpr int kBadSignature = WireFormat::RefusalBadSignature;
 constexpr int kMalformed = WireFormat::RefusalMalformed;
 
 // At most this many players share an address in one answer.
@@ -34,9 +30,9 @@ std::string Line(const std::string& text)
 class Addresses
 {
 public:
-    Addresses(Store& store, const std::string& secret)
+    Addresses(Store& store, RequestProof& proof)
         : m_Store(store)
-        , m_Secret(secret)
+        , m_Proof(proof)
     {
     }
 
@@ -50,11 +46,10 @@ public:
         const std::string& digest = f.Get(WireFormat::FieldAddressHash);
         if (!digest.empty() && !IsDigest(digest))
             return Refusal(kMalformed);
-        if (!Signed(f, digest))
-            return Refusal(kBadSignature);
-        const std::optional<int64_t> player = Authenticate(f);
+        int code = 0;
+        const std::optional<int64_t> player = Authenticate(f, digest, code);
         if (!player)
-            return Refusal(kLoginRefused);
+            return Refusal(code);
         // Only the digest of an address is kept: the address itself never
         // reaches the server.
         m_Store.SetAddress(*player, digest);
@@ -71,11 +66,10 @@ public:
         const std::string& digest = f.Get(WireFormat::FieldSearchHash);
         if (!IsDigest(digest))
             return Refusal(kMalformed);
-        if (!Signed(f, ""))
-            return Refusal(kBadSignature);
-        const std::optional<int64_t> asker = Authenticate(f);
+        int code = 0;
+        const std::optional<int64_t> asker = Authenticate(f, "", code);
         if (!asker)
-            return Refusal(kLoginRefused);
+            return Refusal(code);
         std::string rows;
         int n = 0;
         for (const Candidate& found : m_Store.PlayersAtAddress(digest, *asker, kMaxCandidates))
@@ -89,45 +83,29 @@ public:
     }
 
 private:
-    // The signature over own id, account name, device digest (and the
-    // address digest where one is registered), then the secret.
-    bool Signed(const FormBody& f, const std::string& extra) const
+    // The asking player: the signature over own id, account name, device
+    // digest (and the address digest where one is registered), with the
+    // request's time and nonce; the player proven by the account and a
+    // session of theirs.
+    std::optional<int64_t> Authenticate(const FormBody& f, const std::string& extra, int& code)
     {
-        const std::string expected = Sha1Hex(f.Get(WireFormat::FieldPlayerId) + f.Get(WireFormat::FieldAccountName) +
-                                             f.Get(WireFormat::FieldDeviceHash) + extra + m_Secret);
-        const std::string& signature = f.Get(WireFormat::FieldSignature);
-        return signature.size() == expected.size() &&
-               CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) == 0;
-    }
-
-    // The asking player: the id and the name of one account; its password
-    // digest when it has a password and the request sends one, else the
-    // device it last signed in from.
-    std::optional<int64_t> Authenticate(const FormBody& f)
-    {
-        const std::optional<int64_t> id = ParseId(f.Get(WireFormat::FieldPlayerId));
-        if (!id)
+        code = m_Proof.CheckSigned(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
+                                       f.Get(WireFormat::FieldDeviceHash), extra});
+        if (code != 0)
             return std::nullopt;
-        const std::optional<Player> player = m_Store.FindPlayer(*id);
-        if (!player || player->name != f.Get(WireFormat::FieldAccountName))
-            return std::nullopt;
-        const std::string& stored = player->passwordHash;
-        const std::string& password = f.Get(WireFormat::FieldPasswordHash);
-        if (!stored.empty() && !password.empty())
-            return password == stored ? id : std::nullopt;
-        return player->deviceHash == f.Get(WireFormat::FieldDeviceHash) ? id : std::nullopt;
+        return m_Proof.ProvePlayer(f, code);
     }
 
     Store& m_Store;
-    std::string m_Secret;
+    RequestProof& m_Proof;
 };
 
 } // namespace
 
 void AddAddressHandlers(const std::function<void(const char*, std::function<std::string(const FormBody&)>)>& add,
-                        Store& store, const std::string& secret)
+                        Store& store, RequestProof& proof)
 {
-    auto addresses = std::make_shared<Addresses>(store, secret);
+    auto addresses = std::make_shared<Addresses>(store, proof);
     add(WireFormat::PathAddressRegister, [addresses](const FormBody& f) { return addresses->Register(f); });
     add(WireFormat::PathAddressLookup, [addresses](const FormBody& f) { return addresses->Find(f); });
 }

@@ -1,10 +1,8 @@
 #include "tools/gameserver/GameServer.Lookup.h"
 
-#include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/RequestProof.h"
 #include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/WireFormat.h"
-
-#include <openssl/crypto.h>
 
 #include <charconv>
 #include <cstdint>
@@ -18,7 +16,6 @@ namespace GameServer
 namespace
 {
 
-constexpr int kLoginRefused = WireFormat::RefusalLoginRefused;
 constexpr int kMissingPlayer = WireFormat::RefusalNotFound;
 constexpr int kMalformed = WireFormat::RefusalMalformed;
 
@@ -41,9 +38,9 @@ bool IsCleanId(const std::string& text)
 class Lookup
 {
 public:
-    Lookup(Store& store, const std::string& secret)
+    Lookup(Store& store, RequestProof& proof)
         : m_Store(store)
-        , m_Secret(secret)
+        , m_Proof(proof)
     {
     }
 
@@ -75,9 +72,10 @@ public:
         for (const std::string& id : ids)
             if (!IsCleanId(id))
                 return Refusal(kMalformed);
-        const std::optional<int64_t> asker = Authenticate(f);
+        int code = 0;
+        const std::optional<int64_t> asker = Authenticate(f, code);
         if (!asker)
-            return Refusal(kLoginRefused);
+            return Refusal(code);
         std::string found;
         for (size_t i = 0; i < ids.size(); ++i)
         {
@@ -102,8 +100,9 @@ public:
         const std::optional<int64_t> opponent = ParseId(f.Get(WireFormat::FieldOpponentId));
         if (!opponent)
             return Refusal(kMalformed);
-        if (!Authenticate(f))
-            return Refusal(kLoginRefused);
+        int code = 0;
+        if (!Authenticate(f, code))
+            return Refusal(code);
         const std::optional<Player> player = m_Store.FindPlayer(*opponent);
         if (!player)
             return Refusal(kMissingPlayer);
@@ -112,42 +111,26 @@ public:
 
 private:
     // The asking player: the signature over id, account name and device
-    // digest; the id and the name of one account; its password digest when
-    // it has a password and the request sends one, else the device it last
-    // signed in from.
-    std::optional<int64_t> Authenticate(const FormBody& f)
+    // digest (with the request's time and nonce); the player proven by the
+    // account and a session of theirs.
+    std::optional<int64_t> Authenticate(const FormBody& f, int& code)
     {
-        const std::string& idText = f.Get(WireFormat::FieldPlayerId);
-        const std::string& name = f.Get(WireFormat::FieldAccountName);
-        const std::string& device = f.Get(WireFormat::FieldDeviceHash);
-        const std::string expected = Sha1Hex(idText + name + device + m_Secret);
-        const std::string& signature = f.Get(WireFormat::FieldSignature);
-        if (signature.size() != expected.size() ||
-            CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) != 0)
+        code = m_Proof.CheckSigned(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
+                                       f.Get(WireFormat::FieldDeviceHash)});
+        if (code != 0)
             return std::nullopt;
-        const std::optional<int64_t> id = ParseId(idText);
-        if (!id)
-            return std::nullopt;
-        const std::optional<Player> player = m_Store.FindPlayer(*id);
-        if (!player || player->name != name)
-            return std::nullopt;
-        const std::string& stored = player->passwordHash;
-        const std::string& password = f.Get(WireFormat::FieldPasswordHash);
-        if (!stored.empty() && !password.empty())
-            return password == stored ? id : std::nullopt;
-        return player->deviceHash == device ? id : std::nullopt;
+        return m_Proof.ProvePlayer(f, code);
     }
 
     Store& m_Store;
-    std::string m_Secret;
+    RequestProof& m_Proof;
 };
 
 } // namespace
 
-void AddLookupHandlers(const std::function<void(const char*, RequestHandler)>& add, Store& store,
-                       const std::string& secret)
+void AddLookupHandlers(const std::function<void(const char*, RequestHandler)>& add, Store& store, RequestProof& proof)
 {
-    auto lookup = std::make_shared<Lookup>(store, secret);
+    auto lookup = std::make_shared<Lookup>(store, proof);
     add(WireFormat::PathFriendLookup, [lookup](const FormBody& f) { return lookup->Friends(f); });
     add(WireFormat::PathPlayerName, [lookup](const FormBody& f) { return lookup->Name(f); });
 }

@@ -7,13 +7,12 @@
 #include "tools/gameserver/GameServer.Scores.h"
 #include "tools/gameserver/GameServer.Social.h"
 #include "tools/gameserver/HttpServing.h"
+#include "tools/gameserver/RequestProof.h"
 #include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/Store.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <httplib.h>
-#include <openssl/crypto.h>
-#include <openssl/sha.h>
 
 #include <charconv>
 #include <cmath>
@@ -220,7 +219,9 @@ void CheckShape(const FormBody& form, const RequestShape& shape)
             Refuse(kMalformed, 400);
     for (const auto& field : fields)
     {
-        if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldSignature)
+        if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldSignature ||
+            field.first == WireFormat::FieldRequestTime || field.first == WireFormat::FieldNonce ||
+            field.first == WireFormat::FieldSession)
             continue;
         bool known = false;
         for (const char* name : shape.required)
@@ -256,26 +257,13 @@ std::string JsonEscape(const std::string& text)
 
 } // namespace
 
-std::string Sha1Hex(std::string_view text)
-{
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : digest)
-    {
-        out.push_back(kDigits[byte >> 4]);
-        out.push_back(kDigits[byte & 15]);
-    }
-    return out;
-}
-
 class Server::Impl
 {
 public:
     explicit Impl(const Options& options)
         : m_Options(options)
         , m_Store(OpenStore(options.database))
+        , m_Proof(*m_Store, ProofSettings{options.secret, options.requestWindowSeconds, options.sessionSeconds})
     {
         using Handler = std::function<std::string(const FormBody&)>;
         auto add = [this](const char* path, Handler handler) { m_Handlers.emplace(path, std::move(handler)); };
@@ -299,8 +287,8 @@ public:
         add(WireFormat::PathPlayerDetails, [this](const FormBody& f) { return PlayerDetails(f); });
         add(WireFormat::PathPushMessage, [this](const FormBody& f) { return PushMessage(f); });
         RegisterScoreHandlers(*m_Store, add);
-        AddLookupHandlers(add, *m_Store, m_Options.secret);
-        AddAddressHandlers(add, *m_Store, m_Options.secret);
+        AddLookupHandlers(add, *m_Store, m_Proof);
+        AddAddressHandlers(add, *m_Store, m_Proof);
     }
 
     Reply Handle(std::string_view path, std::string_view body)
@@ -319,7 +307,7 @@ public:
         }
         catch (const RefusalThrown& refusal)
         {
-            return {refusal.httpStatus, Line(0) + Line(refusal.code)};
+            return {refusal.httpStatus, m_Proof.RefusalBody(refusal.code)};
         }
         catch (const MalformedScoreRequest&)
         {
@@ -337,9 +325,9 @@ public:
         }
     }
 
-    Reply TakePendingPushes(const std::string& playerText, const std::string& account, const std::string& device,
-                            const std::string& signature)
+    Reply TakePendingPushes(const PushQuery& query)
     {
+        const std::string& playerText = query.playerId;
         int64_t player = -1;
         try
         {
@@ -349,14 +337,15 @@ public:
         {
             return {400, ""};
         }
-        if (!SignatureMatches(signature, {playerText, WireFormat::PathPendingPushes}))
+        if (m_Proof.CheckSigned(query.time, query.nonce, query.signature, {playerText, WireFormat::PathPendingPushes}))
             return {403, ""};
         std::string out;
         try
         {
             // Only the player's own device takes the player's pushes.
-            const std::optional<Player> owner = PlayerByName(account);
-            if (!owner || owner->id != player || owner->deviceHash != device)
+            const std::optional<Player> owner = PlayerByName(query.account);
+            if (!owner || owner->id != player || owner->deviceHash != query.device ||
+                m_Proof.CheckSession(query.session, player) != 0)
                 return {403, ""};
             for (const Push& push : m_Store->TakePushes(player))
                 out += "{\"aps\": {\"alert\": \"" + JsonEscape(push.alert) + "\"}, \"customval\": \"" +
@@ -377,21 +366,12 @@ public:
 private:
     // ---- signatures and players ----
 
-    bool SignatureMatches(const std::string& signature, std::initializer_list<std::string> values) const
+    // The signature over the values, the request's time and its nonce; a
+    // request of another time, or one seen before, is refused.
+    void CheckSignature(const FormBody& f, std::initializer_list<std::string> values)
     {
-        std::string input;
-        for (const std::string& value : values)
-            input += value;
-        input += m_Options.secret;
-        const std::string expected = Sha1Hex(input);
-        return signature.size() == expected.size() &&
-               CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) == 0;
-    }
-
-    void CheckSignature(const FormBody& f, std::initializer_list<std::string> values) const
-    {
-        if (!SignatureMatches(f.Get(WireFormat::FieldSignature), values))
-            Refuse(kBadSignature);
+        if (const int code = m_Proof.CheckSigned(f, values))
+            Refuse(code, code == kMalformed ? 400 : 200);
     }
 
     std::optional<Player> PlayerById(int64_t id) { return m_Store->FindPlayer(id); }
@@ -417,14 +397,20 @@ private:
     }
 
     // A request that names its own player both by identifier and by
-    // account.
+    // account, with the session of the player's sign-in.
     Player AuthenticateAs(const FormBody& f)
     {
         Player player = Authenticate(f);
         if (ParseInteger(f.Get(WireFormat::FieldPlayerId)) != player.id)
             Refuse(kLoginRefused);
+        if (const int code = m_Proof.CheckSession(f.Get(WireFormat::FieldSession), player.id))
+            Refuse(code);
         return player;
     }
+
+    // The session that a sign-in or a new account opens: its token and the
+    // server's time, the last lines of the reply.
+    std::string SessionLines(int64_t player) { return Line(m_Proof.OpenSession(player)) + Line(m_Proof.Now()); }
 
     static void CheckName(const std::string& name)
     {
@@ -487,15 +473,14 @@ private:
                 const bool byDevice = player->passwordHash.empty() && player->deviceHash == device;
                 if (!byPassword && !byDevice)
                     Refuse(kLoginRefused);
-                // A sign-in from the account's own device writes nothing:
-                // a crowd signing in again does not queue for the store's
-                // writer.
+                // A sign-in from the account's own device writes only its
+                // session.
                 if (player->deviceHash != device)
                     m_Store->SetPlayerDevice(player->id, device);
-                return Line(1) + Line(player->id) + Line(0);
+                return Line(1) + Line(player->id) + Line(0) + SessionLines(player->id);
             }
             if (const std::optional<int64_t> id = InsertPlayer(f))
-                return Line(1) + Line(*id) + Line(0);
+                return Line(1) + Line(*id) + Line(0) + SessionLines(*id);
             if (attempt > 0)
                 throw StorageError("the account " + name + " is neither found nor made");
         }
@@ -565,7 +550,7 @@ private:
         const std::optional<int64_t> id = InsertPlayer(f);
         if (!id)
             Refuse(kNameTaken);
-        return Line(1) + Line(*id);
+        return Line(1) + Line(*id) + SessionLines(*id);
     }
 
     // ---- game requests ----
@@ -737,19 +722,14 @@ private:
         CheckShape(f, {{WireFormat::FieldAccountName, WireFormat::FieldHardwareId, WireFormat::FieldDeviceHash,
                         WireFormat::FieldPlayerId, WireFormat::FieldGameId},
                        {WireFormat::FieldPasswordHash}});
-        // The signature covers the action and the game. An acknowledgement
-        // signed over the account and device alone, as older clients sign
-        // it, is still taken: it only clears the player's own news flag.
+        // The signature covers the action and the game.
         const std::string& account = f.Get(WireFormat::FieldAccountName);
         const std::string& device = f.Get(WireFormat::FieldDeviceHash);
         const std::string& gameText = f.Get(WireFormat::FieldGameId);
         const char* path = request == 12   ? WireFormat::PathAcknowledgeGame
                            : request == 13 ? WireFormat::PathRemoveGame
                                            : WireFormat::PathEndGame;
-        const std::string& signature = f.Get(WireFormat::FieldSignature);
-        if (!SignatureMatches(signature, {account, device, path, gameText}) &&
-            !(request == 12 && SignatureMatches(signature, {account, device})))
-            Refuse(kBadSignature);
+        CheckSignature(f, {account, device, path, gameText});
         const int64_t gameId = ParseInteger(gameText);
         const Player player = AuthenticateAs(f);
         m_Store->ChangeGame(gameId, Now(),
@@ -795,12 +775,25 @@ private:
         return Line(1) + Line(opponent->id) + Line(opponent->activeGames) + Line(opponent->name);
     }
 
+    // Only the device itself asks for its matched opponent: it sends the
+    // hardware identifier whose digest it names. A device that an account
+    // signed in from last is asked for only by that account.
     std::string MatchDevice(const FormBody& f)
     {
-        CheckShape(f, {{WireFormat::FieldDeviceHash}, {}});
+        CheckShape(f, {{WireFormat::FieldDeviceHash, WireFormat::FieldHardwareId},
+                       {WireFormat::FieldAccountName, WireFormat::FieldPlayerId, WireFormat::FieldPasswordHash}});
         const std::string& device = f.Get(WireFormat::FieldDeviceHash);
         CheckSignature(f, {device});
         CheckDigest(f, WireFormat::FieldDeviceHash);
+        if (Sha1Hex(f.Get(WireFormat::FieldHardwareId)) != device)
+            Refuse(kLoginRefused);
+        if (f.Has(WireFormat::FieldAccountName) || f.Has(WireFormat::FieldPlayerId))
+        {
+            if (AuthenticateAs(f).deviceHash != device)
+                Refuse(kLoginRefused);
+        }
+        else if (m_Store->DeviceHasAccount(device))
+            Refuse(kLoginRefused);
         const std::optional<Candidate> opponent = m_Store->LeastBusyPlayerOffDevice(device);
         if (!opponent)
             Refuse(kNoOpponent);
@@ -984,6 +977,7 @@ private:
 
     Options m_Options;
     std::unique_ptr<Store> m_Store;
+    RequestProof m_Proof;
     std::map<std::string, std::function<std::string(const FormBody&)>> m_Handlers;
 
 public:
@@ -1061,10 +1055,15 @@ Server::Server(const Options& options, const ServingLimits& limits)
     http.Get(std::string("/") + WireFormat::PathPendingPushes,
              [this](const httplib::Request& request, httplib::Response& response)
              {
-                 const Reply reply = TakePendingPushes(request.get_param_value(WireFormat::FieldPlayerId),
-                                                       request.get_param_value(WireFormat::FieldAccountName),
-                                                       request.get_param_value(WireFormat::FieldDeviceHash),
-                                                       request.get_param_value(WireFormat::FieldSignature));
+                 PushQuery query;
+                 query.playerId = request.get_param_value(WireFormat::FieldPlayerId);
+                 query.account = request.get_param_value(WireFormat::FieldAccountName);
+                 query.device = request.get_param_value(WireFormat::FieldDeviceHash);
+                 query.time = request.get_param_value(WireFormat::FieldRequestTime);
+                 query.nonce = request.get_param_value(WireFormat::FieldNonce);
+                 query.session = request.get_param_value(WireFormat::FieldSession);
+                 query.signature = request.get_param_value(WireFormat::FieldSignature);
+                 const Reply reply = TakePendingPushes(query);
                  response.status = reply.httpStatus;
                  response.set_content(reply.body, "application/json");
              });
@@ -1099,10 +1098,9 @@ Reply Server::Handle(std::string_view path, std::string_view body)
     return m_Impl->Handle(path, body);
 }
 
-Reply Server::TakePendingPushes(const std::string& playerId, const std::string& account, const std::string& device,
-                                const std::string& signature)
+Reply Server::TakePendingPushes(const PushQuery& query)
 {
-    return m_Impl->TakePendingPushes(playerId, account, device, signature);
+    return m_Impl->TakePendingPushes(query);
 }
 
 } // namespace GameServer

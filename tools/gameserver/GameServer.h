@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tools/gameserver/Digest.h"
 #include "tools/gameserver/HttpServing.h"
+#include "tools/gameserver/Reply.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,12 +32,16 @@ struct Options
     // after the request was handled ("garbage", "cut", "empty" or
     // "nothing": see FaultSwitch.h). Taken only on loopback.
     std::map<std::string, std::string> faults;
+    // How far a request's time may be from the server's, and how long a
+    // sign-in's session stays good.
+    int64_t requestWindowSeconds = 300;
+    int64_t sessionSeconds = 7 * 24 * 3600;
 };
 
-struct Reply
+// The shell's query of a player's pending pushes.
+struct PushQuery
 {
-    int httpStatus = 200;
-    std::string body;
+    std::string playerId, account, device, time, nonce, session, signature;
 };
 
 // The game server: accounts, games and pending pushes in SQLite, answering
@@ -59,18 +66,15 @@ public:
     // One request by path and form body, as the HTTP front answers it.
     Reply Handle(std::string_view path, std::string_view body);
     // The pending pushes of a player, one JSON payload a line, marked as
-    // delivered; a refused query (a bad signature, or an account name and
-    // device digest that are not the player's) gives an empty reply with
-    // status 403.
-    Reply TakePendingPushes(const std::string& playerId, const std::string& account, const std::string& device,
-                            const std::string& signature);
+    // delivered; a refused query (a bad signature, a time outside the
+    // window or a nonce seen before, an account name and device digest that
+    // are not the player's, no session of the player's) gives an empty
+    // reply with status 403.
+    Reply TakePendingPushes(const PushQuery& query);
 
 private:
     class Impl;
     std::unique_ptr<Impl> m_Impl;
 };
-
-// SHA-1 of the bytes as 40 lowercase hexadecimal digits.
-std::string Sha1Hex(std::string_view text);
 
 } // namespace GameServer

@@ -43,7 +43,9 @@ bool HasShape(const FormBody& f, const std::vector<const char*>& fields)
             return false;
     for (const auto& field : all)
     {
-        if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldPasswordHash)
+        if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldPasswordHash ||
+            field.first == WireFormat::FieldRequestTime || field.first == WireFormat::FieldNonce ||
+            field.first == WireFormat::FieldSession)
             continue;
         bool known = false;
         for (const char* name : fields)

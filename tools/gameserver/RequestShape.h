@@ -20,7 +20,8 @@ std::optional<int64_t> ParseId(const std::string& text);
 bool IsDigest(const std::string& text);
 
 // The client version first, then exactly the listed fields, each once, and
-// the password digest where the account has one; the signature, the
+// the password digest where the account has one (and the request's time,
+// nonce and session, which the request proof checks); the signature, the
 // device's digest and the password digest are digests.
 bool HasShape(const FormBody& f, const std::vector<const char*>& fields);
 

@@ -261,9 +261,27 @@ CREATE TABLE random_queue (
   since BIGINT NOT NULL
 );
 )sql"},
+    // 3: the sign-ins' sessions, by the digest of their token.
+    {3,
+     R"sql(
+CREATE TABLE sessions (
+  token_digest TEXT PRIMARY KEY,
+  player INTEGER NOT NULL,
+  expires INTEGER NOT NULL
+);
+CREATE INDEX sessions_player ON sessions (player);
+)sql",
+     R"sql(
+CREATE TABLE sessions (
+  token_digest TEXT PRIMARY KEY,
+  player BIGINT NOT NULL,
+  expires BIGINT NOT NULL
+);
+CREATE INDEX sessions_player ON sessions (player);
+)sql"},
 };
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 bool IsPostgresUri(const std::string& database)
 {
@@ -359,6 +377,30 @@ public:
                    "(SELECT COUNT(*) FROM games WHERE player2 = ?1 AND turn = -1)",
                    {I(player)})
             .Int(0, 0);
+    }
+
+    bool DeviceHasAccount(const std::string& deviceHash) override
+    {
+        return !Run("SELECT 1 FROM players WHERE device_hash = ? LIMIT 1", {deviceHash}).Empty();
+    }
+
+    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t now) override
+    {
+        // One write transaction: a sign-in waits for the database's writer
+        // once.
+        SqlPool::Lease c(m_Pool);
+        Ready(*c);
+        SqlTransaction transaction(*c);
+        c->Run("DELETE FROM sessions WHERE player = ? AND expires <= ?", {I(player), I(now)});
+        c->Run("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
+               {tokenDigest, I(player), I(expires)});
+        transaction.Commit();
+    }
+
+    std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) override
+    {
+        return FirstInt(
+            Run("SELECT player FROM sessions WHERE token_digest = ? AND expires > ?", {tokenDigest, I(now)}));
     }
 
     std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) override

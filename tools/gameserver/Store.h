@@ -135,6 +135,13 @@ public:
     // Games not over and not removed from the player's list.
     virtual int64_t ActiveGameCount(int64_t player) = 0;
     virtual int64_t FinishedGameCount(int64_t player) = 0;
+    // An account last signed in from the device.
+    virtual bool DeviceHasAccount(const std::string& deviceHash) = 0;
+    // A sign-in's session, by the digest of its token; the player's expired
+    // sessions are forgotten.
+    virtual void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t now) = 0;
+    // The player of an unexpired session.
+    virtual std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) = 0;
     // The player with the fewest games not over, then the lowest id,
     // among those of another device.
     virtual std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) = 0;

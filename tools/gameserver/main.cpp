@@ -6,7 +6,10 @@
 //
 // The configuration file holds "key = value" lines ("#" starts a comment):
 // secret (the requests' shared signing secret, at most 32 characters),
-// and optionally listen, database, cert, key and poll_interval, and the
+// and optionally listen, database, cert, key, poll_interval,
+// request_window (how far a request's time may be from the server's, 300
+// seconds) and session_lifetime (of a sign-in's session, 604800 seconds),
+// and the
 // serving limits (HttpServing.h): listen_backlog, workers, max_connections,
 // max_connections_per_address, requests_per_second, request_burst,
 // keep_alive_timeout, keep_alive_requests, header_timeout, body_timeout,
@@ -82,6 +85,23 @@ void SetListen(GameServer::Options& options, const std::string& value)
     options.port = port;
 }
 
+// A whole number of seconds from 1 to the most.
+int64_t Seconds(const std::string& where, const std::string& key, const std::string& value, int64_t most)
+{
+    size_t used = 0;
+    long long seconds = 0;
+    try
+    {
+        seconds = std::stoll(value, &used);
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (seconds <= 0 || seconds > most || used != value.size())
+        throw std::runtime_error(where + "bad " + key + " " + value);
+    return seconds;
+}
+
 void ReadConfig(GameServer::Options& options, GameServer::ServingLimits& limits, const std::string& path)
 {
     std::ifstream file(path);
@@ -112,20 +132,11 @@ void ReadConfig(GameServer::Options& options, GameServer::ServingLimits& limits,
         else if (key == "key")
             options.key = value;
         else if (key == "poll_interval")
-        {
-            size_t used = 0;
-            int seconds = 0;
-            try
-            {
-                seconds = std::stoi(value, &used);
-            }
-            catch (const std::exception&)
-            {
-            }
-            if (seconds <= 0 || used != value.size())
-                throw std::runtime_error(where + "bad poll_interval " + value);
-            options.pollIntervalSeconds = seconds;
-        }
+            options.pollIntervalSeconds = static_cast<int>(Seconds(where, key, value, 1 << 30));
+        else if (key == "request_window")
+            options.requestWindowSeconds = Seconds(where, key, value, 24 * 3600);
+        else if (key == "session_lifetime")
+            options.sessionSeconds = Seconds(where, key, value, int64_t(366) * 24 * 3600);
         else if (!GameServer::SetServingLimit(limits, key, value))
             throw std::runtime_error(where + "unknown key " + key);
     }

@@ -46,9 +46,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -110,13 +112,26 @@ std::string Form(const Fields& fields)
     return body;
 }
 
-// The request signature, as the game's client makes it.
-std::string Sign(std::initializer_list<std::string> values)
+// The request's proof, as the game's client adds it last: its time, a new
+// nonce, the session of the player's sign-in (when there is one) and the
+// signature over the values, the time and the nonce.
+Fields Signed(Fields fields, std::initializer_list<std::string> values, const std::string& session = "")
 {
+    static std::atomic<uint64_t> counter{0};
+    static const uint64_t run = std::random_device{}();
+    const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
+    char nonce[40];
+    std::snprintf(nonce, sizeof(nonce), "%016llx%016llx", static_cast<unsigned long long>(run),
+                  static_cast<unsigned long long>(counter++));
     std::string input;
     for (const std::string& value : values)
         input += value;
-    return GameServer::Sha1Hex(input + g_Settings.secret);
+    fields.push_back({WireFormat::FieldRequestTime, when});
+    fields.push_back({WireFormat::FieldNonce, nonce});
+    if (!session.empty())
+        fields.push_back({WireFormat::FieldSession, session});
+    fields.push_back({WireFormat::FieldSignature, GameServer::Sha1Hex(input + when + nonce + g_Settings.secret)});
+    return fields;
 }
 
 // Source addresses in 127.0.0.0/8: 127.<block>.<high>.<low>.
@@ -311,61 +326,63 @@ struct LocalTally
 
 struct Player
 {
-    std::string name, device, id;
+    std::string name, device, id, session;
     std::string DeviceHash() const { return GameServer::Sha1Hex(device); }
 };
 
 Fields SignInFields(const Player& p)
 {
-    return {{WireFormat::FieldClientVersion, "1"},
-            {WireFormat::FieldAppName, "Vexil"},
-            {WireFormat::FieldAccountName, p.name},
-            {WireFormat::FieldDeviceHash, p.DeviceHash()},
-            {WireFormat::FieldSignature, Sign({p.name, p.DeviceHash()})}};
+    return Signed({{WireFormat::FieldClientVersion, "1"},
+                   {WireFormat::FieldAppName, "Vexil"},
+                   {WireFormat::FieldAccountName, p.name},
+                   {WireFormat::FieldDeviceHash, p.DeviceHash()}},
+                  {p.name, p.DeviceHash()});
 }
 
 Fields PollFields(const Player& p)
 {
-    return {{WireFormat::FieldClientVersion, "1"},
-            {WireFormat::FieldPlayerId, p.id},
-            {WireFormat::FieldAccountName, p.name},
-            {WireFormat::FieldDeviceHash, p.DeviceHash()},
-            {WireFormat::FieldSignature, Sign({p.id, p.name, p.DeviceHash()})}};
+    return Signed({{WireFormat::FieldClientVersion, "1"},
+                   {WireFormat::FieldPlayerId, p.id},
+                   {WireFormat::FieldAccountName, p.name},
+                   {WireFormat::FieldDeviceHash, p.DeviceHash()}},
+                  {p.id, p.name, p.DeviceHash()}, p.session);
 }
 
 Fields TurnFields(const Player& p, const std::string& game, int64_t counter)
 {
     const std::string text = std::to_string(counter);
-    return {{WireFormat::FieldClientVersion, "1"},
-            {WireFormat::FieldAccountName, p.name},
-            {WireFormat::FieldDeviceHash, p.DeviceHash()},
-            {WireFormat::FieldGameId, game},
-            {WireFormat::FieldPlayerId, p.id},
-            {WireFormat::FieldGameCounter, text},
-            {WireFormat::FieldResultCount, "20"},
-            {WireFormat::FieldResultValue, "1.25"},
-            {WireFormat::FieldStateData, "AAEC"},
-            {WireFormat::FieldSignature, Sign({p.name, p.DeviceHash(), game, text})},
-            {WireFormat::FieldGameText, "classic"}};
+    return Signed({{WireFormat::FieldClientVersion, "1"},
+                   {WireFormat::FieldAccountName, p.name},
+                   {WireFormat::FieldDeviceHash, p.DeviceHash()},
+                   {WireFormat::FieldGameId, game},
+                   {WireFormat::FieldPlayerId, p.id},
+                   {WireFormat::FieldGameCounter, text},
+                   {WireFormat::FieldResultCount, "20"},
+                   {WireFormat::FieldResultValue, "1.25"},
+                   {WireFormat::FieldStateData, "AAEC"},
+                   {WireFormat::FieldGameText, "classic"}},
+                  {p.name, p.DeviceHash(), game, text}, p.session);
 }
 
 Fields LoadFields(const Player& p, const std::string& game)
 {
-    return {{WireFormat::FieldClientVersion, "1"},
-            {WireFormat::FieldPlayerId, p.id},
-            {WireFormat::FieldGameId, game},
-            {WireFormat::FieldAccountName, p.name},
-            {WireFormat::FieldDeviceHash, p.DeviceHash()},
-            {WireFormat::FieldSignature, Sign({p.id, game})}};
+    return Signed({{WireFormat::FieldClientVersion, "1"},
+                   {WireFormat::FieldPlayerId, p.id},
+                   {WireFormat::FieldGameId, game},
+                   {WireFormat::FieldAccountName, p.name},
+                   {WireFormat::FieldDeviceHash, p.DeviceHash()}},
+                  {p.id, game}, p.session);
 }
 
 bool SignIn(LocalTally& tally, Client& client, Player& p, const char* kind = "signin")
 {
     const Answer answer = tally.Time(client, kind, WireFormat::PathSignIn, SignInFields(p));
     std::smatch match;
-    if (answer.status != 200 || !std::regex_match(answer.body, match, std::regex("1\n([0-9]+)\n0\n")))
+    if (answer.status != 200 ||
+        !std::regex_match(answer.body, match, std::regex("1\n([0-9]+)\n0\n([0-9a-f]+)\n[0-9]+\n")))
         return false;
     p.id = match[1];
+    p.session = match[2];
     return true;
 }
 
@@ -455,17 +472,17 @@ void Mover(int index, Clock::time_point end)
         return;
     }
     const Answer created = tally.Time(client, "first create", WireFormat::PathCreateGame,
-                                      {{WireFormat::FieldClientVersion, "1"},
-                                       {WireFormat::FieldOpponentId, record.b.id},
-                                       {WireFormat::FieldPlayerId, record.a.id},
-                                       {WireFormat::FieldAccountName, record.a.name},
-                                       {WireFormat::FieldDeviceHash, record.a.DeviceHash()},
-                                       {WireFormat::FieldGameCounter, "0"},
-                                       {WireFormat::FieldResultCount, "0"},
-                                       {WireFormat::FieldResultValue, "0"},
-                                       {WireFormat::FieldGameText, "classic"},
-                                       {WireFormat::FieldFreshFlag, "1"},
-                                       {WireFormat::FieldSignature, Sign({record.a.id, record.b.id})}});
+                                      Signed({{WireFormat::FieldClientVersion, "1"},
+                                              {WireFormat::FieldOpponentId, record.b.id},
+                                              {WireFormat::FieldPlayerId, record.a.id},
+                                              {WireFormat::FieldAccountName, record.a.name},
+                                              {WireFormat::FieldDeviceHash, record.a.DeviceHash()},
+                                              {WireFormat::FieldGameCounter, "0"},
+                                              {WireFormat::FieldResultCount, "0"},
+                                              {WireFormat::FieldResultValue, "0"},
+                                              {WireFormat::FieldGameText, "classic"},
+                                              {WireFormat::FieldFreshFlag, "1"}},
+                                             {record.a.id, record.b.id}, record.a.session));
     std::smatch match;
     const bool made = created.status == 200 && std::regex_search(created.body, match, std::regex("~ng([0-9]+)"));
     WaitForEveryone(index, end);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,7 +32,20 @@ struct Fixture
     std::string folder;
     std::unique_ptr<GameServer::Server> server;
     int port = 0;
-    std::string pollBody;
+    std::string session;
+    uint64_t nonces = 0;
+
+    // A poll of player 1, with its own time and nonce, in the session that
+    // the fixture's sign-in opened.
+    std::string PollBody()
+    {
+        const std::string id = "1", name = "player1", device = GameServer::Sha1Hex("device1");
+        const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
+        const std::string nonce = "benchmark-nonce-" + std::to_string(nonces++);
+        return std::string("ver=1&pid=") + id + "&acct=" + name + "&dev=" + device + "&when=" + when +
+               "&nonce=" + nonce + "&sess=" + session +
+               "&sig=" + GameServer::Sha1Hex(id + name + device + when + nonce + kSecret);
+    }
 
     Fixture()
     {
@@ -78,9 +92,23 @@ struct Fixture
         options.secret = kSecret;
         server = std::make_unique<GameServer::Server>(options);
         port = server->Start();
-        const std::string id = "1", name = "player1", device = GameServer::Sha1Hex("device1");
-        pollBody = std::string("ver=1&pid=") + id + "&acct=" + name + "&dev=" + device +
-                   "&sig=" + GameServer::Sha1Hex(id + name + device + kSecret);
+        const std::string name = "player1", device = GameServer::Sha1Hex("device1");
+        const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
+        const std::string nonce = "benchmark-sign-in-0";
+        httplib::Client client("127.0.0.1", port);
+        auto signedIn =
+            client.Post("/signin",
+                        "ver=1&app=bench&acct=" + name + "&dev=" + device + "&when=" + when + "&nonce=" + nonce +
+                            "&sig=" + GameServer::Sha1Hex(name + device + when + nonce + kSecret),
+                        "application/x-www-form-urlencoded");
+        // The reply's fourth line is the session's token.
+        if (signedIn)
+        {
+            size_t start = 0;
+            for (int line = 0; line < 3 && start != std::string::npos; ++line)
+                start = signedIn->body.find('\n', start) + 1;
+            session = signedIn->body.substr(start, signedIn->body.find('\n', start) - start);
+        }
     }
     ~Fixture()
     {
@@ -103,14 +131,14 @@ void Run(benchmark::State& state, const std::string& path)
     client.set_tcp_nodelay(true);
     for (auto _ : state)
     {
-        auto result = client.Post(path.c_str(), fixture.pollBody, "application/x-www-form-urlencoded");
+        auto result = client.Post(path.c_str(), fixture.PollBody(), "application/x-www-form-urlencoded");
         benchmark::DoNotOptimize(result);
     }
     std::vector<double> times;
     for (int i = 0; i < 200; ++i)
     {
         const auto start = std::chrono::steady_clock::now();
-        auto result = client.Post(path.c_str(), fixture.pollBody, "application/x-www-form-urlencoded");
+        auto result = client.Post(path.c_str(), fixture.PollBody(), "application/x-www-form-urlencoded");
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (!result || result->body.empty())
             state.SkipWithError("no reply");

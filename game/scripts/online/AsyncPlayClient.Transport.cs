@@ -104,6 +104,96 @@ namespace Vexil
         }
 
         // The digest of the values without separators, then the secret.
+        // ---- proving requests ----
+
+        // The session token of the last sign-in: held in memory only (a
+        // restart signs in again), never logged or shown. The server's
+        // clock less the device's, in seconds, from the sign-in's reply or
+        // a refusal of a request's time. Where the time and the nonces come
+        // from (tests fix them).
+        public static string sessionToken;
+        public static long clockOffset;
+
+        // Signed out: no session, no clock correction.
+        public static void ForgetSession()
+        {
+            sessionToken = null;
+            clockOffset = 0;
+        }
+        public static Func<long> clock = () => (long)(DateTime.UtcNow - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalSeconds;
+        public static Func<string> newNonce = RandomNonce;
+
+        private static string RandomNonce()
+        {
+            byte[] bytes = new byte[16];
+            using (RandomNumberGenerator random = RandomNumberGenerator.Create())
+                random.GetBytes(bytes);
+            StringBuilder hex = new StringBuilder(32);
+            foreach (byte b in bytes)
+                hex.Append(b.ToString("x2", CultureInfo.InvariantCulture));
+            return hex.ToString();
+        }
+
+        // The request's time, a new nonce and (when signed in) the session
+        // go in before the signature, which covers the values, the time and
+        // the nonce; the signature itself is returned for the caller to add.
+        public static string ProveForm(RequestForm form, params string[] values)
+        {
+            string when = (clock() + clockOffset).ToString(CultureInfo.InvariantCulture);
+            string nonce = newNonce();
+            form.AddField(WireFormat.FieldRequestTime, when);
+            form.AddField(WireFormat.FieldNonce, nonce);
+            if (!string.IsNullOrEmpty(sessionToken))
+                form.AddField(WireFormat.FieldSession, sessionToken);
+            string[] signedValues = new string[values.Length + 2];
+            values.CopyTo(signedValues, 0);
+            signedValues[values.Length] = when;
+            signedValues[values.Length + 1] = nonce;
+            return Sign(signedValues);
+        }
+
+        // The query parameters of the same proof for a GET: the time, the
+        // nonce, the session and the signature.
+        public static string ProveQuery(params string[] values)
+        {
+            string when = (clock() + clockOffset).ToString(CultureInfo.InvariantCulture);
+            string nonce = newNonce();
+            string[] signedValues = new string[values.Length + 2];
+            values.CopyTo(signedValues, 0);
+            signedValues[values.Length] = when;
+            signedValues[values.Length + 1] = nonce;
+            return WireFormat.FieldRequestTime + "=" + when + "&" + WireFormat.FieldNonce + "=" + nonce + "&" +
+                   WireFormat.FieldSession + "=" + Uri.EscapeDataString(sessionToken ?? "") + "&" +
+                   WireFormat.FieldSignature + "=" + Sign(signedValues);
+        }
+
+        // A sign-in's (or a new account's) session and the server's time.
+        internal static void TakeSession(string token, string serverTime)
+        {
+            if (!string.IsNullOrEmpty(token))
+                sessionToken = token;
+            TakeServerTime(serverTime);
+        }
+
+        internal static void TakeServerTime(string serverTime)
+        {
+            long time;
+            if (serverTime != null &&
+                long.TryParse(serverTime, NumberStyles.None, CultureInfo.InvariantCulture, out time))
+                clockOffset = time - clock();
+        }
+
+        // What a refusal tells of the proof: a stale request's reply has the
+        // server's time; a request without a good session drops the token
+        // (the next sign-in makes another).
+        internal static void TakeRefusal(int code, Reply reply)
+        {
+            if (code == WireFormat.RefusalStaleRequest)
+                TakeServerTime(reply.Line(2));
+            else if (code == WireFormat.RefusalNoSession)
+                sessionToken = null;
+        }
+
         public static string Sign(params string[] values)
         {
             StringBuilder input = new StringBuilder();

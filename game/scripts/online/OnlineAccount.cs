@@ -106,6 +106,7 @@ namespace Vexil
             }
             m_Client.gameList.playerId = id.Value;
             m_Client.gameList.serverFlag = flag > 0;
+            AsyncPlayClient.TakeSession(outcome.reply.Line(3), outcome.reply.Line(4));
             if (id > -1)
             {
                 m_Client.gameList.signedIn = true;
@@ -222,6 +223,7 @@ namespace Vexil
                 return;
             }
             m_Client.gameList.playerId = id.Value;
+            AsyncPlayClient.TakeSession(outcome.reply.Line(2), outcome.reply.Line(3));
             if (id > -1)
                 m_Client.errorCode = 0;
         }

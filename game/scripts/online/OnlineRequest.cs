@@ -60,6 +60,8 @@ namespace Vexil
             {
                 outcome.answer = status == 0 ? RequestAnswer.Refused : RequestAnswer.Unexpected;
                 outcome.code = reply.Int(1) ?? 5;
+                if (status == 0)
+                    AsyncPlayClient.TakeRefusal(outcome.code, reply);
             }
             return outcome;
         }
@@ -85,10 +87,11 @@ namespace Vexil
             return this;
         }
 
-        // The digest of the values and the shared secret.
+        // The request's time, nonce and session, then the digest of the
+        // values, the time, the nonce and the shared secret.
         public OnlineRequest Signature(params string[] values)
         {
-            return Field(WireFormat.FieldSignature, AsyncPlayClient.Sign(values));
+            return Field(WireFormat.FieldSignature, AsyncPlayClient.ProveForm(form, values));
         }
 
         // The password's digest, when the account has a password.

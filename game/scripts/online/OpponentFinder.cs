@@ -183,10 +183,16 @@ namespace Vexil
             return m_Client.Runner.Run("AsyncRequest15", () => {
                 m_Client.requestFound = false;
                 m_Client.requestFailed = false;
+                // The device proves itself by its identifier; once an account
+                // has signed in from it, the account asks, with its session.
                 string device = AsyncPlayClient.DeviceHash();
-                return new OnlineRequest(WireFormat.PathMatchDevice)
-                    .Field(WireFormat.FieldDeviceHash, device)
-                    .Signature(device);
+                OnlineRequest request = new OnlineRequest(WireFormat.PathMatchDevice)
+                                            .Field(WireFormat.FieldDeviceHash, device)
+                                            .Field(WireFormat.FieldHardwareId, AsyncPlayClient.hardwareId() ?? "");
+                if (Games.playerId > -1 && AsyncPlayClient.sessionToken != null)
+                    request.Field(WireFormat.FieldAccountName, AsyncPlayClient.AccountName())
+                        .Field(WireFormat.FieldPlayerId, AsyncPlayClient.Invariant(Games.playerId));
+                return request.Signature(device);
             }, TakeDeviceMatch);
         }
 

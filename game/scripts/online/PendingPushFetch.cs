@@ -45,12 +45,12 @@ namespace Vexil
             if (!host.EndsWith("/", StringComparison.Ordinal))
                 host += "/";
             string id = AsyncPlayClient.Invariant(playerId);
-            // The account and the device it signed in from prove that the
-            // pushes are fetched by their player.
+            // The account, the device it signed in from and the session of
+            // the sign-in prove that the pushes are fetched by their player.
             return host + WireFormat.PathPendingPushes + "?" + WireFormat.FieldPlayerId + "=" + id + "&" +
                    WireFormat.FieldAccountName + "=" + Uri.EscapeDataString(AsyncPlayClient.AccountName() ?? "") + "&" +
                    WireFormat.FieldDeviceHash + "=" + AsyncPlayClient.DeviceHash() + "&" +
-                   WireFormat.FieldSignature + "=" + AsyncPlayClient.Sign(id, WireFormat.PathPendingPushes);
+                   AsyncPlayClient.ProveQuery(id, WireFormat.PathPendingPushes);
         }
 
         // One frame of the fetch, in the online mode while signed in. A

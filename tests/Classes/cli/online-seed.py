@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Seeds the game server through its own requests, signed as the client
-signs them (the SHA-1 of the values, then the shared secret).
+signs them (the SHA-1 of the values, the request's time and nonce, then the
+shared secret), with the session of the account's sign-in.
 
 Usage: online-seed.py HOST_ROOT SECRET STEP...
 Steps:
@@ -18,7 +19,9 @@ Steps:
                                     A's first move is due
 Prints "game KIND ID" for each game made."""
 import hashlib
+import secrets
 import sys
+import time
 import urllib.parse
 import urllib.request
 
@@ -32,12 +35,24 @@ class Seeder:
         self.root = root if root.endswith("/") else root + "/"
         self.secret = secret
         self.players = {}  # name -> (id, device hash)
+        self.sessions = {}  # name -> session token
 
     def sign(self, *values):
-        return sha1("".join(values) + self.secret)
+        """The values that the signature covers; post() proves and signs."""
+        return values
 
     def post(self, path, fields):
-        body = urllib.parse.urlencode([("ver", "1")] + fields).encode("ascii")
+        account = dict(fields).get("acct")
+        proven = []
+        for name, value in fields:
+            if name == "sig":
+                when, nonce = str(int(time.time())), secrets.token_hex(16)
+                proven += [("when", when), ("nonce", nonce)]
+                if account in self.sessions:
+                    proven.append(("sess", self.sessions[account]))
+                value = sha1("".join(value) + when + nonce + self.secret)
+            proven.append((name, value))
+        body = urllib.parse.urlencode([("ver", "1")] + proven).encode("ascii")
         request = urllib.request.Request(self.root + path, body,
                                          {"Content-Type": "application/x-www-form-urlencoded"})
         with urllib.request.urlopen(request, timeout=10) as reply:
@@ -51,7 +66,9 @@ class Seeder:
         device = sha1(hardware)
         reply = self.post("signin", [("app", "seed"), ("acct", name), ("dev", device),
                                      ("sig", self.sign(name, device))])
-        self.players[name] = (int(reply.split("\n")[1]), device)
+        lines = reply.split("\n")
+        self.players[name] = (int(lines[1]), device)
+        self.sessions[name] = lines[3]
 
     def address(self, name, address):
         own, device = self.players[name]

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 
 using namespace SaveFixtureCalls;
@@ -30,20 +31,21 @@ std::string PickerWithText(const char* method, const std::string& text)
 TEST(OpponentPicker, FortyFiveFriendsAreLookedUpInThreeBatchesThenNamedOneByOne)
 {
     // Batches of 20, 20 and 5 ids; -1 entries skipped; the signed fields in
-    // order (the password digest only when the profile has a password),
-    // then the platform and the ids; a name request per opponent in friend
+    // order (the password digest only when the profile has a password; the
+    // request's time and nonce before the signature), then the platform and
+    // the ids; a name request per opponent in friend
     // order, the opponent first; rows sorted by name, equal names in their
     // order, each with its own platform name; the marker taken off.
     const std::string rows = " | Ann/Friend 19/119 Bee/Friend 3/103 Bee/Friend 22/122 Cat/Friend 44/144";
     bool password = true;
     EXPECT_EQ(Picker("PickerLookup", {&password}),
-              "lookup 20,20,5 | ver,pid,app,acct,pw,dev,sig,plat,ids | names 103,119,122,144 | "
-              "ver,opp,pid,app,acct,pw,dev,sig | signed pw" +
+              "lookup 20,20,5 | ver,pid,app,acct,pw,dev,when,nonce,sig,plat,ids | names 103,119,122,144 | "
+              "ver,opp,pid,app,acct,pw,dev,when,nonce,sig | signed pw" +
                   rows);
     password = false;
     EXPECT_EQ(Picker("PickerLookup", {&password}),
-              "lookup 20,20,5 | ver,pid,app,acct,dev,sig,plat,ids | names 103,119,122,144 | "
-              "ver,opp,pid,app,acct,dev,sig | signed" +
+              "lookup 20,20,5 | ver,pid,app,acct,dev,when,nonce,sig,plat,ids | names 103,119,122,144 | "
+              "ver,opp,pid,app,acct,dev,when,nonce,sig | signed" +
                   rows);
 }
 
@@ -254,23 +256,35 @@ std::string PostForm(httplib::Client& http, const std::string& path, const std::
     return result ? result->body : "(no reply)";
 }
 
+// A request's time, a nonce of its own and the session, and the signature
+// over the values, the time and the nonce, as the client adds them.
+std::string Proof(const std::string& values, const std::string& session)
+{
+    static int made = 0;
+    const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string nonce = "picker-test-nonce-" + std::to_string(++made);
+    return "&when=" + when + "&nonce=" + nonce + "&sess=" + session +
+           "&sig=" + GameServer::Sha1Hex(values + when + nonce + kFixtureSecret);
+}
+
 // Signs a player in (made on first sign-in) and links a social identity;
-// the player's id.
+// the player's id, and the session in session.
 std::string SeedPlayer(httplib::Client& http, const std::string& name, const std::string& device,
-                       const std::string& social)
+                       const std::string& social, std::string* session = nullptr)
 {
     const std::string digest = GameServer::Sha1Hex(device);
     const std::string reply = PostForm(http, WireFormat::PathSignIn,
-                                       "ver=1&app=Vexil&acct=" + name + "&dev=" + digest +
-                                           "&sig=" + GameServer::Sha1Hex(name + digest + kFixtureSecret));
+                                       "ver=1&app=Vexil&acct=" + name + "&dev=" + digest + Proof(name + digest, ""));
     std::smatch match;
-    if (!std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n")))
+    if (!std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n([0-9a-f]{64})\n[0-9]+\n")))
         return "(" + reply + ")";
     const std::string id = match[1];
+    if (session)
+        *session = match[2];
     if (!social.empty())
         PostForm(http, WireFormat::PathLinkIdentity,
-                 "ver=1&acct=" + name + "&hwid=" + device + "&dev=" + digest + "&pid=" + id +
-                     "&sig=" + GameServer::Sha1Hex(id + name + digest + kFixtureSecret) + "&snid=" + social);
+                 "ver=1&acct=" + name + "&hwid=" + device + "&dev=" + digest + "&pid=" + id + "&snid=" + social +
+                     Proof(id + name + digest, match[2]));
     return id;
 }
 
@@ -284,7 +298,9 @@ TEST(OpponentPicker, FindsSocialFriendsWhoPlayOnTheGameServer)
     httplib::Client http("127.0.0.1", server.Port());
     // The player signs in from the fixtures' device; three of its 45
     // social friends play, seeded through the server's own requests.
-    int own = std::stoi(SeedPlayer(http, "tester", "device-1", "sn-own"));
+    std::string session;
+    int own = std::stoi(SeedPlayer(http, "tester", "device-1", "sn-own", &session));
+    PickerWithText("PickerServerSession", session);
     const std::string dee = SeedPlayer(http, "dee", "device-d", "sn44");
     const std::string bob = SeedPlayer(http, "bob", "device-b", "sn3");
     const std::string cid = SeedPlayer(http, "cid", "device-c", "sn25");

@@ -2,6 +2,7 @@
 // with a port of its own and a scratch database, each request kind posted
 // as the client posts it, the replies read against the reply grammar.
 
+#include "tools/gameserver/Digest.h"
 #include "tools/gameserver/GameServer.h"
 #include "tools/gameserver/WireFormat.h"
 
@@ -25,7 +26,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -43,8 +46,93 @@ const char kSecret[] = "test-secret-not-for-play";
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-std::string Encode(const Fields& fields)
+// Requests are written down with the values that they sign (Sign); as they
+// are posted (Encode), the proof of the moment goes in before the
+// signature, where the client's request builder puts it: the request's
+// time, a new nonce and the session of the account's last sign-in here,
+// and the signature over the values, the time and the nonce. A time, nonce
+// or session that a test writes down itself is kept as written, and a
+// signature written as a digest is sent as it is.
+constexpr char kSignMark = '\x01';
+constexpr char kValueSeparator = '\x1f';
+
+std::string Sign(const std::vector<std::string>& values)
 {
+    std::string marked(1, kSignMark);
+    for (size_t i = 0; i < values.size(); ++i)
+        marked += (i ? std::string(1, kValueSeparator) : "") + values[i];
+    return marked;
+}
+
+// The session token of each account's last sign-in.
+std::map<std::string, std::string>& Sessions()
+{
+    static std::map<std::string, std::string> sessions;
+    return sessions;
+}
+
+std::string NowText()
+{
+    return std::to_string(static_cast<long long>(std::time(nullptr)));
+}
+
+std::string NewNonce()
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    char text[40];
+    std::snprintf(text, sizeof(text), "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
+
+std::string Digest(const std::string& marked, const std::string& when, const std::string& nonce)
+{
+    if (marked.empty() || marked[0] != kSignMark)
+        return marked;
+    std::string input;
+    for (char c : marked.substr(1))
+        if (c != kValueSeparator)
+            input += c;
+    return Sha1Hex(input + when + nonce + kSecret);
+}
+
+std::string Encode(const Fields& written)
+{
+    std::string when, nonce, account;
+    bool hasWhen = false, hasNonce = false, hasSession = false;
+    for (const auto& field : written)
+    {
+        if (field.first == WireFormat::FieldRequestTime)
+            when = field.second, hasWhen = true;
+        else if (field.first == WireFormat::FieldNonce)
+            nonce = field.second, hasNonce = true;
+        else if (field.first == WireFormat::FieldSession)
+            hasSession = true;
+        else if (field.first == WireFormat::FieldAccountName)
+            account = field.second;
+    }
+    Fields fields;
+    for (const auto& field : written)
+    {
+        if (field.first != WireFormat::FieldSignature)
+        {
+            fields.push_back(field);
+            continue;
+        }
+        if (!hasWhen)
+        {
+            when = NowText();
+            fields.push_back({WireFormat::FieldRequestTime, when});
+        }
+        if (!hasNonce)
+        {
+            nonce = NewNonce();
+            fields.push_back({WireFormat::FieldNonce, nonce});
+        }
+        if (!hasSession && Sessions().count(account))
+            fields.push_back({WireFormat::FieldSession, Sessions()[account]});
+        fields.push_back({field.first, Digest(field.second, when, nonce)});
+    }
     std::string body;
     for (const auto& field : fields)
     {
@@ -56,19 +144,20 @@ std::string Encode(const Fields& fields)
     return body;
 }
 
-std::string Sign(const std::vector<std::string>& values)
-{
-    std::string input;
-    for (const std::string& value : values)
-        input += value;
-    return Sha1Hex(input + kSecret);
-}
-
 struct Answer
 {
     int status = 0;
     std::string body;
 };
+
+template <class Client>
+Answer PostBody(Client& client, const std::string& path, const std::string& body)
+{
+    auto result = client.Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
+    if (!result)
+        return {-1, httplib::to_string(result.error())};
+    return {result->status, result->body};
+}
 
 template <class Client>
 Answer Post(Client& client, const std::string& path, const Fields& fields)
@@ -147,11 +236,15 @@ struct TestPlayer
     // makes it.
     std::string PendingQuery() const
     {
+        const std::string when = NowText(), nonce = NewNonce();
+        const auto session = Sessions().find(name);
         return std::string("/") + WireFormat::PathPendingPushes + "?pid=" + id + "&acct=" + name +
-               "&dev=" + DeviceHash() + "&sig=" + Sign({id, WireFormat::PathPendingPushes});
+               "&dev=" + DeviceHash() + "&when=" + when + "&nonce=" + nonce +
+               "&sess=" + (session != Sessions().end() ? session->second : "") +
+               "&sig=" + Digest(Sign({id, WireFormat::PathPendingPushes}), when, nonce);
     }
     // Acknowledge, remove or end a game: signed over the action and the
-    // game (or, as older clients sign, over the account and device alone).
+    // game (or, as older clients signed, over the account and device alone).
     Fields Action(const std::string& path, const std::string& game, bool oldSignature = false) const
     {
         return {{WireFormat::FieldClientVersion, "1"},
@@ -194,13 +287,18 @@ std::vector<std::string> Lines(const std::string& body)
     return lines;
 }
 
+// The sign-in's reply: status, player id, flag, session token, the
+// server's time.
+const std::regex kSignedIn("1\n([0-9]+)\n0\n([0-9a-f]{64})\n([0-9]+)\n");
+
 void SignIn(httplib::Client& client, TestPlayer& player)
 {
     const Answer answer = Post(client, WireFormat::PathSignIn, player.SignIn());
     ASSERT_EQ(200, answer.status) << answer.body;
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(answer.body, match, std::regex("1\n([0-9]+)\n0\n"))) << answer.body;
+    ASSERT_TRUE(std::regex_match(answer.body, match, kSignedIn)) << answer.body;
     player.id = match[1];
+    Sessions()[player.name] = match[2];
 }
 
 std::string CreateGame(httplib::Client& client, const TestPlayer& owner, const TestPlayer& opponent)
@@ -267,7 +365,8 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
                      {WireFormat::FieldSignature, Sign({name, device})}})
             .body;
     };
-    EXPECT_TRUE(std::regex_match(create("cid"), std::regex("1\n[0-9]+\n")));
+    // A new account comes with its session: id, token, the server's time.
+    EXPECT_TRUE(std::regex_match(create("cid"), std::regex("1\n[0-9]+\n[0-9a-f]{64}\n[0-9]+\n")));
     EXPECT_EQ("0\n7\n", create("cid"));
 
     // Identity link: answered with status 1, and stored.
@@ -296,12 +395,20 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
     EXPECT_EQ("0\n" + std::to_string(WireFormat::RefusalSearchQueued) + "\n", matchAccount(bob));
     EXPECT_EQ("1\n" + bob.id + "\n0\nbob\n", matchAccount(ann));
     // Matching for the device gives a player of another device: id, name.
+    // The device's account asks, with the identifier of the device; a
+    // device without an account asks with its identifier alone.
     {
-        Fields f = {{WireFormat::FieldClientVersion, "1"},
-                    {WireFormat::FieldDeviceHash, ann.DeviceHash()},
-                    {WireFormat::FieldSignature, Sign({ann.DeviceHash()})}};
+        Fields f = {{WireFormat::FieldClientVersion, "1"},     {WireFormat::FieldDeviceHash, ann.DeviceHash()},
+                    {WireFormat::FieldHardwareId, ann.device}, {WireFormat::FieldAccountName, ann.name},
+                    {WireFormat::FieldPlayerId, ann.id},       {WireFormat::FieldSignature, Sign({ann.DeviceHash()})}};
         EXPECT_TRUE(
             std::regex_match(Post(client, WireFormat::PathMatchDevice, f).body, std::regex("1\n[0-9]+\n(bob|cid)\n")));
+        f = {{WireFormat::FieldClientVersion, "1"},
+             {WireFormat::FieldDeviceHash, Sha1Hex("device-new")},
+             {WireFormat::FieldHardwareId, "device-new"},
+             {WireFormat::FieldSignature, Sign({Sha1Hex("device-new")})}};
+        EXPECT_TRUE(std::regex_match(Post(client, WireFormat::PathMatchDevice, f).body,
+                                     std::regex("1\n[0-9]+\n(ann|bob|cid)\n")));
     }
     // Search: a count, then id, game count and name per candidate; the
     // search text is a literal, never a pattern.
@@ -377,8 +484,8 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
     // Acknowledge, end early, confirm, remove.
     auto action = [&](const char* path, const TestPlayer& p) { return Post(client, path, p.Action(path, game)).body; };
     EXPECT_EQ("1\n", action(WireFormat::PathAcknowledgeGame, ann));
-    // An acknowledgement as older clients sign it is still taken.
-    EXPECT_EQ("1\n", Post(client, WireFormat::PathAcknowledgeGame, ann.Action("", game, true)).body);
+    // An acknowledgement signed as older clients signed it is not taken.
+    EXPECT_EQ("0\n6\n", Post(client, WireFormat::PathAcknowledgeGame, ann.Action("", game, true)).body);
     EXPECT_EQ("1\n", action(WireFormat::PathEndGame, ann));
     {
         Fields f = {{WireFormat::FieldClientVersion, "1"},
@@ -400,9 +507,13 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
         auto first = client.Get(query.c_str());
         ASSERT_TRUE(first);
         EXPECT_EQ("{\"aps\": {\"alert\": \"ann moved\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", first->body);
-        auto second = client.Get(query.c_str());
+        auto second = client.Get(bob.PendingQuery().c_str());
         ASSERT_TRUE(second);
         EXPECT_EQ("", second->body);
+        // The same query again is a replay.
+        auto replayed = client.Get(query.c_str());
+        ASSERT_TRUE(replayed);
+        EXPECT_EQ(403, replayed->status);
         auto forged = client.Get(std::regex_replace(query, std::regex("sig=.*"), "sig=" + Sha1Hex("guess")).c_str());
         ASSERT_TRUE(forged);
         EXPECT_EQ(403, forged->status);
@@ -536,8 +647,9 @@ TEST_F(GameServerTest, TwoPlayersReachItOverTls)
     {
         const Answer answer = Post(client, WireFormat::PathSignIn, player.SignIn());
         std::smatch match;
-        ASSERT_TRUE(std::regex_match(answer.body, match, std::regex("1\n([0-9]+)\n0\n"))) << answer.body;
+        ASSERT_TRUE(std::regex_match(answer.body, match, kSignedIn)) << answer.body;
         player.id = match[1];
+        Sessions()[player.name] = match[2];
     };
     signIn(*annClient, ann);
     signIn(*bobClient, bob);
@@ -611,22 +723,30 @@ TEST_F(GameServerTest, AnOpponentWithFifteenGamesCannotBeChallenged)
 
 TEST_F(GameServerTest, TestFaultsSpoilTheRepliesOfTheirPathOnly)
 {
-    GameServerProcess server(folder, kSecret,
-                             {"--fault", "game/load=garbage", "--fault", "poll/status=cut", "--fault", "signin=empty"});
+    GameServerProcess server(
+        folder, kSecret,
+        {"--fault", "game/load=garbage", "--fault", "poll/status=cut", "--fault", "account/create=empty"});
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client client("127.0.0.1", server.Port());
     TestPlayer ann{"ann", "device-a", ""};
     TestPlayer bob{"bob", "device-b", ""};
     // An empty reply, yet the account was made: the request was handled.
-    EXPECT_EQ("", Post(client, WireFormat::PathSignIn, ann.SignIn()).body);
-    EXPECT_EQ("", Post(client, WireFormat::PathSignIn, bob.SignIn()).body);
+    auto create = [](const TestPlayer& p) -> Fields
+    {
+        return {{"ver", "1"},       {"app", "Vexil"},        {"acct", p.name},
+                {"hwid", p.device}, {"dev", p.DeviceHash()}, {"sig", Sign({p.name, p.DeviceHash()})}};
+    };
+    EXPECT_EQ("", Post(client, WireFormat::PathCreateAccount, create(ann)).body);
+    EXPECT_EQ("", Post(client, WireFormat::PathCreateAccount, create(bob)).body);
     const std::string digest = Sha1Hex("x");
     EXPECT_EQ("0\n11\n3\nann1\nann2\nann3\n",
               Post(client, WireFormat::PathCheckName,
                    {{"ver", "1"}, {"acct", "ann"}, {"dev", digest}, {"sig", Sign({"ann", digest})}})
                   .body);
-    ann.id = "1";
-    bob.id = "2";
+    SignIn(client, ann);
+    SignIn(client, bob);
+    EXPECT_EQ("1", ann.id);
+    EXPECT_EQ("2", bob.id);
     const std::string game = CreateGame(client, ann, bob);
     ASSERT_FALSE(game.empty());
     // The status reply "1\n10\nGAME\n" is cut in half.
@@ -863,13 +983,13 @@ TEST_F(GameServerTest, FriendLookUpAndNamesAnswerFromTheStoreThroughARestart)
     };
     for (const auto& r : refusals)
         EXPECT_EQ(r.expected, r.reply) << r.what;
-    // The signature covers id, name and device digest: a changed one is
-    // refused.
+    // The signature covers id, name and device digest (and the request's
+    // time and nonce): a changed one is refused.
     Fields forged = PickerFields(ann, {}, {{WireFormat::FieldPlatform, "sn"}, {WireFormat::FieldFriendIds, "sn-bob"}});
     for (auto& field : forged)
         if (field.first == WireFormat::FieldSignature)
             field.second = Sha1Hex("forged");
-    EXPECT_EQ("0\n2\n", Post(client, WireFormat::PathFriendLookup, forged).body);
+    EXPECT_EQ("0\n6\n", Post(client, WireFormat::PathFriendLookup, forged).body);
     // The opponent comes first in a name request.
     Fields late = PickerFields(ann, {}, {{WireFormat::FieldOpponentId, bob.id}});
     EXPECT_EQ("0\n12\n", Post(client, WireFormat::PathPlayerName, late).body);
@@ -1256,15 +1376,74 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
                 field.second = value;
         return fields;
     };
+    // A field written down in front of the signature.
+    auto plus = [](Fields fields, const std::string& name, const std::string& value)
+    {
+        fields.insert(fields.end() - 1, {name, value});
+        return fields;
+    };
     const auto code = [](int refusal) { return "0\n" + std::to_string(refusal) + "\n"; };
+    // Requests taken off the wire once and sent again: a sign-in (which
+    // would open a session for whoever sends it) and an acknowledgement.
+    const Fields annSignIn = plus(ann.SignIn(), WireFormat::FieldNonce, "captured-sign-in-0001");
+    ASSERT_TRUE(std::regex_match(Post(client, WireFormat::PathSignIn, annSignIn).body, kSignedIn));
+    const std::string annSession = Sessions()[ann.name];
+    const Fields annAck =
+        plus(ann.Action(WireFormat::PathAcknowledgeGame, game), WireFormat::FieldNonce, "captured-ack-000001");
+    ASSERT_EQ("1\n", Post(client, WireFormat::PathAcknowledgeGame, annAck).body);
+    const std::string longAgo = std::to_string(std::time(nullptr) - 3600);
+    const std::string nextHour = std::to_string(std::time(nullptr) + 3600);
+    const std::string stale = code(WireFormat::RefusalStaleRequest) + "[0-9]+\n";
+    // The device's matched opponent, asked for Ann's device.
+    const Fields annDeviceMatch = {{"ver", "1"},       {"dev", ann.DeviceHash()}, {"hwid", ann.device},
+                                   {"acct", ann.name}, {"pid", ann.id},           {"sig", Sign({ann.DeviceHash()})}};
     const std::string malformed = code(WireFormat::RefusalMalformed);
     const struct
     {
         const char* what;
         const char* path;
         Fields fields;
-        std::string reply;
+        std::string reply; // a pattern
     } cases[] = {
+        // Replayed requests, requests of another time, and requests that
+        // name a player without a session of theirs.
+        {"a sign-in sent again", WireFormat::PathSignIn, annSignIn, code(WireFormat::RefusalReplayed)},
+        {"an acknowledgement sent again", WireFormat::PathAcknowledgeGame, annAck, code(WireFormat::RefusalReplayed)},
+        {"a move an hour old", WireFormat::PathSubmitTurn,
+         plus(bob.Turn(game, "2", "QUJD"), WireFormat::FieldRequestTime, longAgo), stale},
+        {"a move dated an hour ahead", WireFormat::PathSubmitTurn,
+         plus(bob.Turn(game, "2", "QUJD"), WireFormat::FieldRequestTime, nextHour), stale},
+        {"a sign-in an hour old", WireFormat::PathSignIn, plus(eve.SignIn(), WireFormat::FieldRequestTime, longAgo),
+         stale},
+        {"a move without a session", WireFormat::PathSubmitTurn,
+         plus(bob.Turn(game, "2", "QUJD"), WireFormat::FieldSession, ""), code(WireFormat::RefusalNoSession)},
+        {"a move with a made-up session", WireFormat::PathSubmitTurn,
+         plus(bob.Turn(game, "2", "QUJD"), WireFormat::FieldSession, std::string(64, 'a')),
+         code(WireFormat::RefusalNoSession)},
+        {"a move with another player's session", WireFormat::PathSubmitTurn,
+         plus(bob.Turn(game, "2", "QUJD"), WireFormat::FieldSession, annSession), code(WireFormat::RefusalNoSession)},
+        {"a poll with another player's session", WireFormat::PathStatus,
+         plus(bob.Poll(), WireFormat::FieldSession, annSession), code(WireFormat::RefusalNoSession)},
+        {"a move whose signature leaves out its time", WireFormat::PathSubmitTurn,
+         with(plus(bob.Turn(game, "2", "QUJD"), WireFormat::FieldRequestTime, NowText()), WireFormat::FieldSignature,
+              Sha1Hex(bob.name + bob.DeviceHash() + game + "2" + kSecret)),
+         code(WireFormat::RefusalBadSignature)},
+        // The device's matched opponent only for the device itself, and,
+        // once an account signed in from it, only for that account.
+        {"a device's match asked by a stranger who knows its digest", WireFormat::PathMatchDevice,
+         with(annDeviceMatch, "hwid", "guessed"), code(WireFormat::RefusalLoginRefused)},
+        {"a device's match asked without its account",
+         WireFormat::PathMatchDevice,
+         {{"ver", "1"}, {"dev", ann.DeviceHash()}, {"hwid", ann.device}, {"sig", Sign({ann.DeviceHash()})}},
+         code(WireFormat::RefusalLoginRefused)},
+        {"a device's match asked by another account", WireFormat::PathMatchDevice,
+         with(with(annDeviceMatch, "acct", eve.name), "pid", eve.id), code(WireFormat::RefusalLoginRefused)},
+        {"a device's match asked with its account's name but no session", WireFormat::PathMatchDevice,
+         plus(annDeviceMatch, WireFormat::FieldSession, ""), code(WireFormat::RefusalNoSession)},
+        {"a device's match asked by digest alone",
+         WireFormat::PathMatchDevice,
+         {{"ver", "1"}, {"dev", Sha1Hex("guessed")}, {"sig", Sign({Sha1Hex("guessed")})}},
+         malformed},
         {"a move whose counter skips to the largest", WireFormat::PathSubmitTurn, bob.Turn(game, "2147483647", "QUJD"),
          malformed},
         {"a move whose counter skips one", WireFormat::PathSubmitTurn, bob.Turn(game, "3", "QUJD"), malformed},
@@ -1346,7 +1525,7 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
     for (const auto& c : cases)
     {
         const Answer answer = Post(client, c.path, c.fields);
-        EXPECT_EQ(c.reply, answer.body) << c.what;
+        EXPECT_TRUE(std::regex_match(answer.body, std::regex(c.reply))) << c.what << ": " << answer.body;
     }
 
     // Everything as it was: the one game, still Bob's to move at counter

@@ -317,6 +317,25 @@ TEST_P(StoreTest, RandomSearchersMeetInTheOrderTheyCameAndWaitOnlySoLong)
     EXPECT_EQ(dan, late->id);
 }
 
+TEST_P(StoreTest, SessionsAreFoundByTheirDigestUntilTheyExpire)
+{
+    const int64_t ann = NewPlayer("ann", "device-a");
+    const int64_t bob = NewPlayer("bob", "device-b");
+    EXPECT_TRUE(store->DeviceHasAccount("device-a"));
+    EXPECT_FALSE(store->DeviceHasAccount("device-nobody"));
+    store->AddSession("digest-ann-1", ann, 200, 100);
+    store->AddSession("digest-bob-1", bob, 500, 100);
+    EXPECT_EQ(ann, store->FindSessionPlayer("digest-ann-1", 199));
+    EXPECT_FALSE(store->FindSessionPlayer("digest-ann-1", 200)) << "expired";
+    EXPECT_FALSE(store->FindSessionPlayer("digest-nobody", 100));
+    // A new session of Ann's forgets her expired ones, not Bob's.
+    store->AddSession("digest-ann-2", ann, 900, 300);
+    EXPECT_EQ(ann, store->FindSessionPlayer("digest-ann-2", 300));
+    EXPECT_EQ(bob, store->FindSessionPlayer("digest-bob-1", 300));
+    auto c = IsPostgres() ? OpenPostgres(database) : OpenSqlite(database);
+    EXPECT_EQ(2, c->Run("SELECT COUNT(*) FROM sessions").Int(0, 0));
+}
+
 TEST_P(StoreTest, ASchemaNewerThanTheServerKnowsIsRefused)
 {
     store.reset();

@@ -57,8 +57,9 @@ namespace Vexil
 
         // The signed part of the picker's forms (after the client version
         // and, for a name, the opponent): own user id, application, account
-        // name, password digest (only with a password), device digest and
-        // the signature over id, name and device digest.
+        // name, password digest (only with a password), device digest, the
+        // request's time, nonce and session, and the signature over id, name
+        // and device digest.
         public RequestForm SignedForm(string opponent)
         {
             RequestForm form = AsyncPlayClient.NewForm();
@@ -74,7 +75,7 @@ namespace Vexil
             if (!string.IsNullOrEmpty(password))
                 form.AddField(WireFormat.FieldPasswordHash, AsyncPlayClient.ComputeHash(password));
             form.AddField(WireFormat.FieldDeviceHash, device);
-            form.AddField(WireFormat.FieldSignature, AsyncPlayClient.Sign(userId, name, device));
+            form.AddField(WireFormat.FieldSignature, AsyncPlayClient.ProveForm(form, userId, name, device));
             return form;
         }
 

@@ -1,0 +1,130 @@
+// How the game server tells a request of the moment from one taken off the
+// wire and sent again, on a clock of the test's own: the request's time
+// against the window, the nonces it remembers (and forgets, within a
+// bound), and the sessions that sign-ins open.
+
+#include "tools/gameserver/RequestProof.h"
+#include "tools/gameserver/WireFormat.h"
+
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace GameServer;
+
+const char kProofSecret[] = "proof-secret";
+
+struct SignedValues
+{
+    std::string time, nonce, signature;
+};
+
+SignedValues SignAt(const std::vector<std::string>& values, int64_t time, const std::string& nonce)
+{
+    std::string input;
+    for (const std::string& value : values)
+        input += value;
+    const std::string timeText = std::to_string(time);
+    return {timeText, nonce, Sha1Hex(input + timeText + nonce + kProofSecret)};
+}
+
+class RequestProofTest : public ::testing::Test
+{
+protected:
+    RequestProof& Proof(size_t maxNonces = 1000)
+    {
+        store = OpenStore(folder.File("games.db"));
+        ProofSettings settings{kProofSecret, 300, 3600, maxNonces};
+        proof = std::make_unique<RequestProof>(*store, settings, [this] { return now; });
+        return *proof;
+    }
+
+    int Check(const std::vector<std::string>& values, int64_t time, const std::string& nonce)
+    {
+        const SignedValues s = SignAt(values, time, nonce);
+        return proof->CheckSigned(s.time, s.nonce, s.signature, values);
+    }
+
+    Mirel::ScratchFolder folder;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<RequestProof> proof;
+    int64_t now = 1000000;
+};
+
+} // namespace
+
+TEST_F(RequestProofTest, ARequestIsTakenOnceAndOnlyWithinTheWindow)
+{
+    Proof();
+    const struct
+    {
+        const char* what;
+        int64_t time;
+        const char* nonce;
+        int code;
+    } cases[] = {
+        {"now", 1000000, "nonce-of-request-1", 0},
+        {"the same nonce again", 1000000, "nonce-of-request-1", WireFormat::RefusalReplayed},
+        {"the window's first second", 1000000 - 300, "nonce-of-request-2", 0},
+        {"the window's last second", 1000000 + 300, "nonce-of-request-3", 0},
+        {"a second before the window", 1000000 - 301, "nonce-of-request-4", WireFormat::RefusalStaleRequest},
+        {"a second after the window", 1000000 + 301, "nonce-of-request-5", WireFormat::RefusalStaleRequest},
+        {"a nonce too short", 1000000, "short", WireFormat::RefusalMalformed},
+        {"a nonce with a separator", 1000000, "nonce|of|request|6", WireFormat::RefusalMalformed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.code, Check({"ann", "device"}, c.time, c.nonce)) << c.what;
+    // A stale request's refusal tells the server's time.
+    EXPECT_EQ("0\n17\n1000000\n", proof->RefusalBody(WireFormat::RefusalStaleRequest));
+
+    // The signature covers the time and the nonce: either changed is a bad
+    // signature, and a time that is no number is malformed.
+    SignedValues s = SignAt({"ann"}, now, "nonce-of-request-7");
+    EXPECT_EQ(WireFormat::RefusalBadSignature,
+              proof->CheckSigned(std::to_string(now - 1), s.nonce, s.signature, {"ann"}));
+    EXPECT_EQ(WireFormat::RefusalBadSignature, proof->CheckSigned(s.time, "nonce-of-request-8", s.signature, {"ann"}));
+    EXPECT_EQ(WireFormat::RefusalMalformed, proof->CheckSigned("1e6", s.nonce, s.signature, {"ann"}));
+    EXPECT_EQ(0, proof->CheckSigned(s.time, s.nonce, s.signature, {"ann"}));
+
+    // Once a nonce's request is out of the window, it is forgotten; the
+    // request itself is then stale.
+    now += 601;
+    EXPECT_EQ(WireFormat::RefusalStaleRequest, Check({"ann", "device"}, 1000000, "nonce-of-request-1"));
+    EXPECT_EQ(0, Check({"ann", "device"}, now, "nonce-of-request-1"));
+}
+
+TEST_F(RequestProofTest, TheNoncesKeptAreBoundedOldestForgottenFirst)
+{
+    Proof(4);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(0, Check({"ann"}, now, "bounded-nonce-no-" + std::to_string(i))) << i;
+    // Four kept: the first one is forgotten (and taken again, in place of
+    // the second); the last three are still refused.
+    EXPECT_EQ(0, Check({"ann"}, now, "bounded-nonce-no-0"));
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(WireFormat::RefusalReplayed, Check({"ann"}, now, "bounded-nonce-no-" + std::to_string(i))) << i;
+}
+
+TEST_F(RequestProofTest, ASessionProvesItsOwnPlayerUntilItExpires)
+{
+    Proof();
+    const int64_t ann = *store->CreatePlayer({"ann", "", "device-a", "hw", "Vexil", 1});
+    const int64_t bob = *store->CreatePlayer({"bob", "", "device-b", "hw", "Vexil", 1});
+    const std::string token = proof->OpenSession(ann);
+    ASSERT_EQ(64u, token.size());
+    EXPECT_NE(token, proof->OpenSession(ann)) << "each sign-in its own token";
+    EXPECT_EQ(0, proof->CheckSession(token, ann));
+    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(token, bob));
+    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession("", ann));
+    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(std::string(64, 'a'), ann));
+    // The store keeps the token's digest, never the token.
+    EXPECT_FALSE(store->FindSessionPlayer(token, now));
+    now += 3600;
+    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(token, ann)) << "expired";
+}
