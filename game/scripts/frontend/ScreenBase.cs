@@ -122,11 +122,11 @@ namespace Vexil
                 m_Answered = null;
                 return;
             }
+            // Read while the finger is down too: the button under it shows
+            // pressed.
             Pointer = FrontEnd.GetPointerState();
-            if (!Pointer.wentUp)
-                return;
             PopupAnswer answer = FrontEnd.ReadPopupAnswer(Pointer);
-            if (answer == PopupAnswer.None)
+            if (!Pointer.wentUp || answer == PopupAnswer.None)
                 return;
             System.Action<PopupAnswer> answered = m_Answered;
             m_Answered = null;

@@ -8,16 +8,23 @@ namespace Vexil
     // signed in there (null otherwise).
     public partial class AsyncPlayClient
     {
-        public static Func<string> socialIdentity = () =>
-            SocialLibPlugin.SL_IsLoggedIntoFacebook() && SocialLibPlugin.SL_HaveFacebookDetails()
-                ? SocialLibPlugin.SL_GetFacebookID()
-                : null;
+        public static Func<string> socialIdentity;
+        public static Func<string> gameCentreIdentity;
 
-        public static Func<string> gameCentreIdentity = () =>
-            GCLibPlugin.GCLib_CheckSupported() && GCLibPlugin.GCLib_IsAuthenticated() &&
-                    GCLibPlugin.GCLib_IsLocalPlayerLoaded()
-                ? GCLibPlugin.GCLib_GetLocalPlayerPlayerID()
-                : null;
+        private static string SignedInSocialIdentity()
+        {
+            return SocialLibPlugin.SL_IsLoggedIntoFacebook() && SocialLibPlugin.SL_HaveFacebookDetails()
+                       ? SocialLibPlugin.SL_GetFacebookID()
+                       : null;
+        }
+
+        private static string SignedInGameCentreIdentity()
+        {
+            return GCLibPlugin.GCLib_CheckSupported() && GCLibPlugin.GCLib_IsAuthenticated() &&
+                           GCLibPlugin.GCLib_IsLocalPlayerLoaded()
+                       ? GCLibPlugin.GCLib_GetLocalPlayerPlayerID()
+                       : null;
+        }
 
         public static bool HasLinkedIdentity()
         {

@@ -85,9 +85,9 @@ namespace Vexil
 
         // Where the client reads the device's settings, its host root and
         // its identifier (the system-information module).
-        public static Func<string, string> settings = DeviceSettings.Get;
-        public static Func<string> hostRoot = () => SysInfoLibPlugin.SI_GetAsynchHostRoot(0);
-        public static Func<string> hardwareId = SysInfoLibPlugin.SI_GetHardwareID;
+        public static Func<string, string> settings;
+        public static Func<string> hostRoot;
+        public static Func<string> hardwareId;
 
         // The shared secret: a setting of the device, never built in.
         public static string SigningSecret()
@@ -222,8 +222,8 @@ namespace Vexil
 
         // The engine's web request for a URL and a form, and the reading of
         // a finished one.
-        public static Func<string, RequestForm, WWW> transport = (url, form) => new WWW(url, form);
-        public static Func<WWW, Reply> reader = ReadFinished;
+        public static Func<string, RequestForm, WWW> transport;
+        public static Func<WWW, Reply> reader;
 
         // Posts the form to the live host root and path; null without a host.
         public static WWW Send(string path, RequestForm form)

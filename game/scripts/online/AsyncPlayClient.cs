@@ -65,7 +65,32 @@ namespace Vexil
 
         // Seconds that a request may wait for its reply before the client
         // gives it up as a transport failure (code 5).
-        public static float requestTimeout = 30f;
+        public static float requestTimeout;
+
+        static AsyncPlayClient()
+        {
+            ResetClassState();
+        }
+
+        // The client's class-wide state as a fresh process has it: the
+        // device's settings, host, identifier and signed-in identities read
+        // from the native modules, requests sent through the engine's web
+        // requests, no request recorded, the pending pushes fetched the
+        // same way into the save folder's inbox.
+        public static void ResetClassState()
+        {
+            settings = DeviceSettings.Get;
+            hostRoot = () => SysInfoLibPlugin.SI_GetAsynchHostRoot(0);
+            hardwareId = SysInfoLibPlugin.SI_GetHardwareID;
+            socialIdentity = SignedInSocialIdentity;
+            gameCentreIdentity = SignedInGameCentreIdentity;
+            transport = (url, form) => new WWW(url, form);
+            reader = ReadFinished;
+            lastUrl = null;
+            lastForm = null;
+            requestTimeout = 30f;
+            PendingPushFetch.ResetClassState();
+        }
 
         void Awake()
         {

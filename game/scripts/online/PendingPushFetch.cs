@@ -24,9 +24,22 @@ namespace Vexil
         private int m_FileCounter;
 
         // A GET of a URL (the tests' stand-in replaces it).
-        public static Func<string, WWW> getRequest = url => new WWW(url);
+        public static Func<string, WWW> getRequest;
         // The inbox folder; null: the Documents folder's.
         public static string inboxFolder;
+
+        static PendingPushFetch()
+        {
+            ResetClassState();
+        }
+
+        // Fetches through the engine's web requests into the Documents
+        // folder's inbox.
+        public static void ResetClassState()
+        {
+            getRequest = url => new WWW(url);
+            inboxFolder = null;
+        }
 
         private readonly Func<float> m_FrameSeconds;
 

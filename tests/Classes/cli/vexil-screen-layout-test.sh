@@ -41,6 +41,13 @@ alert() {
     tap 120 140 171
 }
 privacy() { settings_page 182; }
+names() { settings_page 227; }
+# Settings > Names > Log out: the box asking to sign out has two lines of
+# text over its two buttons.
+signout() {
+    names
+    tap 300 110 310
+}
 # The achievements (the leaderboard's corner button), scrolled to their end
 # by a drag up the screen.
 achievements() {
@@ -59,16 +66,23 @@ achievements() {
 # - sound: no rule crosses the "Effects" and "Music" captions' lines.
 # - privacy: both switches (on in a fresh profile) have their thumbs at the
 #   right end, the green half shown; the panel's body reaches under the
-#   social network's row.
+#   social network's row; the "Log in" caption stands on the wood of its
+#   button, not on the pale panel.
+# - names: the panel's body shows under the e-mail field (the field ends
+#   inside the panel, above its lower edge).
 # - achievements: the panel's body under the last row of icons.
 # - alert: the box's message ends above its buttons (the panel's colour
 #   between the buttons, under the message's line).
+# - signout: a message of two lines ends above the buttons too (the box's
+#   colour over the left button, under the second line).
 cases=(
     "shop|278|104,204,96,1=108,101,85 24,398,4,4=226,216,189"
     "sound|260|140,141,100,3=228,220,195 140,208,100,3=237,228,199"
-    "privacy|260|269,186,4,4=235,185,128 269,252,4,4=235,185,128 24,330,4,4=$panel"
+    "privacy|260|269,186,4,4=235,185,128 269,252,4,4=235,185,128 24,330,4,4=$panel 212,310,4,8=198,132,74"
+    "names|260|40,262,180,10=235,225,196"
     "achievements|420|150,393,20,4=$panel"
     "alert|400|130,242,60,10=246,233,208"
+    "signout|400|45,249,70,6=244,230,202"
 )
 
 for size in 320x480 640x960; do

@@ -242,7 +242,8 @@ namespace Vexil
             Root.OnPointer(Pointer);
             ProfileManager.UpdateNoticeTimers();
             UpdateGameCentreNotice();
-            AnswerMessages();
+            if (FrontEnd.IsPopupShown())
+                AnswerOnlineQuestion();
             if (!Leaving)
             {
                 if (!FrontEnd.IsPopupShown())
@@ -263,16 +264,6 @@ namespace Vexil
                 Root.OnClose();
                 UpdateLeaving();
             }
-        }
-
-        // The OK of the welcome notice closes it on the press already.
-        private void AnswerMessages()
-        {
-            if (!FrontEnd.IsPopupShown() || AnswerOnlineQuestion())
-                return;
-            if (FrontEnd.GetPopupButtons() == FrontEndController.kPopupOk && FrontEnd.GetPopupId() == kFirstVisitMessage &&
-                (Pointer.wentDown || Pointer.isDown) && FrontEnd.PopupOkClicked(Pointer))
-                FrontEnd.HidePopup();
         }
 
         public bool UpdateArrival()
@@ -306,7 +297,8 @@ namespace Vexil
             {
                 if (idle && !FrontEnd.IsPopupShown())
                 {
-                    FrontEnd.ShowPopup(kFirstVisitMessage, "", FrontEndController.kPopupOk, 0);
+                    // Its OK only closes it.
+                    ShowPopup(kFirstVisitMessage, "", FrontEndController.kPopupOk, 0, answer => {});
                     ProfileManager.SetFlag4(true);
                     AchievementTracker.LogEvent(kFirstVisitEvent, "", 0);
                 }

@@ -192,12 +192,12 @@ namespace Vexil
                 return;
             if (id == kInviteOffer && InviteOfferShown)
             {
-                bool yes = frontEnd.PopupFirstClicked(ps);
-                if (!yes && !frontEnd.PopupSecondClicked(ps))
+                PopupAnswer answer = frontEnd.ReadPopupAnswer(ps);
+                if (answer == PopupAnswer.None)
                     return;
                 InviteOfferShown = false;
                 frontEnd.HidePopup();
-                if (yes)
+                if (answer == PopupAnswer.First)
                     ComposeInvitationMail();
                 ps.Reset();
             }

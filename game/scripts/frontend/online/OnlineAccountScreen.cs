@@ -75,7 +75,6 @@ namespace Vexil
         public bool NameMissing;
         public bool Leaving;
         public int CloseMode;
-        public bool YesPressed, NoPressed;
         public bool ChoiceListShown;
         public bool AwaitingSocialLogin;
         public float PanelTileHeight = 166f;
@@ -381,7 +380,7 @@ namespace Vexil
         {
             Vector3 p = Pointer.position;
             bool boxShown = FrontEnd.IsPopupShown();
-            int kind = FrontEnd.GetPopupButtons();
+            PopupAnswer answer = PopupAnswer.None;
             if ((Pointer.wentDown || Pointer.isDown) && !boxShown)
             {
                 BackButton.HandlePointer(p, false);
@@ -390,7 +389,7 @@ namespace Vexil
                     ConfirmButton.HandlePointer(p, false);
             }
             else
-                FrontEnd.ReadPopupAnswer(Pointer);
+                answer = FrontEnd.ReadPopupAnswer(Pointer);
             if (!Pointer.wentUp)
                 return;
             if (!boxShown)
@@ -415,7 +414,7 @@ namespace Vexil
                 }
                 return;
             }
-            AnswerBox(kind);
+            AnswerBox(answer);
         }
 
         private void CloseKeyboardIfOpen()
@@ -425,46 +424,39 @@ namespace Vexil
             FocusedField = -1;
         }
 
-        // A release while a box shows reaches only the box.
-        private void AnswerBox(int kind)
+        // A release while a box shows reaches only the box: the button it
+        // was released on answers the box the screen showed last.
+        private void AnswerBox(PopupAnswer answer)
         {
+            if (answer == PopupAnswer.None)
+                return;
             int id = FrontEnd.GetPopupId();
-            if (kind == FrontEndController.kPopupTwoButtons || kind == FrontEndController.kPopupTwoButtonsIcon)
+            Pointer.Reset();
+            // The released button shows unpressed again.
+            FrontEnd.ReadPopupAnswer(Pointer);
+            switch (answer)
             {
-                YesPressed = FrontEnd.PopupFirstClicked(Pointer);
-                NoPressed = FrontEnd.PopupSecondClicked(Pointer);
-                if (YesPressed)
+            case PopupAnswer.First:
+                if (id == kSuggestionsMessage)
                 {
-                    YesPressed = false;
-                    Pointer.Reset();
-                    FrontEnd.PopupFirstClicked(Pointer);
-                    if (id == kSuggestionsMessage)
-                    {
-                        BuildNameChoices();
-                        FrontEnd.HidePopup();
-                    }
-                    else if (id == kSocialOfferMessage)
-                    {
-                        AwaitingSocialLogin = true;
-                        if (!platform.LoggedIn())
-                        {
-                            ShowBox(kSocialLoginMessage, kSocialLoginText, FrontEndController.kPopupNotice);
-                            platform.LogIn();
-                        }
-                    }
-                }
-                else if (NoPressed)
-                {
-                    NoPressed = false;
-                    Pointer.Reset();
-                    FrontEnd.PopupSecondClicked(Pointer);
+                    BuildNameChoices();
                     FrontEnd.HidePopup();
                 }
-            }
-            else if (kind == FrontEndController.kPopupOk && FrontEnd.PopupOkClicked(Pointer))
-            {
+                else if (id == kSocialOfferMessage)
+                {
+                    AwaitingSocialLogin = true;
+                    if (!platform.LoggedIn())
+                    {
+                        ShowBox(kSocialLoginMessage, kSocialLoginText, FrontEndController.kPopupNotice);
+                        platform.LogIn();
+                    }
+                }
+                break;
+            case PopupAnswer.Second:
+                FrontEnd.HidePopup();
+                break;
+            case PopupAnswer.Ok:
                 Leaving = false;
-                Pointer.Reset();
                 FrontEnd.HidePopup();
                 if (id == kServerProblemMessage || id == kAccountProblemMessage)
                 {
@@ -473,6 +465,7 @@ namespace Vexil
                 }
                 else if (id == kMarkedNameMessage)
                     ShowBox(kSocialOfferMessage, kSocialOfferText, FrontEndController.kPopupTwoButtonsIcon);
+                break;
             }
         }
 

@@ -3,6 +3,59 @@ using MirelEngine;
 
 namespace Vexil
 {
+    // Where the online games list's parts lie on the 640 x 960 design grid
+    // (each value scaled by the layout scale as it is placed), their sizes,
+    // styles and timing.
+    public sealed class OnlineGamesLayout
+    {
+        // The title's two pictures at the top left (the left one leans).
+        public readonly Vector2 TitleLeft = new Vector2(34f, 22f), TitleRight = new Vector2(171f, 24f);
+        public readonly float TitleLeftLean = -10f;
+        // The back button at the bottom left; the new-game button at the top
+        // right (it pulses while there is no game); the sections' edit
+        // buttons, each EditDrop below its section's top.
+        public readonly Vector2 Back = new Vector2(4f, 865f);
+        public readonly float BackDelay = 0.423f;
+        public readonly Vector2 NewGame = new Vector2(472f, 32f);
+        public readonly float PulseAmount = 0.2f, PulsePeriod = 0.45f;
+        public readonly Rect YourTurnEdit = new Rect(485f, 199f, 130f, 72f);
+        public readonly Rect TheirTurnEdit = new Rect(485f, 399f, 130f, 72f);
+        public readonly float EditDrop = 40f;
+        public readonly int ListButtonStyle = 2;
+        // Buttons pop in at PopInSpeed from PopInScale; a row's buttons
+        // from RowPopInScale.
+        public readonly float PopInSpeed = 12f, RowPopInScale = 0.01f;
+        public readonly Vector2 PopInScale = new Vector2(0.1f, 0.1f);
+
+        // The player's header: name, points (caption, level bar and the
+        // points over it, PointsScale of a name line high), level and
+        // record, down the left of the panel's column.
+        public readonly Vector2 EmptyHint = new Vector2(123f, 183f);
+        public readonly float HeaderX = 26f, NameY = 183f, PointsY = 233f, LevelY = 268f, RecordY = 298f;
+        public readonly float BarX = 61f, BarWidth = 320f, PointsScale = 0.6f, BarFill = 1f;
+        public readonly int NameStyle = 2, DetailStyle = 5;
+        // Alignments: the name, level and record at the upper left, the
+        // caption at the middle left, the points in the middle.
+        public const int UpperLeft = 0;
+
+        // The sections' panels (their column's left edge) and their badges'
+        // places; the list holds at most ListItems items and ItemsPerGame
+        // for each game a section can hold.
+        public readonly float PanelX = 26f;
+        public readonly float YourTurnBadgeX = 104f, TheirTurnBadgeX = 264f, FinishedBadgeX = 152f;
+        public readonly int ListItems = 26, ItemsPerGame = 36;
+
+        // The rows: the header of a section, a row's pitch (a finished
+        // game's row is taller), the gap under a row, a row's left edge and
+        // line height, the gap between sections and how far a badge rises
+        // over its panel; the rows move right by EditIndent in edit mode
+        // and their resign buttons slide in from IndentSlide indents away.
+        public readonly float HeaderHeight = 120f, RowPitch = 146f, FinishedRowPitch = 186f, NameHeight = 46f;
+        public readonly float RowGap = 10f, RowLeft = 50f, RowLineHeight = 60f, SectionGap = 65f, TitleRise = 19f;
+        public readonly float EditIndent = 84f, IndentSlide = 10f;
+        public readonly int RowLines = 5;
+    }
+
     // The list page: the player header, the three sections of entry cards
     // (your turn, their turn, finished), their sizing and stacking, the
     // alternating score lines, edit mode and the taps.
@@ -17,6 +70,13 @@ namespace Vexil
         // A tower below the starting height shows the starting height.
         public const int kLowestTower = 18;
         public const float kFramePanelTiltYours = 4.4f, kFramePanelTiltTheirs = -4.4f;
+        public static readonly OnlineGamesLayout Layout = new OnlineGamesLayout();
+        // The client's game lists; the page's frames and badges are numbered
+        // one past them.
+        public const int kYourTurnList = 0, kTheirTurnList = 1, kFinishedList = 2, kFrameCount = 5;
+        // Edit mode: off, or one section's resign buttons coming in, shown
+        // and going (the their-turn section's three past the your-turn's).
+        public const int kEditOff = 0, kEditEntering = 1, kEditShown = 2, kEditLeaving = 3, kEditSectionStep = 3;
 
         public static string Decimal(int value)
         {
@@ -38,43 +98,49 @@ namespace Vexil
         public void BuildInterface()
         {
             Vector2 s = ApplicationController.layoutScale;
+            OnlineGamesLayout l = Layout;
             Root = new GuiRoot();
-            TitleLeftImage = new GuiImage(34f * s.x, 22f * s.y, W(TitleLeftTexture), H(TitleLeftTexture), TitleLeftTexture);
-            TitleLeftImage.Angle = -10f;
-            TitleRightImage =
-                new GuiImage(171f * s.x, 24f * s.y, W(TitleRightTexture), H(TitleRightTexture), TitleRightTexture);
-            Frames = new GuiImageStrip[5];
-            FrameTitles = new GuiIconLabel[5];
-            BackHome = new Rect(4f * s.x, 865f * s.y + ApplicationController.layoutOffset.y, W(BackButtonTexture),
-                                H(BackButtonTexture));
+            TitleLeftImage = new GuiImage(l.TitleLeft.x * s.x, l.TitleLeft.y * s.y, W(TitleLeftTexture),
+                                          H(TitleLeftTexture), TitleLeftTexture);
+            TitleLeftImage.Angle = l.TitleLeftLean;
+            TitleRightImage = new GuiImage(l.TitleRight.x * s.x, l.TitleRight.y * s.y, W(TitleRightTexture),
+                                           H(TitleRightTexture), TitleRightTexture);
+            Frames = new GuiImageStrip[kFrameCount];
+            FrameTitles = new GuiIconLabel[kFrameCount];
+            BackHome = new Rect(l.Back.x * s.x, l.Back.y * s.y + ApplicationController.layoutOffset.y,
+                                W(BackButtonTexture), H(BackButtonTexture));
             BackButton = new GuiButton(BackHome.x, BackHome.y, BackHome.width, BackHome.height, BackHome.x, BackHome.y,
-                                       BackHome.width, BackHome.height, 0f, "", 0, BackButtonTexture, 12f, 0.423f,
-                                       new Vector2(0.1f, 0.1f));
+                                       BackHome.width, BackHome.height, 0f, "", 0, BackButtonTexture, l.PopInSpeed,
+                                       l.BackDelay, l.PopInScale);
             BackButton.MoveTo(new Vector2(BackHome.x, BackHome.y));
-            NewGameButton = ListButton(472f, 32f, W(NewGameTexture) / s.x, H(NewGameTexture) / s.y, NewGameTexture);
-            YourTurnEditButton = ListButton(485f, 199f, 130f, 72f, EditTexture);
-            TheirTurnEditButton = ListButton(485f, 399f, 130f, 72f, EditTexture);
+            Rect newGame = new Rect(l.NewGame.x, l.NewGame.y, W(NewGameTexture) / s.x, H(NewGameTexture) / s.y);
+            NewGameButton = ListButton(newGame, NewGameTexture);
+            YourTurnEditButton = ListButton(l.YourTurnEdit, EditTexture);
+            TheirTurnEditButton = ListButton(l.TheirTurnEdit, EditTexture);
             PendingAction = kActionIdle;
             Leaving = false;
             ScoreLineTimer = ScoreLineSeconds;
             ShowScores = false;
-            EditMode = 0;
-            EditIndent = 84f * s.x;
+            EditMode = kEditOff;
+            EditIndent = l.EditIndent * s.x;
             BuildGameList();
         }
 
-        private GuiButton ListButton(float x, float y, float w, float h, Texture texture)
+        // A button of the list at its design place and size.
+        private GuiButton ListButton(Rect r, Texture texture)
         {
             Vector2 s = ApplicationController.layoutScale;
-            return new GuiButton(x * s.x, y * s.y, w * s.x, h * s.y, x * s.x, y * s.y, w * s.x, h * s.y, 0f, "", 2,
-                                 texture, 12f, 0f, new Vector2(0.1f, 0.1f));
+            OnlineGamesLayout l = Layout;
+            float x = r.x, y = r.y, w = r.width, h = r.height;
+            return new GuiButton(x * s.x, y * s.y, w * s.x, h * s.y, x * s.x, y * s.y, w * s.x, h * s.y, 0f, "",
+                                 l.ListButtonStyle, texture, l.PopInSpeed, 0f, l.PopInScale);
         }
 
         private GuiImageStrip SectionFrame(float y, int tiles)
         {
-            GuiImageStrip frame = new GuiImageStrip(26f * ApplicationController.layoutScale.x, y, W(PanelTopTexture),
-                                                    H(PanelTopTexture), tiles, 0f, PanelTopTexture, PanelTileTexture,
-                                                    PanelBottomTexture, true);
+            GuiImageStrip frame = new GuiImageStrip(Layout.PanelX * ApplicationController.layoutScale.x, y,
+                                                    W(PanelTopTexture), H(PanelTopTexture), tiles, 0f, PanelTopTexture,
+                                                    PanelTileTexture, PanelBottomTexture, true);
             // Where the tiles are drawn texel for pixel from their run
             // picture, they are written without blending (the material
             // writes the picture's own colours; through the GUI's blending
@@ -110,57 +176,70 @@ namespace Vexil
             YourTurnRows = new GuiGameEntry[max];
             TheirTurnRows = new GuiGameEntry[max];
             FinishedRows = new GuiGameEntry[max];
-            EmptyHint = new GuiImage(123f * s.x, 183f * s.y, W(EmptyHintTexture), H(EmptyHintTexture), EmptyHintTexture);
+            OnlineGamesLayout l = Layout;
+            EmptyHint = new GuiImage(l.EmptyHint.x * s.x, l.EmptyHint.y * s.y, W(EmptyHintTexture), H(EmptyHintTexture),
+                                     EmptyHintTexture);
             EmptyHint.SetVisible(false);
             float f = W(PanelTopTexture);
-            PlayerNameLabel = HeaderLabel(26f * s.x, 183f * s.y, f, NameHeight, 2, 0);
-            PointsCaptionLabel = HeaderLabel(26f * s.x, 233f * s.y, f, 0.6f * NameHeight, 5, 3);
-            LevelBar = new GuiLevelBar(o.x + 61f * s.x, o.y + 233f * s.y, 320f * s.x, 0.6f * NameHeight, 1f);
+            float pointsHeight = l.PointsScale * NameHeight;
+            PlayerNameLabel =
+                HeaderLabel(l.HeaderX * s.x, l.NameY * s.y, f, NameHeight, l.NameStyle, OnlineGamesLayout.UpperLeft);
+            PointsCaptionLabel = HeaderLabel(l.HeaderX * s.x, l.PointsY * s.y, f, pointsHeight, l.DetailStyle,
+                                             GuiLabel.kMiddleLeft);
+            LevelBar = new GuiLevelBar(o.x + l.BarX * s.x, o.y + l.PointsY * s.y, l.BarWidth * s.x, pointsHeight,
+                                       l.BarFill);
             LevelBar.SetVisible(false);
-            PointsLabel = HeaderLabel(61f * s.x, 233f * s.y, 320f * s.x, 0.6f * NameHeight, 5, 4);
-            LevelLabel = HeaderLabel(26f * s.x, 268f * s.y, f, NameHeight, 5, 0);
-            RecordLabel = HeaderLabel(26f * s.x, 298f * s.y, f, NameHeight, 5, 0);
+            PointsLabel = HeaderLabel(l.BarX * s.x, l.PointsY * s.y, l.BarWidth * s.x, pointsHeight, l.DetailStyle,
+                                      GuiLabel.kMiddleCentre);
+            const int upperLeft = OnlineGamesLayout.UpperLeft;
+            LevelLabel = HeaderLabel(l.HeaderX * s.x, l.LevelY * s.y, f, NameHeight, l.DetailStyle, upperLeft);
+            RecordLabel = HeaderLabel(l.HeaderX * s.x, l.RecordY * s.y, f, NameHeight, l.DetailStyle, upperLeft);
 
-            float y1 = 298f * s.y + SectionGap;
-            Frames[1] = SectionFrame(y1, TilesFor((RowPitch + RowGap) * max));
-            FrameTitles[1] = SectionTitle(104f * s.x, y1 - TitleRise, kFramePanelTiltYours, kSectionYourTurn);
-            YourTurnEditButton.MoveTo(new Vector2(YourTurnEditButton.Area.x, y1 + 40f * s.y));
+            const int yours = kYourTurnList + 1, theirs = kTheirTurnList + 1, finished = kFinishedList + 1;
+            float y1 = l.RecordY * s.y + SectionGap;
+            Frames[yours] = SectionFrame(y1, TilesFor((RowPitch + RowGap) * max));
+            FrameTitles[yours] = SectionTitle(l.YourTurnBadgeX * s.x, y1 - TitleRise, kFramePanelTiltYours,
+                                              kSectionYourTurn);
+            YourTurnEditButton.MoveTo(new Vector2(YourTurnEditButton.Area.x, y1 + l.EditDrop * s.y));
             YourTurnEditButton.SetVisible(false);
-            float y2 = y1 + Frames[1].GetTotalHeight() + SectionGap;
-            Frames[2] = SectionFrame(y2, TilesFor((RowPitch + RowGap) * max));
-            FrameTitles[2] = SectionTitle(264f * s.x, y2 - TitleRise, kFramePanelTiltTheirs, kSectionTheirTurn);
-            TheirTurnEditButton.MoveTo(new Vector2(TheirTurnEditButton.Area.x, y2 + 40f * s.y));
+            float y2 = y1 + Frames[yours].GetTotalHeight() + SectionGap;
+            Frames[theirs] = SectionFrame(y2, TilesFor((RowPitch + RowGap) * max));
+            FrameTitles[theirs] = SectionTitle(l.TheirTurnBadgeX * s.x, y2 - TitleRise, kFramePanelTiltTheirs,
+                                               kSectionTheirTurn);
+            TheirTurnEditButton.MoveTo(new Vector2(TheirTurnEditButton.Area.x, y2 + l.EditDrop * s.y));
             TheirTurnEditButton.SetVisible(false);
-            float y3 = y2 + Frames[2].GetTotalHeight() + SectionGap;
-            Frames[3] = SectionFrame(y3, TilesFor((FinishedRowPitch + RowGap) * max));
-            FrameTitles[3] = SectionTitle(152f * s.x, y3 - TitleRise, kFramePanelTiltYours, kSectionFinished);
+            float y3 = y2 + Frames[theirs].GetTotalHeight() + SectionGap;
+            Frames[finished] = SectionFrame(y3, TilesFor((FinishedRowPitch + RowGap) * max));
+            FrameTitles[finished] = SectionTitle(l.FinishedBadgeX * s.x, y3 - TitleRise, kFramePanelTiltYours,
+                                                 kSectionFinished);
 
-            GameList = new GuiScrollList(0f, 0f, Screen.width, Screen.height, 26 + 36 * max);
+            GameList = new GuiScrollList(0f, 0f, Screen.width, Screen.height, l.ListItems + l.ItemsPerGame * max);
             foreach (GuiWidget item in new GuiWidget[] {
                          TitleRightImage, TitleLeftImage, PlayerNameLabel, LevelLabel, PointsCaptionLabel, LevelBar,
-                         PointsLabel, RecordLabel, Frames[1], FrameTitles[1], Frames[2], FrameTitles[2], Frames[3],
-                         FrameTitles[3], NewGameButton, YourTurnEditButton, TheirTurnEditButton, EmptyHint })
+                         PointsLabel, RecordLabel, Frames[yours], FrameTitles[yours], Frames[theirs],
+                         FrameTitles[theirs], Frames[finished], FrameTitles[finished], NewGameButton,
+                         YourTurnEditButton, TheirTurnEditButton, EmptyHint })
                 GameList.AddItem(item);
-            SearchRow = Row(Frames[1], y1 + HeaderHeight, false, false, false, false, SearchRowTexture, 1f);
+            SearchRow = Row(Frames[yours], y1 + HeaderHeight, false, false, false, false, SearchRowTexture, 1f);
             SearchRow.Title.SetTextFitted(kSearchTitle);
             SearchRow.Status.SetTextFitted(kSearchStatus);
             SearchRow.AddTo(GameList);
             for (int i = 0; i < max; ++i)
             {
-                YourTurnRows[i] = Row(Frames[1], y1 + i * RowPitch + HeaderHeight, false, false, true, true,
-                                      RivalTexture, 0.01f);
+                YourTurnRows[i] = Row(Frames[yours], y1 + i * RowPitch + HeaderHeight, false, false, true, true,
+                                      RivalTexture, l.RowPopInScale);
                 YourTurnRows[i].AddTo(GameList);
             }
             for (int i = 0; i < max; ++i)
             {
-                TheirTurnRows[i] = Row(Frames[2], y2 + i * RowPitch + HeaderHeight, false, true, false, true,
-                                       RivalTexture, 0.01f);
+                TheirTurnRows[i] = Row(Frames[theirs], y2 + i * RowPitch + HeaderHeight, false, true, false, true,
+                                       RivalTexture, l.RowPopInScale);
                 TheirTurnRows[i].AddTo(GameList);
             }
             for (int i = 0; i < max; ++i)
             {
-                FinishedRows[i] = Row(Frames[3], y3 + i * RowPitch + HeaderHeight, true, false, true, true,
-                                      RivalTexture, 0.01f);
+                FinishedRows[i] = Row(Frames[finished], y3 + i * RowPitch + HeaderHeight, true, false, true, true,
+                                      RivalTexture, l.RowPopInScale);
                 FinishedRows[i].AddTo(GameList);
             }
         }
@@ -178,8 +257,9 @@ namespace Vexil
             Vector2 s = ApplicationController.layoutScale, o = ApplicationController.layoutOffset;
             GuiGameEntry row = new GuiGameEntry();
             row.Build(frame.Area.x, frame.Area.y, frame.Area.width, frame.Area.height, top, RowLeft, RowPitch, RowGap,
-                      RowLineHeight, HeaderHeight, 5, result, nudge, play, resign, s.x, s.y, o.x, o.y, action,
-                      PlayTexture, ResignTexture, NudgeTexture, ShadeTexture, 12f, startScale, startScale);
+                      RowLineHeight, HeaderHeight, Layout.DetailStyle, result, nudge, play, resign, s.x, s.y, o.x, o.y,
+                      action, PlayTexture, ResignTexture, NudgeTexture, ShadeTexture, Layout.PopInSpeed, startScale,
+                      startScale);
             return row;
         }
 
@@ -190,19 +270,19 @@ namespace Vexil
             if (AsyncClient.IsPolling() || YourTurnRows == null)
                 return;
             int max = YourTurnRows.Length;
-            YourTurnCount = Mathf.Min(AsyncClient.GetGameCount(0), max);
-            TheirTurnCount = Mathf.Min(AsyncClient.GetGameCount(1), max);
-            FinishedCount = Mathf.Min(AsyncClient.GetGameCount(2), max);
+            YourTurnCount = Mathf.Min(AsyncClient.GetGameCount(kYourTurnList), max);
+            TheirTurnCount = Mathf.Min(AsyncClient.GetGameCount(kTheirTurnList), max);
+            FinishedCount = Mathf.Min(AsyncClient.GetGameCount(kFinishedList), max);
             FillRows();
             bool searching = AsyncClient.IsSearchOpen();
             if (YourTurnCount < 1 && !searching)
                 HideYourTurnSection();
             else
             {
-                SizeFrame(1);
-                Frames[1].SetVisible(true);
-                FrameTitles[1].SetVisible(true);
-                if (YourTurnCount > 0 && EditMode == 0)
+                SizeFrame(kYourTurnList + 1);
+                Frames[kYourTurnList + 1].SetVisible(true);
+                FrameTitles[kYourTurnList + 1].SetVisible(true);
+                if (YourTurnCount > 0 && EditMode == kEditOff)
                     YourTurnEditButton.SetVisible(true);
             }
             for (int i = YourTurnCount; i < max; ++i)
@@ -211,24 +291,24 @@ namespace Vexil
                 HideTheirTurnSection();
             else
             {
-                SizeFrame(2);
-                Frames[2].SetVisible(true);
-                FrameTitles[2].SetVisible(true);
-                if (EditMode == 0)
+                SizeFrame(kTheirTurnList + 1);
+                Frames[kTheirTurnList + 1].SetVisible(true);
+                FrameTitles[kTheirTurnList + 1].SetVisible(true);
+                if (EditMode == kEditOff)
                     TheirTurnEditButton.SetVisible(true);
             }
             for (int i = TheirTurnCount; i < max; ++i)
                 TheirTurnRows[i].SetVisible(false, false, false);
             if (FinishedCount < 1)
             {
-                Frames[3].SetVisible(false);
-                FrameTitles[3].SetVisible(false);
+                Frames[kFinishedList + 1].SetVisible(false);
+                FrameTitles[kFinishedList + 1].SetVisible(false);
             }
             else
             {
-                SizeFrame(3);
-                Frames[3].SetVisible(true);
-                FrameTitles[3].SetVisible(true);
+                SizeFrame(kFinishedList + 1);
+                Frames[kFinishedList + 1].SetVisible(true);
+                FrameTitles[kFinishedList + 1].SetVisible(true);
             }
             for (int i = FinishedCount; i < max; ++i)
                 FinishedRows[i].SetVisible(false, false, true);
@@ -236,8 +316,8 @@ namespace Vexil
             NewGameButton.Pulsing = empty;
             if (empty)
             {
-                NewGameButton.PulseAmount = 0.2f;
-                NewGameButton.PulsePeriod = 0.45f;
+                NewGameButton.PulseAmount = Layout.PulseAmount;
+                NewGameButton.PulsePeriod = Layout.PulsePeriod;
             }
             EmptyHint.SetVisible(empty);
             UpdateScrollBounds();
@@ -278,23 +358,23 @@ namespace Vexil
             string announced = null;
             for (int i = 0; i < YourTurnCount; ++i)
             {
-                FillRow(YourTurnRows[i], 0, i, null, EditMode == 2, false);
-                if (AsyncClient.TakeGameNewFlag(0, i))
-                    announced = OpponentName(0, i);
+                FillRow(YourTurnRows[i], kYourTurnList, i, null, EditMode == kEditShown, false);
+                if (AsyncClient.TakeGameNewFlag(kYourTurnList, i))
+                    announced = OpponentName(kYourTurnList, i);
             }
             for (int i = 0; i < TheirTurnCount; ++i)
             {
-                FillRow(TheirTurnRows[i], 1, i, null, EditMode == 5, true);
-                if (AsyncClient.TakeGameNewFlag(1, i))
-                    announced = OpponentName(1, i);
+                FillRow(TheirTurnRows[i], kTheirTurnList, i, null, EditMode == kEditSectionStep + kEditShown, true);
+                if (AsyncClient.TakeGameNewFlag(kTheirTurnList, i))
+                    announced = OpponentName(kTheirTurnList, i);
             }
             if (announced != null)
                 FrontEnd.ShowPopup(kNewGameMessage, kNewGamePrefix + announced + kNewGameSuffix,
                                    FrontEndController.kPopupOk, 0);
             int own = AsyncClient.GetPlayerId();
             for (int i = 0; i < FinishedCount; ++i)
-                FillRow(FinishedRows[i], 2, i, AsyncClient.GetGameWinner(2, i) == own ? WonText : LostText, false,
-                        false);
+                FillRow(FinishedRows[i], kFinishedList, i,
+                        AsyncClient.GetGameWinner(kFinishedList, i) == own ? WonText : LostText, false, false);
             UpdatePlayerHeader();
             if (AsyncClient.IsSearchOpen())
                 SearchRow.SetVisible(true, false, false);
@@ -366,9 +446,9 @@ namespace Vexil
         public void SizeFrame(int k)
         {
             float content;
-            if (k == 1)
+            if (k == kYourTurnList + 1)
                 content = (RowPitch + RowGap) * YourTurnCount + HeaderHeight + (AsyncClient.IsSearchOpen() ? RowPitch : 0f);
-            else if (k == 2)
+            else if (k == kTheirTurnList + 1)
                 content = (RowPitch + RowGap) * TheirTurnCount + HeaderHeight;
             else
                 content = (FinishedRowPitch + RowGap) * FinishedCount;
@@ -380,27 +460,27 @@ namespace Vexil
             YourTurnEditButton.SetVisible(false);
             if (TheirTurnCount > 0)
             {
-                if (EditMode == 1 || EditMode == 2)
-                    EditMode = 0;
+                if (InEdit(kYourTurnList) && EditMode != kEditLeaving)
+                    EditMode = kEditOff;
                 TheirTurnEditButton.SetVisible(true);
             }
             if (!SearchRow.IsVisible())
             {
-                Frames[1].SetVisible(false);
-                FrameTitles[1].SetVisible(false);
+                Frames[kYourTurnList + 1].SetVisible(false);
+                FrameTitles[kYourTurnList + 1].SetVisible(false);
                 LayoutList();
             }
         }
 
         public void HideTheirTurnSection()
         {
-            Frames[2].SetVisible(false);
-            FrameTitles[2].SetVisible(false);
+            Frames[kTheirTurnList + 1].SetVisible(false);
+            FrameTitles[kTheirTurnList + 1].SetVisible(false);
             TheirTurnEditButton.SetVisible(false);
             if (YourTurnCount > 0)
             {
-                if (EditMode == 4 || EditMode == 5)
-                    EditMode = 0;
+                if (InEdit(kTheirTurnList) && EditMode != kEditSectionStep + kEditLeaving)
+                    EditMode = kEditOff;
                 YourTurnEditButton.SetVisible(true);
             }
             LayoutList();
@@ -415,7 +495,8 @@ namespace Vexil
 
         private bool InEdit(int section)
         {
-            return section == 0 ? EditMode >= 1 && EditMode <= 3 : EditMode >= 4 && EditMode <= 6;
+            int first = section * kEditSectionStep + kEditEntering;
+            return EditMode >= first && EditMode < first + kEditSectionStep;
         }
 
         // Stacks the shown sections from the header down.
@@ -423,7 +504,7 @@ namespace Vexil
         {
             Vector2 s = ApplicationController.layoutScale;
             float y = ListTop();
-            for (int k = 1; k <= 3; ++k)
+            for (int k = kYourTurnList + 1; k <= kFinishedList + 1; ++k)
             {
                 GuiImageStrip frame = Frames[k];
                 if (!frame.Visible)
@@ -431,21 +512,21 @@ namespace Vexil
                 frame.MoveTo(new Vector2(frame.Area.x, y));
                 FrameTitles[k].MoveTo(new Vector2(FrameTitles[k].Area.x, y - TitleRise));
                 float x = frame.Area.x + RowLeft;
-                if (k == 1)
+                if (k == kYourTurnList + 1)
                 {
-                    YourTurnEditButton.MoveTo(new Vector2(YourTurnEditButton.Area.x, y + 40f * s.y));
+                    YourTurnEditButton.MoveTo(new Vector2(YourTurnEditButton.Area.x, y + Layout.EditDrop * s.y));
                     SearchRowShift = 0f;
                     if (SearchRow.IsVisible())
                     {
                         SearchRowShift = RowPitch;
                         SearchRow.Layout(x, y + HeaderHeight, s.x, s.y, RowLineHeight, RowPitch, RowGap, 0f);
                     }
-                    LayoutRows(YourTurnRows, YourTurnCount, 0, y + HeaderHeight + SearchRowShift);
+                    LayoutRows(YourTurnRows, YourTurnCount, kYourTurnList, y + HeaderHeight + SearchRowShift);
                 }
-                else if (k == 2)
+                else if (k == kTheirTurnList + 1)
                 {
-                    TheirTurnEditButton.MoveTo(new Vector2(TheirTurnEditButton.Area.x, y + 40f * s.y));
-                    LayoutRows(TheirTurnRows, TheirTurnCount, 1, y + HeaderHeight);
+                    TheirTurnEditButton.MoveTo(new Vector2(TheirTurnEditButton.Area.x, y + Layout.EditDrop * s.y));
+                    LayoutRows(TheirTurnRows, TheirTurnCount, kTheirTurnList, y + HeaderHeight);
                 }
                 else
                 {
@@ -464,7 +545,7 @@ namespace Vexil
             bool indent = InEdit(section);
             for (int i = 0; i < count; ++i)
                 rows[i].Layout(frame.Area.x + RowLeft + (indent ? EditIndent : 0f), top + i * RowPitch, s.x, s.y,
-                               RowLineHeight, RowPitch, RowGap, indent ? 10f * EditIndent : 0f);
+                               RowLineHeight, RowPitch, RowGap, indent ? Layout.IndentSlide * EditIndent : 0f);
         }
 
         public void UpdateScrollBounds()
@@ -472,7 +553,7 @@ namespace Vexil
             float h = AsyncClient.GetActiveGameCount() < 1 && !AsyncClient.IsSearchOpen()
                           ? EmptyHint.Area.y + EmptyHint.Area.height + SectionGap
                           : PlayerNameLabel.Area.y + 2f * SectionGap;
-            for (int k = 1; k <= 3; ++k)
+            for (int k = kYourTurnList + 1; k <= kFinishedList + 1; ++k)
                 if (Frames[k].Visible)
                     h += Frames[k].GetTotalHeight() + SectionGap;
             if (YourTurnCount < 1 && TheirTurnCount < 1)
@@ -591,12 +672,12 @@ namespace Vexil
             }
             if (Clicked(YourTurnEditButton, Pointer))
             {
-                ToggleEdit(0);
+                ToggleEdit(kYourTurnList);
                 return;
             }
             if (Clicked(TheirTurnEditButton, Pointer))
             {
-                ToggleEdit(1);
+                ToggleEdit(kTheirTurnList);
                 return;
             }
             for (int i = 0; i < YourTurnCount; ++i)
@@ -606,7 +687,8 @@ namespace Vexil
                 {
                     SelectedGameId = row.EntryId;
                     FrontEnd.ShowPopup(kOpeningMessage, "", FrontEndController.kPopupNotice, 0);
-                    AsyncClient.StartRequest(AsyncClient.OpenGame(row.EntryId, AsyncClient.GetGameOpenFlag(0, i)));
+                    AsyncClient.StartRequest(
+                        AsyncClient.OpenGame(row.EntryId, AsyncClient.GetGameOpenFlag(kYourTurnList, i)));
                     return;
                 }
                 if (Clicked(row.Button(GuiGameEntry.kLeftSlot), Pointer))
@@ -694,7 +776,7 @@ namespace Vexil
             {
                 if (FinishedRows[i].Tag != opponent || !FinishedRows[i].IsVisible())
                     continue;
-                if (AsyncClient.GetGameWinner(2, i) == own)
+                if (AsyncClient.GetGameWinner(kFinishedList, i) == own)
                     ProfileManager.RecordFriendWin(opponent);
                 else
                     ProfileManager.RecordFriendLoss(opponent);
@@ -706,16 +788,16 @@ namespace Vexil
 
         private GuiGameEntry[] SectionRows(int section)
         {
-            return section == 0 ? YourTurnRows : TheirTurnRows;
+            return section == kYourTurnList ? YourTurnRows : TheirTurnRows;
         }
 
         public void ToggleEdit(int section)
         {
-            int bas = section == 0 ? 0 : 3;
-            GuiButton edit = section == 0 ? YourTurnEditButton : TheirTurnEditButton;
-            if (EditMode == 0)
+            int bas = section * kEditSectionStep;
+            GuiButton edit = section == kYourTurnList ? YourTurnEditButton : TheirTurnEditButton;
+            if (EditMode == kEditOff)
             {
-                EditMode = bas + 1;
+                EditMode = bas + kEditEntering;
                 edit.Image.SetTexture(DoneTexture);
                 GuiImageStrip frame = Frames[section + 1];
                 LayoutRows(SectionRows(section), section == 0 ? YourTurnCount : TheirTurnCount, section,
@@ -731,9 +813,9 @@ namespace Vexil
                 }
                 (section == 0 ? TheirTurnEditButton : YourTurnEditButton).SetVisible(false);
             }
-            else if (EditMode == bas + 2)
+            else if (EditMode == bas + kEditShown)
             {
-                EditMode = bas + 3;
+                EditMode = bas + kEditLeaving;
                 edit.Image.SetTexture(EditTexture);
                 foreach (GuiGameEntry row in SectionRows(section))
                     row.Button(GuiGameEntry.kLeftSlot).SetHiding(true);
@@ -751,7 +833,7 @@ namespace Vexil
                 done &= resign.AnimState == GuiButton.kRestState;
             }
             if (done)
-                EditMode = section == 0 ? 2 : 5;
+                EditMode = section * kEditSectionStep + kEditShown;
         }
 
         public void StepLeaveEdit(int section)
@@ -766,7 +848,7 @@ namespace Vexil
             }
             if (!done)
                 return;
-            EditMode = 0;
+            EditMode = kEditOff;
             LayoutList();
             int otherCount = section == 0 ? TheirTurnCount : YourTurnCount;
             if (otherCount > 0)

@@ -74,9 +74,23 @@ namespace Vexil
         public float HeaderHeight, SearchRowShift, RowPitch, FinishedRowPitch, NameHeight, RowGap, RowLeft,
             RowLineHeight, SectionGap, TitleRise, EditIndent;
 
-        public static string WonText = "You won";
-        public static string LostText = "You lost";
-        public static int ScoreLineSeconds = 5;
+        public static string WonText;
+        public static string LostText;
+        public static int ScoreLineSeconds;
+
+        static OnlineGamesScreen()
+        {
+            ResetClassState();
+        }
+
+        // The finished games' result texts and how long the rivals' rows
+        // show one line before the next.
+        public static void ResetClassState()
+        {
+            WonText = "You won";
+            LostText = "You lost";
+            ScoreLineSeconds = 5;
+        }
 
         // ---- start ----
 
@@ -122,17 +136,18 @@ namespace Vexil
         public void SetMetrics()
         {
             Vector2 s = ApplicationController.layoutScale, o = ApplicationController.layoutOffset;
-            HeaderHeight = 120f * s.y;
+            OnlineGamesLayout l = Layout;
+            HeaderHeight = l.HeaderHeight * s.y;
             SearchRowShift = 0f;
-            RowPitch = 146f * s.y;
-            FinishedRowPitch = 186f * s.y;
-            NameHeight = 46f * s.y;
-            RowGap = 10f * s.y;
-            RowLeft = o.x + 50f * s.x;
-            RowLineHeight = 60f * s.y;
-            SectionGap = 65f * s.y;
-            TitleRise = 19f * s.y;
-            EditIndent = 84f * s.x;
+            RowPitch = l.RowPitch * s.y;
+            FinishedRowPitch = l.FinishedRowPitch * s.y;
+            NameHeight = l.NameHeight * s.y;
+            RowGap = l.RowGap * s.y;
+            RowLeft = o.x + l.RowLeft * s.x;
+            RowLineHeight = l.RowLineHeight * s.y;
+            SectionGap = l.SectionGap * s.y;
+            TitleRise = l.TitleRise * s.y;
+            EditIndent = l.EditIndent * s.x;
         }
 
         // Once per profile, after six online games: an account without a
@@ -230,10 +245,10 @@ namespace Vexil
             Pointer = FrontEnd.GetPointerState();
             switch (EditMode)
             {
-            case 1: StepEnterEdit(0); return;
-            case 3: StepLeaveEdit(0); return;
-            case 4: StepEnterEdit(1); return;
-            case 6: StepLeaveEdit(1); return;
+            case kEditEntering: StepEnterEdit(kYourTurnList); return;
+            case kEditLeaving: StepLeaveEdit(kYourTurnList); return;
+            case kEditSectionStep + kEditEntering: StepEnterEdit(kTheirTurnList); return;
+            case kEditSectionStep + kEditLeaving: StepLeaveEdit(kTheirTurnList); return;
             }
             if (!NewGamePanelOpen)
             {

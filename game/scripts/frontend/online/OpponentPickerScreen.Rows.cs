@@ -224,10 +224,10 @@ namespace Vexil
             CheckNewGameWait();
             if (FrontEnd == null || !FrontEnd.IsPopupShown())
                 return;
-            bool ok = FrontEnd.GetPopupButtons() == FrontEndController.kPopupOk;
-            if (ok)
-                FrontEnd.PopupOkClicked(Pointer);
-            if (!Pointer.wentUp || !ok || !FrontEnd.PopupOkClicked(Pointer))
+            // The screen's own boxes have an OK only (the new-game panel
+            // answers its two-button offer itself).
+            if (FrontEnd.GetPopupButtons() != FrontEndController.kPopupOk ||
+                FrontEnd.ReadPopupAnswer(Pointer) != PopupAnswer.Ok || !Pointer.wentUp)
                 return;
             int id = FrontEnd.GetPopupId();
             FrontEnd.HidePopup();

@@ -21,7 +21,14 @@ namespace Vexil
         // The clear button says what the social button says when logged in.
         public const string kClearText = kLoggedInText;
         // Help topics, in menu order, with their texts and pictures.
-        public static readonly int[] kHelpTopics = { 8, 9, 11, 12, 10, 13, 14 };
+        public const int kTowerTopic = 8, kPullingTopic = 9, kTargetTopic = 10, kPushingTopic = 11, kStackingTopic = 12,
+                         kScoringTopic = 13, kOnlineTopic = 14;
+        public const int kFirstPictureTopic = kTowerTopic, kLastPictureTopic = kOnlineTopic;
+        // The achievement conditions that reading the tower's and the target
+        // game's topics meets.
+        public const int kTowerHelpCondition = 49, kTargetHelpCondition = 50;
+        public static readonly int[] kHelpTopics = { kTowerTopic,    kPullingTopic, kPushingTopic, kStackingTopic,
+                                                     kTargetTopic,   kScoringTopic, kOnlineTopic };
         public static readonly string[] kHelpTopicTexts = {
             "The tower", "Pulling blocks", "Pushing blocks", "Stacking on top", "Target game", "Scoring targets",
             "Playing online" };
@@ -77,8 +84,9 @@ namespace Vexil
         {
             BackButton = GuiMetrics.CreateCornerButton(BackButtonTexture);
             GuiImageStrip panel = NewPanel(panelMiddles);
-            headerLeft = TextureImage(66, 19, HeaderLeftTexture);
-            headerRight = TextureImage(241, 19, HeaderRightTexture);
+            SettingsLayout l = Layout;
+            headerLeft = TextureImage(l.HeaderLeftX, l.HeaderY, HeaderLeftTexture);
+            headerRight = TextureImage(l.HeaderRightX, l.HeaderY, HeaderRightTexture);
             List = new GuiScrollList(0f, 0f, ScreenWidth, ScreenHeight, capacity);
             return panel;
         }
@@ -86,7 +94,8 @@ namespace Vexil
         private GuiSlider NewSlider(int x, int y, float value)
         {
             Rect r = RectForTexture(x, y, SliderTrackTexture);
-            return new GuiSlider(r.x, r.y, r.width, r.height, value, 0f, 100f, SliderTrackTexture, KnobTexture);
+            return new GuiSlider(r.x, r.y, r.width, r.height, value, 0f, Layout.VolumeMax, SliderTrackTexture,
+                                 KnobTexture);
         }
 
         private GuiToggle NewToggle(int x, int y, bool on)
@@ -106,16 +115,20 @@ namespace Vexil
         public virtual void BuildSoundPage()
         {
             SettingsLayout l = Layout;
-            SoundPanel = BeginPage(15, l.SoundPanelMiddles, out SoundHeaderLeft, out SoundHeaderRight);
+            SoundPanel = BeginPage(l.PageItems, l.SoundPanelMiddles, out SoundHeaderLeft, out SoundHeaderRight);
             SoundTitle = NewTitle(SoundTitleX, kSoundText);
-            EffectsSlider = NewSlider(SoundColumnX, 323, ProfileManager.soundVolume);
-            EffectsValue = NewLabel(SoundValueX, 319, 150, 30, VolumeText(ProfileManager.soundVolume), 1, false);
-            UpperDivider = TextureImage(SoundDividerX + 5, l.EffectsRuleY, UpperDividerTexture);
-            EffectsCaption = NewLabel(SoundColumnX, 260, 130, 50, kEffectsCaption, 1, false);
-            MusicSlider = NewSlider(SoundColumnX, 456, ProfileManager.musicVolume);
-            MusicValue = NewLabel(SoundValueX, 452, 150, 30, VolumeText(ProfileManager.musicVolume), 1, false);
+            EffectsSlider = NewSlider(SoundColumnX, l.EffectsSliderY, ProfileManager.soundVolume);
+            EffectsValue = NewLabel(SoundValueX, l.EffectsValueY, l.ValueWidth, l.ValueHeight,
+                                    VolumeText(ProfileManager.soundVolume), l.TextStyle, false);
+            UpperDivider = TextureImage(SoundDividerX + l.UpperRuleShift, l.EffectsRuleY, UpperDividerTexture);
+            EffectsCaption = NewLabel(SoundColumnX, l.EffectsCaptionY, l.SoundCaptionWidth, l.SoundCaptionHeight,
+                                      kEffectsCaption, l.TextStyle, false);
+            MusicSlider = NewSlider(SoundColumnX, l.MusicSliderY, ProfileManager.musicVolume);
+            MusicValue = NewLabel(SoundValueX, l.MusicValueY, l.ValueWidth, l.ValueHeight,
+                                  VolumeText(ProfileManager.musicVolume), l.TextStyle, false);
             LowerDivider = TextureImage(SoundDividerX, l.MusicRuleY, LowerDividerTexture);
-            MusicCaption = NewLabel(SoundColumnX, 393, 130, 50, kMusicCaption, 1, false);
+            MusicCaption = NewLabel(SoundColumnX, l.MusicCaptionY, l.SoundCaptionWidth, l.SoundCaptionHeight,
+                                    kMusicCaption, l.TextStyle, false);
             EffectsValue.Alignment = MusicValue.Alignment = GuiLabel.kMiddleLeft;
             EffectsCaption.Alignment = MusicCaption.Alignment = GuiLabel.kMiddleLeft;
             foreach (GuiWidget item in new GuiWidget[] { SoundPanel, SoundTitle, BackButton, SoundHeaderRight,
@@ -160,25 +173,35 @@ namespace Vexil
 
         public virtual void BuildOnlinePage()
         {
-            OnlinePanel = BeginPage(15, Layout.OnlinePanelMiddles, out OnlineHeaderLeft, out OnlineHeaderRight);
-            OnlineTitle = NewTitle(152, kOnlineText);
-            AnalyticsToggle = NewToggle(405, 350, ProfileManager.analyticsEnabled);
-            AnalyticsCaption = NewLabel(200, 315, 200, 80, kAnalyticsCaption, 1, false);
-            AnalyticsIcon = TextureImage(52, 303, AnalyticsIconTexture);
-            SharingToggle = NewToggle(405, 482, ProfileManager.onlineScoresEnabled);
-            SharingCaption = NewLabel(200, 460, 200, 80, kSharingCaption, 1, false);
-            SharingIcon = TextureImage(33, 435, SharingIconTexture);
-            Rect b = ScaledRect(405, 590, 178, 65);
-            SocialButton = new GuiButton(b.x, b.y, b.width, b.height, b.x, b.y, b.width, b.height, 0f, "", 2, null, 0f,
-                                         0f, new Vector2(1f, 1f));
-            SocialCaption = NewLabel(200, 590, 200, 80, kSocialCaption, 1, false);
-            SocialIcon = TextureImage(75, 585, SocialIconTexture);
+            SettingsLayout l = Layout;
+            OnlinePanel = BeginPage(l.PageItems, l.OnlinePanelMiddles, out OnlineHeaderLeft, out OnlineHeaderRight);
+            OnlineTitle = NewTitle(l.TitleX, kOnlineText);
+            AnalyticsToggle = NewToggle(l.ToggleX, l.AnalyticsY, ProfileManager.analyticsEnabled);
+            AnalyticsCaption = OnlineCaption(l.AnalyticsCaptionY, kAnalyticsCaption);
+            AnalyticsIcon = TextureImage(l.AnalyticsIconX, l.AnalyticsIconY, AnalyticsIconTexture);
+            SharingToggle = NewToggle(l.ToggleX, l.SharingY, ProfileManager.onlineScoresEnabled);
+            SharingCaption = OnlineCaption(l.SharingCaptionY, kSharingCaption);
+            SharingIcon = TextureImage(l.SharingIconX, l.SharingIconY, SharingIconTexture);
+            Rect b = ScaledRect(l.ToggleX, l.SocialY, l.SocialButtonWidth, l.SocialButtonHeight);
+            // The caption's light letters stand on the entries' wood, as the
+            // names page's button does; on the bare panel they could hardly
+            // be read.
+            SocialButton = new GuiButton(b.x, b.y, b.width, b.height, b.x, b.y, b.width, b.height, 0f, "",
+                                         l.CaptionStyle, EntryTexture, 0f, 0f, new Vector2(1f, 1f));
+            SocialCaption = OnlineCaption(l.SocialY, kSocialCaption);
+            SocialIcon = TextureImage(l.SocialIconX, l.SocialIconY, SocialIconTexture);
             AnalyticsCaption.Alignment = SharingCaption.Alignment = SocialCaption.Alignment = GuiLabel.kMiddleLeft;
             foreach (GuiWidget item in new GuiWidget[] { OnlinePanel, OnlineTitle, BackButton, OnlineHeaderRight,
                                                          OnlineHeaderLeft, AnalyticsToggle, AnalyticsCaption,
                                                          AnalyticsIcon, SharingToggle, SharingCaption, SharingIcon,
                                                          SocialButton, SocialCaption, SocialIcon })
                 List.AddItem(item);
+        }
+
+        private GuiLabel OnlineCaption(int y, string text)
+        {
+            SettingsLayout l = Layout;
+            return NewLabel(l.OnlineCaptionX, y, l.OnlineCaptionWidth, l.OnlineCaptionHeight, text, l.TextStyle, false);
         }
 
         public virtual void EnterOnlinePage()
@@ -234,24 +257,32 @@ namespace Vexil
 
         public virtual void BuildNamesPage()
         {
-            NamesPanel = BeginPage(11, Layout.NamesPanelMiddles, out NamesHeaderLeft, out NamesHeaderRight);
+            SettingsLayout l = Layout;
+            NamesPanel = BeginPage(l.ShortPageItems, l.NamesPanelMiddles, out NamesHeaderLeft, out NamesHeaderRight);
+            // The two fields first, then their captions.
             NameLabels = new GuiLabel[4];
-            NameLabels[2] = NewLabel(68, 288, 384, 64, kNameCaption, 2, false);
-            NameLabels[0] = NewLabel(68, 348, 384, 64, NameText, 1, true);
-            NameLabels[3] = NewLabel(68, 398, 384, 64, kSecondCaption, 2, false);
-            NameLabels[1] = NewLabel(68, 448, 384, 64, SecondNameText, 1, true);
+            NameLabels[2] = NamesRow(l.NameCaptionY, kNameCaption, l.CaptionStyle, false);
+            NameLabels[0] = NamesRow(l.NameFieldY, NameText, l.TextStyle, true);
+            NameLabels[3] = NamesRow(l.AddressCaptionY, kSecondCaption, l.CaptionStyle, false);
+            NameLabels[1] = NamesRow(l.AddressFieldY, SecondNameText, l.TextStyle, true);
             foreach (GuiLabel label in NameLabels)
                 label.Alignment = GuiLabel.kMiddleLeft;
             NameLabels[0].ShowAsField(kNamePlaceholder);
             NameLabels[1].ShowAsField(kAddressPlaceholder);
-            NamesTitle = NewTitle(152, kNamesTitle);
-            Rect c = ScaledRect(72, 580, 300, 80);
-            ClearButton = new GuiButton(c.x, c.y, c.width, c.height, c.x, c.y, c.width, c.height, 0f, kClearText, 2,
-                                        EntryTexture, 0f, 0f, new Vector2(1f, 1f));
+            NamesTitle = NewTitle(l.TitleX, kNamesTitle);
+            Rect c = ScaledRect(l.ClearX, l.ClearY, l.ClearWidth, l.ClearHeight);
+            ClearButton = new GuiButton(c.x, c.y, c.width, c.height, c.x, c.y, c.width, c.height, 0f, kClearText,
+                                        l.CaptionStyle, EntryTexture, 0f, 0f, new Vector2(1f, 1f));
             foreach (GuiWidget item in new GuiWidget[] { NamesPanel, NamesTitle, NamesHeaderRight, NamesHeaderLeft,
                                                          BackButton, NameLabels[0], NameLabels[1], NameLabels[2],
                                                          NameLabels[3], ClearButton })
                 List.AddItem(item);
+        }
+
+        private GuiLabel NamesRow(int y, string text, int style, bool editable)
+        {
+            SettingsLayout l = Layout;
+            return NewLabel(l.FieldX, y, l.FieldWidth, l.FieldHeight, text, style, editable);
         }
 
         // A blank text is the empty one; null is empty too.
@@ -361,11 +392,12 @@ namespace Vexil
         public virtual void BuildHelpPage()
         {
             LoadHelpPicture(HelpTopic);
-            HelpPanel = BeginPage(11, Layout.HelpPanelMiddles, out HelpHeaderLeft, out HelpHeaderRight);
+            HelpPanel =
+                BeginPage(Layout.ShortPageItems, Layout.HelpPanelMiddles, out HelpHeaderLeft, out HelpHeaderRight);
             List.AddItem(HelpPanel);
             List.AddItem(HelpHeaderRight);
             List.AddItem(HelpHeaderLeft);
-            Entries = new MenuEntry[7];
+            Entries = new MenuEntry[kHelpTopics.Length];
             EntryCount = 0;
             if (HelpTopic == kHelpPage)
             {
@@ -385,7 +417,7 @@ namespace Vexil
         public virtual void LoadHelpPicture(int topic)
         {
             HelpPictureTexture = null;
-            if (topic >= 8 && topic <= 14)
+            if (topic >= kFirstPictureTopic && topic <= kLastPictureTopic)
                 HelpPictureTexture = FrontEndController.LoadTexture(kHelpPictureName + topic);
             Resources.UnloadUnusedAssets();
         }
@@ -401,12 +433,12 @@ namespace Vexil
         {
             switch (topic)
             {
-            case 9:
-            case 11:
-            case 12: return 49;
-            case 10:
-            case 13:
-            case 14: return 50;
+            case kPullingTopic:
+            case kPushingTopic:
+            case kStackingTopic: return kTowerHelpCondition;
+            case kTargetTopic:
+            case kScoringTopic:
+            case kOnlineTopic: return kTargetHelpCondition;
             default: return 0;
             }
         }

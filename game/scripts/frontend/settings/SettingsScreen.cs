@@ -26,10 +26,47 @@ namespace Vexil
         // the page's rows (the main and help pages' entries are buttons that
         // stand on their own).
         public readonly int MainPanelMiddles = 2, SoundPanelMiddles = 3, OnlinePanelMiddles = 6;
-        public readonly int NamesPanelMiddles = 3, HelpPanelMiddles = 2;
+        public readonly int NamesPanelMiddles = 4, HelpPanelMiddles = 2;
         // The sound page's rules: each under its row's slider, clear of the
         // captions above.
         public readonly int EffectsRuleY = 378, MusicRuleY = 510;
+
+        // The pages on the 640 x 960 design grid (each value scaled by the
+        // layout scale as it is placed). Every page: its header pictures,
+        // the items its list holds at most (the names and help pages hold
+        // fewer), the titles' left edge.
+        public readonly int HeaderLeftX = 66, HeaderRightX = 241, HeaderY = 19;
+        public readonly int PageItems = 15, ShortPageItems = 11;
+        public readonly int TitleX = 152;
+        // Label styles: captions and texts (the buttons' captions are drawn
+        // as the captions).
+        public readonly int CaptionStyle = 2, TextStyle = 1;
+
+        // Sound: a volume's slider runs to VolumeMax; a row's slider, its
+        // value and its caption above it; the upper rule stands a little
+        // right of the lower one.
+        public readonly float VolumeMax = 100f;
+        public readonly int EffectsSliderY = 323, EffectsValueY = 319, EffectsCaptionY = 260;
+        public readonly int MusicSliderY = 456, MusicValueY = 452, MusicCaptionY = 393;
+        public readonly int ValueWidth = 150, ValueHeight = 30, SoundCaptionWidth = 130, SoundCaptionHeight = 50;
+        public readonly int UpperRuleShift = 5;
+
+        // Online and privacy: a row a setting, its toggle (or the social
+        // network's button) at the right, its caption in the middle and its
+        // icon at the left.
+        public readonly int ToggleX = 405, AnalyticsY = 350, SharingY = 482;
+        public readonly int OnlineCaptionX = 200, OnlineCaptionWidth = 200, OnlineCaptionHeight = 80;
+        public readonly int AnalyticsCaptionY = 315, SharingCaptionY = 460, SocialY = 590;
+        public readonly int AnalyticsIconX = 52, AnalyticsIconY = 303, SharingIconX = 33, SharingIconY = 435;
+        public readonly int SocialIconX = 75, SocialIconY = 585;
+        public readonly int SocialButtonWidth = 178, SocialButtonHeight = 65;
+
+        // Names: the name's caption and field, the address's caption and
+        // field, one column inside the panel; the clear button under the
+        // panel.
+        public readonly int FieldX = 68, FieldWidth = 384, FieldHeight = 64;
+        public readonly int NameCaptionY = 288, NameFieldY = 348, AddressCaptionY = 398, AddressFieldY = 448;
+        public readonly int ClearX = 72, ClearY = 616, ClearWidth = 300, ClearHeight = 80;
     }
 
     public partial class SettingsScreen : ScreenBase

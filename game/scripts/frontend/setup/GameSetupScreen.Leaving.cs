@@ -18,7 +18,8 @@ namespace Vexil
         // The buttons this page has, by index.
         private int[] PresentButtons()
         {
-            return IsTwoPlayerGame() ? new int[] { 0, 1, 4, 5 } : new int[] { 0, 1, 2, 3 };
+            return IsTwoPlayerGame() ? new int[] { kBackButton, kPlayButton, kAddButton, kRemoveButton }
+                                     : new int[] { kBackButton, kPlayButton, kBoardButton, kBoardIconButton };
         }
 
         private bool PlayAvailable()
@@ -40,19 +41,19 @@ namespace Vexil
             UpdateKeyboard();
             if (!message && (Pointer.wentDown || Pointer.isDown))
             {
-                Buttons[0].HandlePointer(Pointer.position, false);
+                Buttons[kBackButton].HandlePointer(Pointer.position, false);
                 if (PlayAvailable())
-                    Buttons[1].HandlePointer(Pointer.position, false);
+                    Buttons[kPlayButton].HandlePointer(Pointer.position, false);
                 if (!IsTwoPlayerGame())
                 {
-                    Buttons[2].HandlePointer(Pointer.position, false);
-                    Buttons[3].HandlePointer(Pointer.position, false);
+                    Buttons[kBoardButton].HandlePointer(Pointer.position, false);
+                    Buttons[kBoardIconButton].HandlePointer(Pointer.position, false);
                 }
                 else
                 {
                     CommitNameFields();
-                    Buttons[4].HandlePointer(Pointer.position, false);
-                    Buttons[5].HandlePointer(Pointer.position, false);
+                    Buttons[kAddButton].HandlePointer(Pointer.position, false);
+                    Buttons[kRemoveButton].HandlePointer(Pointer.position, false);
                 }
             }
             ProfileManager.UpdateNoticeTimers();
@@ -60,8 +61,8 @@ namespace Vexil
             // that starts the pulse is the test that keeps it.
             if (!IsTwoPlayerGame() && !MainMenuScreen.LeaderboardNoticeDue())
             {
-                Buttons[2].Pulsing = false;
-                Buttons[3].Pulsing = false;
+                Buttons[kBoardButton].Pulsing = false;
+                Buttons[kBoardIconButton].Pulsing = false;
             }
             if (!message)
                 VariantStrip.HandleInput(Pointer, false);
@@ -119,19 +120,19 @@ namespace Vexil
             Vector3 p = Pointer.position;
             if (TapNameField(p))
                 return;
-            if (Buttons[0].HandlePointer(p, true))
+            if (Buttons[kBackButton].HandlePointer(p, true))
             {
                 CloseAction = kExitBack;
                 Closing = true;
             }
-            else if (PlayAvailable() && Buttons[1].HandlePointer(p, true))
+            else if (PlayAvailable() && Buttons[kPlayButton].HandlePointer(p, true))
             {
                 CloseAction = kExitPlay;
                 Closing = true;
             }
             else if (!IsTwoPlayerGame())
             {
-                if (Buttons[2].HandlePointer(p, true) || Buttons[3].HandlePointer(p, true))
+                if (Buttons[kBoardButton].HandlePointer(p, true) || Buttons[kBoardIconButton].HandlePointer(p, true))
                 {
                     CloseAction = kExitLeaderboards;
                     Closing = true;
@@ -139,12 +140,12 @@ namespace Vexil
             }
             else
             {
-                if (Names.GetCount() < StaticStringList.Capacity && Buttons[4].HandlePointer(p, true))
+                if (Names.GetCount() < StaticStringList.Capacity && Buttons[kAddButton].HandlePointer(p, true))
                 {
                     Names.AddPlayer();
                     RefreshNameFields();
                 }
-                else if (Names.GetCount() > 2 && Buttons[5].HandlePointer(p, true))
+                else if (Names.GetCount() > kFewestPlayers && Buttons[kRemoveButton].HandlePointer(p, true))
                     Names.RemovePlayer();
             }
         }

@@ -11,12 +11,91 @@ namespace Vexil
     // game) or loads the game; whichever way the screen is left, the record
     // of the game just played is saved first and the last results cleared.
     // The frame update and the exits are in GameSetupScreen.Leaving.cs.
+    // Where the setup screen's parts lie on the 640 x 960 design grid (x
+    // values move with the centred layout's margin, the right-hand buttons
+    // keep to the screen's right edge), their tints and timing.
+    public sealed class GameSetupLayout
+    {
+        // The buttons: their design places and the delays they pop in after;
+        // they pop in at PopInSpeed from PopInScale.
+        public readonly Vector2 Back = new Vector2(4f, 865f), Play = new Vector2(432f, 834f);
+        public readonly float BackDelay = 0.423f, PlayDelay = 0.479f;
+        // The leaderboard's picture and its icon stand below the panel's top
+        // by the centred layout's vertical offset.
+        public readonly Vector2 Board = new Vector2(270f, 400f), BoardIcon = new Vector2(426f, 352f);
+        public readonly float BoardDelay = 0.22f;
+        public readonly Vector2 AddPlayer = new Vector2(494f, 267f), RemovePlayer = new Vector2(494f, 377f);
+        public readonly float PlayerButtonDelay = 0.319f;
+        public readonly float PopInSpeed = 12f;
+        public readonly Vector2 PopInScale = new Vector2(0.1f, 0.1f);
+        // A pulsing leaderboard button: how much it grows and how often.
+        public readonly float PulseAmount = 0.2f, PulsePeriod = 0.87f;
+
+        // The panel (its middle pieces a tile high), its heading badge and
+        // the badge's lean.
+        public readonly Vector2 Panel = new Vector2(26f, 183f);
+        public readonly float PanelTileHeight = 60f;
+        public readonly int RecordPanelMiddles = 1, PlayerPanelMiddles = 2;
+        public readonly Vector2 Heading = new Vector2(152f, 164f);
+        public readonly float HeadingLean = -4.4f;
+        // The game's emblem and title art over the panel: the target game's,
+        // the tower game's and the two-player game's (its title leans).
+        public readonly Vector2 TargetEmblem = new Vector2(248f, 9f), TargetTitle = new Vector2(67f, 9f);
+        public readonly Vector2 TowerEmblem = new Vector2(26f, 28f), TowerTitle = new Vector2(110f, 28f);
+        public readonly Vector2 PlayersEmblem = new Vector2(53f, 21f), PlayersTitle = new Vector2(110f, 28f);
+        public readonly float PlayersTitleLean = -8f;
+
+        // The record table inside the panel: a heading row and a record row
+        // (holder, count, time) with the rule between them and the columns'
+        // separators. The target game's count heading is a little narrower.
+        public readonly Rect HolderHeading = new Rect(40f, 63f, 218f, 64f);
+        public readonly Rect TowerCountHeading = new Rect(300f, 63f, 126f, 64f);
+        public readonly Rect TargetCountHeading = new Rect(302f, 63f, 122f, 64f);
+        public readonly Rect TimeHeading = new Rect(442f, 63f, 110f, 64f);
+        public readonly Rect Holder = new Rect(40f, 117f, 218f, 64f);
+        public readonly Rect Count = new Rect(286f, 117f, 156f, 64f);
+        public readonly Rect Time = new Rect(430f, 117f, 156f, 64f);
+        // The rule: its left inset (the right one the same), top and height.
+        public readonly float RuleInset = 40f, RuleY = 117f, RuleHeight = 16f;
+        public readonly float SeparatorX = 288f, SeparatorStep = 138f, SeparatorY = 77f;
+        public readonly float SeparatorWidth = 16f, SeparatorHeight = 120f;
+        public readonly int LabelStyle = 1;
+
+        // A new record: the caption above the panel's table and the name
+        // field over the record row, blinking in HighlightTint (its alpha
+        // swings to HighlightAlpha and back at HighlightRate a second).
+        public readonly float EntryCaptionY = 232f, EntryHeight = 64f;
+        public readonly Rect EntryField = new Rect(40f, 117f, 508f, 64f);
+        public readonly Color HighlightTint = new Color(0.0156f, 0.2314f, 0.0156f, 0.211764f);
+        public readonly float HighlightAlpha = 0.211764f, HighlightRate = 0.2f;
+        public readonly Rect HighlightTexel = new Rect(0.5f, 0.5f, 0f, 0f);
+
+        // The two-player page's name fields, one under the other.
+        public readonly int FieldX = 68, FieldY = 263, FieldStep = 54, FieldWidth = 384, FieldHeight = 50;
+        // The placeholder's text sits a little right of the field's.
+        public readonly float PlaceholderShift = 5f;
+        // An add or remove button that cannot act is drawn greyed.
+        public readonly Color Greyed = new Color(0.2314f, 0.2314f, 0.2314f, 0.211764f);
+
+        // The variant selector under the panel.
+        public readonly int StripX = 56, StripY = 550, StripWidth = 525, StripHeight = 242;
+    }
+
     public partial class GameSetupScreen : ScreenBase
     {
+        public static readonly GameSetupLayout Layout = new GameSetupLayout();
+        // The buttons, by index.
+        public const int kBackButton = 0, kPlayButton = 1, kBoardButton = 2, kBoardIconButton = 3, kAddButton = 4,
+                         kRemoveButton = 5, kButtonCount = 6;
+        // A two-player game has two to four players.
+        public const int kFewestPlayers = 2;
+        public const float kSecondsPerMinute = 60f;
         public const string kDefaultName = "Player";
         public const string kSecondPlaceholder = "Your name";
         public const string kNoRecordText = "-";
         public const string kLeadingZero = "0";
+        // The smallest number of two digits: smaller ones take the zero.
+        public const int kTwoDigits = 10;
         public const string kMinuteSeparator = ":";
         public const string kRecordTitle = "Best game";
         public const string kTwoPlayerTitle = "Players";
@@ -223,7 +302,8 @@ namespace Vexil
             x = Whole(x);
             y = Whole(y);
             float w = Whole(Tw(texture)), h = Whole(Th(texture));
-            return new GuiButton(x, y, w, h, x, y, w, h, 0f, "", 0, texture, 12f, delay, new Vector2(0.1f, 0.1f));
+            return new GuiButton(x, y, w, h, x, y, w, h, 0f, "", 0, texture, Layout.PopInSpeed, delay,
+                                 Layout.PopInScale);
         }
 
         // In the centred layout the right-hand buttons keep to the screen's
@@ -236,28 +316,33 @@ namespace Vexil
         private void BuildButton(int index)
         {
             Vector2 s = S;
+            GameSetupLayout l = Layout;
             switch (index)
             {
-            case 0:
-                Buttons[0] = NewButton((4 + Mx) * s.x, 865 * s.y, BackButtonTexture, 0.423f);
+            case kBackButton:
+                Buttons[index] = NewButton((l.Back.x + Mx) * s.x, l.Back.y * s.y, BackButtonTexture, l.BackDelay);
                 break;
-            case 1:
-                Buttons[1] = NewButton((432 + Mx) * s.x, 834 * s.y, PlayTexture, 0.479f);
-                ToRightEdge(Buttons[1], (432 + Mx) * s.x);
+            case kPlayButton:
+                Buttons[index] = NewButton((l.Play.x + Mx) * s.x, l.Play.y * s.y, PlayTexture, l.PlayDelay);
+                ToRightEdge(Buttons[index], (l.Play.x + Mx) * s.x);
                 break;
-            case 2:
-                Buttons[2] = NewButton((270 + Mx) * s.x, (400 + Oy) * s.y, LeaderboardTexture, 0.22f);
-                ToRightEdge(Buttons[2], (270 + Mx) * s.x);
+            case kBoardButton:
+                Buttons[index] =
+                    NewButton((l.Board.x + Mx) * s.x, (l.Board.y + Oy) * s.y, LeaderboardTexture, l.BoardDelay);
+                ToRightEdge(Buttons[index], (l.Board.x + Mx) * s.x);
                 break;
-            case 3:
-                Buttons[3] = NewButton((426 + Mx) * s.x, (352 + Oy) * s.y, LeaderboardIconTexture, 0.22f);
-                ToRightEdge(Buttons[3], (426 + Mx) * s.x);
+            case kBoardIconButton:
+                Buttons[index] = NewButton((l.BoardIcon.x + Mx) * s.x, (l.BoardIcon.y + Oy) * s.y,
+                                           LeaderboardIconTexture, l.BoardDelay);
+                ToRightEdge(Buttons[index], (l.BoardIcon.x + Mx) * s.x);
                 break;
-            case 4:
-                Buttons[4] = NewButton((494 + Mx) * s.x, 267 * s.y, AddPlayerTexture, 0.319f);
+            case kAddButton:
+                Buttons[index] =
+                    NewButton((l.AddPlayer.x + Mx) * s.x, l.AddPlayer.y * s.y, AddPlayerTexture, l.PlayerButtonDelay);
                 break;
-            case 5:
-                Buttons[5] = NewButton((494 + Mx) * s.x, 377 * s.y, RemovePlayerTexture, 0.319f);
+            case kRemoveButton:
+                Buttons[index] = NewButton((l.RemovePlayer.x + Mx) * s.x, l.RemovePlayer.y * s.y, RemovePlayerTexture,
+                                           l.PlayerButtonDelay);
                 break;
             }
         }
@@ -267,12 +352,13 @@ namespace Vexil
         public void BuildGui()
         {
             Vector2 s = S;
+            GameSetupLayout l = Layout;
             Root = new GuiRoot();
-            Buttons = new GuiButton[6];
-            BuildPanel(1);
-            Panel.SetTileHeight(60 * s.y);
-            Heading = new GuiIconLabel(Whole((152 + Mx) * s.x), Whole(164 * s.y), Tw(PanelBadgeTexture),
-                                       Th(PanelBadgeTexture), -4.4f, PanelBadgeTexture, "");
+            Buttons = new GuiButton[kButtonCount];
+            BuildPanel(l.RecordPanelMiddles);
+            Panel.SetTileHeight(l.PanelTileHeight * s.y);
+            Heading = new GuiIconLabel(Whole((l.Heading.x + Mx) * s.x), Whole(l.Heading.y * s.y), Tw(PanelBadgeTexture),
+                                       Th(PanelBadgeTexture), l.HeadingLean, PanelBadgeTexture, "");
             Names = new StaticStringList();
             Names.Prepare();
             HolderName = "";
@@ -285,7 +371,7 @@ namespace Vexil
                 RecordCount = record.score;
                 RecordTime = record.time;
                 RecordMinutes = (int)RecordTime;
-                RecordSeconds = (int)((RecordTime - RecordMinutes) * 60f);
+                RecordSeconds = (int)((RecordTime - RecordMinutes) * kSecondsPerMinute);
                 // A board without a result shows the no-record text; a result
                 // under a second is still a result. A new profile's board
                 // holds its threshold in no time, which no game played has
@@ -302,13 +388,13 @@ namespace Vexil
                 }
                 PlaceholderName = GetRecordHolderName(board);
                 EnteredName = HolderName;
-                Divider = new GuiImage(Panel.Area.x + 40 * s.x, Panel.Area.y + 117 * s.y, Panel.Area.width - 80 * s.x,
-                                       16 * s.y, DividerTexture);
+                Divider = new GuiImage(Panel.Area.x + l.RuleInset * s.x, Panel.Area.y + l.RuleY * s.y,
+                                       Panel.Area.width - 2f * l.RuleInset * s.x, l.RuleHeight * s.y, DividerTexture);
                 ColumnSeparators = new GuiImage[2];
-                ColumnSeparators[0] = new GuiImage(Panel.Area.x + 288 * s.x, Panel.Area.y + 77 * s.y, 16 * s.x,
-                                                   120 * s.y, SeparatorTexture);
-                ColumnSeparators[1] = new GuiImage(Panel.Area.x + (288 + 138) * s.x, Panel.Area.y + 77 * s.y, 16 * s.x,
-                                                   120 * s.y, SeparatorTexture);
+                for (int i = 0; i < ColumnSeparators.Length; ++i)
+                    ColumnSeparators[i] = new GuiImage(Panel.Area.x + (l.SeparatorX + i * l.SeparatorStep) * s.x,
+                                                       Panel.Area.y + l.SeparatorY * s.y, l.SeparatorWidth * s.x,
+                                                       l.SeparatorHeight * s.y, SeparatorTexture);
             }
             else if (GCLibPlugin.GCLib_CheckSupported() && GCLibPlugin.GCLib_IsAllPlayerDataLoaded() &&
                      GCLibPlugin.GCLib_GetAuthenticationResult() == 1)
@@ -332,7 +418,7 @@ namespace Vexil
                 Heading.Label.SetText(kRecordTitle);
                 BuildRecordPage(true);
             }
-            Rect strip = GuiMetrics.ScaledRect(56, 550, 525, 242);
+            Rect strip = GuiMetrics.ScaledRect(l.StripX, l.StripY, l.StripWidth, l.StripHeight);
             VariantStrip = new GuiButtonStrip(strip.x, strip.y, strip.width, strip.height, Controller != null
                                                   ? Controller.session.selectedVariant
                                                   : 0,
@@ -342,21 +428,21 @@ namespace Vexil
             {
                 if (Controller != null && Controller.GetGameOption() == 0)
                     FrontEnd.ShowPopup(kNoticeMessage, "", FrontEndController.kPopupNotice, 1);
-                BuildButton(3);
-                BuildButton(2);
+                BuildButton(kBoardIconButton);
+                BuildButton(kBoardButton);
                 bool pulse = MainMenuScreen.LeaderboardNoticeDue();
-                foreach (int i in new int[] { 2, 3 })
+                foreach (int i in new int[] { kBoardButton, kBoardIconButton })
                 {
                     Buttons[i].Pulsing = pulse;
                     if (pulse)
                     {
-                        Buttons[i].PulseAmount = 0.2f;
-                        Buttons[i].PulsePeriod = 0.87f;
+                        Buttons[i].PulseAmount = l.PulseAmount;
+                        Buttons[i].PulsePeriod = l.PulsePeriod;
                     }
                 }
             }
-            BuildButton(0);
-            BuildButton(1);
+            BuildButton(kBackButton);
+            BuildButton(kPlayButton);
             Pointer = FrontEnd.GetPointerState();
             Pointer.Reset();
             Closing = false;
@@ -365,9 +451,9 @@ namespace Vexil
         private void BuildPanel(int tiles)
         {
             Vector2 s = S;
-            Panel = new GuiImageStrip(Whole((26 + Mx) * s.x), Whole(183 * s.y), Tw(PanelTopTexture),
-                                      Th(PanelTopTexture), tiles, 0f, PanelTopTexture, PanelTileTexture,
-                                      PanelBottomTexture, true);
+            Panel = new GuiImageStrip(Whole((Layout.Panel.x + Mx) * s.x), Whole(Layout.Panel.y * s.y),
+                                      Tw(PanelTopTexture), Th(PanelTopTexture), tiles, 0f, PanelTopTexture,
+                                      PanelTileTexture, PanelBottomTexture, true);
         }
 
         // The kind-A (tower) and kind-B (target) pages differ only in their
@@ -375,22 +461,23 @@ namespace Vexil
         public void BuildRecordPage(bool gameB)
         {
             Vector2 s = S;
+            GameSetupLayout l = Layout;
             Texture emblem = gameB ? GameBEmblemTexture : GameAEmblemTexture;
             Texture title = gameB ? GameBTitleTexture : GameATitleTexture;
-            KindEmblem = new GuiImage(Whole(((gameB ? 248 : 26) + Mx) * s.x), Whole((gameB ? 9 : 28) * s.y), Tw(emblem),
-                                      Th(emblem), emblem);
-            TitleArt = new GuiImage(Whole(((gameB ? 67 : 110) + Mx) * s.x), Whole((gameB ? 9 : 28) * s.y), Tw(title),
-                                    Th(title), title);
+            Vector2 emblemAt = gameB ? l.TargetEmblem : l.TowerEmblem, titleAt = gameB ? l.TargetTitle : l.TowerTitle;
+            KindEmblem = new GuiImage(Whole((emblemAt.x + Mx) * s.x), Whole(emblemAt.y * s.y), Tw(emblem), Th(emblem),
+                                      emblem);
+            TitleArt = new GuiImage(Whole((titleAt.x + Mx) * s.x), Whole(titleAt.y * s.y), Tw(title), Th(title), title);
             HeaderLabels = new GuiLabel[3];
-            HeaderLabels[0] = PanelLabel(40, 63, 218, 64, "");
-            HeaderLabels[1] = gameB ? PanelLabel(302, 63, 122, 64, kCountHeadingB)
-                                    : PanelLabel(300, 63, 126, 64, kCountHeadingA);
-            HeaderLabels[2] = PanelLabel(442, 63, 110, 64, kTimeHeading);
+            HeaderLabels[0] = PanelLabel(l.HolderHeading, "");
+            HeaderLabels[1] = gameB ? PanelLabel(l.TargetCountHeading, kCountHeadingB)
+                                    : PanelLabel(l.TowerCountHeading, kCountHeadingA);
+            HeaderLabels[2] = PanelLabel(l.TimeHeading, kTimeHeading);
             RecordLabels = new GuiLabel[3];
-            RecordLabels[0] = PanelLabel(40, 117, 218, 64, "");
+            RecordLabels[0] = PanelLabel(l.Holder, "");
             RecordLabels[0].SetTextFitted(HolderName);
-            RecordLabels[1] = PanelLabel(286, 117, 156, 64, RecordCountText);
-            RecordLabels[2] = PanelLabel(430, 117, 156, 64, RecordTimeText);
+            RecordLabels[1] = PanelLabel(l.Count, RecordCountText);
+            RecordLabels[2] = PanelLabel(l.Time, RecordTimeText);
             if (Controller != null)
                 Controller.SetScreenOption(gameB ? 0 : 1);
             int board = gameB ? 1 : 0;
@@ -411,37 +498,43 @@ namespace Vexil
                 ShowRecordEntry(LastCount());
         }
 
-        private GuiLabel PanelLabel(int x, int y, int w, int h, string text)
+        // A label of the record table, placed inside the panel.
+        private GuiLabel PanelLabel(Rect r, string text)
         {
             Vector2 s = S;
-            return new GuiLabel(Panel.Area.x + x * s.x, Panel.Area.y + y * s.y, w * s.x, h * s.y, text, 1, false);
+            return new GuiLabel(Panel.Area.x + r.x * s.x, Panel.Area.y + r.y * s.y, r.width * s.x, r.height * s.y, text,
+                                Layout.LabelStyle, false);
         }
 
         public void BuildTwoPlayerPage()
         {
             Vector2 s = S;
+            GameSetupLayout l = Layout;
             NameFields = new GuiLabel[StaticStringList.Capacity];
             NamePlaceholders = new GuiLabel[StaticStringList.Capacity];
             for (int i = 0; i < StaticStringList.Capacity; ++i)
             {
-                Rect field = GuiMetrics.ScaledRect(68, 263 + 54 * i, 384, 50);
-                NameFields[i] = new GuiLabel(field.x, field.y, field.width, field.height, "", 1, true);
+                int y = l.FieldY + l.FieldStep * i;
+                Rect field = GuiMetrics.ScaledRect(l.FieldX, y, l.FieldWidth, l.FieldHeight);
+                NameFields[i] = new GuiLabel(field.x, field.y, field.width, field.height, "", l.LabelStyle, true);
                 NameFields[i].UseKeyboard = true;
                 NameFields[i].MaxLength = kNameLimit;
-                Rect place = GuiMetrics.ScaledRect((int)(68 + GuiMetrics.LabelPadding), 263 + 54 * i, 384, 50);
-                NamePlaceholders[i] = new GuiLabel(place.x, place.y, place.width, place.height, "", 1, false);
-                NamePlaceholders[i].Area.x += 5f;
+                Rect place =
+                    GuiMetrics.ScaledRect((int)(l.FieldX + GuiMetrics.LabelPadding), y, l.FieldWidth, l.FieldHeight);
+                NamePlaceholders[i] =
+                    new GuiLabel(place.x, place.y, place.width, place.height, "", l.LabelStyle, false);
+                NamePlaceholders[i].Area.x += l.PlaceholderShift;
                 NamePlaceholders[i].Alignment = GuiLabel.kMiddleLeft;
             }
-            BuildPanel(2);
+            BuildPanel(l.PlayerPanelMiddles);
             RefreshNameFields();
-            BuildButton(4);
-            BuildButton(5);
-            KindEmblem = new GuiImage(Whole((53 + Mx) * s.x), Whole(21 * s.y), Tw(TwoPlayerEmblemTexture),
-                                      Th(TwoPlayerEmblemTexture), TwoPlayerEmblemTexture);
-            TitleArt = new GuiImage(Whole((110 + Mx) * s.x), Whole(28 * s.y), Tw(TwoPlayerTitleTexture),
-                                    Th(TwoPlayerTitleTexture), TwoPlayerTitleTexture);
-            TitleArt.Angle = -8f;
+            BuildButton(kAddButton);
+            BuildButton(kRemoveButton);
+            KindEmblem = new GuiImage(Whole((l.PlayersEmblem.x + Mx) * s.x), Whole(l.PlayersEmblem.y * s.y),
+                                      Tw(TwoPlayerEmblemTexture), Th(TwoPlayerEmblemTexture), TwoPlayerEmblemTexture);
+            TitleArt = new GuiImage(Whole((l.PlayersTitle.x + Mx) * s.x), Whole(l.PlayersTitle.y * s.y),
+                                    Tw(TwoPlayerTitleTexture), Th(TwoPlayerTitleTexture), TwoPlayerTitleTexture);
+            TitleArt.Angle = l.PlayersTitleLean;
             if (Controller != null)
                 Controller.SetScreenOption(1);
         }
@@ -449,23 +542,26 @@ namespace Vexil
         public void ShowRecordEntry(int count)
         {
             Vector2 s = S;
+            GameSetupLayout l = Layout;
             string name = EnteredName;
             if (string.IsNullOrEmpty(name) || name == kDefaultName || name == kSecondPlaceholder)
                 name = "";
-            EntryCaption = new GuiLabel(Whole((26 + Mx) * s.x), Whole(232 * s.y), Tw(PanelTopTexture), 64 * s.y,
-                                        kNewRecordCaption + count, 1, false);
-            EntryField = new GuiLabel(Panel.Area.x + 40 * s.x, Panel.Area.y + 117 * s.y, 508 * s.x, 64 * s.y, name, 1,
-                                      true);
+            EntryCaption = new GuiLabel(Whole((l.Panel.x + Mx) * s.x), Whole(l.EntryCaptionY * s.y),
+                                        Tw(PanelTopTexture), l.EntryHeight * s.y, kNewRecordCaption + count,
+                                        l.LabelStyle, false);
+            Rect f = l.EntryField;
+            EntryField = new GuiLabel(Panel.Area.x + f.x * s.x, Panel.Area.y + f.y * s.y, f.width * s.x, f.height * s.y,
+                                      name, l.LabelStyle, true);
             EntryField.UseKeyboard = true;
             EntryField.MaxLength = kNameLimit;
             EntryPlaceholder = new GuiLabel(EntryField.Area.x + GuiMetrics.LabelPadding, EntryField.Area.y,
-                                            508 * s.x, 64 * s.y, "", 1, false);
+                                            f.width * s.x, f.height * s.y, "", l.LabelStyle, false);
             EntryPlaceholder.Alignment = GuiLabel.kMiddleLeft;
             EntryPlaceholder.SetVisible(true);
             EntryPlaceholder.SetTextFitted(PlaceholderName);
-            HighlightMaxAlpha = 0.211764f;
-            HighlightColour = new Color(0.0156f, 0.2314f, 0.0156f, 0.211764f);
-            HighlightRate = 0.2f;
+            HighlightMaxAlpha = l.HighlightAlpha;
+            HighlightColour = l.HighlightTint;
+            HighlightRate = l.HighlightRate;
         }
 
         // The record holder's name; a board without one takes the signed-in
@@ -485,8 +581,9 @@ namespace Vexil
         public static string FormatMinutes(float minutes)
         {
             int m = Mathf.FloorToInt(minutes);
-            int s = Mathf.FloorToInt((minutes - m) * 60f);
-            return (m < 10 ? kLeadingZero : "") + m + kMinuteSeparator + (s < 10 ? kLeadingZero : "") + s;
+            int s = Mathf.FloorToInt((minutes - m) * kSecondsPerMinute);
+            return (m < kTwoDigits ? kLeadingZero : "") + m + kMinuteSeparator + (s < kTwoDigits ? kLeadingZero : "") +
+                   s;
         }
 
         public int GetPlayerCount()
@@ -537,8 +634,8 @@ namespace Vexil
             Heading.Draw();
             if (!IsTwoPlayerGame())
             {
-                Buttons[3].Draw();
-                Buttons[2].Draw();
+                Buttons[kBoardIconButton].Draw();
+                Buttons[kBoardButton].Draw();
                 if (!NewRecordA && !NewRecordB)
                 {
                     Divider.Draw();
@@ -555,9 +652,9 @@ namespace Vexil
             else
                 DrawNamePage();
             VariantStrip.Draw();
-            Buttons[0].Draw();
+            Buttons[kBackButton].Draw();
             if (VariantStrip.IsPageAvailable(VariantStrip.GetPage()))
-                Buttons[1].Draw();
+                Buttons[kPlayButton].Draw();
             if (FrontEnd.IsPopupShown())
                 FrontEnd.DrawPopup();
         }
@@ -587,7 +684,7 @@ namespace Vexil
                 alpha = 0f;
             }
             HighlightColour.a = alpha;
-            GuiElementOutput.Current.DrawTexture(EntryField.Area, HighlightTexture, new Rect(0.5f, 0.5f, 0f, 0f),
+            GuiElementOutput.Current.DrawTexture(EntryField.Area, HighlightTexture, Layout.HighlightTexel,
                                                  HighlightColour, null);
         }
 
@@ -610,16 +707,17 @@ namespace Vexil
                 NamePlaceholders[i].Visible = string.IsNullOrEmpty(text) && FocusedField != i;
                 NamePlaceholders[i].Draw();
             }
-            Color grey = new Color(0.2314f, 0.2314f, 0.2314f, 0.211764f);
+            Color grey = Layout.Greyed;
             Rect whole = new Rect(0f, 0f, 1f, 1f);
-            if (Names.GetCount() < 4)
-                Buttons[4].Draw();
+            if (Names.GetCount() < StaticStringList.Capacity)
+                Buttons[kAddButton].Draw();
             else if (IsRepaint() && AddPlayerTexture != null)
-                GuiElementOutput.Current.DrawTexture(Buttons[4].Area, AddPlayerTexture, whole, grey, null);
-            if (Names.GetCount() >= 3)
-                Buttons[5].Draw();
+                GuiElementOutput.Current.DrawTexture(Buttons[kAddButton].Area, AddPlayerTexture, whole, grey, null);
+            if (Names.GetCount() > kFewestPlayers)
+                Buttons[kRemoveButton].Draw();
             else if (IsRepaint() && RemovePlayerTexture != null)
-                GuiElementOutput.Current.DrawTexture(Buttons[5].Area, RemovePlayerTexture, whole, grey, null);
+                GuiElementOutput.Current.DrawTexture(Buttons[kRemoveButton].Area, RemovePlayerTexture, whole, grey,
+                                                     null);
         }
     }
 }

@@ -13,8 +13,56 @@ namespace Vexil
     //
     // Tab 0 shows board 1 (the target game's), tab 1 board 0 (the tower's);
     // the application controller keeps the tab between visits.
+    // Where the leaderboard screen's parts lie on the 640 x 960 design grid
+    // (x, y; each scaled by the layout scale as it is placed), their sizes,
+    // styles and timing.
+    public sealed class LeaderboardLayout
+    {
+        // The page scrolls over this many screen heights and holds at most
+        // ListItems items; below the last row it keeps ListFoot free.
+        public readonly float PageHeights = 5.45f, ListFoot = 250f;
+        public readonly int ListItems = 33;
+        // The two panels: the upper one holding the scopes and the own line,
+        // the lower one (five middle pieces) the rows; the rows' panel is
+        // drawn as its tile repeated down to the last row.
+        public readonly int PanelX = 26, UpperPanelY = 183, LowerPanelY = 440, LowerPanelMiddles = 5;
+        public readonly int TitleX = 12, TitleY = 10;
+        // The heading badge over the rows' panel and its lean.
+        public readonly int BadgeX = 16, BadgeY = 415;
+        public readonly float BadgeLean = 4.4f;
+        // The board selector at the top right (kept to the screen's right
+        // edge in the centred layout): its arrows and the two emblems.
+        public readonly int PreviousX = 407, NextX = 556, ArrowY = 61, TowerEmblemX = 419, TargetEmblemX = 459,
+                            EmblemY = 12;
+        public readonly float PreviousDelay = 0.1f, NextDelay = 0.18f, EmblemDelay = 0.22f;
+        // The back and achievements buttons at the bottom corners (the
+        // achievements button pulses while a notice is due).
+        public readonly int BackX = 4, BackY = 865, AchievementsX = 526, AchievementsY = 808;
+        public readonly float CornerDelay = 0.423f, PulseAmount = 0.2f, PulsePeriod = 0.45f;
+        // The four scope buttons in a row, their delays, and their captions
+        // (one line, or two: top and bottom), drawn smaller.
+        public readonly int[] ScopeX = { 103, 228, 352, 475 };
+        public readonly int ScopeY = 169;
+        public readonly float[] ScopeDelays = { 0.223f, 0.283f, 0.3f, 0.323f };
+        public readonly float CaptionY = 165f, CaptionTopY = 154f, CaptionBottomY = 176f;
+        public readonly Vector2 CaptionScale = new Vector2(0.8f, 0.8f);
+        // The player's own standing: rank, name and score lines across the
+        // upper panel (the name indented by NameInset on each side) with a
+        // rule under the rank.
+        public readonly int RankY = 235, NameX = 66, NameY = 280, ScoreY = 320, LineHeight = 60, NameInset = 40;
+        public readonly int RuleX = 68, RuleY = 291, RuleWidth = 506, RuleHeight = 4;
+        // The rows' area.
+        public readonly int RowsY = 500, RowsWidth = 300, RowsHeight = 600;
+        // Buttons pop in at PopInSpeed from PopInScale.
+        public readonly float PopInSpeed = 12f;
+        public readonly Vector2 PopInScale = new Vector2(0.1f, 0.1f);
+        // Label styles: plain and, for the chosen scope and the name, bold.
+        public readonly int PlainStyle = 1, BoldStyle = 2;
+    }
+
     public class LeaderboardScreen : ScreenBase
     {
+        public static readonly LeaderboardLayout Layout = new LeaderboardLayout();
         public static readonly string[] kTextureNames = {
             "FrontEnd/LeaderboardTitle", "FrontEnd/SetupLeftArrow", "FrontEnd/SetupRightArrow",
             "FrontEnd/GameAEmblem",      "FrontEnd/GameBEmblem",    "FrontEnd/LeaderboardAchievements",
@@ -42,7 +90,11 @@ namespace Vexil
 
         // Button indices.
         public const int kBack = 0, kAchievements = 1, kPreviousTab = 2, kNextTab = 3, kGameAEmblem = 4,
-                         kGameBEmblem = 5, kScope0 = 6, kScope1 = 7, kScope2 = 8, kGameCentre = 9;
+                         kGameBEmblem = 5, kScope0 = 6, kScope1 = 7, kScope2 = 8, kGameCentre = 9, kButtonCount = 10;
+        // The scopes (the game centre's own view is no scope of the list).
+        public const int kWorldScope = 0, kWeekScope = 1, kDeviceScope = 2, kScopeButtons = 4;
+        // The tabs and the boards they show.
+        public const int kTargetTab = 0, kTowerTab = 1, kTowerBoard = 0, kTargetBoard = 1;
 
         // What the screen asks of the game centre, unless a test puts its own
         // in place: whether its view can be opened (supported and signed in)
@@ -157,14 +209,15 @@ namespace Vexil
 
         private static GuiButton NewButton(Rect r, Texture texture, float delay)
         {
-            return new GuiButton(r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height, 0f, "", 0, texture, 12f,
-                                 delay, new Vector2(0.1f, 0.1f));
+            return new GuiButton(r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height, 0f, "", 0, texture,
+                                 Layout.PopInSpeed, delay, Layout.PopInScale);
         }
 
         private GuiLabel NewCaption(GuiButton button, float y, string text)
         {
-            GuiLabel label = new GuiLabel(button.Area.x, y * S.y, button.Area.width, button.Area.height, text, 1, false);
-            label.SetScale(new Vector2(0.8f, 0.8f));
+            GuiLabel label = new GuiLabel(button.Area.x, y * S.y, button.Area.width, button.Area.height, text,
+                                          Layout.PlainStyle, false);
+            label.SetScale(Layout.CaptionScale);
             List.AddItem(label);
             return label;
         }
@@ -176,90 +229,97 @@ namespace Vexil
             Vector2 s = S;
             Vector2 o = ApplicationController.layoutOffset;
             float mx = ApplicationController.layoutMarginX;
-            List = new GuiScrollList(0f, 0f, Screen.width, Screen.height * 5.45f, 33);
+            LeaderboardLayout l = Layout;
+            List = new GuiScrollList(0f, 0f, Screen.width, Screen.height * l.PageHeights, l.ListItems);
             Root = new GuiRoot();
-            Buttons = new GuiButton[10];
+            Buttons = new GuiButton[kButtonCount];
             Panels = new GuiImageStrip[2];
             if (PanelTopTexture != null && PanelTileTexture != null && PanelBottomTexture != null)
             {
-                Rect top = ForTexture(26, 183, PanelTopTexture);
+                Rect top = ForTexture(l.PanelX, l.UpperPanelY, PanelTopTexture);
                 Panels[0] = new GuiImageStrip(top.x, top.y, top.width, top.height, 0, 0f, PanelTopTexture,
                                               PanelTileTexture, PanelBottomTexture, true);
                 List.AddItem(Panels[0]);
-                Rect lower = ForTexture(26, 440, PanelTopTexture);
-                Panels[1] = new GuiImageStrip(lower.x, lower.y, lower.width, lower.height, 5, 0f, PanelTopTexture,
-                                              PanelTileTexture, PanelBottomTexture, false);
+                Rect lower = ForTexture(l.PanelX, l.LowerPanelY, PanelTopTexture);
+                Panels[1] = new GuiImageStrip(lower.x, lower.y, lower.width, lower.height, l.LowerPanelMiddles, 0f,
+                                              PanelTopTexture, PanelTileTexture, PanelBottomTexture, false);
                 List.AddItem(Panels[1]);
                 Panels[1].SetVisible(false);
             }
-            Rect title = ForTexture(12, 10, TitleTexture);
+            Rect title = ForTexture(l.TitleX, l.TitleY, TitleTexture);
             TitleImage = new GuiImage(title.x, title.y, title.width, title.height, TitleTexture);
             TitleImage.Area = title;
             List.AddItem(TitleImage);
 
-            Buttons[kPreviousTab] = NewButton(ForTexture(407, 61, LeftArrowTexture), LeftArrowTexture, 0.1f);
-            Buttons[kGameAEmblem] = NewButton(ForTexture(419, 12, GameAEmblemTexture), GameAEmblemTexture, 0.22f);
-            Buttons[kGameBEmblem] = NewButton(ForTexture(459, 12, GameBEmblemTexture), GameBEmblemTexture, 0.22f);
-            Buttons[kNextTab] = NewButton(ForTexture(556, 61, RightArrowTexture), RightArrowTexture, 0.18f);
+            Buttons[kPreviousTab] =
+                NewButton(ForTexture(l.PreviousX, l.ArrowY, LeftArrowTexture), LeftArrowTexture, l.PreviousDelay);
+            Buttons[kGameAEmblem] = NewButton(ForTexture(l.TowerEmblemX, l.EmblemY, GameAEmblemTexture),
+                                              GameAEmblemTexture, l.EmblemDelay);
+            Buttons[kGameBEmblem] = NewButton(ForTexture(l.TargetEmblemX, l.EmblemY, GameBEmblemTexture),
+                                              GameBEmblemTexture, l.EmblemDelay);
+            Buttons[kNextTab] =
+                NewButton(ForTexture(l.NextX, l.ArrowY, RightArrowTexture), RightArrowTexture, l.NextDelay);
             foreach (int i in new[] { kPreviousTab, kGameAEmblem, kGameBEmblem, kNextTab })
             {
                 Buttons[i].MoveTo(new Vector2(Buttons[i].Area.x + 2f * o.x, Buttons[i].Area.y));
                 List.AddItem(Buttons[i]);
             }
 
-            BackHome = ForTexture(4, 865, BackButtonTexture);
+            BackHome = ForTexture(l.BackX, l.BackY, BackButtonTexture);
             BackHome.y += o.y;
-            Buttons[kBack] = NewButton(BackHome, BackButtonTexture, 0.423f);
+            Buttons[kBack] = NewButton(BackHome, BackButtonTexture, l.CornerDelay);
             Buttons[kBack].MoveTo(new Vector2(BackHome.x, BackHome.y));
-            AchievementsHome = ForTexture(526, 808, AchievementsTexture);
+            AchievementsHome = ForTexture(l.AchievementsX, l.AchievementsY, AchievementsTexture);
             AchievementsHome.x += 2f * o.x;
             AchievementsHome.y += o.y;
-            Buttons[kAchievements] = NewButton(AchievementsHome, AchievementsTexture, 0.423f);
+            Buttons[kAchievements] = NewButton(AchievementsHome, AchievementsTexture, l.CornerDelay);
             Buttons[kAchievements].MoveTo(new Vector2(AchievementsHome.x, AchievementsHome.y));
             Buttons[kAchievements].Pulsing = MainMenuScreen.LeaderboardNoticeDue();
             if (Buttons[kAchievements].Pulsing)
             {
-                Buttons[kAchievements].PulseAmount = 0.2f;
-                Buttons[kAchievements].PulsePeriod = 0.45f;
+                Buttons[kAchievements].PulseAmount = l.PulseAmount;
+                Buttons[kAchievements].PulsePeriod = l.PulsePeriod;
             }
 
             GameCentreAvailable = gameCentreAvailable();
-            int[] scopeX = { 103, 228, 352, 475 };
-            float[] delays = { 0.223f, 0.283f, 0.3f, 0.323f };
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < kScopeButtons; ++k)
             {
-                Buttons[kScope0 + k] = NewButton(ForTexture(scopeX[k], 169, TabTexture), TabTexture, delays[k]);
+                Buttons[kScope0 + k] =
+                    NewButton(ForTexture(l.ScopeX[k], l.ScopeY, TabTexture), TabTexture, l.ScopeDelays[k]);
                 List.AddItem(Buttons[kScope0 + k]);
             }
-            ScopeCaption0 = NewCaption(Buttons[kScope0], 165, kScope0Caption);
-            ScopeCaption1Top = NewCaption(Buttons[kScope1], 154, kScope1CaptionTop);
-            ScopeCaption1Bottom = NewCaption(Buttons[kScope1], 176, kScope1CaptionBottom);
-            ScopeCaption2 = NewCaption(Buttons[kScope2], 165, kScope2Caption);
-            GameCentreCaptionTop = NewCaption(Buttons[kGameCentre], 154, kGameCentreCaptionTop);
-            GameCentreCaptionBottom = NewCaption(Buttons[kGameCentre], 176, kGameCentreCaptionBottom);
+            ScopeCaption0 = NewCaption(Buttons[kScope0], l.CaptionY, kScope0Caption);
+            ScopeCaption1Top = NewCaption(Buttons[kScope1], l.CaptionTopY, kScope1CaptionTop);
+            ScopeCaption1Bottom = NewCaption(Buttons[kScope1], l.CaptionBottomY, kScope1CaptionBottom);
+            ScopeCaption2 = NewCaption(Buttons[kScope2], l.CaptionY, kScope2Caption);
+            GameCentreCaptionTop = NewCaption(Buttons[kGameCentre], l.CaptionTopY, kGameCentreCaptionTop);
+            GameCentreCaptionBottom = NewCaption(Buttons[kGameCentre], l.CaptionBottomY, kGameCentreCaptionBottom);
             Buttons[kGameCentre].SetVisible(GameCentreAvailable);
             GameCentreCaptionTop.SetVisible(GameCentreAvailable);
             GameCentreCaptionBottom.SetVisible(GameCentreAvailable);
             foreach (GuiLabel caption in Captions())
                 caption.SetVisible(false);
 
-            Rect tile = ForTexture(26, 440, PanelTileTexture);
+            Rect tile = ForTexture(l.PanelX, l.LowerPanelY, PanelTileTexture);
             PanelTile = new GuiImage(tile.x, tile.y, tile.width, tile.height, PanelTileTexture);
-            Rect bottom = ForTexture(26, 440 + (int)H(PanelTileTexture), PanelBottomTexture);
+            Rect bottom = ForTexture(l.PanelX, l.LowerPanelY + (int)H(PanelTileTexture), PanelBottomTexture);
             PanelBottom = new GuiImage(bottom.x, bottom.y, bottom.width, bottom.height, PanelBottomTexture);
-            Rect repeat = ForTexture(26, 0, PanelTileTexture);
+            Rect repeat = ForTexture(l.PanelX, 0, PanelTileTexture);
             PanelRepeatTile = new GuiImage(repeat.x, repeat.y, repeat.width, repeat.height, PanelTileTexture);
-            Rect badge = ForTexture(16, 415, PanelBadgeTexture);
-            Heading = new GuiIconLabel(badge.x, badge.y, badge.width, badge.height, 4.4f, PanelBadgeTexture,
+            Rect badge = ForTexture(l.BadgeX, l.BadgeY, PanelBadgeTexture);
+            Heading = new GuiIconLabel(badge.x, badge.y, badge.width, badge.height, l.BadgeLean, PanelBadgeTexture,
                                        kHeadingText);
 
             float panelWidth = W(PanelTopTexture);
-            OwnRankLabel = NewLabel(GuiMetrics.ScaledRect(26, 235, (int)panelWidth, 60), 1);
+            OwnRankLabel =
+                NewLabel(GuiMetrics.ScaledRect(l.PanelX, l.RankY, (int)panelWidth, l.LineHeight), l.PlainStyle);
             OwnRankLabel.SetVisible(false);
-            StatusLabel = NewLabel(GuiMetrics.ScaledRect(66, 280, (int)panelWidth - 80, 60), 2);
-            OwnScoreLabel = NewLabel(GuiMetrics.ScaledRect(26, 320, (int)panelWidth, 60), 1);
+            StatusLabel = NewLabel(
+                GuiMetrics.ScaledRect(l.NameX, l.NameY, (int)panelWidth - 2 * l.NameInset, l.LineHeight), l.BoldStyle);
+            OwnScoreLabel =
+                NewLabel(GuiMetrics.ScaledRect(l.PanelX, l.ScoreY, (int)panelWidth, l.LineHeight), l.PlainStyle);
             OwnScoreLabel.SetVisible(false);
-            Rect divider = GuiMetrics.ScaledRect(68, 291, 506, 4);
+            Rect divider = GuiMetrics.ScaledRect(l.RuleX, l.RuleY, l.RuleWidth, l.RuleHeight);
             OwnRowDivider = new GuiImage(divider.x, divider.y, divider.width, divider.height, HighlightTexture);
             OwnRowDivider.SetTint(new Color(0f, 0f, 0f, 1f));
             OwnRowDivider.SetVisible(false);
@@ -272,13 +332,13 @@ namespace Vexil
             List.AddItem(OwnRowDivider);
 
             Pointer = FrontEnd.GetPointerState();
-            Tab = Controller != null ? Controller.GetScreenOption() : 0;
-            if (Tab != 1)
-                Tab = 0;
+            Tab = Controller != null ? Controller.GetScreenOption() : kTargetTab;
+            if (Tab != kTowerTab)
+                Tab = kTargetTab;
             TabIndex = Tab;
             Heading.Label.SetText(kTabHeadings[Tab]);
-            int board = Tab == 1 ? 0 : 1;
-            Rect area = GuiMetrics.ScaledRect(0, 500, 300, 600);
+            int board = Tab == kTowerTab ? kTowerBoard : kTargetBoard;
+            Rect area = GuiMetrics.ScaledRect(0, l.RowsY, l.RowsWidth, l.RowsHeight);
             Client = new LeaderboardClient(area.x - mx * s.x, area.y, area.width, area.height, board, 0,
                                            FirstPlaceTexture, SecondPlaceTexture, ThirdPlaceTexture);
             SetScope(0);
@@ -314,10 +374,11 @@ namespace Vexil
 
         public void SetScope(int scope)
         {
-            ScopeCaption2.SetStyle(scope == 2 ? 2 : 1);
-            ScopeCaption0.SetStyle(scope == 0 ? 2 : 1);
-            ScopeCaption1Top.SetStyle(scope == 1 ? 2 : 1);
-            ScopeCaption1Bottom.SetStyle(scope == 1 ? 2 : 1);
+            LeaderboardLayout l = Layout;
+            ScopeCaption2.SetStyle(scope == kDeviceScope ? l.BoldStyle : l.PlainStyle);
+            ScopeCaption0.SetStyle(scope == kWorldScope ? l.BoldStyle : l.PlainStyle);
+            ScopeCaption1Top.SetStyle(scope == kWeekScope ? l.BoldStyle : l.PlainStyle);
+            ScopeCaption1Bottom.SetStyle(scope == kWeekScope ? l.BoldStyle : l.PlainStyle);
             Client.SetSource(scope);
         }
 
@@ -470,7 +531,7 @@ namespace Vexil
                 SetTab(0);
             }
             else if (Buttons[kScope2].HandlePointer(p, true))
-                SetScope(2);
+                SetScope(kDeviceScope);
             else if (Buttons[kScope0].HandlePointer(p, true))
                 SetScope(0);
             else if (Buttons[kScope1].HandlePointer(p, true))
@@ -558,7 +619,7 @@ namespace Vexil
                 for (; y < end; y += step)
                     PanelRepeatTile.DrawAt(new Rect(PanelRepeatTile.Area.x, y, PanelRepeatTile.Area.width, step));
             PanelBottom.Area.y = y;
-            List.Bounds.height = Mathf.Max(Client.GetListBottom() + 250f * S.y, Screen.height);
+            List.Bounds.height = Mathf.Max(Client.GetListBottom() + Layout.ListFoot * S.y, Screen.height);
             Root.OnAttach(ApplicationController.referenceWidth, Controller != null ? Controller.GetCurrentScreen() : 0);
             List.Draw();
             Buttons[kBack].Draw();
