@@ -560,6 +560,15 @@ namespace Vexil
                     Clock.SetFromMinutes(OnlineClient.GetElapsedMinutes());
                     SetState(kReplay);
                 }
+                else if (OnlineClient.HasCurrentGame() && OnlineClient.gameEnded)
+                {
+                    // The opponent ended the game (resigned) and left no
+                    // move: there is no turn to play, only its result, which
+                    // waits for the tap that confirms the end (the client
+                    // goes from the level's readiness to 17).
+                    OnlineClient.SetGamePhase(7);
+                    SetState(kGameOver);
+                }
                 else if (OnlineClient.HasCurrentGame())
                 {
                     NextTurn();
