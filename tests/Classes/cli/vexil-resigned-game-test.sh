@@ -6,8 +6,8 @@
 # screen: its question stands inside its box, clear of the buttons, and the
 # server ends the game for Ann to confirm. Ann opens it from her list: the
 # play field shows the game's end (the online results, "You won"), not her
-# turn; her tap confirms the end on the server and brings her back to the
-# screen.
+# turn; Escape there changes nothing, her tap (doubled) confirms the end on
+# the server and brings her back to the screen.
 # Usage: vexil-resigned-game-test.sh VEXIL DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
@@ -103,10 +103,10 @@ count="$(dark_pixels "$work/resign-asked.png" 124,246,196,264)"
 check resign-question-fits $? "$count dark pixels of text between the buttons"
 
 # Ann: Online (120), the message about the game answered (1000 to 1040),
-# the row's play button (1100); the level loads by 1800; her tap (2000)
-# confirms the end.
+# the row's play button (1100); the level loads by 1800; Escape over the
+# results (1900) changes nothing; her tap, doubled (2000), confirms the end.
 { tap 120 131 173; tap 1000 160 272; tap 1020 160 272; tap 1040 160 272; tap 1100 265 276
-  tap 2000 160 240; } >"$work/ann-opens.replay"
+  printf '1900 key down escape\n1901 key up escape\n'; tap 2000 160 240; tap 2003 160 240; } >"$work/ann-opens.replay"
 run ann-opens ann 2600 "$work/ann-opens.replay" --screenshot-at "1800:$work/ended.png" \
     --screenshot "$work/back.png"
 # The online results: their panel (green, over the tower) and the line
