@@ -309,9 +309,11 @@ namespace Vexil
                    && !gameplayController.IsHintShown();
         }
 
+        // The tutorial of the first game does not hold the pause back: it
+        // stands for the whole game.
         public void PauseAction()
         {
-            if (PanelsAllowAction())
+            if (!gameplayController.IsButtonPanelOpen() && !gameplayController.IsShareScreenOpen())
                 gameplayController.OpenButtonPanel();
         }
 

@@ -6,8 +6,8 @@ namespace Vexil
     // buttons stacked in the middle of the screen, from top to bottom resume
     // (0), restart (1), restart with the hints shown again (2) and quit to
     // the menu (3); which of them exist depends on the game mode. While it
-    // shows, the information display hides its texts and shows a one-piece
-    // icon stack behind the buttons. The HUD set-up adds it hidden; the
+    // shows, the information display hides its texts and its icon stack.
+    // The HUD set-up adds it hidden; the
     // gameplay controller shows it when it pauses and hides it when it
     // resumes. It runs its frame step only while shown.
     public class HudButtonPanel : MonoBehaviour
@@ -89,14 +89,16 @@ namespace Vexil
             releasedIndex = -1;
         }
 
+        // The buttons alone: the block-stack icon that once stood beside
+        // them looked like a fifth button and answered no tap, so the panel
+        // puts away whatever stack the display showed.
         public void ShowPanel()
         {
-            float stackX = ApplicationController.GetResolutionMode() == 42 ? 32f : 10f;
             infoTextDisplay.HideInfoTexts();
             foreach (ImageQuad quad in buttonQuads)
                 if (quad != null)
                     quad.gameObject.active = true;
-            infoTextDisplay.ShowIconStack(new Vector3(stackX, 300f, 3f), 1, false);
+            infoTextDisplay.HideIcons();
             enabled = true;
         }
 

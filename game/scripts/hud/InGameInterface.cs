@@ -465,6 +465,14 @@ namespace Vexil
                    || gameplayController.IsHintShown();
         }
 
+        // Pausing is refused only while a panel that takes the input
+        // stands; the first game's tutorial does not hold it back, since it
+        // runs for the whole of that game.
+        private bool IsPauseBlocked()
+        {
+            return gameplayController.IsButtonPanelOpen() || gameplayController.IsShareScreenOpen();
+        }
+
         void Update()
         {
             if (ProfileManager.fullMotionEnabled != attitudeReader.enabled)
@@ -526,7 +534,7 @@ namespace Vexil
         {
             if (Input.GetKeyUp((KeyCode)kBackKey) || Input.GetKeyUp((KeyCode)kMenuKey))
             {
-                if (!IsPanelOpen())
+                if (!IsPauseBlocked())
                     gameplayController.OpenButtonPanel();
                 return;
             }
@@ -551,7 +559,7 @@ namespace Vexil
             switch (quad)
             {
             case 1:
-                if (IsPanelOpen())
+                if (IsPauseBlocked())
                     return false;
                 gameplayController.OpenButtonPanel();
                 return true;

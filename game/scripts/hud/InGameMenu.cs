@@ -29,7 +29,7 @@ namespace Vexil
         public const float kPanelTop = 352f, kCaptionY = 294f, kScoreY = 258f, kBonusY = 232f, kPanelRight = 262f;
         public static readonly Color kPanelInk = new Color(0.36f, 0.2f, 0.07f, 1f);
         public const int kTowerTable = 0, kTargetTable = 1;
-        public const int kOnlineWonState = 17;
+        public const int kOnlineWonState = 17, kLevelReadyState = 7;
 
         public ApplicationController applicationController;
         public AsyncPlayClient asyncClient;
@@ -137,7 +137,7 @@ namespace Vexil
             textItems[0].gameObject.active = false;
             panelTexture = Load(kOnlinePanelPath);
             panelQuad = Image(panelTexture, new Vector3(130f, 335f, 5f), 1f);
-            bool won = asyncClient.state == kOnlineWonState;
+            bool won = IsOnlineWin();
             string first = asyncClient.GetFirstResultValue().ToString(CultureInfo.InvariantCulture);
             string second = asyncClient.GetSecondResultValue().ToString(CultureInfo.InvariantCulture);
             string label = asyncClient.GetCurrentGameLabel();
@@ -153,6 +153,15 @@ namespace Vexil
                 asyncClient.QueueRequest(7, "", 0);
             pollFrames = 5;
             showsResultPanel = false;
+        }
+
+        // The opponent ended the game: the client shows the end in state
+        // 17, which it reaches from the level's readiness (7) at its next
+        // step; a menu built in between is built for the same end.
+        private bool IsOnlineWin()
+        {
+            int state = asyncClient.state;
+            return state == kOnlineWonState || (state == kLevelReadyState && asyncClient.gameEnded);
         }
 
         private void BuildLocalDuel()
@@ -286,7 +295,7 @@ namespace Vexil
             else
             {
                 infoTextDisplay.ShowIconStack(new Vector3(x, 300f, 3f), 1, false);
-                if (asyncClient.state == kOnlineWonState)
+                if (IsOnlineWin())
                     PlayEffect(7);
             }
             enabled = true;

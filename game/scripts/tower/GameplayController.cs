@@ -560,6 +560,15 @@ namespace Vexil
                     Clock.SetFromMinutes(OnlineClient.GetElapsedMinutes());
                     SetState(kReplay);
                 }
+                else if (OnlineClient.HasCurrentGame() && OnlineClient.gameEnded)
+                {
+                    // The opponent ended the game (resigned) and left no
+                    // move: there is no turn to play, only its result, which
+                    // waits for the tap that confirms the end (the client
+                    // goes from the level's readiness to 17).
+                    OnlineClient.SetGamePhase(7);
+                    SetState(kGameOver);
+                }
                 else if (OnlineClient.HasCurrentGame())
                 {
                     NextTurn();
@@ -722,12 +731,12 @@ namespace Vexil
 
         // Play left for another application (a window losing the focus, the
         // phone's home button) comes back to the pause panel: the game
-        // stands still visibly until the player resumes it. Nothing opens
-        // over another panel, the tutorial, the results or a falling tower
-        // (whose end the panel would hold up).
+        // stands still visibly until the player resumes it, the first game's
+        // tutorial too. Nothing opens over another panel, the results or a
+        // falling tower (whose end the panel would hold up).
         void OnApplicationPause(bool paused)
         {
-            if (!paused || IsButtonPanelOpen() || IsShareScreenOpen() || IsHintShown())
+            if (!paused || IsButtonPanelOpen() || IsShareScreenOpen())
                 return;
             if (State == kIdle || State == kGameOver || State == kResults || State == kTurnSubmitted)
                 return;

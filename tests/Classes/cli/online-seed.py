@@ -17,6 +17,8 @@ Steps:
                                     its first move: finished for A, B won
   fresh:A:B                         A makes a game against B with no move yet:
                                     A's first move is due
+  resigned:A:B                      A makes a game against B and resigns it
+                                    before any move: B won, B to confirm
 Prints "game KIND ID" for each game made."""
 import hashlib
 import secrets
@@ -93,6 +95,12 @@ class Seeder:
         self.post("game/turn", fields)
         return game
 
+    def resign(self, name, game):
+        own, device = self.players[name]
+        hardware = sha1("seed hardware " + name)
+        self.post("game/end", [("acct", name), ("hwid", hardware), ("dev", device), ("pid", str(own)),
+                               ("gid", game), ("sig", self.sign(name, device, "game/end", game))])
+
 
 def main():
     if len(sys.argv) < 3:
@@ -108,6 +116,10 @@ def main():
             print("game %s %s" % (parts[0], seeder.game(parts[1], parts[2], parts[0] == "finished")))
         elif parts[0] == "fresh":
             print("game fresh %s" % seeder.game(parts[1], parts[2], False, moved=False))
+        elif parts[0] == "resigned":
+            game = seeder.game(parts[1], parts[2], False, moved=False)
+            seeder.resign(parts[1], game)
+            print("game resigned %s" % game)
         else:
             sys.exit("unknown step " + step)
 

@@ -3,7 +3,8 @@
 # replayed touches and keys, one profile for the whole table): for each of
 # the main menu's screens, its button tapped twice in a row, a third tap
 # while the screen slides in, Escape, then the back button at the bottom
-# left twice. Each run must end on the main menu (nothing holds the input),
+# left twice; then a game paused, resumed and quit by doubled taps and
+# Escape. Each run must end on the main menu (nothing holds the input),
 # without an exception, and a last run loads the profile the table left.
 # Usage: vexil-bad-input-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
@@ -49,6 +50,25 @@ for case in settings:155,448 tower:218,228 target:131,279 scores:95,388 two-play
         >"$work/$name.differ" 2>&1
     check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"
 done
+
+# In play, on the same profile (the first game's tutorial stands): the
+# tower game's button and its setup screen's play tapped twice, the
+# splash's touch twice; the pause button twice, Escape over the panel, its
+# resume twice; Escape in play (the panel again), then its quit twice: the
+# run ends on the main menu.
+{ tap 60 218 228; tap 63 218 228; tap 150 266 447; tap 153 266 447; tap 340 160 240; tap 343 160 240
+  tap 450 300 20; tap 453 300 20; escape 480; tap 520 160 128; tap 523 160 128
+  escape 600; tap 660 160 268; tap 663 160 268; } >"$work/in-play.replay"
+run in-play 900 "$work/in-play.replay" --screenshot-at "500:$work/in-play-paused.png" \
+    --screenshot-at "560:$work/in-play-resumed.png" --screenshot "$work/in-play.png"
+"$frame_check" pixels "$work/in-play-paused.png" 24 140,128=94,167,74 >"$work/in-play-paused" 2>&1
+check in-play-paused $? "$(cat "$work/in-play-paused")"
+"$frame_check" differ "$work/in-play-paused.png" "$work/in-play-resumed.png" "120,110,80,36>20" \
+    >"$work/in-play-resumed" 2>&1
+check in-play-resumed $? "$(cat "$work/in-play-resumed")"
+"$frame_check" differ "$work/menu.png" "$work/in-play.png" "80,15,165,110<8" "60,140,240,200<8" \
+    >"$work/in-play.differ" 2>&1
+check in-play-back-on-menu $? "$(cat "$work/in-play.differ")"
 
 : >"$work/none.replay"
 run reload 60 "$work/none.replay"

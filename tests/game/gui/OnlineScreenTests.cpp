@@ -76,7 +76,7 @@ TEST(OnlineGamesScreen, AddRivalCreditsTheShownFinishedGames)
 
 TEST(OnlineGamesScreen, EditModeShowsTheResignButtons)
 {
-    EXPECT_EQ("modes 1 2 | resign 1100 | their edit 0 | box 12 'Resign this game? Your opponent wins it.' game 102",
+    EXPECT_EQ("modes 1 2 | resign 1100 | their edit 0 | box 12 'Resign? Your opponent wins.' game 102",
               OnlineScreen("EditMode"));
 }
 

@@ -41,7 +41,7 @@ namespace Vexil
         // The screen's own texts for the boxes whose texts in the front
         // end's table were written for other screens.
         public const string kSearchWaitText = "Looking for an opponent. Please wait...";
-        public const string kResignText = "Resign this game? Your opponent wins it.";
+        public const string kResignText = "Resign? Your opponent wins.";
         public const string kAccountProblemText = "Your account could not be used. Please sign in again.";
         public const string kAccountPromptText = "Give your account a password, so that you can play on any device, "
                                                  + "and get 25 coins?";

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The pause panel is always within reach, through the shipped game
+# (headless, 320 x 480, replayed touches and keys, a fresh profile each run,
+# so the first game's tutorial runs): in the tower game and in the target
+# game, the pause button and Escape each open the panel while the tutorial
+# stands, and the button in a two-player game (no tutorial); the panel shows its buttons and no block-stack icon beside them
+# (it looked like a button and did nothing); its resume button gives the
+# game back.
+# Usage: vexil-pause-reach-test.sh VEXIL DATA_FOLDER FRAME_CHECK
+set -u
+vexil="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+data="$2"
+frame_check="$3"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+
+run() { # name frames replay [player options...]
+    local name="$1" frames="$2" replay="$3"
+    shift 3
+    share_driver_shaders "$work/$name/cache"
+    XDG_CONFIG_HOME="$work/$name/config" XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$frames" --input-replay "$replay" "$@" >"$work/$name.out" 2>&1 </dev/null
+    local status=$?
+    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
+    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+}
+
+tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
+escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
+pause_tap() { tap "$1" 300 20; }
+
+# How each game is reached on a fresh profile, and the frame by which its
+# tutorial stands over play: the tower game's button (50), its setup
+# screen's play (130), the splash's touch (300); the target game's button
+# (50), its setup screen's play (130), the shop's play (230), the splash's
+# touch (420).
+# A two-player game: the welcome notice's OK (100), Two players (130),
+# play (210), the splash's touch (300), the first name tapped away (360).
+duel_start() { tap 100 160 272; tap 130 228 325; tap 210 266 447; tap 300 4 240; tap 360 160 240; }
+tower_start() { tap 50 200 220; tap 130 266 447; tap 300 160 240; }
+target_start() { tap 50 131 279; tap 130 266 447; tap 230 266 447; tap 420 160 240; }
+
+# name:start:pause-by:frame of the pause:y of the resume button (a
+# two-player game's panel stands lower)
+for case in tower-button:tower_start:pause_tap:500:128 tower-escape:tower_start:escape:500:128 \
+    target-button:target_start:pause_tap:600:128 target-escape:target_start:escape:600:128 \
+    two-players:duel_start:pause_tap:420:148; do
+    IFS=: read -r name start pause at resume <<<"$case"
+    { $start; $pause "$at"; tap $((at + 100)) 160 "$resume"; } >"$work/$name.replay"
+    run "$name" $((at + 160)) "$work/$name.replay" --screenshot-at "$((at + 60)):$work/$name-paused.png" \
+        --screenshot "$work/$name-resumed.png"
+    # The resume button (green, top of the panel) over the play field.
+    "$frame_check" pixels "$work/$name-paused.png" 24 "140,$resume=94,167,74" >"$work/$name-panel" 2>&1
+    check "$name-pauses" $? "$(cat "$work/$name-panel")"
+    # Left of the buttons only the sky: no block-stack icon.
+    "$frame_check" region "$work/$name-paused.png" 24 12,165,24,45=140,189,237 >"$work/$name-icon" 2>&1
+    check "$name-no-stack-icon" $? "$(cat "$work/$name-icon")"
+    "$frame_check" differ "$work/$name-paused.png" "$work/$name-resumed.png" "120,$((resume - 18)),80,36>20" \
+        >"$work/$name-resume" 2>&1
+    check "$name-resumes" $? "$(cat "$work/$name-resume")"
+done
+
+finish vexil-pause-reach
