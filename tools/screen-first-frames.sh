@@ -2,7 +2,8 @@
 # Each front-end screen's first frame and play's beside the tenth frame from
 # it, on one core (taskset, the rasteriser without threads of its own), in
 # the shipped game, headless. A screen is reached by the player's own
-# replayed taps from a fresh profile (the welcome notice's OK first); its
+# replayed taps from a fresh profile (the welcome notice's OK first, then
+# the menu left to idle until frame 300, as a player reads it); its
 # first frame is the slowest of the 60 frames from the tap that opens it (the
 # hitch a player sees; a button's press plays out before its screen
 # opens), and the tenth frame from it stands for the screen
@@ -37,13 +38,13 @@ k=$((${resolution%x*} / 320))
 # calls) | frames to run | taps (frame:x,y in 320 x 480 units, scaled).
 cases=(
     "menu|0|40|"
-    "setup|120|200|100:160,272 120:119,270"
-    "settings|120|200|100:160,272 120:155,448"
-    "leaderboard|120|200|100:160,272 120:95,388"
-    "achievements|220|300|100:160,272 120:95,388 220:288,428"
-    "shop|220|300|100:160,272 120:119,270 220:266,447"
-    "online|120|200|100:160,272 120:140,171"
-    "play|440|520|100:160,272 120:200,220 220:266,447 440:160,240"
+    "setup|300|380|100:160,272 300:119,270"
+    "settings|300|380|100:160,272 300:155,448"
+    "leaderboard|300|380|100:160,272 300:95,388"
+    "achievements|400|480|100:160,272 300:95,388 400:288,428"
+    "shop|400|480|100:160,272 300:119,270 400:266,447"
+    "online|300|380|100:160,272 300:140,171"
+    "play|620|700|100:160,272 300:200,220 400:266,447 620:160,240"
 )
 shots="${SHOTS:-}"
 wanted="${SCREENS:-menu setup settings leaderboard achievements shop online play}"
@@ -55,7 +56,7 @@ trap 'rm -rf "$out"' EXIT
 # run NAME CACHE QUIT REPLAY: one run from a fresh profile; its frame list
 # in $out/frames, its output in $out/run.
 run() {
-    rm -rf "$out/home"
+    rm -rf "${out:?}/home"
     mkdir -p "$out/home"
     env -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE LP_NUM_THREADS=0 XDG_CACHE_HOME="$2" \
         XDG_DATA_HOME="$out/home/data" XDG_CONFIG_HOME="$out/home/config" \
