@@ -5,10 +5,12 @@ namespace Vexil
 {
     // Brings the front end's pictures in before their screens open, so that a
     // screen's first frame does not pay for them: while the shown screen
-    // idles, one picture or material a frame is loaded (read and uploaded,
-    // a material's picture with it) and held. The pictures share their
-    // kind of texture and drawing state with the main menu's, so the
-    // driver's drawing code for them is made by the menu's first frames.
+    // idles, a few pictures a frame are loaded (read and uploaded) and held,
+    // and each is drawn once in the next GUI pass, just off the screen,
+    // which has the driver make the drawing code for that picture's kind of
+    // texture before a screen needs it. The materials that screens draw
+    // their pictures with (the buttons' glow and tint, the other screens'
+    // background) are drawn once the same way.
     //
     // It sits on the front-end controller's object. What it holds stays
     // loaded for the rest of the run: the screens' own loads then find the
@@ -25,7 +27,7 @@ namespace Vexil
             FrontEndController.kDefaultIconName, FrontEndController.kPanelTopName,
             FrontEndController.kPanelMiddleName, FrontEndController.kPanelBottomName
         };
-        // The materials loaded with their pictures.
+        // The materials drawn once with a picture of theirs.
         public static readonly string[] kMaterials = { "FrontEnd/BackgroundScreen", "FrontEnd/OpaquePicture" };
         // Frames a newly shown screen is left alone (its own first frames,
         // its pop-in), and the pictures or materials loaded in a frame after
@@ -39,6 +41,11 @@ namespace Vexil
         private static int s_Next;
         private static int s_NextMaterial;
 
+        // Drawn in the next GUI pass: pictures alone, and materials with a
+        // picture each.
+        private readonly List<Texture> m_ToDraw = new List<Texture>();
+        private readonly List<Material> m_MaterialsToDraw = new List<Material>();
+        private bool m_ButtonsDrawn;
         private int m_Screen = -1;
         private int m_ScreenFrames;
 
@@ -143,12 +150,41 @@ namespace Vexil
                 if (material == null)
                     return;
                 Hold(material);
+                m_MaterialsToDraw.Add(material);
                 return;
             }
             Texture picture = (Texture)Resources.Load(kPictures[s_Next++], typeof(Texture2D));
             if (picture == null)
                 return;
             Hold(picture);
+            m_ToDraw.Add(picture);
+        }
+
+        void OnGUI()
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            // Beside the screen's upper left corner, in no colour: the driver
+            // makes its drawing code for the draw's state all the same, and
+            // no pixel changes, whatever the material's blending.
+            Color none = new Color(0f, 0f, 0f, 0f);
+            Rect beside = new Rect(-4f, -4f, 2f, 2f), whole = new Rect(0f, 0f, 1f, 1f);
+            foreach (Texture picture in m_ToDraw)
+                Graphics.DrawTexture(beside, picture, whole, 0, 0, 0, 0, none);
+            foreach (Material material in m_MaterialsToDraw)
+                if (material.mainTexture != null)
+                    Graphics.DrawTexture(beside, material.mainTexture, whole, 0, 0, 0, 0, none, material);
+            if (!m_ButtonsDrawn && m_ToDraw.Count > 0)
+            {
+                m_ButtonsDrawn = true;
+                Texture face = m_ToDraw[0];
+                if (GuiButton.GlowMaterial != null)
+                    Graphics.DrawTexture(beside, face, whole, 0, 0, 0, 0, none, GuiButton.GlowMaterial);
+                if (GuiButton.TintMaterial != null)
+                    Graphics.DrawTexture(beside, face, whole, 0, 0, 0, 0, none, GuiButton.TintMaterial);
+            }
+            m_ToDraw.Clear();
+            m_MaterialsToDraw.Clear();
         }
     }
 }
