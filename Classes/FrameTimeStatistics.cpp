@@ -88,6 +88,19 @@ std::string FrameTimeStatistics::FormatFirstPictureLine() const
     return line;
 }
 
+std::string FrameTimeStatistics::FormatFrameList() const
+{
+    std::string list;
+    char line[64];
+    for (size_t i = 0; i < m_Frames.size(); ++i)
+    {
+        std::snprintf(line, sizeof(line), "%d %.3f %d\n", int(i + 1), m_Frames[i] * 1000.0,
+                      i < m_DrawCalls.size() ? m_DrawCalls[i] : -1);
+        list += line;
+    }
+    return list;
+}
+
 bool ParseProcessStartTicks(const std::string& stat, unsigned long long& startTicks)
 {
     // The fields after the command name start at the last ')': the state

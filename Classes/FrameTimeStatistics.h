@@ -46,6 +46,11 @@ public:
     // when the run went that far); empty when no frame drew anything. Needs
     // the draw calls of every frame.
     std::string FormatFirstPictureLine() const;
+    // Every frame, the first too, a line each: "N W D" (the frame's number
+    // from 1, its work in milliseconds to three places, its draw calls, -1
+    // where they were not counted), for a tool that finds when a screen
+    // opened and what its first frames cost.
+    std::string FormatFrameList() const;
 
 private:
     std::vector<double> m_Frames;

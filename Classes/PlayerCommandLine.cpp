@@ -95,6 +95,8 @@ std::string GetPlayerUsageText()
            "                      with the test server at 127.0.0.1:PORT\n"
            "  --audio-mix FILE    for tests: write what the headless player mixed to FILE\n"
            "                      as a WAV file\n"
+           "  --frame-times FILE  for measurements: with --quit-after, write each frame's\n"
+           "                      work in ms and its draw calls to FILE, a line a frame\n"
            "  --web-time-limits IDLE,TOTAL  seconds a download may go without receiving\n"
            "                      data, and may take in all (default: 60,600; 0: no limit)\n"
            "  --help              show this text and exit\n"
@@ -112,7 +114,7 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                                 option == "--seed" || option == "--input-replay" || option == "--push-payload" ||
                                 option == "--settings" || option == "--open-url" || option == "--network-server" ||
                                 option == "--network-connect" || option == "--network-proxy" ||
-                                option == "--audio-mix" || option == "--web-time-limits";
+                                option == "--audio-mix" || option == "--web-time-limits" || option == "--frame-times";
         // The outside services of engine networking, for tests.
         const bool takesServicePort = option == "--master-server" || option == "--connection-tester";
         if ((takesValue || takesServicePort) && i + 1 >= arguments.size())
@@ -205,6 +207,15 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.frameScreenshots.emplace_back(frame, value.substr(colon + 1));
+        }
+        else if (option == "--frame-times")
+        {
+            if (value.empty())
+            {
+                error = "option --frame-times needs a file name";
+                return kPlayerCommandLineError;
+            }
+            options.frameTimesPath = value;
         }
         else if (option == "--input-replay")
         {

@@ -59,6 +59,9 @@ struct PlayerOptions
     // For tests: the headless mix is written to this WAV file at the end;
     // empty: not kept.
     std::string audioMixPath;
+    // For measurements: each counted frame's work and draw calls are
+    // written to this file at the end, a line a frame; empty: not kept.
+    std::string frameTimesPath;
     // How long a script's download may go without data, and may take in
     // all, in seconds (0: no limit).
     double webIdleSeconds = 60;

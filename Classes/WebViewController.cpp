@@ -354,8 +354,15 @@ void DrawOpenWebView(int width, int height)
     {
         if (view->texture == 0 || !glIsTexture(view->texture))
         {
+            // The engine numbers its textures itself, counting up without
+            // asking GL: a name GL handed out would be taken by one of the
+            // engine's later textures, whose upload then lands in the page.
+            // The engine's own counter hands out a name it never reuses.
             GLuint made = 0;
-            glGenTextures(1, &made);
+            if (GfxDevice* device = GetGfxDevicePtr())
+                made = GLuint(device->CreateTextureID());
+            else
+                glGenTextures(1, &made);
             view->texture = made;
         }
         glBindTexture(GL_TEXTURE_2D, view->texture);

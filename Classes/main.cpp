@@ -560,6 +560,14 @@ int main(int argc, char** argv)
                 if (!firstPicture.empty())
                     std::printf("%s\n", firstPicture.c_str());
             }
+            if (!options.frameTimesPath.empty())
+            {
+                std::ofstream list(options.frameTimesPath, std::ios::binary | std::ios::trunc);
+                list << player.GetFrameTimes().FormatFrameList();
+                if (!list.flush())
+                    std::fprintf(stderr, "vexil: could not write the frame times to %s\n",
+                                 options.frameTimesPath.c_str());
+            }
         }
 
         if (!options.audioMixPath.empty())

@@ -68,6 +68,19 @@ TEST(FrameTimeStatistics, TheFirstPictureIsTheFirstFrameWithDrawCalls)
     EXPECT_EQ("", empty.FormatFirstPictureLine()) << "no frame drew anything";
 }
 
+TEST(FrameTimeStatistics, TheFrameListHasEveryFrameFromTheFirst)
+{
+    FrameTimeStatistics statistics;
+    EXPECT_EQ("", statistics.FormatFrameList()) << "no frames";
+    statistics.AddFrame(0.0904);
+    statistics.AddDrawCalls(0);
+    statistics.AddFrame(0.0012345);
+    statistics.AddDrawCalls(17);
+    // A frame whose draw calls were not counted (no device yet).
+    statistics.AddFrame(0.002);
+    EXPECT_EQ("1 90.400 0\n2 1.234 17\n3 2.000 -1\n", statistics.FormatFrameList());
+}
+
 TEST(FrameTimeStatistics, ARunOfOneFrameHasNoFrameTimes)
 {
     FrameTimeStatistics statistics;

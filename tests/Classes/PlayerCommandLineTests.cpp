@@ -17,6 +17,7 @@ TEST(PlayerCommandLine, ReadsEveryOption)
                                       "--quit-after",    "120",
                                       "--screenshot",    "last.png",
                                       "--audio-mix",     "mix.wav",
+                                      "--frame-times",   "frames.txt",
                                       "--seed",          "2147483647",
                                       "--screenshot-at", "30:a.png",
                                       "--screenshot-at", "7:dir/b:c.png"},
@@ -44,6 +45,7 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     EXPECT_EQ(network.networkConnectPort, 4000);
     EXPECT_EQ(network.networkProxyPort, 4001);
     EXPECT_EQ(options.audioMixPath, "mix.wav");
+    EXPECT_EQ(options.frameTimesPath, "frames.txt");
 
     PlayerOptions web;
     EXPECT_EQ(web.webIdleSeconds, 60.0);
@@ -124,6 +126,7 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
         {{"--network-proxy", "0"}, "option --network-proxy needs a port from 1 to 65535, not '0'"},
         {{"--network-proxy", "65536"}, "option --network-proxy needs a port from 1 to 65535, not '65536'"},
         {{"--audio-mix", ""}, "option --audio-mix needs a file name"},
+        {{"--frame-times", ""}, "option --frame-times needs a file name"},
         {{"--web-time-limits", "60"},
          "option --web-time-limits needs IDLE,TOTAL in seconds, for example 60,600, not '60'"},
         {{"--web-time-limits", "-1,600"},

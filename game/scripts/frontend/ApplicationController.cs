@@ -152,6 +152,10 @@ namespace Vexil
 
             ResetHistory();
             ApplyResolutionMode();
+            // The main menu's pictures come in before its level: its first
+            // frame then draws them without reading and uploading them.
+            if (!m_PlaysInOwnLevel)
+                FrontEndPreloader.LoadMenuPictures();
             yield return null;
 
             levelLoaded = false;

@@ -124,6 +124,8 @@ namespace Vexil
             menuBackground = (MenuBackground)GetComponent(typeof(MenuBackground));
             if (menuBackground != null)
                 menuBackground.Initialise();
+            if (GetComponent(typeof(FrontEndPreloader)) == null)
+                gameObject.AddComponent(typeof(FrontEndPreloader));
             HidePopup();
             pressScaleKeys[0] = new Vector2(0.01f, 0.01f);
             pressScaleKeys[1] = new Vector2(1f, 1f);

@@ -1,0 +1,190 @@
+using System.Collections.Generic;
+using MirelEngine;
+
+namespace Vexil
+{
+    // Brings the front end's pictures in before their screens open, so that a
+    // screen's first frame does not pay for them: while the shown screen
+    // idles, a few pictures a frame are loaded (read and uploaded) and held,
+    // and each is drawn once in the next GUI pass, just off the screen,
+    // which has the driver make the drawing code for that picture's kind of
+    // texture before a screen needs it. The materials that screens draw
+    // their pictures with (the buttons' glow and tint, the other screens'
+    // background) are drawn once the same way.
+    //
+    // It sits on the front-end controller's object. What it holds stays
+    // loaded for the rest of the run: the screens' own loads then find the
+    // pictures in memory.
+    public class FrontEndPreloader : MonoBehaviour
+    {
+        // The pictures, in the order a player is likely to meet them: the
+        // screens one tap from the main menu first.
+        public static readonly string[] kPictures = BuildPictureList();
+        // The popup's frame, dimming, button and icon, which the menu's first
+        // frame may show.
+        public static readonly string[] kPopupPictures = {
+            FrontEndController.kDimTextureName, FrontEndController.kButtonTextureName,
+            FrontEndController.kDefaultIconName, FrontEndController.kPanelTopName,
+            FrontEndController.kPanelMiddleName, FrontEndController.kPanelBottomName
+        };
+        // The materials drawn once with a picture of theirs.
+        public static readonly string[] kMaterials = { "FrontEnd/BackgroundScreen", "FrontEnd/OpaquePicture" };
+        // Frames a newly shown screen is left alone (its own first frames,
+        // its pop-in), and the pictures or materials loaded in a frame after
+        // that: a count, not a time, so that a run at a fixed frame rate
+        // repeats (the engine's clock stands still within a frame there).
+        public const int kQuietFrames = 60;
+        public const int kLoadsPerFrame = 1;
+
+        // What has been loaded so far, kept for the run; the next picture.
+        private static readonly List<Object> s_Held = new List<Object>();
+        private static int s_Next;
+        private static int s_NextMaterial;
+
+        // Drawn in the next GUI pass: pictures alone, and materials with a
+        // picture each.
+        private readonly List<Texture> m_ToDraw = new List<Texture>();
+        private readonly List<Material> m_MaterialsToDraw = new List<Material>();
+        private bool m_ButtonsDrawn;
+        private int m_Screen = -1;
+        private int m_ScreenFrames;
+
+        private static bool Done
+        {
+            get { return s_Next >= kPictures.Length && s_NextMaterial >= kMaterials.Length; }
+        }
+
+        private static string[] BuildPictureList()
+        {
+            var names = new List<string> {
+                // The game set-up screen and the shop behind it.
+                "FrontEnd/BackButton", "FrontEnd/PanelTop", "FrontEnd/PanelTile", "FrontEnd/PanelBottom",
+                "FrontEnd/PanelBadge", "FrontEnd/GameAEmblem", "FrontEnd/GameATitle", "FrontEnd/GameBEmblem",
+                "FrontEnd/GameBTitle", "FrontEnd/SetupLeftArrow", "FrontEnd/SetupRightArrow", "FrontEnd/SetupPlay",
+                "FrontEnd/SetupLeaderboard", "FrontEnd/SetupDivider", "FrontEnd/SetupSeparator",
+                "FrontEnd/VariantPage0", "FrontEnd/VariantPage1", "FrontEnd/VariantCaption0",
+                "FrontEnd/VariantCaption1", "FrontEnd/VariantNote", "FrontEnd/VariantLock", "FrontEnd/Highlight",
+                "FrontEnd/TwoPlayerTitle", "FrontEnd/TwoPlayerEmblem", "FrontEnd/AddPlayer", "FrontEnd/RemovePlayer",
+                "FrontEnd/PageDotOn", "FrontEnd/PageDotOff", "FrontEnd/ButtonFace", "FrontEnd/ButtonFaceSmall",
+                // The settings.
+                "Settings/HeaderLeft", "Settings/HeaderRight", "Settings/SocialIcon", "Settings/SliderTrack",
+                "Settings/ToggleTrack", "Settings/Knob", "Settings/Entry", "Settings/UpperDivider",
+                "Settings/LowerDivider", "Settings/AnalyticsIcon", "Settings/SharingIcon", "Settings/TextTitle",
+                // The leaderboard and the achievements.
+                "FrontEnd/LeaderboardTitle", "FrontEnd/LeaderboardAchievements", "FrontEnd/LeaderboardTab",
+                "FrontEnd/LeaderboardIcon", "FrontEnd/MedalFirst", "FrontEnd/MedalSecond", "FrontEnd/MedalThird",
+                "FrontEnd/AchievementsHeading", "FrontEnd/DetailShade", "FrontEnd/StripTop", "FrontEnd/StripTile",
+                "FrontEnd/StripBottom",
+                // The online screens and the popup's icons.
+                "FrontEnd/AccountConfirm", "FrontEnd/AccountEmblem", "FrontEnd/AccountCorner", "FrontEnd/AccountTag",
+                "FrontEnd/PopupIconAccount", "FrontEnd/PopupIconQuestion", "FrontEnd/PopupIconCoins",
+                "FrontEnd/PopupIconRecord", "FrontEnd/PopupWait0", "FrontEnd/PopupWait1", "FrontEnd/PopupWait2",
+                "FrontEnd/PopupWait3", "FrontEnd/OnlineTitleLeft", "FrontEnd/OnlineTitleRight",
+                "FrontEnd/OnlinePanelTile", "FrontEnd/OnlinePanelTilesSmall", "FrontEnd/OnlineRival",
+                "FrontEnd/OnlineSearchRow", "FrontEnd/OnlineOptions", "FrontEnd/OnlineSocial",
+                "FrontEnd/OnlineResign", "FrontEnd/OnlineShade", "FrontEnd/OnlineSend", "FrontEnd/OnlinePlay",
+                "FrontEnd/OnlineNewGame", "FrontEnd/OnlineNudge", "FrontEnd/OnlineEdit", "FrontEnd/OnlineDone",
+                "FrontEnd/OnlineEmptyHint", "FrontEnd/PickerPlay", "FrontEnd/PickerRemove", "FrontEnd/PickerEdit",
+                "FrontEnd/PickerDone", "FrontEnd/PickerTabRecent", "FrontEnd/PickerTabFriends",
+                "FrontEnd/PickerTabGameCentre", "FrontEnd/PickerRule",
+                // The shop.
+                "FrontEnd/ShopHeader", "FrontEnd/ShopCoinPanel", "FrontEnd/ShopRow", "FrontEnd/ShopOwned",
+                "FrontEnd/ShopCoin", "FrontEnd/ShopItems",
+            };
+            for (int i = 0; i < 28; ++i)
+                names.Add("FrontEnd/Achievement" + i);
+            return names.ToArray();
+        }
+
+        // Before the front end's level loads: the main menu's pictures, its
+        // background (through its material) and the popup's, which its
+        // first frame draws (the welcome notice). Only loaded here: the
+        // menu's first frame is the first to draw anything.
+        public static void LoadMenuPictures()
+        {
+            foreach (string name in MainMenuScreen.kTextureNames)
+                Hold(Resources.Load(name, typeof(Texture2D)));
+            Hold(Resources.Load(MenuBackground.kMaterialNames[0], typeof(Material)));
+            Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
+            foreach (string name in kPopupPictures)
+                Hold(Resources.Load(name, typeof(Texture2D)));
+        }
+
+        // Keeps what was loaded; a material's picture, which it reads only
+        // when first drawn otherwise, is read now too.
+        private static void Hold(Object loaded)
+        {
+            if (loaded == null || s_Held.Contains(loaded))
+                return;
+            s_Held.Add(loaded);
+            Material material = loaded as Material;
+            if (material != null && material.mainTexture != null)
+                s_Held.Add(material.mainTexture);
+        }
+
+        void Update()
+        {
+            FrontEndController frontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+            int screen = frontEnd != null ? frontEnd.shownScreen : -1;
+            if (screen != m_Screen)
+            {
+                m_Screen = screen;
+                m_ScreenFrames = 0;
+            }
+            ++m_ScreenFrames;
+            if (Done || m_ScreenFrames <= kQuietFrames || Input.touchCount > 0)
+                return;
+            for (int i = 0; i < kLoadsPerFrame && !Done; ++i)
+                LoadNext();
+        }
+
+        // One material (the other screens' background first: every screen
+        // but the menu draws it), then one picture; a name the
+        // data lacks is passed over in silence (the screen that uses it says
+        // so when it opens).
+        private void LoadNext()
+        {
+            if (s_NextMaterial < kMaterials.Length)
+            {
+                Material material = (Material)Resources.Load(kMaterials[s_NextMaterial++], typeof(Material));
+                if (material == null)
+                    return;
+                Hold(material);
+                m_MaterialsToDraw.Add(material);
+                return;
+            }
+            Texture picture = (Texture)Resources.Load(kPictures[s_Next++], typeof(Texture2D));
+            if (picture == null)
+                return;
+            Hold(picture);
+            m_ToDraw.Add(picture);
+        }
+
+        void OnGUI()
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            // Beside the screen's upper left corner, in no colour: the driver
+            // makes its drawing code for the draw's state all the same, and
+            // no pixel changes, whatever the material's blending.
+            Color none = new Color(0f, 0f, 0f, 0f);
+            Rect beside = new Rect(-4f, -4f, 2f, 2f), whole = new Rect(0f, 0f, 1f, 1f);
+            foreach (Texture picture in m_ToDraw)
+                Graphics.DrawTexture(beside, picture, whole, 0, 0, 0, 0, none);
+            foreach (Material material in m_MaterialsToDraw)
+                if (material.mainTexture != null)
+                    Graphics.DrawTexture(beside, material.mainTexture, whole, 0, 0, 0, 0, none, material);
+            if (!m_ButtonsDrawn && m_ToDraw.Count > 0)
+            {
+                m_ButtonsDrawn = true;
+                Texture face = m_ToDraw[0];
+                if (GuiButton.GlowMaterial != null)
+                    Graphics.DrawTexture(beside, face, whole, 0, 0, 0, 0, none, GuiButton.GlowMaterial);
+                if (GuiButton.TintMaterial != null)
+                    Graphics.DrawTexture(beside, face, whole, 0, 0, 0, 0, none, GuiButton.TintMaterial);
+            }
+            m_ToDraw.Clear();
+            m_MaterialsToDraw.Clear();
+        }
+    }
+}

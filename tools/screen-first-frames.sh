@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Each front-end screen's first frame and play's beside the tenth frame from
+# it, on one core (taskset, the rasteriser without threads of its own), in
+# the shipped game, headless. A screen is reached by the player's own
+# replayed taps from a fresh profile (the welcome notice's OK first, then
+# the menu left to idle until frame 300, as a player reads it); its
+# first frame is the slowest of the 60 frames from the tap that opens it (the
+# hitch a player sees; a button's press plays out before its screen
+# opens), and the tenth frame from it stands for the screen
+# once warm. The main menu's first frame is the run's first frame with draw
+# calls. Every round runs each screen twice from an empty shader cache
+# folder of the script's own: the first run fills it ("first"), the second
+# finds it filled ("second"). The player writes its frame list
+# (--frame-times); the table has the medians over the rounds of the first
+# frame's work, the tenth's, their ratio and the tenth's draw calls, then
+# the start-up: how long after the process started the menu's first frame
+# was drawn.
+#
+# SHOTS=DIR keeps a picture of each screen's last frame there, to see that
+# the taps reached it.
+# Usage: [ROUNDS=N] [CORE=N] [RESOLUTION=WxH] [SCREENS="menu settings ..."] [SHOTS=DIR]
+#        tools/screen-first-frames.sh [BUILD_DIR]
+# (defaults: 3 rounds, the last core, 320x480, every screen). Figures
+# wander with the machine's load: compare two builds only by ratios taken
+# the same way at about the same load.
+set -euo pipefail
+build="${1:-build}"
+vexil="$build/vexil"
+data="$build/Data"
+rounds="${ROUNDS:-3}"
+core="${CORE:-$(($(nproc --all) - 1))}"
+resolution="${RESOLUTION:-320x480}"
+[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+k=$((${resolution%x*} / 320))
+[ "$k" -ge 1 ] || k=1
+
+# name | the frame of the tap that opens it (0: the first frame with draw
+# calls) | frames to run | taps (frame:x,y in 320 x 480 units, scaled).
+cases=(
+    "menu|0|40|"
+    "setup|300|380|100:160,272 300:119,270"
+    "settings|300|380|100:160,272 300:155,448"
+    "leaderboard|300|380|100:160,272 300:95,388"
+    "achievements|400|480|100:160,272 300:95,388 400:288,428"
+    "shop|400|480|100:160,272 300:119,270 400:266,447"
+    "online|300|380|100:160,272 300:140,171"
+    "play|620|700|100:160,272 300:200,220 400:266,447 620:160,240"
+)
+shots="${SHOTS:-}"
+wanted="${SCREENS:-menu setup settings leaderboard achievements shop online play}"
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+[ -z "$shots" ] || mkdir -p "$shots"
+
+# run NAME CACHE QUIT REPLAY: one run from a fresh profile; its frame list
+# in $out/frames, its output in $out/run.
+run() {
+    rm -rf "${out:?}/home"
+    mkdir -p "$out/home"
+    env -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE LP_NUM_THREADS=0 XDG_CACHE_HOME="$2" \
+        XDG_DATA_HOME="$out/home/data" XDG_CONFIG_HOME="$out/home/config" \
+        taskset -c "$core" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
+        --quit-after "$3" --input-replay "$4" --frame-times "$out/frames" ${shots:+--screenshot "$shots/$1.png"} \
+        >"$out/run" 2>&1 </dev/null || {
+        echo "$1: the player failed" >&2
+        tail -5 "$out/run" >&2
+        exit 1
+    }
+}
+
+# figures OPEN: "first tenth ratio draws" of the frame list, the first frame
+# being the slowest from OPEN on (OPEN 0: the first frame with draw calls).
+figures() {
+    awk -v open="$1" '{ ms[$1] = $2; draws[$1] = $3; last = $1 }
+        END {
+            first = 0
+            if (open == 0) { for (f = 1; f <= last; ++f) if (draws[f] > 0) { first = f; break } }
+            else for (f = open; f <= open + 60 && f <= last; ++f) if (!first || ms[f] > ms[first]) first = f
+            if (!first || first + 9 > last) exit 1
+            t = ms[first + 9]
+            printf "%.2f %.2f %.1f %d\n", ms[first], t, (t > 0 ? ms[first] / t : 0), draws[first + 9]
+        }' "$out/frames"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "screens' first frames at $resolution on core $core, $rounds rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((round = 0; round < rounds; ++round)); do
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r name open quit taps <<<"$entry"
+        [[ " $wanted " == *" $name "* ]] || continue
+        : >"$out/$name.replay"
+        for tap in $taps; do
+            frame=${tap%%:*} xy=${tap#*:}
+            x=$((${xy%,*} * k)) y=$((${xy#*,} * k))
+            printf '%d touch down 0 %d %d\n%d touch up 0 %d %d\n' "$frame" "$x" "$y" $((frame + 1)) "$x" "$y" \
+                >>"$out/$name.replay"
+        done
+        rm -rf "$out/cache"
+        for way in first second; do
+            run "$name" "$out/cache" "$quit" "$out/$name.replay"
+            figures "$open" >>"$out/$name-$way" || {
+                echo "$name, $way run: no first frame with ten after it" >&2
+                exit 1
+            }
+            if [ "$name" = menu ]; then
+                sed -nE 's/^First frame with draw calls: frame [0-9]+, drawn ([0-9.]+) ms after process start.*/\1/p' \
+                    "$out/run" >>"$out/start-$way"
+            fi
+        done
+    done
+done
+
+printf '%-13s %-7s %10s %10s %8s %6s\n' screen run "first ms" "tenth ms" ratio draws
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name _ <<<"$entry"
+    [[ " $wanted " == *" $name "* ]] || continue
+    for way in first second; do
+        f="$out/$name-$way"
+        printf '%-13s %-7s %10s %10s %8s %6s\n' "$name" "$way" "$(cut -d' ' -f1 "$f" | median)" \
+            "$(cut -d' ' -f2 "$f" | median)" "$(cut -d' ' -f3 "$f" | median)" "$(cut -d' ' -f4 "$f" | median)"
+    done
+done
+for way in first second; do
+    [ -s "$out/start-$way" ] && echo "start to the menu's first frame, $way run: $(median <"$out/start-$way") ms"
+done
+exit 0
