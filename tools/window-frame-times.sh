@@ -15,24 +15,22 @@
 # display's pace (without --fixed-fps: the tower stands still, so the frames
 # draw the same scene), which compares the present alone.
 #
-# Beside them, when the benchmarks are built, each round times the bare
-# OpenGL ES 1.1 program that draws the same frame's pixels (the 54 blocks,
-# the plinth, the HUD's quads and glyphs: bench_Camera's BM_BareGameFrame)
-# under the same core set, and prints the windowed frame over it.
+# The windowed frame beside a bare program's that presents the same way is
+# tools/window-baseline-times.sh.
 #
 # On a busy machine the figures wander: REPEAT=N runs each set N times, one
 # run after the other, and prints the median of each figure and of the
 # ratios of the runs, with the smallest and largest ratio (the spread).
 # CORES=LIST (taskset's list, default every core) are the cores the runs may
-# use; CORE (default the first of them) is the one core.
-# Usage: [REPEAT=N] [CORES=LIST] tools/window-frame-times.sh [BUILD_DIR] [CORE]
+# use; CORE (default the first of them) is the one core. LOAD=high keeps
+# every other core of the machine busy meanwhile (tools/support/busy-cores.sh).
+# Usage: [REPEAT=N] [CORES=LIST] [LOAD=low|high] tools/window-frame-times.sh [BUILD_DIR] [CORE]
 set -euo pipefail
 build="${1:-build}"
 cores="${CORES:-0-$(($(nproc --all) - 1))}"
 core="${2:-${cores%%[-,]*}}"
 repeat="${REPEAT:-1}"
 vexil="$build/vexil"
-bench="$build/benchmarks/bench_Camera"
 # The shipped data starts at the front end; its test copy with the pose probe
 # starts in the tower level itself.
 data="$build/tests/data/TowerPoseData"
@@ -42,7 +40,8 @@ command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is not installed" >&2; e
 timed=(--data "$data" --quit-after 301 --resolution 640x960)
 fixed=("${timed[@]}" --fixed-fps 60)
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+. "$(dirname "$0")/support/busy-cores.sh"
+trap 'stop_busy_cores; rm -rf "$out"' EXIT
 
 # "Frame time over N frames after the first: mean M ms, median D ms, ..."
 field() { sed -nE "s/^Frame time over [0-9]+ frames after the first: .*$1 ([0-9.]+) ms.*/\\1/p" "$2"; }
@@ -52,7 +51,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : 
 measure() {
     local label="$1" server="$2" headless="$3"
     shift 3
-    local i hm hd wm wd bare
+    local i hm hd wm wd
     local -n args="$headless"
     : >"$out/figures"
     for ((i = 0; i < repeat; ++i)); do
@@ -68,12 +67,7 @@ measure() {
             tail -5 "$out/headless" "$out/window" >&2
             return 1
         fi
-        bare=0
-        if [ -x "$bench" ]; then
-            bare=$("$@" "$bench" --benchmark_filter='^BM_BareGameFrame' --benchmark_format=json 2>/dev/null |
-                python3 -c 'import json, sys; print(json.load(sys.stdin)["benchmarks"][0]["real_time"])')
-        fi
-        echo "$hm $hd $wm $wd $bare" >>"$out/figures"
+        echo "$hm $hd $wm $wd" >>"$out/figures"
     done
     column() { awk -v c="$1" '{ print $c }' "$out/figures" | median; }
     ratios() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$out/figures" | sort -g; }
@@ -82,14 +76,10 @@ measure() {
         -v lo="$(ratios 4 2 | head -1)" -v hi="$(ratios 4 2 | tail -1)" 'BEGIN {
         printf "%-20s headless mean %7.3f median %7.3f ms | window mean %7.3f median %7.3f ms | ratio mean %.2f median %.2f (median ratio from %.2f to %.2f over %d runs)\n",
             l, hm, hd, wm, wd, rm, rd, lo, hi, n }'
-    if [ -x "$bench" ]; then
-        awk -v l="$label" -v b="$(column 5)" -v r="$(ratios 4 5 | median)" -v lo="$(ratios 4 5 | head -1)" \
-            -v hi="$(ratios 4 5 | tail -1)" 'BEGIN {
-            printf "%-20s bare OpenGL ES frame %7.3f ms | window median / bare %.2f (from %.2f to %.2f)\n", l, b, r, lo, hi }'
-    fi
 }
 
-echo "300 frames at 640x960 on cores $cores, median of $repeat; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+start_busy_cores "$cores"
+echo "300 frames at 640x960 on cores $cores, median of $repeat, load ${LOAD:-low}; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The cores of the set other than the one core, as a list for taskset.
 others=$(taskset -c "$cores" python3 -c '
 import os, sys
@@ -99,5 +89,5 @@ if [ -n "$others" ]; then
 else
     measure "one core" "" fixed env LP_NUM_THREADS=0 taskset -c "$core"
 fi
-measure "all cores" "taskset -c $cores" fixed taskset -c "$cores"
-measure "all cores, paced" "taskset -c $cores" timed taskset -c "$cores"
+measure "cores $cores" "taskset -c $cores" fixed taskset -c "$cores"
+measure "cores $cores, paced" "taskset -c $cores" timed taskset -c "$cores"

@@ -71,6 +71,9 @@ public:
     virtual bool AllocateDrawableStorage(int width, int height);
     // Shows the colour of the bound framebuffer (width x height pixels).
     virtual bool Present(int width, int height) = 0;
+    // Returns once the frames presented so far are on the screen (a window
+    // may show them on a thread of its own).
+    virtual void FinishPresenting() {}
 
 protected:
     explicit OSGLContext(const OSGLContextConfig& config)

@@ -1,4 +1,5 @@
 #include "Platform/os/SharedMemoryWindowPresenter.h"
+#include "Platform/os/FramePresentQueue.h"
 #include "Platform/os/LibraryFunctions.h"
 
 #include <GLES/gl.h>
@@ -31,6 +32,8 @@ namespace Mirel
 // (Outside the anonymous namespace: the presenter's state holds it.)
 struct SharedMemoryXCalls
 {
+    decltype(&::XOpenDisplay) OpenDisplay = nullptr;
+    decltype(&::XCloseDisplay) CloseDisplay = nullptr;
     decltype(&::XSync) Sync = nullptr;
     decltype(&::XFlush) Flush = nullptr;
     decltype(&::XSetErrorHandler) SetErrorHandler = nullptr;
@@ -71,7 +74,9 @@ const SharedMemoryXCalls* GetSharedMemoryXCalls(std::string& reason)
                        if (ext == nullptr)
                            return;
                        SharedMemoryXCalls c;
-                       bool ok = ResolveLibraryFunction(x11, xlib, "XSync", c.Sync, error);
+                       bool ok = ResolveLibraryFunction(x11, xlib, "XOpenDisplay", c.OpenDisplay, error);
+                       ok = ResolveLibraryFunction(x11, xlib, "XCloseDisplay", c.CloseDisplay, error) && ok;
+                       ok = ResolveLibraryFunction(x11, xlib, "XSync", c.Sync, error) && ok;
                        ok = ResolveLibraryFunction(x11, xlib, "XFlush", c.Flush, error) && ok;
                        ok = ResolveLibraryFunction(x11, xlib, "XSetErrorHandler", c.SetErrorHandler, error) && ok;
                        ok = ResolveLibraryFunction(x11, xlib, "XQueryExtension", c.QueryExtension, error) && ok;
@@ -144,6 +149,11 @@ void SwapRedAndBlue(const unsigned char* in, unsigned char* out, int width)
 
 } // namespace
 
+// The presenter's X side lives on a connection of its own, which only one
+// thread uses at a time: the drawing thread while it makes the presenter
+// and its images (the present thread is idle then), the present thread
+// while it shows frames. SDL's connection, which the main thread reads
+// events from, is never touched from the present thread.
 struct SharedMemoryWindowPresenter::State
 {
     const SharedMemoryXCalls* x = nullptr;
@@ -166,21 +176,27 @@ struct SharedMemoryWindowPresenter::State
         bool pending = false;
     };
     Image images[2];
+    // The image the present thread writes next.
     int next = 0;
+    // The drawing thread's record of the images' size (0 before any).
+    int imageWidth = 0;
+    int imageHeight = 0;
     // An image the server would not take once is not asked for again: the
     // window goes the compositor's way from then on.
     bool failed = false;
 
-    // Rows of a band: 64 rows of a 640-pixel frame are 160 kB.
-    static constexpr int kBandRows = 64;
-    std::vector<unsigned char> rows;
+    // Made last, ended first: its thread uses everything above.
+    std::unique_ptr<FramePresentQueue> queue;
 
     ~State()
     {
+        queue.reset();
         for (Image& image : images)
             DropImage(image);
         if (gc)
             x->FreeGC(display, gc);
+        if (display)
+            x->CloseDisplay(display);
     }
 
     // Each put asks for a completion event: reading those (or anything
@@ -262,32 +278,60 @@ struct SharedMemoryWindowPresenter::State
         return true;
     }
 
-    // GL's rows run bottom-up, X's top-down. The frame is read a band of
-    // rows at a time into a buffer small enough to stay in the cache, and
-    // each band is turned over into the image from there, so that no
-    // frame-sized copy is kept or walked through twice. The frame's storage
-    // is RGBA: read as such the GL copies its rows as they are, and red and
-    // blue are swapped into the window's byte order (blue, green, red,
-    // unused) while the rows are turned over. Reading BGRA made the GL
-    // convert every pixel into the band, which was then copied again.
-    void ReadFrame(XImage* image, int width, int height)
+    // Both images at the frame's size; called with the present thread idle.
+    bool MakeImages(int width, int height)
     {
+        if (width == imageWidth && height == imageHeight)
+            return true;
+        imageWidth = imageHeight = 0;
+        if (!MakeImage(images[0], width, height) || !MakeImage(images[1], width, height))
+            return false;
+        imageWidth = width;
+        imageHeight = height;
+        return true;
+    }
+
+    // On the present thread. GL's rows run bottom-up, X's top-down: the
+    // rows are turned over into the image, and red and blue swapped into
+    // the window's byte order (blue, green, red, unused) on the way. The
+    // frame was read as RGBA, in which the GL copies its rows as they are
+    // (reading BGRA made the GL convert every pixel).
+    void Show(const FramePresentQueue::Frame& frame)
+    {
+        Image& image = images[next];
+        next = 1 - next;
+        WaitForServer(image);
+        const int width = frame.width;
+        const int height = frame.height;
         const size_t stride = size_t(width) * 4;
-        rows.resize(stride * size_t(kBandRows));
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        unsigned char* out = reinterpret_cast<unsigned char*>(image->data);
-        for (int bottom = 0; bottom < height; bottom += kBandRows)
-        {
-            const int count = std::min(kBandRows, height - bottom);
-            glReadPixels(0, bottom, width, count, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-            for (int r = 0; r < count; ++r)
-                SwapRedAndBlue(rows.data() + stride * size_t(r), out + stride * size_t(height - 1 - bottom - r), width);
-        }
+        unsigned char* out = reinterpret_cast<unsigned char*>(image.image->data);
+        for (int r = 0; r < height; ++r)
+            SwapRedAndBlue(frame.pixels.data() + stride * size_t(r), out + stride * size_t(height - 1 - r), width);
 #if defined(__SSE2__)
         // The streamed rows are in memory before the server is asked to
         // copy them.
         _mm_sfence();
 #endif
+
+        // X counts rows from the top.
+        const LetterboxRect& rect = frame.rect;
+        const int drawableWidth = frame.drawableWidth;
+        const int drawableHeight = frame.drawableHeight;
+        const int top = drawableHeight - rect.y - rect.height;
+        if (rect.x > 0)
+            x->FillRectangle(display, window, gc, 0, 0, unsigned(rect.x), unsigned(drawableHeight));
+        if (drawableWidth > rect.x + rect.width)
+            x->FillRectangle(display, window, gc, rect.x + rect.width, 0, unsigned(drawableWidth - rect.x - rect.width),
+                             unsigned(drawableHeight));
+        if (top > 0)
+            x->FillRectangle(display, window, gc, rect.x, 0, unsigned(rect.width), unsigned(top));
+        if (drawableHeight > top + rect.height)
+            x->FillRectangle(display, window, gc, rect.x, top + rect.height, unsigned(rect.width),
+                             unsigned(drawableHeight - top - rect.height));
+        image.pendingSerial = NextRequest(display);
+        x->ShmPutImage(display, window, gc, image.image, 0, 0, rect.x, top, unsigned(width), unsigned(height), True);
+        image.pending = true;
+        x->Flush(display);
     }
 };
 
@@ -301,8 +345,8 @@ SharedMemoryWindowPresenter::~SharedMemoryWindowPresenter() = default;
 std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create(void* display, unsigned long window,
                                                                                  std::string& reason)
 {
-    Display* d = static_cast<Display*>(display);
-    if (d == nullptr)
+    Display* shared = static_cast<Display*>(display);
+    if (shared == nullptr)
     {
         reason = "the X server has no shared-memory images";
         return nullptr;
@@ -310,6 +354,16 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
     const SharedMemoryXCalls* x = GetSharedMemoryXCalls(reason);
     if (x == nullptr)
         return nullptr;
+    std::unique_ptr<State> state(new State);
+    state->x = x;
+    // The window's connection serves the window system's events on the
+    // main thread; the frames go through a connection of their own.
+    Display* d = state->display = x->OpenDisplay(DisplayString(shared));
+    if (d == nullptr)
+    {
+        reason = "a second connection to the X server cannot be opened";
+        return nullptr;
+    }
     int major = 0, minor = 0;
     Bool pixmaps = False;
     int opcode = 0, firstEvent = 0, firstError = 0;
@@ -337,9 +391,6 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
         return nullptr;
     }
 
-    std::unique_ptr<State> state(new State);
-    state->x = x;
-    state->display = d;
     state->window = Window(window);
     state->visual = attributes.visual;
     state->depth = attributes.depth;
@@ -354,6 +405,8 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
     values.foreground = 0; // black in true colour
     values.graphics_exposures = False;
     state->gc = x->CreateGC(d, Window(window), GCForeground | GCGraphicsExposures, &values);
+    State* shown = state.get();
+    state->queue.reset(new FramePresentQueue([shown](const FramePresentQueue::Frame& frame) { shown->Show(frame); }));
     return std::unique_ptr<SharedMemoryWindowPresenter>(new SharedMemoryWindowPresenter(std::move(state)));
 }
 
@@ -362,35 +415,43 @@ bool SharedMemoryWindowPresenter::Present(int width, int height, const Letterbox
 {
     State& s = *m_State;
     if (s.failed || width <= 0 || height <= 0 || rect.width != width || rect.height != height)
-        return false;
-    State::Image& image = s.images[s.next];
-    if (!s.MakeImage(image, width, height))
     {
-        s.failed = true;
+        // The frame goes another way: none still queued may land over it.
+        s.queue->Drain();
         return false;
     }
-    s.WaitForServer(image);
-    s.ReadFrame(image.image, width, height);
-    s.next = 1 - s.next;
-
-    // X counts rows from the top.
-    const int top = drawableHeight - rect.y - rect.height;
-    if (rect.x > 0)
-        s.x->FillRectangle(s.display, s.window, s.gc, 0, 0, unsigned(rect.x), unsigned(drawableHeight));
-    if (drawableWidth > rect.x + rect.width)
-        s.x->FillRectangle(s.display, s.window, s.gc, rect.x + rect.width, 0,
-                           unsigned(drawableWidth - rect.x - rect.width), unsigned(drawableHeight));
-    if (top > 0)
-        s.x->FillRectangle(s.display, s.window, s.gc, rect.x, 0, unsigned(rect.width), unsigned(top));
-    if (drawableHeight > top + rect.height)
-        s.x->FillRectangle(s.display, s.window, s.gc, rect.x, top + rect.height, unsigned(rect.width),
-                           unsigned(drawableHeight - top - rect.height));
-    image.pendingSerial = NextRequest(s.display);
-    s.x->ShmPutImage(s.display, s.window, s.gc, image.image, 0, 0, rect.x, top, unsigned(width), unsigned(height),
-                     True);
-    image.pending = true;
-    s.x->Flush(s.display);
+    if (width != s.imageWidth || height != s.imageHeight)
+    {
+        // A new size (the surface made again): the images are made anew
+        // once the present thread has shown what it had.
+        s.queue->Drain();
+        if (!s.MakeImages(width, height))
+        {
+            s.failed = true;
+            return false;
+        }
+    }
+    // The read waits for the GL to finish drawing the frame, as a headless
+    // frame's finish does; the rest of the present is the present thread's.
+    FramePresentQueue::Frame& frame = s.queue->BeginFrame();
+    frame.pixels.resize(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    frame.width = width;
+    frame.height = height;
+    frame.rect = rect;
+    frame.drawableWidth = drawableWidth;
+    frame.drawableHeight = drawableHeight;
+    s.queue->SubmitFrame();
     return true;
+}
+
+void SharedMemoryWindowPresenter::Finish()
+{
+    State& s = *m_State;
+    s.queue->Drain();
+    // The present thread is idle: its connection is this thread's now.
+    s.x->Sync(s.display, False);
 }
 
 } // namespace Mirel

@@ -13,7 +13,10 @@
 // would have to be read back over the bus.
 //
 // The frame is shown only pixel for pixel; a scaled frame is the caller's
-// to draw. The X headers stay inside the implementation.
+// to draw. The frame is read on the caller's thread (the read waits for the
+// GL to finish it); turning it into the window's pixel order and handing it
+// to the server happen on a thread of the presenter's own, with an X
+// connection of its own. The X headers stay inside the implementation.
 
 #include "Platform/os/OSGLContext.h"
 
@@ -33,13 +36,17 @@ public:
                                                                std::string& reason);
     ~SharedMemoryWindowPresenter();
 
-    // Reads the bound framebuffer's width x height pixels and puts them at
-    // `rect` (GL's bottom-up coordinates, the rect's size the frame's) in a
-    // drawable of the given size, black around it. Returns once the server
-    // has the request; the image is reused only after the server read it.
-    // False, with nothing drawn, for a scaled frame, and from the first
-    // image the server cannot take on.
+    // Reads the bound framebuffer's width x height pixels and hands them to
+    // the presenter's thread, which puts them at `rect` (GL's bottom-up
+    // coordinates, the rect's size the frame's) in a drawable of the given
+    // size, black around it. Returns once the frame is read: the next
+    // frame's work overlaps its present (FramePresentQueue). False, with
+    // nothing drawn and every frame before shown, for a scaled frame, and
+    // from the first image the server cannot take on.
     bool Present(int width, int height, const LetterboxRect& rect, int drawableWidth, int drawableHeight);
+
+    // Returns once every frame handed over is in the window.
+    void Finish();
 
 private:
     struct State;

@@ -41,7 +41,8 @@ namespace
 // shares memory with the process: the frame, when it fits the window pixel
 // for pixel, is read once into a shared-memory image that the server copies
 // into the window (SharedMemoryWindowPresenter), without the compositor's
-// draw and without the swap's trip through the connection's socket.
+// draw and without the swap's trip through the connection's socket; only
+// the read is the frame's, the rest runs beside the next frame.
 class WindowGLContext : public OSGLContext
 {
 public:
@@ -160,6 +161,12 @@ public:
             CopyFromNowOn("EGL cannot make an image of the frame's colour renderbuffer");
         m_ImageBound = false;
         return true;
+    }
+
+    void FinishPresenting() override
+    {
+        if (m_SharedMemory)
+            m_SharedMemory->Finish();
     }
 
     bool Present(int width, int height) override

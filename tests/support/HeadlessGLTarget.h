@@ -3,7 +3,8 @@
 // A headless OpenGL ES 1.1 context (Mesa EGL, llvmpipe) with an RGBA8 colour
 // and a 16-bit depth renderbuffer attached to a framebuffer object that stays
 // bound, read back with glReadPixels. Render tests (through GLDeviceTest) and
-// benchmarks draw into it.
+// benchmarks draw into it. The window benchmarks make the same target in a
+// window (the player's window context) and present it there.
 
 #include "Platform/os/OSGLContext.h"
 #include "Platform/os/OSProcessSetup.h"
@@ -34,30 +35,12 @@ public:
     }
 
     // False when no headless context or complete framebuffer can be made.
-    bool Create(int width, int height)
-    {
-        m_Width = width;
-        m_Height = height;
-        // The player's heap limits: frames are timed as the player draws them.
-        KeepFreedHeapMemory();
-        m_Context = CreateHeadlessGLContext(OSGLContextConfig());
-        if (!m_Context || !HasGLESFramebufferObjects())
-            return false;
-        const GLESExtensionFunctions& gl = GetGLESExtensionFunctions();
-        gl.glGenRenderbuffersOES(1, &m_Color);
-        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Color);
-        if (!m_Context->AllocateDrawableStorage(width, height))
-            return false;
-        gl.glGenRenderbuffersOES(1, &m_Depth);
-        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Depth);
-        gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
-        gl.glGenFramebuffersOES(1, &m_Framebuffer);
-        gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
-        gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_Color);
-        gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_Depth);
-        glViewport(0, 0, width, height);
-        return gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
-    }
+    bool Create(int width, int height) { return Create(width, height, false); }
+    // The same in a window of the frame's size where there is a display.
+    bool CreateInWindow(int width, int height) { return Create(width, height, true); }
+
+    // Shows the frame in the window the way the player does.
+    bool Present() { return m_Context && m_Context->Present(m_Width, m_Height); }
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
@@ -79,6 +62,35 @@ public:
     }
 
 private:
+    bool Create(int width, int height, bool window)
+    {
+        m_Width = width;
+        m_Height = height;
+        // The player's heap limits: frames are timed as the player draws them.
+        KeepFreedHeapMemory();
+        OSGLContextConfig config;
+        config.headless = !window;
+        config.width = width;
+        config.height = height;
+        m_Context = window ? CreateWindowGLContext(config) : CreateHeadlessGLContext(OSGLContextConfig());
+        if (!m_Context || !HasGLESFramebufferObjects())
+            return false;
+        const GLESExtensionFunctions& gl = GetGLESExtensionFunctions();
+        gl.glGenRenderbuffersOES(1, &m_Color);
+        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Color);
+        if (!m_Context->AllocateDrawableStorage(width, height))
+            return false;
+        gl.glGenRenderbuffersOES(1, &m_Depth);
+        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Depth);
+        gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
+        gl.glGenFramebuffersOES(1, &m_Framebuffer);
+        gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
+        gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_Color);
+        gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_Depth);
+        glViewport(0, 0, width, height);
+        return gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+    }
+
     std::unique_ptr<OSGLContext> m_Context;
     GLuint m_Color = 0, m_Depth = 0, m_Framebuffer = 0;
     int m_Width = 0, m_Height = 0;

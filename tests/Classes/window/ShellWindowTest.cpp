@@ -1,6 +1,7 @@
 #include "Classes/AppController.h"
 #include "Classes/PlatformGLView.h"
 #include "Classes/ShellTestSupport.h"
+#include "Platform/os/SharedMemoryWindowPresenter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "support/ConsoleCapture.h"
 #include "support/EngineTestReset.h"
+#include "support/HeadlessGLTarget.h"
 
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
@@ -35,9 +37,12 @@ struct WindowPixel
 };
 
 // What the X server shows of the window: the composed frame, as a person
-// would see it.
+// would see it, once the frames presented so far have reached it (the
+// shared-memory present shows them on a thread of its own).
 WindowPixel ReadWindowPixel(SDL_Window* window, int x, int y)
 {
+    if (OSGLContext* context = GetShellGLState().context.get())
+        context->FinishPresenting();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     WindowPixel pixel;
@@ -419,4 +424,82 @@ TEST(ShellWindow, OpensAWindowPresentsFramesAndQuitsWhenTheWindowCloses)
     delete GetGfxDevicePtr();
     SetGfxDevice(nullptr);
     SetPlayerEntryPoints(nullptr);
+}
+
+// The shared-memory present on a window of the test's own: frames are shown
+// on the presenter's thread, a frame of another size goes into images made
+// anew with black around it, and the frame handed over last is in the
+// window once the presenter ends, without a wait for it.
+TEST(SharedMemoryPresent, AFrameOfANewSizeIsLetterboxedAndTheLastFrameIsShownWhenThePresenterEnds)
+{
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display (run through run-under-xvfb.sh)";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const int kWidth = 64, kHeight = 48;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    XEvent event;
+    do
+        XWindowEvent(display, window, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+
+    auto windowPixel = [&](int x, int y)
+    {
+        XSync(display, False);
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        WindowPixel pixel;
+        if (image == nullptr)
+            return pixel;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        pixel.r = int((value >> 16) & 0xff);
+        pixel.g = int((value >> 8) & 0xff);
+        pixel.b = int(value & 0xff);
+        XDestroyImage(image);
+        return pixel;
+    };
+    auto clear = [](float r, float g, float b)
+    {
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+
+    std::string reason;
+    std::unique_ptr<SharedMemoryWindowPresenter> presenter =
+        SharedMemoryWindowPresenter::Create(display, window, reason);
+    if (presenter == nullptr)
+        GTEST_SKIP() << "no shared-memory present here: " << reason;
+    {
+        HeadlessGLTarget small;
+        ASSERT_TRUE(small.Create(kWidth / 2, kHeight / 2));
+        clear(0.0f, 0.0f, 1.0f);
+        // Placed in the middle of the window (rows from the bottom).
+        const LetterboxRect middle{kWidth / 4, kHeight / 4, kWidth / 2, kHeight / 2};
+        ASSERT_TRUE(presenter->Present(kWidth / 2, kHeight / 2, middle, kWidth, kHeight));
+        presenter->Finish();
+        EXPECT_EQ(windowPixel(kWidth / 2, kHeight / 2).b, 255) << "the frame in the middle";
+        const WindowPixel corner = windowPixel(1, 1);
+        EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "black around it";
+    }
+    HeadlessGLTarget whole;
+    ASSERT_TRUE(whole.Create(kWidth, kHeight));
+    const LetterboxRect all{0, 0, kWidth, kHeight};
+    clear(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
+    clear(0.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
+    // A scaled frame is refused, after the frames before it are shown.
+    EXPECT_FALSE(presenter->Present(kWidth, kHeight, LetterboxRect{0, 0, kWidth / 2, kHeight / 2}, kWidth, kHeight));
+    presenter->Finish();
+    EXPECT_EQ(windowPixel(1, 1).g, 255) << "the frames before the refused one, in order";
+    clear(1.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
+    presenter.reset();
+    const WindowPixel last = windowPixel(kWidth / 2, 1);
+    EXPECT_EQ(last.r, 255);
+    EXPECT_EQ(last.g, 255);
+    EXPECT_EQ(last.b, 0) << "the last frame, shown as the presenter ended";
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
 }

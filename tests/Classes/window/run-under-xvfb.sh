@@ -9,5 +9,7 @@ fi
 # Windowed tests run side by side: each looks for a free display number from
 # a random start, so that two starting at once rarely pick the same one.
 # MIREL_XVFB_ARGS adds options of the server's own (e.g. an extension
-# turned off).
-exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24 ${MIREL_XVFB_ARGS:-}" "$@"
+# turned off). The server does not reset when its last client leaves: a test
+# that connects right after another closed its window would find it
+# resetting and be refused.
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24 -noreset ${MIREL_XVFB_ARGS:-}" "$@"
