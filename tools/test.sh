@@ -34,8 +34,8 @@ bash tools/install-deps.sh
 jobs="${MIREL_JOBS:-$(nproc)}"
 seed="${MIREL_TEST_SEED:-$(date -u +%Y%m%d)}"
 export MIREL_JOBS="$jobs"
-# The damaged-data player runs start their players in parallel themselves.
-export MIREL_DAMAGE_JOBS="${MIREL_DAMAGE_JOBS:-$jobs}"
+# The damaged-data player runs start two players at a time themselves, and
+# hold two of CTest's job slots (tests/CMakeLists.txt).
 export GTEST_RANDOM_SEED=$((seed % 99991 + 1))
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vexil-ccache}"
 # Paths relative to the checkout, so that every clone (CI makes a fresh one)

@@ -134,8 +134,24 @@ TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& text
     images.scaledImageSize = chainSize(images.scaledFormat);
     images.paddedImageSize = chainSize(images.paddedFormat);
     const size_t count = size_t(std::max(texture.m_ImageCount, 0));
-    images.scaled.assign(size_t(images.scaledImageSize) * count + size_t(GetBytesPerPixel(images.scaledFormat)), 0);
-    images.padded.assign(size_t(images.paddedImageSize) * count + size_t(GetBytesPerPixel(images.paddedFormat)), 0);
+    // Every level of an image the texture holds is written whole below (the
+    // scaled copy stretched over it, the padded one copied and its border
+    // repeated), so the chains are zeroed only where that does not hold: a
+    // missing image, a compressed padded copy (whose extractor may leave
+    // blocks alone) and the spare pixel after the chains. Zeroing them all
+    // cost a few per cent of a start of the game.
+    bool everyImage = true;
+    for (int image = 0; image < int(count); ++image)
+        everyImage = everyImage && HasImage(texture, image);
+    auto prepare = [&](UploadBytes& bytes, int imageSize, int chainFormat, bool zero)
+    {
+        const size_t chains = size_t(imageSize) * count;
+        bytes.resize(chains + size_t(GetBytesPerPixel(chainFormat)));
+        std::fill(bytes.begin() + (zero ? 0 : std::ptrdiff_t(chains)), bytes.end(), uint8_t(0));
+    };
+    prepare(images.scaled, images.scaledImageSize, images.scaledFormat, !everyImage);
+    prepare(images.padded, images.paddedImageSize, images.paddedFormat,
+            !everyImage || IsCompressedTextureFormat(format));
     for (int image = 0; image < int(count); ++image)
     {
         for (int level = 0; level < images.mipCount; ++level)

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Mirel
@@ -38,6 +40,34 @@ bool ExtractTextureImage(const SerializedTextureData& texture, const ImageRefere
 bool ExtractCompressedTextureImage(const SerializedTextureData& texture, uint8_t* destination, int viewWidth,
                                    int viewHeight, int image);
 
+// Bytes that a resize leaves as they come (no zeroing pass): for buffers that
+// are written whole before they are read.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        typedef UninitializedAllocator<U> other;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+typedef std::vector<uint8_t, UninitializedAllocator<uint8_t>> UploadBytes;
+
 // What a 2D texture is uploaded from: its own pixels when both sides are
 // powers of two; otherwise a copy stretched bilinearly to the next powers of
 // two (RGBA32 for compressed formats) and a copy padded to them (the
@@ -53,8 +83,8 @@ struct TextureUploadImages
     // image after image, each imageSize bytes; empty for ownPixels
     int scaledImageSize = 0;
     int paddedImageSize = 0;
-    std::vector<uint8_t> scaled;
-    std::vector<uint8_t> padded;
+    UploadBytes scaled;
+    UploadBytes padded;
 };
 // How the padded copy of a compressed format is filled: destination,
 // view width, view height, image; false when nothing could be copied.

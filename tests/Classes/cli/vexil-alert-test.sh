@@ -30,7 +30,8 @@ run() { # name frames replay
     local name="$1"
     share_driver_shaders "$work/$name/cache"
     XDG_CONFIG_HOME="$work/$name/config" XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$2" \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$2" \
         --settings "$work/settings.conf" --input-replay "$3" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 \
         </dev/null
     local status=$?

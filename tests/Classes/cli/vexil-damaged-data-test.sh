@@ -14,6 +14,8 @@
 #   MIREL_DAMAGE_SAMPLE=K runs K of the cases, picked by
 #   MIREL_DAMAGE_SAMPLE_SEED (the slow sanitizer builds run a sample, a
 #   different one each day; the normal build runs every case).
+#   MIREL_DAMAGE_JOBS=J runs J players at a time (default 2, as many as
+#   the test holds of CTest's job slots).
 set -u
 vexil="$(realpath "$1")"
 data="$(realpath "$2")"
@@ -21,7 +23,7 @@ known_file="$3"
 runs="${4:-200}"
 seed="${5:-20261213}"
 limit="${MIREL_DAMAGE_TIMEOUT:-30}"
-jobs="${MIREL_DAMAGE_JOBS:-$(nproc)}"
+jobs="${MIREL_DAMAGE_JOBS:-2}"
 . "$(dirname "$0")/checks.sh"
 # Under the leak checker: the managed runtime's own memory is not ours.
 export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")")/player-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -46,10 +48,24 @@ rand() {
     R=$(((state >> 20) % $1))
 }
 
+# The damage is drawn in the shell and written afterwards, every case's at
+# once, by one program (a process for each byte would cost more than the
+# runs on a loaded machine): put_byte and flip_bit note a change to a
+# case's file, or nothing for a case that is drawn but not run.
+writes=()
 put_byte() { # file offset value
-    local octal
-    printf -v octal '\\%03o' "$3"
-    printf "$octal" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+    [ "$writing" -eq 1 ] && writes+=("set $2 $3 $1")
+    return 0
+}
+
+flip_bit() { # file offset bit
+    [ "$writing" -eq 1 ] && writes+=("xor $2 $((1 << $3)) $1")
+    return 0
+}
+
+set_length() { # file length
+    [ "$writing" -eq 1 ] && writes+=("length $2 0 $1")
+    return 0
 }
 
 put_u32_be() { # file offset value
@@ -91,13 +107,21 @@ object_table() { # name
     T="${table_offsets[$1]}"
 }
 
+# The size of a file of the base folder (every case damages a fresh copy).
+declare -A sizes=()
+size_of() { # name; sets S
+    [ -n "${sizes[$1]:-}" ] || sizes[$1]=$(stat -c %s "$base/$1")
+    S="${sizes[$1]}"
+}
+
 # Damages one file of the case folder; prints what was done.
 damage() { # folder
     rand ${#targets[@]}
     local name="${targets[$R]}"
     local file="$1/$name"
     local size kind serialized=0 offset value length i count what table
-    size=$(stat -c %s "$file")
+    size_of "$name"
+    size=$S
     rand 5
     kind=$R
     case "$name" in mainData | level0 | sharedassets1.assets) serialized=1 ;; esac
@@ -111,7 +135,7 @@ damage() { # folder
             rand "$size"
             offset=$R
             rand 8
-            put_byte "$file" "$offset" $((($(od -An -tu1 -j "$offset" -N1 "$file") ^ (1 << R)) & 255))
+            flip_bit "$file" "$offset" "$R"
             what="$what $offset"
         done
         echo "$name: $what"
@@ -167,7 +191,7 @@ damage() { # folder
     3)
         rand "$size"
         length=$R
-        truncate -s "$length" "$file"
+        set_length "$file" "$length"
         echo "$name: truncated to $length of $size"
         ;;
     4)
@@ -175,7 +199,7 @@ damage() { # folder
         length=$((size + 1 + R))
         rand 2
         [ "$size" -gt 0 ] && [ "$R" -eq 0 ] && length=0
-        truncate -s "$length" "$file"
+        set_length "$file" "$length"
         echo "$name: length $length of $size"
         ;;
     esac
@@ -196,16 +220,6 @@ if [ -n "${MIREL_DAMAGE_CASE:-}" ]; then
     last="$MIREL_DAMAGE_CASE"
 fi
 
-# Every case's damage is drawn in order from the seed, whatever is run.
-for ((n = 0; n <= last; ++n)); do
-    folder="$work/case$n"
-    cp -r "$base" "$folder"
-    damage "$folder" >"$folder.what"
-    if [ "$n" -lt "$first" ]; then
-        rm -rf "$folder" "$folder.what"
-    fi
-done
-
 selected=()
 for ((n = first; n <= last; ++n)); do
     selected+=("$n")
@@ -217,6 +231,45 @@ if [ -n "$sample" ] && [ -z "${MIREL_DAMAGE_CASE:-}" ] && [ "$sample" -lt "${#se
         shuf -n "$sample" --random-source=<(yes "$sample_seed") | sort -n)
     echo "a sample of $sample of the $runs cases (sample seed $sample_seed): ${selected[*]}"
 fi
+declare -A runs_case=()
+for n in "${selected[@]}"; do
+    runs_case[$n]=1
+done
+
+# Every case's damage is drawn in order from the seed, whatever is run; only
+# the cases that run get a folder, a copy of the base folder.
+for ((n = 0; n <= last; ++n)); do
+    folder="$work/case$n"
+    if [ -n "${runs_case[$n]:-}" ]; then
+        writing=1
+        writes+=("copy 0 0 $folder")
+        damage "$folder" >"$folder.what"
+    else
+        writing=0
+        damage "$folder" >/dev/null
+    fi
+done
+printf '%s\n' "${writes[@]}" | python3 -c '
+import os, shutil, sys
+for line in sys.stdin:
+    if not line.strip():
+        continue
+    what, offset, value, path = line.rstrip("\n").split(" ", 3)
+    offset, value = int(offset), int(value)
+    if what == "copy":
+        shutil.copytree(sys.argv[1], path)
+        continue
+    if what == "length":
+        os.truncate(path, offset)
+        continue
+    # Written past the end, a byte lengthens the file with zeros before it.
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        old = f.read(1)
+        f.seek(offset)
+        f.write(bytes([(old[0] if old else 0) ^ value if what == "xor" else value]))
+' "$base"
+check damage-written $? "the damage could not be written"
 
 run_case() { # number
     local folder="$work/case$1"

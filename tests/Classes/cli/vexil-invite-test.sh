@@ -60,7 +60,8 @@ tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $((
 { tap 100 160 272; tap 120 142 171; tap 300 265 40; tap 340 160 177; tap 380 160 108; tap 420 266 62; } \
     >"$work/invite.replay"
 # shellcheck disable=SC2086
-env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 450 \
+env $folders "$vexil" --data "$data" --headless --draw-screenshots-only \
+    --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 450 \
     --settings "$work/ann/settings.conf" --input-replay "$work/invite.replay" --screenshot "$work/invite.png" \
     >"$work/invite" 2>&1 </dev/null
 status=$?
@@ -108,7 +109,8 @@ cp -a "$work/ann-registered" "$work/ann"
 { tap 100 160 272; tap 120 142 171; tap 300 265 40; tap 340 160 387; tap 360 160 206
   printf '370 text Bob@Example.org\n371 keyboard done\n'; tap 400 160 267; } >"$work/address.replay"
 # shellcheck disable=SC2086
-env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 1000 \
+env $folders "$vexil" --data "$data" --headless --draw-screenshots-only \
+    --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 1000 \
     --settings "$work/ann/settings.conf" --input-replay "$work/address.replay" --screenshot "$work/address.png" \
     >"$work/address" 2>&1 </dev/null
 status=$?
@@ -128,7 +130,8 @@ rm -rf "$work/ann"
 cp -a "$work/ann-registered" "$work/ann"
 { sed 's/Bob@Example.org/team@example.org/' "$work/address.replay"; tap 660 160 350; } >"$work/team.replay"
 # shellcheck disable=SC2086
-env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 700 \
+env $folders "$vexil" --data "$data" --headless --draw-screenshots-only \
+    --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 700 \
     --settings "$work/ann/settings.conf" --input-replay "$work/team.replay" >"$work/team" 2>&1 </dev/null
 status=$?
 test $status = 0 && ! grep -q Exception "$work/team"
@@ -143,7 +146,8 @@ cp -a "$work/ann-registered" "$work/ann"
 { sed 's/Bob@Example.org/carl@example.org/' "$work/address.replay"; tap 460 240 302; tap 500 266 62; } \
     >"$work/nobody.replay"
 # shellcheck disable=SC2086
-env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 540 \
+env $folders "$vexil" --data "$data" --headless --draw-screenshots-only \
+    --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 540 \
     --settings "$work/ann/settings.conf" --input-replay "$work/nobody.replay" >"$work/nobody" 2>&1 </dev/null
 status=$?
 test $status = 0 && ! grep -q Exception "$work/nobody"
@@ -175,7 +179,8 @@ rm -rf "$work/ann"
 cp -a "$work/ann-registered" "$work/ann"
 sed 's/Bob@Example.org/eve@example.org/' "$work/address.replay" >"$work/eve-search.replay"
 # shellcheck disable=SC2086
-env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 700 \
+env $folders "$vexil" --data "$data" --headless --draw-screenshots-only \
+    --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 700 \
     --settings "$work/ann/settings.conf" --input-replay "$work/eve-search.replay" >"$work/eve-search" 2>&1 </dev/null
 status=$?
 test $status = 0 && ! grep -q Exception "$work/eve-search"
@@ -194,7 +199,8 @@ page_runs() { # name frames replay
     rm -rf "$work/ann"
     cp -a "$work/ann-registered" "$work/ann"
     # shellcheck disable=SC2086
-    env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+    env $folders "$vexil" --data "$data" --headless --draw-screenshots-only \
+        --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after "$2" --settings "$work/ann/settings.conf" --input-replay "$3" --screenshot "$work/$1.png" \
         >"$work/$1" 2>&1 </dev/null
     local status=$?

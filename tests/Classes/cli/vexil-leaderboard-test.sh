@@ -46,7 +46,8 @@ trap 'stop_game_server; rm -rf "$work"' EXIT
 run() { # name frames settings replay [the data folder of another run] [player options...]
     local name="$1" frames="$2" settings="$3" replay="$4" home="${5:-$1}"
     shift $(($# < 5 ? $# : 5))
-    XDG_DATA_HOME="$work/xdg-$home" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+    XDG_DATA_HOME="$work/xdg-$home" "$vexil" --data "$data" --headless --draw-screenshots-only \
+        --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after "$frames" --settings "$settings" --input-replay "$replay" --screenshot "$work/$name.png" "$@" \
         >"$work/$name.out" 2>&1 </dev/null
     local status=$?

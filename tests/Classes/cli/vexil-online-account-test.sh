@@ -32,7 +32,8 @@ run() { # name frames replay xdg [player options...]
     shift 4
     share_driver_shaders "$xdg/cache"
     XDG_CONFIG_HOME="$xdg/config" XDG_DATA_HOME="$xdg/data" XDG_CACHE_HOME="$xdg/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$frames" \
         --settings "$work/settings.conf" --input-replay "$replay" --screenshot "$work/$name.png" "$@" \
         >"$work/$name.out" 2>&1 </dev/null
     local status=$?

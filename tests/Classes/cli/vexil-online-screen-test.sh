@@ -73,7 +73,8 @@ shipped() { # name frames replay [player options...]
     rm -rf "$work/ann"
     cp -a "$work/ann-seeded" "$work/ann"
     # shellcheck disable=SC2046
-    env $(folders ann) "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+    env $(folders ann) "$vexil" --data "$data" --headless --draw-screenshots-only \
+        --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after "$frames" --settings "$work/ann/settings.conf" --input-replay "$replay" \
         --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
     local status=$?
