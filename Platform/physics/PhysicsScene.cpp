@@ -70,7 +70,7 @@ PhysicsScene::Impl::~Impl()
         if (shape.alive && shape.triggerObject)
             world->removeCollisionObject(shape.triggerObject.get());
     for (PhysicsActorRecord& actor : actors)
-        if (actor.alive && actor.body->getBroadphaseHandle())
+        if (actor.alive)
             world->removeRigidBody(actor.body.get());
 }
 

@@ -30,25 +30,6 @@ void PhysicsScene::Impl::SetActorTransform(PhysicsActorRecord& actor, const btTr
         world->updateSingleAabb(actor.body.get());
 }
 
-bool PhysicsScene::Impl::IsPending(uint32_t slot) const
-{
-    return actors[slot].pending;
-}
-
-void PhysicsScene::Impl::AddPendingActors()
-{
-    for (uint32_t slot : pendingActors)
-    {
-        PhysicsActorRecord& actor = actors[slot];
-        actor.pending = false;
-        // A body must not look static when it enters the world, or Bullet never moves it.
-        ApplyMassAndFlags(actor);
-        world->addRigidBody(actor.body.get());
-        ApplyMassAndFlags(actor);
-    }
-    pendingActors.clear();
-}
-
 void PhysicsScene::Impl::SyncTriggers(PhysicsActorRecord& actor)
 {
     for (uint32_t s : actor.shapes)
@@ -131,15 +112,6 @@ void PhysicsScene::Impl::RebuildCollision(PhysicsActorRecord& actor)
     {
         world->addRigidBody(body);
         ApplyMassAndFlags(actor);
-    }
-    else if (body->getUserIndex() >= 0 && IsPending(uint32_t(body->getUserIndex())))
-    {
-        const uint32_t slot = uint32_t(body->getUserIndex());
-        if (pendingActors.back() != slot)
-        {
-            pendingActors.erase(std::find(pendingActors.begin(), pendingActors.end(), slot));
-            pendingActors.push_back(slot);
-        }
     }
     // Bullet sets the continuous-collision sweep per body.
     bool ccd = false;
@@ -232,10 +204,7 @@ void PhysicsScene::Impl::ReleaseActorSlot(uint32_t slot)
                 h = PhysicsActorHandle();
     }
     actor.joints.clear();
-    if (actor.body->getBroadphaseHandle())
-        world->removeRigidBody(actor.body.get());
-    else if (IsPending(slot))
-        pendingActors.erase(std::find(pendingActors.begin(), pendingActors.end(), slot));
+    world->removeRigidBody(actor.body.get());
     for (uint32_t s : std::vector<uint32_t>(actor.shapes))
     {
         PhysicsShapeRecord& shape = shapes[s];
@@ -353,9 +322,10 @@ PhysicsActorHandle PhysicsScene::CreateActor(const PhysicsActorDesc& desc)
     for (const PhysicsShapeDesc& shape : desc.shapes)
         impl.AddShape(slot, shape);
     impl.RebuildCollision(actor);
+    // A body must not look static when it enters the world, or Bullet never moves it.
     impl.ApplyMassAndFlags(actor);
-    actor.pending = true;
-    impl.pendingActors.push_back(slot);
+    impl.world->addRigidBody(actor.body.get());
+    impl.ApplyMassAndFlags(actor);
     if (desc.hasBody && desc.body.wakeUpCounter <= 0.0f && !(actor.bodyFlags & kPhysicsBodyKinematic))
         actor.body->setActivationState(ISLAND_SLEEPING);
     return impl.ActorHandle(slot);

@@ -23,9 +23,6 @@ bool ValidCapsule(float radius, float height)
 
 PhysicsGhostRecord* PhysicsScene::Impl::Ghost(PhysicsGhostHandle h, const char* what) const
 {
-    // A ghost moves and counts its overlaps against the whole world: the
-    // actors made since the last step enter it first.
-    const_cast<Impl*>(this)->AddPendingActors();
     if (h.generation != 0 && h.index < ghosts.size() && ghosts[h.index].alive &&
         ghosts[h.index].generation == h.generation)
         return const_cast<PhysicsGhostRecord*>(&ghosts[h.index]);

@@ -49,7 +49,6 @@ struct PhysicsActorRecord
     uint32_t generation = 0;
     bool alive = false;
     bool dynamic = false;
-    bool pending = false; // made, and not yet in the Bullet world (pendingActors)
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> emptyShape;
@@ -143,16 +142,6 @@ struct PhysicsScene::Impl
     std::vector<PhysicsJointRecord> joints;
     std::vector<PhysicsMaterialRecord> materials;
     std::vector<uint32_t> freeActors, freeShapes, freeJoints;
-    // Actors made since the world was last needed, in the order they would
-    // have entered it (an actor whose collision was rebuilt moves to the
-    // end, as its leaving and entering the world again would move it).
-    // They enter the Bullet world together, before the next step, query or
-    // ghost move: Bullet looks for the pairs of a body each time it enters
-    // the world, and a body being set up enters and leaves it several times
-    // (a collider added, its mass taken from the shapes, its collision
-    // detection set), which with many bodies in one place cost a search of
-    // every other body each time.
-    std::vector<uint32_t> pendingActors;
     // Ghost capsules (PhysicsSceneGhosts.cpp).
     std::vector<PhysicsGhostRecord> ghosts;
     std::vector<uint32_t> freeGhosts;
@@ -208,9 +197,6 @@ struct PhysicsScene::Impl
     // The shape a contact point's part index names on an actor.
     int ShapeOfChild(const PhysicsActorRecord& actor, int childIndex) const;
     void ReleaseActorSlot(uint32_t slot);
-    // Puts the pending actors into the Bullet world, in order.
-    void AddPendingActors();
-    bool IsPending(uint32_t slot) const;
 
     // --- joints ---
     void BuildJoint(uint32_t slot);

@@ -106,14 +106,13 @@ bool ValidRay(const PhysicsRay& ray, float maxDistance)
 }
 } // namespace
 
-static bool CastRay(PhysicsScene::Impl& impl, const PhysicsRay& ray, PhysicsShapesType types, uint32_t mask,
+static bool CastRay(const PhysicsScene::Impl& impl, const PhysicsRay& ray, PhysicsShapesType types, uint32_t mask,
                     float maxDistance, bool any, PhysicsRaycastHit* hit)
 {
     btVector3 dir = ToBullet(ray.direction);
     if (dir.length2() < 1e-20f || maxDistance <= 0.0f)
         return false;
     dir.normalize();
-    impl.AddPendingActors();
     const btVector3 from = ToBullet(ray.origin);
     const float length = ClampRayLength(*impl.world, from, dir, maxDistance);
     const btVector3 to = from + dir * length;

@@ -142,7 +142,6 @@ void PhysicsScene::Step(float dt)
                           __FILE__, __LINE__);
     if (impl.inReports)
         return impl.Error(PhysicsErrorCode::InvalidOperation, "Step: called from inside a report", __FILE__, __LINE__);
-    impl.AddPendingActors();
     impl.PrepareStep(dt);
     std::vector<uint32_t> broken;
     if (dt > 0.0f)

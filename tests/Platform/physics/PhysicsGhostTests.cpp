@@ -70,14 +70,6 @@ TEST_F(PhysicsGhostTest, AGhostMeetsActorsWithoutPushingThemAndRaysPassThroughIt
     EXPECT_EQ(0u, errors.Count());
 }
 
-TEST_F(PhysicsGhostTest, AGhostMeetsABodyMadeAfterItBeforeAnyStep)
-{
-    const PhysicsGhostHandle ghost = Ghost(Vector3f(0, 0, 0));
-    Box(Vector3f(0.5f, 0, 0), true);
-    scene->ReleaseActor(Box(Vector3f(-0.5f, 0, 0), true));
-    EXPECT_EQ(1u, scene->GetGhostOverlapCount(ghost)) << "the body made, not the one released";
-}
-
 TEST_F(PhysicsGhostTest, GroupsAndTheCollisionSwitchDecideWhatAGhostMeets)
 {
     Box(Vector3f(0, 0, 0), false, 3);

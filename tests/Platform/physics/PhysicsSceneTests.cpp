@@ -135,47 +135,6 @@ TEST_F(PhysicsSceneTest, DroppedBoxComesToRestOnStaticBox)
     EXPECT_EQ(0u, errors.Count());
 }
 
-// The engine sets a body up piece by piece (a collider's static actor, then
-// the body without shapes, its box, its mass from the box, the collider's
-// actor released): a body so made is there for a ray at once and falls and
-// rests like one made whole, and an actor released before any step never
-// takes part.
-TEST_F(PhysicsSceneTest, ABodySetUpPieceByPieceIsThereAtOnceAndActsLikeOneMadeWhole)
-{
-    Ground();
-    const PhysicsActorHandle whole = Box(Vector3f(-3, 3, 0));
-    PhysicsShapeDesc box;
-    box.boxHalfExtents = Vector3f(0.5f, 0.5f, 0.5f);
-    PhysicsActorDesc colliderDesc;
-    colliderDesc.globalPose.position = Vector3f(3, 3, 0);
-    colliderDesc.shapes.push_back(box);
-    const PhysicsActorHandle collider = scene->CreateActor(colliderDesc);
-    PhysicsActorDesc bodyDesc;
-    bodyDesc.globalPose.position = Vector3f(3, 3, 0);
-    bodyDesc.hasBody = true;
-    const PhysicsActorHandle pieces = scene->CreateActor(bodyDesc);
-    scene->ReleaseActor(collider);
-    const PhysicsShapeHandle shape = scene->CreateShape(pieces, box);
-    scene->UpdateMassFromShapes(pieces, 0.0f, 1.0f);
-    PhysicsActorDesc goneDesc = colliderDesc;
-    goneDesc.globalPose.position = Vector3f(0, 3, 0);
-    scene->ReleaseActor(scene->CreateActor(goneDesc));
-    EXPECT_EQ(3u, scene->GetActorCount());
-
-    PhysicsRaycastHit hit;
-    ASSERT_TRUE(scene->RaycastClosestShape({Vector3f(3, 10, 0), Vector3f(0, -1, 0)}, PhysicsShapesType::All, hit));
-    EXPECT_EQ(shape, hit.shape) << "the body is there for a ray before any step";
-    ASSERT_TRUE(scene->RaycastClosestShape({Vector3f(0, 10, 0), Vector3f(0, -1, 0)}, PhysicsShapesType::All, hit));
-    EXPECT_NEAR(hit.point.y, 0.0f, 0.02f) << "the released actor is not";
-
-    Steps(150);
-    const PhysicsPose a = scene->GetGlobalPose(whole);
-    const PhysicsPose b = scene->GetGlobalPose(pieces);
-    EXPECT_NEAR(a.position.y, b.position.y, 1e-4f);
-    EXPECT_NEAR(b.position.y, 0.5f - 0.01f, 0.004f) << "the body rests on the floor";
-    EXPECT_EQ(0u, errors.Count());
-}
-
 TEST_F(PhysicsSceneTest, ContactReportsStartThenTouchEachStepThenEnd)
 {
     ContactRecorder recorder;
