@@ -17,7 +17,15 @@ of a straight line fitted to the readings after WARM (MB a minute). With
 memory at WARM.
 
   drag-soak.py VEXIL DATA [--minutes 60] [--warm 5] [--limit 5] [--check]
-               [--seed 1] [--idle] [--keep DIR]
+               [--seed 1] [--idle | --tour] [--keep DIR]
+
+--tour walks the front end and plays in turn, round after round: from the
+main menu the settings, the leaderboards, the target game's and the
+two-player game's setup screens (each left by the back key), then a tower
+game with drags for twenty seconds, paused and quit (or, once the tower
+fell, left from the results) to the main menu again
+(about 40 s of game time a round; the soak of front-end navigation and
+play, usually --minutes 30 --warm 6).
 
 --idle runs the same length without touches (the baseline); --window runs
 the player in a window on $DISPLAY (frames back to back, as headless). A
@@ -50,9 +58,36 @@ def replay_lines(frames, idle):
     lines = ["50 touch down 0 %.1f %.1f" % game, "51 touch up 0 %.1f %.1f" % game,
              "130 touch down 0 %.1f %.1f" % play, "131 touch up 0 %.1f %.1f" % play,
              "160 touch down 0 4 %.1f" % cy, "161 touch up 0 4 %.1f" % cy]
-    n = 0
-    frame = START
-    while not idle and frame + DRAG_FRAMES + 2 < frames:
+    if not idle:
+        lines += drags(START, frames)
+    return lines
+
+
+# A round of the tour, in frames from its start on the main menu (its buttons
+# popped in): taps at places of the 640 x 960 design grid, the back key.
+TOUR_SCREENS = [(310, 896), (185, 776), (238, 541), (457, 672)]  # settings, leaderboards, target, two players
+SCREEN_FRAMES = 120  # frames on a screen, and back on the menu before the next
+PLAY_FRAMES = 20 * FPS
+# The tutorial's turn, in frames from the tap on the menu's tower game.
+TUTORIAL_TAPS = [(409, 322, 536), (449, 320, 530), (529, 320, 120), (669, 322, 536)]
+
+
+def tap(frame, x, y):
+    sx, sy = VIEW[0] / 640.0, VIEW[1] / 960.0
+    return ["%d touch down 0 %.1f %.1f" % (frame, x * sx, y * sy), "%d touch up 0 %.1f %.1f" % (frame + 1, x * sx, y * sy)]
+
+
+def back(frame):
+    return ["%d key down escape" % frame, "%d key up escape" % (frame + 1)]
+
+
+def drags(first, last, n0=0):
+    """Drags over the tower from frame first, the last ending before last."""
+    cx, cy = VIEW[0] / 2.0, VIEW[1] / 2.0
+    lines = []
+    n = n0
+    frame = first
+    while frame + DRAG_FRAMES + 2 < last:
         # Lines through the middle third of the view, turning 37 degrees a
         # drag, half of them starting on the tower's middle.
         angle = math.radians(37 * n)
@@ -69,6 +104,37 @@ def replay_lines(frames, idle):
         frame += DRAG_EVERY
         n += 1
     return lines
+
+
+def tour_lines(frames):
+    """Rounds of the front end and a game, from the first main menu on."""
+    lines = []
+    frame = 50
+    first = True
+    while frame < frames:
+        for x, y in TOUR_SCREENS:
+            lines += tap(frame, x, y) + back(frame + SCREEN_FRAMES)
+            frame += 2 * SCREEN_FRAMES
+            if first:
+                # The menu greets a newcomer once, back from the first screen.
+                lines += tap(frame - 30, 320, 548)
+                first = False
+        # The tower game, its setup screen's play once it has popped in,
+        # a touch on the splash once the level has loaded; the taps of the
+        # first game's tutorial turn, drags, the pause panel's quit.
+        lines += tap(frame, 400, 440) + tap(frame + 80, 532, 894) + tap(frame + 110, 8, 480)
+        for at, x, y in TUTORIAL_TAPS:
+            lines += tap(frame + at, x, y)
+        play = frame + TUTORIAL_TAPS[-1][0] + 40
+        end = play + PLAY_FRAMES
+        lines += drags(play, end) + back(end) + tap(end + 20, 320, 536)
+        # A tower that fell shows the results instead: their way out leads
+        # to the setup screen, and its back to the menu (on the menu the
+        # place holds no button and the back key does nothing).
+        lines += tap(end + 60, 184, 472) + back(end + 180)
+        end += 180
+        frame = end + 20 + 2 * SCREEN_FRAMES
+    return [line for line in lines if int(line.split()[0]) < frames]
 
 
 def rss_kb(pid):
@@ -92,6 +158,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--idle", action="store_true")
+    parser.add_argument("--tour", action="store_true")
     parser.add_argument("--window", action="store_true")
     parser.add_argument("--keep")
     args = parser.parse_args()
@@ -103,7 +170,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     replay = os.path.join(work, "soak.replay")
     with open(replay, "w") as f:
-        f.write("\n".join(replay_lines(frames, args.idle)) + "\n")
+        f.write("\n".join(tour_lines(frames) if args.tour else replay_lines(frames, args.idle)) + "\n")
     home = os.path.join(work, "home")
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_CACHE_HOME=os.path.join(home, "cache"))
@@ -162,7 +229,7 @@ def main():
     slope = sum((m - mx) * (v - my) for m, v in after) / sxx if sxx > 0 else 0.0
     growth = (end_mb - warm_mb) / warm_mb * 100.0
     print("%s soak of %g minutes in %.0f s: %.1f MB at minute %g, %.1f MB at the end (%+.1f MB, %+.2f %%), "
-          "slope %+.3f MB a minute" % ("idle" if args.idle else "drag", args.minutes, wall, warm_mb, args.warm,
+          "slope %+.3f MB a minute" % ("idle" if args.idle else "tour" if args.tour else "drag", args.minutes, wall, warm_mb, args.warm,
                                        end_mb, end_mb - warm_mb, growth, slope))
     if args.check and growth > args.limit:
         print("drag-soak.py: the memory grew %.2f %% from minute %g, more than %g %%" % (growth, args.warm, args.limit))

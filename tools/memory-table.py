@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Where the player's memory goes: runs the headless player over a tour of
+the front end and a whole game (the drag soak's tour: settings,
+leaderboards, the two setup screens, a tower game played and quit, round
+after round), reads /proc/PID/smaps twice a second and prints, for the
+reading with the most resident memory (the peak) and for the last one, the
+resident memory of each part of the process:
+
+  player code       the player executable's code and data
+  Mono runtime      libmono's code and data
+  assemblies        the managed assemblies mapped from Data/Managed
+  LLVM              the driver's shader compiler (llvmpipe's JIT) code and data
+  Mesa              the rest of the driver: the gallium, EGL and GLES libraries
+  other libraries   every other shared library (C++, Bullet, OpenAL, curl, ...)
+  malloc heap       the brk heap: the engine's objects, Bullet's, Mesa's small
+                    allocations
+  anonymous maps    mmap'd memory: large allocations (textures' and meshes'
+                    CPU copies, decoded audio, llvmpipe's textures and tiles),
+                    Mono's GC heap and JIT code, thread stacks
+  data files        files of the data folder mapped into memory
+  other             anything else (the vdso, the stack of the main thread)
+
+and, under the table, the Mono heap's size at its last collection (the
+Boehm collector's own statistics, GC_PRINT_STATS), which lies inside the
+anonymous maps.
+
+  memory-table.py [VEXIL] [DATA] [--minutes 3] [--resolution 320x480]
+                  [--keep DIR] [-- PLAYER OPTIONS...]
+
+Defaults: build/vexil and build/Data of the tree. Extra environment
+variables for the player (a driver's or an allocator's setting, to compare)
+go before the command as usual.
+"""
+import argparse
+import importlib.util
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+FPS = 60
+
+ORDER = ["player code", "Mono runtime", "assemblies", "LLVM", "Mesa", "other libraries", "malloc heap",
+         "anonymous maps", "data files", "other"]
+
+
+def load_tour():
+    spec = importlib.util.spec_from_file_location("drag_soak", os.path.join(HERE, "drag-soak.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def part_of(path, vexil, data):
+    base = os.path.basename(path)
+    if not path:
+        return "anonymous maps"
+    if path == "[heap]":
+        return "malloc heap"
+    if path.startswith("["):
+        return "anonymous maps" if path.startswith("[anon") else "other"
+    if os.path.realpath(path) == os.path.realpath(vexil):
+        return "player code"
+    if base.startswith("libmono"):
+        return "Mono runtime"
+    if base.startswith("libLLVM"):
+        return "LLVM"
+    if re.match(r"(swrast_dri|libgallium|libEGL|libGLES|libGL|libglapi|libgbm|libdrm|.*_dri\.so)", base):
+        return "Mesa"
+    if path.endswith(".dll") or path.endswith(".exe"):
+        return "assemblies"
+    if ".so" in base:
+        return "other libraries"
+    if os.path.realpath(path).startswith(os.path.realpath(data)):
+        return "data files"
+    return "other"
+
+
+def read_smaps(pid, vexil, data):
+    parts = dict.fromkeys(ORDER, 0)
+    part = "other"
+    try:
+        with open("/proc/%d/smaps" % pid) as f:
+            for line in f:
+                if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
+                    fields = line.split(None, 5)
+                    part = part_of(fields[5].strip() if len(fields) > 5 else "", vexil, data)
+                elif line.startswith("Rss:"):
+                    parts[part] += int(line.split()[1])
+    except OSError:
+        return None
+    return parts
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("vexil", nargs="?", default=os.path.join(ROOT, "build", "vexil"))
+    parser.add_argument("data", nargs="?", default=os.path.join(ROOT, "build", "Data"))
+    parser.add_argument("--minutes", type=float, default=3)
+    parser.add_argument("--resolution", default="320x480")
+    parser.add_argument("--keep")
+    parser.add_argument("options", nargs="*")
+    args = parser.parse_args()
+    tour = load_tour()
+    width, height = (int(v) for v in args.resolution.split("x"))
+    tour.VIEW = (width, height)
+    frames = int(args.minutes * 60 * FPS)
+    work = args.keep or tempfile.mkdtemp(prefix="memory-table.")
+    os.makedirs(work, exist_ok=True)
+    replay = os.path.join(work, "tour.replay")
+    with open(replay, "w") as f:
+        f.write("\n".join(tour.tour_lines(frames)) + "\n")
+    home = os.path.join(work, "home")
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), GC_PRINT_STATS="1")
+    log_path = os.path.join(work, "player.log")
+    with open(log_path, "w") as log:
+        player = subprocess.Popen([args.vexil, "--data", args.data, "--headless", "--fixed-fps", str(FPS), "--seed", "1",
+                                   "--resolution", args.resolution, "--quit-after", str(frames), "--input-replay",
+                                   replay] + args.options, stdin=subprocess.DEVNULL, stdout=log,
+                                  stderr=subprocess.STDOUT, env=env)
+        peak = last = None
+        while player.poll() is None:
+            parts = read_smaps(player.pid, args.vexil, args.data)
+            if parts:
+                last = parts
+                if peak is None or sum(parts.values()) > sum(peak.values()):
+                    peak = parts
+            time.sleep(0.5)
+        status = player.wait()
+    if status != 0 or peak is None:
+        sys.exit("memory-table.py: the player ended with status %d; its log is in %s" % (status, work))
+    mono = None
+    with open(log_path, errors="replace") as f:
+        for line in f:
+            m = re.search(r"heapsize = (\d+) bytes", line)
+            if m:
+                mono = int(m.group(1))
+    print("resident memory of the headless player at %s over a tour of %g minutes (load %s)" %
+          (args.resolution, args.minutes, open("/proc/loadavg").read().split()[0]))
+    print("%-16s %9s %9s" % ("part", "peak MB", "end MB"))
+    for name in ORDER:
+        print("%-16s %9.1f %9.1f" % (name, peak[name] / 1024.0, last[name] / 1024.0))
+    print("%-16s %9.1f %9.1f" % ("total", sum(peak.values()) / 1024.0, sum(last.values()) / 1024.0))
+    if mono is not None:
+        print("Mono heap at its last collection: %.1f MB (inside the anonymous maps)" % (mono / 1048576.0))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
