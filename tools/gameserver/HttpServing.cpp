@@ -12,6 +12,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -1044,7 +1045,15 @@ public:
         }
         int loops = shared.limits.loopThreads;
         if (loops <= 0)
-            loops = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        {
+            // The cores this process may run on (taskset narrows them).
+            cpu_set_t cores;
+            CPU_ZERO(&cores);
+            const int usable = sched_getaffinity(0, sizeof(cores), &cores) == 0
+                                   ? CPU_COUNT(&cores)
+                                   : static_cast<int>(std::thread::hardware_concurrency());
+            loops = std::clamp(usable, 1, 4);
+        }
         try
         {
             for (int i = 0; i < loops; ++i)

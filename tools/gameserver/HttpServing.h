@@ -39,7 +39,8 @@ struct ServingLimits
     int bodyTimeout = 20;          // for its body, from the end of the head
     int writeTimeout = 10;         // for its reply
     int maxQueuedRequests = 4096;  // read whole and waiting for a worker
-    // Threads that watch the connections; 0: one a core, at most 4.
+    // Threads that watch the connections; 0: one a core the process may
+    // run on, at most 4.
     int loopThreads = 0;
     // Addresses that the per-address limits (connections, requests a
     // second and their burst) do not apply to: a measuring run that plays
