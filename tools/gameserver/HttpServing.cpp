@@ -12,6 +12,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -267,6 +268,8 @@ struct Connection
     int replyStatus = 0;
 };
 
+class Loop;
+
 struct Job
 {
     int fd;
@@ -275,6 +278,7 @@ struct Job
     std::string address;
     int port;
     bool closeAfter;
+    Loop* loop; // the connection's
 };
 
 struct Finished
@@ -329,6 +333,8 @@ bool SetServingLimit(ServingLimits& limits, const std::string& key, const std::s
         limits.writeTimeout = ParseWhole(key, value, 1);
     else if (key == "max_queued_requests")
         limits.maxQueuedRequests = ParseWhole(key, value, 1);
+    else if (key == "loop_threads")
+        limits.loopThreads = ParseWhole(key, value, 1);
     else if (key == "unlimited_addresses")
         limits.unlimitedAddresses = ParseAddressBlocks(value);
     else
@@ -336,109 +342,99 @@ bool SetServingLimit(ServingLimits& limits, const std::string& key, const std::s
     return true;
 }
 
-class HttpServing::Impl
+namespace
 {
-public:
-    explicit Impl(const ServingOptions& options)
+
+class Loop;
+
+// What the loops and the workers share. The connection counts and the
+// rates of the addresses are the whole server's, under their locks.
+struct Shared
+{
+    explicit Shared(const ServingOptions& options)
         : options(options)
         , limits(options.limits)
     {
-        if (!options.certificate.empty())
-        {
-            m_Tls = SSL_CTX_new(TLS_server_method());
-            if (m_Tls == nullptr || SSL_CTX_use_certificate_chain_file(m_Tls, options.certificate.c_str()) != 1 ||
-                SSL_CTX_use_PrivateKey_file(m_Tls, options.key.c_str(), SSL_FILETYPE_PEM) != 1 ||
-                SSL_CTX_check_private_key(m_Tls) != 1)
-            {
-                if (m_Tls)
-                    SSL_CTX_free(m_Tls);
-                throw std::runtime_error("cannot load the certificate " + options.certificate + " with key " +
-                                         options.key);
-            }
-            SSL_CTX_set_min_proto_version(m_Tls, TLS1_2_VERSION);
-            SSL_CTX_set_mode(m_Tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-        }
+    }
+
+    ServingOptions options;
+    ServingLimits limits;
+    Router router;
+    ServingMetrics metrics;
+    SSL_CTX* tls = nullptr;
+    int listener = -1;
+    std::atomic<bool> stopping{false};
+    std::atomic<uint64_t> serial{0};
+    std::vector<std::unique_ptr<Loop>> loops;
+
+    // Connections open (only the accepting loop adds to it).
+    std::atomic<int> open{0};
+    std::mutex addressesMutex;
+    std::unordered_map<std::string, int> perAddress;
+    std::mutex ratesMutex;
+    std::unordered_map<std::string, TokenBucket> rates;
+
+    // Requests waiting for a worker: any request, and those that only read
+    // (answered by workers of their own).
+    static constexpr int kAnyQueue = 0;
+    static constexpr int kReadQueue = 1;
+    std::mutex jobsMutex;
+    std::condition_variable jobsReady[2];
+    std::deque<Job> jobs[2];
+    bool workersStop = false;
+};
+
+// One thread's share of the connections, in an epoll set of its own. The
+// first loop also accepts, and hands the new connections round the loops.
+class Loop
+{
+public:
+    Loop(Shared& shared, bool accepts)
+        : options(shared.options)
+        , limits(shared.limits)
+        , metrics(shared.metrics)
+        , m_Shared(shared)
+        , m_Accepts(accepts)
+    {
         m_Epoll = epoll_create1(EPOLL_CLOEXEC);
         m_Wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (m_Epoll < 0 || m_Wake < 0)
-            throw std::runtime_error(std::string("cannot watch connections: ") + std::strerror(errno));
-        router.set_payload_max_length(options.maxBodyBytes);
-        router.set_keep_alive_timeout(limits.keepAliveTimeout);
-        router.set_keep_alive_max_count(static_cast<size_t>(limits.keepAliveRequests));
-        router.Get("/health", [](const httplib::Request&, httplib::Response& response)
-                   { response.set_content("ok\n", "text/plain; charset=utf-8"); });
-        router.Get("/metrics", [this](const httplib::Request&, httplib::Response& response)
-                   { response.set_content(metrics.Text(), "text/plain; version=0.0.4; charset=utf-8"); });
+        {
+            const std::string why = std::strerror(errno);
+            if (m_Epoll >= 0)
+                close(m_Epoll);
+            if (m_Wake >= 0)
+                close(m_Wake);
+            throw std::runtime_error("cannot watch connections: " + why);
+        }
     }
 
-    ~Impl()
+    ~Loop()
     {
-        Stop();
-        if (m_Listener >= 0)
-            close(m_Listener);
         close(m_Wake);
         close(m_Epoll);
-        if (m_Tls)
-            SSL_CTX_free(m_Tls);
     }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
 
-    int Bind()
+    // Accepts (the first loop), reads, hands requests to the workers,
+    // writes their replies, and ends connections that overstay a limit;
+    // until the server stops.
+    void Run()
     {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-        addrinfo* found = nullptr;
-        const std::string service = std::to_string(options.port);
-        if (getaddrinfo(options.host.c_str(), service.c_str(), &hints, &found) != 0)
-            return -1;
-        int bound = -1;
-        for (addrinfo* at = found; at != nullptr && bound < 0; at = at->ai_next)
-        {
-            const int fd = socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
-            if (fd < 0)
-                continue;
-            const int on = 1;
-            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-            if (bind(fd, at->ai_addr, at->ai_addrlen) == 0 && listen(fd, limits.listenBacklog) == 0)
-                bound = fd;
-            else
-                close(fd);
-        }
-        freeaddrinfo(found);
-        if (bound < 0)
-            return -1;
-        sockaddr_storage local{};
-        socklen_t length = sizeof(local);
-        getsockname(bound, reinterpret_cast<sockaddr*>(&local), &length);
-        m_Listener = bound;
-        return local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
-                                           : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
-    }
-
-    // The event loop: accepts, reads, hands requests to the workers, writes
-    // their replies, and ends connections that overstay a limit.
-    void Serve()
-    {
-        RaiseDescriptorLimit();
-        Watch(m_Listener, EPOLLIN);
+        if (m_Accepts)
+            Watch(m_Shared.listener, EPOLLIN);
         Watch(m_Wake, EPOLLIN);
-        const int workerCount = limits.workers + options.heldRequestThreads;
-        for (int i = 0; i < workerCount; ++i)
-            m_Workers.emplace_back([this] { Work(kAnyQueue); });
-        if (!options.readOnlyPaths.empty())
-            for (int i = 0; i < workerCount; ++i)
-                m_Workers.emplace_back([this] { Work(kReadQueue); });
         std::vector<epoll_event> events(1024);
         Clock::time_point lastSweep = Clock::now();
-        while (!m_Stopping)
+        while (!m_Shared.stopping)
         {
             const int count = epoll_wait(m_Epoll, events.data(), static_cast<int>(events.size()),
                                          static_cast<int>(kSweepInterval.count()));
             for (int i = 0; i < count; ++i)
             {
                 const int fd = events[i].data.fd;
-                if (fd == m_Listener)
+                if (fd == m_Shared.listener)
                     Accept();
                 else if (fd == m_Wake)
                 {
@@ -446,6 +442,7 @@ public:
                     while (read(m_Wake, &value, sizeof(value)) > 0)
                     {
                     }
+                    TakeIncoming();
                     TakeFinished();
                 }
                 else
@@ -458,57 +455,49 @@ public:
                 Sweep(now);
             }
         }
+    }
+
+    void Wake()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_Wake, &one, sizeof(one));
+    }
+
+    // A worker's reply, for the connection's loop to write.
+    void Post(Finished done)
+    {
         {
-            std::lock_guard<std::mutex> lock(m_JobsMutex);
-            m_WorkersStop = true;
+            std::lock_guard<std::mutex> lock(m_FinishedMutex);
+            m_Finished.push_back(std::move(done));
         }
-        m_JobsReady[kAnyQueue].notify_all();
-        m_JobsReady[kReadQueue].notify_all();
-        for (std::thread& worker : m_Workers)
-            worker.join();
-        m_Workers.clear();
+        Wake();
+    }
+
+    // A connection accepted by another loop, for this one to serve.
+    void Hand(std::unique_ptr<Connection> c)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_IncomingMutex);
+            m_Incoming.push_back(std::move(c));
+        }
+        Wake();
+    }
+
+    // Once every loop and worker has stopped.
+    void CloseAll()
+    {
+        TakeIncoming();
         std::vector<int> open;
         for (const auto& entry : m_Connections)
             open.push_back(entry.first);
         for (int fd : open)
             Close(fd);
-        close(m_Listener);
-        m_Listener = -1;
     }
-
-    void Stop()
-    {
-        m_Stopping = true;
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(m_Wake, &one, sizeof(one));
-        if (thread.joinable())
-            thread.join();
-    }
-
-    ServingOptions options;
-    ServingLimits limits;
-    Router router;
-    ServingMetrics metrics;
-    std::thread thread;
 
 private:
-    // As many descriptors as the system lets the process have; the
-    // connections stay some short of them (the store's files, the workers').
-    void RaiseDescriptorLimit()
-    {
-        rlimit files{};
-        if (getrlimit(RLIMIT_NOFILE, &files) != 0)
-            return;
-        if (files.rlim_cur < files.rlim_max)
-        {
-            files.rlim_cur = files.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &files);
-            getrlimit(RLIMIT_NOFILE, &files);
-        }
-        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 128)
-            limits.maxConnections =
-                static_cast<int>(std::min<rlim_t>(static_cast<rlim_t>(limits.maxConnections), files.rlim_cur - 64));
-    }
+    const ServingOptions& options;
+    const ServingLimits& limits;
+    ServingMetrics& metrics;
 
     void Watch(int fd, uint32_t events) const
     {
@@ -535,14 +524,14 @@ private:
             sockaddr_storage peer{};
             socklen_t length = sizeof(peer);
             const int fd =
-                accept4(m_Listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                accept4(m_Shared.listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
             {
                 // Out of descriptors: leave the rest in the backlog until
                 // connections close (the sweep listens again).
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
                 {
-                    epoll_ctl(m_Epoll, EPOLL_CTL_DEL, m_Listener, nullptr);
+                    epoll_ctl(m_Epoll, EPOLL_CTL_DEL, m_Shared.listener, nullptr);
                     m_ListenerPaused = true;
                 }
                 return;
@@ -551,7 +540,7 @@ private:
             getnameinfo(reinterpret_cast<sockaddr*>(&peer), length, host, sizeof(host), service, sizeof(service),
                         NI_NUMERICHOST | NI_NUMERICSERV);
             const std::string address = host;
-            if (static_cast<int>(m_Connections.size()) >= limits.maxConnections)
+            if (m_Shared.open.load() >= limits.maxConnections)
             {
                 metrics.CountRefusal(Refusal::ServerFull);
                 RefuseAtOnce(fd, 503, "Service Unavailable");
@@ -560,9 +549,11 @@ private:
             const bool unlimited = InBlocks(limits.unlimitedAddresses, peer);
             if (!unlimited)
             {
-                int& fromAddress = m_PerAddress[address];
+                std::unique_lock<std::mutex> lock(m_Shared.addressesMutex);
+                int& fromAddress = m_Shared.perAddress[address];
                 if (fromAddress >= limits.maxConnectionsPerAddress)
                 {
+                    lock.unlock();
                     metrics.CountRefusal(Refusal::AddressConnections);
                     RefuseAtOnce(fd, 429, "Too Many Requests");
                     continue;
@@ -572,22 +563,27 @@ private:
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
             SSL* ssl = nullptr;
-            if (m_Tls)
+            if (m_Shared.tls)
             {
-                ssl = SSL_new(m_Tls);
+                ssl = SSL_new(m_Shared.tls);
                 SSL_set_fd(ssl, fd);
                 SSL_set_accept_state(ssl);
             }
             auto connection = std::make_unique<Connection>(fd, ssl, address, std::atoi(service), options);
-            connection->serial = ++m_Serial;
+            connection->serial = ++m_Shared.serial;
             connection->unlimited = unlimited;
             // The first request's head must come within the head's time,
             // counted from the connection (the TLS handshake included).
             connection->deadline = Clock::now() + std::chrono::seconds(limits.headerTimeout);
             connection->headSeen = true;
-            SetInterest(*connection, false);
-            m_Connections.emplace(fd, std::move(connection));
+            m_Shared.open++;
             metrics.ConnectionOpened();
+            // Round the loops, this one included.
+            Loop& owner = *m_Shared.loops[m_NextLoop++ % m_Shared.loops.size()];
+            if (&owner == this)
+                Adopt(std::move(connection));
+            else
+                owner.Hand(std::move(connection));
         }
     }
 
@@ -595,7 +591,7 @@ private:
     // socket takes it at once (plain HTTP only), then close.
     void RefuseAtOnce(int fd, int status, const char* reason)
     {
-        if (!m_Tls)
+        if (!m_Shared.tls)
         {
             const std::string reply = StatusReply(status, reason, "Retry-After: 1\r\n", true);
             [[maybe_unused]] const ssize_t sent = send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -625,10 +621,15 @@ private:
         if (c.registered)
             epoll_ctl(m_Epoll, EPOLL_CTL_DEL, fd, nullptr);
         close(fd);
-        const auto address = c.unlimited ? m_PerAddress.end() : m_PerAddress.find(c.address);
-        if (address != m_PerAddress.end() && --address->second <= 0)
-            m_PerAddress.erase(address);
+        if (!c.unlimited)
+        {
+            std::lock_guard<std::mutex> lock(m_Shared.addressesMutex);
+            const auto address = m_Shared.perAddress.find(c.address);
+            if (address != m_Shared.perAddress.end() && --address->second <= 0)
+                m_Shared.perAddress.erase(address);
+        }
         m_Connections.erase(found);
+        m_Shared.open--;
         metrics.ConnectionClosed();
     }
 
@@ -782,7 +783,8 @@ private:
         double tokens = 1;
         if (!c.unlimited)
         {
-            auto [bucket, fresh] = m_Rates.try_emplace(c.address, TokenBucket{double(limits.requestBurst), now});
+            std::lock_guard<std::mutex> lock(m_Shared.ratesMutex);
+            auto [bucket, fresh] = m_Shared.rates.try_emplace(c.address, TokenBucket{double(limits.requestBurst), now});
             if (!fresh)
             {
                 const double seconds = std::chrono::duration<double>(now - bucket->second.last).count();
@@ -804,19 +806,22 @@ private:
                        closeAfter || c.reader.IsHttp10(), 429);
             return;
         }
-        const int queue = IsReadOnly(c.reader.Request()) ? kReadQueue : kAnyQueue;
+        const int queue = IsReadOnly(c.reader.Request()) ? Shared::kReadQueue : Shared::kAnyQueue;
         {
-            std::lock_guard<std::mutex> lock(m_JobsMutex);
-            if (static_cast<int>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()) >= limits.maxQueuedRequests)
+            std::lock_guard<std::mutex> lock(m_Shared.jobsMutex);
+            if (static_cast<int>(m_Shared.jobs[Shared::kAnyQueue].size() + m_Shared.jobs[Shared::kReadQueue].size()) >=
+                limits.maxQueuedRequests)
             {
                 metrics.CountRefusal(Refusal::QueueFull);
                 StartWrite(c, StatusReply(503, "Service Unavailable", "Retry-After: 1\r\n", true), true, 503);
                 return;
             }
-            m_Jobs[queue].push_back(Job{c.fd, c.serial, c.reader.Request(), c.address, c.port, closeAfter});
-            metrics.SetQueued(static_cast<int64_t>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()));
+            m_Shared.jobs[queue].push_back(
+                Job{c.fd, c.serial, c.reader.Request(), c.address, c.port, closeAfter, this});
+            metrics.SetQueued(static_cast<int64_t>(m_Shared.jobs[Shared::kAnyQueue].size() +
+                                                   m_Shared.jobs[Shared::kReadQueue].size()));
         }
-        m_JobsReady[queue].notify_one();
+        m_Shared.jobsReady[queue].notify_one();
         // The connection is not watched while a worker has it: the worker
         // may look at the socket (a test's held request does).
         c.state = Connection::State::Working;
@@ -843,38 +848,23 @@ private:
         return false;
     }
 
-    void Work(int queue)
+    // The connections the accepting loop handed to this one.
+    void TakeIncoming()
     {
-        for (;;)
+        std::vector<std::unique_ptr<Connection>> incoming;
         {
-            Job job;
-            {
-                std::unique_lock<std::mutex> lock(m_JobsMutex);
-                std::deque<Job>& jobs = m_Jobs[queue];
-                m_JobsReady[queue].wait(lock, [this, &jobs] { return m_WorkersStop || !jobs.empty(); });
-                if (jobs.empty())
-                    return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-                metrics.SetQueued(static_cast<int64_t>(m_Jobs[kAnyQueue].size() + m_Jobs[kReadQueue].size()));
-            }
-            Finished done{job.fd, job.serial, std::string(), job.closeAfter, 0};
-            BufferedExchange exchange(job.request, done.reply, job.address, job.port, job.fd);
-            bool clientCloses = false;
-            if (!router.Route(exchange, job.closeAfter, clientCloses) && done.reply.empty())
-            {
-                done.reply = StatusReply(400, "Bad Request", "", true);
-                done.close = true;
-            }
-            done.close = done.close || clientCloses;
-            done.status = StatusOf(done.reply);
-            {
-                std::lock_guard<std::mutex> lock(m_FinishedMutex);
-                m_Finished.push_back(std::move(done));
-            }
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = write(m_Wake, &one, sizeof(one));
+            std::lock_guard<std::mutex> lock(m_IncomingMutex);
+            incoming.swap(m_Incoming);
         }
+        for (std::unique_ptr<Connection>& c : incoming)
+            Adopt(std::move(c));
+    }
+
+    void Adopt(std::unique_ptr<Connection> c)
+    {
+        SetInterest(*c, false);
+        const int fd = c->fd;
+        m_Connections.emplace(fd, std::move(c));
     }
 
     void TakeFinished()
@@ -1000,39 +990,232 @@ private:
                 metrics.CountRefusal(Refusal::Timeout);
             Close(fd);
         }
+        if (!m_Accepts)
+            return;
         // Forget the rates of addresses that have refilled.
-        if (m_Rates.size() > 4096)
-            for (auto at = m_Rates.begin(); at != m_Rates.end();)
-                at = (now - at->second.last > std::chrono::seconds(60)) ? m_Rates.erase(at) : std::next(at);
-        if (m_ListenerPaused && static_cast<int>(m_Connections.size()) < limits.maxConnections)
+        {
+            std::lock_guard<std::mutex> lock(m_Shared.ratesMutex);
+            if (m_Shared.rates.size() > 4096)
+                for (auto at = m_Shared.rates.begin(); at != m_Shared.rates.end();)
+                    at = (now - at->second.last > std::chrono::seconds(60)) ? m_Shared.rates.erase(at) : std::next(at);
+        }
+        if (m_ListenerPaused && m_Shared.open.load() < limits.maxConnections)
         {
             m_ListenerPaused = false;
-            Watch(m_Listener, EPOLLIN);
+            Watch(m_Shared.listener, EPOLLIN);
         }
     }
 
-    SSL_CTX* m_Tls = nullptr;
-    int m_Listener = -1;
+    Shared& m_Shared;
+    const bool m_Accepts;
     int m_Epoll = -1;
     int m_Wake = -1;
     bool m_ListenerPaused = false;
-    std::atomic<bool> m_Stopping{false};
-    uint64_t m_Serial = 0;
+    size_t m_NextLoop = 0;
     std::unordered_map<int, std::unique_ptr<Connection>> m_Connections;
-    std::unordered_map<std::string, int> m_PerAddress;
-    std::unordered_map<std::string, TokenBucket> m_Rates;
-
-    std::vector<std::thread> m_Workers;
-    // Requests waiting for a worker: any request, and those that only read
-    // (answered by workers of their own).
-    static constexpr int kAnyQueue = 0;
-    static constexpr int kReadQueue = 1;
-    std::mutex m_JobsMutex;
-    std::condition_variable m_JobsReady[2];
-    std::deque<Job> m_Jobs[2];
-    bool m_WorkersStop = false;
+    std::mutex m_IncomingMutex;
+    std::vector<std::unique_ptr<Connection>> m_Incoming;
     std::mutex m_FinishedMutex;
     std::vector<Finished> m_Finished;
+};
+
+} // namespace
+
+class HttpServing::Impl
+{
+public:
+    explicit Impl(const ServingOptions& options)
+        : shared(options)
+    {
+        if (!options.certificate.empty())
+        {
+            SSL_CTX*& tls = shared.tls;
+            tls = SSL_CTX_new(TLS_server_method());
+            if (tls == nullptr || SSL_CTX_use_certificate_chain_file(tls, options.certificate.c_str()) != 1 ||
+                SSL_CTX_use_PrivateKey_file(tls, options.key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+                SSL_CTX_check_private_key(tls) != 1)
+            {
+                if (tls)
+                    SSL_CTX_free(tls);
+                throw std::runtime_error("cannot load the certificate " + options.certificate + " with key " +
+                                         options.key);
+            }
+            SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION);
+            SSL_CTX_set_mode(tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        }
+        int loops = shared.limits.loopThreads;
+        if (loops <= 0)
+        {
+            // The cores this process may run on (taskset narrows them).
+            cpu_set_t cores;
+            CPU_ZERO(&cores);
+            const int usable = sched_getaffinity(0, sizeof(cores), &cores) == 0
+                                   ? CPU_COUNT(&cores)
+                                   : static_cast<int>(std::thread::hardware_concurrency());
+            loops = std::clamp(usable, 1, 4);
+        }
+        try
+        {
+            for (int i = 0; i < loops; ++i)
+                shared.loops.push_back(std::make_unique<Loop>(shared, i == 0));
+        }
+        catch (...)
+        {
+            if (shared.tls)
+                SSL_CTX_free(shared.tls);
+            throw;
+        }
+        Router& router = shared.router;
+        ServingMetrics& metrics = shared.metrics;
+        router.set_payload_max_length(options.maxBodyBytes);
+        router.set_keep_alive_timeout(shared.limits.keepAliveTimeout);
+        router.set_keep_alive_max_count(static_cast<size_t>(shared.limits.keepAliveRequests));
+        router.Get("/health", [](const httplib::Request&, httplib::Response& response)
+                   { response.set_content("ok\n", "text/plain; charset=utf-8"); });
+        router.Get("/metrics", [&metrics](const httplib::Request&, httplib::Response& response)
+                   { response.set_content(metrics.Text(), "text/plain; version=0.0.4; charset=utf-8"); });
+    }
+
+    ~Impl()
+    {
+        Stop();
+        if (shared.listener >= 0)
+            close(shared.listener);
+        shared.loops.clear();
+        if (shared.tls)
+            SSL_CTX_free(shared.tls);
+    }
+
+    int Bind()
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        const std::string service = std::to_string(shared.options.port);
+        if (getaddrinfo(shared.options.host.c_str(), service.c_str(), &hints, &found) != 0)
+            return -1;
+        int bound = -1;
+        for (addrinfo* at = found; at != nullptr && bound < 0; at = at->ai_next)
+        {
+            const int fd = socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+            if (fd < 0)
+                continue;
+            const int on = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+            if (bind(fd, at->ai_addr, at->ai_addrlen) == 0 && listen(fd, shared.limits.listenBacklog) == 0)
+                bound = fd;
+            else
+                close(fd);
+        }
+        freeaddrinfo(found);
+        if (bound < 0)
+            return -1;
+        sockaddr_storage local{};
+        socklen_t length = sizeof(local);
+        getsockname(bound, reinterpret_cast<sockaddr*>(&local), &length);
+        shared.listener = bound;
+        return local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
+                                           : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    }
+
+    // The event loop: accepts, reads, hands requests to the workers, writes
+    // their replies, and ends connections that overstay a limit.
+    // The loops, the first on the calling thread, and the workers; until
+    // Stop.
+    void Serve()
+    {
+        RaiseDescriptorLimit();
+        const int workerCount = shared.limits.workers + shared.options.heldRequestThreads;
+        for (int i = 0; i < workerCount; ++i)
+            m_Workers.emplace_back([this] { Work(Shared::kAnyQueue); });
+        if (!shared.options.readOnlyPaths.empty())
+            for (int i = 0; i < workerCount; ++i)
+                m_Workers.emplace_back([this] { Work(Shared::kReadQueue); });
+        std::vector<std::thread> loopThreads;
+        for (size_t i = 1; i < shared.loops.size(); ++i)
+            loopThreads.emplace_back([loop = shared.loops[i].get()] { loop->Run(); });
+        shared.loops[0]->Run();
+        for (std::thread& loop : loopThreads)
+            loop.join();
+        {
+            std::lock_guard<std::mutex> lock(shared.jobsMutex);
+            shared.workersStop = true;
+        }
+        shared.jobsReady[Shared::kAnyQueue].notify_all();
+        shared.jobsReady[Shared::kReadQueue].notify_all();
+        for (std::thread& worker : m_Workers)
+            worker.join();
+        m_Workers.clear();
+        for (const std::unique_ptr<Loop>& loop : shared.loops)
+            loop->CloseAll();
+        close(shared.listener);
+        shared.listener = -1;
+    }
+
+    void Stop()
+    {
+        shared.stopping = true;
+        for (const std::unique_ptr<Loop>& loop : shared.loops)
+            loop->Wake();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    Shared shared;
+    std::thread thread;
+
+private:
+    // As many descriptors as the system lets the process have; the
+    // connections stay some short of them (the store's files, the workers').
+    void RaiseDescriptorLimit()
+    {
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+            return;
+        if (files.rlim_cur < files.rlim_max)
+        {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+            getrlimit(RLIMIT_NOFILE, &files);
+        }
+        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 128)
+            shared.limits.maxConnections = static_cast<int>(
+                std::min<rlim_t>(static_cast<rlim_t>(shared.limits.maxConnections), files.rlim_cur - 64));
+    }
+
+    void Work(int queue)
+    {
+        for (;;)
+        {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(shared.jobsMutex);
+                std::deque<Job>& jobs = shared.jobs[queue];
+                shared.jobsReady[queue].wait(lock, [this, &jobs] { return shared.workersStop || !jobs.empty(); });
+                if (jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                shared.metrics.SetQueued(static_cast<int64_t>(shared.jobs[Shared::kAnyQueue].size() +
+                                                              shared.jobs[Shared::kReadQueue].size()));
+            }
+            Finished done{job.fd, job.serial, std::string(), job.closeAfter, 0};
+            BufferedExchange exchange(job.request, done.reply, job.address, job.port, job.fd);
+            bool clientCloses = false;
+            if (!shared.router.Route(exchange, job.closeAfter, clientCloses) && done.reply.empty())
+            {
+                done.reply = StatusReply(400, "Bad Request", "", true);
+                done.close = true;
+            }
+            done.close = done.close || clientCloses;
+            done.status = StatusOf(done.reply);
+            job.loop->Post(std::move(done));
+        }
+    }
+
+    std::vector<std::thread> m_Workers;
 };
 
 HttpServing::HttpServing(const ServingOptions& options)
@@ -1047,20 +1230,20 @@ HttpServing::~HttpServing()
 
 httplib::Server& HttpServing::Routes()
 {
-    return m_Impl->router;
+    return m_Impl->shared.router;
 }
 
 const ServingMetrics& HttpServing::Metrics() const
 {
-    return m_Impl->metrics;
+    return m_Impl->shared.metrics;
 }
 
 int HttpServing::Start()
 {
     const int port = m_Impl->Bind();
     if (port <= 0)
-        throw std::runtime_error("cannot listen on " + m_Impl->options.host + ":" +
-                                 std::to_string(m_Impl->options.port));
+        throw std::runtime_error("cannot listen on " + m_Impl->shared.options.host + ":" +
+                                 std::to_string(m_Impl->shared.options.port));
     m_Impl->thread = std::thread([this] { m_Impl->Serve(); });
     return port;
 }

@@ -39,6 +39,9 @@ struct ServingLimits
     int bodyTimeout = 20;          // for its body, from the end of the head
     int writeTimeout = 10;         // for its reply
     int maxQueuedRequests = 4096;  // read whole and waiting for a worker
+    // Threads that watch the connections; 0: one a core the process may
+    // run on, at most 4.
+    int loopThreads = 0;
     // Addresses that the per-address limits (connections, requests a
     // second and their burst) do not apply to: a measuring run that plays
     // a crowd of clients from one machine. None unless set.
@@ -67,11 +70,13 @@ struct ServingOptions
     std::vector<std::string> readOnlyPaths;
 };
 
-// The HTTP listener. One thread watches every connection (epoll) and reads
-// each request whole, under the time and size limits, before a worker
-// routes it through the handlers registered on Routes(); the reply goes
-// back through the watching thread. So a slow or idle client costs a
-// buffer, never a thread, and the workers only ever wait on the store.
+// The HTTP listener. A few threads watch the connections (each its own
+// epoll set; the first accepts and hands them round) and read each request
+// whole, under the time and size limits, before a worker routes it through
+// the handlers registered on Routes(); the reply goes back through the
+// connection's watching thread. So a slow or idle client costs a buffer,
+// never a thread, and the workers only ever wait on the store. The limits
+// hold for the server as a whole, whichever thread watches a connection.
 class HttpServing
 {
 public:

@@ -13,7 +13,8 @@
 // serving limits (HttpServing.h): listen_backlog, workers, max_connections,
 // max_connections_per_address, requests_per_second, request_burst,
 // keep_alive_timeout, keep_alive_requests, header_timeout, body_timeout,
-// write_timeout (seconds) and max_queued_requests, and unlimited_addresses
+// write_timeout (seconds), max_queued_requests and loop_threads (the
+// threads that watch the connections), and unlimited_addresses
 // (addresses or blocks, as 127.0.0.0/8, that the per-address limits leave
 // alone: for a load tool's run from one machine; none by default). Each
 // limit is also an option, as --header-timeout 10. Options on the command
