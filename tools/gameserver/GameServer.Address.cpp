@@ -49,7 +49,7 @@ public:
         int code = 0;
         const std::optional<int64_t> player = Authenticate(f, digest, code);
         if (!player)
-            return Refusal(code);
+            return m_Proof.RefusalBody(code);
         // Only the digest of an address is kept: the address itself never
         // reaches the server.
         m_Store.SetAddress(*player, digest);
@@ -69,7 +69,7 @@ public:
         int code = 0;
         const std::optional<int64_t> asker = Authenticate(f, "", code);
         if (!asker)
-            return Refusal(code);
+            return m_Proof.RefusalBody(code);
         std::string rows;
         int n = 0;
         for (const Candidate& found : m_Store.PlayersAtAddress(digest, *asker, kMaxCandidates))

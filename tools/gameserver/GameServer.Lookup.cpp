@@ -75,7 +75,7 @@ public:
         int code = 0;
         const std::optional<int64_t> asker = Authenticate(f, code);
         if (!asker)
-            return Refusal(code);
+            return m_Proof.RefusalBody(code);
         std::string found;
         for (size_t i = 0; i < ids.size(); ++i)
         {
@@ -102,7 +102,7 @@ public:
             return Refusal(kMalformed);
         int code = 0;
         if (!Authenticate(f, code))
-            return Refusal(code);
+            return m_Proof.RefusalBody(code);
         const std::optional<Player> player = m_Store.FindPlayer(*opponent);
         if (!player)
             return Refusal(kMissingPlayer);

@@ -1,5 +1,6 @@
 #include "tools/gameserver/RequestProof.h"
 
+#include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <openssl/crypto.h>
@@ -189,7 +190,7 @@ std::string RequestProof::OpenSession(int64_t player)
 
 std::string RequestProof::RefusalBody(int code) const
 {
-    std::string body = std::string("0") + WireFormat::LineSeparator + std::to_string(code) + WireFormat::LineSeparator;
+    std::string body = Refusal(code);
     if (code == WireFormat::RefusalStaleRequest)
         body += std::to_string(Now()) + WireFormat::LineSeparator;
     return body;
