@@ -14,6 +14,9 @@
 #include "Runtime/Utilities/SeamRegistry.h"
 
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Mirel
 {
@@ -297,6 +300,15 @@ void GarbageCollectSharedAssets()
             GetPersistentManager().ReloadFromDisk(object);
     if (PersistentManager* persistent = GetPersistentManagerPtr())
         persistent->UnloadUnusedStreams();
+#if defined(__GLIBC__)
+    // What the unloaded assets held, and what the driver freed after
+    // compiling the last screen's programs and uploading its pictures, goes
+    // back to the system here, at a level load or a screen change, where a
+    // collection already costs a frame: the raised heap limits set at
+    // start-up keep the per-frame scratch memory resident between frames,
+    // so a trim on a frame clock would make the next frame fault it back.
+    malloc_trim(0);
+#endif
 }
 
 } // namespace Mirel

@@ -27,9 +27,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace Mirel
 {
@@ -463,32 +460,11 @@ void UpdateMouseInsideWindow()
     library.setMouseInsideScreen(inside);
 }
 
-namespace
-{
-// Frames between two returns of the freed heap to the system.
-const int kHeapTrimFrames = 300;
-
-// The driver compiles a screen's programs and uploads its pictures on the
-// screen's first frames, and frees most of what it needed for that; the C
-// library keeps the freed pages of its heap, which stayed resident for the
-// rest of the run (about a third of the heap after a tour of the front
-// end). Every few seconds they go back to the system.
-void ReturnFreedHeap()
-{
-#if defined(__GLIBC__)
-    TimeManager* time = GetTimeManager();
-    if (time && time->GetRenderFrameCount() % kHeapTrimFrames == 0)
-        malloc_trim(0);
-#endif
-}
-} // namespace
-
 void PlayerLoopStep()
 {
     if (gPlayerRuntimeState->pauseState != kPlayerStateRunning)
         return;
     PlayerLoop(true);
-    ReturnFreedHeap();
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     if (library.getQuitRequested())
