@@ -3,7 +3,7 @@
 #include "Classes/ScopedGLOverlay.h"
 #include "Classes/ShellState.h"
 #include "Platform/web/WebFonts.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/Player.h"
 
 #include <GLES/gl.h>
@@ -358,12 +358,7 @@ void DrawOpenWebView(int width, int height)
             // asking GL: a name GL handed out would be taken by one of the
             // engine's later textures, whose upload then lands in the page.
             // The engine's own counter hands out a name it never reuses.
-            GLuint made = 0;
-            if (GfxDevice* device = GetGfxDevicePtr())
-                made = GLuint(device->CreateTextureID());
-            else
-                glGenTextures(1, &made);
-            view->texture = made;
+            view->texture = GLuint(CreateTextureIDForTexture());
         }
         glBindTexture(GL_TEXTURE_2D, view->texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

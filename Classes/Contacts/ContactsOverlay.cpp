@@ -4,6 +4,7 @@
 #include "Classes/Contacts/ContactsState.h"
 #include "Classes/ScopedGLOverlay.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
 
 #include "ShellFont.h"
 
@@ -25,9 +26,10 @@ void MakeFontTexture()
     unsigned& texture = gContactsState->fontTexture;
     if (texture != 0 && glIsTexture(texture))
         return;
-    GLuint made = 0;
-    glGenTextures(1, &made);
-    texture = made;
+    // A name from the engine's own counter: the engine numbers its textures
+    // without asking GL, so a name GL handed out would later be taken by an
+    // engine texture, whose upload would then land in the atlas.
+    texture = unsigned(CreateTextureIDForTexture());
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, ShellFont::kAtlasWidth, ShellFont::kAtlasHeight, 0, GL_ALPHA,
