@@ -126,6 +126,13 @@ Fixture& Shared()
 void Run(benchmark::State& state, const std::string& path)
 {
     Fixture& fixture = Shared();
+    // Without a session every poll is refused, and a refusal has a body
+    // too: the run would time the refusal.
+    if (fixture.session.size() != 64)
+    {
+        state.SkipWithError("the benchmark's sign-in gave no session");
+        return;
+    }
     httplib::Client client("127.0.0.1", fixture.port);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
