@@ -120,8 +120,13 @@ namespace Vexil
             sessionToken = null;
             clockOffset = 0;
         }
-        public static Func<long> clock = () => (long)(DateTime.UtcNow - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalSeconds;
+        public static Func<long> clock = SystemClock;
         public static Func<string> newNonce = RandomNonce;
+
+        private static long SystemClock()
+        {
+            return (long)(DateTime.UtcNow - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalSeconds;
+        }
 
         private static string RandomNonce()
         {

@@ -76,9 +76,13 @@ namespace Vexil
         // device's settings, host, identifier and signed-in identities read
         // from the native modules, requests sent through the engine's web
         // requests, no request recorded, the pending pushes fetched the
-        // same way into the save folder's inbox.
+        // same way into the save folder's inbox; no session, the device's
+        // own clock and random nonces.
         public static void ResetClassState()
         {
+            ForgetSession();
+            clock = SystemClock;
+            newNonce = RandomNonce;
             settings = DeviceSettings.Get;
             hostRoot = () => SysInfoLibPlugin.SI_GetAsynchHostRoot(0);
             hardwareId = SysInfoLibPlugin.SI_GetHardwareID;
