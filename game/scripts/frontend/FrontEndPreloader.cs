@@ -46,6 +46,7 @@ namespace Vexil
         private readonly List<Texture> m_ToDraw = new List<Texture>();
         private readonly List<Material> m_MaterialsToDraw = new List<Material>();
         private bool m_ButtonsDrawn;
+        private FrontEndController m_FrontEnd;
         private int m_Screen = -1;
         private int m_ScreenFrames;
 
@@ -122,10 +123,21 @@ namespace Vexil
                 s_Held.Add(material.mainTexture);
         }
 
+        void Start()
+        {
+            m_FrontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
+        }
+
         void Update()
         {
-            FrontEndController frontEnd = (FrontEndController)GetComponent(typeof(FrontEndController));
-            int screen = frontEnd != null ? frontEnd.shownScreen : -1;
+            // Everything is in and drawn once: nothing is left to do, in
+            // this pass or in the GUI's.
+            if (Done && m_ToDraw.Count == 0 && m_MaterialsToDraw.Count == 0)
+            {
+                enabled = false;
+                return;
+            }
+            int screen = m_FrontEnd != null ? m_FrontEnd.shownScreen : -1;
             if (screen != m_Screen)
             {
                 m_Screen = screen;
