@@ -72,9 +72,10 @@ shipped() { # name frames replay [player options...]
     shift 3
     rm -rf "$work/ann"
     cp -a "$work/ann-seeded" "$work/ann"
+    # Every frame drawn: with only the kept frames drawn, Ann's move was
+    # lost in a loaded run (as in the online session test).
     # shellcheck disable=SC2046
-    env $(folders ann) "$vexil" --data "$data" --headless --draw-screenshots-only \
-        --fixed-fps 60 --seed 1 --resolution 320x480 \
+    env $(folders ann) "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after "$frames" --settings "$work/ann/settings.conf" --input-replay "$replay" \
         --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
     local status=$?
