@@ -4,7 +4,6 @@
 #include "Classes/Contacts/ContactsState.h"
 #include "Classes/ScopedGLOverlay.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
 
 #include "ShellFont.h"
 
@@ -26,10 +25,9 @@ void MakeFontTexture()
     unsigned& texture = gContactsState->fontTexture;
     if (texture != 0 && glIsTexture(texture))
         return;
-    // A name from the engine's own counter: the engine numbers its textures
-    // without asking GL, so a name GL handed out would later be taken by an
-    // engine texture, whose upload would then land in the atlas.
-    texture = unsigned(CreateTextureIDForTexture());
+    GLuint made = 0;
+    glGenTextures(1, &made);
+    texture = made;
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, ShellFont::kAtlasWidth, ShellFont::kAtlasHeight, 0, GL_ALPHA,
