@@ -310,11 +310,11 @@ namespace Vexil
         }
 
         // The tutorial of the first game does not hold the pause back: it
-        // stands for the whole game.
+        // stands for the whole game. Whether the game may pause now is the
+        // gameplay controller's to say.
         public void PauseAction()
         {
-            if (!gameplayController.IsButtonPanelOpen() && !gameplayController.IsShareScreenOpen())
-                gameplayController.OpenButtonPanel();
+            gameplayController.OpenButtonPanel();
         }
 
         public void MotionAction()

@@ -9,7 +9,8 @@ namespace Vexil
     // shows, the information display hides its texts and its icon stack.
     // The HUD set-up adds it hidden; the
     // gameplay controller shows it when it pauses and hides it when it
-    // resumes. It runs its frame step only while shown.
+    // resumes. It runs its frame step only while shown. The back and menu
+    // keys resume as its resume button does.
     public class HudButtonPanel : MonoBehaviour
     {
         public const int kResume = 0, kRestart = 1, kRestartWithHints = 2, kQuit = 3;
@@ -37,6 +38,9 @@ namespace Vexil
         public Texture2D[] buttonTextures;
         public ImageQuad[] buttonQuads;
         public bool quitRequested;
+        // The frame in which the panel was last shown: the back key that
+        // opened it in that frame does not close it again.
+        public int shownFrame = -1;
         // The button under pointer 0 when it went down and when it came up;
         // -1 none. Both go back to -1 after every release, so that a release
         // acts only on the press of its own touch.
@@ -99,6 +103,7 @@ namespace Vexil
                 if (quad != null)
                     quad.gameObject.active = true;
             infoTextDisplay.HideIcons();
+            shownFrame = Time.frameCount;
             enabled = true;
         }
 
@@ -141,6 +146,18 @@ namespace Vexil
                     asyncClient.Reset();
                 else
                     appController.GoHome();
+                return;
+            }
+            // The back and menu keys resume, as the resume button does (a
+            // phone has no other way back from the panel but a tap).
+            bool backKey = Input.GetKeyUp((KeyCode)InGameInterface.kBackKey)
+                           || Input.GetKeyUp((KeyCode)InGameInterface.kMenuKey);
+            if (backKey && Time.frameCount != shownFrame)
+            {
+                gameplayController.CloseButtonPanel();
+                Click();
+                pressedIndex = -1;
+                releasedIndex = -1;
                 return;
             }
             if (pointerInput.WasPressed(0))

@@ -465,12 +465,12 @@ namespace Vexil
                    || gameplayController.IsHintShown();
         }
 
-        // Pausing is refused only while a panel that takes the input
-        // stands; the first game's tutorial does not hold it back, since it
-        // runs for the whole of that game.
+        // Whether the game may pause now is the gameplay controller's to say;
+        // the first game's tutorial does not hold it back, since it runs for
+        // the whole of that game.
         private bool IsPauseBlocked()
         {
-            return gameplayController.IsButtonPanelOpen() || gameplayController.IsShareScreenOpen();
+            return !gameplayController.CanOpenButtonPanel();
         }
 
         void Update()

@@ -29,7 +29,6 @@ namespace Vexil
         public const float kPanelTop = 352f, kCaptionY = 294f, kScoreY = 258f, kBonusY = 232f, kPanelRight = 262f;
         public static readonly Color kPanelInk = new Color(0.36f, 0.2f, 0.07f, 1f);
         public const int kTowerTable = 0, kTargetTable = 1;
-        public const int kOnlineWonState = 17, kLevelReadyState = 7;
 
         public ApplicationController applicationController;
         public AsyncPlayClient asyncClient;
@@ -138,11 +137,8 @@ namespace Vexil
             panelTexture = Load(kOnlinePanelPath);
             panelQuad = Image(panelTexture, new Vector3(130f, 335f, 5f), 1f);
             bool won = IsOnlineWin();
-            string first = asyncClient.GetFirstResultValue().ToString(CultureInfo.InvariantCulture);
-            string second = asyncClient.GetSecondResultValue().ToString(CultureInfo.InvariantCulture);
-            string label = asyncClient.GetCurrentGameLabel();
-            string line = won ? kWonLead + first + kOnlineSeparator1 + label + kOnlineSeparator2 + second + kOnlineTail
-                              : kLostLead + second + kOnlineSeparator1 + label + kOnlineSeparator2 + first + kOnlineTail;
+            string line = OnlineResultText(won, asyncClient.GetFirstResultValue(), asyncClient.GetSecondResultValue(),
+                                           asyncClient.GetCurrentGameLabel(), asyncClient.GetCurrentGameCounter());
             textItems[1] = Text(line, new Vector3(0f, 230f, 7f));
             textItems[1].guiText.alignment = 1;
             White(textItems[1]);
@@ -155,13 +151,27 @@ namespace Vexil
             showsResultPanel = false;
         }
 
-        // The opponent ended the game: the client shows the end in state
-        // 17, which it reaches from the level's readiness (7) at its next
-        // step; a menu built in between is built for the same end.
+        // The online result line: the lead, the player's value, the game's
+        // label and the opponent's value (the winner's first). A game that
+        // ended before any move (resigned at once) has no values to show,
+        // only the lead; an empty label is left out with its separator.
+        public static string OnlineResultText(bool won, float first, float second, string label, int moves)
+        {
+            string lead = won ? kWonLead : kLostLead;
+            if (moves <= 0)
+                return lead.TrimEnd();
+            string mine = (won ? first : second).ToString(CultureInfo.InvariantCulture);
+            string theirs = (won ? second : first).ToString(CultureInfo.InvariantCulture);
+            if (string.IsNullOrEmpty(label))
+                return lead + mine + kOnlineSeparator1 + theirs + kOnlineTail;
+            return lead + mine + kOnlineSeparator1 + label + kOnlineSeparator2 + theirs + kOnlineTail;
+        }
+
+        // The opponent ended the game: a menu built while the client shows
+        // the end, or is about to, is built for a won game.
         private bool IsOnlineWin()
         {
-            int state = asyncClient.state;
-            return state == kOnlineWonState || (state == kLevelReadyState && asyncClient.gameEnded);
+            return asyncClient.IsShowingGameEnd();
         }
 
         private void BuildLocalDuel()

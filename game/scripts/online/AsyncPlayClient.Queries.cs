@@ -57,6 +57,12 @@ namespace Vexil
         public int GetPlayerId() { return gameList.playerId; }
         public bool IsGameLoaded() { return gameList.gameLoaded; }
         public bool IsGameEnded() { return gameList.gameEnded; }
+        // The opened game shows its end: in state 17, or in the level's
+        // readiness (7) of a game that ended, which the next step takes to 17.
+        public bool IsShowingGameEnd()
+        {
+            return state == ClientState.GameEnded || (state == ClientState.LevelReady && gameList.gameEnded);
+        }
         public bool IsSignedIn() { return gameList.signedIn; }
 
         // The end of the player's turn: confirming a shown end (17), else

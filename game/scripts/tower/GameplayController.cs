@@ -38,6 +38,8 @@ namespace Vexil
 
         public float collapseTimer;
         public bool clockWasRunning;
+        // The frame in which the pause panel last closed; -1 before.
+        public int buttonPanelClosedFrame = -1;
         public int targetSaveSlot;
         public float settleTimer;
 
@@ -736,17 +738,29 @@ namespace Vexil
         // falling tower (whose end the panel would hold up).
         void OnApplicationPause(bool paused)
         {
-            if (!paused || IsButtonPanelOpen() || IsShareScreenOpen())
+            if (!paused || !CanOpenButtonPanel())
                 return;
             if (State == kIdle || State == kGameOver || State == kResults || State == kTurnSubmitted)
                 return;
             OpenButtonPanel();
         }
 
+        // Whether the game may pause now, asked by everything that opens the
+        // pause panel (the HUD's pause button, the back and menu keys, the
+        // application leaving): not over the pause panel itself or the share
+        // panel, not while the tower tilts or falls, and not in the frame in
+        // which the panel closed (the back key that closed it would open it
+        // again for a reader that looks at the key later in that frame).
+        public bool CanOpenButtonPanel()
+        {
+            return HudSetup.hudButtonPanel != null && !IsButtonPanelOpen() && !IsShareScreenOpen() && State != kTilting
+                   && State != kCollapsing && Time.frameCount != buttonPanelClosedFrame;
+        }
+
         // Pausing stops time and the clock; the game state stays as it is.
         public void OpenButtonPanel()
         {
-            if (HudSetup.hudButtonPanel == null || IsButtonPanelOpen() || State == kTilting || State == kCollapsing)
+            if (!CanOpenButtonPanel())
                 return;
             if (!IsClassicGame() && IsTargetGame())
                 TargetMode.EndPopup();
@@ -761,6 +775,7 @@ namespace Vexil
             if (!IsButtonPanelOpen())
                 return;
             HudSetup.hudButtonPanel.HidePanel();
+            buttonPanelClosedFrame = Time.frameCount;
             KeyboardCamera.enabled = true;
             RestartTime();
         }

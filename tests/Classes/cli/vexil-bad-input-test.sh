@@ -53,19 +53,25 @@ done
 
 # In play, on the same profile (the first game's tutorial stands): the
 # tower game's button and its setup screen's play tapped twice, the
-# splash's touch twice; the pause button twice, Escape over the panel, its
-# resume twice; Escape in play (the panel again), then its quit twice: the
-# run ends on the main menu.
+# splash's touch twice; the pause button twice, Escape over the panel
+# (which resumes); the pause button twice again, its resume twice; Escape
+# in play (the panel again), then its quit twice: the run ends on the main
+# menu.
 { tap 60 218 228; tap 63 218 228; tap 150 266 447; tap 153 266 447; tap 340 160 240; tap 343 160 240
-  tap 450 300 20; tap 453 300 20; escape 480; tap 520 160 128; tap 523 160 128
+  tap 450 300 20; tap 453 300 20; escape 480; tap 500 300 20; tap 503 300 20; tap 540 160 128; tap 543 160 128
   escape 600; tap 660 160 268; tap 663 160 268; } >"$work/in-play.replay"
-run in-play 900 "$work/in-play.replay" --screenshot-at "500:$work/in-play-paused.png" \
-    --screenshot-at "560:$work/in-play-resumed.png" --screenshot "$work/in-play.png"
-"$frame_check" pixels "$work/in-play-paused.png" 24 140,128=94,167,74 >"$work/in-play-paused" 2>&1
-check in-play-paused $? "$(cat "$work/in-play-paused")"
-"$frame_check" differ "$work/in-play-paused.png" "$work/in-play-resumed.png" "120,110,80,36>20" \
-    >"$work/in-play-resumed" 2>&1
-check in-play-resumed $? "$(cat "$work/in-play-resumed")"
+run in-play 900 "$work/in-play.replay" --screenshot-at "470:$work/in-play-paused.png" \
+    --screenshot-at "490:$work/in-play-escaped.png" --screenshot-at "520:$work/in-play-paused-again.png" \
+    --screenshot-at "570:$work/in-play-resumed.png" --screenshot "$work/in-play.png"
+for shot in paused paused-again; do
+    "$frame_check" pixels "$work/in-play-$shot.png" 24 140,128=94,167,74 >"$work/in-play-$shot" 2>&1
+    check "in-play-$shot" $? "$(cat "$work/in-play-$shot")"
+done
+for shot in escaped resumed; do
+    "$frame_check" differ "$work/in-play-paused.png" "$work/in-play-$shot.png" "120,110,80,36>20" \
+        >"$work/in-play-$shot" 2>&1
+    check "in-play-$shot" $? "$(cat "$work/in-play-$shot")"
+done
 "$frame_check" differ "$work/menu.png" "$work/in-play.png" "80,15,165,110<8" "60,140,240,200<8" \
     >"$work/in-play.differ" 2>&1
 check in-play-back-on-menu $? "$(cat "$work/in-play.differ")"

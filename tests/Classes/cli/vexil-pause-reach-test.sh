@@ -5,7 +5,7 @@
 # game, the pause button and Escape each open the panel while the tutorial
 # stands, and the button in a two-player game (no tutorial); the panel shows its buttons and no block-stack icon beside them
 # (it looked like a button and did nothing); its resume button gives the
-# game back.
+# game back, and so does Escape over it.
 # Usage: vexil-pause-reach-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -41,13 +41,20 @@ duel_start() { tap 100 160 272; tap 130 228 325; tap 210 266 447; tap 300 4 240;
 tower_start() { tap 50 200 220; tap 130 266 447; tap 300 160 240; }
 target_start() { tap 50 131 279; tap 130 266 447; tap 230 266 447; tap 420 160 240; }
 
+# The resume button's tap, or Escape (the phone's back key), which gives
+# the game back as the button does.
+resume_tap() { tap "$1" 160 "$2"; }
+resume_escape() { escape "$1"; }
+
 # name:start:pause-by:frame of the pause:y of the resume button (a
-# two-player game's panel stands lower)
-for case in tower-button:tower_start:pause_tap:500:128 tower-escape:tower_start:escape:500:128 \
-    target-button:target_start:pause_tap:600:128 target-escape:target_start:escape:600:128 \
-    two-players:duel_start:pause_tap:420:148; do
-    IFS=: read -r name start pause at resume <<<"$case"
-    { $start; $pause "$at"; tap $((at + 100)) 160 "$resume"; } >"$work/$name.replay"
+# two-player game's panel stands lower):resume-by
+for case in tower-button:tower_start:pause_tap:500:128:resume_tap tower-escape:tower_start:escape:500:128:resume_tap \
+    tower-escape-back:tower_start:escape:500:128:resume_escape \
+    target-button:target_start:pause_tap:600:128:resume_tap target-escape:target_start:escape:600:128:resume_tap \
+    target-escape-back:target_start:pause_tap:600:128:resume_escape \
+    two-players:duel_start:pause_tap:420:148:resume_tap; do
+    IFS=: read -r name start pause at resume resume_by <<<"$case"
+    { $start; $pause "$at"; $resume_by $((at + 100)) "$resume"; } >"$work/$name.replay"
     run "$name" $((at + 160)) "$work/$name.replay" --screenshot-at "$((at + 60)):$work/$name-paused.png" \
         --screenshot "$work/$name-resumed.png"
     # The resume button (green, top of the panel) over the play field.

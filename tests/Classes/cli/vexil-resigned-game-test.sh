@@ -6,8 +6,10 @@
 # screen: its question stands inside its box, clear of the buttons, and the
 # server ends the game for Ann to confirm. Ann opens it from her list: the
 # play field shows the game's end (the online results, "You won"), not her
-# turn; Escape there changes nothing, her tap (doubled) confirms the end on
-# the server and brings her back to the screen.
+# turn, "You won" alone (nothing was played); Escape there changes nothing,
+# her tap (doubled) confirms the end on the server and brings her back to
+# the screen, where the notice that the game is over stands clear of the
+# empty list's hint.
 # Usage: vexil-resigned-game-test.sh VEXIL DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
@@ -84,17 +86,25 @@ run bob-resigns bob 2000 "$work/bob-resigns.replay" --screenshot-at "920:$work/r
 served bob-resigned "game1:turn=ann,end=ann"
 # The question on one line above the buttons: between them, where a second
 # line fell behind them, the box is bare.
-# Dark pixels (a channel sum under 300) in a rectangle of a frame.
-dark_pixels() { # frame x0,y0,x1,y1
-    python3 - "$here/../../support" "$1" "$2" <<'PY'
+# Pixels of a kind in a rectangle of a frame: dark (a channel sum under
+# 300), white (every channel over 235: the results' letters), grey (the
+# online list's dimmed light-grey boxes under a notice's shade) or light
+# (a notice's parchment).
+count_pixels() { # frame x0,y0,x1,y1 kind
+    python3 - "$here/../../support" "$1" "$2" "$3" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 from pictures import Picture
 rows = Picture(sys.argv[2]).rgb_rows()
 x0, y0, x1, y1 = map(int, sys.argv[3].split(","))
-print(sum(1 for y in range(y0, y1) for x in range(x0, x1) if sum(rows[y][x]) < 300))
+kinds = {"dark": lambda p: sum(p) < 300, "white": lambda p: min(p) > 235,
+         "grey": lambda p: 75 < p[0] < 125 and abs(p[0] - p[2]) < 20,
+         "light": lambda p: p[0] > 240 and p[1] > 235 and p[2] > 215}
+kind = kinds[sys.argv[4]]
+print(sum(1 for y in range(y0, y1) for x in range(x0, x1) if kind(rows[y][x])))
 PY
 }
+dark_pixels() { count_pixels "$1" "$2" dark; }
 count="$(dark_pixels "$work/resign-asked.png" 40,222,280,242)"
 [ -n "$count" ] && [ "$count" -gt 100 ]
 check resign-question-shown $? "$count dark pixels of text on the question's line"
@@ -118,9 +128,27 @@ check results-shown $? "$(cat "$work/results")"
 check result-line-drawn $? "$(cat "$work/result-line")"
 "$frame_check" region "$work/ended.png" 30 "8,46,50,14=140,189,237" >"$work/no-turn" 2>&1
 check no-turn-label $? "$(cat "$work/no-turn")"
+# A game that ended before any move has no values: the line says "You won"
+# alone, centred, where values and separators ("You won 0 :  : 0") ran
+# past it on both sides.
+count="$(count_pixels "$work/ended.png" 126,230,194,252 white)"
+[ -n "$count" ] && [ "$count" -gt 30 ]
+check result-line-lead $? "$count white pixels of \"You won\" in the middle"
+count="$(count_pixels "$work/ended.png" 90,230,124,252 white)$(count_pixels "$work/ended.png" 196,230,230,252 white)"
+[ "$count" = 00 ]
+check result-line-no-values $? "white pixels of text beside \"You won\": $count"
 served end-confirmed "game1:turn=-,end=ann"
 # Back on the online games screen (its title's dark wood at the top).
 "$frame_check" differ "$work/ended.png" "$work/back.png" "0,0,320,60>20" >"$work/back-differ" 2>&1
 check back-on-the-list $? "$(cat "$work/back-differ")"
+# There the notice that the game is over stands; the empty list's hint to
+# start a game (a light box over the list, reaching down to the notice's
+# icon) gives way to it: under the notice's shade no grey box shows.
+count="$(count_pixels "$work/back.png" 70,98,250,148 grey)"
+[ -n "$count" ] && [ "$count" -lt 100 ]
+check no-hint-under-the-notice $? "$count pixels of the hint's box under the notice"
+count="$(count_pixels "$work/back.png" 40,170,280,260 light)"
+[ -n "$count" ] && [ "$count" -gt 1000 ]
+check notice-shown $? "$count pixels of the notice's light box"
 
 finish vexil-resigned-game

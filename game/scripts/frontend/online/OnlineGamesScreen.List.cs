@@ -319,6 +319,7 @@ namespace Vexil
                 NewGameButton.PulseAmount = Layout.PulseAmount;
                 NewGameButton.PulsePeriod = Layout.PulsePeriod;
             }
+            EmptyHintWanted = empty;
             EmptyHint.SetVisible(empty);
             UpdateScrollBounds();
             LayoutList();

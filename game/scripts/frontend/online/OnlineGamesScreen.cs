@@ -49,6 +49,8 @@ namespace Vexil
         public int PanelTileRunSlices;
         public Material OpaquePictureMaterial;
         public GuiImage EmptyHint;
+        // Whether the list is empty enough for the hint to start a game.
+        public bool EmptyHintWanted;
         public GuiLabel PlayerNameLabel, RecordLabel, LevelLabel, PointsLabel, PointsCaptionLabel;
         public GuiLevelBar LevelBar;
         public GuiButton NewGameButton, BackButton, YourTurnEditButton, TheirTurnEditButton;
@@ -393,6 +395,9 @@ namespace Vexil
             // lay out for them.
             if (listShown && GuiWidget.IsRepaint())
             {
+                // The hint to start a game stands where a notice's box
+                // reaches: it gives way while a notice stands.
+                EmptyHint.SetVisible(EmptyHintWanted && !FrontEnd.IsPopupShown());
                 GameList.Draw();
                 Spinner.Draw();
             }
