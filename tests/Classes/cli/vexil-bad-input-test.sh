@@ -6,6 +6,7 @@
 # left twice; then a game paused, resumed and quit by doubled taps and
 # Escape. Each run must end on the main menu (nothing holds the input),
 # without an exception, and a last run loads the profile the table left.
+# Then the results screen at a game's end, hurried the same way.
 # Usage: vexil-bad-input-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -80,5 +81,49 @@ check in-play-back-on-menu $? "$(cat "$work/in-play.differ")"
 run reload 60 "$work/none.replay"
 grep -q "ProfileManager: the profile in .* is loaded" "$work/reload.out"
 check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
+
+# The results screen at a game's end, each on a fresh profile: a target
+# game played to a record (the welcome's OK, the target button, the setup
+# screen's play, the item shop's play, the splash's touch, then aimed
+# touches: three pushed targets and a streak) until its clock runs out; the
+# camera swings round from frame 8100 and the results stand by 8280, exit
+# (left) and retry (right) at y 316. Taps on both buttons' places and the
+# middle while the camera swings, Escape over the results, then the
+# button tapped twice: exit leads back to the setup screen, whose back
+# button (twice) leads to the main menu; retry starts a new game, paused by
+# its button and quit (twice) to the main menu. Each run ends on the main
+# menu and leaves a profile that loads.
+{ tap 100 160 272; tap 120 119 270; tap 200 266 447; tap 300 266 447; tap 335 4 240
+  finger=1
+  for touch in 375:376:227.78:323.72 403:405:208.55:259.64 480:481:159.34:56.59 541:542:230.72:341.86 \
+      570:572:208.06:259.63 645:646:157.62:56.90 700:701:206.40:268.95 714:716:206.73:259.41 782:783:163.33:58.90; do
+      IFS=: read -r down up x y <<<"$touch"
+      printf '%d touch down %d %s %s\n%d touch up %d %s %s\n' "$down" "$finger" "$x" "$y" "$up" "$finger" "$x" "$y"
+      finger=$((finger + 1))
+  done
+  tap 8180 90 316; tap 8200 180 316; tap 8220 160 240; escape 8300; } >"$work/record.replay"
+for case in results-exit:90:28,455 results-retry:180:300,20; do
+    IFS=: read -r name button after <<<"$case"
+    xdg="$work/$name"
+    share_driver_shaders "$xdg/cache"
+    { cat "$work/record.replay"; tap 8360 "$button" 316; tap 8363 "$button" 316
+      tap 8600 "${after%,*}" "${after#*,}"; tap 8603 "${after%,*}" "${after#*,}"
+      [ "$name" = results-retry ] && { tap 8700 160 268; tap 8703 160 268; }; } >"$work/$name.replay"
+    run "$name" 9200 "$work/$name.replay" --draw-screenshots-only --screenshot-at "8340:$work/$name-results.png" \
+        --screenshot-at "8660:$work/$name-after.png" --screenshot "$work/$name.png"
+    # The results with their two buttons after the taps and Escape.
+    "$frame_check" pixels "$work/$name-results.png" 24 72,320=198,86,63 164,320=90,163,71 >"$work/$name-shown" 2>&1
+    check "$name-shown" $? "$(cat "$work/$name-shown")"
+    "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
+        >"$work/$name.differ" 2>&1
+    check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"
+    run "$name-reload" 60 "$work/none.replay"
+    grep -q "ProfileManager: the profile in .* is loaded" "$work/$name-reload.out"
+    check "$name-profile-whole" $? "$(grep -i profile "$work/$name-reload.out" | head -3)"
+done
+# The new game that retry started is paused by its button: the panel's
+# resume button shows.
+"$frame_check" pixels "$work/results-retry-after.png" 24 140,128=94,167,74 >"$work/retry-paused" 2>&1
+check results-retry-plays $? "$(cat "$work/retry-paused")"
 
 finish vexil-bad-input
