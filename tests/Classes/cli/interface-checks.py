@@ -30,7 +30,8 @@ OTHER_KEYS = 120
 BLOCKED = 130          # state 4 from 130, 15 from 140, back to 5 at 150
 ESCAPE = 160
 PAUSED_TAPS = 166
-ESCAPE_AGAIN = 174
+ESCAPE_AGAIN = 174     # resumes, as the resume button does
+PAUSE_AGAIN = 176
 RESUME = 180
 STALE_PRESS = 190      # escape at 192, the release on resume at 198
 CROSS = 206
@@ -172,6 +173,7 @@ def touches(aim_path, out):
     replay.tap(PAUSED_TAPS, counter)
     replay.tap(PAUSED_TAPS + 4, pause)
     replay.key(ESCAPE_AGAIN, "escape")
+    replay.tap(PAUSE_AGAIN, pause)
     replay.tap(RESUME, resume)
     f = STALE_PRESS
     replay.touch(f, "down", *sky)
@@ -226,13 +228,20 @@ def course(log_path):
     inputs = of(log, "interfaceInput")
     expect(all(r["pressedQuad"] == -1 for r in inputs if r["frame"] in (SEEN + SHOW_MARKER + 2, SEEN + HIDE_MARKER + 2)),
            "the pressed quad is -1 after each release: %s" % inputs)
+    # Escape over the panel resumes, as the resume button does; the pause
+    # button opens it again.
+    expect(len(closed) >= 1 and closed[0][0] == SEEN + ESCAPE_AGAIN + 1 and closed[0][3] == 1 and closed[0][2] == 5,
+           "escape over the panel closes it at %d with time scale 1 and the state kept: %s"
+           % (SEEN + ESCAPE_AGAIN + 1, panels))
+    expect(len(opened) >= 2 and opened[1][0] == SEEN + PAUSE_AGAIN + 2,
+           "the pause button opens the panel again at %d: %s" % (SEEN + PAUSE_AGAIN + 2, panels))
     # Resume: the panel closes with the tap, time runs at 1 again, the state kept.
-    expect(len(closed) >= 1 and closed[0][0] == SEEN + RESUME + 2 and closed[0][3] == 1 and closed[0][2] == 5,
+    expect(len(closed) >= 2 and closed[1][0] == SEEN + RESUME + 2 and closed[1][3] == 1 and closed[1][2] == 5,
            "resume closes the panel at %d with time scale 1 and the state kept: %s" % (SEEN + RESUME + 2, panels))
     # The stale press: the panel opened at the escape and stays open until restart.
-    expect(len(opened) >= 2 and opened[1][0] == SEEN + STALE_PRESS + 3,
+    expect(len(opened) >= 3 and opened[2][0] == SEEN + STALE_PRESS + 3,
            "escape opens the panel again at %d: %s" % (SEEN + STALE_PRESS + 3, panels))
-    expect(len(closed) >= 2 and closed[1][0] == SEEN + RESTART + 2,
+    expect(len(closed) >= 3 and closed[2][0] == SEEN + RESTART + 2,
            "neither the release on resume pressed before the panel opened nor the press on resume released "
            "on quit acts; restart closes it at %d: %s" % (SEEN + RESTART + 2, panels))
     expect((SEEN + RESTART + 2, 65) in events, "restart sends event 65: %s" % events)
@@ -240,7 +249,7 @@ def course(log_path):
     again = [f for f, s in states if s == 5 and f > RESTART]
     expect(again and again[0] < ESCAPE_THEN_QUIT, "play runs again before the last escape: %s" % states)
     quit_frame = SEEN + ESCAPE_THEN_QUIT + 6 + 2
-    expect(len(opened) >= 3 and opened[2][0] == SEEN + ESCAPE_THEN_QUIT + 1, "the last escape opens the panel: %s" % panels)
+    expect(len(opened) >= 4 and opened[3][0] == SEEN + ESCAPE_THEN_QUIT + 1, "the last escape opens the panel: %s" % panels)
     expect((quit_frame, 0) in states, "quit leaves play (Idle) at %d: %s" % (quit_frame, states[-3:]))
     # Home: the main menu shown with no screen under it.
     go_home = [r["frame"] for r in of(log, "frontEnd") if r["screen"] == 2 and r["depth"] == 0]

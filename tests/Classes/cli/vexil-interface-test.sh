@@ -15,9 +15,9 @@
 # marker (event 66 only when shown), a press unseen while an overlay was up,
 # a tap while time is stopped, other keys, escape in game states 4 and 15:
 # nothing; escape opens the pause panel with the state kept and time
-# stopped; taps on the interface, escape again, a release on resume pressed
-# before the panel opened, a press on resume released on quit: nothing;
-# resume restores time scale 1; restart (event 65) starts the game again;
+# stopped; taps on the interface: nothing; escape again resumes, the pause
+# button pauses again; a release on resume pressed before the panel opened,
+# a press on resume released on quit: nothing; resume restores time scale 1; restart (event 65) starts the game again;
 # quit leaves play and calls the main menu on the next frame. The panel by
 # game mode: online only resume and quit at heights 292 and 232, local
 # multi-player without the restart with hints, the classic game all four;
