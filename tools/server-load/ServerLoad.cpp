@@ -123,14 +123,11 @@ Fields Signed(Fields fields, std::initializer_list<std::string> values, const st
     char nonce[40];
     std::snprintf(nonce, sizeof(nonce), "%016llx%016llx", static_cast<unsigned long long>(run),
                   static_cast<unsigned long long>(counter++));
-    std::string input;
-    for (const std::string& value : values)
-        input += value;
     fields.push_back({WireFormat::FieldRequestTime, when});
     fields.push_back({WireFormat::FieldNonce, nonce});
     if (!session.empty())
         fields.push_back({WireFormat::FieldSession, session});
-    fields.push_back({WireFormat::FieldSignature, GameServer::Sha1Hex(input + when + nonce + g_Settings.secret)});
+    fields.push_back({WireFormat::FieldSignature, GameServer::Signature(values, when, nonce, g_Settings.secret)});
     return fields;
 }
 
