@@ -314,7 +314,10 @@ CREATE INDEX nonces_forget_at ON nonces (forget_at);
 )sql",
      R"sql(
 CREATE INDEX sessions_expires ON sessions (expires);
-CREATE TABLE nonces (
+-- Unlogged: a nonce's write waits for no disk sync (one is written for
+-- every signed request). A crash of the database empties the table, and
+-- requests of the last window could then be taken once more.
+CREATE UNLOGGED TABLE nonces (
   nonce TEXT COLLATE "C" PRIMARY KEY,
   forget_at BIGINT NOT NULL
 );
