@@ -19,7 +19,7 @@ namespace Vexil
             get { return pushFetch.request; }
         }
 
-        public static Func<string, RequestForm, WWW> getRequest
+        public static Func<string, string, WWW> getRequest
         {
             get { return PendingPushFetch.getRequest; }
             set { PendingPushFetch.getRequest = value; }
@@ -32,7 +32,7 @@ namespace Vexil
         }
 
         public static string PendingPushesUrl(int playerId) { return PendingPushFetch.PendingPushesUrl(playerId); }
-        public static RequestForm PendingPushesForm(int playerId) { return PendingPushFetch.PendingPushesForm(playerId); }
+        public static string PendingPushesForm(int playerId) { return PendingPushFetch.PendingPushesForm(playerId); }
         public void FetchPendingPushes() { pushFetch.Step(gameList.playerId); }
         public int StorePendingPushes(string reply) { return pushFetch.Store(reply); }
     }

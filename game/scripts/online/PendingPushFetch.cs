@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using System.Globalization;
 using System.IO;
 using System.Text;
@@ -23,8 +24,8 @@ namespace Vexil
         private RequestInFlight m_InFlight;
         private int m_FileCounter;
 
-        // A form post to a URL (the tests' stand-in replaces it).
-        public static Func<string, RequestForm, WWW> getRequest;
+        // A post of a form body to a URL (the tests' stand-in replaces it).
+        public static Func<string, string, WWW> getRequest;
         // The inbox folder; null: the Documents folder's.
         public static string inboxFolder;
 
@@ -37,7 +38,8 @@ namespace Vexil
         // folder's inbox.
         public static void ResetClassState()
         {
-            getRequest = (url, form) => new WWW(url, form);
+            getRequest = (url, body) => new WWW(url, Encoding.UTF8.GetBytes(body),
+                                                new Hashtable { { "Content-Type", "application/x-www-form-urlencoded" } });
             inboxFolder = null;
         }
 
@@ -59,19 +61,18 @@ namespace Vexil
             return host + WireFormat.PathPendingPushes;
         }
 
-        // The signed form of the fetch: the account, the device it signed
-        // in from and the session of the sign-in prove that the pushes are
-        // fetched by their player. It is posted, so that the session token
-        // never stands in a URL (which proxies and servers log).
-        public static RequestForm PendingPushesForm(int playerId)
+        // The signed form of the fetch, URL-encoded: the account, the device
+        // it signed in from and the session of the sign-in prove that the
+        // pushes are fetched by their player. It is posted, so that the
+        // session token never stands in a URL (which proxies and servers
+        // log). The body is written here rather than by a RequestForm, whose
+        // boundary would draw on the game's random numbers.
+        public static string PendingPushesForm(int playerId)
         {
             string id = AsyncPlayClient.Invariant(playerId);
-            RequestForm form = new RequestForm();
-            form.AddField(WireFormat.FieldPlayerId, id);
-            form.AddField(WireFormat.FieldAccountName, AsyncPlayClient.AccountName() ?? "");
-            form.AddField(WireFormat.FieldDeviceHash, AsyncPlayClient.DeviceHash());
-            form.AddField(WireFormat.FieldSignature, AsyncPlayClient.ProveForm(form, id, WireFormat.PathPendingPushes));
-            return form;
+            return WireFormat.FieldPlayerId + "=" + id + "&" + WireFormat.FieldAccountName + "=" +
+                   Uri.EscapeDataString(AsyncPlayClient.AccountName() ?? "") + "&" + WireFormat.FieldDeviceHash + "=" +
+                   AsyncPlayClient.DeviceHash() + "&" + AsyncPlayClient.ProveQuery(id, WireFormat.PathPendingPushes);
         }
 
         // One frame of the fetch, in the online mode while signed in. A
