@@ -461,13 +461,17 @@ public:
         return !Run("SELECT 1 FROM players WHERE device_hash = ? LIMIT 1", {deviceHash}).Empty();
     }
 
-    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t now) override
+    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t /*now*/) override
     {
-        // One write transaction: a sign-in waits for the database's writer
-        // once.
-        (void)now;
-        Run("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
-            {tokenDigest, I(player), I(expires)});
+        // A transaction that takes the write lock at once: a sign-in waits
+        // for the database's writer in its turn, never to find its read
+        // snapshot out of date when it comes to write.
+        SqlPool::Lease c(m_Pool);
+        Ready(*c);
+        SqlTransaction transaction(*c);
+        c->Run("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
+               {tokenDigest, I(player), I(expires)});
+        transaction.Commit();
     }
 
     std::optional<SessionPlayer> FindPlayerInSession(int64_t id, const std::string& tokenDigest, int64_t now) override
