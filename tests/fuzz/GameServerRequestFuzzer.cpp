@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         // Each seed's time and nonce, signed after the request's values.
         const std::string when = "1800000000", proof = "&when=" + when + "&nonce=";
         auto sign = [&](const std::string& values, const std::string& nonce)
-        { return proof + nonce + "&sig=" + GameServer::Sha1Hex(values + when + nonce + "fuzz"); };
+        { return proof + nonce + "&sig=" + GameServer::Signature({values}, when, nonce, "fuzz"); };
         WriteSeed(folder, "signin",
                   "signin\nver=1&app=Vexil&acct=ann&dev=" + device + sign("ann" + device, "fuzz-seed-nonce-1"));
         WriteSeed(folder, "malformed", "game/turn\nver=1&gid=%zz&&sig=");

@@ -121,15 +121,22 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     // The client asks for them as the server checks it, and drops each
     // payload into the push inbox as a file of its own; once fetched they
     // are delivered, and the next query has none.
+    // It is a form post: the session token is never in the URL.
     const std::string query = CallText("OnlineServerFixtures.PendingPushesQuery", {&bob});
     EXPECT_TRUE(std::regex_match(
-        query, std::regex("/push/pending\\?pid=" + std::to_string(bob) + "&acct=bob&dev=" + hash("device-b") +
+        query, std::regex("/push/pending pid=" + std::to_string(bob) + "&acct=bob&dev=" + hash("device-b") +
                           "&when=[0-9]+&nonce=[0-9a-f]{32}&sess=[0-9a-f]{64}&sig=[0-9a-f]{40}")))
         << query;
-    auto pending = http.Get(query.c_str());
+    auto fetch = [&http](const std::string& pathAndForm)
+    {
+        const size_t space = pathAndForm.find(' ');
+        return http.Post(pathAndForm.substr(0, space).c_str(), pathAndForm.substr(space + 1),
+                         "application/x-www-form-urlencoded");
+    };
+    auto pending = fetch(query);
     ASSERT_TRUE(pending);
     EXPECT_EQ("{\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"" + turn + "\"}\n", pending->body);
-    auto again = http.Get(CallText("OnlineServerFixtures.PendingPushesQuery", {&bob}).c_str());
+    auto again = fetch(CallText("OnlineServerFixtures.PendingPushesQuery", {&bob}));
     ASSERT_TRUE(again);
     EXPECT_EQ(200, again->status);
     EXPECT_EQ("", again->body);
@@ -227,8 +234,9 @@ TEST(OnlineServer, TwoClientsPlayAGameThroughTheServer)
     EXPECT_EQ("code 0 lists [1][2][] game 2 loaded False counter 1 ended False sent False" + annFile + " messages 0",
               State("ann"));
     auto hash = [](const std::string& text) { return CallText("OnlineFixtures.Hash", {ToText(text)}); };
-    auto pending = http.Get(
-        ("/push/pending?pid=1&acct=bob&dev=" + hash("device-b") + "&" + Proof("1push/pending", bobSession)).c_str());
+    auto pending =
+        http.Post("/push/pending", "pid=1&acct=bob&dev=" + hash("device-b") + "&" + Proof("1push/pending", bobSession),
+                  "application/x-www-form-urlencoded");
     ASSERT_TRUE(pending);
     EXPECT_EQ("{\"aps\": {\"alert\": \"ann has started a game with you\"}, \"customval\": \"turn\\u000a2\"}\n",
               pending->body);

@@ -220,8 +220,7 @@ void CheckShape(const FormBody& form, const RequestShape& shape)
     for (const auto& field : fields)
     {
         if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldSignature ||
-            field.first == WireFormat::FieldRequestTime || field.first == WireFormat::FieldNonce ||
-            field.first == WireFormat::FieldSession)
+            IsProofField(field.first))
             continue;
         bool known = false;
         for (const char* name : shape.required)
@@ -327,27 +326,21 @@ public:
 
     Reply TakePendingPushes(const PushQuery& query)
     {
-        const std::string& playerText = query.playerId;
-        int64_t player = -1;
-        try
-        {
-            player = ParseInteger(playerText);
-        }
-        catch (const RefusalThrown&)
-        {
+        const std::optional<int64_t> player = ParseId(query.playerId);
+        if (!player)
             return {400, ""};
-        }
-        if (m_Proof.CheckSigned(query.time, query.nonce, query.signature, {playerText, WireFormat::PathPendingPushes}))
-            return {403, ""};
         std::string out;
         try
         {
-            // Only the player's own device takes the player's pushes.
-            const std::optional<Player> owner = PlayerByName(query.account);
-            if (!owner || owner->id != player || owner->deviceHash != query.device ||
-                m_Proof.CheckSession(query.session, player) != 0)
+            if (m_Proof.CheckSigned(query.time, query.nonce, query.signature,
+                                    {query.playerId, WireFormat::PathPendingPushes}))
                 return {403, ""};
-            for (const Push& push : m_Store->TakePushes(player))
+            // Only the player's own device takes the player's pushes.
+            const std::optional<SessionPlayer> owner = m_Store->FindPlayerByNameInSession(
+                query.account, RequestProof::SessionDigest(query.session), m_Proof.Now());
+            if (!owner || owner->player.id != *player || owner->player.deviceHash != query.device || !owner->inSession)
+                return {403, ""};
+            for (const Push& push : m_Store->TakePushes(*player))
                 out += "{\"aps\": {\"alert\": \"" + JsonEscape(push.alert) + "\"}, \"customval\": \"" +
                        JsonEscape(push.custom) + "\"}\n";
         }
@@ -377,35 +370,33 @@ private:
     std::optional<Player> PlayerById(int64_t id) { return m_Store->FindPlayer(id); }
     std::optional<Player> PlayerByName(const std::string& name) { return m_Store->FindPlayerByName(name); }
 
-    // The account of a request: its password digest when the account has a
-    // password and the request sends one, else the device it last signed in
-    // from.
+    // The account of a request, proven by its password or its device.
     Player Authenticate(const FormBody& f)
     {
         const std::optional<Player> player = PlayerByName(f.Get(WireFormat::FieldAccountName));
         if (!player)
             Refuse(kUnknownPlayer);
-        const std::string& password = f.Get(WireFormat::FieldPasswordHash);
-        if (!player->passwordHash.empty() && !password.empty())
-        {
-            if (password != player->passwordHash)
-                Refuse(kLoginRefused);
-        }
-        else if (player->deviceHash != f.Get(WireFormat::FieldDeviceHash))
+        if (!RequestProof::AccountProven(*player, f))
             Refuse(kLoginRefused);
         return *player;
     }
 
     // A request that names its own player both by identifier and by
-    // account, with the session of the player's sign-in.
+    // account, with the session of the player's sign-in (the account and
+    // the session are one query).
     Player AuthenticateAs(const FormBody& f)
     {
-        Player player = Authenticate(f);
-        if (ParseInteger(f.Get(WireFormat::FieldPlayerId)) != player.id)
+        const std::optional<SessionPlayer> found =
+            m_Proof.FindPlayerByNameInSession(f.Get(WireFormat::FieldAccountName), f);
+        if (!found)
+            Refuse(kUnknownPlayer);
+        if (!RequestProof::AccountProven(found->player, f))
             Refuse(kLoginRefused);
-        if (const int code = m_Proof.CheckSession(f.Get(WireFormat::FieldSession), player.id))
-            Refuse(code);
-        return player;
+        if (ParseInteger(f.Get(WireFormat::FieldPlayerId)) != found->player.id)
+            Refuse(kLoginRefused);
+        if (!found->inSession)
+            Refuse(WireFormat::RefusalNoSession);
+        return found->player;
     }
 
     // The session that a sign-in or a new account opens: its token and the
@@ -1035,6 +1026,29 @@ Server::Server(const Options& options, const ServingLimits& limits)
     m_Impl->serving = std::make_unique<HttpServing>(serving);
     httplib::Server& http = m_Impl->serving->Routes();
     RegisterSocialService(http, m_Impl->store(), GetSocialSeed());
+    // The client's fetch of its pending pushes: a form post, so that the
+    // session token travels in the body (a URL is logged by proxies).
+    http.Post(std::string("/") + WireFormat::PathPendingPushes,
+              [this](const httplib::Request& request, httplib::Response& response)
+              {
+                  const std::optional<FormBody> form = FormBody::Parse(request.body);
+                  Reply reply{400, ""};
+                  if (form &&
+                      request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+                  {
+                      PushQuery query;
+                      query.playerId = form->Get(WireFormat::FieldPlayerId);
+                      query.account = form->Get(WireFormat::FieldAccountName);
+                      query.device = form->Get(WireFormat::FieldDeviceHash);
+                      query.time = form->Get(WireFormat::FieldRequestTime);
+                      query.nonce = form->Get(WireFormat::FieldNonce);
+                      query.session = form->Get(WireFormat::FieldSession);
+                      query.signature = form->Get(WireFormat::FieldSignature);
+                      reply = TakePendingPushes(query);
+                  }
+                  response.status = reply.httpStatus;
+                  response.set_content(reply.body, "application/json");
+              });
     http.Post(R"(/(.+))",
               [this](const httplib::Request& request, httplib::Response& response)
               {
@@ -1052,21 +1066,6 @@ Server::Server(const Options& options, const ServingLimits& limits)
                   response.set_content(reply.body, "text/plain; charset=utf-8");
               });
     RegisterScoreRoutes(http);
-    http.Get(std::string("/") + WireFormat::PathPendingPushes,
-             [this](const httplib::Request& request, httplib::Response& response)
-             {
-                 PushQuery query;
-                 query.playerId = request.get_param_value(WireFormat::FieldPlayerId);
-                 query.account = request.get_param_value(WireFormat::FieldAccountName);
-                 query.device = request.get_param_value(WireFormat::FieldDeviceHash);
-                 query.time = request.get_param_value(WireFormat::FieldRequestTime);
-                 query.nonce = request.get_param_value(WireFormat::FieldNonce);
-                 query.session = request.get_param_value(WireFormat::FieldSession);
-                 query.signature = request.get_param_value(WireFormat::FieldSignature);
-                 const Reply reply = TakePendingPushes(query);
-                 response.status = reply.httpStatus;
-                 response.set_content(reply.body, "application/json");
-             });
 }
 
 Server::~Server()

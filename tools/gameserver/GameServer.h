@@ -38,7 +38,7 @@ struct Options
     int64_t sessionSeconds = 7 * 24 * 3600;
 };
 
-// The shell's query of a player's pending pushes.
+// The shell's fetch of a player's pending pushes: the fields of its form.
 struct PushQuery
 {
     std::string playerId, account, device, time, nonce, session, signature;

@@ -11,13 +11,11 @@
 #include "tools/gameserver/FormBody.h"
 #include "tools/gameserver/Store.h"
 
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace GameServer
@@ -30,8 +28,10 @@ struct ProofSettings
     int64_t windowSeconds = 300;
     // How long a session token of a sign-in stays good.
     int64_t sessionSeconds = 7 * 24 * 3600;
-    // The nonces remembered at most; the oldest are forgotten first.
-    size_t maxNonces = size_t(1) << 19;
+    // How often expired sessions and nonces are swept from the store, and
+    // how many rows of each a sweep deletes at most.
+    int64_t sweepSeconds = 60;
+    int64_t sweepBatch = 1000;
 };
 
 class RequestProof
@@ -56,10 +56,22 @@ public:
     // has not expired. 0, or the refusal code.
     int CheckSession(const std::string& token, int64_t player);
 
-    // The player that a request names by id and account name: the
-    // account's password digest when it has a password and the request
-    // sends one, else the device it last signed in from; and a session of
-    // the player's. The player's id, or nothing with the refusal code.
+    // What the store keeps of a session token; empty for a text that is
+    // no token (and matches no session).
+    static std::string SessionDigest(const std::string& token);
+
+    // The account is the request's: its password digest when it has a
+    // password and the request sends one, else the device it last signed
+    // in from.
+    static bool AccountProven(const Player& player, const FormBody& f);
+
+    // A player named by account name, with the request's session looked
+    // up in the same query.
+    std::optional<SessionPlayer> FindPlayerByNameInSession(const std::string& name, const FormBody& f);
+
+    // The player that a request names by id and account name: the account
+    // proven as above and a session of the player's. The player's id, or
+    // nothing with the refusal code.
     std::optional<int64_t> ProvePlayer(const FormBody& f, int& code);
 
     // A new session for the player: the token, which only the player's
@@ -71,20 +83,14 @@ public:
     std::string RefusalBody(int code) const;
 
 private:
-    bool RememberNonce(const std::string& nonce, int64_t time, int64_t now);
+    // Now and then (one request in a sweep interval), expired sessions
+    // and nonces are deleted from the store.
+    void SweepWhenDue(int64_t now);
 
     Store& m_Store;
     ProofSettings m_Settings;
     std::function<int64_t()> m_Clock;
-
-    struct Seen
-    {
-        int64_t forgetAt;
-        uint64_t key;
-    };
-    std::mutex m_NonceMutex;
-    std::deque<Seen> m_NonceOrder;
-    std::unordered_set<uint64_t> m_Nonces;
+    std::atomic<int64_t> m_NextSweep{0};
 };
 
 } // namespace GameServer

@@ -22,14 +22,19 @@ std::optional<int64_t> ParseId(const std::string& text)
     return value;
 }
 
-bool IsDigest(const std::string& text)
+bool IsDigest(const std::string& text, size_t length)
 {
-    if (text.size() != 40)
+    if (text.size() != length)
         return false;
     for (char c : text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
+}
+
+bool IsProofField(const std::string& name)
+{
+    return name == WireFormat::FieldRequestTime || name == WireFormat::FieldNonce || name == WireFormat::FieldSession;
 }
 
 bool HasShape(const FormBody& f, const std::vector<const char*>& fields)
@@ -44,8 +49,7 @@ bool HasShape(const FormBody& f, const std::vector<const char*>& fields)
     for (const auto& field : all)
     {
         if (field.first == WireFormat::FieldClientVersion || field.first == WireFormat::FieldPasswordHash ||
-            field.first == WireFormat::FieldRequestTime || field.first == WireFormat::FieldNonce ||
-            field.first == WireFormat::FieldSession)
+            IsProofField(field.first))
             continue;
         bool known = false;
         for (const char* name : fields)

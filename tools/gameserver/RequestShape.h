@@ -16,8 +16,13 @@ std::string Refusal(int code);
 // A whole decimal integer, nothing before or after it.
 std::optional<int64_t> ParseId(const std::string& text);
 
-// A SHA-1 digest as the client writes it: 40 lower-case hex digits.
-bool IsDigest(const std::string& text);
+// A digest as the client writes it: lower-case hex digits, 40 of them for
+// SHA-1.
+bool IsDigest(const std::string& text, size_t length = 40);
+
+// The fields of a request's proof (its time, nonce and session), which
+// the request proof checks and every request may carry.
+bool IsProofField(const std::string& name);
 
 // The client version first, then exactly the listed fields, each once, and
 // the password digest where the account has one (and the request's time,

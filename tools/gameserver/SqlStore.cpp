@@ -1,11 +1,20 @@
 #include "tools/gameserver/Store.h"
 
+#include "tools/gameserver/Digest.h"
 #include "tools/gameserver/Sql.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <mutex>
+#include <unordered_set>
 
 namespace GameServer
 {
@@ -29,7 +38,18 @@ struct Migration
     int version;
     const char* sqlite;
     const char* postgres;
+    // What SQL alone cannot do, run after the scripts in the same
+    // transaction.
+    void (*then)(SqlConnection&) = nullptr;
 };
+
+// Social tokens were kept as handed out; the store keeps their digests.
+void DigestSocialTokens(SqlConnection& c)
+{
+    const SqlRows rows = c.Run("SELECT token FROM social_tokens");
+    for (size_t r = 0; r < rows.Count(); ++r)
+        c.Run("UPDATE social_tokens SET token = ? WHERE token = ?", {Sha256Hex(rows.Text(r, 0)), rows.Text(r, 0)});
+}
 
 // 1: the tables as the server made them before the schema had a version
 // (so a database of that time is taken as it is).
@@ -279,9 +299,39 @@ CREATE TABLE sessions (
 );
 CREATE INDEX sessions_player ON sessions (player);
 )sql"},
+    // 4: expired sessions are swept by their expiry; the signed requests'
+    // nonces, each kept until a request of its time is no longer taken.
+    {4,
+     R"sql(
+CREATE INDEX sessions_expires ON sessions (expires);
+-- The one server of a SQLite file keeps its nonces in memory: the table
+-- stays empty here, for the schema's versions to match.
+CREATE TABLE nonces (
+  nonce TEXT PRIMARY KEY,
+  forget_at INTEGER NOT NULL
+);
+CREATE INDEX nonces_forget_at ON nonces (forget_at);
+)sql",
+     R"sql(
+CREATE INDEX sessions_expires ON sessions (expires);
+-- Unlogged: a nonce's write waits for no disk sync (one is written for
+-- every signed request). A crash of the database empties the table, and
+-- requests of the last window could then be taken once more.
+CREATE UNLOGGED TABLE nonces (
+  nonce TEXT COLLATE "C" PRIMARY KEY,
+  forget_at BIGINT NOT NULL
+);
+CREATE INDEX nonces_forget_at ON nonces (forget_at);
+)sql"},
+    // 5: social tokens kept as their digests.
+    {5, "", "", DigestSocialTokens},
 };
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 5;
+
+// The nonces a SQLite store keeps in memory at most; the oldest are
+// forgotten first.
+constexpr size_t kMaxNoncesInMemory = size_t(1) << 19;
 
 bool IsPostgresUri(const std::string& database)
 {
@@ -298,6 +348,33 @@ public:
                  { return dialect == Dialect::Postgres ? OpenPostgres(database) : OpenSqlite(database); },
                  dialect == Dialect::Postgres ? 16 : 32)
     {
+    }
+
+    ~SqlStore() override
+    {
+        if (m_LockFd >= 0)
+            close(m_LockFd);
+    }
+
+    // A SQLite file is served by one server process at a time (it keeps
+    // the nonces of signed requests in its memory): a second server on
+    // the same file is refused at start.
+    void HoldFile(const std::string& path)
+    {
+        m_LockFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_LockFd < 0)
+            return;
+        if (flock(m_LockFd, LOCK_EX | LOCK_NB) != 0)
+        {
+            const int error = errno;
+            close(m_LockFd);
+            m_LockFd = -1;
+            if (error == EWOULDBLOCK)
+                throw std::runtime_error("database " + path +
+                                         " is served by another server already (a SQLite file serves one; "
+                                         "several servers share a PostgreSQL database)");
+            throw std::runtime_error("database " + path + " cannot be locked: " + std::strerror(error));
+        }
     }
 
     // Brings the schema to this server's version and checks that the
@@ -384,17 +461,53 @@ public:
         return !Run("SELECT 1 FROM players WHERE device_hash = ? LIMIT 1", {deviceHash}).Empty();
     }
 
-    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t now) override
+    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t /*now*/) override
     {
-        // One write transaction: a sign-in waits for the database's writer
-        // once.
+        // A transaction that takes the write lock at once: a sign-in waits
+        // for the database's writer in its turn, never to find its read
+        // snapshot out of date when it comes to write.
         SqlPool::Lease c(m_Pool);
         Ready(*c);
         SqlTransaction transaction(*c);
-        c->Run("DELETE FROM sessions WHERE player = ? AND expires <= ?", {I(player), I(now)});
         c->Run("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
                {tokenDigest, I(player), I(expires)});
         transaction.Commit();
+    }
+
+    std::optional<SessionPlayer> FindPlayerInSession(int64_t id, const std::string& tokenDigest, int64_t now) override
+    {
+        return SessionPlayerFromRows(Run(std::string(kPlayerInSession) + "p.id = ?3", {tokenDigest, I(now), I(id)}));
+    }
+
+    std::optional<SessionPlayer> FindPlayerByNameInSession(const std::string& name, const std::string& tokenDigest,
+                                                           int64_t now) override
+    {
+        return SessionPlayerFromRows(Run(std::string(kPlayerInSession) + "p.name = ?3", {tokenDigest, I(now), name}));
+    }
+
+    bool RememberNonce(const std::string& nonce, int64_t forgetAt, int64_t now) override
+    {
+        if (m_Dialect == Dialect::Sqlite)
+            return RememberNonceInMemory(nonce, forgetAt, now);
+        // A kept nonce that is past its time is taken again.
+        return !Run("INSERT INTO nonces (nonce, forget_at) VALUES (?1, ?2) ON CONFLICT (nonce) DO UPDATE SET "
+                    "forget_at = excluded.forget_at WHERE nonces.forget_at < ?3 RETURNING 1",
+                    {nonce, I(forgetAt), I(now)})
+                    .Empty();
+    }
+
+    int64_t SweepExpired(int64_t now, int64_t batch) override
+    {
+        int64_t swept = Run("DELETE FROM sessions WHERE token_digest IN (SELECT token_digest FROM sessions WHERE "
+                            "expires <= ?1 LIMIT ?2) RETURNING 1",
+                            {I(now), I(batch)})
+                            .Count();
+        if (m_Dialect == Dialect::Postgres)
+            swept += Run("DELETE FROM nonces WHERE nonce IN (SELECT nonce FROM nonces WHERE forget_at < ?1 LIMIT ?2) "
+                         "RETURNING 1",
+                         {I(now), I(batch)})
+                         .Count();
+        return swept;
     }
 
     std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) override
@@ -684,17 +797,19 @@ public:
 
     void AddSocialToken(const std::string& token, const std::string& person, int64_t expires) override
     {
-        Run("INSERT INTO social_tokens (token, person, expires) VALUES (?, ?, ?)", {token, person, I(expires)});
+        Run("INSERT INTO social_tokens (token, person, expires) VALUES (?, ?, ?)",
+            {Sha256Hex(token), person, I(expires)});
     }
 
     void RevokeSocialToken(const std::string& token) override
     {
-        Run("DELETE FROM social_tokens WHERE token = ?", {token});
+        Run("DELETE FROM social_tokens WHERE token = ?", {Sha256Hex(token)});
     }
 
     std::optional<std::string> SocialTokenPerson(const std::string& token, int64_t now) override
     {
-        return FirstText(Run("SELECT person FROM social_tokens WHERE token = ? AND expires > ?", {token, I(now)}));
+        return FirstText(
+            Run("SELECT person FROM social_tokens WHERE token = ? AND expires > ?", {Sha256Hex(token), I(now)}));
     }
 
     std::optional<SocialPerson> FindSocialPerson(const std::string& id) override
@@ -748,6 +863,12 @@ public:
     }
 
 private:
+    // A player with the session of a token digest (?1) unexpired at ?2;
+    // the caller adds which player.
+    static constexpr const char* kPlayerInSession =
+        "SELECT p.id, p.name, p.password_hash, p.device_hash, s.player FROM players p LEFT JOIN sessions s ON "
+        "s.token_digest = ?1 AND s.player = p.id AND s.expires > ?2 WHERE ";
+
     static constexpr const char* kGameColumns =
         "SELECT id, player1, player2, turn, end_player, counter, result_count, result_value, game_text, state, "
         "news1, news2, hidden1, hidden2, updated FROM games";
@@ -807,7 +928,11 @@ private:
             for (const Migration& migration : kMigrations)
                 if (migration.version > version)
                 {
-                    c.Script(m_Dialect == Dialect::Postgres ? migration.postgres : migration.sqlite);
+                    const char* script = m_Dialect == Dialect::Postgres ? migration.postgres : migration.sqlite;
+                    if (*script)
+                        c.Script(script);
+                    if (migration.then)
+                        migration.then(c);
                     c.Run("UPDATE schema_version SET version = ?", {I(migration.version)});
                 }
             // A write that changes nothing: a read-only file or role fails here.
@@ -829,6 +954,38 @@ private:
         if (rows.Empty())
             return std::nullopt;
         return Player{rows.Int(0, 0), rows.Text(0, 1), rows.Text(0, 2), rows.Text(0, 3)};
+    }
+
+    static std::optional<SessionPlayer> SessionPlayerFromRows(const SqlRows& rows)
+    {
+        if (rows.Empty())
+            return std::nullopt;
+        return SessionPlayer{*PlayerFromRows(rows), !rows.Text(0, 4).empty()};
+    }
+
+    bool RememberNonceInMemory(const std::string& nonce, int64_t forgetAt, int64_t now)
+    {
+        // Kept as 64 bits of the nonce's digest: a pair of nonces that
+        // share them (one in 2^64) refuses the second.
+        const std::string digest = Sha1Hex(nonce);
+        const uint64_t key = std::stoull(digest.substr(0, 16), nullptr, 16);
+        std::lock_guard<std::mutex> lock(m_NonceMutex);
+        // A nonce need be kept only while a request of its time is still
+        // taken; beyond the bound, the oldest make room for a new one.
+        auto forgetOldest = [this]
+        {
+            m_Nonces.erase(m_NonceOrder.front().key);
+            m_NonceOrder.pop_front();
+        };
+        while (!m_NonceOrder.empty() && m_NonceOrder.front().forgetAt < now)
+            forgetOldest();
+        if (m_Nonces.count(key))
+            return false;
+        while (!m_NonceOrder.empty() && m_NonceOrder.size() >= kMaxNoncesInMemory)
+            forgetOldest();
+        m_Nonces.insert(key);
+        m_NonceOrder.push_back({forgetAt, key});
+        return true;
     }
 
     static std::optional<Game> GameFromRows(const SqlRows& rows)
@@ -894,6 +1051,18 @@ private:
     SqlPool m_Pool;
     std::atomic<bool> m_Ready{false};
     std::mutex m_ReadyMutex;
+    int m_LockFd = -1;
+
+    // SQLite's nonces, in the order they are forgotten. Nonces are not
+    // all sent in time order, but each is kept at least its own time.
+    struct KeptNonce
+    {
+        int64_t forgetAt;
+        uint64_t key;
+    };
+    std::mutex m_NonceMutex;
+    std::deque<KeptNonce> m_NonceOrder;
+    std::unordered_set<uint64_t> m_Nonces;
 };
 
 } // namespace
@@ -920,6 +1089,8 @@ std::unique_ptr<Store> OpenStore(const std::string& database)
         std::fprintf(stderr, "vexil-server: database %s not ready (%s); requests fail until it is\n",
                      SafeDatabaseName(database).c_str(), error.what());
     }
+    if (!postgres)
+        store->HoldFile(database);
     return store;
 }
 

@@ -29,6 +29,14 @@ struct Player
     std::string deviceHash;
 };
 
+// A player and whether a session token's digest is one of theirs,
+// unexpired.
+struct SessionPlayer
+{
+    Player player;
+    bool inSession = false;
+};
+
 struct NewPlayer
 {
     std::string name, passwordHash, deviceHash, hardwareId, appName;
@@ -137,11 +145,23 @@ public:
     virtual int64_t FinishedGameCount(int64_t player) = 0;
     // An account last signed in from the device.
     virtual bool DeviceHasAccount(const std::string& deviceHash) = 0;
-    // A sign-in's session, by the digest of its token; the player's expired
-    // sessions are forgotten.
+    // A sign-in's session, by the digest of its token.
     virtual void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t now) = 0;
     // The player of an unexpired session.
     virtual std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) = 0;
+    // A player by id or by account name, looked up together with the
+    // session (one query for the request that names both).
+    virtual std::optional<SessionPlayer> FindPlayerInSession(int64_t id, const std::string& tokenDigest,
+                                                             int64_t now) = 0;
+    virtual std::optional<SessionPlayer> FindPlayerByNameInSession(const std::string& name,
+                                                                   const std::string& tokenDigest, int64_t now) = 0;
+    // A signed request's nonce, kept until forgetAt; false when it is kept
+    // already (the request is a replay). Every server on the database
+    // sees the nonces of the others.
+    virtual bool RememberNonce(const std::string& nonce, int64_t forgetAt, int64_t now) = 0;
+    // Deletes at most batch expired sessions and at most batch forgotten
+    // nonces; the rows deleted.
+    virtual int64_t SweepExpired(int64_t now, int64_t batch) = 0;
     // The player with the fewest games not over, then the lowest id,
     // among those of another device.
     virtual std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) = 0;
@@ -200,6 +220,7 @@ public:
     // People and their friends, the one who logs in, news files.
     virtual void SeedSocial(const SocialSeed& seed) = 0;
     virtual std::optional<std::string> SocialLoginPerson() = 0;
+    // Tokens are kept as their digests: the service only compares them.
     virtual void AddSocialToken(const std::string& token, const std::string& person, int64_t expires) = 0;
     virtual void RevokeSocialToken(const std::string& token) = 0;
     // The person of an unexpired token.

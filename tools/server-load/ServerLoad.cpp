@@ -123,14 +123,11 @@ Fields Signed(Fields fields, std::initializer_list<std::string> values, const st
     char nonce[40];
     std::snprintf(nonce, sizeof(nonce), "%016llx%016llx", static_cast<unsigned long long>(run),
                   static_cast<unsigned long long>(counter++));
-    std::string input;
-    for (const std::string& value : values)
-        input += value;
     fields.push_back({WireFormat::FieldRequestTime, when});
     fields.push_back({WireFormat::FieldNonce, nonce});
     if (!session.empty())
         fields.push_back({WireFormat::FieldSession, session});
-    fields.push_back({WireFormat::FieldSignature, GameServer::Sha1Hex(input + when + nonce + g_Settings.secret)});
+    fields.push_back({WireFormat::FieldSignature, GameServer::Signature(values, when, nonce, g_Settings.secret)});
     return fields;
 }
 
@@ -627,13 +624,16 @@ int64_t Verify(const std::vector<GameRecord>& games)
     LocalTally tally;
     Client client(SourceAddress(4, 0));
     int64_t acknowledged = 0, stored = 0, lost = 0, unreadable = 0;
-    for (const GameRecord& record : games)
+    for (GameRecord record : games)
     {
         acknowledged += record.acknowledged;
         int64_t counter = -1;
         for (int attempt = 0; attempt < 20 && counter < 0; ++attempt)
         {
-            counter = StoredCounter(tally, client, record.a, record.game);
+            // The ledger keeps no session: the player signs in again
+            // (the server may have been started again since).
+            if (!record.a.session.empty() || SignIn(tally, client, record.a))
+                counter = StoredCounter(tally, client, record.a, record.game);
             if (counter < 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -44,7 +44,7 @@ struct Fixture
         const std::string nonce = "benchmark-nonce-" + std::to_string(nonces++);
         return std::string("ver=1&pid=") + id + "&acct=" + name + "&dev=" + device + "&when=" + when +
                "&nonce=" + nonce + "&sess=" + session +
-               "&sig=" + GameServer::Sha1Hex(id + name + device + when + nonce + kSecret);
+               "&sig=" + GameServer::Signature({id, name, device}, when, nonce, kSecret);
     }
 
     Fixture()
@@ -99,7 +99,7 @@ struct Fixture
         auto signedIn =
             client.Post("/signin",
                         "ver=1&app=bench&acct=" + name + "&dev=" + device + "&when=" + when + "&nonce=" + nonce +
-                            "&sig=" + GameServer::Sha1Hex(name + device + when + nonce + kSecret),
+                            "&sig=" + GameServer::Signature({name, device}, when, nonce, kSecret),
                         "application/x-www-form-urlencoded");
         // The reply's fourth line is the session's token.
         if (signedIn)

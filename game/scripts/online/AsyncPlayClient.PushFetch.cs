@@ -19,7 +19,7 @@ namespace Vexil
             get { return pushFetch.request; }
         }
 
-        public static Func<string, WWW> getRequest
+        public static Func<string, string, WWW> getRequest
         {
             get { return PendingPushFetch.getRequest; }
             set { PendingPushFetch.getRequest = value; }
@@ -32,6 +32,7 @@ namespace Vexil
         }
 
         public static string PendingPushesUrl(int playerId) { return PendingPushFetch.PendingPushesUrl(playerId); }
+        public static string PendingPushesForm(int playerId) { return PendingPushFetch.PendingPushesForm(playerId); }
         public void FetchPendingPushes() { pushFetch.Step(gameList.playerId); }
         public int StorePendingPushes(string reply) { return pushFetch.Store(reply); }
     }

@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using System.Globalization;
 using System.IO;
 using System.Text;
@@ -23,8 +24,8 @@ namespace Vexil
         private RequestInFlight m_InFlight;
         private int m_FileCounter;
 
-        // A GET of a URL (the tests' stand-in replaces it).
-        public static Func<string, WWW> getRequest;
+        // A post of a form body to a URL (the tests' stand-in replaces it).
+        public static Func<string, string, WWW> getRequest;
         // The inbox folder; null: the Documents folder's.
         public static string inboxFolder;
 
@@ -37,7 +38,8 @@ namespace Vexil
         // folder's inbox.
         public static void ResetClassState()
         {
-            getRequest = url => new WWW(url);
+            getRequest = (url, body) => new WWW(url, Encoding.UTF8.GetBytes(body),
+                                                new Hashtable { { "Content-Type", "application/x-www-form-urlencoded" } });
             inboxFolder = null;
         }
 
@@ -48,8 +50,7 @@ namespace Vexil
             m_FrameSeconds = frameSeconds;
         }
 
-        // The signed query of a player's pending pushes; null without a
-        // push host.
+        // The URL of the pending pushes at the push host; null without one.
         public static string PendingPushesUrl(int playerId)
         {
             string host = AsyncPlayClient.settings("pns_host_root");
@@ -57,13 +58,21 @@ namespace Vexil
                 return null;
             if (!host.EndsWith("/", StringComparison.Ordinal))
                 host += "/";
+            return host + WireFormat.PathPendingPushes;
+        }
+
+        // The signed form of the fetch, URL-encoded: the account, the device
+        // it signed in from and the session of the sign-in prove that the
+        // pushes are fetched by their player. It is posted, so that the
+        // session token never stands in a URL (which proxies and servers
+        // log). The body is written here rather than by a RequestForm, whose
+        // boundary would draw on the game's random numbers.
+        public static string PendingPushesForm(int playerId)
+        {
             string id = AsyncPlayClient.Invariant(playerId);
-            // The account, the device it signed in from and the session of
-            // the sign-in prove that the pushes are fetched by their player.
-            return host + WireFormat.PathPendingPushes + "?" + WireFormat.FieldPlayerId + "=" + id + "&" +
-                   WireFormat.FieldAccountName + "=" + Uri.EscapeDataString(AsyncPlayClient.AccountName() ?? "") + "&" +
-                   WireFormat.FieldDeviceHash + "=" + AsyncPlayClient.DeviceHash() + "&" +
-                   AsyncPlayClient.ProveQuery(id, WireFormat.PathPendingPushes);
+            return WireFormat.FieldPlayerId + "=" + id + "&" + WireFormat.FieldAccountName + "=" +
+                   Uri.EscapeDataString(AsyncPlayClient.AccountName() ?? "") + "&" + WireFormat.FieldDeviceHash + "=" +
+                   AsyncPlayClient.DeviceHash() + "&" + AsyncPlayClient.ProveQuery(id, WireFormat.PathPendingPushes);
         }
 
         // One frame of the fetch, in the online mode while signed in. A
@@ -92,7 +101,7 @@ namespace Vexil
             string url = PendingPushesUrl(playerId);
             if (url == null)
                 return;
-            request = getRequest(url);
+            request = getRequest(url, PendingPushesForm(playerId));
             m_InFlight = new RequestInFlight(request, false);
         }
 

@@ -93,7 +93,7 @@ std::string Digest(const std::string& marked, const std::string& when, const std
     for (char c : marked.substr(1))
         if (c != kValueSeparator)
             input += c;
-    return Sha1Hex(input + when + nonce + kSecret);
+    return GameServer::Signature({input}, when, nonce, kSecret);
 }
 
 std::string Encode(const Fields& written)
@@ -168,6 +168,14 @@ Answer Post(Client& client, const std::string& path, const Fields& fields)
     return {result->status, result->body};
 }
 
+// The fetch of a player's pending pushes: its form posted.
+template <class Client>
+httplib::Result FetchPending(Client& client, const std::string& body)
+{
+    return client.Post((std::string("/") + WireFormat::PathPendingPushes).c_str(), body,
+                       "application/x-www-form-urlencoded");
+}
+
 // One player of the tests: the requests as the game's client builds them.
 struct TestPlayer
 {
@@ -232,15 +240,14 @@ struct TestPlayer
                 {WireFormat::FieldAccountName, name},    {WireFormat::FieldDeviceHash, DeviceHash()},
                 {WireFormat::FieldSignature, Sign({to})}};
     }
-    // The query of this player's pending pushes, as the client's fetch
-    // makes it.
-    std::string PendingQuery() const
+    // The form of this player's pending-push fetch, as the client's fetch
+    // posts it.
+    std::string PendingBody() const
     {
         const std::string when = NowText(), nonce = NewNonce();
         const auto session = Sessions().find(name);
-        return std::string("/") + WireFormat::PathPendingPushes + "?pid=" + id + "&acct=" + name +
-               "&dev=" + DeviceHash() + "&when=" + when + "&nonce=" + nonce +
-               "&sess=" + (session != Sessions().end() ? session->second : "") +
+        return std::string("pid=") + id + "&acct=" + name + "&dev=" + DeviceHash() + "&when=" + when +
+               "&nonce=" + nonce + "&sess=" + (session != Sessions().end() ? session->second : "") +
                "&sig=" + Digest(Sign({id, WireFormat::PathPendingPushes}), when, nonce);
     }
     // Acknowledge, remove or end a game: signed over the action and the
@@ -503,18 +510,22 @@ TEST_F(GameServerTest, RequestKindsAnswerInTheReplyGrammar)
     // A push to Bob is kept until the shell fetches it, once.
     {
         EXPECT_EQ("1\n", Post(client, WireFormat::PathPushMessage, ann.Push(bob.id, game, "ann moved")).body);
-        const std::string query = bob.PendingQuery();
-        auto first = client.Get(query.c_str());
+        const std::string query = bob.PendingBody();
+        // The session is never taken from a URL (where proxies log it).
+        auto inUrl = client.Get((std::string("/") + WireFormat::PathPendingPushes + "?" + query).c_str());
+        ASSERT_TRUE(inUrl);
+        EXPECT_NE(200, inUrl->status);
+        auto first = FetchPending(client, query);
         ASSERT_TRUE(first);
         EXPECT_EQ("{\"aps\": {\"alert\": \"ann moved\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", first->body);
-        auto second = client.Get(bob.PendingQuery().c_str());
+        auto second = FetchPending(client, bob.PendingBody());
         ASSERT_TRUE(second);
         EXPECT_EQ("", second->body);
         // The same query again is a replay.
-        auto replayed = client.Get(query.c_str());
+        auto replayed = FetchPending(client, query);
         ASSERT_TRUE(replayed);
         EXPECT_EQ(403, replayed->status);
-        auto forged = client.Get(std::regex_replace(query, std::regex("sig=.*"), "sig=" + Sha1Hex("guess")).c_str());
+        auto forged = FetchPending(client, std::regex_replace(query, std::regex("sig=.*"), "sig=" + Sha1Hex("guess")));
         ASSERT_TRUE(forged);
         EXPECT_EQ(403, forged->status);
     }
@@ -1148,8 +1159,12 @@ TEST_F(SharedDatabaseTest, PlayersOnTwoServersPlayOneGameThroughAKill)
         const bool bobs = counter % 2 == 0;
         httplib::Client& mover = bobs ? two : *one;
         const std::string ctr = std::to_string(counter);
-        ASSERT_EQ("1|~ig0\n", Post(mover, WireFormat::PathSubmitTurn, (bobs ? bob : ann).Turn(game, ctr, "QUJD")).body)
-            << "move " << counter;
+        const std::string move = Encode((bobs ? bob : ann).Turn(game, ctr, "QUJD"));
+        ASSERT_EQ("1|~ig0\n", PostBody(mover, WireFormat::PathSubmitTurn, move).body) << "move " << counter;
+        // The same signed request replayed to the other server is refused
+        // there as a replay: the servers share the nonces they have seen.
+        if (counter == 4)
+            EXPECT_EQ("0\n18\n", PostBody(bobs ? *one : two, WireFormat::PathSubmitTurn, move).body);
         for (httplib::Client* client : {one.get(), &two})
         {
             EXPECT_NE(std::string::npos, Load(*client, ann, game).find("|~ct" + ctr + "|")) << counter;
@@ -1338,7 +1353,7 @@ TEST_F(GameServerTest, FieldsAtTheirLimitsAreRefusedWithACodeStoringNothing)
     TestPlayer dan{"dan", "device-x", ""};
     SignIn(client, dan);
     EXPECT_EQ(std::to_string(std::stoi(bob.id) + 1), dan.id) << "a refused sign-in made an account";
-    auto pending = client.Get(ann.PendingQuery().c_str());
+    auto pending = FetchPending(client, ann.PendingBody());
     ASSERT_TRUE(pending);
     EXPECT_EQ("", pending->body);
 }
@@ -1568,17 +1583,17 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
     ASSERT_EQ("1\n", Post(client, WireFormat::PathPushMessage, ann.Push(bob.id, game, "for bob")).body);
     for (const TestPlayer* p : {&eveAsBob, &bobElsewhere})
     {
-        auto taken = client.Get(p->PendingQuery().c_str());
+        auto taken = FetchPending(client, p->PendingBody());
         ASSERT_TRUE(taken);
         EXPECT_EQ(403, taken->status);
         EXPECT_EQ("", taken->body);
     }
-    auto own = client.Get(bob.PendingQuery().c_str());
+    auto own = FetchPending(client, bob.PendingBody());
     ASSERT_TRUE(own);
     EXPECT_EQ("{\"aps\": {\"alert\": \"for bob\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", own->body);
     for (const TestPlayer* p : {&ann, &bob, &eve})
     {
-        auto pending = client.Get(p->PendingQuery().c_str());
+        auto pending = FetchPending(client, p->PendingBody());
         ASSERT_TRUE(pending);
         EXPECT_EQ("", pending->body) << p->name;
     }

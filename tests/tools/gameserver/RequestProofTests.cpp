@@ -27,20 +27,17 @@ struct SignedValues
 
 SignedValues SignAt(const std::vector<std::string>& values, int64_t time, const std::string& nonce)
 {
-    std::string input;
-    for (const std::string& value : values)
-        input += value;
     const std::string timeText = std::to_string(time);
-    return {timeText, nonce, Sha1Hex(input + timeText + nonce + kProofSecret)};
+    return {timeText, nonce, Signature(values, timeText, nonce, kProofSecret)};
 }
 
 class RequestProofTest : public ::testing::Test
 {
 protected:
-    RequestProof& Proof(size_t maxNonces = 1000)
+    RequestProof& Proof()
     {
         store = OpenStore(folder.File("games.db"));
-        ProofSettings settings{kProofSecret, 300, 3600, maxNonces};
+        ProofSettings settings{kProofSecret, 300, 3600};
         proof = std::make_unique<RequestProof>(*store, settings, [this] { return now; });
         return *proof;
     }
@@ -99,18 +96,6 @@ TEST_F(RequestProofTest, ARequestIsTakenOnceAndOnlyWithinTheWindow)
     EXPECT_EQ(0, Check({"ann", "device"}, now, "nonce-of-request-1"));
 }
 
-TEST_F(RequestProofTest, TheNoncesKeptAreBoundedOldestForgottenFirst)
-{
-    Proof(4);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(0, Check({"ann"}, now, "bounded-nonce-no-" + std::to_string(i))) << i;
-    // Four kept: the first one is forgotten (and taken again, in place of
-    // the second); the last three are still refused.
-    EXPECT_EQ(0, Check({"ann"}, now, "bounded-nonce-no-0"));
-    for (int i = 2; i < 5; ++i)
-        EXPECT_EQ(WireFormat::RefusalReplayed, Check({"ann"}, now, "bounded-nonce-no-" + std::to_string(i))) << i;
-}
-
 TEST_F(RequestProofTest, ASessionProvesItsOwnPlayerUntilItExpires)
 {
     Proof();
@@ -127,4 +112,30 @@ TEST_F(RequestProofTest, ASessionProvesItsOwnPlayerUntilItExpires)
     EXPECT_FALSE(store->FindSessionPlayer(token, now));
     now += 3600;
     EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(token, ann)) << "expired";
+}
+
+// Expired sessions of every player are swept by a signed request once in a
+// sweep interval, not by every request.
+TEST_F(RequestProofTest, ExpiredSessionsAreSweptOnceAnInterval)
+{
+    Proof();
+    const int64_t ann = *store->CreatePlayer({"ann", "", "device-a", "hw", "Vexil", 1});
+    auto sessions = [&]
+    {
+        int count = 0;
+        for (const char* digest : {"expired-1", "expired-2", "good"})
+            count += store->FindSessionPlayer(digest, 0).has_value();
+        return count;
+    };
+    store->AddSession("expired-1", ann, now - 1, now);
+    store->AddSession("good", ann, now + 3600, now);
+    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0001"));
+    EXPECT_EQ(1, sessions()) << "the first request sweeps";
+    store->AddSession("expired-2", ann, now - 1, now);
+    now += 59;
+    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0002"));
+    EXPECT_EQ(2, sessions()) << "within the interval";
+    now += 1;
+    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0003"));
+    EXPECT_EQ(1, sessions());
 }

@@ -4,6 +4,7 @@
 
 #include "tools/gameserver/Store.h"
 
+#include "tools/gameserver/Digest.h"
 #include "tools/gameserver/Sql.h"
 
 #include "support/PostgresCluster.h"
@@ -328,12 +329,72 @@ TEST_P(StoreTest, SessionsAreFoundByTheirDigestUntilTheyExpire)
     EXPECT_EQ(ann, store->FindSessionPlayer("digest-ann-1", 199));
     EXPECT_FALSE(store->FindSessionPlayer("digest-ann-1", 200)) << "expired";
     EXPECT_FALSE(store->FindSessionPlayer("digest-nobody", 100));
-    // A new session of Ann's forgets her expired ones, not Bob's.
-    store->AddSession("digest-ann-2", ann, 900, 300);
-    EXPECT_EQ(ann, store->FindSessionPlayer("digest-ann-2", 300));
-    EXPECT_EQ(bob, store->FindSessionPlayer("digest-bob-1", 300));
+
+    // The player and the session in one lookup, by id or by name: the
+    // player is found whatever the session; the session counts only when
+    // it is the player's own and unexpired.
+    const struct
+    {
+        const char* what;
+        const char* digest;
+        int64_t now;
+        bool inSession;
+    } cases[] = {
+        {"her own session", "digest-ann-1", 199, true},
+        {"her session expired", "digest-ann-1", 200, false},
+        {"bob's session", "digest-bob-1", 199, false},
+        {"no session", "", 100, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::optional<SessionPlayer> byId = store->FindPlayerInSession(ann, c.digest, c.now);
+        const std::optional<SessionPlayer> byName = store->FindPlayerByNameInSession("ann", c.digest, c.now);
+        ASSERT_TRUE(byId && byName) << c.what;
+        EXPECT_EQ(ann, byId->player.id) << c.what;
+        EXPECT_EQ("device-a", byName->player.deviceHash) << c.what;
+        EXPECT_EQ(c.inSession, byId->inSession) << c.what;
+        EXPECT_EQ(c.inSession, byName->inSession) << c.what;
+    }
+    EXPECT_FALSE(store->FindPlayerInSession(999, "digest-ann-1", 100));
+    EXPECT_FALSE(store->FindPlayerByNameInSession("nobody", "digest-ann-1", 100));
+}
+
+// Expired sessions of every player are swept, a bounded batch at a time;
+// unexpired ones stay.
+TEST_P(StoreTest, ExpiredSessionsAreSweptInBoundedBatches)
+{
+    const int64_t ann = NewPlayer("ann", "device-a");
+    const int64_t bob = NewPlayer("bob", "device-b");
+    for (int i = 0; i < 5; ++i)
+        store->AddSession("old-" + std::to_string(i), i % 2 ? ann : bob, 100 + i, 50);
+    store->AddSession("ann-now", ann, 900, 50);
     auto c = IsPostgres() ? OpenPostgres(database) : OpenSqlite(database);
-    EXPECT_EQ(2, c->Run("SELECT COUNT(*) FROM sessions").Int(0, 0));
+    auto count = [&] { return c->Run("SELECT COUNT(*) FROM sessions").Int(0, 0); };
+    EXPECT_EQ(0, store->SweepExpired(99, 3)) << "none expired yet";
+    EXPECT_EQ(3, store->SweepExpired(500, 3));
+    EXPECT_EQ(3, count());
+    EXPECT_EQ(2, store->SweepExpired(500, 3));
+    EXPECT_EQ(1, count());
+    EXPECT_EQ(ann, store->FindSessionPlayer("ann-now", 500));
+}
+
+// A nonce is taken once until its time; every store of one database sees
+// the others' (on SQLite, one server holds the file).
+TEST_P(StoreTest, ANonceIsTakenOnceUntilItsTime)
+{
+    EXPECT_TRUE(store->RememberNonce("nonce-one-0000000", 400, 100));
+    EXPECT_FALSE(store->RememberNonce("nonce-one-0000000", 400, 300));
+    EXPECT_TRUE(store->RememberNonce("nonce-two-0000000", 400, 300));
+    EXPECT_TRUE(store->RememberNonce("nonce-one-0000000", 900, 401)) << "kept past its time";
+    if (IsPostgres())
+    {
+        std::unique_ptr<Store> other = OpenStore(database);
+        EXPECT_FALSE(other->RememberNonce("nonce-one-0000000", 900, 500)) << "another server's nonce";
+        EXPECT_EQ(1, other->SweepExpired(500, 100)) << "nonce-two, past its time";
+        EXPECT_TRUE(other->RememberNonce("nonce-two-0000000", 900, 500));
+    }
+    else
+        EXPECT_THROW(OpenStore(database), std::runtime_error) << "a second server on the file";
 }
 
 TEST_P(StoreTest, ASchemaNewerThanTheServerKnowsIsRefused)
@@ -394,6 +455,34 @@ TEST(SqliteStore, ADatabaseOfTheUnversionedServerIsMigratedInPlace)
     std::unique_ptr<SqlConnection> c = OpenSqlite(path);
     EXPECT_EQ(StoreSchemaVersion(), c->Run("SELECT version FROM schema_version").Int(0, 0));
     EXPECT_EQ("wal", c->Run("PRAGMA journal_mode").Text(0, 0));
+}
+
+// A database of the server that kept sessions but no nonces, and social
+// tokens in the clear: its sessions still prove their players, its social
+// tokens still work but are kept only as digests, and expired sessions
+// are swept.
+TEST(SqliteStore, ADatabaseWithSocialTokensInTheClearIsMigratedInPlace)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("games.db");
+    std::filesystem::copy_file(std::string(VEXIL_TEST_FIXTURES) + "/games-schema-3.db", path);
+    const std::string socialToken = "0123456789abcdef0123456789abcdef0123456789abcdef";
+    {
+        std::unique_ptr<Store> store = OpenStore(path);
+        std::string session;
+        for (int i = 0; i < 32; ++i)
+            session += "ab";
+        EXPECT_EQ(1, store->FindSessionPlayer(Sha256Hex(session), 100));
+        EXPECT_EQ("me1", store->SocialTokenPerson(socialToken, 100));
+        EXPECT_EQ(1, store->SweepExpired(2000, 100)) << "bob's session, expired at 1000";
+        EXPECT_EQ(1, store->FindSessionPlayer(Sha256Hex(session), 2000));
+    }
+    std::unique_ptr<SqlConnection> c = OpenSqlite(path);
+    EXPECT_EQ(StoreSchemaVersion(), c->Run("SELECT version FROM schema_version").Int(0, 0));
+    EXPECT_EQ(Sha256Hex(socialToken), c->Run("SELECT token FROM social_tokens").Text(0, 0));
+    EXPECT_EQ(2, c->Run("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                        "('sessions_expires', 'nonces_forget_at')")
+                     .Int(0, 0));
 }
 
 TEST(SqliteStore, ADamagedFileIsRefusedAtStartWithTheCause)
