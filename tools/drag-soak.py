@@ -40,6 +40,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import replay_taps  # noqa: E402
+
 FPS = 60
 VIEW = (160, 240)
 DRAG_EVERY = 2 * FPS  # frames from one drag's start to the next
@@ -49,15 +52,7 @@ START = 417  # frames before the first drag: play has begun and the intro camera
 
 def replay_lines(frames, idle):
     """The drags of a soak of the given frames."""
-    cx, cy = VIEW[0] / 2.0, VIEW[1] / 2.0
-    # Into play: the main menu's tower game button once it has popped in,
-    # the setup screen's play button once it has, then a touch at the
-    # splash's left edge (places on the 640 x 960 design grid).
-    sx, sy = VIEW[0] / 640.0, VIEW[1] / 960.0
-    game, play = (400 * sx, 440 * sy), (532 * sx, 894 * sy)
-    lines = ["50 touch down 0 %.1f %.1f" % game, "51 touch up 0 %.1f %.1f" % game,
-             "130 touch down 0 %.1f %.1f" % play, "131 touch up 0 %.1f %.1f" % play,
-             "160 touch down 0 4 %.1f" % cy, "161 touch up 0 4 %.1f" % cy]
+    lines = replay_taps.into_play(VIEW)
     if not idle:
         lines += drags(START, frames)
     return lines
@@ -73,8 +68,7 @@ TUTORIAL_TAPS = [(409, 322, 536), (449, 320, 530), (529, 320, 120), (669, 322, 5
 
 
 def tap(frame, x, y):
-    sx, sy = VIEW[0] / 640.0, VIEW[1] / 960.0
-    return ["%d touch down 0 %.1f %.1f" % (frame, x * sx, y * sy), "%d touch up 0 %.1f %.1f" % (frame + 1, x * sx, y * sy)]
+    return replay_taps.design_tap(frame, VIEW, x, y)
 
 
 def back(frame):
@@ -119,10 +113,9 @@ def tour_lines(frames):
                 # The menu greets a newcomer once, back from the first screen.
                 lines += tap(frame - 30, 320, 548)
                 first = False
-        # The tower game, its setup screen's play once it has popped in,
-        # a touch on the splash once the level has loaded; the taps of the
-        # first game's tutorial turn, drags, the pause panel's quit.
-        lines += tap(frame, 400, 440) + tap(frame + 80, 532, 894) + tap(frame + 110, 8, 480)
+        # Into a tower game as from start-up; the taps of the first game's
+        # tutorial turn, drags, the pause panel's quit.
+        lines += replay_taps.into_play(VIEW, frame)
         for at, x, y in TUTORIAL_TAPS:
             lines += tap(frame + at, x, y)
         play = frame + TUTORIAL_TAPS[-1][0] + 40

@@ -31,7 +31,8 @@ repeat="${REPEAT:-7}"
 ways="${CACHE:-off first warm}"
 vexil="$build/vexil"
 data="$build/Data"
-[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+. "$(dirname "$0")/support/frame-times.sh"
+need_player "$vexil"
 [ "$repeat" -ge 1 ] 2>/dev/null || { echo "REPEAT must be a whole number of runs, 1 or more" >&2; exit 1; }
 for way in $ways; do
     case "$way" in
@@ -86,10 +87,9 @@ for ((i = 0; i < repeat; ++i)); do
         fi
     done
 done
-median() { sort -g "$1" | awk '{ v[NR] = $1 } END { if (NR) print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 report() { # figures-file label base-median
     local median
-    median=$(median "$1")
+    median=$(median <"$1")
     [ -n "$median" ] || { echo "$2: no figures"; return; }
     sort -g "$1" | awk -v label="$2" -v median="$median" -v base="${3:-$median}" '{ v[NR] = $1; all = all sprintf(" %s", $1) } END {
         printf "%s: runs (sorted):%s\n%s: median %.1f, from %.1f to %.1f; %.2f of the first way'"'"'s median\n", label, all, label, median, v[1], v[NR], median / base }'
@@ -97,10 +97,10 @@ report() { # figures-file label base-median
 base=""
 picture_base=""
 for way in $ways; do
-    [ -n "$base" ] || base=$(median "$out/figures-$way")
-    [ -n "$picture_base" ] || picture_base=$(median "$out/picture-$way")
+    [ -n "$base" ] || base=$(median <"$out/figures-$way")
+    [ -n "$picture_base" ] || picture_base=$(median <"$out/picture-$way")
     report "$out/figures-$way" "$way, first frame (ms)" "$base"
     report "$out/picture-$way" "$way, first picture (ms)" "$picture_base"
-    ratio=$(median "$out/ratio-$way")
+    ratio=$(median <"$out/ratio-$way")
     echo "$way, first / tenth frame of the first picture's screen: median ${ratio:-none} (runs: $(sort -g "$out/ratio-$way" | awk '{ printf "%.1f ", $1 }'))"
 done

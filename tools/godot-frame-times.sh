@@ -21,14 +21,13 @@ repeat="${REPEAT:-5}"
 vexil="$build/vexil"
 data="$build/tests/data/TowerPoseData"
 project="$(dirname "$0")/godot-tower"
-[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+. "$(dirname "$0")/support/frame-times.sh"
+need_player "$vexil"
 command -v godot3 >/dev/null 2>&1 || { echo "godot3 is not installed (apt-get install godot3)" >&2; exit 1; }
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is not installed" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-vexil_frame() { sed -nE 's/^Frame time over [0-9]+ frames after the first: .*median ([0-9.]+) ms.*/\1/p' "$1"; }
 godot_frame() { sed -nE 's/^Frame time over [0-9]+ frames after the first [0-9]+: median ([0-9.]+) ms.*/\1/p' "$1"; }
 
 # measure LABEL SERVER_CORES PLAYER_PREFIX...
@@ -41,7 +40,7 @@ measure() {
             --data "$data" --quit-after 301 --resolution 640x960 --fixed-fps 60 >"$out/vexil" 2>&1 </dev/null
         taskset -c "$server" xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@" godot3 \
             --path "$project" --resolution 640x960 >"$out/godot" 2>&1 </dev/null
-        v=$(vexil_frame "$out/vexil")
+        v=$(frame_field median "$out/vexil")
         g=$(godot_frame "$out/godot")
         if [ -z "$v" ] || [ -z "$g" ]; then
             echo "$label: no frame-time line" >&2
@@ -60,9 +59,7 @@ measure() {
 }
 
 echo "300 frames at 640x960 in a window on cores $cores, $repeat rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-others=$(taskset -c "$cores" python3 -c '
-import os, sys
-print(",".join(str(c) for c in sorted(os.sched_getaffinity(0)) if c != int(sys.argv[1])))' "$core")
+others=$(other_cores "$cores" "$core")
 measure "one core" "${others:-$cores}" env LP_NUM_THREADS=0 taskset -c "$core"
 measure "all cores" "$cores" taskset -c "$cores"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

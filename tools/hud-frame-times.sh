@@ -21,13 +21,12 @@ core="${2:-0}"
 repeat="${REPEAT:-5}"
 vexil="$build/vexil"
 data="$build/tests/data/TowerObserveData"
-[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+. "$(dirname "$0")/support/frame-times.sh"
+need_player "$vexil"
 [ -d "$data" ] || { echo "no test data at $data (build MirelTowerObserveData)" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-frame() { sed -nE 's/^Frame time over [0-9]+ frames after the first: mean [0-9.]+ ms, median ([0-9.]+) ms.*/\1/p' "$1"; }
 draws() { sed -nE 's/^Draw calls over [0-9]+ frames after the first: median ([0-9]+),.*/\1/p' "$1"; }
 # "HUD camera alternation over N frames: on median A ms, off median B ms, on / off R"
 alternation() { sed -nE 's/^HUD camera alternation over [0-9]+ frames: on median ([0-9.]+) ms, off median ([0-9.]+) ms, on \/ off ([0-9.]+)$/\1 \2 \3/p' "$1"; }
@@ -35,7 +34,7 @@ alternation() { sed -nE 's/^HUD camera alternation over [0-9]+ frames: on median
 run() { # HUD_CAMERA OUTPUT
     env VEXIL_OBSERVE=play VEXIL_HUD_CAMERA="$1" LP_NUM_THREADS=0 taskset -c "$core" "$vexil" --data "$data" --headless \
         --resolution 640x960 --fixed-fps 60 --quit-after 301 >"$2" 2>&1 </dev/null
-    if [ -z "$(frame "$2")" ] || { [ "$1" = alternate ] && [ -z "$(alternation "$2")" ]; }; then
+    if [ -z "$(frame_field median "$2")" ] || { [ "$1" = alternate ] && [ -z "$(alternation "$2")" ]; }; then
         echo "no frame-time line (HUD camera $1):" >&2
         tail -5 "$2" >&2
         exit 1
@@ -48,7 +47,7 @@ for ((i = 0; i < repeat; ++i)); do
     run on "$out/on"
     run off "$out/off"
     run alternate "$out/alternate"
-    echo "$(frame "$out/on") $(frame "$out/off") $(draws "$out/on") $(draws "$out/off") $(alternation "$out/alternate")" \
+    echo "$(frame_field median "$out/on") $(frame_field median "$out/off") $(draws "$out/on") $(draws "$out/off") $(alternation "$out/alternate")" \
         >>"$out/rounds"
 done
 col() { awk -v c="$1" '{ print $c }' "$out/rounds" | median; }

@@ -43,6 +43,9 @@ import sys
 import shutil
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import replay_taps  # noqa: E402
+
 VIEW = (160, 240)  # pixels are not looked at; touches are whole pixels, so not smaller
 POINTS = VIEW  # replays are in the view's points (y down), the probe logs y up
 START = 300  # frames until the intro camera has stopped
@@ -50,7 +53,7 @@ FRAMING = 120  # frames for the camera to frame a selected block
 SETTLE = 60  # frames between a drag's lift and what follows
 CACHE = None  # the folder of earlier runs (--cache)
 FRONT_END = False  # into play through the front end (--front-end)
-PLAY_OFFSET = 159  # frames from start-up to play that way
+PLAY_OFFSET = replay_taps.PLAY_OFFSET  # frames from start-up to play that way
 PROFILE = None  # the profile file each run starts from (--profile)
 EXTRA = []  # more options for the player (callers that import this file)
 HALF_HEIGHT = 0.3 * 0.9833  # half a block height
@@ -83,17 +86,11 @@ def run(vexil, data, seed, frames, replay, work, name, fresh=False):
 
 def into_play(replay, frames):
     """With --front-end: the lines that take a player from the main menu into
-    a classic game (the tower game's button once it has popped in, the setup
-    screen's play button once it has, a touch on the loading splash's left
-    edge; places on the 640 x 960 design grid), then the replay's own lines
+    a classic game (replay_taps.into_play), then the replay's own lines
     moved by the frames that way takes; and the frames, moved the same."""
     if not FRONT_END:
         return replay, frames
-    sx, sy = VIEW[0] / 640.0, VIEW[1] / 960.0
-    game, start = (400 * sx, 440 * sy), (532 * sx, 894 * sy)
-    lines = ["50 touch down 0 %.1f %.1f" % game, "51 touch up 0 %.1f %.1f" % game,
-             "130 touch down 0 %.1f %.1f" % start, "131 touch up 0 %.1f %.1f" % start,
-             "160 touch down 0 4 %.1f" % (VIEW[1] / 2.0), "161 touch up 0 4 %.1f" % (VIEW[1] / 2.0)]
+    lines = replay_taps.into_play(VIEW)
     for line in replay:
         frame, rest = line.split(" ", 1)
         lines.append("%d %s" % (int(frame) + PLAY_OFFSET, rest))

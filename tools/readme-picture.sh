@@ -9,8 +9,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
-printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n131 touch up 0 266 447\n' >"$home/enter.replay"
-printf '160 touch down 0 4 240\n161 touch up 0 4 240\n' >>"$home/enter.replay"
+python3 tools/replay_taps.py into-play 320x480 >"$home/enter.replay"
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
     "$build/vexil" --data "$build/Data" --headless --resolution 320x480 --fixed-fps 60 --seed 7 --quit-after 400 \
     --input-replay "$home/enter.replay" --screenshot docs/vexil-play.png >"$home/run.out" 2>&1 </dev/null ||

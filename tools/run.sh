@@ -27,8 +27,7 @@ shot="$PWD/build/vexil-last-frame.png"
 # on the main menu, play on the game setup screen, then a touch on the
 # loading splash once the game has loaded.
 replay="$PWD/build/vexil-enter-play.replay"
-printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n131 touch up 0 266 447\n' >"$replay"
-printf '160 touch down 0 4 240\n161 touch up 0 4 240\n' >>"$replay"
+python3 tools/replay_taps.py into-play 320x480 >"$replay"
 echo "No display: running vexil headless for 300 frames"
 build/vexil --data "$data" --headless --quit-after 300 --fixed-fps 60 --input-replay "$replay" --screenshot "$shot" "$@"
 echo "The last frame is in $shot"

@@ -30,7 +30,8 @@ data="$build/Data"
 rounds="${ROUNDS:-3}"
 core="${CORE:-$(($(nproc --all) - 1))}"
 resolution="${RESOLUTION:-320x480}"
-[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+. "$(dirname "$0")/support/frame-times.sh"
+need_player "$vexil"
 k=$((${resolution%x*} / 320))
 [ "$k" -ge 1 ] || k=1
 
@@ -83,8 +84,6 @@ figures() {
         }' "$out/frames"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 echo "screens' first frames at $resolution on core $core, $rounds rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 0; round < rounds; ++round)); do
     for entry in "${cases[@]}"; do
@@ -118,11 +117,11 @@ for entry in "${cases[@]}"; do
     [[ " $wanted " == *" $name "* ]] || continue
     for way in first second; do
         f="$out/$name-$way"
-        printf '%-13s %-7s %10s %10s %8s %6s\n' "$name" "$way" "$(cut -d' ' -f1 "$f" | median)" \
-            "$(cut -d' ' -f2 "$f" | median)" "$(cut -d' ' -f3 "$f" | median)" "$(cut -d' ' -f4 "$f" | median)"
+        printf '%-13s %-7s %10s %10s %8s %6s\n' "$name" "$way" "$(cut -d' ' -f1 "$f" | median %.2f)" \
+            "$(cut -d' ' -f2 "$f" | median %.2f)" "$(cut -d' ' -f3 "$f" | median %.2f)" "$(cut -d' ' -f4 "$f" | median %.2f)"
     done
 done
 for way in first second; do
-    [ -s "$out/start-$way" ] && echo "start to the menu's first frame, $way run: $(median <"$out/start-$way") ms"
+    [ -s "$out/start-$way" ] && echo "start to the menu's first frame, $way run: $(median %.2f <"$out/start-$way") ms"
 done
 exit 0

@@ -26,7 +26,8 @@ repeat="${REPEAT:-1}"
 vexil="$build/vexil"
 bench="${BARE:-$build/benchmarks/bench_WindowPresent}"
 data="$build/tests/data/TowerPoseData"
-[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+. "$(dirname "$0")/support/frame-times.sh"
+need_player "$vexil"
 [ -x "$bench" ] || { echo "no bare program at $bench (build with -DMIREL_BUILD_BENCHMARKS=ON)" >&2; exit 1; }
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is not installed" >&2; exit 1; }
 
@@ -34,8 +35,6 @@ out=$(mktemp -d)
 . "$(dirname "$0")/support/busy-cores.sh"
 trap 'stop_busy_cores; rm -rf "$out"' EXIT
 
-field() { sed -nE "s/^Frame time over [0-9]+ frames after the first: .*$1 ([0-9.]+) ms.*/\\1/p" "$2"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 xvfb_screen="-screen 0 1280x1024x24"
 
 # measure LABEL SERVER_PREFIX PROGRAM_PREFIX...
@@ -49,7 +48,7 @@ measure() {
             >"$out/game" 2>&1 </dev/null
         $server xvfb-run -a -n $((100 + RANDOM % 800)) -s "$xvfb_screen" "$@" "$bench" --benchmark_filter='^BM_BareWindowFrame' --benchmark_format=json \
             >"$out/bare" 2>"$out/bare.err" </dev/null || true
-        game=$(field mean "$out/game")
+        game=$(frame_field mean "$out/game")
         bare=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["real_time"])' \
             "$out/bare" 2>/dev/null || true)
         if [ -z "$game" ] || [ -z "$bare" ]; then
@@ -69,8 +68,6 @@ measure() {
 
 start_busy_cores "$cores"
 echo "640x960 in a window on cores $cores, median of $repeat, load ${LOAD:-low}; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-others=$(taskset -c "$cores" python3 -c '
-import os, sys
-print(",".join(str(c) for c in sorted(os.sched_getaffinity(0)) if c != int(sys.argv[1])))' "$core")
+others=$(other_cores "$cores" "$core")
 measure "one core" "${others:+taskset -c $others}" env LP_NUM_THREADS=0 taskset -c "$core"
 measure "cores $cores" "taskset -c $cores" taskset -c "$cores"

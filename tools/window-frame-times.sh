@@ -34,7 +34,8 @@ vexil="$build/vexil"
 # The shipped data starts at the front end; its test copy with the pose probe
 # starts in the tower level itself.
 data="$build/tests/data/TowerPoseData"
-[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+. "$(dirname "$0")/support/frame-times.sh"
+need_player "$vexil"
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is not installed" >&2; exit 1; }
 
 timed=(--data "$data" --quit-after 301 --resolution 640x960)
@@ -42,10 +43,6 @@ fixed=("${timed[@]}" --fixed-fps 60)
 out=$(mktemp -d)
 . "$(dirname "$0")/support/busy-cores.sh"
 trap 'stop_busy_cores; rm -rf "$out"' EXIT
-
-# "Frame time over N frames after the first: mean M ms, median D ms, ..."
-field() { sed -nE "s/^Frame time over [0-9]+ frames after the first: .*$1 ([0-9.]+) ms.*/\\1/p" "$2"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # measure LABEL SERVER_PREFIX HEADLESS_ARGS_NAME PLAYER_PREFIX...
 measure() {
@@ -58,10 +55,10 @@ measure() {
         "$@" "$vexil" "${args[@]}" --headless >"$out/headless" 2>&1 </dev/null
         $server xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@" "$vexil" "${fixed[@]}" \
             >"$out/window" 2>&1 </dev/null
-        hm=$(field mean "$out/headless")
-        hd=$(field median "$out/headless")
-        wm=$(field mean "$out/window")
-        wd=$(field median "$out/window")
+        hm=$(frame_field mean "$out/headless")
+        hd=$(frame_field median "$out/headless")
+        wm=$(frame_field mean "$out/window")
+        wd=$(frame_field median "$out/window")
         if [ -z "$hm" ] || [ -z "$wm" ]; then
             echo "$label: no frame-time line" >&2
             tail -5 "$out/headless" "$out/window" >&2
@@ -80,10 +77,7 @@ measure() {
 
 start_busy_cores "$cores"
 echo "300 frames at 640x960 on cores $cores, median of $repeat, load ${LOAD:-low}; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-# The cores of the set other than the one core, as a list for taskset.
-others=$(taskset -c "$cores" python3 -c '
-import os, sys
-print(",".join(str(c) for c in sorted(os.sched_getaffinity(0)) if c != int(sys.argv[1])))' "$core")
+others=$(other_cores "$cores" "$core")
 if [ -n "$others" ]; then
     measure "one core" "taskset -c $others" fixed env LP_NUM_THREADS=0 taskset -c "$core"
 else

@@ -16,8 +16,58 @@ namespace Vexil
     // and CloseShareScreen ends it (HideShare, time running again). While it
     // is disabled it neither draws nor reads input. One share panel per
     // process: its state is class-wide.
+    // Where the share panel's parts lie and how its flash runs: shares of
+    // the logical screen and of the panel, so that the panel scales with the
+    // screen.
+    public sealed class ShareLayout
+    {
+        // The logical screen until Layout is given one, and the picture the
+        // thumbnail is sized for until a capture comes in (a phone's 1:2
+        // portrait screen).
+        public readonly float ScreenWidth = 320f, ScreenHeight = 480f;
+        public readonly float PictureWidth = 480f, PictureHeight = 960f;
+        // The textures made at start: the white one (two pixels) and the
+        // thumbnail's, before a picture is loaded into it; RGB, no mipmaps.
+        public readonly int WhiteWidth = 2, WhiteHeight = 1, ThumbnailStartSize = 2, TextureFormat = 3;
+
+        // The panel: a share of the screen each way, centred; its top and
+        // bottom bands and its middle as shares of its height.
+        public readonly float PanelShare = 0.9f;
+        public readonly float PanelCapShare = 0.15f, PanelMiddleShare = 0.7f;
+        // The thumbnail: a share of the panel's height, raised a little
+        // into the top band.
+        public readonly float ThumbnailShare = 0.4f, ThumbnailRaise = 20f;
+        // The buttons: a share of the panel's height square, their row at a
+        // share of the panel's height, the three at these fractions of its
+        // width (numerator, denominator); the close button half as large,
+        // inset by a share of a button from the panel's lower right corner.
+        public readonly float ButtonShare = 0.15f, ButtonRowShare = 0.55f;
+        public readonly Vector2[] ButtonColumns = { new Vector2(1f, 5f), new Vector2(1f, 2f), new Vector2(4f, 5f) };
+        public readonly float CloseDivisor = 2f, CloseInset = 0.9f;
+        // A button's caption under it: widened by a share of the button on
+        // each side, a little below it; the glow of a held button reaches
+        // out a quarter of it all round.
+        public readonly float CaptionOverhang = 0.2f, CaptionWidthShare = 1.4f, CaptionDrop = 1.1f;
+        public readonly float GlowOverhang = 0.25f, GlowShare = 1.5f;
+
+        // The message box: a share of the panel's height, centred on the
+        // screen, its middle piece half of it; the text over the upper share,
+        // the OK button across the panel from three quarters of the text's
+        // height, half the text's height high.
+        public readonly float MessageShare = 0.4f, MessageMiddleShare = 0.5f, MessageTextShare = 0.66f;
+        public readonly float OkTopShare = 3f / 4f, OkDivisor = 2f;
+
+        // The dimming over the game behind the panel and behind the box.
+        public readonly Color Dim = new Color(0.2f, 0.2f, 0.2f, 0.4f);
+        // The flash: rises at this rate a second of real time to full white
+        // (1), falls at that rate to its end (2).
+        public readonly float FlashRiseRate = 25f, FlashFallRate = 15f, FlashEnd = 2f;
+    }
+
     public class ScreenshotShare : MonoBehaviour
     {
+        public static readonly ShareLayout L = new ShareLayout();
+
         // The pictures, by resource name.
         public const string kMailIconPath = "Hud/ShareMail", kSocialIconPath = "Hud/ShareSocial",
                             kAlbumIconPath = "Hud/ShareAlbum", kCloseIconPath = "Hud/ShareClose",
@@ -39,7 +89,7 @@ namespace Vexil
         public const string kTowerBodyA = "<p>It stood ", kTowerBodyB = " layers high", kTowerBodyC = " before it fell.</p>";
         public const string kTailA = "<p>Get Vexil: ", kTailB = "<a href=\"", kTailC = "\">",
                             kTailD = "the game's page</a>", kTailE = "</p></body></html>";
-        public const int kShareEvent = 45, kShutterSound = 33;
+        public const int kShareEvent = 45, kShutterSound = 33, kEffectSoundKind = 1;
         // Text anchors of the GUI styles.
         public const int kUpperCenter = 1, kMiddleCenter = 4;
         public const string kGameplayObject = BlockPicker.kPlayFieldObject;
@@ -52,22 +102,26 @@ namespace Vexil
         public static TowerBuilder towerBuilder;
 
         // ---- state ----
-        // 0 idle, 1 waiting for the capture, 2 flash, 3 load the thumbnail,
-        // 4 share panel.
+        // The share's states.
+        public const int kIdle = 0, kWaitingForCapture = 1, kFlash = 2, kLoadThumbnail = 3, kPanel = 4;
         public static int shareState;
         public static float flashTime;
         public static float flashAlpha;
-        // Button 1 to 4 under the held finger this frame; -1 none.
+        // The panel's parts: the thumbnail and the four buttons.
+        public const int kThumbnail = 0, kMailButton = 1, kSocialButton = 2, kAlbumButton = 3, kCloseButton = 4,
+                         kPanelParts = 5;
+        // The button under the held finger this frame; kNoButton none.
+        public const int kNoButton = -1;
         public static int pressedButton;
-        // 0 none, 1 mail is not available, 2 a post is already running, 3
-        // the post's log-in failed.
+        // The message box's message, if any.
+        public const int kNoMessage = 0, kNoMailMessage = 1, kPostRunningMessage = 2, kNoLoginMessage = 3;
         public static int messageKind;
         // A post waits for the social-network log-in.
         public static bool publishPending;
         // A mail is in the composer: its result is read and acknowledged.
         public static bool mailPending;
-        public static float imageWidth = 480f, imageHeight = 960f;
-        public static float thumbnailAspect = 0.5f;
+        public static float imageWidth = L.PictureWidth, imageHeight = L.PictureHeight;
+        public static float thumbnailAspect = L.PictureWidth / L.PictureHeight;
         // Times the flash reached full white and the shutter played, for the
         // play log.
         public static int flashPeaks;
@@ -83,10 +137,10 @@ namespace Vexil
         // anew by Layout.
         public static void ResetClassState()
         {
-            shareState = 0;
+            shareState = kIdle;
             flashTime = flashAlpha = 0f;
-            pressedButton = -1;
-            messageKind = 0;
+            pressedButton = kNoButton;
+            messageKind = kNoMessage;
             publishPending = mailPending = false;
             flashPeaks = 0;
         }
@@ -98,20 +152,20 @@ namespace Vexil
         public static GUIStyle labelStyle;
 
         // ---- layout ----
-        public static float screenWidth = 320f, screenHeight = 480f;
+        public static float screenWidth = L.ScreenWidth, screenHeight = L.ScreenHeight;
         public static float panelWidth, panelHeight, panelX, panelY;
         public static float panelTopHeight, panelBottomHeight, panelMiddleHeight, buttonSize;
-        // 0 thumbnail, 1 mail, 2 social network, 3 album, 4 close.
+        // By part: the thumbnail, then the buttons.
         public static Rect[] buttonRects;
         public static float messageHeight, messageMiddleHeight, messageCapHeight, messageY;
         public static Rect okButtonRect;
 
         void Awake()
         {
-            whiteTexture = new Texture2D(2, 1, 3, false);
+            whiteTexture = new Texture2D(L.WhiteWidth, L.WhiteHeight, L.TextureFormat, false);
             whiteTexture.SetPixels(new Color[] { Color.white, Color.white }, 0);
             whiteTexture.Apply();
-            thumbnailTexture = new Texture2D(2, 2, 3, false);
+            thumbnailTexture = new Texture2D(L.ThumbnailStartSize, L.ThumbnailStartSize, L.TextureFormat, false);
             thumbnailTexture.Apply();
             mailIcon = (Texture2D)Resources.Load(kMailIconPath, typeof(Texture2D));
             socialIcon = (Texture2D)Resources.Load(kSocialIconPath, typeof(Texture2D));
@@ -119,7 +173,7 @@ namespace Vexil
             closeIcon = (Texture2D)Resources.Load(kCloseIconPath, typeof(Texture2D));
             messageButtonTexture = (Texture2D)Resources.Load(kMessageButtonPath, typeof(Texture2D));
             glowMaterial = (Material)Resources.Load(kGlowMaterialPath, typeof(Material));
-            shareState = 0;
+            shareState = kIdle;
             GameObject application = GameObject.Find(TowerBuilder.kApplicationObject);
             if (application != null)
             {
@@ -137,7 +191,7 @@ namespace Vexil
                 Layout(appController.layoutWidth, appController.layoutHeight);
             else
                 Layout(Screen.width, Screen.height);
-            messageKind = 0;
+            messageKind = kNoMessage;
             labelStyle = new GUIStyle();
             labelStyle.normal.background = null;
             labelStyle.normal.textColor = Color.black;
@@ -154,31 +208,35 @@ namespace Vexil
         {
             screenWidth = width;
             screenHeight = height;
-            panelWidth = 0.9f * width;
-            panelHeight = 0.9f * height;
+            panelWidth = L.PanelShare * width;
+            panelHeight = L.PanelShare * height;
             panelX = (width - panelWidth) / 2f;
             panelY = (height - panelHeight) / 2f;
-            panelTopHeight = 0.15f * panelHeight;
-            panelBottomHeight = 0.15f * panelHeight;
-            panelMiddleHeight = 0.7f * panelHeight;
-            buttonSize = 0.15f * panelHeight;
-            buttonRects = new Rect[5];
-            float rowY = panelY + 0.55f * panelHeight;
-            buttonRects[1] = new Rect(panelX + panelWidth / 5f - buttonSize / 2f, rowY, buttonSize, buttonSize);
-            buttonRects[2] = new Rect(panelX + panelWidth / 2f - buttonSize / 2f, rowY, buttonSize, buttonSize);
-            buttonRects[3] = new Rect(panelX + panelWidth * 4f / 5f - buttonSize / 2f, rowY, buttonSize, buttonSize);
-            buttonRects[4] = new Rect(panelX + panelWidth - 0.9f * buttonSize, panelY + panelHeight - 0.9f * buttonSize,
-                                      buttonSize / 2f, buttonSize / 2f);
-            SizeThumbnail(480f, 960f);
+            panelTopHeight = L.PanelCapShare * panelHeight;
+            panelBottomHeight = L.PanelCapShare * panelHeight;
+            panelMiddleHeight = L.PanelMiddleShare * panelHeight;
+            buttonSize = L.ButtonShare * panelHeight;
+            buttonRects = new Rect[kPanelParts];
+            float rowY = panelY + L.ButtonRowShare * panelHeight;
+            for (int i = kMailButton; i <= kAlbumButton; ++i)
+            {
+                Vector2 column = L.ButtonColumns[i - kMailButton];
+                buttonRects[i] = new Rect(panelX + panelWidth * column.x / column.y - buttonSize / 2f, rowY, buttonSize,
+                                          buttonSize);
+            }
+            buttonRects[kCloseButton] =
+                new Rect(panelX + panelWidth - L.CloseInset * buttonSize, panelY + panelHeight - L.CloseInset * buttonSize,
+                         buttonSize / L.CloseDivisor, buttonSize / L.CloseDivisor);
+            SizeThumbnail(L.PictureWidth, L.PictureHeight);
         }
 
         // Starts a share, unless a capture is still pending or a share runs.
         public void BeginShare()
         {
-            if (SysInfoLibPlugin.SI_ScreenshotRequested() || shareState != 0)
+            if (SysInfoLibPlugin.SI_ScreenshotRequested() || shareState != kIdle)
                 return;
             SysInfoLibPlugin.SI_RequestScreenshot();
-            shareState = 1;
+            shareState = kWaitingForCapture;
             flashTime = 0f;
             AchievementTracker.Evaluate(kShareEvent, 0);
             enabled = true;
@@ -212,7 +270,7 @@ namespace Vexil
             {
                 if (gameplayController != null)
                     gameplayController.CloseShareScreen();
-                shareState = 0;
+                shareState = kIdle;
                 if (pointerInput != null)
                     pointerInput.Consume(0);
             }
@@ -223,21 +281,21 @@ namespace Vexil
         // released (the caller ends the share and consumes the pointer).
         public static bool Step(float dt, bool down, bool released, Vector3 p)
         {
-            pressedButton = -1;
+            pressedButton = kNoButton;
             switch (shareState)
             {
-            case 1:
+            case kWaitingForCapture:
                 if (!SysInfoLibPlugin.SI_ScreenshotRequested())
-                    shareState = 2;
+                    shareState = kFlash;
                 return false;
-            case 2:
+            case kFlash:
                 StepFlash(dt);
                 return false;
-            case 3:
+            case kLoadThumbnail:
                 LoadThumbnail();
-                shareState = 4;
+                shareState = kPanel;
                 return false;
-            case 4:
+            case kPanel:
                 return StepPanel(down, released, p);
             }
             return false;
@@ -249,36 +307,37 @@ namespace Vexil
         {
             if (flashTime < 1f)
             {
-                flashTime += 25f * dt;
+                flashTime += L.FlashRiseRate * dt;
                 if (flashTime >= 1f)
                 {
                     flashTime = 1f;
                     ++flashPeaks;
                     GameAudio.StopSound(kShutterSound);
-                    GameAudio.PlaySound(1, kShutterSound, 1f, 1f, false);
+                    GameAudio.PlaySound(kEffectSoundKind, kShutterSound, 1f, 1f, false);
                 }
                 flashAlpha = flashTime;
             }
             else
             {
-                flashTime += 15f * dt;
-                if (flashTime >= 2f)
-                    flashTime = 2f;
+                flashTime += L.FlashFallRate * dt;
+                if (flashTime >= L.FlashEnd)
+                    flashTime = L.FlashEnd;
                 flashAlpha = 1f - (flashTime - 1f);
             }
             flashAlpha = Mathf.Clamp(flashAlpha, 0f, 1f);
-            if (flashTime >= 2f)
+            if (flashTime >= L.FlashEnd)
             {
-                shareState = 3;
+                shareState = kLoadThumbnail;
                 flashTime = 0f;
             }
         }
 
         // The captured picture into the thumbnail; without one (or with one
-        // that does not decode) the thumbnail stays blank, sized for 480 x 960.
+        // that does not decode) the thumbnail stays blank, sized for the
+        // layout's picture.
         public static void LoadThumbnail()
         {
-            float width = 480f, height = 960f;
+            float width = L.PictureWidth, height = L.PictureHeight;
             if (SysInfoLibPlugin.SI_HaveLastScreenshot())
             {
                 string path = SysInfoLibPlugin.SI_GetLastScreenshotFilename();
@@ -310,9 +369,9 @@ namespace Vexil
             imageWidth = width;
             imageHeight = height;
             thumbnailAspect = imageWidth / imageHeight;
-            float h = 0.4f * panelHeight;
+            float h = L.ThumbnailShare * panelHeight;
             float w = h * thumbnailAspect;
-            buttonRects[0] = new Rect((screenWidth - w) / 2f, panelY + panelTopHeight - 20f, w, h);
+            buttonRects[kThumbnail] = new Rect((screenWidth - w) / 2f, panelY + panelTopHeight - L.ThumbnailRaise, w, h);
         }
 
         // The panel's frame: the pending post, the mail's result, the message
@@ -328,34 +387,33 @@ namespace Vexil
             {
                 // The log-in ended without a session: say so, post nothing.
                 publishPending = false;
-                messageKind = 3;
+                messageKind = kNoLoginMessage;
             }
             if (mailPending)
             {
-                int result = CLLibPlugin.CL_GetTriggerComposeMailResult();
-                if (result == 0 || (result >= 2 && result <= 5))
+                if (MailEnded(CLLibPlugin.CL_GetTriggerComposeMailResult()))
                 {
                     CLLibPlugin.CL_AcknowledgeTriggerComposeMailResult();
                     mailPending = false;
                 }
             }
-            if (messageKind != 0)
+            if (messageKind != kNoMessage)
             {
-                messageHeight = 0.4f * panelHeight;
-                messageMiddleHeight = 0.5f * messageHeight;
+                messageHeight = L.MessageShare * panelHeight;
+                messageMiddleHeight = L.MessageMiddleShare * messageHeight;
                 messageCapHeight = (messageHeight - messageMiddleHeight) / 2f;
                 messageY = (Screen.height - messageHeight) / 2f;
-                okButtonRect = new Rect(panelX, messageY + 0.66f * messageHeight * 3f / 4f, panelWidth,
-                                        0.66f * messageHeight / 2f);
+                okButtonRect = new Rect(panelX, messageY + L.MessageTextShare * messageHeight * L.OkTopShare, panelWidth,
+                                        L.MessageTextShare * messageHeight / L.OkDivisor);
                 if (released && HitTest(okButtonRect, p))
-                    messageKind = 0;
+                    messageKind = kNoMessage;
                 return false;
             }
-            for (int i = 0; i <= 4; ++i)
+            for (int i = kThumbnail; i < kPanelParts; ++i)
             {
                 if (!HitTest(buttonRects[i], p))
                     continue;
-                if (i == 0)
+                if (i == kThumbnail)
                     return false;
                 if (down)
                 {
@@ -366,23 +424,23 @@ namespace Vexil
                     return false;
                 switch (i)
                 {
-                case 1:
+                case kMailButton:
                     if (CLLibPlugin.CL_IsComposeMailSupported() && CLLibPlugin.CL_CanComposeMail())
                         ComposeMail();
                     else
-                        messageKind = 1;
+                        messageKind = kNoMailMessage;
                     return false;
-                case 2:
+                case kSocialButton:
                     if (SocialLibPlugin.SL_IsPublishingImageToFacebook())
                     {
-                        messageKind = 2;
+                        messageKind = kPostRunningMessage;
                         return false;
                     }
                     publishPending = true;
                     if (!SocialLibPlugin.SL_IsLoggedIntoFacebook())
                         SocialLibPlugin.SL_LoginToFacebook();
                     return false;
-                case 3:
+                case kAlbumButton:
                     SysInfoLibPlugin.SI_PutLastScreenshotInAlbum();
                     return false;
                 default:
@@ -394,6 +452,15 @@ namespace Vexil
                 }
             }
             return false;
+        }
+
+        // The composer's results that end a mail: its first, and those from
+        // kMailFirstEnding to kMailLastEnding (one still open is another).
+        public const int kMailEnded = 0, kMailFirstEnding = 2, kMailLastEnding = 5;
+
+        public static bool MailEnded(int result)
+        {
+            return result == kMailEnded || (result >= kMailFirstEnding && result <= kMailLastEnding);
         }
 
         public static void ComposeMail()
@@ -442,47 +509,49 @@ namespace Vexil
             if (Event.current == null || Event.current.type != EventType.Repaint)
                 return;
             float W = Screen.width, H = Screen.height;
-            if (shareState == 2)
+            if (shareState == kFlash)
             {
                 Tint(new Rect(0f, 0f, W, H), whiteTexture, new Color(1f, 1f, 1f, flashAlpha));
                 return;
             }
-            if (shareState != 4)
+            if (shareState != kPanel)
                 return;
             if (appController != null && appController.primarySkin != null)
                 GUI.skin = appController.primarySkin;
-            Color dim = new Color(0.2f, 0.2f, 0.2f, 0.4f);
+            Color dim = L.Dim;
             Tint(new Rect(0f, 0f, W, H), whiteTexture, dim);
             // The panel is one board: each of the stack's pieces is a whole
             // rounded board of its own, and stacked they showed as empty bars
             // with gaps between them.
             if (appController != null)
                 Draw(new Rect(panelX, panelY, panelWidth, panelHeight), appController.sharedTexture3);
-            Draw(buttonRects[0], thumbnailTexture);
+            Draw(buttonRects[kThumbnail], thumbnailTexture);
             Texture2D[] icons = { null, mailIcon, socialIcon, albumIcon, closeIcon };
             string[] captions = { null, kMailCaption, kSocialCaption, kAlbumCaption, null };
-            for (int i = 1; i <= 4; ++i)
+            for (int i = kMailButton; i < kPanelParts; ++i)
             {
                 Rect r = buttonRects[i];
                 Draw(r, icons[i]);
                 if (captions[i] != null)
-                    DrawShadowedLabel(r.x - 0.2f * r.width, r.y + 1.1f * r.height, 1.4f * r.width, r.height, captions[i],
-                                      labelStyle, kUpperCenter, true);
+                    DrawShadowedLabel(r.x - L.CaptionOverhang * r.width, r.y + L.CaptionDrop * r.height,
+                                      L.CaptionWidthShare * r.width, r.height, captions[i], labelStyle, kUpperCenter, true);
             }
-            if (pressedButton != -1 && appController != null && appController.sharedTexture7 != null)
+            if (pressedButton != kNoButton && appController != null && appController.sharedTexture7 != null)
             {
                 Rect r = buttonRects[pressedButton];
-                Graphics.DrawTexture(new Rect(r.x - 0.25f * r.width, r.y - 0.25f * r.height, 1.5f * r.width,
-                                              1.5f * r.height),
+                Graphics.DrawTexture(new Rect(r.x - L.GlowOverhang * r.width, r.y - L.GlowOverhang * r.height,
+                                              L.GlowShare * r.width, L.GlowShare * r.height),
                                      appController.sharedTexture7, glowMaterial);
             }
-            if (messageKind == 0)
+            if (messageKind == kNoMessage)
                 return;
             Tint(new Rect(0f, 0f, W, H), whiteTexture, dim);
             if (appController != null)
                 Draw(new Rect(panelX, messageY, panelWidth, messageHeight), appController.sharedTexture3);
-            DrawShadowedLabel(panelX, messageY, panelWidth, 0.66f * messageHeight,
-                              messageKind == 1 ? kNoMailText : messageKind == 2 ? kUploadRunningText : kNoLoginText, labelStyle,
+            string message = messageKind == kNoMailMessage       ? kNoMailText
+                             : messageKind == kPostRunningMessage ? kUploadRunningText
+                                                                  : kNoLoginText;
+            DrawShadowedLabel(panelX, messageY, panelWidth, L.MessageTextShare * messageHeight, message, labelStyle,
                               kMiddleCenter, true);
             Draw(okButtonRect, messageButtonTexture);
             DrawShadowedLabel(okButtonRect.x, okButtonRect.y, okButtonRect.width, okButtonRect.height, kOkCaption,

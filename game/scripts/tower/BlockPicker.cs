@@ -380,9 +380,8 @@ namespace Vexil
         // against it alone. A miss still stores the empty hit.
         public RaycastHit RaycastSelected(Vector3 size)
         {
-            PlaceGrabBox(size);
             RaycastHit hit;
-            Builder.layerBox.Raycast(PickCamera().ScreenPointToRay(Pointer.GetPosition(0)), out hit, kRayLength);
+            CastAtSelected(size, out hit);
             grabPoint = hit.point;
             grabPointLocal = selected.gameObject.transform.InverseTransformPoint(hit.point);
             grabDistance = hit.distance;
@@ -396,19 +395,29 @@ namespace Vexil
         {
             if (SelectedBlock() == null || selected.gameObject == null)
                 return false;
-            PlaceGrabBox(size);
             RaycastHit hit;
-            return Builder.layerBox.Raycast(PickCamera().ScreenPointToRay(Pointer.GetPosition(0)), out hit, kRayLength);
+            return CastAtSelected(size, out hit);
         }
 
+        // Keeps the grab box on the held block; a press on it regrabs there.
         public void TrackGrabBox()
         {
-            PlaceGrabBox(kGrabBoxSize);
             if (!Pointer.WasPressed(0) || SelectedBlock() == null)
+            {
+                PlaceGrabBox(kGrabBoxSize);
                 return;
+            }
             RaycastHit hit;
-            if (Builder.layerBox.Raycast(PickCamera().ScreenPointToRay(Pointer.GetPosition(0)), out hit, kRayLength))
+            if (CastAtSelected(kGrabBoxSize, out hit))
                 Regrab(selected, hit);
+        }
+
+        // Puts the grab box of that size on the held block and casts the ray
+        // through pointer slot 0 against it alone.
+        private bool CastAtSelected(Vector3 size, out RaycastHit hit)
+        {
+            PlaceGrabBox(size);
+            return Builder.layerBox.Raycast(PickCamera().ScreenPointToRay(Pointer.GetPosition(0)), out hit, kRayLength);
         }
 
         private void PlaceGrabBox(Vector3 size)

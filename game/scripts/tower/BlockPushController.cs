@@ -43,6 +43,9 @@ namespace Vexil
         public KeyboardCameraInput keyboardCamera;
         public TurnState turns;
         public GameObject infoDisplay;
+        // The block under the finger when it went down (null when none):
+        // set at the press, in the browsing and the selected state alike,
+        // and cleared when the finger drags the view instead.
         public BlockRecord candidate;
         public BlockRecord releasePick;
         public int gesture;
@@ -52,10 +55,6 @@ namespace Vexil
         public int pressFrames;
         public bool tapRingActive;
         public float tapRingFrame;
-
-        // The block under the finger when it went down in the browsing
-        // state (null when none or when the press came before browsing).
-        private BlockRecord m_PressPick;
 
         void Start()
         {
@@ -139,7 +138,7 @@ namespace Vexil
             builder.ClearLayer(TopLayer - 1);
             state = kBrowsing;
             gesture = kGestureNone;
-            m_PressPick = null;
+            candidate = null;
         }
 
         public void UpdatePush()
@@ -253,7 +252,6 @@ namespace Vexil
             if (pointer.GetCount() == 1 && pointer.WasPressed(0))
             {
                 candidate = PickWithProxies();
-                m_PressPick = candidate;
                 if (candidate != null && candidate.layerIndex < n - 1)
                     picker.BeforeSelect(candidate);
                 pressFrames = 0;
@@ -263,7 +261,6 @@ namespace Vexil
             if ((count == 1 || count == 2) && pointer.GetDragOffset(0).length > 8f / Ry)
             {
                 candidate = null;
-                m_PressPick = null;
                 picker.BeforePush();
                 ChangeState(kViewing);
                 viewAssist.enabled = true;
@@ -278,8 +275,7 @@ namespace Vexil
                 // under a resting finger, and the block under it at the lift
                 // is not the one the player tapped. A finger that went down
                 // on no block takes what is under it at the lift.
-                BlockRecord tapped = m_PressPick != null ? m_PressPick : releasePick;
-                m_PressPick = null;
+                BlockRecord tapped = candidate != null ? candidate : releasePick;
                 pressFrames = 0;
                 candidate = tapped != null && tapped.layerIndex > n - 2 ? null : tapped;
                 SelectCandidate(candidate);

@@ -269,6 +269,32 @@ run_on_data() { # check-name vexil fps frames [player options...]
     check "$name" "$status" "exit $status, expected 0: $(tail -n 20 "$work/out" "$work/err")"
 }
 
+# tap FRAME X Y: the replay lines of a tap of the first finger, down at
+# FRAME and up the frame after.
+tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
+
+# ran_well NAME FRAMES STATUS: the player run whose output is $work/NAME.out
+# ended well: its exit status (STATUS) 0, all its frames run, no exception
+# written. Counted as one check, NAME-run.
+ran_well() {
+    test "$3" = 0 && grep -q "^Ran $2 frames" "$work/$1.out" && ! grep -q Exception "$work/$1.out"
+    check "$1-run" $? "exit $3: $(grep -m3 -A3 Exception "$work/$1.out"; tail -5 "$work/$1.out")"
+}
+
+# run_shipped NAME HOME FRAMES REPLAY [player options...]: the game at
+# $data through $vexil, headless at 320 x 480, 60 frames a second, seed 1,
+# with the user's folders (config, data, cache) under HOME, for FRAMES
+# frames of the replay; output in $work/NAME.out, checked by ran_well.
+run_shipped() {
+    local name="$1" home="$2" frames="$3" replay="$4"
+    shift 4
+    share_driver_shaders "$home/cache"
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        --input-replay "$replay" "$@" >"$work/$name.out" 2>&1 </dev/null
+    ran_well "$name" "$frames" $?
+}
+
 # The shipped game starts at the main menu (at 320 x 480 and 60 frames a
 # second): a tap on the tower game's button (released at frame 51, once it
 # has popped in) lets the buttons pop out and opens the game setup screen; a

@@ -26,17 +26,9 @@ check server $? "no port from the server: $(cat "$work/server-out" "$work/server
 printf 'reachability = reachable\nsocial_graph_root = http://127.0.0.1:%s/social/graph/\nsocial_app_id = 123456789012345\n' \
     "$port" >"$work/settings.conf"
 
-run() { # name frames replay
-    local name="$1"
-    share_driver_shaders "$work/$name/cache"
-    XDG_CONFIG_HOME="$work/$name/config" XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" \
-        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 \
-        --quit-after "$2" \
-        --settings "$work/settings.conf" --input-replay "$3" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 \
-        </dev/null
-    local status=$?
-    test $status = 0 && grep -q "^Ran $2 frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
-    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+run() { # name frames replay: a fresh profile of its own
+    run_shipped "$1" "$work/$1" "$2" "$3" --draw-screenshots-only --settings "$work/settings.conf" \
+        --screenshot "$work/$1.png"
 }
 
 taps() { # "frame x y"...: a touch down and up a frame later for each

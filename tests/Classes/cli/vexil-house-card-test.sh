@@ -18,15 +18,8 @@ data="$3"
 printf 'ads = on\n' >"$work/on.conf"
 printf 'ads = off\n' >"$work/off.conf"
 
-run() { # name frames settings replay [home]
-    local name="$1" home="$work/${5:-$1}"
-    share_driver_shaders "$home/cache"
-    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$2" \
-        --settings "$3" --input-replay "$4" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 </dev/null
-    local status=$?
-    test $status = 0 && grep -q "^Ran $2 frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
-    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+run() { # name frames settings replay [home]: the profile in $work/HOME (default NAME)
+    run_shipped "$1" "$work/${5:-$1}" "$2" "$4" --settings "$3" --screenshot "$work/$1.png"
 }
 log_lines() { # home: the advertising lines of its analytics log
     grep -h '"advertising"' "$work/$1/cache/vexil/analytics.jsonl" 2>/dev/null

@@ -45,12 +45,7 @@ share_driver_shaders "$work/ann/cache"
 : >"$work/none.replay"
 
 # Ann's account, made by a player run of the observer's level.
-# shellcheck disable=SC2086
-env $folders VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_ACCOUNT=ann \
-    VEXIL_ONLINE_STEP=register "$vexil" --data "$observer_data" --headless --fixed-fps 60 --quit-after 900 \
-    --settings "$work/ann/settings.conf" --input-replay "$work/none.replay" --resolution 64x64 \
-    >"$work/register" 2>&1 </dev/null
-check register-status $? "exit status: $(tail -20 "$work/register")"
+register_observed ann register-status "$work/register"
 cp -a "$work/ann" "$work/ann-registered"
 
 # The welcome notice's OK (frame 100), the main menu's online button (120),
@@ -92,9 +87,8 @@ check invitation-mail $? "see above"
 
 # Bob's account and his address, as his profile registers it.
 # Cid and Dan share a family address.
-python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" account:bob address:bob:bob@example.org \
-    account:cid account:dan address:cid:team@example.org address:dan:team@example.org >"$work/seeded" 2>&1
-check seeded $? "$(cat "$work/seeded")"
+seed_server account:bob address:bob:bob@example.org \
+    account:cid account:dan address:cid:team@example.org address:dan:team@example.org
 player_id() { # name
     python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT id FROM players WHERE name = ?", (sys.argv[2],)).fetchone()[0])' "$work/games.db" "$1"
 }

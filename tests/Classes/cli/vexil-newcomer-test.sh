@@ -24,19 +24,9 @@ frame_check="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-run() { # name frames replay [player options...]
-    local name="$1" frames="$2" replay="$3"
-    shift 3
-    share_driver_shaders "$work/$name/cache"
-    XDG_CONFIG_HOME="$work/$name/config" XDG_DATA_HOME="$work/$name/data" XDG_CACHE_HOME="$work/$name/cache" \
-        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
-        --input-replay "$replay" "$@" >"$work/$name.out" 2>&1 </dev/null
-    local status=$?
-    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
-    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+run() { # name frames replay [player options...]: a fresh profile of its own
+    run_shipped "$1" "$work/$1" "$2" "$3" --draw-screenshots-only "${@:4}"
 }
-
-tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
 
 # Dark pixels (a channel sum under 450) in a rectangle of a frame.
 dark_pixels() { # frame x0,y0,x1,y1

@@ -61,9 +61,7 @@ grep -q '"step": "sent", "state": 16, "code": 0' "$work/bob-moves"
 check bob-moved $? "$(grep '"observation": "online"' "$work/bob-moves" | tail -3)"
 
 # Carl, a game of Ann's waiting for him and one she has finished.
-python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" "account:ann:$work/ann/data/vexil/HardwareID" \
-    account:carl waiting:ann:carl finished:ann:carl >"$work/seeded" 2>&1
-check seeded $? "$(cat "$work/seeded")"
+seed_server "account:ann:$work/ann/data/vexil/HardwareID" account:carl waiting:ann:carl finished:ann:carl
 
 # Ann's runs of the shipped game, each from the folders as seeded.
 cp -a "$work/ann" "$work/ann-seeded"

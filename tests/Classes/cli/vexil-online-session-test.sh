@@ -43,17 +43,10 @@ player_command() { # player frames replay name [more options...]
         --input-replay "$replay" --screenshot "$work/$name.png" "$@"
 }
 
-ran_well() { # name frames status
-    test "$3" = 0 && grep -q "^Ran $2 frames" "$work/$1.out" && ! grep -q Exception "$work/$1.out"
-    check "$1-run" $? "exit $3: $(grep -m3 -A3 Exception "$work/$1.out"; tail -5 "$work/$1.out")"
-}
-
 run() { # name player frames replay [more options...]
     $(player_command "$2" "$3" "$4" "$1" "${@:5}") >"$work/$1.out" 2>&1 </dev/null
     ran_well "$1" "$3" $?
 }
-
-tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
 
 # The game on the server: whose turn, the move counter, who ends it, the
 # message of the last move.
@@ -67,24 +60,12 @@ print(" ".join("game%d:turn=%s,counter=%d,end=%d,text=%s" % row for row in rows)
 PY
 }
 
-# At 320 x 480: the welcome notice's OK, Online, the social network's offer
-# declined, the name typed, confirm: the account is made.
-register() { # name
-    tap 100 160 272
-    tap 120 131 173
-    tap 440 80 273
-    tap 460 157 208
-    printf '470 text %s\n471 keyboard done\n' "$1"
-    tap 500 160 331
-}
+# Each account made on the account screen.
 for player in ann bob; do
-    register "$player" >"$work/$player-registers.replay"
+    register_replay "$player" >"$work/$player-registers.replay"
     run "$player-registers" "$player" 700 "$work/$player-registers.replay"
 done
-python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" \
-    "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob \
-    >"$work/seeded" 2>&1
-check seeded $? "$(cat "$work/seeded")"
+seed_server "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob
 
 # Bob's program, a run of its own for each of his moves: Online, the
 # message about the due game answered, its play button (620), then the

@@ -24,8 +24,7 @@ printf 'secret = %s\n' "$secret" >"$work/server.conf"
 trap 'stop_game_server; rm -rf "$work"' EXIT
 start_game_server 127.0.0.1:0
 check server-start $? "$(cat "$work/server-out" "$work/server-err")"
-python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" account:carl >"$work/seeded" 2>&1
-check seeded $? "$(cat "$work/seeded")"
+seed_server account:carl
 server_settings "$work/settings.conf"
 
 : >"$work/none.replay"

@@ -32,12 +32,7 @@ for name in ann bob; do
     server_settings "$work/$name/settings.conf"
     share_driver_shaders "$work/$name/cache"
     # The account, made by a player run of the observer's level.
-    # shellcheck disable=SC2046
-    env $(folders $name) VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_ACCOUNT=$name \
-        VEXIL_ONLINE_STEP=register "$vexil" --data "$observer_data" --headless --fixed-fps 60 --quit-after 900 \
-        --settings "$work/$name/settings.conf" --input-replay "$work/none.replay" --resolution 64x64 \
-        >"$work/register-$name" 2>&1 </dev/null
-    check "register-$name" $? "exit status: $(tail -20 "$work/register-$name")"
+    register_observed "$name" "register-$name" "$work/register-$name"
 done
 sql() { # query
     python3 -c 'import sqlite3, sys; print(" ".join("/".join(map(str, r)) for r in sqlite3.connect(sys.argv[1]).execute(sys.argv[2])))' \

@@ -37,12 +37,8 @@ run() { # name player frames replay [more options...]
         XDG_CACHE_HOME="$work/$player/cache" "$vexil" --data "$data" --headless \
         --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" --settings "$work/$player/settings.conf" \
         --input-replay "$replay" "$@" >"$work/$name.out" 2>&1 </dev/null
-    local status=$?
-    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
-    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+    ran_well "$name" "$frames" $?
 }
-
-tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
 
 # The game on the server: whose turn ("-" once confirmed), who ends it.
 game() {
@@ -62,21 +58,12 @@ served() { # stage expected
     check "$1" $? "the server holds: $now"
 }
 
-# The welcome notice's OK, Online, the social network's offer declined,
-# the name typed, confirm: the account is made.
-register() { # name
-    tap 100 160 272; tap 120 131 173; tap 440 80 273; tap 460 157 208
-    printf '470 text %s\n471 keyboard done\n' "$1"
-    tap 500 160 331
-}
+# Each account made on the account screen.
 for player in ann bob; do
-    register "$player" >"$work/$player-registers.replay"
+    register_replay "$player" >"$work/$player-registers.replay"
     run "$player-registers" "$player" 700 "$work/$player-registers.replay"
 done
-python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" \
-    "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob \
-    >"$work/seeded" 2>&1
-check seeded $? "$(cat "$work/seeded")"
+seed_server "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob
 
 # Bob: Online (120), the their-turn section's edit button (300), the row's
 # resign button (800), yes (950); the run goes on while the request is

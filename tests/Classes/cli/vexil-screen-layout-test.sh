@@ -69,7 +69,9 @@ achievements() {
 #   social network's row; the "Log in" caption stands on the wood of its
 #   button, not on the pale panel.
 # - names: the panel's body shows under the e-mail field (the field ends
-#   inside the panel, above its lower edge).
+#   inside the panel, above its lower edge); the captions "Your name" and
+#   "Your e-mail" stand out from the pale panel: the stem of each one's "Y"
+#   is far from the panel's colour (light text there was hard to read).
 # - achievements: the panel's body under the last row of icons.
 # - alert: the box's message ends above its buttons (the panel's colour
 #   between the buttons, under the message's line).
@@ -79,7 +81,7 @@ cases=(
     "shop|278|104,204,96,1=108,101,85 24,398,4,4=226,216,189"
     "sound|260|140,141,100,3=228,220,195 140,208,100,3=237,228,199"
     "privacy|260|269,186,4,4=235,185,128 269,252,4,4=235,185,128 24,330,4,4=$panel 212,310,4,8=198,132,74"
-    "names|260|40,262,180,10=235,225,196"
+    "names|260|40,262,180,10=235,225,196 38,159,1,6!$panel 38,214,1,6!$panel"
     "achievements|420|150,393,20,4=$panel"
     "alert|400|130,242,60,10=246,233,208"
     "signout|400|45,249,70,6=244,230,202"

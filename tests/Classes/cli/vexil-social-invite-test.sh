@@ -68,12 +68,7 @@ share_driver_shaders "$work/ann/cache"
 : >"$work/none.replay"
 
 # Ann's account, made by a player run of the observer's level.
-# shellcheck disable=SC2086
-env $folders VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_ACCOUNT=ann \
-    VEXIL_ONLINE_STEP=register "$vexil" --data "$observer_data" --headless --fixed-fps 60 --quit-after 900 \
-    --settings "$work/ann/settings.conf" --input-replay "$work/none.replay" --resolution 64x64 \
-    >"$work/register" 2>&1 </dev/null
-check register-status $? "exit status: $(tail -20 "$work/register")"
+register_observed ann register-status "$work/register"
 cp -a "$work/ann" "$work/ann-registered"
 
 tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }

@@ -54,8 +54,7 @@ check first-game-loose-blocks-come-out $? "$(cat "$work/first-game")"
 # A profile that has finished the tutorial: the tutorial's turn played by
 # taps (320 x 480), the profile saved at the quit.
 {
-    printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n131 touch up 0 266 447\n'
-    printf '160 touch down 0 4 240\n161 touch up 0 4 240\n'
+    tap_in_lines
     printf '459 touch down 0 161 268\n460 touch up 0 161 268\n499 touch down 0 160 265\n500 touch up 0 160 265\n'
     printf '579 touch down 0 160 60\n580 touch up 0 160 60\n719 touch down 0 161 268\n720 touch up 0 161 268\n'
 } >"$work/tutorial.replay"

@@ -48,12 +48,8 @@ run() { # name player frames replay
         XDG_CACHE_HOME="$work/$player/cache" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
         --resolution 320x480 --quit-after "$frames" --settings "$work/$player/settings.conf" \
         --input-replay "$replay" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 </dev/null
-    local status=$?
-    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
-    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+    ran_well "$name" "$frames" $?
 }
-
-tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
 
 # The game on the server: its turn (a player's name), counter, message.
 game() {
@@ -85,28 +81,15 @@ print("layer11=%s top=%s" % (",".join(map(str, layers.get(10, []))), ",".join(ma
 PY
 }
 
-# At 320 x 480: the welcome notice's OK (frame 100), Online (120), the
-# social network's offer declined (440), the name typed in the first field
-# (460), confirm (500): the account is made and the online games screen
-# comes, empty.
-register() { # name
-    tap 100 160 272
-    tap 120 131 173
-    tap 440 80 273
-    tap 460 157 208
-    printf '470 text %s\n471 keyboard done\n' "$1"
-    tap 500 160 331
-}
+# Each account made on the account screen; the online games screen comes,
+# empty.
 for player in ann bob; do
-    register "$player" >"$work/$player-registers.replay"
+    register_replay "$player" >"$work/$player-registers.replay"
     run "$player-registers" "$player" 700 "$work/$player-registers.replay"
 done
 
 # The game, Ann's first move due; each account from its own device.
-python3 "$here/online-seed.py" "http://127.0.0.1:$port/" "$secret" \
-    "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob \
-    >"$work/seeded" 2>&1
-check seeded $? "$(cat "$work/seeded")"
+seed_server "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob
 test "$(game)" = "turn=ann counter=0 end=0 text="
 check game-seeded $? "$(game)"
 

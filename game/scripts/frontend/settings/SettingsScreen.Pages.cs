@@ -223,7 +223,7 @@ namespace Vexil
             {
                 SocialLoginWatched = false;
                 if (!loggedIn)
-                    FrontEnd.ShowPopup(kNoticeMessage, kSocialLoginFailedText, FrontEndController.kPopupOk, 0);
+                    ShowPopup(kNoticeMessage, kSocialLoginFailedText, FrontEndController.kPopupOk, 0, AnswerNotice);
             }
             SocialButton.SetText(loggedIn ? kLoggedInText : kLoggedOutText);
             SocialButton.HandleInput(Pointer, false);
@@ -261,9 +261,9 @@ namespace Vexil
             NamesPanel = BeginPage(l.ShortPageItems, l.NamesPanelMiddles, out NamesHeaderLeft, out NamesHeaderRight);
             // The two fields first, then their captions.
             NameLabels = new GuiLabel[4];
-            NameLabels[2] = NamesRow(l.NameCaptionY, kNameCaption, l.CaptionStyle, false);
+            NameLabels[2] = NamesRow(l.NameCaptionY, kNameCaption, l.TextStyle, false);
             NameLabels[0] = NamesRow(l.NameFieldY, NameText, l.TextStyle, true);
-            NameLabels[3] = NamesRow(l.AddressCaptionY, kSecondCaption, l.CaptionStyle, false);
+            NameLabels[3] = NamesRow(l.AddressCaptionY, kSecondCaption, l.TextStyle, false);
             NameLabels[1] = NamesRow(l.AddressFieldY, SecondNameText, l.TextStyle, true);
             foreach (GuiLabel label in NameLabels)
                 label.Alignment = GuiLabel.kMiddleLeft;
@@ -335,7 +335,7 @@ namespace Vexil
                 if (Pointer.wentDown || Pointer.isDown)
                     ClearButton.HandlePointer(Pointer.position, false);
                 else if (Pointer.wentUp && ClearButton.HandlePointer(Pointer.position, true))
-                    FrontEnd.ShowPopup(kSignOutMessage, "", FrontEndController.kPopupTwoButtons, 0);
+                    ShowPopup(kSignOutMessage, "", FrontEndController.kPopupTwoButtons, 0, AnswerSignOut);
             }
             if (!BackRequested())
                 return;
@@ -363,27 +363,27 @@ namespace Vexil
         }
 
         // The page's popup (a confirmation or a notice) takes the taps
-        // while it is up.
+        // while it is up: a release that answers it is handed to its answer
+        // (the screen base hides the popup first), any other release is
+        // used up.
         public void UpdatePopup()
         {
-            if (!Pointer.wentUp)
-                return;
-            int buttons = FrontEnd.GetPopupButtons();
-            if (buttons == FrontEndController.kPopupOk && FrontEnd.PopupOkClicked(Pointer))
-                FrontEnd.HidePopup();
-            else if (buttons == FrontEndController.kPopupTwoButtons)
-            {
-                if (FrontEnd.PopupFirstClicked(Pointer))
-                {
-                    if (FrontEnd.GetPopupId() == kSignOutMessage)
-                        SignOut();
-                    FrontEnd.HidePopup();
-                }
-                else if (FrontEnd.PopupSecondClicked(Pointer))
-                    FrontEnd.HidePopup();
-            }
-            else if (buttons == FrontEndController.kPopupNotice)
-                FrontEnd.HidePopup();
+            if (Pointer.wentUp)
+                Pointer.Reset();
+        }
+
+        // A notice: its OK only closes it. The release that answered it
+        // reaches nothing under the popup.
+        private void AnswerNotice(PopupAnswer answer)
+        {
+            Pointer.Reset();
+        }
+
+        // The sign-out box: its first button (yes) signs out, either closes it.
+        private void AnswerSignOut(PopupAnswer answer)
+        {
+            if (answer == PopupAnswer.First)
+                SignOut();
             Pointer.Reset();
         }
 

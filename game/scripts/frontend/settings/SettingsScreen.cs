@@ -10,15 +10,6 @@ namespace Vexil
         public int Target;
     }
 
-    // The options screen (screens 6 and 7): a small book of pages. The main
-    // page lists five entries, each opening its page (sound, online and
-    // privacy, player names, help topics, a page of text); every page has
-    // the shared back button, which (like the device's back key) returns to
-    // the main page or, from the main page, leaves the screen. Screen 7 opens
-    // straight on the names page, and leaving that page leaves the screen.
-    // Between two pages the back button shrinks away, and nothing of the old
-    // page reacts until it has. The option pages are in
-    // SettingsScreen.Pages.cs, the text page in SettingsScreen.Text.cs.
     // Where the settings pages' parts lie on the 640 x 960 design grid.
     public sealed class SettingsLayout
     {
@@ -38,8 +29,8 @@ namespace Vexil
         public readonly int HeaderLeftX = 66, HeaderRightX = 241, HeaderY = 19;
         public readonly int PageItems = 15, ShortPageItems = 11;
         public readonly int TitleX = 152;
-        // Label styles: captions and texts (the buttons' captions are drawn
-        // as the captions).
+        // Label styles: the captions on the buttons' wood (light) and the
+        // texts on the pale panel (dark), the panel's own captions too.
         public readonly int CaptionStyle = 2, TextStyle = 1;
 
         // Sound: a volume's slider runs to VolumeMax; a row's slider, its
@@ -69,6 +60,15 @@ namespace Vexil
         public readonly int ClearX = 72, ClearY = 616, ClearWidth = 300, ClearHeight = 80;
     }
 
+    // The options screen (screens 6 and 7): a small book of pages. The main
+    // page lists five entries, each opening its page (sound, online and
+    // privacy, player names, help topics, a page of text); every page has
+    // the shared back button, which (like the device's back key) returns to
+    // the main page or, from the main page, leaves the screen. Screen 7 opens
+    // straight on the names page, and leaving that page leaves the screen.
+    // Between two pages the back button shrinks away, and nothing of the old
+    // page reacts until it has. The option pages are in
+    // SettingsScreen.Pages.cs, the text page in SettingsScreen.Text.cs.
     public partial class SettingsScreen : ScreenBase
     {
         public static readonly SettingsLayout Layout = new SettingsLayout();
