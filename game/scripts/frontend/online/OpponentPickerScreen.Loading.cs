@@ -73,7 +73,7 @@ namespace Vexil
             form.AddField(WireFormat.FieldAppName, AsyncPlayClient.settings("app_name") ?? "");
             form.AddField(WireFormat.FieldAccountName, name);
             if (!string.IsNullOrEmpty(password))
-                form.AddField(WireFormat.FieldPasswordHash, AsyncPlayClient.ComputeHash(password));
+                form.AddField(WireFormat.FieldPasswordHash, AsyncPlayClient.PasswordHash(password));
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldSignature, AsyncPlayClient.ProveForm(form, userId, name, device));
             return form;
