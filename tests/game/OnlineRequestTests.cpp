@@ -115,8 +115,47 @@ TEST(OnlineRequests, AccountRequests)
 TEST(OnlineRequests, ASignInsSessionAndTheServersTimeGoWithTheRequestsThatFollow)
 {
     Mirel::LogCapture log;
-    EXPECT_EQ("1600 session signed | 2000 session signed | 2000 no session signed",
+    // After the refusal for want of a session: the sign-in again (signed
+    // over its own values; its reply here gives no session), then the next
+    // request without the dropped token.
+    EXPECT_EQ("1600 session signed | 2000 session signed | 2000 no session unsigned | 2000 no session signed",
               CallText("OnlineRequestFixtures.SessionAndClock", {}));
+}
+
+TEST(OnlineRequests, ARequestRefusedForWantOfASessionSignsInAgainOnceAndIsSentAgain)
+{
+    Mirel::LogCapture log;
+    const struct
+    {
+        const char* what;
+        const char* signIn;
+        const char* again;
+        const char* outcome;
+    } cases[] = {
+        {"renewed", "1\n5\n0\nnew\n", "1\n0\n",
+         "[match/search,signin,match/search] code 0 player 5 signed True resent with new signed anew"},
+        // A second refusal is the request's answer; no third sign-in.
+        {"refused again", "1\n5\n0\nnew\n", "0\n19\n",
+         "[match/search,signin,match/search] code 19 player 5 signed True resent with new signed anew"},
+        // A sign-in that fails, or gives another player or no session,
+        // leaves the first refusal as the answer and the client as it was.
+        {"sign-in refused", "0\n2\n", "1\n0\n", "[match/search,signin] code 19 player 5 signed True"},
+        {"sign-in lost", "(net)", "1\n0\n", "[match/search,signin] code 19 player 5 signed True"},
+        {"another player", "1\n6\n0\nnew\n", "1\n0\n", "[match/search,signin] code 19 player 5 signed True"},
+        {"no session", "1\n5\n0\n", "1\n0\n", "[match/search,signin] code 19 player 5 signed True"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.outcome, CallText("OnlineRequestFixtures.SessionLost", {ToText(c.signIn), ToText(c.again)}))
+            << c.what;
+}
+
+TEST(OnlineRequests, APollRefusedForWantOfASessionSignsInAgainAndPollsAtOnce)
+{
+    Mirel::LogCapture log;
+    EXPECT_EQ("started [RenewSession] [poll/status,signin,poll/status,poll/players] session new lists [][][]",
+              CallWith("OnlineRequestFixtures.PollSessionLost", "1\n\n\n"));
+    EXPECT_EQ("started [RenewSession] [poll/status,signin,poll/status] session none lists [][][]",
+              CallWith("OnlineRequestFixtures.PollSessionLost", "0\n19\n"));
 }
 
 TEST(OnlineRequests, OpponentRequests)

@@ -181,6 +181,22 @@ TEST(OnlineServer, AnAccountMadeWithATypedPasswordSignsInWithTheProfilesPassword
         reply = Carry(http, call("OnlineServerFixtures.SignInWithProfilePassword", "device-b", "dora", c.typed));
         EXPECT_EQ(0u, reply.find(c.reply)) << "typed '" << c.typed << "': " << reply;
     }
+
+    // The opponent picker signs its look-ups with the same password digest
+    // as every other request: a profile's kept digest and a password kept
+    // as typed both prove the account.
+    reply = Carry(http, call("OnlineServerFixtures.SignInWithProfilePassword", "device-b", "dora", "Secret"));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
+    int dora = std::stoi(match[1]);
+    CallText("OnlineServerFixtures.Finish", {ToText(reply)});
+    const std::string digest = CallText("OnlineFixtures.PasswordDigest", {ToText("secret")});
+    for (const std::string& kept : {digest, std::string("Secret")})
+    {
+        MonoString* keptText = ToText(kept);
+        reply = Carry(http, CallText("OnlineServerFixtures.PickerNameLookup", {keptText, &dora}));
+        EXPECT_EQ("1\ndora\n", reply) << "kept " << kept;
+    }
 }
 
 namespace OnlineGameCalls

@@ -59,6 +59,8 @@ TEST_F(SocialInvitation, LoggedInTheChooserOpensWithoutALogInAndAConfirmedFriend
     SocialStandIns::friendCount = 3;
     InvitationCall("Step");
     EXPECT_EQ("waiting False, shown True, choosers 1, confirm True, released 0", InvitationState());
+    EXPECT_EQ("Invite Bob to a game?", CallText("SocialInvitationFixtures.ConfirmationFor", {ToText("Bob")}))
+        << "the confirmation names the friend";
     InvitationCall("Step");
     EXPECT_TRUE(SocialStandIns::posts.empty()) << "nothing before a friend is confirmed";
 

@@ -103,7 +103,6 @@ namespace Vexil
             return version.Length > 3 ? version.Substring(0, 3) : version;
         }
 
-        // The digest of the values without separators, then the secret.
         // ---- proving requests ----
 
         // The session token of the last sign-in: held in memory only (a
@@ -139,37 +138,47 @@ namespace Vexil
             return hex.ToString();
         }
 
-        // The request's time, a new nonce and (when signed in) the session
-        // go in before the signature, which covers the values, the time and
-        // the nonce; the signature itself is returned for the caller to add.
-        public static string ProveForm(RequestForm form, params string[] values)
+        // A request's time and nonce, and the signature over the values,
+        // the time and the nonce.
+        private struct Proof
         {
-            string when = (clock() + clockOffset).ToString(CultureInfo.InvariantCulture);
-            string nonce = newNonce();
-            form.AddField(WireFormat.FieldRequestTime, when);
-            form.AddField(WireFormat.FieldNonce, nonce);
-            if (!string.IsNullOrEmpty(sessionToken))
-                form.AddField(WireFormat.FieldSession, sessionToken);
+            public string when, nonce, signature;
+        }
+
+        private static Proof Prove(string[] values)
+        {
+            Proof proof;
+            proof.when = (clock() + clockOffset).ToString(CultureInfo.InvariantCulture);
+            proof.nonce = newNonce();
             string[] signedValues = new string[values.Length + 2];
             values.CopyTo(signedValues, 0);
-            signedValues[values.Length] = when;
-            signedValues[values.Length + 1] = nonce;
-            return Sign(signedValues);
+            signedValues[values.Length] = proof.when;
+            signedValues[values.Length + 1] = proof.nonce;
+            proof.signature = Sign(signedValues);
+            return proof;
+        }
+
+        // The request's time, a new nonce and (when signed in) the session
+        // go in before the signature; the signature itself is returned for
+        // the caller to add.
+        public static string ProveForm(RequestForm form, params string[] values)
+        {
+            Proof proof = Prove(values);
+            form.AddField(WireFormat.FieldRequestTime, proof.when);
+            form.AddField(WireFormat.FieldNonce, proof.nonce);
+            if (!string.IsNullOrEmpty(sessionToken))
+                form.AddField(WireFormat.FieldSession, sessionToken);
+            return proof.signature;
         }
 
         // The query parameters of the same proof for a GET: the time, the
         // nonce, the session and the signature.
         public static string ProveQuery(params string[] values)
         {
-            string when = (clock() + clockOffset).ToString(CultureInfo.InvariantCulture);
-            string nonce = newNonce();
-            string[] signedValues = new string[values.Length + 2];
-            values.CopyTo(signedValues, 0);
-            signedValues[values.Length] = when;
-            signedValues[values.Length + 1] = nonce;
-            return WireFormat.FieldRequestTime + "=" + when + "&" + WireFormat.FieldNonce + "=" + nonce + "&" +
-                   WireFormat.FieldSession + "=" + Uri.EscapeDataString(sessionToken ?? "") + "&" +
-                   WireFormat.FieldSignature + "=" + Sign(signedValues);
+            Proof proof = Prove(values);
+            return WireFormat.FieldRequestTime + "=" + proof.when + "&" + WireFormat.FieldNonce + "=" + proof.nonce +
+                   "&" + WireFormat.FieldSession + "=" + Uri.EscapeDataString(sessionToken ?? "") + "&" +
+                   WireFormat.FieldSignature + "=" + proof.signature;
         }
 
         // A sign-in's (or a new account's) session and the server's time.
@@ -199,6 +208,7 @@ namespace Vexil
                 sessionToken = null;
         }
 
+        // The digest of the values without separators, then the secret.
         public static string Sign(params string[] values)
         {
             StringBuilder input = new StringBuilder();
@@ -326,7 +336,7 @@ namespace Vexil
 
         public RequestRunner Runner
         {
-            get { return m_Runner ?? (m_Runner = new RequestRunner(RealDeltaTime)); }
+            get { return m_Runner ?? (m_Runner = new RequestRunner(RealDeltaTime, account.RenewSession)); }
         }
 
         public static Reply Finished(WWW request)

@@ -1,3 +1,4 @@
+using System;
 using System.Collections;
 using MirelEngine;
 
@@ -27,6 +28,7 @@ namespace Vexil
         private static OnlineRequest AccountForm(string path, string accountName, string password)
         {
             return new OnlineRequest(path)
+                .SessionFree()
                 .Field(WireFormat.FieldAppName, AsyncPlayClient.settings("app_name") ?? "")
                 .Password(password)
                 .Field(WireFormat.FieldAccountName, accountName);
@@ -114,6 +116,35 @@ namespace Vexil
             }
         }
 
+        // A new session for a signed-in client whose session the server no
+        // longer has (it expired, or a restart lost it): the sign-in again,
+        // with the profile's account and password and this device, as at
+        // start. The client's player, signed-in flag and error code stay as
+        // they are; renewed is told whether the server gave a session to
+        // the same player.
+        public IEnumerator RenewSession(Action<bool> renewed)
+        {
+            bool ok = false;
+            return m_Client.Runner.Run("RenewSession", () => {
+                string accountName = AsyncPlayClient.AccountName();
+                if (string.IsNullOrEmpty(accountName) || m_Client.gameList.playerId < 0)
+                    return null;
+                string device = AsyncPlayClient.DeviceHash();
+                return AccountForm(WireFormat.PathSignIn, accountName, AsyncPlayClient.AccountPassword())
+                    .Field(WireFormat.FieldDeviceHash, device)
+                    .Signature(accountName, device);
+            }, outcome => {
+                if (outcome.Succeeded && outcome.reply.Int(1) == m_Client.gameList.playerId)
+                {
+                    AsyncPlayClient.TakeSession(outcome.reply.Line(3), outcome.reply.Line(4));
+                    ok = !string.IsNullOrEmpty(AsyncPlayClient.sessionToken);
+                }
+                else
+                    Debug.LogWarning("Online play: signing in again for a new session failed (code " +
+                                     AsyncPlayClient.Invariant(outcome.code) + ")");
+            }, () => renewed(ok));
+        }
+
         // Request 5: is the name free? Refusal 11 carries suggestions.
         public IEnumerator CheckName(string accountName, string secondText)
         {
@@ -126,6 +157,7 @@ namespace Vexil
                 }
                 string digest = AsyncPlayClient.ComputeHash(secondText);
                 OnlineRequest request = new OnlineRequest(WireFormat.PathCheckName)
+                                            .SessionFree()
                                             .Field(WireFormat.FieldAccountName, accountName)
                                             .Field(WireFormat.FieldDeviceHash, digest)
                                             .Signature(accountName, digest);

@@ -32,6 +32,13 @@ namespace Vexil
             get { return answer == RequestAnswer.TransportFailed; }
         }
 
+        // Refused for want of a live session: it expired, or the server
+        // forgot it (a restart with its sessions gone).
+        public bool SessionLost
+        {
+            get { return answer == RequestAnswer.Refused && code == WireFormat.RefusalNoSession; }
+        }
+
         // The reply's status line, read: refused, unexpected or succeeded.
         public bool HasStatus
         {
@@ -75,6 +82,9 @@ namespace Vexil
         public readonly string path;
         public readonly RequestForm form = AsyncPlayClient.NewForm();
         public bool statusIsFirstToken;
+        // Signing in, making an account and checking a name need no session:
+        // such a request is never answered by signing in again.
+        public bool sessionFree;
 
         public OnlineRequest(string path)
         {
@@ -105,6 +115,12 @@ namespace Vexil
         public OnlineRequest StatusIsFirstToken()
         {
             statusIsFirstToken = true;
+            return this;
+        }
+
+        public OnlineRequest SessionFree()
+        {
+            sessionFree = true;
             return this;
         }
     }
@@ -181,19 +197,34 @@ namespace Vexil
     // Sends the client's requests and waits for their answers: each request
     // is prepared (built and signed) by its feature when its coroutine
     // first runs, sent here, waited on with the time-out (at least one
-    // frame), and its answer handed back as an outcome.
+    // frame), and its answer handed back as an outcome. A request refused
+    // for want of a session signs in again once (the renewal the client
+    // gives) and, with a new session, is prepared and sent once more; a
+    // second such refusal is the request's answer.
     public sealed class RequestRunner
     {
         private readonly Func<float> m_FrameSeconds;
+        private readonly Func<Action<bool>, IEnumerator> m_RenewSession;
 
-        public RequestRunner(Func<float> frameSeconds)
+        public RequestRunner(Func<float> frameSeconds, Func<Action<bool>, IEnumerator> renewSession = null)
         {
             m_FrameSeconds = frameSeconds;
+            m_RenewSession = renewSession;
         }
 
         public RequestInFlight Send(OnlineRequest request)
         {
             return new RequestInFlight(AsyncPlayClient.Send(request.path, request.form), request.statusIsFirstToken);
+        }
+
+        // Signs in again for a new session; renewed is told whether the
+        // client has one (false at once when the runner has no renewal).
+        public IEnumerator RenewSession(Action<bool> renewed)
+        {
+            if (m_RenewSession != null)
+                return m_RenewSession(renewed);
+            renewed(false);
+            return new object[0].GetEnumerator();
         }
 
         // The coroutine of one request: prepare gives the request (null: it
@@ -212,12 +243,29 @@ namespace Vexil
                 OnlineRequest request = prepare();
                 if (request == null)
                     yield break;
-                RequestInFlight flight = Send(request);
-                do
-                    yield return null;
-                while (flight.StillWaiting(m_FrameSeconds()));
+                RequestOutcome outcome;
+                for (int attempt = 0;; ++attempt)
+                {
+                    RequestInFlight flight = Send(request);
+                    do
+                        yield return null;
+                    while (flight.StillWaiting(m_FrameSeconds()));
+                    outcome = flight.Outcome();
+                    if (attempt > 0 || request.sessionFree || !outcome.SessionLost)
+                        break;
+                    bool renewed = false;
+                    IEnumerator renewal = RenewSession(ok => renewed = ok);
+                    while (renewal.MoveNext())
+                        yield return renewal.Current;
+                    if (!renewed)
+                        break;
+                    // Built and signed anew: a new time, nonce and session.
+                    request = prepare();
+                    if (request == null)
+                        yield break;
+                }
                 if (answer != null)
-                    answer(flight.Outcome());
+                    answer(outcome);
             }
             finally
             {

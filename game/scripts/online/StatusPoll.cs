@@ -53,6 +53,8 @@ namespace Vexil
             switch (stage)
             {
                 case 0:
+                    if (m_Renewing)
+                        return;
                     timer += m_Client.FrameSeconds();
                     if (interval > 0f && timer >= interval)
                     {
@@ -103,7 +105,8 @@ namespace Vexil
             waiting = m_PollFlight.StillWaiting(m_Client.FrameSeconds());
             if (waiting)
                 return null;
-            AsyncPlayClient.Reply reply = m_PollFlight.Outcome().reply;
+            RequestOutcome outcome = m_PollFlight.Outcome();
+            AsyncPlayClient.Reply reply = outcome.reply;
             request = null;
             m_PollFlight = null;
             m_PollSent = false;
@@ -112,7 +115,30 @@ namespace Vexil
                 Stop();
                 return null;
             }
+            if (outcome.SessionLost && !m_Renewed)
+            {
+                Stop();
+                RenewSession();
+                return null;
+            }
             return reply;
+        }
+
+        // Signing in again after the server refused the poll for want of a
+        // session: the poll waits for it, then polls at once. Once only
+        // until a poll goes through: a poll refused again right after a
+        // new session stays a failed poll.
+        private bool m_Renewing, m_Renewed;
+
+        private void RenewSession()
+        {
+            m_Renewing = true;
+            m_Renewed = true;
+            m_Client.StartRoutine(m_Client.Runner.RenewSession(ok => {
+                m_Renewing = false;
+                if (ok)
+                    timer = interval;
+            }));
         }
 
         // A failed stage: back to waiting for the interval, nothing published.
@@ -134,6 +160,7 @@ namespace Vexil
                 Stop();
                 return;
             }
+            m_Renewed = false;
             float? offered = AsyncPlayClient.ParseFloat(reply.Line(1));
             if (offered != null && offered > 0f)
                 interval = m_Client.PushAlertsEnabled() ? Mathf.Max(offered.Value * 4f, 300f) : offered.Value;

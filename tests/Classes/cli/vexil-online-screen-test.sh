@@ -9,9 +9,11 @@
 # play starts on the tower: Bob's move replays, then she plays her turn by
 # touches (a loose block selected, pulled out, dropped on top, a picture
 # sent with the move) and the game comes back to the screen, now under the
-# their-turn tab; the server has her move. The push Bob's move sent her is fetched from
-# the server into her push inbox and delivered. Accounts are made by player
-# runs (Ann's profile keeps her name); the server is seeded through its own
+# their-turn tab; the server has her move, although it was restarted with
+# its sessions gone while she played (her program signs in again by
+# itself). The push Bob's move sent her is fetched from the server into her
+# push inbox and delivered. Accounts are made by player runs (Ann's profile
+# keeps her name); the server is seeded through its own
 # requests.
 # Usage: vexil-online-screen-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
@@ -26,7 +28,9 @@ here="$(dirname "$0")"
 secret="online-screen-secret"
 printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
 . "$here/game-server.sh"
-trap 'stop_game_server; rm -rf "$work"' EXIT
+ann_pid=""
+stop_ann() { [ -n "$ann_pid" ] && kill -CONT "$ann_pid" 2>/dev/null && kill "$ann_pid" 2>/dev/null; }
+trap 'stop_ann; stop_game_server; rm -rf "$work"' EXIT
 start_game_server 127.0.0.1:0
 check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 : >"$work/none.replay"
@@ -65,7 +69,7 @@ seed_server "account:ann:$work/ann/data/vexil/HardwareID" account:carl waiting:a
 
 # Ann's runs of the shipped game, each from the folders as seeded.
 cp -a "$work/ann" "$work/ann-seeded"
-shipped() { # name frames replay [player options...]
+shipped_start() { # name frames replay [player options...]: the run in the background (ann_pid)
     local name="$1" frames="$2" replay="$3"
     shift 3
     rm -rf "$work/ann"
@@ -75,10 +79,20 @@ shipped() { # name frames replay [player options...]
     # shellcheck disable=SC2046
     env $(folders ann) "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after "$frames" --settings "$work/ann/settings.conf" --input-replay "$replay" \
-        --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
+        --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null &
+    ann_pid=$!
+}
+shipped_end() { # name frames
+    local name="$1" frames="$2"
+    wait "$ann_pid"
     local status=$?
+    ann_pid=""
     test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
     check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+}
+shipped() { # name frames replay [player options...]
+    shipped_start "$@"
+    shipped_end "$1" "$2"
 }
 
 # The welcome notice's OK (frame 100), the main menu's online button (120):
@@ -131,7 +145,36 @@ inbox="$work/ann/data/vexil/Documents/PushInbox"
 check push-delivered $? "$(ls -A "$inbox" 2>&1)"
 shipped scrolled 720 "$work/scroll.replay"
 shipped play 1000 "$work/play.replay"
-shipped turn 2900 "$work/turn.replay"
+# Her turn, with the server restarted under her and its sessions gone (as
+# when they expire): her run is held once the game is open (frame 1250),
+# the server stopped, its sessions deleted and the server started again on
+# its port. When her move is refused for want of a session, her program
+# signs in again by itself and sends the move again.
+shipped_start turn 2900 "$work/turn.replay" --screenshot-at "1250:$work/turn-opened.png"
+for i in $(seq 6000); do
+    [ -e "$work/turn-opened.png" ] && break
+    kill -0 "$ann_pid" 2>/dev/null || break
+    sleep 0.05
+done
+kill -STOP "$ann_pid" 2>/dev/null
+[ -e "$work/turn-opened.png" ]
+check turn-opened $? "Ann's run ended before her game opened: $(tail -5 "$work/turn.out")"
+stop_game_server
+python3 -c 'import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); db.execute("DELETE FROM sessions"); db.commit()' \
+    "$work/games.db"
+check sessions-deleted $? "the sessions table"
+start_game_server "127.0.0.1:$port"
+check server-restart $? "$(tail -5 "$work/server-err")"
+kill -CONT "$ann_pid"
+shipped_end turn 2900
+# Her program made a new session after the restart.
+python3 - "$work/games.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+rows = db.execute("SELECT COUNT(*) FROM sessions s JOIN players p ON p.id = s.player WHERE p.name = 'ann'").fetchone()
+sys.exit(0 if rows[0] >= 1 else 1)
+PY
+check signed-in-again $? "no session of Ann's after the restart: $(grep -i 'session\|sign' "$work/turn.out" | tail -5)"
 
 # Pixels: the message box over the list (its OK button); the due game's
 # card (its play button, its add-rival button) in the first section under

@@ -127,6 +127,24 @@ TEST(OpponentPicker, StatusLineFactsTurnWithThePhase)
         EXPECT_EQ(PickerWithText("PickerStatus", c.results), c.expected) << c.results.substr(0, 8);
 }
 
+TEST(OpponentPicker, ALookUpRefusedForWantOfASessionSignsInAgainOnceAndAsksAgain)
+{
+    const struct
+    {
+        const char* signIn;
+        const char* again;
+        const char* expected;
+    } cases[] = {
+        {"1\n7\n0\nnew\n", "1\nCy\n", "[match/name,signin,match/name] again with new rows Cy=11"},
+        // Refused again, or no new session: the refusal is the answer, and
+        // the name stays blank as after any other refusal.
+        {"1\n7\n0\nnew\n", "0\n19\n", "[match/name,signin,match/name] again with new rows =11"},
+        {"0\n2\n", "1\nCy\n", "[match/name,signin] rows =11"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Picker("PickerSessionLost", {ToText(c.signIn), ToText(c.again)})) << c.signIn << c.again;
+}
+
 TEST(OpponentPicker, EditModeRemovalAndBack)
 {
     // 0 -> 1 (a tap on back while the rows pop is not taken) -> 2; a

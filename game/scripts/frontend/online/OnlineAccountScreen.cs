@@ -33,6 +33,44 @@ namespace Vexil
         }
     }
 
+    // Where the account screen's parts stand, in the layout's units (the
+    // 640 x 960 design, scaled by the layout's scale).
+    public sealed class OnlineAccountLayout
+    {
+        // The title's corner picture (it leans) and emblem at the top left.
+        public readonly Vector2 Corner = new Vector2(111f, 24f), Emblem = new Vector2(24f, 28f);
+        public readonly float CornerLean = -10f;
+        // The panel, its two tiles (one a field) or the taller tiles under
+        // the suggested names; its title badge, wider than its picture by
+        // TitleWidthShare, and the badge's lean.
+        public readonly Vector2 Panel = new Vector2(26f, 188f);
+        public readonly int PanelTiles = 2;
+        public readonly float FieldTileHeight = 166f, ChoiceTileHeight = 260f;
+        public readonly Vector2 Title = new Vector2(152f, 164f);
+        public readonly float TitleWidthShare = 1.2f, TitleLean = -4.4f;
+        // The back button at the bottom left; the confirm button centred at
+        // ConfirmTop. Buttons pop in at PopInSpeed from PopInScale after
+        // their delay.
+        public readonly int BackLeft = 4, BackTop = 865;
+        public readonly float ConfirmTop = 618f;
+        public readonly float PopInSpeed = 12f, PopInDelay = 0.423f;
+        public readonly Vector2 PopInScale = new Vector2(0.1f, 0.1f);
+        // The two fields, each under its caption, all of one size.
+        public readonly Rect NameCaption = new Rect(122f, 320f, 384f, 64f), Name = new Rect(122f, 384f, 384f, 64f);
+        public readonly Rect SecondCaption = new Rect(122f, 452f, 384f, 64f), Second = new Rect(122f, 520f, 384f, 64f);
+        // Label styles: a field's text, a caption (and an active button's
+        // text), a greyed button's text.
+        public readonly int FieldStyle = 1, CaptionStyle = 2, ActiveStyle = 2, GreyedStyle = 1;
+        // The suggested names: buttons of ChoiceSize centred from ChoiceTop,
+        // one every ChoicePitch, each with a rule SeparatorTop lower, inset
+        // from the panel's sides and SeparatorHeight high; the buttons
+        // show at once at full size.
+        public readonly Vector2 ChoiceSize = new Vector2(300f, 36f);
+        public readonly float ChoiceTop = 290f, ChoicePitch = 100f, SeparatorTop = 360f;
+        public readonly float SeparatorInset = 50f, SeparatorHeight = 4f;
+        public readonly Vector2 ChoiceScale = new Vector2(1f, 1f);
+    }
+
     // The online account screen (screen 4): the account's name and its
     // second text (asked for as an e-mail address, kept as the account's
     // password: typed on the secure keyboard, drawn as dots, stored only as
@@ -54,6 +92,14 @@ namespace Vexil
         public const char kSecretDot = '*';
         public const int kNameLimit = 32, kSecondLimit = 64;
         public const int kNameField = 0, kSecondField = 1;
+        // The pictures' places in kTextureNames.
+        public const int kCornerTexture = 0, kEmblemTexture = 1, kConfirmTexture = 2, kSeparatorTexture = 3;
+        // How the screen closes: back to the screen before it, or not at
+        // all (it stays until a request sends the player on).
+        public const int kCloseToPrevious = 0, kCloseNot = 2;
+        // The keyboard that the second text is typed on (addresses).
+        public const int kAddressKeyboard = 2;
+        public static readonly OnlineAccountLayout Layout = new OnlineAccountLayout();
 
         public ApplicationController Controller;
         public AsyncPlayClient AsyncClient;
@@ -77,8 +123,8 @@ namespace Vexil
         public int CloseMode;
         public bool ChoiceListShown;
         public bool AwaitingSocialLogin;
-        public float PanelTileHeight = 166f;
-        public float ChoiceTileHeight = 260f;
+        public float PanelTileHeight = Layout.FieldTileHeight;
+        public float ChoiceTileHeight = Layout.ChoiceTileHeight;
         public bool MarkedName;
         public int HiddenCount;
         // The field the on-screen keyboard types into, -1 for none.
@@ -149,10 +195,10 @@ namespace Vexil
 
         public void LoadTextures()
         {
-            CornerTexture = FrontEndController.LoadTexture(kTextureNames[0]);
-            EmblemTexture = FrontEndController.LoadTexture(kTextureNames[1]);
-            ConfirmTexture = FrontEndController.LoadTexture(kTextureNames[2]);
-            SeparatorTexture = FrontEndController.LoadTexture(kTextureNames[3]);
+            CornerTexture = FrontEndController.LoadTexture(kTextureNames[kCornerTexture]);
+            EmblemTexture = FrontEndController.LoadTexture(kTextureNames[kEmblemTexture]);
+            ConfirmTexture = FrontEndController.LoadTexture(kTextureNames[kConfirmTexture]);
+            SeparatorTexture = FrontEndController.LoadTexture(kTextureNames[kSeparatorTexture]);
             PanelTopTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelTopName);
             PanelTileTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelTileName);
             PanelBottomTexture = FrontEndController.LoadTexture(GameSetupScreen.kPanelBottomName);
@@ -173,27 +219,30 @@ namespace Vexil
         public void Build()
         {
             Vector2 s = ApplicationController.layoutScale;
+            OnlineAccountLayout l = Layout;
             Root = new GuiRoot();
-            CornerImage = new GuiImage(111f * s.x, 24f * s.y, Tw(CornerTexture) * s.x, Th(CornerTexture) * s.y,
-                                       CornerTexture);
-            CornerImage.Angle = -10f;
-            EmblemImage =
-                new GuiImage(24f * s.x, 28f * s.y, Tw(EmblemTexture) * s.x, Th(EmblemTexture) * s.y, EmblemTexture);
-            AccountPanel = new GuiImageStrip(26f * s.x, 188f * s.y, Tw(PanelTopTexture) * s.x, Th(PanelTopTexture) * s.y,
-                                             2, 0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            CornerImage = new GuiImage(l.Corner.x * s.x, l.Corner.y * s.y, Tw(CornerTexture) * s.x,
+                                       Th(CornerTexture) * s.y, CornerTexture);
+            CornerImage.Angle = l.CornerLean;
+            EmblemImage = new GuiImage(l.Emblem.x * s.x, l.Emblem.y * s.y, Tw(EmblemTexture) * s.x,
+                                       Th(EmblemTexture) * s.y, EmblemTexture);
+            AccountPanel = new GuiImageStrip(l.Panel.x * s.x, l.Panel.y * s.y, Tw(PanelTopTexture) * s.x,
+                                             Th(PanelTopTexture) * s.y, l.PanelTiles, 0f, PanelTopTexture,
+                                             PanelTileTexture, PanelBottomTexture, true);
             // The panel's two tiles hold the two fields.
             AccountPanel.SetTileHeight(PanelTileHeight * s.y);
-            AccountTitle = new GuiIconLabel(152f * s.x, 164f * s.y, 1.2f * Tw(PanelBadgeTexture) * s.x,
-                                            Th(PanelBadgeTexture) * s.y, -4.4f, PanelBadgeTexture, kTitle);
-            Rect back = GuiMetrics.ScaledRect(4, 865, Tw(BackButtonTexture), Th(BackButtonTexture));
+            AccountTitle = new GuiIconLabel(l.Title.x * s.x, l.Title.y * s.y,
+                                            l.TitleWidthShare * Tw(PanelBadgeTexture) * s.x, Th(PanelBadgeTexture) * s.y,
+                                            l.TitleLean, PanelBadgeTexture, kTitle);
+            Rect back = GuiMetrics.ScaledRect(l.BackLeft, l.BackTop, Tw(BackButtonTexture), Th(BackButtonTexture));
             BackButton = new GuiButton(back.x, back.y, back.width, back.height, back.x, back.y, back.width, back.height,
-                                       0f, "", 0, BackButtonTexture, 12f, 0.423f, new Vector2(0.1f, 0.1f));
+                                       0f, "", 0, BackButtonTexture, l.PopInSpeed, l.PopInDelay, l.PopInScale);
             BackButton.MoveTo(new Vector2(back.x, BackButton.Area.y));
             float layoutWidth = Controller != null ? Controller.layoutWidth : Screen.width;
             float cw = Tw(ConfirmTexture) * s.x, ch = Th(ConfirmTexture) * s.y;
-            float cx = layoutWidth / 2f - cw / 2f, cy = 618f * s.y;
-            ConfirmButton = new GuiButton(cx, cy, cw, ch, cx, cy, cw, ch, 0f, kConfirmText, 2, ConfirmTexture, 12f, 0.423f,
-                                          new Vector2(0.1f, 0.1f));
+            float cx = Centred(layoutWidth, cw), cy = l.ConfirmTop * s.y;
+            ConfirmButton = new GuiButton(cx, cy, cw, ch, cx, cy, cw, ch, 0f, kConfirmText, l.ActiveStyle,
+                                          ConfirmTexture, l.PopInSpeed, l.PopInDelay, l.PopInScale);
             ConfirmButton.MoveTo(new Vector2(cx, ConfirmButton.Area.y));
             NameText = ProfileManager.GetAccountName() ?? "";
             // The profile keeps only the digest of the second text: it is
@@ -202,24 +251,36 @@ namespace Vexil
             // The two fields take their texts from the screen's own keyboard
             // (the second on the secure one), in the dark look on the panel's
             // light body.
-            NameLabel = new GuiLabel(122f * s.x, 384f * s.y, 384f * s.x, 64f * s.y, NameText, 1, false);
-            NameLabel.Alignment = GuiLabel.kMiddleLeft;
-            NameCaption = new GuiLabel(122f * s.x, 320f * s.y, 384f * s.x, 64f * s.y, kNameCaption, 2, false);
-            NameCaption.Alignment = GuiLabel.kMiddleLeft;
-            SecondNameLabel = new GuiLabel(122f * s.x, 520f * s.y, 384f * s.x, 64f * s.y, "", 1, false);
-            SecondNameLabel.Alignment = GuiLabel.kMiddleLeft;
-            SecondNameCaption = new GuiLabel(122f * s.x, 452f * s.y, 384f * s.x, 64f * s.y, kSecondCaption, 2, false);
-            SecondNameCaption.Alignment = GuiLabel.kMiddleLeft;
+            NameLabel = Label(l.Name, NameText, l.FieldStyle);
+            NameCaption = Label(l.NameCaption, kNameCaption, l.CaptionStyle);
+            SecondNameLabel = Label(l.Second, "", l.FieldStyle);
+            SecondNameCaption = Label(l.SecondCaption, kSecondCaption, l.CaptionStyle);
             NameLabel.ShowAsField(SettingsScreen.kNamePlaceholder);
             SecondNameLabel.ShowAsField(SettingsScreen.kAddressPlaceholder);
             Registering = Checking = SigningIn = NameMissing = Leaving = ChoiceListShown = AwaitingSocialLogin = false;
-            CloseMode = 2;
+            CloseMode = kCloseNot;
             FocusedField = -1;
             if (HasClient())
                 AsyncClient.ClearErrorCode();
             Pointer = FrontEnd.GetPointerState();
             Pointer.Reset();
             RefreshNameState();
+        }
+
+        // A text of the screen at its layout place, from the middle left.
+        private static GuiLabel Label(Rect area, string text, int style)
+        {
+            Vector2 s = ApplicationController.layoutScale;
+            GuiLabel label =
+                new GuiLabel(area.x * s.x, area.y * s.y, area.width * s.x, area.height * s.y, text, style, false);
+            label.Alignment = GuiLabel.kMiddleLeft;
+            return label;
+        }
+
+        // The left (or top) of a thing of the given size centred in a span.
+        private static float Centred(float span, float size)
+        {
+            return span / 2f - size / 2f;
         }
 
         // ---- the two texts ----
@@ -235,7 +296,7 @@ namespace Vexil
             NameLabel.SetText(NameText);
             SecondNameLabel.SetText(new string(kSecretDot, SecondNameText.Length));
             NameMissing = string.IsNullOrEmpty(NameText);
-            ConfirmButton.Label.SetStyle(NameMissing ? 1 : 2);
+            ConfirmButton.Label.SetStyle(NameMissing ? Layout.GreyedStyle : Layout.ActiveStyle);
         }
 
         // A name keeps the characters the profile can store and the game
@@ -279,7 +340,7 @@ namespace Vexil
             if (field == kNameField)
                 SysInfoLibPlugin.OpenKeyboard(NameText, 0, "", false, false, false, false);
             else
-                SysInfoLibPlugin.OpenKeyboard("", 2, "", false, false, true, false);
+                SysInfoLibPlugin.OpenKeyboard("", kAddressKeyboard, "", false, false, true, false);
         }
 
         // The keyboard's text goes into the focused field, cut to the
@@ -350,7 +411,8 @@ namespace Vexil
                 Root.OnClose();
                 HiddenCount = 0;
                 Pointer.wentUp = false;
-                foreach (GuiButton button in new GuiButton[] { BackButton, ConfirmButton })
+                GuiButton[] leaving = { BackButton, ConfirmButton };
+                foreach (GuiButton button in leaving)
                 {
                     button.SetHiding(true);
                     button.HandleInput(Pointer, false);
@@ -358,7 +420,7 @@ namespace Vexil
                     if (button.AnimState == 0)
                         ++HiddenCount;
                 }
-                if (HiddenCount >= 2 && CloseMode == 0)
+                if (HiddenCount >= leaving.Length && CloseMode == kCloseToPrevious)
                 {
                     Close();
                     FrontEnd.ReturnToPreviousScreen();
@@ -474,8 +536,9 @@ namespace Vexil
         public void BuildNameChoices()
         {
             Vector2 s = ApplicationController.layoutScale;
+            OnlineAccountLayout l = Layout;
             ChoiceListShown = true;
-            float b = 50f * s.x;
+            float b = l.SeparatorInset * s.x;
             int n = HasClient() ? AsyncClient.SuggestionCount() : 0;
             ChoiceButtons = new GuiButton[n];
             ChoiceSeparators = new GuiFramedImage[n];
@@ -483,13 +546,14 @@ namespace Vexil
             float layoutWidth = Controller != null ? Controller.layoutWidth : Screen.width;
             for (int i = 0; i < n; ++i)
             {
-                float w = 300f * s.x, h = 36f * s.y;
-                float x = layoutWidth / 2f - w / 2f, y = (290f + 100f * i) * s.y;
-                ChoiceButtons[i] = new GuiButton(x, y, w, h, x, y, w, h, 0f, AsyncClient.GetSuggestion(i) ?? "", 2, null,
-                                                 12f, 0f, new Vector2(1f, 1f));
+                float w = l.ChoiceSize.x * s.x, h = l.ChoiceSize.y * s.y;
+                float x = Centred(layoutWidth, w), y = (l.ChoiceTop + l.ChoicePitch * i) * s.y;
+                ChoiceButtons[i] = new GuiButton(x, y, w, h, x, y, w, h, 0f, AsyncClient.GetSuggestion(i) ?? "",
+                                                 l.ActiveStyle, null, l.PopInSpeed, 0f, l.ChoiceScale);
                 ChoiceButtons[i].Label.Alignment = GuiLabel.kMiddleCentre;
-                ChoiceSeparators[i] = new GuiFramedImage(AccountPanel.Area.x + b, (360f + 100f * i) * s.y,
-                                                         AccountPanel.Area.width - 2f * b, 4f * s.y, SeparatorTexture);
+                float ruleY = (l.SeparatorTop + l.ChoicePitch * i) * s.y;
+                ChoiceSeparators[i] = new GuiFramedImage(AccountPanel.Area.x + b, ruleY, AccountPanel.Area.width - 2f * b,
+                                                         l.SeparatorHeight * s.y, SeparatorTexture);
                 ChoiceSeparators[i].SetTint(new Color(0f, 0f, 0f, 1f));
             }
         }
@@ -518,7 +582,7 @@ namespace Vexil
                 NameText = choice.Label.Text ?? "";
                 NameLabel.SetText(NameText);
                 NameMissing = string.IsNullOrEmpty(NameText);
-                ConfirmButton.Label.SetStyle(NameMissing ? 1 : 2);
+                ConfirmButton.Label.SetStyle(NameMissing ? Layout.GreyedStyle : Layout.ActiveStyle);
                 ChoiceListShown = false;
                 AccountPanel.SetTileHeight(PanelTileHeight * ApplicationController.layoutScale.y);
                 return;

@@ -73,7 +73,7 @@ namespace Vexil
             form.AddField(WireFormat.FieldAppName, AsyncPlayClient.settings("app_name") ?? "");
             form.AddField(WireFormat.FieldAccountName, name);
             if (!string.IsNullOrEmpty(password))
-                form.AddField(WireFormat.FieldPasswordHash, AsyncPlayClient.ComputeHash(password));
+                form.AddField(WireFormat.FieldPasswordHash, AsyncPlayClient.PasswordHash(password));
             form.AddField(WireFormat.FieldDeviceHash, device);
             form.AddField(WireFormat.FieldSignature, AsyncPlayClient.ProveForm(form, userId, name, device));
             return form;
@@ -87,10 +87,15 @@ namespace Vexil
         }
 
         // The reply of the source's request once it has finished, else null;
-        // timedOut when it has waited too long (the request is dropped).
-        private static AsyncPlayClient.Reply TakeReply(OpponentSource s, out bool timedOut)
+        // timedOut when it has waited too long (the request is dropped). A
+        // request refused for want of a session signs in again (once, until
+        // a reply is taken) and, with a new session, is posted again;
+        // without one, the refusal is the reply.
+        private AsyncPlayClient.Reply TakeReply(OpponentSource s, out bool timedOut)
         {
             timedOut = false;
+            if (s.Renewal != null)
+                return StepRenewal(s);
             if (requestRunning(s.Request))
             {
                 s.RequestWaited += FrameSeconds();
@@ -102,7 +107,40 @@ namespace Vexil
             }
             AsyncPlayClient.Reply reply = AsyncPlayClient.Finished(s.Request);
             s.DropRequest();
-            return reply;
+            if (!SessionLost(reply) || s.RenewTried || !HasClient())
+            {
+                s.RenewTried = false;
+                return reply;
+            }
+            s.RenewTried = true;
+            s.HeldReply = reply;
+            s.Renewed = false;
+            s.Renewal = AsyncClient.Runner.RenewSession(ok => s.Renewed = ok);
+            // Still under way: nothing new is posted while it signs in.
+            s.Posted = true;
+            return StepRenewal(s);
+        }
+
+        private static bool SessionLost(AsyncPlayClient.Reply reply)
+        {
+            return reply != null && reply.Valid && reply.Int(0) == 0 && reply.Int(1) == WireFormat.RefusalNoSession;
+        }
+
+        // One frame of the sign-in again: null while it runs and when the
+        // request is to be posted again (the same batch or name), else the
+        // held refusal.
+        private static AsyncPlayClient.Reply StepRenewal(OpponentSource s)
+        {
+            if (s.Renewal.MoveNext())
+                return null;
+            s.Renewal = null;
+            AsyncPlayClient.Reply held = s.HeldReply;
+            s.HeldReply = null;
+            s.Posted = false;
+            if (!s.Renewed)
+                return held;
+            s.BatchEnd = s.BatchStart;
+            return null;
         }
 
         // Whether the client has already logged what is wrong with a reply:

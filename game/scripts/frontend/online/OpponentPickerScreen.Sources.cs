@@ -1,3 +1,4 @@
+using System.Collections;
 using MirelEngine;
 
 namespace Vexil
@@ -70,6 +71,12 @@ namespace Vexil
         // has waited.
         public bool Posted;
         public float RequestWaited;
+        // Signing in again after a refusal for want of a session: its
+        // coroutine, whether it gave a session, whether this request has
+        // had its one try, and the refusal kept for when it fails.
+        public IEnumerator Renewal;
+        public bool Renewed, RenewTried;
+        public AsyncPlayClient.Reply HeldReply;
 
         public OpponentSource(int kind)
         {

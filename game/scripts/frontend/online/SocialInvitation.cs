@@ -26,7 +26,7 @@ namespace Vexil
         public const string kMessagePrefix = "", kMessageSuffix = " invites you to a game of Vexil!";
         public const string kNamePrefix = "Vexil for ";
         public const string kPicture = "https://vexil.invalid/icon.png";
-        public const string kConfirmTemplate = "Invite {0} to a game?";
+        public const string kConfirmTemplate = "Invite " + SocialFriendsPanel.kNamePlaceholder + " to a game?";
 
         // Makes the chooser (confirm on select, the confirmation template).
         public System.Func<bool, string, ISocialFriendChooser> MakeChooser;

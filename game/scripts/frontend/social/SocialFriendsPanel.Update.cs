@@ -188,7 +188,8 @@ namespace Vexil
             Vector2 s = ApplicationController.layoutScale;
             int rows = TileCountFor(PageEnd - PageFirst);
             Frame.Rebuild(PanelTop, PanelTile, PanelBottom, rows);
-            List.SetBounds(0f, 0f, GuiElementOutput.Current.ScreenWidth(), (H(PanelTop) + rows * TileHeight + H(PanelBottom)) * s.y * 1.1f);
+            List.SetBounds(0f, 0f, GuiElementOutput.Current.ScreenWidth(),
+                           (H(PanelTop) + rows * TileHeight + H(PanelBottom)) * s.y * Layout.ListSlack);
             for (int k = 0; k < kRows; ++k)
             {
                 int i = PageFirst + k;
@@ -308,19 +309,21 @@ namespace Vexil
             NextButton.Draw();
             PageCaption.Draw();
             Vector2 s = ApplicationController.layoutScale;
-            float lh = 4f * s.y;
+            SocialFriendsLayout l = Layout;
+            float lh = l.RuleHeight * s.y;
             for (int k = 0; k < PageEnd - PageFirst; ++k)
             {
                 FriendButtons[k].Draw();
-                float y = 10f + List.Offset.y +
-                          (H(PanelTop) + PictureGap * 0.5f - lh / 2f + (PictureSize + PictureGap) * (k + 1)) * s.y;
-                DrawShade(new Rect(FrameLeft + 0.3f * FrameWidth, y, 0.4f * FrameWidth, lh));
+                // The rule in the middle of the gap under the row.
+                float y = l.ListTop + List.Offset.y +
+                          (H(PanelTop) + PictureGap / 2f - lh / 2f + (PictureSize + PictureGap) * (k + 1)) * s.y;
+                DrawShade(new Rect(FrameLeft + l.RuleLeft * FrameWidth, y, l.RuleWidth * FrameWidth, lh));
             }
         }
 
         private void DrawShade(Rect area)
         {
-            GuiElementOutput.Current.DrawTexture(area, ShadeTexture, area, new Color(1f, 1f, 1f, 0.3f), null);
+            GuiElementOutput.Current.DrawTexture(area, ShadeTexture, area, Layout.Shade, null);
         }
 
         public virtual void DrawConfirmation()

@@ -2,6 +2,56 @@ using MirelEngine;
 
 namespace Vexil
 {
+    // Where the friends panel's parts stand, in the layout's units (the
+    // 640 x 960 design, scaled by the layout's scale), and how it looks.
+    public sealed class SocialFriendsLayout
+    {
+        // The list's top in pixels; the panel's left edge; a tile of the
+        // panel holds two rows; the scrolled list reaches ListSlack past the
+        // frame.
+        public readonly float ListTop = 10f;
+        public readonly int PanelLeft = 26;
+        public readonly float TileHeight = 230f, ListSlack = 1.1f;
+        public readonly int ListItems = 20, RowsPerTile = 2;
+        // A row's picture square and the gap above each, shares of a tile;
+        // the pictures stand RowLeft in, their names PictureToName right of
+        // them in a column the width of the panel less two pictures; a row's
+        // button is ButtonInset narrower than the panel.
+        public readonly float PictureSize = 230f * 0.425f, PictureGap = 230f * 0.075f;
+        public readonly float RowLeft = 70f, PictureToName = 10f;
+        public readonly int ButtonInset = 70;
+        // The title badge (its lean) rises TitleRise over the list's top;
+        // the page caption and the arrows stand CaptionDrop under it, the
+        // arrows' left edges PreviousFromCentre left and NextFromCentre
+        // right of the panel's middle.
+        public readonly float TitleRise = 15f, TitleHeight = 70f, TitleLean = -2.2f;
+        public readonly float CaptionDrop = 70f;
+        public readonly Vector2 Caption = new Vector2(240f, 70f), Arrow = new Vector2(70f, 70f);
+        public readonly int PreviousFromCentre = 200, NextFromCentre = 130;
+        // The confirmation box: a panel of one tile at ConfirmTop, its text
+        // below, Cancel and OK centred on the first and second of the
+        // panel's tile's thirds.
+        public readonly float ConfirmTop = 200f, ConfirmTextTop = 260f, ConfirmTextHeight = 230f;
+        public readonly int ConfirmTiles = 1, Thirds = 3, CancelThird = 1, OkThird = 2;
+        public readonly float ChoiceTop = 450f;
+        public readonly Vector2 Choice = new Vector2(160f, 50f);
+        // Buttons pop in at PopInSpeed after PopInDelay from PopInScale; the
+        // box's buttons show at once at full size.
+        public readonly float PopInSpeed = 12f, PopInDelay = 0.423f, ChoiceDelay = 1f;
+        public readonly Vector2 PopInScale = new Vector2(0.1f, 0.1f), ChoiceScale = new Vector2(1f, 1f);
+        // Label styles and alignments: names on the left of their row, the
+        // captions and the box's text centred.
+        public readonly int NameStyle = 1, CaptionStyle = 2;
+        public readonly int NameAlignment = 3, CaptionAlignment = 4;
+        // The rule between rows: RuleHeight high, from RuleLeft of the
+        // frame's width across RuleWidth of it, in the shade's colour.
+        public readonly float RuleHeight = 4f, RuleLeft = 0.3f, RuleWidth = 0.4f;
+        public readonly Color Shade = new Color(1f, 1f, 1f, 0.3f);
+        // The shade's and the pictures' textures: their sizes and formats.
+        public readonly int ShadeWidth = 2, ShadeHeight = 1, ShadeFormat = 3;
+        public readonly int PictureTexels = 2, PictureFormat = 5;
+    }
+
     // The player's social-network friends as a paged list: fourteen rows a
     // page, each a button with the friend's picture and name, two arrows and
     // a page caption above the column. Pictures are fetched one at a time
@@ -64,6 +114,7 @@ namespace Vexil
         public IFriendSource Friends;
 
         public const int kRows = 14;
+        public static readonly SocialFriendsLayout Layout = new SocialFriendsLayout();
 
         // Loads the panel's pictures by resource name.
         public static System.Func<string, Texture2D> LoadPicture;
@@ -89,7 +140,8 @@ namespace Vexil
             Friends = friends;
             MaxRequests = 1;
             PageDelay = 1f;
-            ShadeTexture = new Texture2D(2, 1, 3, false);
+            SocialFriendsLayout l = Layout;
+            ShadeTexture = new Texture2D(l.ShadeWidth, l.ShadeHeight, l.ShadeFormat, false);
             ShadeTexture.SetPixels(new Color[] { new Color(0f, 0f, 0f, 1f), new Color(0f, 0f, 0f, 1f) }, 0);
             ShadeTexture.Apply();
             ShadeTexture.name = "FriendsShade";
@@ -105,13 +157,13 @@ namespace Vexil
             PanelTile = LoadPicture(kPanelTileName);
             PanelBottom = LoadPicture(kPanelBottomName);
             PanelBadge = LoadPicture(kPanelBadgeName);
-            TileHeight = 230f;
+            TileHeight = l.TileHeight;
             PageSize = kRows;
-            PictureSize = 230f * 0.425f;
-            PictureGap = 230f * 0.075f;
+            PictureSize = l.PictureSize;
+            PictureGap = l.PictureGap;
             Page = 0;
             FriendCount = Mathf.Max(0, Friends.Count());
-            PageCount = ((FriendCount + 13) / 14 * 14) / 14;
+            PageCount = ((FriendCount + kRows - 1) / kRows * kRows) / kRows;
 
             Vector2 s = ApplicationController.layoutScale;
             Vector2 o = ApplicationController.layoutOffset;
@@ -124,51 +176,57 @@ namespace Vexil
             FrameHeight = th + tiles * TileHeight + H(PanelBottom);
             PictureDone = new bool[kRows];
             Pictures = new Texture2D[kRows];
-            List = new GuiScrollList(0f, 0f, GuiElementOutput.Current.ScreenWidth(), FrameHeight * s.y * 1.1f, 20);
-            Frame = new GuiImageStrip(26f * s.x, 10f, tw * s.x, th * s.y, tiles, 0f, PanelTop, PanelTile, PanelBottom,
-                                      true);
+            List = new GuiScrollList(0f, 0f, GuiElementOutput.Current.ScreenWidth(), FrameHeight * s.y * l.ListSlack,
+                                     l.ListItems);
+            Frame = new GuiImageStrip(l.PanelLeft * s.x, l.ListTop, tw * s.x, th * s.y, tiles, 0f, PanelTop, PanelTile,
+                                      PanelBottom, true);
             Frame.SetTileHeight(TileHeight * s.y);
             List.AddItem(Frame);
 
-            float cx = (26 + tw / 2) * s.x;
-            Title = new GuiIconLabel(cx - W(PanelBadge) * s.x / 2f, 10f - 15f * s.y, W(PanelBadge) * s.x, 70f * s.y,
-                                     -2.2f, PanelBadge, kTitleText);
+            float cx = (l.PanelLeft + tw / 2) * s.x;
+            Title = new GuiIconLabel(cx - W(PanelBadge) * s.x / 2f, l.ListTop - l.TitleRise * s.y, W(PanelBadge) * s.x,
+                                     l.TitleHeight * s.y, l.TitleLean, PanelBadge, kTitleText);
             List.AddItem(Title);
-            PageCaption = new GuiLabel(cx - 120f * s.x, 10f + 70f * s.y, 240f * s.x, 70f * s.y, "", 2, false);
-            PageCaption.Alignment = 4;
+            float captionY = l.ListTop + l.CaptionDrop * s.y;
+            PageCaption = new GuiLabel(cx - l.Caption.x / 2f * s.x, captionY, l.Caption.x * s.x, l.Caption.y * s.y, "",
+                                       l.CaptionStyle, false);
+            PageCaption.Alignment = l.CaptionAlignment;
             List.AddItem(PageCaption);
-            PreviousButton = ArrowButton((26 + tw / 2 - 200) * s.x, 10f + 70f * s.y, 70f * s.x, 70f * s.y,
-                                         PreviousTexture);
+            PreviousButton = ArrowButton((l.PanelLeft + tw / 2 - l.PreviousFromCentre) * s.x, captionY, l.Arrow.x * s.x,
+                                         l.Arrow.y * s.y, PreviousTexture);
             List.AddItem(PreviousButton);
-            NextButton = ArrowButton((26 + tw / 2 + 130) * s.x, 10f + 70f * s.y, 70f * s.x, 70f * s.y, NextTexture);
+            NextButton = ArrowButton((l.PanelLeft + tw / 2 + l.NextFromCentre) * s.x, captionY, l.Arrow.x * s.x,
+                                     l.Arrow.y * s.y, NextTexture);
             List.AddItem(NextButton);
 
             FriendButtons = new GuiButton[kRows];
             for (int k = 0; k < kRows; ++k)
             {
                 Rect r = RowRect(k);
-                GuiButton b = new GuiButton(r.x, r.y, r.width, r.height, r.x, r.y - o.y, (tw - 70) * s.x,
-                                            PictureSize * s.y, 0f, "", 1, PlaceholderTexture, 12f, 0.423f,
-                                            new Vector2(0.1f, 0.1f));
+                GuiButton b = new GuiButton(r.x, r.y, r.width, r.height, r.x, r.y - o.y, (tw - l.ButtonInset) * s.x,
+                                            PictureSize * s.y, 0f, "", l.NameStyle, PlaceholderTexture, l.PopInSpeed,
+                                            l.PopInDelay, l.PopInScale);
                 b.ShowNow();
-                b.Label.Area.x += (PictureSize + 10f) * s.x;
+                b.Label.Area.x += (PictureSize + l.PictureToName) * s.x;
                 b.Label.Area.y -= o.y;
                 b.Label.Area.width = (tw - 2f * PictureSize) * s.x;
-                b.Label.Alignment = 3;
+                b.Label.Alignment = l.NameAlignment;
                 FriendButtons[k] = b;
                 List.AddItem(b);
-                Pictures[k] = new Texture2D(2, 2, 5, false);
+                Pictures[k] = new Texture2D(l.PictureTexels, l.PictureTexels, l.PictureFormat, false);
             }
 
             int mw = W(PanelTile);
-            ConfirmFrame = new GuiImageStrip(26f * s.x, 200f * s.y, tw * s.x, th * s.y, 1, 0f, PanelTop, PanelTile,
-                                             PanelBottom, true);
-            ConfirmLabel = new GuiLabel(26f * s.x, 260f * s.y, mw * s.x, 230f * s.y, "", 2, false);
-            ConfirmLabel.Alignment = 4;
-            ConfirmButton = ChoiceButton((26 + (mw / 3) * 2) * s.x - 80f * s.x, 450f * s.y, 160f * s.x, 50f * s.y,
-                                         kConfirmText);
-            CancelButton = ChoiceButton((26 + mw / 3) * s.x - 80f * s.x, 450f * s.y, 160f * s.x, 50f * s.y,
-                                        kCancelText);
+            ConfirmFrame = new GuiImageStrip(l.PanelLeft * s.x, l.ConfirmTop * s.y, tw * s.x, th * s.y, l.ConfirmTiles,
+                                             0f, PanelTop, PanelTile, PanelBottom, true);
+            ConfirmLabel = new GuiLabel(l.PanelLeft * s.x, l.ConfirmTextTop * s.y, mw * s.x, l.ConfirmTextHeight * s.y,
+                                        "", l.CaptionStyle, false);
+            ConfirmLabel.Alignment = l.CaptionAlignment;
+            ConfirmButton = ChoiceButton((l.PanelLeft + (mw / l.Thirds) * l.OkThird) * s.x - l.Choice.x / 2f * s.x,
+                                         l.ChoiceTop * s.y, l.Choice.x * s.x, l.Choice.y * s.y, kConfirmText);
+            CancelButton = ChoiceButton((l.PanelLeft + (mw / l.Thirds) * l.CancelThird) * s.x - l.Choice.x / 2f * s.x,
+                                        l.ChoiceTop * s.y,
+                                        l.Choice.x * s.x, l.Choice.y * s.y, kCancelText);
             ConfirmEnabled = confirmOnSelect;
             Confirming = false;
             MessageTemplate = messageTemplate;
@@ -187,16 +245,18 @@ namespace Vexil
 
         private static GuiButton ArrowButton(float x, float y, float w, float h, Texture texture)
         {
-            GuiButton b =
-                new GuiButton(x, y, w, h, x, y, w, h, 0f, "", 2, texture, 12f, 0.423f, new Vector2(0.1f, 0.1f));
+            SocialFriendsLayout l = Layout;
+            GuiButton b = new GuiButton(x, y, w, h, x, y, w, h, 0f, "", l.CaptionStyle, texture, l.PopInSpeed,
+                                        l.PopInDelay, l.PopInScale);
             b.ShowNow();
             return b;
         }
 
         private GuiButton ChoiceButton(float x, float y, float w, float h, string text)
         {
-            GuiButton b =
-                new GuiButton(x, y, w, h, x, y, w, h, 0f, text, 2, ChoiceTexture, 12f, 1f, new Vector2(1f, 1f));
+            SocialFriendsLayout l = Layout;
+            GuiButton b = new GuiButton(x, y, w, h, x, y, w, h, 0f, text, l.CaptionStyle, ChoiceTexture, l.PopInSpeed,
+                                        l.ChoiceDelay, l.ChoiceScale);
             b.ShowNow();
             return b;
         }
@@ -206,8 +266,9 @@ namespace Vexil
         {
             Vector2 s = ApplicationController.layoutScale;
             Vector2 o = ApplicationController.layoutOffset;
-            float y = 10f + List.Offset.y + (H(PanelTop) + PictureGap + (PictureSize + PictureGap) * k) * s.y;
-            return new Rect(o.x + 70f * s.x, y, PictureSize * s.x, PictureSize * s.y);
+            float y =
+                Layout.ListTop + List.Offset.y + (H(PanelTop) + PictureGap + (PictureSize + PictureGap) * k) * s.y;
+            return new Rect(o.x + Layout.RowLeft * s.x, y, PictureSize * s.x, PictureSize * s.y);
         }
 
         public virtual void Activate()
@@ -264,7 +325,7 @@ namespace Vexil
 
         public virtual int TileCountFor(int friends)
         {
-            return (friends + 1) / 2;
+            return (friends + Layout.RowsPerTile - 1) / Layout.RowsPerTile;
         }
     }
 }
