@@ -6,8 +6,61 @@
 namespace Mirel
 {
 
+btBroadphasePair* PhysicsPairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1)
+{
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    if (getNumOverlappingPairs() != before)
+    {
+        Count(proxy0, 1);
+        Count(proxy1, 1);
+    }
+    return pair;
+}
+
+void* PhysicsPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                              btDispatcher* dispatcher)
+{
+    const int before = getNumOverlappingPairs();
+    void* info = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+    if (getNumOverlappingPairs() != before)
+    {
+        Count(proxy0, -1);
+        Count(proxy1, -1);
+    }
+    return info;
+}
+
+void PhysicsPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher)
+{
+    // Bullet's scan removes through removeOverlappingPair, which counts.
+    if (PairsOf(proxy) > 0)
+        btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+}
+
+void PhysicsPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher)
+{
+    if (PairsOf(proxy) > 0)
+        btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+}
+
+int PhysicsPairCache::PairsOf(const btBroadphaseProxy* proxy) const
+{
+    const auto found = m_PairsOf.find(proxy);
+    return found == m_PairsOf.end() ? 0 : found->second;
+}
+
+void PhysicsPairCache::Count(btBroadphaseProxy* proxy, int change)
+{
+    int& count = m_PairsOf[proxy];
+    count += change;
+    if (count == 0)
+        m_PairsOf.erase(proxy);
+}
+
 PhysicsBroadphase::PhysicsBroadphase(int maxPairs, const bool& capReported)
-    : m_MaxPairs(maxPairs)
+    : btDbvtBroadphase(pairCache.get())
+    , m_MaxPairs(maxPairs)
     , m_CapReported(capReported)
 {
 }

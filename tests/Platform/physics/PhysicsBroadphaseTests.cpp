@@ -54,8 +54,11 @@ struct TwinBroadphases
         kit.setAabb(proxies[i].first, centre - h, centre + h, nullptr);
         bullet.setAabb(proxies[i].second, centre - h, centre + h, nullptr);
     }
+    // As the world removes a body: its pairs' algorithms, then its proxy.
     void Remove(size_t i)
     {
+        kit.getOverlappingPairCache()->cleanProxyFromPairs(proxies[i].first, nullptr);
+        bullet.getOverlappingPairCache()->cleanProxyFromPairs(proxies[i].second, nullptr);
         kit.destroyProxy(proxies[i].first, nullptr);
         bullet.destroyProxy(proxies[i].second, nullptr);
         proxies.erase(proxies.begin() + long(i));
@@ -71,7 +74,8 @@ TEST(PhysicsBroadphaseTest, FindsBulletsPairsInBulletsOrder)
 {
     // A crowd that drifts, jumps, rests and thins out: new leaves, moves
     // inside and outside a leaf's fattened box, teleports, boxes that rest
-    // long enough to join the resting set and leave it again, removals.
+    // long enough to join the resting set and leave it again, removals of
+    // boxes with pairs and of lone boxes without any.
     std::mt19937 random(7);
     std::uniform_real_distribution<float> place(-6.0f, 6.0f), nudge(-0.05f, 0.05f), size(0.2f, 1.2f);
     TwinBroadphases twins;
@@ -98,6 +102,11 @@ TEST(PhysicsBroadphaseTest, FindsBulletsPairsInBulletsOrder)
         {
             twins.Remove(size_t(step) % boxes.size());
             boxes.erase(boxes.begin() + step % long(boxes.size()));
+        }
+        if (step % 4 == 1)
+        {
+            twins.Add(btVector3(100.0f + float(step), 0, 0), 0.5f);
+            twins.Remove(twins.proxies.size() - 1);
         }
         twins.Step();
         ASSERT_EQ(Pairs(twins.bullet), Pairs(twins.kit)) << "step " << step;
