@@ -6,7 +6,8 @@
 # left twice; then a game paused, resumed and quit by doubled taps and
 # Escape. Each run must end on the main menu (nothing holds the input),
 # without an exception, and a last run loads the profile the table left.
-# Then the results screen at a game's end, hurried the same way.
+# Then the results screen at the end of a target game, a two-player game
+# and a tower game, hurried the same way.
 # Usage: vexil-bad-input-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
 vexil="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -102,17 +103,65 @@ check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
       finger=$((finger + 1))
   done
   tap 8180 90 316; tap 8200 180 316; tap 8220 160 240; escape 8300; } >"$work/record.replay"
-for case in results-exit:90:28,455 results-retry:180:300,20; do
-    IFS=: read -r name button after <<<"$case"
+# The two-player game's end, on a fresh profile: the welcome's OK, Two
+# players, play, the splash's touch, the first name tapped away; Player 1
+# takes the middle block of the third layer from the top (its end on the
+# right face, framed where the push taps) and drops it on top; Player 2's
+# name tapped away, the layer's right side block pushed out: the layers
+# above tip off the one block left and the tower falls. The camera swings
+# round from frame 1100 and the results (the winner named) stand by 1330,
+# exit and retry at y 316.
+{ tap 100 160 272; tap 130 228 325; tap 210 266 447; tap 300 4 240; tap 360 160 240
+  tap 480 216 80; tap 540 207 259; tap 660 160 60
+  tap 920 160 240; tap 960 236 208; tap 1020 207 259
+  tap 1100 90 316; tap 1150 180 316; tap 1200 160 240; escape 1380; } >"$work/duel.replay"
+
+# The tower game's end, on a fresh profile: the way into play and the
+# tutorial's turn (as the profile's test plays them), the block the
+# tutorial's last step selected let go by a tap on the sky; then the
+# middle block of the third layer from the top taken and dropped on top,
+# and the layer's right side block pushed out: the tower tips and the
+# results (the tower's height, no panel) stand by frame 2010, exit and
+# retry at y 236. Its exit leads to the main menu itself, where the
+# welcome notice now waits (the taps meant for a setup screen's back
+# button meet it).
+shipped_replay /dev/stdin "$work/tower-end.replay" <<'REPLAY'
+300 touch down 0 161 268
+301 touch up 0 161 268
+340 touch down 0 160 265
+341 touch up 0 160 265
+420 touch down 0 160 60
+421 touch up 0 160 60
+560 touch down 0 161 268
+561 touch up 0 161 268
+REPLAY
+{ tap 780 300 130; tap 840 210 222; tap 900 207 259; tap 1310 160 62
+  tap 1720 224 203; tap 1780 207 259
+  tap 1850 90 236; tap 1900 180 236; tap 1950 160 240; escape 2060; } >>"$work/tower-end.replay"
+
+# name:replay of the game to its results, Escape included:frame by which
+# Escape has been taken:x of the button:y of the buttons:x,y of what comes
+# after (the setup screen's back button after exit, the new game's pause
+# button after retry):y of the pause panel's resume and quit (after retry,
+# the two-player panel's are closer):welcome when the welcome notice still
+# waits over the main menu (the tower game was entered before it came), its
+# OK tapped at the end.
+for case in results-exit:record:8340:90:316:28,455 results-retry:record:8340:180:316:300,20:128,268 \
+    duel-exit:duel:1420:90:316:28,455 duel-retry:duel:1420:180:316:300,20:148,258 \
+    tower-exit:tower-end:2100:90:236:28,455::welcome tower-retry:tower-end:2100:180:236:300,20:128,268:welcome; do
+    IFS=: read -r name game shown x y after panel welcome <<<"$case"
     xdg="$work/$name"
     share_driver_shaders "$xdg/cache"
-    { cat "$work/record.replay"; tap 8360 "$button" 316; tap 8363 "$button" 316
-      tap 8600 "${after%,*}" "${after#*,}"; tap 8603 "${after%,*}" "${after#*,}"
-      [ "$name" = results-retry ] && { tap 8700 160 268; tap 8703 160 268; }; } >"$work/$name.replay"
-    run "$name" 9200 "$work/$name.replay" --draw-screenshots-only --screenshot-at "8340:$work/$name-results.png" \
-        --screenshot-at "8660:$work/$name-after.png" --screenshot "$work/$name.png"
+    { cat "$work/$game.replay"; tap $((shown + 20)) "$x" "$y"; tap $((shown + 23)) "$x" "$y"
+      tap $((shown + 260)) "${after%,*}" "${after#*,}"; tap $((shown + 263)) "${after%,*}" "${after#*,}"
+      [ -n "$panel" ] && { tap $((shown + 360)) 160 "${panel#*,}"; tap $((shown + 363)) 160 "${panel#*,}"; }
+      [ -n "$welcome" ] && tap $((shown + 560)) 160 272; } >"$work/$name.replay"
+    run "$name" $((shown + 860)) "$work/$name.replay" --draw-screenshots-only \
+        --screenshot-at "$shown:$work/$name-results.png" --screenshot-at "$((shown + 320)):$work/$name-after.png" \
+        --screenshot "$work/$name.png"
     # The results with their two buttons after the taps and Escape.
-    "$frame_check" pixels "$work/$name-results.png" 24 72,320=198,86,63 164,320=90,163,71 >"$work/$name-shown" 2>&1
+    "$frame_check" pixels "$work/$name-results.png" 24 "72,$((y + 4))=198,86,63" "164,$((y + 4))=90,163,71" \
+        >"$work/$name-shown" 2>&1
     check "$name-shown" $? "$(cat "$work/$name-shown")"
     "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
         >"$work/$name.differ" 2>&1
@@ -120,10 +169,12 @@ for case in results-exit:90:28,455 results-retry:180:300,20; do
     run "$name-reload" 60 "$work/none.replay"
     grep -q "ProfileManager: the profile in .* is loaded" "$work/$name-reload.out"
     check "$name-profile-whole" $? "$(grep -i profile "$work/$name-reload.out" | head -3)"
+    # The new game that retry started is paused by its button: the panel's
+    # resume button shows.
+    if [ -n "$panel" ]; then
+        "$frame_check" pixels "$work/$name-after.png" 24 "140,${panel%,*}=94,167,74" >"$work/$name-paused" 2>&1
+        check "$name-plays" $? "$(cat "$work/$name-paused")"
+    fi
 done
-# The new game that retry started is paused by its button: the panel's
-# resume button shows.
-"$frame_check" pixels "$work/results-retry-after.png" 24 140,128=94,167,74 >"$work/retry-paused" 2>&1
-check results-retry-plays $? "$(cat "$work/retry-paused")"
 
 finish vexil-bad-input
