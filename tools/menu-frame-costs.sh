@@ -5,8 +5,8 @@
 # from a fresh profile (as tools/screen-first-frames.sh does) and the tower
 # game in play reached the same way. A screen's frame is the median of the
 # 40 frames from the 60th after the tap that opens it (its pop-in and the
-# preloader's first pictures are over; the menu: from frame 200, when the
-# preloader is done); play's is the median of frames 120 to 159 after the
+# preloader's first pictures are over; the menu, its welcome notice closed:
+# from frame 200, when the preloader is done); play's is the median of frames 120 to 159 after the
 # tap that starts the game. Each round runs every screen and play once; the
 # table has the medians over the rounds of each screen's frame, its ratio to
 # play's frame of the same round, and its draw calls.
@@ -29,7 +29,7 @@ k=$((${resolution%x*} / 320))
 # name | the frame from which 40 frames are timed | taps (frame:x,y in 320 x
 # 480 units, scaled), as in tools/screen-first-frames.sh.
 cases=(
-    "menu|200|"
+    "menu|200|100:160,272"
     "setup|360|100:160,272 300:119,270"
     "settings|360|100:160,272 300:155,448"
     "leaderboard|360|100:160,272 300:95,388"
