@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureImageExtraction.h"
 #include "Runtime/Graphics/TexturesState.h"
@@ -54,13 +55,24 @@ void Texture2D::Reset()
 
 void Texture2D::UpdateSizes()
 {
-    m_GLWidth = NextPowerOfTwo(m_Data.m_Width);
-    m_GLHeight = NextPowerOfTwo(m_Data.m_Height);
-    m_TexelSizeX = 1.0f / float(m_GLWidth);
-    m_TexelSizeY = 1.0f / float(m_GLHeight);
     // A side of 0 counts as a power of two.
     m_PowerOfTwo = (m_Data.m_Width == 0 || IsPowerOfTwo(m_Data.m_Width)) &&
                    (m_Data.m_Height == 0 || IsPowerOfTwo(m_Data.m_Height));
+    // Other sizes keep their own sides where the device takes them.
+    const bool anySize = !m_PowerOfTwo && DeviceTakesOwnSize();
+    m_GLWidth = anySize ? m_Data.m_Width : NextPowerOfTwo(m_Data.m_Width);
+    m_GLHeight = anySize ? m_Data.m_Height : NextPowerOfTwo(m_Data.m_Height);
+    m_TexelSizeX = 1.0f / float(m_GLWidth);
+    m_TexelSizeY = 1.0f / float(m_GLHeight);
+}
+
+bool Texture2D::DeviceTakesOwnSize() const
+{
+    if (m_PowerOfTwo)
+        return true;
+    // Block formats keep the copies: their blocks and decoders are sized for
+    // powers of two on some devices.
+    return GetGraphicsCaps().npotSupport >= 2 && !IsCompressedTextureFormat(m_Data.m_TextureFormat);
 }
 
 int Texture2D::GetDataMipCount() const
@@ -245,15 +257,26 @@ void Texture2D::UploadTexture(bool recreate)
     if (m_Data.m_TextureDimension == 1)
         m_Data.m_TextureDimension = kDimension2D;
 
+    // The device's support is known only once it exists: the sizes are
+    // settled again for the upload.
+    UpdateSizes();
+    const bool ownSize = DeviceTakesOwnSize();
     const TextureUploadImages images =
-        PrepareTextureUploadImages(m_Data, [this](uint8_t* destination, int viewWidth, int viewHeight, int image)
-                                   { return ExtractCompressedImage(destination, viewWidth, viewHeight, image); });
+        ownSize
+            ? TextureUploadImages{}
+            : PrepareTextureUploadImages(m_Data, [this](uint8_t* destination, int viewWidth, int viewHeight, int image)
+                                         { return ExtractCompressedImage(destination, viewWidth, viewHeight, image); });
     const int dimension = GetDimension();
     const int mipCount = GetGLMipCount();
-    if (images.ownPixels)
+    if (ownSize)
     {
-        m_TexelSizeX = 1.0f / float(std::max(m_Data.m_Width, 1));
-        m_TexelSizeY = 1.0f / float(std::max(m_Data.m_Height, 1));
+        // One upload at the texture's own size; a padded copy left from an
+        // upload before (on a device without the support) goes.
+        if (m_SecondUploaded)
+        {
+            device->DeleteTexture(m_SecondTexID);
+            m_SecondUploaded = false;
+        }
         device->UploadTexture2D(m_TexID, dimension, m_Data.m_ImageData.data(), m_Data.m_Width, m_Data.m_Height,
                                 m_Data.m_TextureFormat, mipCount, recreate || !m_Uploaded, GetUploadMipSkip(),
                                 m_LightmapFormat);
@@ -267,7 +290,7 @@ void Texture2D::UploadTexture(bool recreate)
     m_Uploaded = true;
     ApplySettingsTo(m_TexID);
 
-    if (!images.ownPixels)
+    if (!ownSize)
     {
         const bool recreateSecond = recreate || !m_SecondUploaded;
         m_SecondUploaded = true;

@@ -2,10 +2,11 @@
 
 // The engine's image texture: pixel memory holding one or more images with
 // their mip chains in one texture format, and its way to the device. Sides
-// that are powers of two go up as they are; other sizes go up twice, stretched
-// to the next powers of two (the texture ID) and padded to them (a second
-// ID). Textures read on the loading thread are queued and uploaded by the
-// main thread (UploadQueuedTextures).
+// that are powers of two go up as they are, and so do other sides of an
+// uncompressed format when the device samples any size fully (wrapping and
+// mip maps included); otherwise they go up twice, stretched to the next
+// powers of two (the texture ID) and padded to them (a second ID). Textures read on the loading thread are queued and
+// uploaded by the main thread (UploadQueuedTextures).
 
 #include "Runtime/Graphics/ImageLoadTarget.h"
 #include "Runtime/Graphics/SerializedTextureData.h"
@@ -99,6 +100,10 @@ protected:
     // Sets the derived state (device size, texel size, power-of-two flag)
     // from the size.
     void UpdateSizes();
+    // True when the device takes the pixel memory at its own size: both
+    // sides powers of two, or an uncompressed format on a device with full
+    // non-power-of-two support.
+    bool DeviceTakesOwnSize() const;
     void ReportError(const char* message, int line) const;
 
     SerializedTextureData m_Data;

@@ -139,11 +139,28 @@ namespace Vexil
 
         // ---- navigation ----
 
+        // Unused assets are let go every this many screen changes, not on
+        // each: a pass is a full collection of the engine's objects and the
+        // managed heap, a hitch in the frame that opens the screen, and
+        // little is freed between two screens (the front end's pictures
+        // stay preloaded; a level load collects by itself). What a left
+        // screen made is held at most this many changes.
+        public const int kScreenChangesPerUnload = 8;
+        public static int screenChangesSinceUnload;
+
+        public static void ReleaseUnusedAssetsNowAndThen()
+        {
+            if (++screenChangesSinceUnload < kScreenChangesPerUnload)
+                return;
+            screenChangesSinceUnload = 0;
+            Resources.UnloadUnusedAssets();
+        }
+
         public void ShowScreen(int screen)
         {
             Time.timeScale = 1f;
             PublishButtonResources();
-            Resources.UnloadUnusedAssets();
+            ReleaseUnusedAssetsNowAndThen();
             shownScreen = screen;
             int variant = BackgroundVariant(screen);
             if (variant >= 0 && menuBackground != null)

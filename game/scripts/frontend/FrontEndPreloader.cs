@@ -55,45 +55,43 @@ namespace Vexil
             get { return s_Next >= kPictures.Length && s_NextMaterial >= kMaterials.Length; }
         }
 
+        // The names come from the screens themselves (their picture lists
+        // and the names they load by), so that a picture a screen gains is
+        // preloaded without a second list to keep; each name once.
         private static string[] BuildPictureList()
         {
-            var names = new List<string> {
-                // The game set-up screen and the shop behind it.
-                "FrontEnd/BackButton", "FrontEnd/PanelTop", "FrontEnd/PanelTile", "FrontEnd/PanelBottom",
-                "FrontEnd/PanelBadge", "FrontEnd/GameAEmblem", "FrontEnd/GameATitle", "FrontEnd/GameBEmblem",
-                "FrontEnd/GameBTitle", "FrontEnd/SetupLeftArrow", "FrontEnd/SetupRightArrow", "FrontEnd/SetupPlay",
-                "FrontEnd/SetupLeaderboard", "FrontEnd/SetupDivider", "FrontEnd/SetupSeparator",
-                "FrontEnd/VariantPage0", "FrontEnd/VariantPage1", "FrontEnd/VariantCaption0",
-                "FrontEnd/VariantCaption1", "FrontEnd/VariantNote", "FrontEnd/VariantLock", "FrontEnd/Highlight",
-                "FrontEnd/TwoPlayerTitle", "FrontEnd/TwoPlayerEmblem", "FrontEnd/AddPlayer", "FrontEnd/RemovePlayer",
-                "FrontEnd/PageDotOn", "FrontEnd/PageDotOff", "FrontEnd/ButtonFace", "FrontEnd/ButtonFaceSmall",
-                // The settings.
-                "Settings/HeaderLeft", "Settings/HeaderRight", "Settings/SocialIcon", "Settings/SliderTrack",
-                "Settings/ToggleTrack", "Settings/Knob", "Settings/Entry", "Settings/UpperDivider",
-                "Settings/LowerDivider", "Settings/AnalyticsIcon", "Settings/SharingIcon", "Settings/TextTitle",
-                // The leaderboard and the achievements.
-                "FrontEnd/LeaderboardTitle", "FrontEnd/LeaderboardAchievements", "FrontEnd/LeaderboardTab",
-                "FrontEnd/LeaderboardIcon", "FrontEnd/MedalFirst", "FrontEnd/MedalSecond", "FrontEnd/MedalThird",
-                "FrontEnd/AchievementsHeading", "FrontEnd/DetailShade", "FrontEnd/StripTop", "FrontEnd/StripTile",
-                "FrontEnd/StripBottom",
-                // The online screens and the popup's icons.
-                "FrontEnd/AccountConfirm", "FrontEnd/AccountEmblem", "FrontEnd/AccountCorner", "FrontEnd/AccountTag",
-                "FrontEnd/PopupIconAccount", "FrontEnd/PopupIconQuestion", "FrontEnd/PopupIconCoins",
-                "FrontEnd/PopupIconRecord", "FrontEnd/PopupWait0", "FrontEnd/PopupWait1", "FrontEnd/PopupWait2",
-                "FrontEnd/PopupWait3", "FrontEnd/OnlineTitleLeft", "FrontEnd/OnlineTitleRight",
-                "FrontEnd/OnlinePanelTile", "FrontEnd/OnlinePanelTilesSmall", "FrontEnd/OnlineRival",
-                "FrontEnd/OnlineSearchRow", "FrontEnd/OnlineOptions", "FrontEnd/OnlineSocial",
-                "FrontEnd/OnlineResign", "FrontEnd/OnlineShade", "FrontEnd/OnlineSend", "FrontEnd/OnlinePlay",
-                "FrontEnd/OnlineNewGame", "FrontEnd/OnlineNudge", "FrontEnd/OnlineEdit", "FrontEnd/OnlineDone",
-                "FrontEnd/OnlineEmptyHint", "FrontEnd/PickerPlay", "FrontEnd/PickerRemove", "FrontEnd/PickerEdit",
-                "FrontEnd/PickerDone", "FrontEnd/PickerTabRecent", "FrontEnd/PickerTabFriends",
-                "FrontEnd/PickerTabGameCentre", "FrontEnd/PickerRule",
-                // The shop.
-                "FrontEnd/ShopHeader", "FrontEnd/ShopCoinPanel", "FrontEnd/ShopRow", "FrontEnd/ShopOwned",
-                "FrontEnd/ShopCoin", "FrontEnd/ShopItems",
+            var names = new List<string>();
+            System.Action<string[]> add = list =>
+            {
+                foreach (string name in list)
+                    if (!names.Contains(name))
+                        names.Add(name);
             };
-            for (int i = 0; i < 28; ++i)
-                names.Add("FrontEnd/Achievement" + i);
+            // The game set-up screen and the shop behind it.
+            add(GameSetupScreen.kTextureNames);
+            add(new[] { GameSetupScreen.kBackButtonName, GameSetupScreen.kPanelTopName, GameSetupScreen.kPanelTileName,
+                        GameSetupScreen.kPanelBottomName, GameSetupScreen.kPanelBadgeName,
+                        GameSetupScreen.kLeaderboardIconName });
+            add(ItemShopScreen.kTextureNames);
+            // The settings.
+            add(SettingsScreen.kTextureNames);
+            // The leaderboard and the achievements.
+            add(LeaderboardScreen.kTextureNames);
+            add(new[] { AchievementsScreen.kHeadingName, AchievementsScreen.kShadeName });
+            // The online screens and the popup's other pictures.
+            add(OnlineAccountScreen.kTextureNames);
+            add(new[] { OnlineGamesScreen.kPanelTileName, OnlineGamesScreen.kPanelTilesSmallName });
+            add(OnlineGamesScreen.kTextureNames);
+            add(OpponentPickerScreen.kTextureNames);
+            add(new[] { NewGamePanel.kOptionTextureName, FrontEndController.kAccountTagIconName,
+                        FrontEndController.kAlternateIconName, FrontEndController.kCoinsIconName,
+                        FrontEndController.kRecordIconName });
+            add(FrontEndController.kSpinnerNames);
+            // The achievements' icons.
+            var icons = new string[AchievementsScreen.kCount];
+            for (int i = 0; i < icons.Length; ++i)
+                icons[i] = ProfileManager.AchievementIconPath(i);
+            add(icons);
             return names.ToArray();
         }
 

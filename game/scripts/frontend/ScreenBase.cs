@@ -87,14 +87,14 @@ namespace Vexil
 
         // ---- leaving ----
 
-        // The screen is done: it neither steps nor draws again, its component
-        // goes and the pictures that only it used are let go.
+        // The screen is done: it neither steps nor draws again and its
+        // component goes; what only it used is let go with the front end's
+        // next unload of unused assets.
         protected void LeaveScreen()
         {
             Closed = true;
             m_Answered = null;
             Object.Destroy(this);
-            Resources.UnloadUnusedAssets();
         }
 
         // ---- popups ----

@@ -12,6 +12,7 @@
 #include "Runtime/Math/ColorRGBAf.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedNpotSupport.h"
 #include "tests/support/TextureTestFixture.h"
 #include "tests/support/TexturedQuad.h"
 #include "tests/support/TransferRoundTrip.h"
@@ -150,8 +151,48 @@ TEST_F(TextureObjectTest, APowerOfTwoTextureGoesUpFromItsOwnPixels)
         EXPECT_TRUE(ColorNear(Cell(i % 2, i / 2, 2, 2), colors[i], 0)) << "texel " << i;
 }
 
-TEST_F(TextureObjectTest, ANonPowerOfTwoTextureGoesUpStretchedAndPadded)
+TEST_F(TextureObjectTest, ANonPowerOfTwoTextureGoesUpOnceWhereTheDeviceTakesAnySize)
 {
+    ASSERT_EQ(GetGraphicsCaps().npotSupport, 2) << "Mesa has GL_OES_texture_npot";
+    {
+        // 100 x 50 with mip maps: its own 7 levels under the texture ID only.
+        Texture2D* texture = Make(100, 50, kTexFormatRGBA32, true);
+        EXPECT_EQ(texture->GetGLWidth(), 100);
+        EXPECT_EQ(texture->GetGLHeight(), 50);
+        EXPECT_FLOAT_EQ(texture->GetTexelSizeX(), 1.0f / 100.0f);
+        GLESCallRecorder recorder(true);
+        texture->UpdateImageData();
+        int levels = 0;
+        const std::vector<LevelZeroUpload> uploads = LevelZeroUploads(recorder, &levels);
+        ASSERT_EQ(uploads.size(), 1u) << "nothing under the second ID";
+        EXPECT_EQ(uploads[0].texture, texture->GetTextureID());
+        EXPECT_EQ(uploads[0].width, 100);
+        EXPECT_EQ(uploads[0].height, 50);
+        EXPECT_EQ(levels, 7);
+        EXPECT_FALSE(texture->IsSecondTextureUploaded());
+        EXPECT_EQ(texture->GetUnscaledTextureID(), texture->GetTextureID());
+    }
+
+    // 3 x 2 drawn over the whole target: each texel where it belongs.
+    Texture2D* texture = Make(3, 2, kTexFormatRGBA32);
+    Fill(*texture, [](int x, int y) { return x == 2 ? kTextureGreen : (y == 0 ? kRed : kBlue); });
+    texture->UpdateImageDataDontTouchMipmap();
+    DrawTexturedQuad(Device(), texture->GetTextureID());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_TRUE(ColorNear(Cell(x, y, 3, 2), x == 2 ? kTextureGreen : (y == 0 ? kRed : kBlue), 0))
+                << "texel " << x << ", " << y;
+
+    // A compressed format keeps the copies.
+    Texture2D* compressed = Make(12, 8, kTexFormatDXT1);
+    EXPECT_EQ(compressed->GetGLWidth(), 16);
+    compressed->UpdateImageDataDontTouchMipmap();
+    EXPECT_TRUE(compressed->IsSecondTextureUploaded());
+}
+
+TEST_F(TextureObjectTest, ANonPowerOfTwoTextureGoesUpStretchedAndPaddedWithoutDeviceSupport)
+{
+    const ScopedNpotSupport none(0);
     {
         // 100 x 50 with mip maps: 128 x 64 with 8 levels under each ID.
         Texture2D* texture = Make(100, 50, kTexFormatRGBA32, true);
@@ -205,9 +246,12 @@ TEST_F(TextureObjectTest, SetPixelsWritesALevelAndRefusesLevelsTheTextureLacks)
     texture->SetPixels(0, 0, 1, 1, 1, red, 3, 0);
     // 100 x 50 with mip maps has 8 device levels but 7 of its own: the
     // eighth has no memory to write into.
-    Texture2D* npot = Make(100, 50, kTexFormatRGBA32, true);
-    ASSERT_EQ(npot->GetGLMipCount(), 8);
-    npot->SetPixels(0, 0, 1, 1, 1, red, 7, 0);
+    {
+        const ScopedNpotSupport none(0);
+        Texture2D* npot = Make(100, 50, kTexFormatRGBA32, true);
+        ASSERT_EQ(npot->GetGLMipCount(), 8);
+        npot->SetPixels(0, 0, 1, 1, 1, red, 7, 0);
+    }
     EXPECT_EQ(log.Count("Invalid mip level"), 2);
 
     texture->SetIsReadable(false);

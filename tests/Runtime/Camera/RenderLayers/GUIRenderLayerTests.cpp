@@ -17,6 +17,7 @@
 #include "support/GUIShaders.h"
 #include "support/LogCapture.h"
 #include "support/RenderLoopScene.h"
+#include "support/ScopedNpotSupport.h"
 #include "tests/support/ShaderDeviceTest.h"
 
 #include <gtest/gtest.h>
@@ -200,9 +201,10 @@ TEST_F(GUIRenderLayerTest, AGUITextureCoversItsRectangle)
 
 TEST_F(GUIRenderLayerTest, ATextureInALargerAllocationDrawsOnlyItsData)
 {
+    // A device without non-power-of-two textures: the texture is padded.
+    const ScopedNpotSupport none(0);
     Texture2D* texture = Solid(kRed, 100, 60);
-    if (texture->GetGLWidth() == 100)
-        GTEST_SKIP() << "the device keeps textures of any size";
+    ASSERT_EQ(128, texture->GetGLWidth());
     GUITexture* element = NewTexture(texture, Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 1));
     ASSERT_NE(nullptr, element->GetSheetMaterial());
     const Vector4f* scale =
@@ -210,6 +212,54 @@ TEST_F(GUIRenderLayerTest, ATextureInALargerAllocationDrawsOnlyItsData)
     ASSERT_NE(nullptr, scale);
     EXPECT_FLOAT_EQ(100.0f / 128.0f, scale->x);
     EXPECT_FLOAT_EQ(60.0f / 64.0f, scale->y);
+}
+
+// A picture whose sides are not powers of two looks the same whether the
+// device takes it as it is (one upload, no texture-coordinate scale) or
+// gets the padded copy: a 12 x 6 picture of four coloured columns, one of
+// them 3 texels wide, drawn magnified over 240 x 120 pixels.
+TEST_F(GUIRenderLayerTest, ANonPowerOfTwoPictureLooksTheSameUploadedOnceOrPadded)
+{
+    const ColorRGBA32 columns[4] = {kRed, kWhite, ColorRGBA32(0, 255, 0, 255), ColorRGBA32(255, 255, 0, 255)};
+    auto picture = [&](int support)
+    {
+        const ScopedNpotSupport scoped(support);
+        Texture2D* texture = Make(12, 6, kTexFormatRGBA32);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x)
+                std::memcpy(texture->GetRawImageData() + 4 * (y * 12 + x), &columns[x / 3], 4);
+        texture->UpdateImageDataDontTouchMipmap();
+        texture->SetFilterMode(kTexFilterNearest);
+        return texture;
+    };
+    Texture2D* taken = picture(2);
+    EXPECT_EQ(12, taken->GetGLWidth());
+    EXPECT_FALSE(taken->IsSecondTextureUploaded()) << "uploaded once";
+    Texture2D* copied = picture(0);
+    EXPECT_EQ(16, copied->GetGLWidth());
+    EXPECT_TRUE(copied->IsSecondTextureUploaded());
+
+    GUITexture* element = NewTexture(taken, Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.375f, 1));
+    auto draw = [&](Texture2D* texture)
+    {
+        element->SetTexture(texture);
+        m_Scene->RenderFrame();
+        std::vector<ColorRGBA32> pixels;
+        for (int y = 104; y < 216; y += 8)
+            for (int x = 122; x < 360; x += 4)
+                pixels.push_back(At(x, y));
+        return pixels;
+    };
+    const std::vector<ColorRGBA32> padded = draw(copied);
+    const std::vector<ColorRGBA32> once = draw(taken);
+    ASSERT_EQ(once.size(), padded.size());
+    int differing = 0;
+    for (size_t i = 0; i < once.size(); ++i)
+        differing += ColorNear(once[i], padded[i], 8) ? 0 : 1;
+    EXPECT_EQ(0, differing) << "pixels that differ between the two uploads";
+    // Columns of 60 pixels from x = 120: each samples its own colour.
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(ColorNear(At(120 + 60 * c + 30, 160), columns[c], 8)) << "column " << c;
 }
 
 TEST_F(GUIRenderLayerTest, ElementsDrawInDepthOrderWithInstanceIDsBreakingTies)

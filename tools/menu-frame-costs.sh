@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# What each front-end screen's settled frame costs beside the 3D game's: the
+# shipped game, headless, on one core (taskset, the rasteriser without
+# threads of its own), each screen reached by the player's own replayed taps
+# from a fresh profile (as tools/screen-first-frames.sh does) and the tower
+# game in play reached the same way. A screen's frame is the median of the
+# 40 frames from the 60th after the tap that opens it (its pop-in and the
+# preloader's first pictures are over; the menu, its welcome notice closed:
+# from frame 200, when the preloader is done); play's is the median of frames 120 to 159 after the
+# tap that starts the game. Each round runs every screen and play once; the
+# table has the medians over the rounds of each screen's frame, its ratio to
+# play's frame of the same round, and its draw calls.
+# Usage: [ROUNDS=N] [CORE=N] [RESOLUTION=WxH] [SCREENS="menu settings ..."]
+#        tools/menu-frame-costs.sh [BUILD_DIR]
+# (defaults: 3 rounds, the last core, 320x480, every screen). Figures
+# wander with the machine's load: compare two builds only by ratios taken
+# the same way at about the same load.
+set -euo pipefail
+build="${1:-build}"
+vexil="$build/vexil"
+data="$build/Data"
+rounds="${ROUNDS:-3}"
+core="${CORE:-$(($(nproc --all) - 1))}"
+resolution="${RESOLUTION:-320x480}"
+[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+k=$((${resolution%x*} / 320))
+[ "$k" -ge 1 ] || k=1
+
+# name | the frame from which 40 frames are timed | taps (frame:x,y in 320 x
+# 480 units, scaled), as in tools/screen-first-frames.sh.
+cases=(
+    "menu|200|100:160,272"
+    "setup|360|100:160,272 300:119,270"
+    "settings|360|100:160,272 300:155,448"
+    "leaderboard|360|100:160,272 300:95,388"
+    "achievements|460|100:160,272 300:95,388 400:288,428"
+    "shop|460|100:160,272 300:119,270 400:266,447"
+    "online|360|100:160,272 300:140,171"
+    "play|740|100:160,272 300:200,220 400:266,447 620:160,240"
+)
+wanted="${SCREENS:-menu setup settings leaderboard achievements shop online play}"
+[[ " $wanted " == *" play "* ]] || wanted="$wanted play"
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# run NAME FROM REPLAY: one run from a fresh profile, to 40 frames past
+# FROM; its frame list in $out/frames.
+run() {
+    rm -rf "${out:?}/home"
+    mkdir -p "$out/home"
+    env LP_NUM_THREADS=0 XDG_CACHE_HOME="$out/cache" XDG_DATA_HOME="$out/home/data" \
+        XDG_CONFIG_HOME="$out/home/config" taskset -c "$core" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
+        --quit-after $(($2 + 40)) --input-replay "$3" --frame-times "$out/frames" >"$out/run" 2>&1 </dev/null || {
+        echo "$1: the player failed" >&2
+        tail -5 "$out/run" >&2
+        exit 1
+    }
+}
+
+# figures FROM: "ms draws" medians of the 40 frames from FROM.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+figures() {
+    local ms draws
+    ms=$(awk -v from="$1" '$1 >= from && $1 < from + 40 { print $2 }' "$out/frames" | median)
+    draws=$(awk -v from="$1" '$1 >= from && $1 < from + 40 { print $3 }' "$out/frames" | median)
+    echo "${ms:-0} ${draws:-0}"
+}
+
+echo "settled frames beside play's at $resolution on core $core, $rounds rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((round = 0; round < rounds; ++round)); do
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r name from taps <<<"$entry"
+        [[ " $wanted " == *" $name "* ]] || continue
+        : >"$out/$name.replay"
+        for tap in $taps; do
+            frame=${tap%%:*} xy=${tap#*:}
+            x=$((${xy%,*} * k)) y=$((${xy#*,} * k))
+            printf '%d touch down 0 %d %d\n%d touch up 0 %d %d\n' "$frame" "$x" "$y" $((frame + 1)) "$x" "$y" \
+                >>"$out/$name.replay"
+        done
+        run "$name" "$from" "$out/$name.replay"
+        echo "$round $(figures "$from")" >>"$out/$name"
+    done
+done
+
+printf '%-13s %9s %10s %6s\n' screen "frame ms" "÷ play's" draws
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name _ <<<"$entry"
+    [[ " $wanted " == *" $name "* ]] || continue
+    ratio=$(join "$out/$name" "$out/play" | awk '$4 > 0 { print $2 / $4 }' | median)
+    printf '%-13s %9s %10s %6s\n' "$name" "$(cut -d' ' -f2 "$out/$name" | median)" "$ratio" \
+        "$(cut -d' ' -f3 "$out/$name" | median)"
+done
+exit 0
