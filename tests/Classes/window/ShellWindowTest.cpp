@@ -489,9 +489,9 @@ TEST(SharedMemoryPresent, AFrameOfANewSizeIsLetterboxedAndTheLastFrameIsShownWhe
     ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
     clear(0.0f, 1.0f, 0.0f);
     ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
-    // A scaled frame is refused, after the frames before it are shown.
+    // A scaled frame is refused once the frames before it are in the
+    // window: whoever draws it next, on another connection, draws over them.
     EXPECT_FALSE(presenter->Present(kWidth, kHeight, LetterboxRect{0, 0, kWidth / 2, kHeight / 2}, kWidth, kHeight));
-    presenter->Finish();
     EXPECT_EQ(windowPixel(1, 1).g, 255) << "the frames before the refused one, in order";
     clear(1.0f, 1.0f, 0.0f);
     ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
