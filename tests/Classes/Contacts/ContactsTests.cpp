@@ -508,19 +508,27 @@ TEST_F(ContactsTest, APictureMadeAfterThePickerDrewAndThePickerOpenedAgainBothDr
     EXPECT_GT(textFirst, 100) << "the names are drawn";
     ASSERT_TRUE(Tap("Cancel"));
 
-    // An engine picture: its name from the device's counter, its texels put
-    // under that name as the device's upload puts them.
-    const int picture = device->CreateTextureID();
+    // The engine's pictures of a level: their names from the device's
+    // counter, their texels put under those names as the device's upload
+    // puts them.
     const uint8_t green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
-    glBindTexture(GL_TEXTURE_2D, GLuint(picture));
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    std::vector<int> pictures;
+    for (int i = 0; i < 16; ++i)
+    {
+        pictures.push_back(device->CreateTextureID());
+        glBindTexture(GL_TEXTURE_2D, GLuint(pictures.back()));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    }
 
     Call("CL_TriggerOpenContacts");
     EXPECT_EQ(drawPicker(), textFirst) << "the atlas is the picker's still";
-    DrawTexturedQuad(*device, picture);
-    const ColorRGBA32 shown = target.Pixel(kWidth / 2, kHeight / 2);
-    EXPECT_EQ(shown.r, 0);
-    EXPECT_EQ(shown.g, 255) << "the picture is its own";
+    for (int picture : pictures)
+    {
+        DrawTexturedQuad(*device, picture);
+        const ColorRGBA32 shown = target.Pixel(kWidth / 2, kHeight / 2);
+        EXPECT_EQ(shown.r, 0) << picture;
+        EXPECT_EQ(shown.g, 255) << "each picture is its own: " << picture;
+    }
     ASSERT_TRUE(Tap("Cancel"));
     ReleaseContactsScreenResources();
     SetGfxDevice(nullptr);
