@@ -4,6 +4,8 @@
 // lightmap data, shadow flags and the interface through which culling, the
 // scene, the light choice and the render loop talk to any renderer. Not an
 // engine object: the Renderer component and the one-frame renderers inherit it.
+// Its functions, the scene membership among them, are defined beside the
+// scene (Runtime/Camera/BaseRenderer.cpp).
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/SceneNode.h"
