@@ -79,6 +79,8 @@ const PlayerSeam kPlayerSeams[] = {
      "collectManagedGarbage callDisableBeforeUnload rebuildMonoInstance"},
     // graphics
     {"SetBuiltinMaterialLookup", "InstallGraphics", true},
+    {"SetGraphicsFolderHooks", "InstallGraphics", true,
+     "renderTargetChanged flushTextMeshes builtinFont heldGUIDrawMaterial"},
     {"SetRenderObjectCallback", "InstallScripting", true},
     // phone platform layer
     {"SetScreenWindowRectFunction", "RegisterPlatformGLView", true},

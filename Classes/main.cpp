@@ -83,6 +83,7 @@
 #include "Runtime/Mono/ScriptingInstallation.h"
 #include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -562,9 +563,8 @@ int main(int argc, char** argv)
             }
             if (!options.frameTimesPath.empty())
             {
-                std::ofstream list(options.frameTimesPath, std::ios::binary | std::ios::trunc);
-                list << player.GetFrameTimes().FormatFrameList();
-                if (!list.flush())
+                const std::string list = player.GetFrameTimes().FormatFrameList();
+                if (!WriteBytesToFile(list.data(), list.size(), options.frameTimesPath))
                     std::fprintf(stderr, "vexil: could not write the frame times to %s\n",
                                  options.frameTimesPath.c_str());
             }

@@ -147,29 +147,6 @@ ALLOWED_USES = [
     (["bindings/SysInfoLibPlugin.cs"], ["LaunchStatistics"]),
 ]
 
-# Includes against the folder order that the graphics layer still has,
-# each a file and the headers of later folders it may include; nothing else
-# may join them.
-FOLDER_ORDER_EXCEPTIONS = {
-    # GUI texture draws are held with the GUI's clip and blend materials.
-    "Runtime/Camera/DrawGUITexture.cpp": ["Runtime/GUI/GUIStyle.h"],
-    # Renderers are nodes of the scene, with the rendering's state and the
-    # render settings' fog and ambient.
-    "Runtime/Filters/Renderer.h": ["Runtime/Camera/BaseRenderer.h"],
-    "Runtime/Filters/Renderer.cpp": ["Runtime/Camera/RenderingState.h", "Runtime/Camera/Scene.h",
-                                     "Runtime/Camera/VisibleNode.h"],
-    "Runtime/Filters/MeshRenderer.cpp": ["Runtime/Camera/RenderSettings.h"],
-    "Runtime/Filters/Deformation/SkinnedMeshFilter.cpp": ["Runtime/Camera/RenderingState.h"],
-    "Runtime/Filters/Particles/ParticleEmitter.cpp": ["Runtime/Camera/RenderingState.h"],
-    "Runtime/Filters/Particles/ParticleRenderer.cpp": ["Runtime/Camera/VisibleNode.h"],
-    # A font that changes flushes the text mesh cache, which also owns the
-    # built-in font.
-    "Runtime/Filters/Misc/Font.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
-    "Runtime/Filters/Misc/TextLayout.cpp": ["Runtime/GUI/TextMeshGenerator2.h"],
-    # Making a render texture active sets the current camera's viewport.
-    "Runtime/Graphics/RenderTexture.cpp": ["Runtime/Camera/CameraUtil.h", "Runtime/Camera/RenderManager.h"],
-}
-
 # Headers of outside libraries that only the named layers may use.
 GUARDED = ["mono/", "SDL2/", "SDL.h", "EGL/", "GLES/", "GLES2/", "curl/", "openssl/", "png.h", "jpeglib.h",
            "jerror.h", "AL/", "enet/", "lzma.h", "litehtml/", "btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/",
@@ -182,7 +159,7 @@ PRIVATE = {
                          "Platform/physics/PhysicsDynamicsWorld.h"],
     "shaderlab": ["External/shaderlab/Library/ShaderParserContext.h", "External/shaderlab/Library/ShaderScanner.h",
                   "External/shaderlab/Library/ShaderLabState.h"],
-    "graphics": ["Runtime/GUI/GUIState.h", "Runtime/Camera/RenderingState.h"],
+    "graphics": ["Runtime/GUI/GUIState.h", "Runtime/Filters/RenderingState.h"],
     "gfx-device": ["Runtime/GfxDevice/opengles/GfxDeviceStateGLES.h", "Runtime/GfxDevice/opengles/VertexArraysGLES.h",
                    "Runtime/GfxDevice/opengles/DynamicGLESVBO.h", "Runtime/GfxDevice/opengles/GLESVBO.h",
                    "Runtime/GfxDevice/opengles/RenderTextureGLES.h", "Runtime/GfxDevice/opengles/TexturesGLES.h"],
@@ -347,7 +324,7 @@ class Checker:
                 self.problems.append(f"{where}: the {own} layer includes {named} of the {layer} layer")
             elif layer == own and test_folder is None and own in FOLDER_ORDER:
                 mine, theirs = folder_rank(own, path), folder_rank(own, named)
-                if theirs > mine and named not in FOLDER_ORDER_EXCEPTIONS.get(path, []):
+                if theirs > mine:
                     folders = FOLDER_ORDER[own]
                     self.problems.append(f"{where}: {folders[mine]} includes {named} of {folders[theirs]}, "
                                          f"which comes after it in the {own} layer")

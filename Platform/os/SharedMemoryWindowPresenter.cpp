@@ -228,10 +228,9 @@ struct SharedMemoryWindowPresenter::State
         image.segment = {};
     }
 
+    // A new image in place of the one there was.
     bool MakeImage(Image& image, int width, int height)
     {
-        if (image.image && image.image->width == width && image.image->height == height)
-            return true;
         DropImage(image);
         // The image keeps a pointer to its segment's record: the member.
         XShmSegmentInfo& info = image.segment;
@@ -278,11 +277,9 @@ struct SharedMemoryWindowPresenter::State
         return true;
     }
 
-    // Both images at the frame's size; called with the present thread idle.
+    // Both images at a new frame size; called with the present thread idle.
     bool MakeImages(int width, int height)
     {
-        if (width == imageWidth && height == imageHeight)
-            return true;
         imageWidth = imageHeight = 0;
         if (!MakeImage(images[0], width, height) || !MakeImage(images[1], width, height))
             return false;
@@ -414,17 +411,16 @@ bool SharedMemoryWindowPresenter::Present(int width, int height, const Letterbox
                                           int drawableHeight)
 {
     State& s = *m_State;
-    if (s.failed || width <= 0 || height <= 0 || rect.width != width || rect.height != height)
+    const bool refused = s.failed || width <= 0 || height <= 0 || rect.width != width || rect.height != height;
+    if (refused || width != s.imageWidth || height != s.imageHeight)
     {
-        // The frame goes another way: none still queued may land over it.
-        s.queue->Drain();
-        return false;
-    }
-    if (width != s.imageWidth || height != s.imageHeight)
-    {
-        // A new size (the surface made again): the images are made anew
-        // once the present thread has shown what it had.
-        s.queue->Drain();
+        // Every frame handed over is in the window first: a refused frame
+        // goes another way (the compositor's, on another connection), and
+        // none still queued may land over it; at a new size (the surface
+        // made again) the images are made anew.
+        Finish();
+        if (refused)
+            return false;
         if (!s.MakeImages(width, height))
         {
             s.failed = true;

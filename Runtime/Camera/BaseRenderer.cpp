@@ -1,4 +1,4 @@
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Filters/BaseRenderer.h"
 
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -26,12 +26,46 @@ void BaseRenderer::RemoveFromScene()
     if (!IsInScene())
         return;
     const bool wasVisible = IsVisible();
+    LeaveScene();
+    if (wasVisible)
+        NotifyBecameInvisible();
+}
+
+void BaseRenderer::LeaveScene()
+{
+    if (!IsInScene())
+        return;
     if (Scene* scene = GetScenePtr())
         scene->RemoveRenderer(m_SceneNode);
     else
         Scene::RemoveNode(m_SceneNode);
-    if (wasVisible)
-        NotifyBecameInvisible();
+}
+
+bool BaseRenderer::JoinScene()
+{
+    Scene* scene = GetScenePtr();
+    if (scene == nullptr)
+        return false;
+    scene->AddRenderer(*this);
+    return true;
+}
+
+bool BaseRenderer::RefreshSceneBounds()
+{
+    Scene* scene = GetScenePtr();
+    if (scene == nullptr)
+        return false;
+    scene->RecalculateNodeBounds(m_SceneNode);
+    return true;
+}
+
+bool BaseRenderer::RefreshSceneLayer()
+{
+    Scene* scene = GetScenePtr();
+    if (scene == nullptr)
+        return false;
+    scene->UpdateNodeLayer(m_SceneNode);
+    return true;
 }
 
 void BaseRenderer::SetLightmapIndex(int index)

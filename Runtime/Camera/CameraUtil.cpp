@@ -1,7 +1,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderingState.h"
+#include "Runtime/Filters/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cmath>

@@ -79,7 +79,8 @@ RectInt RoundToRectInt(const Rectf& rect);
 // the target or when the device follows GL conventions unflipped, which
 // always holds on the OpenGL ES device.
 RectInt FlipScreenRectIfNeeded(const RectInt& rect);
-// Whether a render texture is the render target; the render textures set it.
+// Whether a render texture is the render target; the render textures set it
+// (through the graphics installation's hooks).
 void SetRenderTextureActiveForFlip(bool active);
 
 void SetGLViewport(const Rectf& rect);

@@ -2,11 +2,11 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Camera/VisibleNode.h"
+#include "Runtime/Filters/BaseRenderer.h"
+#include "Runtime/Filters/RenderingState.h"
+#include "Runtime/Filters/VisibleNode.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
 

@@ -4,12 +4,12 @@
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/TexEnv.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/RenderingState.h"
-#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/Filters/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Graphics/PropertySheetTextures.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Vector3f.h"
@@ -264,7 +264,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
         const float x0 = *std::min_element(columns, columns + 4), x1 = *std::max_element(columns, columns + 4);
         const float y0 = *std::min_element(rows, rows + 4), y1 = *std::max_element(rows, rows + 4);
         const Rectf covered(x0, y0, x1 - x0, y1 - y0);
-        if (Material* holdWith = GetHeldGUIDrawMaterial(covered, *material))
+        Material* (*heldWith)(const Rectf&, Material&) = gGraphicsSeams.folderHooks.heldGUIDrawMaterial;
+        if (Material* holdWith = heldWith ? heldWith(covered, *material) : nullptr)
         {
             vertices =
                 HoldGUIVertices(*holdWith, texture, true, covered, vertexCount, indexCount, &indices, &baseVertex);

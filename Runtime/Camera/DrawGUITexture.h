@@ -6,9 +6,9 @@
 // immediate-mode GUI uses them: the rectangle's upper edge shows the upper
 // end of the source rectangle.
 
+#include "Runtime/Filters/GUIVertex.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Rectf.h"
-#include "Runtime/Math/Vector3f.h"
 
 #include <cstdint>
 
@@ -17,14 +17,6 @@ namespace Mirel
 
 class Material;
 class Texture;
-
-// The vertex of GUI quads: position, colour, one texture coordinate.
-struct GUIVertex
-{
-    Vector3f position;
-    ColorRGBA32 color;
-    float u, v;
-};
 
 // The device channels of a GUIVertex.
 unsigned GetGUIVertexChannels();

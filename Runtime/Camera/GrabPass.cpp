@@ -9,7 +9,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderingState.h"
+#include "Runtime/Filters/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxLighting.h"
 #include "Runtime/Graphics/RenderTexture.h"

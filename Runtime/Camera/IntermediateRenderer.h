@@ -6,9 +6,9 @@
 // (drawn by each camera that renders in the frame, dropped at its end).
 // Culling and the render loop treat it like any other renderer.
 
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culler.h"
-#include "Runtime/Camera/VisibleNode.h"
+#include "Runtime/Filters/BaseRenderer.h"
+#include "Runtime/Filters/VisibleNode.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 

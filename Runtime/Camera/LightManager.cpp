@@ -2,8 +2,8 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/SceneNode.h"
-#include "Runtime/Camera/VisibleNode.h"
+#include "Runtime/Filters/SceneNode.h"
+#include "Runtime/Filters/VisibleNode.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Intersection.h"

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Camera/RenderingState.h"
+#include "Runtime/Filters/RenderingState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/PropertySheetTextures.h"
@@ -183,18 +183,6 @@ void RenderSettings::SetFogDensity(float density)
 {
     m_FogDensity = density;
     ApplyFogAndAmbient();
-}
-
-void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
-{
-    GfxDevice& device = GetGfxDevice();
-    device.SetWorldMatrix(matrix);
-    int normalization = kNormalizationDisabled;
-    if (transformType & Transform::kNonUniformScaleTransform)
-        normalization = kNormalizationFull;
-    else if (transformType & Transform::kUniformScaleTransform)
-        normalization = kNormalizationScale;
-    device.SetNormalizationBackface(normalization, (transformType & Transform::kOddNegativeScaleTransform) != 0);
 }
 
 bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const Vector4f& tilingOffset, bool setMatrix)

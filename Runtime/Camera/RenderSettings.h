@@ -7,8 +7,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Vector4f.h"
@@ -77,10 +77,6 @@ private:
 
 // The manager of slot 18, or null.
 RenderSettings* GetRenderSettingsPtr();
-
-// Loads the matrix as the device's world matrix, with the normal handling
-// and winding its transform type asks for.
-void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
 
 class LightmapSettings;
 // Binds the lightmap pair of the index (and its tiling/offset, and with

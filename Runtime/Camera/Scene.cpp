@@ -1,9 +1,9 @@
 #include "Runtime/Camera/Scene.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/VisibleNode.h"
+#include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Filters/VisibleNode.h"
 #include "Runtime/Math/Intersection.h"
 
 namespace Mirel

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/PotentiallyVisibleSet.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Serialize/TransferUtility.h"

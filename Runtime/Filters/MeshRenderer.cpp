@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/AppendSubMeshToChunk.h"
 #include "Runtime/Filters/Mesh/DrawMeshSubset.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

@@ -2,11 +2,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/RenderingState.h"
-#include "Runtime/Camera/Scene.h"
-#include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/RenderingState.h"
+#include "Runtime/Filters/VisibleNode.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/Player.h"
 
@@ -60,13 +60,7 @@ Renderer::~Renderer()
     m_PendingNode.RemoveFromList();
     // The scene keeps no pointer to a renderer that has left it; a visible
     // renderer's node goes back to the pool without notifications.
-    if (IsInScene())
-    {
-        if (Scene* scene = GetScenePtr())
-            scene->RemoveRenderer(m_SceneNode);
-        else
-            Scene::RemoveNode(m_SceneNode);
-    }
+    LeaveScene();
 }
 
 template <class TransferFunction>
@@ -179,16 +173,14 @@ void Renderer::ApplyPendingSceneUpdate()
     }
     else if (!IsInScene())
     {
-        if (Scene* scene = GetScenePtr())
-            scene->AddRenderer(*this);
+        JoinScene();
     }
     else
     {
-        Scene* scene = GetScenePtr();
-        if (scene && m_BoundsChangePending)
-            scene->RecalculateNodeBounds(m_SceneNode);
-        if (scene && m_LayerChangePending)
-            scene->UpdateNodeLayer(m_SceneNode);
+        if (m_BoundsChangePending)
+            RefreshSceneBounds();
+        if (m_LayerChangePending)
+            RefreshSceneLayer();
     }
     m_BoundsChangePending = false;
     m_LayerChangePending = false;
@@ -212,30 +204,12 @@ void Renderer::OnLayersChanged()
 
 void Renderer::UpdateBoundsNowOrLater()
 {
-    Scene* scene = GetScenePtr();
-    if (IsInScene() && scene)
-    {
-        scene->RecalculateNodeBounds(m_SceneNode);
-        m_BoundsChangePending = false;
-    }
-    else
-    {
-        m_BoundsChangePending = true;
-    }
+    m_BoundsChangePending = !(IsInScene() && RefreshSceneBounds());
 }
 
 void Renderer::UpdateLayerNowOrLater()
 {
-    Scene* scene = GetScenePtr();
-    if (IsInScene() && scene)
-    {
-        scene->UpdateNodeLayer(m_SceneNode);
-        m_LayerChangePending = false;
-    }
-    else
-    {
-        m_LayerChangePending = true;
-    }
+    m_LayerChangePending = !(IsInScene() && RefreshSceneLayer());
 }
 
 void Renderer::SetMaterialCount(int count)
@@ -383,6 +357,18 @@ int Renderer::GetLayer()
 {
     GameObject* gameObject = GetGameObjectPtr();
     return gameObject ? int(gameObject->GetLayer()) : 0;
+}
+
+void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrix(matrix);
+    int normalization = kNormalizationDisabled;
+    if (transformType & Transform::kNonUniformScaleTransform)
+        normalization = kNormalizationFull;
+    else if (transformType & Transform::kUniformScaleTransform)
+        normalization = kNormalizationScale;
+    device.SetNormalizationBackface(normalization, (transformType & Transform::kOddNegativeScaleTransform) != 0);
 }
 
 } // namespace Mirel

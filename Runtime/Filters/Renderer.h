@@ -9,7 +9,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/ListNode.h"
 
@@ -125,5 +125,9 @@ protected:
     bool m_LayerChangePending;
     bool m_Enabled;
 };
+
+// Loads the matrix as the device's world matrix, with the normal handling
+// and winding its transform type asks for.
+void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
 
 } // namespace Mirel

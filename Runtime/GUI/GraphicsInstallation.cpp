@@ -1,5 +1,6 @@
 #include "Runtime/GUI/GraphicsInstallation.h"
 
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
@@ -8,7 +9,10 @@
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureUploadConversions.h"
 #include "Runtime/Input/TimeManager.h"
@@ -57,6 +61,19 @@ void RequestCurrentResolution()
         return;
     screen->RequestResolution(screen->GetWidth(), screen->GetHeight(), screen->IsFullScreen(),
                               screen->GetCurrentResolution().refreshRate);
+}
+
+// The screen's viewport after a render texture is the current camera's
+// rectangle, or a small one before there is a render manager.
+void RenderTargetChanged(bool renderTexture, bool setScreenViewport)
+{
+    SetRenderTextureActiveForFlip(renderTexture);
+    GfxDevice* device = GetGfxDevicePtr();
+    if (!setScreenViewport || device == nullptr)
+        return;
+    RenderManager* manager = GetRenderManagerPtr();
+    const RectInt rect = FlipScreenRectIfNeeded(manager ? manager->GetCurrentViewPort() : RectInt(0, 0, 128, 128));
+    device->SetViewport(rect.x, rect.y, rect.width, rect.height);
 }
 
 // The rendering phases of the player's frame.
@@ -119,6 +136,16 @@ void SceneEndOfFrame()
 
 } // namespace
 
+GraphicsFolderHooks MakeGraphicsFolderHooks()
+{
+    GraphicsFolderHooks hooks;
+    hooks.renderTargetChanged = &RenderTargetChanged;
+    hooks.flushTextMeshes = &TextMeshGenerator2::Flush;
+    hooks.builtinFont = &TextMeshGenerator2::GetBuiltinFont;
+    hooks.heldGUIDrawMaterial = &GetHeldGUIDrawMaterial;
+    return hooks;
+}
+
 void InstallGraphics()
 {
     InstallTextureConversions();
@@ -129,6 +156,8 @@ void InstallGraphics()
     primitives.setSharedMesh = &SetPrimitiveMesh;
     primitives.setMaterial = &SetPrimitiveMaterial;
     SetPrimitiveHooks(primitives);
+
+    SetGraphicsFolderHooks(MakeGraphicsFolderHooks());
 
     QualitySettingsHooks quality;
     quality.setAnisotropicMode = &Texture::SetAnisotropicMode;

@@ -2,10 +2,9 @@
 
 #include "External/shaderlab/Library/PropertySheet.h"
 #include "External/shaderlab/Library/ShaderLabGlobals.h"
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Graphics/PropertySheetTextures.h"
 #include "Runtime/Graphics/TextureImageExtraction.h"
 #include "Runtime/Graphics/TexturesState.h"
@@ -329,19 +328,11 @@ bool RenderTexture::SetActiveSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLE
     if (color == previousColor && depth == previousDepth)
         return false;
     gTexturesState->activeRenderTexture = texture;
-    SetRenderTextureActiveForFlip(texture != nullptr);
-    if ((flags & 1) == 0)
-    {
-        if (texture == nullptr)
-        {
-            RenderManager* manager = GetRenderManagerPtr();
-            const RectInt rect =
-                FlipScreenRectIfNeeded(manager ? manager->GetCurrentViewPort() : RectInt(0, 0, 128, 128));
-            device->SetViewport(rect.x, rect.y, rect.width, rect.height);
-        }
-        else
-            device->SetViewport(0, 0, width, height);
-    }
+    const bool setViewport = (flags & 1) == 0;
+    if (gGraphicsSeams.folderHooks.renderTargetChanged)
+        gGraphicsSeams.folderHooks.renderTargetChanged(texture != nullptr, setViewport && texture == nullptr);
+    if (setViewport && texture != nullptr)
+        device->SetViewport(0, 0, width, height);
     return true;
 }
 

@@ -3,8 +3,9 @@
 // Render tests of render textures. RenderTargetsForTest adds to a GL device
 // test what render textures reach: the render-texture, camera and
 // render-manager classes, a render manager in its slot whose window (and
-// current camera rectangle) is the framebuffer, and the temporary-buffer
-// pool; its TearDown releases and destroys all of it while the device still
+// current camera rectangle) is the framebuffer, the temporary-buffer pool,
+// and the graphics installation's hooks through which a render texture sets
+// the camera's viewport; its TearDown releases and destroys all of it while the device still
 // exists. RenderTextureDeviceTest is the texture device fixture with it.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -12,6 +13,8 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GUI/GraphicsInstallation.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Utilities/LayerState.h"
 #include "tests/support/ClassRegistration.h"
@@ -26,6 +29,7 @@ public:
     void SetUp(int width, int height)
     {
         RegisterClassesForTest<RenderTexture, Camera, RenderManager>(200);
+        SetGraphicsFolderHooks(MakeGraphicsFolderHooks());
         // No render texture is the target.
         ResetLayerStateForTests("textures");
         SetRenderTextureActiveForFlip(false);

@@ -3,9 +3,12 @@
 // Render tests of shaders and materials: the texture device fixture with the
 // shader classes registered, shaders made from text as loading makes them
 // (text assigned, then awoken), and a quad over the whole viewport drawn
-// with white vertex colour and texture coordinates 0-1.
+// with white vertex colour and texture coordinates 0-1. The graphics
+// layer's lower folders reach the cameras and the GUI as in the player.
 
+#include "Runtime/GUI/GraphicsInstallation.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Shaders/DevicePassSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -28,6 +31,7 @@ protected:
         ResetLayerStateForTests("core");
         // Texture stages without a texture sample the default textures.
         ShaderLab::InstallShaderDeviceSupport();
+        SetGraphicsFolderHooks(MakeGraphicsFolderHooks());
         InitializeBuiltinTextures();
         // No scene fog left by an earlier test's render settings.
         ShaderLab::SetGlobalFogMode(kFogDisabled);

@@ -5,7 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUIElementBatch.h"
-#include "Runtime/Camera/RenderingState.h"
+#include "Runtime/Filters/RenderingState.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include <algorithm>

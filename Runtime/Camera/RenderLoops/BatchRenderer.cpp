@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 

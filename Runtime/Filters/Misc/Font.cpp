@@ -1,7 +1,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 
 #include "External/shaderlab/Library/FastPropertyName.h"
-#include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
@@ -391,7 +391,8 @@ bool Font::ResetCachedTexture()
     if (uint8_t* pixels = texture->GetRawImageData())
         std::memset(pixels, 0, size_t(m_DynamicTextureWidth) * size_t(m_DynamicTextureHeight));
     texture->UpdateImageData();
-    TextMeshGenerator2::Flush();
+    if (gGraphicsSeams.folderHooks.flushTextMeshes)
+        gGraphicsSeams.folderHooks.flushTextMeshes();
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "Runtime/Filters/Misc/TextLayout.h"
 
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Utilities/UTF8.h"
 
 #include <algorithm>
@@ -10,10 +10,21 @@
 namespace Mirel
 {
 
+namespace
+{
+
+Font* TextLayoutBuiltinFont()
+{
+    Font* (*builtinFont)() = gGraphicsSeams.folderHooks.builtinFont;
+    return builtinFont ? builtinFont() : nullptr;
+}
+
+} // namespace
+
 void TextLayout::SetFont(Font* font)
 {
     if (!font)
-        font = TextMeshGenerator2::GetBuiltinFont();
+        font = TextLayoutBuiltinFont();
     m_Font = PPtr<Font>(font);
 }
 
@@ -21,7 +32,7 @@ Font* TextLayout::GetFont() const
 {
     if (Font* font = m_Font)
         return font;
-    return TextMeshGenerator2::GetBuiltinFont();
+    return TextLayoutBuiltinFont();
 }
 
 void TextLayout::SetText(const std::string& text)

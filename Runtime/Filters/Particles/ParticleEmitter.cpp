@@ -1,10 +1,10 @@
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/RenderingState.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
+#include "Runtime/Filters/RenderingState.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix4x4f.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 
-#include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/VisibleNode.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannels.h"

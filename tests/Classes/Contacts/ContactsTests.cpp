@@ -4,12 +4,14 @@
 
 #include "Classes/Contacts/ContactsLib.h"
 #include "Classes/Contacts/ContactsOverlay.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/StartupRegistry.h"
 #include "Runtime/Utilities/LayerState.h"
 #include "support/LayerWiringTests.h"
 #include "tests/support/HeadlessGLTarget.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TexturedQuad.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace Mirel
 {
@@ -475,6 +479,59 @@ TEST_F(ContactsTest, TheComposerIsDrawnOverTheFrame)
             dark += target.Pixel(x, kHeight - 1 - y).r < 80;
     EXPECT_GT(dark, 30);
     ReleaseContactsScreenResources();
+}
+
+// The screen's font atlas and the engine's pictures are numbered by one
+// counter: a picture made after the picker first drew keeps its own texels,
+// and the picker opened again still draws its text.
+TEST_F(ContactsTest, APictureMadeAfterThePickerDrewAndThePickerOpenedAgainBothDraw)
+{
+    HeadlessGLTarget target;
+    ASSERT_TRUE(target.Create(kWidth, kHeight));
+    std::unique_ptr<GfxDevice> device(CreateGfxDeviceGLES());
+    SetGfxDevice(device.get());
+    WriteContacts(kTwoCards);
+    // The dark pixels of the picker's text on its light page.
+    const auto drawPicker = [&]
+    {
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawContactsScreen(kWidth, kHeight);
+        const std::vector<unsigned char> pixels = target.ReadBack();
+        int dark = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            dark += pixels[i] < 80;
+        return dark;
+    };
+    Call("CL_TriggerOpenContacts");
+    const int textFirst = drawPicker();
+    EXPECT_GT(textFirst, 100) << "the names are drawn";
+    ASSERT_TRUE(Tap("Cancel"));
+
+    // The engine's pictures of a level: their names from the device's
+    // counter, their texels put under those names as the device's upload
+    // puts them.
+    const uint8_t green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    std::vector<int> pictures;
+    for (int i = 0; i < 16; ++i)
+    {
+        pictures.push_back(device->CreateTextureID());
+        glBindTexture(GL_TEXTURE_2D, GLuint(pictures.back()));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    }
+
+    Call("CL_TriggerOpenContacts");
+    EXPECT_EQ(drawPicker(), textFirst) << "the atlas is the picker's still";
+    for (int picture : pictures)
+    {
+        DrawTexturedQuad(*device, picture);
+        const ColorRGBA32 shown = target.Pixel(kWidth / 2, kHeight / 2);
+        EXPECT_EQ(shown.r, 0) << picture;
+        EXPECT_EQ(shown.g, 255) << "each picture is its own: " << picture;
+    }
+    ASSERT_TRUE(Tap("Cancel"));
+    ReleaseContactsScreenResources();
+    SetGfxDevice(nullptr);
 }
 
 // The test executable installs the contacts module before its first test,

@@ -36,6 +36,23 @@ struct WindowPixel
     int r = -1, g = -1, b = -1;
 };
 
+// What the X server shows of an X window on the connection, once every
+// request made on it so far is processed.
+WindowPixel ReadWindowPixel(Display* display, Window window, int x, int y)
+{
+    WindowPixel pixel;
+    XSync(display, False);
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixel;
+    const unsigned long value = XGetPixel(image, 0, 0);
+    pixel.r = int((value & image->red_mask) >> 16);
+    pixel.g = int((value & image->green_mask) >> 8);
+    pixel.b = int(value & image->blue_mask);
+    XDestroyImage(image);
+    return pixel;
+}
+
 // What the X server shows of the window: the composed frame, as a person
 // would see it, once the frames presented so far have reached it (the
 // shared-memory present shows them on a thread of its own).
@@ -45,19 +62,9 @@ WindowPixel ReadWindowPixel(SDL_Window* window, int x, int y)
         context->FinishPresenting();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    WindowPixel pixel;
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return pixel;
-    XSync(info.info.x11.display, False);
-    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return pixel;
-    const unsigned long value = XGetPixel(image, 0, 0);
-    pixel.r = int((value & image->red_mask) >> 16);
-    pixel.g = int((value & image->green_mask) >> 8);
-    pixel.b = int(value & image->blue_mask);
-    XDestroyImage(image);
-    return pixel;
+        return WindowPixel();
+    return ReadWindowPixel(info.info.x11.display, info.info.x11.window, x, y);
 }
 
 // The X server maps and resizes the window some time after it is asked to;
@@ -445,20 +452,7 @@ TEST(SharedMemoryPresent, AFrameOfANewSizeIsLetterboxedAndTheLastFrameIsShownWhe
         XWindowEvent(display, window, StructureNotifyMask, &event);
     while (event.type != MapNotify);
 
-    auto windowPixel = [&](int x, int y)
-    {
-        XSync(display, False);
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        WindowPixel pixel;
-        if (image == nullptr)
-            return pixel;
-        const unsigned long value = XGetPixel(image, 0, 0);
-        pixel.r = int((value >> 16) & 0xff);
-        pixel.g = int((value >> 8) & 0xff);
-        pixel.b = int(value & 0xff);
-        XDestroyImage(image);
-        return pixel;
-    };
+    auto windowPixel = [&](int x, int y) { return ReadWindowPixel(display, window, x, y); };
     auto clear = [](float r, float g, float b)
     {
         glClearColor(r, g, b, 1.0f);
@@ -489,9 +483,9 @@ TEST(SharedMemoryPresent, AFrameOfANewSizeIsLetterboxedAndTheLastFrameIsShownWhe
     ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
     clear(0.0f, 1.0f, 0.0f);
     ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
-    // A scaled frame is refused, after the frames before it are shown.
+    // A scaled frame is refused once the frames before it are in the
+    // window: whoever draws it next, on another connection, draws over them.
     EXPECT_FALSE(presenter->Present(kWidth, kHeight, LetterboxRect{0, 0, kWidth / 2, kHeight / 2}, kWidth, kHeight));
-    presenter->Finish();
     EXPECT_EQ(windowPixel(1, 1).g, 255) << "the frames before the refused one, in order";
     clear(1.0f, 1.0f, 0.0f);
     ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/VisibleNode.h"
+#include "Runtime/Filters/VisibleNode.h"
 #include "support/RenderSceneFixture.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "Runtime/Camera/PotentiallyVisibleSet.h"
-#include "Runtime/Camera/VisibleNode.h"
+#include "Runtime/Filters/VisibleNode.h"
 #include "support/RenderSceneFixture.h"
 
 #include <cstring>

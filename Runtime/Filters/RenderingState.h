@@ -8,10 +8,8 @@
 // reset.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/DrawGUITexture.h"
-#include "Runtime/Camera/FlareManager.h"
-#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshFilter.h"
+#include "Runtime/Filters/GUIVertex.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Utilities/LayerState.h"
 #include "Runtime/Utilities/ListNode.h"
@@ -27,10 +25,12 @@ namespace Mirel
 {
 
 class Culler;
+class FlareManager;
 class Font;
 class Material;
 class ParticleEmitter;
 class RenderTexture;
+class RenderBufferManager;
 class Renderer;
 class Texture;
 struct SkinnedRenderer;
@@ -65,8 +65,15 @@ struct HeldGUIRuns
     size_t used = 0;
 };
 
+// The cameras' own parts (the flare manager, the temporary buffers' pool)
+// are complete only where the record is made and destroyed.
 struct RenderingState
 {
+    RenderingState();
+    ~RenderingState();
+    RenderingState(const RenderingState&) = delete;
+    RenderingState& operator=(const RenderingState&) = delete;
+
     // Cullers and renderers inside a rendering pass.
     int renderingActive = 0;
     bool renderLoopActive = false;

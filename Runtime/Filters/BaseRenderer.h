@@ -4,9 +4,11 @@
 // lightmap data, shadow flags and the interface through which culling, the
 // scene, the light choice and the render loop talk to any renderer. Not an
 // engine object: the Renderer component and the one-frame renderers inherit it.
+// Its functions, the scene membership among them, are defined beside the
+// scene (Runtime/Camera/BaseRenderer.cpp).
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector4f.h"
@@ -76,6 +78,15 @@ public:
     // Leaves the scene when in it; a renderer that was visible hears
     // NotifyBecameInvisible once, afterwards.
     void RemoveFromScene();
+    // The same without the notification: the visible node goes back to the
+    // pool and the scene keeps no pointer to the renderer.
+    void LeaveScene();
+    // The level's scene: joining it (false without a scene), and taking the
+    // renderer's world bounds or layer into its node again (false without a
+    // scene, nothing done).
+    bool JoinScene();
+    bool RefreshSceneBounds();
+    bool RefreshSceneLayer();
 
     // -1 for no lightmap (255).
     int GetLightmapIndex() const { return m_LightmapIndex == kNoLightmapIndex ? -1 : int(m_LightmapIndex); }
