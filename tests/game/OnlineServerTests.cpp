@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -463,4 +465,69 @@ TEST(OnlineServer, AnUnansweredPushFetchIsGivenUpAndTheNextIntervalFetchesAgain)
     EXPECT_EQ(1, stored) << "the second fetch's payload is in the push inbox";
     CallText("OnlineServerFixtures.EndPushFetch", {});
     host.OpenGate(1);
+}
+
+TEST(OnlineServer, APushFetchWithALostSessionSignsInAgainAndFetchesAtOnce)
+{
+    Mirel::ScratchFolder folder;
+    Mirel::GameServerProcess server(folder, kSecret);
+    ASSERT_GT(server.Port(), 0) << server.Line();
+    httplib::Client http("127.0.0.1", server.Port());
+    std::smatch match;
+    std::string reply = Carry(http, Call("OnlineServerFixtures.SignIn", "device-b", "bob"));
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
+    int bob = std::stoi(match[1]);
+    CallText("OnlineServerFixtures.Finish", {ToText(reply)});
+    reply = Carry(http, Call("OnlineServerFixtures.SignIn", "device-a", "ann"));
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
+    int ann = std::stoi(match[1]);
+    const std::string annSession = match[2];
+    CallText("OnlineServerFixtures.Finish", {ToText(reply)});
+    const std::string ids = std::to_string(ann) + std::to_string(bob);
+    auto created = http.Post("/game/create",
+                             "ver=1&opp=" + std::to_string(bob) + "&pid=" + std::to_string(ann) +
+                                 "&acct=ann&dev=" + Hash("device-a") + "&ctr=0&rcount=18&rvalue=0&gtext=&fresh=1&" +
+                                 Proof(ids, annSession),
+                             "application/x-www-form-urlencoded");
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(std::regex_match(created->body, match, std::regex("1\\|~ig0\\|~ng([0-9]+)\n"))) << created->body;
+    int game = std::stoi(match[1]);
+    ASSERT_EQ("1\n", Carry(http, CallText("OnlineServerFixtures.Push", {&bob, &game})));
+
+    // Bob's client, signed in, whose session the server no longer has: the
+    // fetch is refused for want of a session, the client signs in again
+    // once (with the profile's account and this device) and fetches at
+    // once, not an interval later.
+    reply = Carry(http, Call("OnlineServerFixtures.SignIn", "device-b", "bob"));
+    CallText("OnlineServerFixtures.Finish", {ToText(reply)});
+    Mirel::ScratchFolder inbox;
+    CallText("OnlineServerFixtures.StartPushFetchWithLostSession",
+             {ToText("http://127.0.0.1:" + std::to_string(server.Port()) + "/"), ToText(inbox.Path())});
+    auto stored = [&inbox]
+    {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(inbox.Path()))
+            n += entry.path().extension() == ".json";
+        return n;
+    };
+    std::string state;
+    int frames = 0;
+    for (; frames < 60 && stored() == 0; ++frames)
+    {
+        state = CallText("OnlineServerFixtures.PushFetchAndRequestsFrame", {});
+        Mirel::UpdateWWWDownloads();
+        Mirel::OSHttpTransfer::WaitForActivity(20);
+    }
+    ASSERT_EQ(1, stored()) << state;
+    for (const auto& entry : std::filesystem::directory_iterator(inbox.Path()))
+        if (entry.path().extension() == ".json")
+        {
+            std::ifstream file(entry.path(), std::ios::binary);
+            EXPECT_EQ("{\"aps\": {\"alert\": \"Your turn\"}, \"customval\": \"turn\\u000a" + std::to_string(game) +
+                          "\"}",
+                      std::string(std::istreambuf_iterator<char>(file), {}));
+        }
+    EXPECT_LT(frames, 40) << "the fetch after signing in again waited for an interval: " << state;
+    EXPECT_EQ(0u, state.find("idle [RenewSession] session new")) << state;
+    CallText("OnlineServerFixtures.EndPushFetch", {});
 }

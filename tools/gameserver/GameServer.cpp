@@ -338,8 +338,13 @@ public:
             // Only the player's own device takes the player's pushes.
             const std::optional<SessionPlayer> owner = m_Store->FindPlayerByNameInSession(
                 query.account, RequestProof::SessionDigest(query.session), m_Proof.Now());
-            if (!owner || owner->player.id != *player || owner->player.deviceHash != query.device || !owner->inSession)
+            if (!owner || owner->player.id != *player || owner->player.deviceHash != query.device)
                 return {403, ""};
+            // The player's own device whose session is gone (expired, or
+            // lost in a restart) is told so, as every other request is, so
+            // that it signs in again; the status stays a refusal.
+            if (!owner->inSession)
+                return {403, m_Proof.RefusalBody(WireFormat::RefusalNoSession)};
             for (const Push& push : m_Store->TakePushes(*player))
                 out += "{\"aps\": {\"alert\": \"" + JsonEscape(push.alert) + "\"}, \"customval\": \"" +
                        JsonEscape(push.custom) + "\"}\n";

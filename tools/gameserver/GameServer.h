@@ -68,8 +68,9 @@ public:
     // The pending pushes of a player, one JSON payload a line, marked as
     // delivered; a refused query (a bad signature, a time outside the
     // window or a nonce seen before, an account name and device digest that
-    // are not the player's, no session of the player's) gives an empty
-    // reply with status 403.
+    // are not the player's) gives an empty reply with status 403; the
+    // player's own query without a live session gives status 403 with the
+    // refusal for want of a session.
     Reply TakePendingPushes(const PushQuery& query);
 
 private:

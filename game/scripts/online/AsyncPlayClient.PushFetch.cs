@@ -11,7 +11,14 @@ namespace Vexil
 
         public PendingPushFetch pushFetch
         {
-            get { return m_PushFetch ?? (m_PushFetch = new PendingPushFetch(RealDeltaTime)); }
+            get { return m_PushFetch ?? (m_PushFetch = new PendingPushFetch(RealDeltaTime, RenewSessionForPushFetch)); }
+        }
+
+        // A fetch refused for want of a session signs in again on the
+        // client's one path (the requests' renewal).
+        private void RenewSessionForPushFetch(Action<bool> renewed)
+        {
+            StartRoutine(Runner.RenewSession(renewed));
         }
 
         public WWW pushFetchRequest

@@ -44,10 +44,18 @@ namespace Vexil
         }
 
         private readonly Func<float> m_FrameSeconds;
+        // The client's sign-in again for a new session; it tells the given
+        // action whether the client has one. Null: no sign-in again.
+        private readonly Action<Action<bool>> m_RenewSession;
+        // Signing in again is under way: no fetch until it ends. Once only
+        // until a fetch goes through: a fetch refused again right after a
+        // new session waits for the next interval.
+        private bool m_Renewing, m_Renewed;
 
-        public PendingPushFetch(Func<float> frameSeconds)
+        public PendingPushFetch(Func<float> frameSeconds, Action<Action<bool>> renewSession = null)
         {
             m_FrameSeconds = frameSeconds;
+            m_RenewSession = renewSession;
         }
 
         // The URL of the pending pushes at the push host; null without one.
@@ -86,14 +94,14 @@ namespace Vexil
                     m_InFlight = new RequestInFlight(request, false);
                 if (m_InFlight.StillWaiting(m_FrameSeconds(), "Pending pushes request"))
                     return;
-                if (request.error == null)
-                    Store(request.text);
-                else
-                    Debug.LogWarning("Pending pushes could not be fetched: " + request.error);
+                WWW finished = request;
                 request = null;
                 m_InFlight = null;
+                Finish(finished);
                 return;
             }
+            if (m_Renewing)
+                return;
             timer += m_FrameSeconds();
             if (timer < interval)
                 return;
@@ -103,6 +111,39 @@ namespace Vexil
                 return;
             request = getRequest(url, PendingPushesForm(playerId));
             m_InFlight = new RequestInFlight(request, false);
+        }
+
+        // A finished fetch: its payloads go to the inbox; a refusal for
+        // want of a session signs in again, then fetches at once.
+        private void Finish(WWW finished)
+        {
+            if (finished.error != null)
+            {
+                Debug.LogWarning("Pending pushes could not be fetched: " + finished.error);
+                return;
+            }
+            int status = finished.responseStatus;
+            if (status < 400)
+            {
+                m_Renewed = false;
+                Store(finished.text);
+                return;
+            }
+            // A refusal's body is the refusal of every other request, or
+            // empty; it is never a payload.
+            RequestOutcome outcome = RequestOutcome.Of(AsyncPlayClient.ReadReplyText(finished.text), false);
+            if (outcome.SessionLost && !m_Renewed && m_RenewSession != null)
+            {
+                m_Renewing = true;
+                m_Renewed = true;
+                m_RenewSession(ok => {
+                    m_Renewing = false;
+                    if (ok)
+                        timer = interval;
+                });
+                return;
+            }
+            Debug.LogWarning("Pending pushes were refused (status " + AsyncPlayClient.Invariant(status) + ")");
         }
 
         private static string InboxFolder()

@@ -1588,6 +1588,18 @@ TEST_F(GameServerTest, HostileRequestsAreRefusedLeavingEverythingAsItWas)
         EXPECT_EQ(403, taken->status);
         EXPECT_EQ("", taken->body);
     }
+    // Bob's own device whose session is gone is told so (and signs in
+    // again); his pushes stay pending.
+    const std::string bobSession = Sessions()[bob.name];
+    for (const std::string& lost : {std::string(), std::string(64, 'e')})
+    {
+        Sessions()[bob.name] = lost;
+        auto refused = FetchPending(client, bob.PendingBody());
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(403, refused->status);
+        EXPECT_EQ(code(WireFormat::RefusalNoSession), refused->body) << "session '" << lost << "'";
+    }
+    Sessions()[bob.name] = bobSession;
     auto own = FetchPending(client, bob.PendingBody());
     ASSERT_TRUE(own);
     EXPECT_EQ("{\"aps\": {\"alert\": \"for bob\"}, \"customval\": \"turn\\u000a" + game + "\"}\n", own->body);
