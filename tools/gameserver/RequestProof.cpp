@@ -68,23 +68,24 @@ int RequestProof::CheckSigned(const std::string& timeText, const std::string& no
     // A nonce need be kept only while a request of its time is still taken.
     if (!m_Store.RememberNonce(nonce, *time + m_Settings.windowSeconds, now))
         return WireFormat::RefusalReplayed;
-    SweepWhenDue(now);
+    SweepWhenDue(m_NextNonceSweep, now, "nonces", &Store::SweepForgottenNonces);
     return 0;
 }
 
-void RequestProof::SweepWhenDue(int64_t now)
+void RequestProof::SweepWhenDue(std::atomic<int64_t>& next, int64_t now, const char* what,
+                                int64_t (Store::*sweep)(int64_t, int64_t))
 {
-    int64_t due = m_NextSweep.load(std::memory_order_relaxed);
-    if (now < due || !m_NextSweep.compare_exchange_strong(due, now + m_Settings.sweepSeconds))
+    int64_t due = next.load(std::memory_order_relaxed);
+    if (now < due || !next.compare_exchange_strong(due, now + m_Settings.sweepSeconds))
         return;
     try
     {
-        m_Store.SweepExpired(now, m_Settings.sweepBatch);
+        (m_Store.*sweep)(now, m_Settings.sweepBatch);
     }
     catch (const StorageError& error)
     {
         // The request itself is good; the next interval sweeps again.
-        std::fprintf(stderr, "vexil-server: sweeping expired sessions failed: %s\n", error.what());
+        std::fprintf(stderr, "vexil-server: sweeping expired %s failed: %s\n", what, error.what());
     }
 }
 
@@ -150,6 +151,7 @@ std::string RequestProof::OpenSession(int64_t player)
     }
     const int64_t now = Now();
     m_Store.AddSession(Sha256Hex(token), player, now + m_Settings.sessionSeconds, now);
+    SweepWhenDue(m_NextSessionSweep, now, "sessions", &Store::SweepExpired);
     return token;
 }
 

@@ -83,14 +83,19 @@ public:
     std::string RefusalBody(int code) const;
 
 private:
-    // Now and then (one request in a sweep interval), expired sessions
-    // and nonces are deleted from the store.
-    void SweepWhenDue(int64_t now);
+    // Now and then (one call in a sweep interval), expired rows are
+    // deleted from the store. Sessions are swept by the sign-ins, which
+    // write anyway: a signed request that only reads (a status poll) never
+    // waits for a SQLite file's writer. Nonces kept in the database (not
+    // SQLite's) are swept by the signed requests that add them.
+    void SweepWhenDue(std::atomic<int64_t>& next, int64_t now, const char* what,
+                      int64_t (Store::*sweep)(int64_t, int64_t));
 
     Store& m_Store;
     ProofSettings m_Settings;
     std::function<int64_t()> m_Clock;
-    std::atomic<int64_t> m_NextSweep{0};
+    std::atomic<int64_t> m_NextSessionSweep{0};
+    std::atomic<int64_t> m_NextNonceSweep{0};
 };
 
 } // namespace GameServer

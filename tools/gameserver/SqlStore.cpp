@@ -498,16 +498,20 @@ public:
 
     int64_t SweepExpired(int64_t now, int64_t batch) override
     {
-        int64_t swept = Run("DELETE FROM sessions WHERE token_digest IN (SELECT token_digest FROM sessions WHERE "
-                            "expires <= ?1 LIMIT ?2) RETURNING 1",
-                            {I(now), I(batch)})
-                            .Count();
-        if (m_Dialect == Dialect::Postgres)
-            swept += Run("DELETE FROM nonces WHERE nonce IN (SELECT nonce FROM nonces WHERE forget_at < ?1 LIMIT ?2) "
-                         "RETURNING 1",
-                         {I(now), I(batch)})
-                         .Count();
-        return swept;
+        return Run("DELETE FROM sessions WHERE token_digest IN (SELECT token_digest FROM sessions WHERE "
+                   "expires <= ?1 LIMIT ?2) RETURNING 1",
+                   {I(now), I(batch)})
+            .Count();
+    }
+
+    int64_t SweepForgottenNonces(int64_t now, int64_t batch) override
+    {
+        if (m_Dialect == Dialect::Sqlite)
+            return 0;
+        return Run("DELETE FROM nonces WHERE nonce IN (SELECT nonce FROM nonces WHERE forget_at < ?1 LIMIT ?2) "
+                   "RETURNING 1",
+                   {I(now), I(batch)})
+            .Count();
     }
 
     std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) override

@@ -159,9 +159,12 @@ public:
     // already (the request is a replay). Every server on the database
     // sees the nonces of the others.
     virtual bool RememberNonce(const std::string& nonce, int64_t forgetAt, int64_t now) = 0;
-    // Deletes at most batch expired sessions and at most batch forgotten
-    // nonces; the rows deleted.
+    // Deletes at most batch expired sessions; the rows deleted. A write:
+    // on SQLite it waits for the database's writer.
     virtual int64_t SweepExpired(int64_t now, int64_t batch) = 0;
+    // Deletes at most batch forgotten nonces kept in the database; the rows
+    // deleted. A SQLite store keeps its nonces in memory and has none.
+    virtual int64_t SweepForgottenNonces(int64_t now, int64_t batch) = 0;
     // The player with the fewest games not over, then the lowest id,
     // among those of another device.
     virtual std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) = 0;

@@ -114,9 +114,10 @@ TEST_F(RequestProofTest, ASessionProvesItsOwnPlayerUntilItExpires)
     EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(token, ann)) << "expired";
 }
 
-// Expired sessions of every player are swept by a signed request once in a
-// sweep interval, not by every request.
-TEST_F(RequestProofTest, ExpiredSessionsAreSweptOnceAnInterval)
+// Expired sessions of every player are swept by a sign-in once in a sweep
+// interval, not by every sign-in; signed requests (a status poll, which
+// must not wait for the database's writer) sweep no sessions.
+TEST_F(RequestProofTest, ExpiredSessionsAreSweptBySignInsOnceAnInterval)
 {
     Proof();
     const int64_t ann = *store->CreatePlayer({"ann", "", "device-a", "hw", "Vexil", 1});
@@ -130,12 +131,16 @@ TEST_F(RequestProofTest, ExpiredSessionsAreSweptOnceAnInterval)
     store->AddSession("expired-1", ann, now - 1, now);
     store->AddSession("good", ann, now + 3600, now);
     ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0001"));
-    EXPECT_EQ(1, sessions()) << "the first request sweeps";
+    EXPECT_EQ(2, sessions()) << "a signed request sweeps no sessions";
+    proof->OpenSession(ann);
+    EXPECT_EQ(1, sessions()) << "the first sign-in sweeps";
     store->AddSession("expired-2", ann, now - 1, now);
     now += 59;
-    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0002"));
+    proof->OpenSession(ann);
     EXPECT_EQ(2, sessions()) << "within the interval";
     now += 1;
-    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0003"));
+    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0002"));
+    EXPECT_EQ(2, sessions()) << "a signed request, the interval over";
+    proof->OpenSession(ann);
     EXPECT_EQ(1, sessions());
 }

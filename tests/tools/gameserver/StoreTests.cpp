@@ -390,11 +390,15 @@ TEST_P(StoreTest, ANonceIsTakenOnceUntilItsTime)
     {
         std::unique_ptr<Store> other = OpenStore(database);
         EXPECT_FALSE(other->RememberNonce("nonce-one-0000000", 900, 500)) << "another server's nonce";
-        EXPECT_EQ(1, other->SweepExpired(500, 100)) << "nonce-two, past its time";
+        EXPECT_EQ(0, other->SweepExpired(500, 100)) << "sessions only";
+        EXPECT_EQ(1, other->SweepForgottenNonces(500, 100)) << "nonce-two, past its time";
         EXPECT_TRUE(other->RememberNonce("nonce-two-0000000", 900, 500));
     }
     else
+    {
+        EXPECT_EQ(0, store->SweepForgottenNonces(500, 100)) << "kept in memory, not in the file";
         EXPECT_THROW(OpenStore(database), std::runtime_error) << "a second server on the file";
+    }
 }
 
 TEST_P(StoreTest, ASchemaNewerThanTheServerKnowsIsRefused)
