@@ -358,12 +358,19 @@ public:
 
     // A SQLite file is served by one server process at a time (it keeps
     // the nonces of signed requests in its memory): a second server on
-    // the same file is refused at start.
+    // the same file is refused at start, before it reads or migrates the
+    // file. The lock is on a file beside the database, never on the
+    // database itself: closing a descriptor of the database would drop
+    // the locks SQLite holds on it for this process.
     void HoldFile(const std::string& path)
     {
-        m_LockFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Opened for reading: the lock needs no more, and a read-only
+        // database (and its lock file) is then refused for what it is.
+        const std::string lockPath = path + ".lock";
+        m_LockFd = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
         if (m_LockFd < 0)
-            return;
+            throw std::runtime_error("database " + path + " cannot be locked (" + lockPath +
+                                     "): " + std::strerror(errno));
         if (flock(m_LockFd, LOCK_EX | LOCK_NB) != 0)
         {
             const int error = errno;
@@ -373,7 +380,8 @@ public:
                 throw std::runtime_error("database " + path +
                                          " is served by another server already (a SQLite file serves one; "
                                          "several servers share a PostgreSQL database)");
-            throw std::runtime_error("database " + path + " cannot be locked: " + std::strerror(error));
+            throw std::runtime_error("database " + path + " cannot be locked (" + lockPath +
+                                     "): " + std::strerror(error));
         }
     }
 
@@ -1080,6 +1088,8 @@ std::unique_ptr<Store> OpenStore(const std::string& database)
 {
     const bool postgres = IsPostgresUri(database);
     auto store = std::make_unique<SqlStore>(database, postgres ? Dialect::Postgres : Dialect::Sqlite);
+    if (!postgres)
+        store->HoldFile(database);
     try
     {
         store->Prepare();
@@ -1093,8 +1103,6 @@ std::unique_ptr<Store> OpenStore(const std::string& database)
         std::fprintf(stderr, "vexil-server: database %s not ready (%s); requests fail until it is\n",
                      SafeDatabaseName(database).c_str(), error.what());
     }
-    if (!postgres)
-        store->HoldFile(database);
     return store;
 }
 

@@ -489,6 +489,40 @@ TEST(SqliteStore, ADatabaseWithSocialTokensInTheClearIsMigratedInPlace)
                      .Int(0, 0));
 }
 
+// A second server on a file that a server serves is refused before it
+// touches the file: it migrates nothing under the running server, and the
+// running server goes on reading and writing.
+TEST(SqliteStore, ASecondServerIsRefusedBeforeItMigratesTheServedFile)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("games.db");
+    std::filesystem::copy_file(std::string(VEXIL_TEST_FIXTURES) + "/games-schema-3.db", path);
+    std::unique_ptr<Store> served = OpenStore(path);
+    std::unique_ptr<SqlConnection> c = OpenSqlite(path);
+    // As if the served file still waited for the last migration (which
+    // rewrites the social tokens).
+    c->Script("UPDATE schema_version SET version = 4");
+    c->Run("INSERT INTO social_tokens (token, person, expires) VALUES ('token-in-the-clear', 'me1', 9999)");
+    try
+    {
+        OpenStore(path);
+        FAIL() << "a second server opened the served file";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("served by another server")) << error.what();
+    }
+    EXPECT_EQ(4, c->Run("SELECT version FROM schema_version").Int(0, 0)) << "migrated by the refused server";
+    EXPECT_EQ(1, c->Run("SELECT COUNT(*) FROM social_tokens WHERE token = 'token-in-the-clear'").Int(0, 0));
+
+    const std::optional<int64_t> cid = served->CreatePlayer({"cid", "", "device-c", "", "", 1});
+    ASSERT_TRUE(cid) << "the served file takes writes after the refusal";
+    EXPECT_EQ(cid, served->FindPlayerByName("cid")->id);
+    EXPECT_TRUE(served->FindPlayerByName("ann"));
+    served.reset();
+    EXPECT_NO_THROW(OpenStore(path)) << "the file is free once its server is gone";
+}
+
 TEST(SqliteStore, ADamagedFileIsRefusedAtStartWithTheCause)
 {
     ScratchFolder folder;
