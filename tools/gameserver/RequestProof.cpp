@@ -142,13 +142,7 @@ std::string RequestProof::OpenSession(int64_t player)
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof(bytes)) != 1)
         throw std::runtime_error("no random bytes for a session token");
-    static const char kDigits[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char byte : bytes)
-    {
-        token.push_back(kDigits[byte >> 4]);
-        token.push_back(kDigits[byte & 15]);
-    }
+    const std::string token = Hex(bytes, sizeof(bytes));
     const int64_t now = Now();
     m_Store.AddSession(Sha256Hex(token), player, now + m_Settings.sessionSeconds, now);
     SweepWhenDue(m_NextSessionSweep, now, "sessions", &Store::SweepExpired);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -979,8 +980,10 @@ private:
     {
         // Kept as 64 bits of the nonce's digest: a pair of nonces that
         // share them (one in 2^64) refuses the second.
-        const std::string digest = Sha1Hex(nonce);
-        const uint64_t key = std::stoull(digest.substr(0, 16), nullptr, 16);
+        const std::array<unsigned char, 20> digest = Sha1(nonce);
+        uint64_t key = 0;
+        for (size_t i = 0; i < 8; ++i)
+            key = key << 8 | digest[i];
         std::lock_guard<std::mutex> lock(m_NonceMutex);
         // A nonce need be kept only while a request of its time is still
         // taken; beyond the bound, the oldest make room for a new one.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -143,4 +144,15 @@ TEST_F(RequestProofTest, ExpiredSessionsAreSweptBySignInsOnceAnInterval)
     EXPECT_EQ(2, sessions()) << "a signed request, the interval over";
     proof->OpenSession(ann);
     EXPECT_EQ(1, sessions());
+}
+
+// The digests the proofs are made of, against the standard's test vector.
+TEST(Digest, RawAndHexDigestsAgree)
+{
+    const std::array<unsigned char, 20> raw = Sha1("abc");
+    EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", Hex(raw.data(), raw.size()));
+    EXPECT_EQ(Hex(raw.data(), raw.size()), Sha1Hex("abc"));
+    const unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+    EXPECT_EQ("000fa5ff", Hex(bytes, sizeof(bytes)));
+    EXPECT_EQ("", Hex(bytes, 0));
 }
