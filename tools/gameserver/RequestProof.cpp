@@ -40,9 +40,10 @@ int64_t RequestProof::Now() const
     return m_Clock ? m_Clock() : static_cast<int64_t>(std::time(nullptr));
 }
 
-bool RequestProof::SignatureMatches(const std::string& signature, const std::vector<std::string>& values) const
+bool RequestProof::SignatureMatches(const std::string& signature, const std::vector<std::string>& values,
+                                    const std::string& time, const std::string& nonce) const
 {
-    const std::string expected = Signature(values, "", "", m_Settings.secret);
+    const std::string expected = Signature(values, time, nonce, m_Settings.secret);
     return signature.size() == expected.size() &&
            CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) == 0;
 }
@@ -59,8 +60,7 @@ int RequestProof::CheckSigned(const std::string& timeText, const std::string& no
     const std::optional<int64_t> time = ParseId(timeText);
     if (!time || !IsNonce(nonce))
         return WireFormat::RefusalMalformed;
-    const std::string expected = Signature(values, timeText, nonce, m_Settings.secret);
-    if (signature.size() != expected.size() || CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) != 0)
+    if (!SignatureMatches(signature, values, timeText, nonce))
         return WireFormat::RefusalBadSignature;
     const int64_t now = Now();
     if (*time < now - m_Settings.windowSeconds || *time > now + m_Settings.windowSeconds)
@@ -94,17 +94,6 @@ std::string RequestProof::SessionDigest(const std::string& token)
     return IsDigest(token, 64) ? Sha256Hex(token) : std::string();
 }
 
-int RequestProof::CheckSession(const std::string& token, int64_t player)
-{
-    const std::string digest = SessionDigest(token);
-    if (digest.empty())
-        return WireFormat::RefusalNoSession;
-    const std::optional<int64_t> owner = m_Store.FindSessionPlayer(digest, Now());
-    if (!owner || *owner != player)
-        return WireFormat::RefusalNoSession;
-    return 0;
-}
-
 bool RequestProof::AccountProven(const Player& player, const FormBody& f)
 {
     const std::string& password = f.Get(WireFormat::FieldPasswordHash);
@@ -113,28 +102,24 @@ bool RequestProof::AccountProven(const Player& player, const FormBody& f)
     return player.deviceHash == f.Get(WireFormat::FieldDeviceHash);
 }
 
-std::optional<SessionPlayer> RequestProof::FindPlayerByNameInSession(const std::string& name, const FormBody& f)
+RequestProof::ProvenPlayer RequestProof::ProvePlayer(const FormBody& f, NamedBy namedBy)
 {
-    return m_Store.FindPlayerByNameInSession(name, SessionDigest(f.Get(WireFormat::FieldSession)), Now());
-}
-
-std::optional<int64_t> RequestProof::ProvePlayer(const FormBody& f, int& code)
-{
-    code = WireFormat::RefusalLoginRefused;
     const std::optional<int64_t> id = ParseId(f.Get(WireFormat::FieldPlayerId));
-    if (!id)
-        return std::nullopt;
-    const std::optional<SessionPlayer> found =
-        m_Store.FindPlayerInSession(*id, SessionDigest(f.Get(WireFormat::FieldSession)), Now());
-    if (!found || found->player.name != f.Get(WireFormat::FieldAccountName) || !AccountProven(found->player, f))
-        return std::nullopt;
+    const std::string& name = f.Get(WireFormat::FieldAccountName);
+    const std::string digest = SessionDigest(f.Get(WireFormat::FieldSession));
+    std::optional<SessionPlayer> found;
+    if (namedBy == NamedBy::Name)
+        found = m_Store.FindPlayerByNameInSession(name, digest, Now());
+    else if (id)
+        found = m_Store.FindPlayerInSession(*id, digest, Now());
+    if (!found)
+        return {std::nullopt,
+                namedBy == NamedBy::Name ? WireFormat::RefusalUnknownPlayer : WireFormat::RefusalLoginRefused};
+    if (found->player.id != id || found->player.name != name || !AccountProven(found->player, f))
+        return {std::nullopt, WireFormat::RefusalLoginRefused};
     if (!found->inSession)
-    {
-        code = WireFormat::RefusalNoSession;
-        return std::nullopt;
-    }
-    code = 0;
-    return *id;
+        return {std::nullopt, WireFormat::RefusalNoSession};
+    return {found->player, 0};
 }
 
 std::string RequestProof::OpenSession(int64_t player)

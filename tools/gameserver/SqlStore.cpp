@@ -523,12 +523,6 @@ public:
             .Count();
     }
 
-    std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) override
-    {
-        return FirstInt(
-            Run("SELECT player FROM sessions WHERE token_digest = ? AND expires > ?", {tokenDigest, I(now)}));
-    }
-
     std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) override
     {
         return LeastBusy("p.device_hash != ?", deviceHash);

@@ -147,8 +147,6 @@ public:
     virtual bool DeviceHasAccount(const std::string& deviceHash) = 0;
     // A sign-in's session, by the digest of its token.
     virtual void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t now) = 0;
-    // The player of an unexpired session.
-    virtual std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) = 0;
     // A player by id or by account name, looked up together with the
     // session (one query for the request that names both).
     virtual std::optional<SessionPlayer> FindPlayerInSession(int64_t id, const std::string& tokenDigest,

@@ -97,22 +97,66 @@ TEST_F(RequestProofTest, ARequestIsTakenOnceAndOnlyWithinTheWindow)
     EXPECT_EQ(0, Check({"ann", "device"}, now, "nonce-of-request-1"));
 }
 
+// A request's form: the player's id, account name, device and session.
+FormBody PlayerForm(const std::string& id, const std::string& name, const std::string& device,
+                    const std::string& session)
+{
+    using namespace WireFormat;
+    return *FormBody::Parse(std::string(FieldPlayerId) + "=" + id + "&" + FieldAccountName + "=" + name + "&" +
+                            FieldDeviceHash + "=" + device + "&" + FieldSession + "=" + session);
+}
+
+// A request names its own player, by id or by name; the account is proven
+// and the session is the player's own until it expires.
 TEST_F(RequestProofTest, ASessionProvesItsOwnPlayerUntilItExpires)
 {
     Proof();
     const int64_t ann = *store->CreatePlayer({"ann", "", "device-a", "hw", "Vexil", 1});
     const int64_t bob = *store->CreatePlayer({"bob", "", "device-b", "hw", "Vexil", 1});
     const std::string token = proof->OpenSession(ann);
+    const std::string bobToken = proof->OpenSession(bob);
     ASSERT_EQ(64u, token.size());
     EXPECT_NE(token, proof->OpenSession(ann)) << "each sign-in its own token";
-    EXPECT_EQ(0, proof->CheckSession(token, ann));
-    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(token, bob));
-    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession("", ann));
-    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(std::string(64, 'a'), ann));
+    const std::string annId = std::to_string(ann);
+    using NamedBy = RequestProof::NamedBy;
+    const struct
+    {
+        const char* what;
+        FormBody form;
+        int byId, byName;
+    } cases[] = {
+        {"her own session", PlayerForm(annId, "ann", "device-a", token), 0, 0},
+        {"bob's session", PlayerForm(annId, "ann", "device-a", bobToken), WireFormat::RefusalNoSession,
+         WireFormat::RefusalNoSession},
+        {"no session", PlayerForm(annId, "ann", "device-a", ""), WireFormat::RefusalNoSession,
+         WireFormat::RefusalNoSession},
+        {"no such session", PlayerForm(annId, "ann", "device-a", std::string(64, 'a')), WireFormat::RefusalNoSession,
+         WireFormat::RefusalNoSession},
+        {"another device", PlayerForm(annId, "ann", "device-b", token), WireFormat::RefusalLoginRefused,
+         WireFormat::RefusalLoginRefused},
+        {"bob's id", PlayerForm(std::to_string(bob), "ann", "device-a", token), WireFormat::RefusalLoginRefused,
+         WireFormat::RefusalLoginRefused},
+        {"an id that is no number", PlayerForm("x", "ann", "device-a", token), WireFormat::RefusalLoginRefused,
+         WireFormat::RefusalLoginRefused},
+        {"nobody's name", PlayerForm(annId, "nobody", "device-a", token), WireFormat::RefusalLoginRefused,
+         WireFormat::RefusalUnknownPlayer},
+    };
+    for (const auto& c : cases)
+    {
+        const RequestProof::ProvenPlayer byId = proof->ProvePlayer(c.form, NamedBy::Id);
+        const RequestProof::ProvenPlayer byName = proof->ProvePlayer(c.form, NamedBy::Name);
+        EXPECT_EQ(c.byId, byId.code) << c.what;
+        EXPECT_EQ(c.byName, byName.code) << c.what;
+        EXPECT_EQ(c.byId == 0, byId.player.has_value()) << c.what;
+        EXPECT_EQ(c.byName == 0, byName.player.has_value()) << c.what;
+        if (byName.player)
+            EXPECT_EQ(ann, byName.player->id) << c.what;
+    }
     // The store keeps the token's digest, never the token.
-    EXPECT_FALSE(store->FindSessionPlayer(token, now));
+    EXPECT_FALSE(store->FindPlayerInSession(ann, token, now)->inSession);
+    EXPECT_TRUE(store->FindPlayerInSession(ann, RequestProof::SessionDigest(token), now)->inSession);
     now += 3600;
-    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(token, ann)) << "expired";
+    EXPECT_EQ(WireFormat::RefusalNoSession, proof->ProvePlayer(cases[0].form, NamedBy::Id).code) << "expired";
 }
 
 // Expired sessions of every player are swept by a sign-in once in a sweep
@@ -126,7 +170,7 @@ TEST_F(RequestProofTest, ExpiredSessionsAreSweptBySignInsOnceAnInterval)
     {
         int count = 0;
         for (const char* digest : {"expired-1", "expired-2", "good"})
-            count += store->FindSessionPlayer(digest, 0).has_value();
+            count += store->FindPlayerInSession(ann, digest, 0)->inSession;
         return count;
     };
     store->AddSession("expired-1", ann, now - 1, now);

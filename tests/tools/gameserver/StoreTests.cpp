@@ -326,10 +326,6 @@ TEST_P(StoreTest, SessionsAreFoundByTheirDigestUntilTheyExpire)
     EXPECT_FALSE(store->DeviceHasAccount("device-nobody"));
     store->AddSession("digest-ann-1", ann, 200, 100);
     store->AddSession("digest-bob-1", bob, 500, 100);
-    EXPECT_EQ(ann, store->FindSessionPlayer("digest-ann-1", 199));
-    EXPECT_FALSE(store->FindSessionPlayer("digest-ann-1", 200)) << "expired";
-    EXPECT_FALSE(store->FindSessionPlayer("digest-nobody", 100));
-
     // The player and the session in one lookup, by id or by name: the
     // player is found whatever the session; the session counts only when
     // it is the player's own and unexpired.
@@ -375,7 +371,7 @@ TEST_P(StoreTest, ExpiredSessionsAreSweptInBoundedBatches)
     EXPECT_EQ(3, count());
     EXPECT_EQ(2, store->SweepExpired(500, 3));
     EXPECT_EQ(1, count());
-    EXPECT_EQ(ann, store->FindSessionPlayer("ann-now", 500));
+    EXPECT_TRUE(store->FindPlayerInSession(ann, "ann-now", 500)->inSession);
 }
 
 // A nonce is taken once until its time; every store of one database sees
@@ -476,10 +472,10 @@ TEST(SqliteStore, ADatabaseWithSocialTokensInTheClearIsMigratedInPlace)
         std::string session;
         for (int i = 0; i < 32; ++i)
             session += "ab";
-        EXPECT_EQ(1, store->FindSessionPlayer(Sha256Hex(session), 100));
+        EXPECT_TRUE(store->FindPlayerInSession(1, Sha256Hex(session), 100)->inSession);
         EXPECT_EQ("me1", store->SocialTokenPerson(socialToken, 100));
         EXPECT_EQ(1, store->SweepExpired(2000, 100)) << "bob's session, expired at 1000";
-        EXPECT_EQ(1, store->FindSessionPlayer(Sha256Hex(session), 2000));
+        EXPECT_TRUE(store->FindPlayerInSession(1, Sha256Hex(session), 2000)->inSession);
     }
     std::unique_ptr<SqlConnection> c = OpenSqlite(path);
     EXPECT_EQ(StoreSchemaVersion(), c->Run("SELECT version FROM schema_version").Int(0, 0));
