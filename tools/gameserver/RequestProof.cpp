@@ -129,8 +129,8 @@ std::string RequestProof::OpenSession(int64_t player)
         throw std::runtime_error("no random bytes for a session token");
     const std::string token = Hex(bytes, sizeof(bytes));
     const int64_t now = Now();
-    m_Store.AddSession(Sha256Hex(token), player, now + m_Settings.sessionSeconds, now);
-    SweepWhenDue(m_NextSessionSweep, now, "sessions", &Store::SweepExpired);
+    m_Store.AddSession(Sha256Hex(token), player, now + m_Settings.sessionSeconds);
+    SweepWhenDue(m_NextSessionSweep, now, "sessions and tokens", &Store::SweepExpired);
     return token;
 }
 

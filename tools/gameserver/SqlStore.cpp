@@ -301,17 +301,11 @@ CREATE TABLE sessions (
 CREATE INDEX sessions_player ON sessions (player);
 )sql"},
     // 4: expired sessions are swept by their expiry; the signed requests'
-    // nonces, each kept until a request of its time is no longer taken.
+    // nonces, each kept until a request of its time is no longer taken
+    // (the one server of a SQLite file keeps them in its memory).
     {4,
      R"sql(
 CREATE INDEX sessions_expires ON sessions (expires);
--- The one server of a SQLite file keeps its nonces in memory: the table
--- stays empty here, for the schema's versions to match.
-CREATE TABLE nonces (
-  nonce TEXT PRIMARY KEY,
-  forget_at INTEGER NOT NULL
-);
-CREATE INDEX nonces_forget_at ON nonces (forget_at);
 )sql",
      R"sql(
 CREATE INDEX sessions_expires ON sessions (expires);
@@ -470,7 +464,7 @@ public:
         return !Run("SELECT 1 FROM players WHERE device_hash = ? LIMIT 1", {deviceHash}).Empty();
     }
 
-    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t /*now*/) override
+    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires) override
     {
         // A transaction that takes the write lock at once: a sign-in waits
         // for the database's writer in its turn, never to find its read
@@ -510,7 +504,11 @@ public:
         return Run("DELETE FROM sessions WHERE token_digest IN (SELECT token_digest FROM sessions WHERE "
                    "expires <= ?1 LIMIT ?2) RETURNING 1",
                    {I(now), I(batch)})
-            .Count();
+                   .Count() +
+               Run("DELETE FROM social_tokens WHERE token IN (SELECT token FROM social_tokens WHERE expires <= ?1 "
+                   "LIMIT ?2) RETURNING 1",
+                   {I(now), I(batch)})
+                   .Count();
     }
 
     int64_t SweepForgottenNonces(int64_t now, int64_t batch) override

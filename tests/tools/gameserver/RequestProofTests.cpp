@@ -173,13 +173,13 @@ TEST_F(RequestProofTest, ExpiredSessionsAreSweptBySignInsOnceAnInterval)
             count += store->FindPlayerInSession(ann, digest, 0)->inSession;
         return count;
     };
-    store->AddSession("expired-1", ann, now - 1, now);
-    store->AddSession("good", ann, now + 3600, now);
+    store->AddSession("expired-1", ann, now - 1);
+    store->AddSession("good", ann, now + 3600);
     ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0001"));
     EXPECT_EQ(2, sessions()) << "a signed request sweeps no sessions";
     proof->OpenSession(ann);
     EXPECT_EQ(1, sessions()) << "the first sign-in sweeps";
-    store->AddSession("expired-2", ann, now - 1, now);
+    store->AddSession("expired-2", ann, now - 1);
     now += 59;
     proof->OpenSession(ann);
     EXPECT_EQ(2, sessions()) << "within the interval";

@@ -324,8 +324,8 @@ TEST_P(StoreTest, SessionsAreFoundByTheirDigestUntilTheyExpire)
     const int64_t bob = NewPlayer("bob", "device-b");
     EXPECT_TRUE(store->DeviceHasAccount("device-a"));
     EXPECT_FALSE(store->DeviceHasAccount("device-nobody"));
-    store->AddSession("digest-ann-1", ann, 200, 100);
-    store->AddSession("digest-bob-1", bob, 500, 100);
+    store->AddSession("digest-ann-1", ann, 200);
+    store->AddSession("digest-bob-1", bob, 500);
     // The player and the session in one lookup, by id or by name: the
     // player is found whatever the session; the session counts only when
     // it is the player's own and unexpired.
@@ -355,23 +355,28 @@ TEST_P(StoreTest, SessionsAreFoundByTheirDigestUntilTheyExpire)
     EXPECT_FALSE(store->FindPlayerByNameInSession("nobody", "digest-ann-1", 100));
 }
 
-// Expired sessions of every player are swept, a bounded batch at a time;
-// unexpired ones stay.
+// Expired sessions of every player and expired social tokens are swept, a
+// bounded batch of each at a time; unexpired ones stay.
 TEST_P(StoreTest, ExpiredSessionsAreSweptInBoundedBatches)
 {
     const int64_t ann = NewPlayer("ann", "device-a");
     const int64_t bob = NewPlayer("bob", "device-b");
     for (int i = 0; i < 5; ++i)
-        store->AddSession("old-" + std::to_string(i), i % 2 ? ann : bob, 100 + i, 50);
-    store->AddSession("ann-now", ann, 900, 50);
+        store->AddSession("old-" + std::to_string(i), i % 2 ? ann : bob, 100 + i);
+    store->AddSession("ann-now", ann, 900);
+    store->AddSocialToken("social-old-1", "me1", 100);
+    store->AddSocialToken("social-old-2", "me1", 500);
+    store->AddSocialToken("social-now", "me1", 900);
     auto c = IsPostgres() ? OpenPostgres(database) : OpenSqlite(database);
-    auto count = [&] { return c->Run("SELECT COUNT(*) FROM sessions").Int(0, 0); };
+    auto count = [&](const char* table) { return c->Run(std::string("SELECT COUNT(*) FROM ") + table).Int(0, 0); };
     EXPECT_EQ(0, store->SweepExpired(99, 3)) << "none expired yet";
-    EXPECT_EQ(3, store->SweepExpired(500, 3));
-    EXPECT_EQ(3, count());
+    EXPECT_EQ(3 + 2, store->SweepExpired(500, 3));
+    EXPECT_EQ(3, count("sessions"));
+    EXPECT_EQ(1, count("social_tokens"));
     EXPECT_EQ(2, store->SweepExpired(500, 3));
-    EXPECT_EQ(1, count());
+    EXPECT_EQ(1, count("sessions"));
     EXPECT_TRUE(store->FindPlayerInSession(ann, "ann-now", 500)->inSession);
+    EXPECT_EQ("me1", store->SocialTokenPerson("social-now", 500));
 }
 
 // A nonce is taken once until its time; every store of one database sees
@@ -480,9 +485,9 @@ TEST(SqliteStore, ADatabaseWithSocialTokensInTheClearIsMigratedInPlace)
     std::unique_ptr<SqlConnection> c = OpenSqlite(path);
     EXPECT_EQ(StoreSchemaVersion(), c->Run("SELECT version FROM schema_version").Int(0, 0));
     EXPECT_EQ(Sha256Hex(socialToken), c->Run("SELECT token FROM social_tokens").Text(0, 0));
-    EXPECT_EQ(2, c->Run("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                        "('sessions_expires', 'nonces_forget_at')")
-                     .Int(0, 0));
+    EXPECT_EQ(1, c->Run("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sessions_expires'").Int(0, 0));
+    EXPECT_EQ(0, c->Run("SELECT COUNT(*) FROM sqlite_master WHERE name = 'nonces'").Int(0, 0))
+        << "the server keeps a SQLite file's nonces in its memory";
 }
 
 // A second server on a file that a server serves is refused before it
