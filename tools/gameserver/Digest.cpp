@@ -5,9 +5,6 @@
 namespace GameServer
 {
 
-namespace
-{
-
 std::string Hex(const unsigned char* bytes, size_t size)
 {
     static const char kDigits[] = "0123456789abcdef";
@@ -21,13 +18,18 @@ std::string Hex(const unsigned char* bytes, size_t size)
     return out;
 }
 
-} // namespace
+std::array<unsigned char, 20> Sha1(std::string_view text)
+{
+    static_assert(SHA_DIGEST_LENGTH == 20);
+    std::array<unsigned char, 20> digest;
+    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
+    return digest;
+}
 
 std::string Sha1Hex(std::string_view text)
 {
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    return Hex(digest, sizeof(digest));
+    const std::array<unsigned char, 20> digest = Sha1(text);
+    return Hex(digest.data(), digest.size());
 }
 
 std::string Sha256Hex(std::string_view text)

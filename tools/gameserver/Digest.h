@@ -1,11 +1,19 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace GameServer
 {
+
+// SHA-1 of the bytes, as the 20 bytes themselves.
+std::array<unsigned char, 20> Sha1(std::string_view text);
+
+// The bytes as lowercase hexadecimal digits, two a byte.
+std::string Hex(const unsigned char* bytes, size_t size);
 
 // SHA-1 of the bytes as 40 lowercase hexadecimal digits: the digest of the
 // client's signatures and device identifiers.

@@ -93,7 +93,11 @@ private:
                                        f.Get(WireFormat::FieldDeviceHash), extra});
         if (code != 0)
             return std::nullopt;
-        return m_Proof.ProvePlayer(f, code);
+        const RequestProof::ProvenPlayer proven = m_Proof.ProvePlayer(f, RequestProof::NamedBy::Id);
+        code = proven.code;
+        if (!proven.player)
+            return std::nullopt;
+        return proven.player->id;
     }
 
     Store& m_Store;

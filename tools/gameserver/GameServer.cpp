@@ -391,17 +391,13 @@ private:
     // the session are one query).
     Player AuthenticateAs(const FormBody& f)
     {
-        const std::optional<SessionPlayer> found =
-            m_Proof.FindPlayerByNameInSession(f.Get(WireFormat::FieldAccountName), f);
-        if (!found)
-            Refuse(kUnknownPlayer);
-        if (!RequestProof::AccountProven(found->player, f))
-            Refuse(kLoginRefused);
-        if (ParseInteger(f.Get(WireFormat::FieldPlayerId)) != found->player.id)
-            Refuse(kLoginRefused);
-        if (!found->inSession)
-            Refuse(WireFormat::RefusalNoSession);
-        return found->player;
+        const RequestProof::ProvenPlayer proven = m_Proof.ProvePlayer(f, RequestProof::NamedBy::Name);
+        if (proven.code == kLoginRefused)
+            // An id that is no number is a malformed request.
+            ParseInteger(f.Get(WireFormat::FieldPlayerId));
+        if (!proven.player)
+            Refuse(proven.code);
+        return *proven.player;
     }
 
     // The session that a sign-in or a new account opens: its token and the

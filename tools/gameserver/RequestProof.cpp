@@ -40,9 +40,10 @@ int64_t RequestProof::Now() const
     return m_Clock ? m_Clock() : static_cast<int64_t>(std::time(nullptr));
 }
 
-bool RequestProof::SignatureMatches(const std::string& signature, const std::vector<std::string>& values) const
+bool RequestProof::SignatureMatches(const std::string& signature, const std::vector<std::string>& values,
+                                    const std::string& time, const std::string& nonce) const
 {
-    const std::string expected = Signature(values, "", "", m_Settings.secret);
+    const std::string expected = Signature(values, time, nonce, m_Settings.secret);
     return signature.size() == expected.size() &&
            CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) == 0;
 }
@@ -59,8 +60,7 @@ int RequestProof::CheckSigned(const std::string& timeText, const std::string& no
     const std::optional<int64_t> time = ParseId(timeText);
     if (!time || !IsNonce(nonce))
         return WireFormat::RefusalMalformed;
-    const std::string expected = Signature(values, timeText, nonce, m_Settings.secret);
-    if (signature.size() != expected.size() || CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) != 0)
+    if (!SignatureMatches(signature, values, timeText, nonce))
         return WireFormat::RefusalBadSignature;
     const int64_t now = Now();
     if (*time < now - m_Settings.windowSeconds || *time > now + m_Settings.windowSeconds)
@@ -68,40 +68,30 @@ int RequestProof::CheckSigned(const std::string& timeText, const std::string& no
     // A nonce need be kept only while a request of its time is still taken.
     if (!m_Store.RememberNonce(nonce, *time + m_Settings.windowSeconds, now))
         return WireFormat::RefusalReplayed;
-    SweepWhenDue(now);
+    SweepWhenDue(m_NextNonceSweep, now, "nonces", &Store::SweepForgottenNonces);
     return 0;
 }
 
-void RequestProof::SweepWhenDue(int64_t now)
+void RequestProof::SweepWhenDue(std::atomic<int64_t>& next, int64_t now, const char* what,
+                                int64_t (Store::*sweep)(int64_t, int64_t))
 {
-    int64_t due = m_NextSweep.load(std::memory_order_relaxed);
-    if (now < due || !m_NextSweep.compare_exchange_strong(due, now + m_Settings.sweepSeconds))
+    int64_t due = next.load(std::memory_order_relaxed);
+    if (now < due || !next.compare_exchange_strong(due, now + m_Settings.sweepSeconds))
         return;
     try
     {
-        m_Store.SweepExpired(now, m_Settings.sweepBatch);
+        (m_Store.*sweep)(now, m_Settings.sweepBatch);
     }
     catch (const StorageError& error)
     {
         // The request itself is good; the next interval sweeps again.
-        std::fprintf(stderr, "vexil-server: sweeping expired sessions failed: %s\n", error.what());
+        std::fprintf(stderr, "vexil-server: sweeping expired %s failed: %s\n", what, error.what());
     }
 }
 
 std::string RequestProof::SessionDigest(const std::string& token)
 {
     return IsDigest(token, 64) ? Sha256Hex(token) : std::string();
-}
-
-int RequestProof::CheckSession(const std::string& token, int64_t player)
-{
-    const std::string digest = SessionDigest(token);
-    if (digest.empty())
-        return WireFormat::RefusalNoSession;
-    const std::optional<int64_t> owner = m_Store.FindSessionPlayer(digest, Now());
-    if (!owner || *owner != player)
-        return WireFormat::RefusalNoSession;
-    return 0;
 }
 
 bool RequestProof::AccountProven(const Player& player, const FormBody& f)
@@ -112,28 +102,24 @@ bool RequestProof::AccountProven(const Player& player, const FormBody& f)
     return player.deviceHash == f.Get(WireFormat::FieldDeviceHash);
 }
 
-std::optional<SessionPlayer> RequestProof::FindPlayerByNameInSession(const std::string& name, const FormBody& f)
+RequestProof::ProvenPlayer RequestProof::ProvePlayer(const FormBody& f, NamedBy namedBy)
 {
-    return m_Store.FindPlayerByNameInSession(name, SessionDigest(f.Get(WireFormat::FieldSession)), Now());
-}
-
-std::optional<int64_t> RequestProof::ProvePlayer(const FormBody& f, int& code)
-{
-    code = WireFormat::RefusalLoginRefused;
     const std::optional<int64_t> id = ParseId(f.Get(WireFormat::FieldPlayerId));
-    if (!id)
-        return std::nullopt;
-    const std::optional<SessionPlayer> found =
-        m_Store.FindPlayerInSession(*id, SessionDigest(f.Get(WireFormat::FieldSession)), Now());
-    if (!found || found->player.name != f.Get(WireFormat::FieldAccountName) || !AccountProven(found->player, f))
-        return std::nullopt;
+    const std::string& name = f.Get(WireFormat::FieldAccountName);
+    const std::string digest = SessionDigest(f.Get(WireFormat::FieldSession));
+    std::optional<SessionPlayer> found;
+    if (namedBy == NamedBy::Name)
+        found = m_Store.FindPlayerByNameInSession(name, digest, Now());
+    else if (id)
+        found = m_Store.FindPlayerInSession(*id, digest, Now());
+    if (!found)
+        return {std::nullopt,
+                namedBy == NamedBy::Name ? WireFormat::RefusalUnknownPlayer : WireFormat::RefusalLoginRefused};
+    if (found->player.id != id || found->player.name != name || !AccountProven(found->player, f))
+        return {std::nullopt, WireFormat::RefusalLoginRefused};
     if (!found->inSession)
-    {
-        code = WireFormat::RefusalNoSession;
-        return std::nullopt;
-    }
-    code = 0;
-    return *id;
+        return {std::nullopt, WireFormat::RefusalNoSession};
+    return {found->player, 0};
 }
 
 std::string RequestProof::OpenSession(int64_t player)
@@ -141,15 +127,10 @@ std::string RequestProof::OpenSession(int64_t player)
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof(bytes)) != 1)
         throw std::runtime_error("no random bytes for a session token");
-    static const char kDigits[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char byte : bytes)
-    {
-        token.push_back(kDigits[byte >> 4]);
-        token.push_back(kDigits[byte & 15]);
-    }
+    const std::string token = Hex(bytes, sizeof(bytes));
     const int64_t now = Now();
-    m_Store.AddSession(Sha256Hex(token), player, now + m_Settings.sessionSeconds, now);
+    m_Store.AddSession(Sha256Hex(token), player, now + m_Settings.sessionSeconds);
+    SweepWhenDue(m_NextSessionSweep, now, "sessions and tokens", &Store::SweepExpired);
     return token;
 }
 

@@ -42,8 +42,10 @@ public:
 
     int64_t Now() const;
 
-    // The digest of the values and the secret matches the signature.
-    bool SignatureMatches(const std::string& signature, const std::vector<std::string>& values) const;
+    // The digest of the values, the time, the nonce and the secret matches
+    // the signature (compared in constant time).
+    bool SignatureMatches(const std::string& signature, const std::vector<std::string>& values, const std::string& time,
+                          const std::string& nonce) const;
 
     // A signed request: the signature over the values, the request's time
     // and its nonce (then the secret); the time within the window; the
@@ -51,10 +53,6 @@ public:
     int CheckSigned(const FormBody& f, const std::vector<std::string>& values);
     int CheckSigned(const std::string& time, const std::string& nonce, const std::string& signature,
                     const std::vector<std::string>& values);
-
-    // The session token is one that a sign-in of this player made and that
-    // has not expired. 0, or the refusal code.
-    int CheckSession(const std::string& token, int64_t player);
 
     // What the store keeps of a session token; empty for a text that is
     // no token (and matches no session).
@@ -65,14 +63,24 @@ public:
     // in from.
     static bool AccountProven(const Player& player, const FormBody& f);
 
-    // A player named by account name, with the request's session looked
-    // up in the same query.
-    std::optional<SessionPlayer> FindPlayerByNameInSession(const std::string& name, const FormBody& f);
+    // How a request names its own player: by id (checked against the
+    // account name) or by account name (checked against the id).
+    enum class NamedBy
+    {
+        Id,
+        Name,
+    };
+    struct ProvenPlayer
+    {
+        std::optional<Player> player; // when proven
+        int code = 0;                 // else the refusal code
+    };
 
-    // The player that a request names by id and account name: the account
-    // proven as above and a session of the player's. The player's id, or
-    // nothing with the refusal code.
-    std::optional<int64_t> ProvePlayer(const FormBody& f, int& code);
+    // The player that a request names by id and account name, looked up
+    // together with the request's session: the account proven as above and
+    // a session of the player's. A player not found is refused as unknown
+    // when named by name, as a refused login when named by id.
+    ProvenPlayer ProvePlayer(const FormBody& f, NamedBy namedBy);
 
     // A new session for the player: the token, which only the player's
     // client holds (the store keeps its digest).
@@ -83,14 +91,19 @@ public:
     std::string RefusalBody(int code) const;
 
 private:
-    // Now and then (one request in a sweep interval), expired sessions
-    // and nonces are deleted from the store.
-    void SweepWhenDue(int64_t now);
+    // Now and then (one call in a sweep interval), expired rows are
+    // deleted from the store. Sessions are swept by the sign-ins, which
+    // write anyway: a signed request that only reads (a status poll) never
+    // waits for a SQLite file's writer. Nonces kept in the database (not
+    // SQLite's) are swept by the signed requests that add them.
+    void SweepWhenDue(std::atomic<int64_t>& next, int64_t now, const char* what,
+                      int64_t (Store::*sweep)(int64_t, int64_t));
 
     Store& m_Store;
     ProofSettings m_Settings;
     std::function<int64_t()> m_Clock;
-    std::atomic<int64_t> m_NextSweep{0};
+    std::atomic<int64_t> m_NextSessionSweep{0};
+    std::atomic<int64_t> m_NextNonceSweep{0};
 };
 
 } // namespace GameServer

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -300,17 +301,11 @@ CREATE TABLE sessions (
 CREATE INDEX sessions_player ON sessions (player);
 )sql"},
     // 4: expired sessions are swept by their expiry; the signed requests'
-    // nonces, each kept until a request of its time is no longer taken.
+    // nonces, each kept until a request of its time is no longer taken
+    // (the one server of a SQLite file keeps them in its memory).
     {4,
      R"sql(
 CREATE INDEX sessions_expires ON sessions (expires);
--- The one server of a SQLite file keeps its nonces in memory: the table
--- stays empty here, for the schema's versions to match.
-CREATE TABLE nonces (
-  nonce TEXT PRIMARY KEY,
-  forget_at INTEGER NOT NULL
-);
-CREATE INDEX nonces_forget_at ON nonces (forget_at);
 )sql",
      R"sql(
 CREATE INDEX sessions_expires ON sessions (expires);
@@ -358,12 +353,19 @@ public:
 
     // A SQLite file is served by one server process at a time (it keeps
     // the nonces of signed requests in its memory): a second server on
-    // the same file is refused at start.
+    // the same file is refused at start, before it reads or migrates the
+    // file. The lock is on a file beside the database, never on the
+    // database itself: closing a descriptor of the database would drop
+    // the locks SQLite holds on it for this process.
     void HoldFile(const std::string& path)
     {
-        m_LockFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Opened for reading: the lock needs no more, and a read-only
+        // database (and its lock file) is then refused for what it is.
+        const std::string lockPath = path + ".lock";
+        m_LockFd = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
         if (m_LockFd < 0)
-            return;
+            throw std::runtime_error("database " + path + " cannot be locked (" + lockPath +
+                                     "): " + std::strerror(errno));
         if (flock(m_LockFd, LOCK_EX | LOCK_NB) != 0)
         {
             const int error = errno;
@@ -373,7 +375,8 @@ public:
                 throw std::runtime_error("database " + path +
                                          " is served by another server already (a SQLite file serves one; "
                                          "several servers share a PostgreSQL database)");
-            throw std::runtime_error("database " + path + " cannot be locked: " + std::strerror(error));
+            throw std::runtime_error("database " + path + " cannot be locked (" + lockPath +
+                                     "): " + std::strerror(error));
         }
     }
 
@@ -461,7 +464,7 @@ public:
         return !Run("SELECT 1 FROM players WHERE device_hash = ? LIMIT 1", {deviceHash}).Empty();
     }
 
-    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t /*now*/) override
+    void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires) override
     {
         // A transaction that takes the write lock at once: a sign-in waits
         // for the database's writer in its turn, never to find its read
@@ -498,22 +501,24 @@ public:
 
     int64_t SweepExpired(int64_t now, int64_t batch) override
     {
-        int64_t swept = Run("DELETE FROM sessions WHERE token_digest IN (SELECT token_digest FROM sessions WHERE "
-                            "expires <= ?1 LIMIT ?2) RETURNING 1",
-                            {I(now), I(batch)})
-                            .Count();
-        if (m_Dialect == Dialect::Postgres)
-            swept += Run("DELETE FROM nonces WHERE nonce IN (SELECT nonce FROM nonces WHERE forget_at < ?1 LIMIT ?2) "
-                         "RETURNING 1",
-                         {I(now), I(batch)})
-                         .Count();
-        return swept;
+        return Run("DELETE FROM sessions WHERE token_digest IN (SELECT token_digest FROM sessions WHERE "
+                   "expires <= ?1 LIMIT ?2) RETURNING 1",
+                   {I(now), I(batch)})
+                   .Count() +
+               Run("DELETE FROM social_tokens WHERE token IN (SELECT token FROM social_tokens WHERE expires <= ?1 "
+                   "LIMIT ?2) RETURNING 1",
+                   {I(now), I(batch)})
+                   .Count();
     }
 
-    std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) override
+    int64_t SweepForgottenNonces(int64_t now, int64_t batch) override
     {
-        return FirstInt(
-            Run("SELECT player FROM sessions WHERE token_digest = ? AND expires > ?", {tokenDigest, I(now)}));
+        if (m_Dialect == Dialect::Sqlite)
+            return 0;
+        return Run("DELETE FROM nonces WHERE nonce IN (SELECT nonce FROM nonces WHERE forget_at < ?1 LIMIT ?2) "
+                   "RETURNING 1",
+                   {I(now), I(batch)})
+            .Count();
     }
 
     std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) override
@@ -967,8 +972,10 @@ private:
     {
         // Kept as 64 bits of the nonce's digest: a pair of nonces that
         // share them (one in 2^64) refuses the second.
-        const std::string digest = Sha1Hex(nonce);
-        const uint64_t key = std::stoull(digest.substr(0, 16), nullptr, 16);
+        const std::array<unsigned char, 20> digest = Sha1(nonce);
+        uint64_t key = 0;
+        for (size_t i = 0; i < 8; ++i)
+            key = key << 8 | digest[i];
         std::lock_guard<std::mutex> lock(m_NonceMutex);
         // A nonce need be kept only while a request of its time is still
         // taken; beyond the bound, the oldest make room for a new one.
@@ -1076,6 +1083,8 @@ std::unique_ptr<Store> OpenStore(const std::string& database)
 {
     const bool postgres = IsPostgresUri(database);
     auto store = std::make_unique<SqlStore>(database, postgres ? Dialect::Postgres : Dialect::Sqlite);
+    if (!postgres)
+        store->HoldFile(database);
     try
     {
         store->Prepare();
@@ -1089,8 +1098,6 @@ std::unique_ptr<Store> OpenStore(const std::string& database)
         std::fprintf(stderr, "vexil-server: database %s not ready (%s); requests fail until it is\n",
                      SafeDatabaseName(database).c_str(), error.what());
     }
-    if (!postgres)
-        store->HoldFile(database);
     return store;
 }
 

@@ -146,9 +146,7 @@ public:
     // An account last signed in from the device.
     virtual bool DeviceHasAccount(const std::string& deviceHash) = 0;
     // A sign-in's session, by the digest of its token.
-    virtual void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires, int64_t now) = 0;
-    // The player of an unexpired session.
-    virtual std::optional<int64_t> FindSessionPlayer(const std::string& tokenDigest, int64_t now) = 0;
+    virtual void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires) = 0;
     // A player by id or by account name, looked up together with the
     // session (one query for the request that names both).
     virtual std::optional<SessionPlayer> FindPlayerInSession(int64_t id, const std::string& tokenDigest,
@@ -159,9 +157,13 @@ public:
     // already (the request is a replay). Every server on the database
     // sees the nonces of the others.
     virtual bool RememberNonce(const std::string& nonce, int64_t forgetAt, int64_t now) = 0;
-    // Deletes at most batch expired sessions and at most batch forgotten
-    // nonces; the rows deleted.
+    // Deletes at most batch expired sessions and at most batch expired
+    // social tokens; the rows deleted. A write:
+    // on SQLite it waits for the database's writer.
     virtual int64_t SweepExpired(int64_t now, int64_t batch) = 0;
+    // Deletes at most batch forgotten nonces kept in the database; the rows
+    // deleted. A SQLite store keeps its nonces in memory and has none.
+    virtual int64_t SweepForgottenNonces(int64_t now, int64_t batch) = 0;
     // The player with the fewest games not over, then the lowest id,
     // among those of another device.
     virtual std::optional<Candidate> LeastBusyPlayerOffDevice(const std::string& deviceHash) = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -96,27 +97,72 @@ TEST_F(RequestProofTest, ARequestIsTakenOnceAndOnlyWithinTheWindow)
     EXPECT_EQ(0, Check({"ann", "device"}, now, "nonce-of-request-1"));
 }
 
+// A request's form: the player's id, account name, device and session.
+FormBody PlayerForm(const std::string& id, const std::string& name, const std::string& device,
+                    const std::string& session)
+{
+    using namespace WireFormat;
+    return *FormBody::Parse(std::string(FieldPlayerId) + "=" + id + "&" + FieldAccountName + "=" + name + "&" +
+                            FieldDeviceHash + "=" + device + "&" + FieldSession + "=" + session);
+}
+
+// A request names its own player, by id or by name; the account is proven
+// and the session is the player's own until it expires.
 TEST_F(RequestProofTest, ASessionProvesItsOwnPlayerUntilItExpires)
 {
     Proof();
     const int64_t ann = *store->CreatePlayer({"ann", "", "device-a", "hw", "Vexil", 1});
     const int64_t bob = *store->CreatePlayer({"bob", "", "device-b", "hw", "Vexil", 1});
     const std::string token = proof->OpenSession(ann);
+    const std::string bobToken = proof->OpenSession(bob);
     ASSERT_EQ(64u, token.size());
     EXPECT_NE(token, proof->OpenSession(ann)) << "each sign-in its own token";
-    EXPECT_EQ(0, proof->CheckSession(token, ann));
-    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(token, bob));
-    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession("", ann));
-    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(std::string(64, 'a'), ann));
+    const std::string annId = std::to_string(ann);
+    using NamedBy = RequestProof::NamedBy;
+    const struct
+    {
+        const char* what;
+        FormBody form;
+        int byId, byName;
+    } cases[] = {
+        {"her own session", PlayerForm(annId, "ann", "device-a", token), 0, 0},
+        {"bob's session", PlayerForm(annId, "ann", "device-a", bobToken), WireFormat::RefusalNoSession,
+         WireFormat::RefusalNoSession},
+        {"no session", PlayerForm(annId, "ann", "device-a", ""), WireFormat::RefusalNoSession,
+         WireFormat::RefusalNoSession},
+        {"no such session", PlayerForm(annId, "ann", "device-a", std::string(64, 'a')), WireFormat::RefusalNoSession,
+         WireFormat::RefusalNoSession},
+        {"another device", PlayerForm(annId, "ann", "device-b", token), WireFormat::RefusalLoginRefused,
+         WireFormat::RefusalLoginRefused},
+        {"bob's id", PlayerForm(std::to_string(bob), "ann", "device-a", token), WireFormat::RefusalLoginRefused,
+         WireFormat::RefusalLoginRefused},
+        {"an id that is no number", PlayerForm("x", "ann", "device-a", token), WireFormat::RefusalLoginRefused,
+         WireFormat::RefusalLoginRefused},
+        {"nobody's name", PlayerForm(annId, "nobody", "device-a", token), WireFormat::RefusalLoginRefused,
+         WireFormat::RefusalUnknownPlayer},
+    };
+    for (const auto& c : cases)
+    {
+        const RequestProof::ProvenPlayer byId = proof->ProvePlayer(c.form, NamedBy::Id);
+        const RequestProof::ProvenPlayer byName = proof->ProvePlayer(c.form, NamedBy::Name);
+        EXPECT_EQ(c.byId, byId.code) << c.what;
+        EXPECT_EQ(c.byName, byName.code) << c.what;
+        EXPECT_EQ(c.byId == 0, byId.player.has_value()) << c.what;
+        EXPECT_EQ(c.byName == 0, byName.player.has_value()) << c.what;
+        if (byName.player)
+            EXPECT_EQ(ann, byName.player->id) << c.what;
+    }
     // The store keeps the token's digest, never the token.
-    EXPECT_FALSE(store->FindSessionPlayer(token, now));
+    EXPECT_FALSE(store->FindPlayerInSession(ann, token, now)->inSession);
+    EXPECT_TRUE(store->FindPlayerInSession(ann, RequestProof::SessionDigest(token), now)->inSession);
     now += 3600;
-    EXPECT_EQ(WireFormat::RefusalNoSession, proof->CheckSession(token, ann)) << "expired";
+    EXPECT_EQ(WireFormat::RefusalNoSession, proof->ProvePlayer(cases[0].form, NamedBy::Id).code) << "expired";
 }
 
-// Expired sessions of every player are swept by a signed request once in a
-// sweep interval, not by every request.
-TEST_F(RequestProofTest, ExpiredSessionsAreSweptOnceAnInterval)
+// Expired sessions of every player are swept by a sign-in once in a sweep
+// interval, not by every sign-in; signed requests (a status poll, which
+// must not wait for the database's writer) sweep no sessions.
+TEST_F(RequestProofTest, ExpiredSessionsAreSweptBySignInsOnceAnInterval)
 {
     Proof();
     const int64_t ann = *store->CreatePlayer({"ann", "", "device-a", "hw", "Vexil", 1});
@@ -124,18 +170,33 @@ TEST_F(RequestProofTest, ExpiredSessionsAreSweptOnceAnInterval)
     {
         int count = 0;
         for (const char* digest : {"expired-1", "expired-2", "good"})
-            count += store->FindSessionPlayer(digest, 0).has_value();
+            count += store->FindPlayerInSession(ann, digest, 0)->inSession;
         return count;
     };
-    store->AddSession("expired-1", ann, now - 1, now);
-    store->AddSession("good", ann, now + 3600, now);
+    store->AddSession("expired-1", ann, now - 1);
+    store->AddSession("good", ann, now + 3600);
     ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0001"));
-    EXPECT_EQ(1, sessions()) << "the first request sweeps";
-    store->AddSession("expired-2", ann, now - 1, now);
+    EXPECT_EQ(2, sessions()) << "a signed request sweeps no sessions";
+    proof->OpenSession(ann);
+    EXPECT_EQ(1, sessions()) << "the first sign-in sweeps";
+    store->AddSession("expired-2", ann, now - 1);
     now += 59;
-    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0002"));
+    proof->OpenSession(ann);
     EXPECT_EQ(2, sessions()) << "within the interval";
     now += 1;
-    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0003"));
+    ASSERT_EQ(0, Check({"ann"}, now, "sweep-request-0002"));
+    EXPECT_EQ(2, sessions()) << "a signed request, the interval over";
+    proof->OpenSession(ann);
     EXPECT_EQ(1, sessions());
+}
+
+// The digests the proofs are made of, against the standard's test vector.
+TEST(Digest, RawAndHexDigestsAgree)
+{
+    const std::array<unsigned char, 20> raw = Sha1("abc");
+    EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", Hex(raw.data(), raw.size()));
+    EXPECT_EQ(Hex(raw.data(), raw.size()), Sha1Hex("abc"));
+    const unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+    EXPECT_EQ("000fa5ff", Hex(bytes, sizeof(bytes)));
+    EXPECT_EQ("", Hex(bytes, 0));
 }

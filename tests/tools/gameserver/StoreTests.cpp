@@ -324,12 +324,8 @@ TEST_P(StoreTest, SessionsAreFoundByTheirDigestUntilTheyExpire)
     const int64_t bob = NewPlayer("bob", "device-b");
     EXPECT_TRUE(store->DeviceHasAccount("device-a"));
     EXPECT_FALSE(store->DeviceHasAccount("device-nobody"));
-    store->AddSession("digest-ann-1", ann, 200, 100);
-    store->AddSession("digest-bob-1", bob, 500, 100);
-    EXPECT_EQ(ann, store->FindSessionPlayer("digest-ann-1", 199));
-    EXPECT_FALSE(store->FindSessionPlayer("digest-ann-1", 200)) << "expired";
-    EXPECT_FALSE(store->FindSessionPlayer("digest-nobody", 100));
-
+    store->AddSession("digest-ann-1", ann, 200);
+    store->AddSession("digest-bob-1", bob, 500);
     // The player and the session in one lookup, by id or by name: the
     // player is found whatever the session; the session counts only when
     // it is the player's own and unexpired.
@@ -359,23 +355,28 @@ TEST_P(StoreTest, SessionsAreFoundByTheirDigestUntilTheyExpire)
     EXPECT_FALSE(store->FindPlayerByNameInSession("nobody", "digest-ann-1", 100));
 }
 
-// Expired sessions of every player are swept, a bounded batch at a time;
-// unexpired ones stay.
+// Expired sessions of every player and expired social tokens are swept, a
+// bounded batch of each at a time; unexpired ones stay.
 TEST_P(StoreTest, ExpiredSessionsAreSweptInBoundedBatches)
 {
     const int64_t ann = NewPlayer("ann", "device-a");
     const int64_t bob = NewPlayer("bob", "device-b");
     for (int i = 0; i < 5; ++i)
-        store->AddSession("old-" + std::to_string(i), i % 2 ? ann : bob, 100 + i, 50);
-    store->AddSession("ann-now", ann, 900, 50);
+        store->AddSession("old-" + std::to_string(i), i % 2 ? ann : bob, 100 + i);
+    store->AddSession("ann-now", ann, 900);
+    store->AddSocialToken("social-old-1", "me1", 100);
+    store->AddSocialToken("social-old-2", "me1", 500);
+    store->AddSocialToken("social-now", "me1", 900);
     auto c = IsPostgres() ? OpenPostgres(database) : OpenSqlite(database);
-    auto count = [&] { return c->Run("SELECT COUNT(*) FROM sessions").Int(0, 0); };
+    auto count = [&](const char* table) { return c->Run(std::string("SELECT COUNT(*) FROM ") + table).Int(0, 0); };
     EXPECT_EQ(0, store->SweepExpired(99, 3)) << "none expired yet";
-    EXPECT_EQ(3, store->SweepExpired(500, 3));
-    EXPECT_EQ(3, count());
+    EXPECT_EQ(3 + 2, store->SweepExpired(500, 3));
+    EXPECT_EQ(3, count("sessions"));
+    EXPECT_EQ(1, count("social_tokens"));
     EXPECT_EQ(2, store->SweepExpired(500, 3));
-    EXPECT_EQ(1, count());
-    EXPECT_EQ(ann, store->FindSessionPlayer("ann-now", 500));
+    EXPECT_EQ(1, count("sessions"));
+    EXPECT_TRUE(store->FindPlayerInSession(ann, "ann-now", 500)->inSession);
+    EXPECT_EQ("me1", store->SocialTokenPerson("social-now", 500));
 }
 
 // A nonce is taken once until its time; every store of one database sees
@@ -390,11 +391,15 @@ TEST_P(StoreTest, ANonceIsTakenOnceUntilItsTime)
     {
         std::unique_ptr<Store> other = OpenStore(database);
         EXPECT_FALSE(other->RememberNonce("nonce-one-0000000", 900, 500)) << "another server's nonce";
-        EXPECT_EQ(1, other->SweepExpired(500, 100)) << "nonce-two, past its time";
+        EXPECT_EQ(0, other->SweepExpired(500, 100)) << "sessions only";
+        EXPECT_EQ(1, other->SweepForgottenNonces(500, 100)) << "nonce-two, past its time";
         EXPECT_TRUE(other->RememberNonce("nonce-two-0000000", 900, 500));
     }
     else
+    {
+        EXPECT_EQ(0, store->SweepForgottenNonces(500, 100)) << "kept in memory, not in the file";
         EXPECT_THROW(OpenStore(database), std::runtime_error) << "a second server on the file";
+    }
 }
 
 TEST_P(StoreTest, ASchemaNewerThanTheServerKnowsIsRefused)
@@ -472,17 +477,51 @@ TEST(SqliteStore, ADatabaseWithSocialTokensInTheClearIsMigratedInPlace)
         std::string session;
         for (int i = 0; i < 32; ++i)
             session += "ab";
-        EXPECT_EQ(1, store->FindSessionPlayer(Sha256Hex(session), 100));
+        EXPECT_TRUE(store->FindPlayerInSession(1, Sha256Hex(session), 100)->inSession);
         EXPECT_EQ("me1", store->SocialTokenPerson(socialToken, 100));
         EXPECT_EQ(1, store->SweepExpired(2000, 100)) << "bob's session, expired at 1000";
-        EXPECT_EQ(1, store->FindSessionPlayer(Sha256Hex(session), 2000));
+        EXPECT_TRUE(store->FindPlayerInSession(1, Sha256Hex(session), 2000)->inSession);
     }
     std::unique_ptr<SqlConnection> c = OpenSqlite(path);
     EXPECT_EQ(StoreSchemaVersion(), c->Run("SELECT version FROM schema_version").Int(0, 0));
     EXPECT_EQ(Sha256Hex(socialToken), c->Run("SELECT token FROM social_tokens").Text(0, 0));
-    EXPECT_EQ(2, c->Run("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                        "('sessions_expires', 'nonces_forget_at')")
-                     .Int(0, 0));
+    EXPECT_EQ(1, c->Run("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sessions_expires'").Int(0, 0));
+    EXPECT_EQ(0, c->Run("SELECT COUNT(*) FROM sqlite_master WHERE name = 'nonces'").Int(0, 0))
+        << "the server keeps a SQLite file's nonces in its memory";
+}
+
+// A second server on a file that a server serves is refused before it
+// touches the file: it migrates nothing under the running server, and the
+// running server goes on reading and writing.
+TEST(SqliteStore, ASecondServerIsRefusedBeforeItMigratesTheServedFile)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("games.db");
+    std::filesystem::copy_file(std::string(VEXIL_TEST_FIXTURES) + "/games-schema-3.db", path);
+    std::unique_ptr<Store> served = OpenStore(path);
+    std::unique_ptr<SqlConnection> c = OpenSqlite(path);
+    // As if the served file still waited for the last migration (which
+    // rewrites the social tokens).
+    c->Script("UPDATE schema_version SET version = 4");
+    c->Run("INSERT INTO social_tokens (token, person, expires) VALUES ('token-in-the-clear', 'me1', 9999)");
+    try
+    {
+        OpenStore(path);
+        FAIL() << "a second server opened the served file";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("served by another server")) << error.what();
+    }
+    EXPECT_EQ(4, c->Run("SELECT version FROM schema_version").Int(0, 0)) << "migrated by the refused server";
+    EXPECT_EQ(1, c->Run("SELECT COUNT(*) FROM social_tokens WHERE token = 'token-in-the-clear'").Int(0, 0));
+
+    const std::optional<int64_t> cid = served->CreatePlayer({"cid", "", "device-c", "", "", 1});
+    ASSERT_TRUE(cid) << "the served file takes writes after the refusal";
+    EXPECT_EQ(cid, served->FindPlayerByName("cid")->id);
+    EXPECT_TRUE(served->FindPlayerByName("ann"));
+    served.reset();
+    EXPECT_NO_THROW(OpenStore(path)) << "the file is free once its server is gone";
 }
 
 TEST(SqliteStore, ADamagedFileIsRefusedAtStartWithTheCause)
