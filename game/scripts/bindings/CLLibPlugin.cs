@@ -40,6 +40,15 @@ namespace Vexil
         [DllImport("__Internal")]
         public static extern void CL_AcknowledgeTriggerComposeMailResult();
 
+        // The composer's results that end a mail: its first, and those from
+        // kMailFirstEnding to kMailLastEnding (one still open is another).
+        public const int kMailEnded = 0, kMailFirstEnding = 2, kMailLastEnding = 5;
+
+        public static bool ComposeMailEnded(int result)
+        {
+            return result == kMailEnded || (result >= kMailFirstEnding && result <= kMailLastEnding);
+        }
+
         [DllImport("__Internal")]
         public static extern void CL_TriggerOpenContacts();
 

@@ -216,7 +216,7 @@ namespace Vexil
             Vector2 scale = ApplicationController.referenceScale;
             p = new Vector3(p.x * scale.x, p.y * scale.y, p.z);
             if (Input.GetKeyUp(KeyCode.Escape) || Input.GetKeyUp(KeyCode.Menu))
-                PauseAction();
+                gameplayController.TogglePause();
             else if (pointerInput.WasPressed(0))
                 pressedButton = QuadBuilder.HitTestQuads(buttonMesh, p);
             else if (pointerInput.WasReleased(0))

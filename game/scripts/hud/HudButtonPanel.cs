@@ -38,9 +38,6 @@ namespace Vexil
         public Texture2D[] buttonTextures;
         public ImageQuad[] buttonQuads;
         public bool quitRequested;
-        // The frame in which the panel was last shown: the back key that
-        // opened it in that frame does not close it again.
-        public int shownFrame = -1;
         // The button under pointer 0 when it went down and when it came up;
         // -1 none. Both go back to -1 after every release, so that a release
         // acts only on the press of its own touch.
@@ -103,8 +100,17 @@ namespace Vexil
                 if (quad != null)
                     quad.gameObject.active = true;
             infoTextDisplay.HideIcons();
-            shownFrame = Time.frameCount;
             enabled = true;
+        }
+
+        // The back and menu keys resume, as the resume button does (the
+        // HUD reads the keys and toggles the pause).
+        public void ResumeByKey()
+        {
+            gameplayController.CloseButtonPanel();
+            Click();
+            pressedIndex = -1;
+            releasedIndex = -1;
         }
 
         public void HidePanel()
@@ -146,18 +152,6 @@ namespace Vexil
                     asyncClient.Reset();
                 else
                     appController.GoHome();
-                return;
-            }
-            // The back and menu keys resume, as the resume button does (a
-            // phone has no other way back from the panel but a tap).
-            bool backKey = Input.GetKeyUp((KeyCode)InGameInterface.kBackKey)
-                           || Input.GetKeyUp((KeyCode)InGameInterface.kMenuKey);
-            if (backKey && Time.frameCount != shownFrame)
-            {
-                gameplayController.CloseButtonPanel();
-                Click();
-                pressedIndex = -1;
-                releasedIndex = -1;
                 return;
             }
             if (pointerInput.WasPressed(0))

@@ -496,8 +496,15 @@ namespace Vexil
             p.y *= reference.y;
             int state = gameplayController.GetState();
             bool shareStood = HandleShareScreenInput();
-            if (!shareStood && !promptOpen && !waitingShown && !panelOpen && state != kSettlingState
-                && state != kReplayState)
+            bool takesInput = !shareStood && !promptOpen && !waitingShown && !panelOpen && state != kSettlingState
+                              && state != kReplayState;
+            // Keys first (the pointer is not looked at in a frame whose key
+            // opened the panel): the back and menu keys pause where the HUD
+            // takes input and resume from the pause panel whenever it is open.
+            bool pauseKey = Input.GetKeyUp((KeyCode)kBackKey) || Input.GetKeyUp((KeyCode)kMenuKey);
+            if (!shareStood && pauseKey && (takesInput || gameplayController.IsButtonPanelOpen()))
+                gameplayController.TogglePause();
+            else if (takesInput)
                 HandleInput(p, state);
 
             if (quadVisible[2] && !ProfileManager.GetFlag0())
@@ -527,17 +534,10 @@ namespace Vexil
             return true;
         }
 
-        // Keys first (the pointer is not looked at in a frame whose key
-        // opened the panel), then a press, then a release: a tap acts when it
-        // goes down and comes up on the same quad.
+        // A press, then a release: a tap acts when it goes down and comes up
+        // on the same quad.
         private void HandleInput(Vector3 p, int state)
         {
-            if (Input.GetKeyUp((KeyCode)kBackKey) || Input.GetKeyUp((KeyCode)kMenuKey))
-            {
-                if (!IsPauseBlocked())
-                    gameplayController.OpenButtonPanel();
-                return;
-            }
             if (pointerInput.WasPressed(0))
             {
                 pressedQuad = QuadBuilder.HitTestQuads(hudMesh, p);

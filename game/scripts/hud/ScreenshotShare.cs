@@ -4,18 +4,6 @@ using MirelEngine;
 
 namespace Vexil
 {
-    // The share panel of the play screen: the system-information module
-    // captures the next presented frame as a JPEG, a white flash and a
-    // shutter sound follow, and a panel over the dimmed screen shows the
-    // picture with buttons to mail it, post it to the social network, put it
-    // in the photo album or close the panel. A message box with one OK
-    // button tells when mail is not set up or a post is still running.
-    //
-    // The HUD set-up adds the component and hides it at once; the gameplay
-    // controller's OpenShareScreen starts a share (BeginShare, time stopped)
-    // and CloseShareScreen ends it (HideShare, time running again). While it
-    // is disabled it neither draws nor reads input. One share panel per
-    // process: its state is class-wide.
     // Where the share panel's parts lie and how its flash runs: shares of
     // the logical screen and of the panel, so that the panel scales with the
     // screen.
@@ -64,6 +52,18 @@ namespace Vexil
         public readonly float FlashRiseRate = 25f, FlashFallRate = 15f, FlashEnd = 2f;
     }
 
+    // The share panel of the play screen: the system-information module
+    // captures the next presented frame as a JPEG, a white flash and a
+    // shutter sound follow, and a panel over the dimmed screen shows the
+    // picture with buttons to mail it, post it to the social network, put it
+    // in the photo album or close the panel. A message box with one OK
+    // button tells when mail is not set up or a post is still running.
+    //
+    // The HUD set-up adds the component and hides it at once; the gameplay
+    // controller's OpenShareScreen starts a share (BeginShare, time stopped)
+    // and CloseShareScreen ends it (HideShare, time running again). While it
+    // is disabled it neither draws nor reads input. One share panel per
+    // process: its state is class-wide.
     public class ScreenshotShare : MonoBehaviour
     {
         public static readonly ShareLayout L = new ShareLayout();
@@ -89,7 +89,7 @@ namespace Vexil
         public const string kTowerBodyA = "<p>It stood ", kTowerBodyB = " layers high", kTowerBodyC = " before it fell.</p>";
         public const string kTailA = "<p>Get Vexil: ", kTailB = "<a href=\"", kTailC = "\">",
                             kTailD = "the game's page</a>", kTailE = "</p></body></html>";
-        public const int kShareEvent = 45, kShutterSound = 33, kEffectSoundKind = 1;
+        public const int kShareEvent = 45, kShutterSound = 33;
         // Text anchors of the GUI styles.
         public const int kUpperCenter = 1, kMiddleCenter = 4;
         public const string kGameplayObject = BlockPicker.kPlayFieldObject;
@@ -313,7 +313,7 @@ namespace Vexil
                     flashTime = 1f;
                     ++flashPeaks;
                     GameAudio.StopSound(kShutterSound);
-                    GameAudio.PlaySound(kEffectSoundKind, kShutterSound, 1f, 1f, false);
+                    GameAudio.PlaySound(GameAudio.kSound, kShutterSound, 1f, 1f, false);
                 }
                 flashAlpha = flashTime;
             }
@@ -391,7 +391,7 @@ namespace Vexil
             }
             if (mailPending)
             {
-                if (MailEnded(CLLibPlugin.CL_GetTriggerComposeMailResult()))
+                if (CLLibPlugin.ComposeMailEnded(CLLibPlugin.CL_GetTriggerComposeMailResult()))
                 {
                     CLLibPlugin.CL_AcknowledgeTriggerComposeMailResult();
                     mailPending = false;
@@ -452,15 +452,6 @@ namespace Vexil
                 }
             }
             return false;
-        }
-
-        // The composer's results that end a mail: its first, and those from
-        // kMailFirstEnding to kMailLastEnding (one still open is another).
-        public const int kMailEnded = 0, kMailFirstEnding = 2, kMailLastEnding = 5;
-
-        public static bool MailEnded(int result)
-        {
-            return result == kMailEnded || (result >= kMailFirstEnding && result <= kMailLastEnding);
         }
 
         public static void ComposeMail()

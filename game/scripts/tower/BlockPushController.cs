@@ -45,7 +45,8 @@ namespace Vexil
         public GameObject infoDisplay;
         // The block under the finger when it went down (null when none):
         // set at the press, in the browsing and the selected state alike,
-        // and cleared when the finger drags the view instead.
+        // and cleared when the finger drags the view instead and at the lift
+        // that takes it.
         public BlockRecord candidate;
         public BlockRecord releasePick;
         public int gesture;
@@ -275,10 +276,13 @@ namespace Vexil
                 // under a resting finger, and the block under it at the lift
                 // is not the one the player tapped. A finger that went down
                 // on no block takes what is under it at the lift.
-                BlockRecord tapped = candidate != null ? candidate : releasePick;
+                // The press's block serves this one lift only: a lift with no
+                // one-finger press before it (a two-finger tap lifted without
+                // dragging) takes the block under it, not an older press's.
+                BlockRecord tapped = candidate ?? releasePick;
                 pressFrames = 0;
-                candidate = tapped != null && tapped.layerIndex > n - 2 ? null : tapped;
-                SelectCandidate(candidate);
+                candidate = null;
+                SelectCandidate(tapped);
             }
         }
 
@@ -458,7 +462,7 @@ namespace Vexil
                     if (p != picker.SelectedBlock())
                     {
                         state = kBrowsing;
-                        candidate = p;
+                        candidate = null;
                         SelectCandidate(p);
                         return;
                     }

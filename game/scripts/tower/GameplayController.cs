@@ -38,8 +38,6 @@ namespace Vexil
 
         public float collapseTimer;
         public bool clockWasRunning;
-        // The frame in which the pause panel last closed; -1 before.
-        public int buttonPanelClosedFrame = -1;
         public int targetSaveSlot;
         public float settleTimer;
 
@@ -748,13 +746,21 @@ namespace Vexil
         // Whether the game may pause now, asked by everything that opens the
         // pause panel (the HUD's pause button, the back and menu keys, the
         // application leaving): not over the pause panel itself or the share
-        // panel, not while the tower tilts or falls, and not in the frame in
-        // which the panel closed (the back key that closed it would open it
-        // again for a reader that looks at the key later in that frame).
+        // panel, and not while the tower tilts or falls.
         public bool CanOpenButtonPanel()
         {
             return HudSetup.hudButtonPanel != null && !IsButtonPanelOpen() && !IsShareScreenOpen() && State != kTilting
-                   && State != kCollapsing && Time.frameCount != buttonPanelClosedFrame;
+                   && State != kCollapsing;
+        }
+
+        // The back and menu keys, read by the HUD alone: they close the pause
+        // panel when it is open and else open it where the game may pause.
+        public void TogglePause()
+        {
+            if (IsButtonPanelOpen())
+                HudSetup.hudButtonPanel.ResumeByKey();
+            else if (CanOpenButtonPanel())
+                OpenButtonPanel();
         }
 
         // Pausing stops time and the clock; the game state stays as it is.
@@ -775,7 +781,6 @@ namespace Vexil
             if (!IsButtonPanelOpen())
                 return;
             HudSetup.hudButtonPanel.HidePanel();
-            buttonPanelClosedFrame = Time.frameCount;
             KeyboardCamera.enabled = true;
             RestartTime();
         }

@@ -306,8 +306,7 @@ run_shipped() {
 PLAY_OFFSET=159
 # tap_in_lines: the replay lines from start-up to play.
 tap_in_lines() {
-    printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n131 touch up 0 266 447\n'
-    printf '160 touch down 0 4 240\n161 touch up 0 4 240\n'
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../../../tools/replay_taps.py" into-play 320x480
 }
 # shipped_replay IN OUT: the lines that enter play, then IN's own lines with
 # their frames moved by PLAY_OFFSET (IN may be /dev/null).

@@ -31,12 +31,10 @@ run() { # name frames replay: a fresh profile of its own
         --screenshot "$work/$1.png"
 }
 
-taps() { # "frame x y"...: a touch down and up a frame later for each
-    for tap in "$@"; do
-        # shellcheck disable=SC2086
-        set -- $tap
-        printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
-    done
+taps() { # "frame x y"...: a tap for each
+    local t
+    # shellcheck disable=SC2086
+    for t in "$@"; do tap $t; done
 }
 
 region() { # stage frame boxes...

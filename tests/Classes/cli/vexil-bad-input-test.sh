@@ -17,19 +17,7 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 
 xdg="$work/xdg"
-share_driver_shaders "$xdg/cache"
-run() { # name frames replay [player options...]
-    local name="$1" frames="$2" replay="$3"
-    shift 3
-    XDG_CONFIG_HOME="$xdg/config" XDG_DATA_HOME="$xdg/data" XDG_CACHE_HOME="$xdg/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
-        --input-replay "$replay" "$@" >"$work/$name.out" 2>&1 </dev/null
-    local status=$?
-    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
-    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
-}
-
-tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
+run() { run_shipped "$1" "$xdg" "$2" "$3" "${@:4}"; } # name frames replay [player options...]
 escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 
 # The first run closes the welcome notice and shows the main menu as the

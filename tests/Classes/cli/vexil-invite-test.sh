@@ -51,7 +51,6 @@ cp -a "$work/ann" "$work/ann-registered"
 # The welcome notice's OK (frame 100), the main menu's online button (120),
 # the screen's new-game button (300), the address-book option (340), the
 # contact in the picker (380) and the composer's Send (420).
-tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
 { tap 100 160 272; tap 120 142 171; tap 300 265 40; tap 340 160 177; tap 380 160 108; tap 420 266 62; } \
     >"$work/invite.replay"
 # shellcheck disable=SC2086

@@ -83,12 +83,10 @@ shipped_start() { # name frames replay [player options...]: the run in the backg
     ann_pid=$!
 }
 shipped_end() { # name frames
-    local name="$1" frames="$2"
     wait "$ann_pid"
     local status=$?
     ann_pid=""
-    test $status = 0 && grep -q "^Ran $frames frames" "$work/$name.out" && ! grep -q Exception "$work/$name.out"
-    check "$name-run" $? "exit $status: $(grep -m3 -A3 Exception "$work/$name.out"; tail -5 "$work/$name.out")"
+    ran_well "$1" "$2" $status
 }
 shipped() { # name frames replay [player options...]
     shipped_start "$@"
@@ -101,7 +99,6 @@ shipped() { # name frames replay [player options...]
 # first; a tap with no box lands on no button). A slow drag from frame 620
 # moves the list up by 300 pixels to the finished game; the play tap (620)
 # opens the due game.
-tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
 { tap 100 160 272; tap 120 142 171; tap 540 160 272; tap 560 160 272; tap 580 160 272; } >"$work/list.replay"
 { cat "$work/list.replay"
   echo "620 touch down 0 160 420"

@@ -71,7 +71,6 @@ share_driver_shaders "$work/ann/cache"
 register_observed ann register-status "$work/register"
 cp -a "$work/ann" "$work/ann-registered"
 
-tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
 run() { # name frames replay: Ann's run of the shipped game from her registered folders
     rm -rf "$work/ann"
     cp -a "$work/ann-registered" "$work/ann"

@@ -212,7 +212,7 @@ namespace Vexil
         public void PollMailComposer()
         {
             int r = CLLibPlugin.CL_GetTriggerComposeMailResult();
-            if (r == 0 || (r >= 2 && r <= 5))
+            if (CLLibPlugin.ComposeMailEnded(r))
             {
                 Host.CloseMessage();
                 CLLibPlugin.CL_AcknowledgeTriggerComposeMailResult();

@@ -123,8 +123,6 @@ namespace Vexil
         public int CloseMode;
         public bool ChoiceListShown;
         public bool AwaitingSocialLogin;
-        public float PanelTileHeight = Layout.FieldTileHeight;
-        public float ChoiceTileHeight = Layout.ChoiceTileHeight;
         public bool MarkedName;
         public int HiddenCount;
         // The field the on-screen keyboard types into, -1 for none.
@@ -230,7 +228,7 @@ namespace Vexil
                                              Th(PanelTopTexture) * s.y, l.PanelTiles, 0f, PanelTopTexture,
                                              PanelTileTexture, PanelBottomTexture, true);
             // The panel's two tiles hold the two fields.
-            AccountPanel.SetTileHeight(PanelTileHeight * s.y);
+            AccountPanel.SetTileHeight(Layout.FieldTileHeight * s.y);
             AccountTitle = new GuiIconLabel(l.Title.x * s.x, l.Title.y * s.y,
                                             l.TitleWidthShare * Tw(PanelBadgeTexture) * s.x, Th(PanelBadgeTexture) * s.y,
                                             l.TitleLean, PanelBadgeTexture, kTitle);
@@ -542,7 +540,7 @@ namespace Vexil
             int n = HasClient() ? AsyncClient.SuggestionCount() : 0;
             ChoiceButtons = new GuiButton[n];
             ChoiceSeparators = new GuiFramedImage[n];
-            AccountPanel.SetTileHeight(ChoiceTileHeight * s.y);
+            AccountPanel.SetTileHeight(Layout.ChoiceTileHeight * s.y);
             float layoutWidth = Controller != null ? Controller.layoutWidth : Screen.width;
             for (int i = 0; i < n; ++i)
             {
@@ -584,7 +582,7 @@ namespace Vexil
                 NameMissing = string.IsNullOrEmpty(NameText);
                 ConfirmButton.Label.SetStyle(NameMissing ? Layout.GreyedStyle : Layout.ActiveStyle);
                 ChoiceListShown = false;
-                AccountPanel.SetTileHeight(PanelTileHeight * ApplicationController.layoutScale.y);
+                AccountPanel.SetTileHeight(Layout.FieldTileHeight * ApplicationController.layoutScale.y);
                 return;
             }
         }

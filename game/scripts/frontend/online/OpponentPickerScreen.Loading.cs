@@ -68,7 +68,7 @@ namespace Vexil
             string userId = AsyncPlayClient.Invariant(HasClient() ? AsyncClient.GetPlayerId() : -1);
             string name = AsyncPlayClient.AccountName();
             string password = AsyncPlayClient.AccountPassword();
-            string device = AsyncPlayClient.ComputeHash(AsyncPlayClient.hardwareId());
+            string device = AsyncPlayClient.DeviceHash();
             form.AddField(WireFormat.FieldPlayerId, userId);
             form.AddField(WireFormat.FieldAppName, AsyncPlayClient.settings("app_name") ?? "");
             form.AddField(WireFormat.FieldAccountName, name);

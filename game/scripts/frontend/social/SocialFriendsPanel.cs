@@ -17,7 +17,14 @@ namespace Vexil
         // the pictures stand RowLeft in, their names PictureToName right of
         // them in a column the width of the panel less two pictures; a row's
         // button is ButtonInset narrower than the panel.
-        public readonly float PictureSize = 230f * 0.425f, PictureGap = 230f * 0.075f;
+        public float PictureSize
+        {
+            get { return TileHeight * 0.425f; }
+        }
+        public float PictureGap
+        {
+            get { return TileHeight * 0.075f; }
+        }
         public readonly float RowLeft = 70f, PictureToName = 10f;
         public readonly int ButtonInset = 70;
         // The title badge (its lean) rises TitleRise over the list's top;
@@ -163,7 +170,7 @@ namespace Vexil
             PictureGap = l.PictureGap;
             Page = 0;
             FriendCount = Mathf.Max(0, Friends.Count());
-            PageCount = ((FriendCount + kRows - 1) / kRows * kRows) / kRows;
+            PageCount = (FriendCount + kRows - 1) / kRows;
 
             Vector2 s = ApplicationController.layoutScale;
             Vector2 o = ApplicationController.layoutOffset;
