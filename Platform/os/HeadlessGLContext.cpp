@@ -5,7 +5,6 @@
 #include <GLES/gl.h>
 
 #include <cstdio>
-#include <mutex>
 
 namespace Mirel
 {
@@ -34,7 +33,6 @@ public:
             eglDestroySurface(m_Display, m_Surface);
         if (m_Context != EGL_NO_CONTEXT)
             eglDestroyContext(m_Display, m_Context);
-        ReleaseDisplay();
     }
 
     bool Create()
@@ -46,11 +44,8 @@ public:
         if (m_Display == EGL_NO_DISPLAY)
             m_Display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
         EGLint major = 0, minor = 0;
-        if (m_Display == EGL_NO_DISPLAY || !InitializeDisplay(m_Display, major, minor))
-        {
-            m_Display = EGL_NO_DISPLAY;
+        if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, &major, &minor))
             return Fail("no EGL display");
-        }
         if (!eglBindAPI(EGL_OPENGL_ES_API))
             return Fail("EGL has no OpenGL ES");
         const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
@@ -97,41 +92,6 @@ public:
     }
 
 private:
-    // The display is terminated when its last context goes: only then does
-    // the driver finish its pending work, above all the writes of newly
-    // compiled programs into its shader cache, which run on a thread of the
-    // driver's own. A process that ends with the display still initialised
-    // drops the writes still queued, and a later start compiles those
-    // programs again. Every context here uses the same display, so the
-    // count is the process's.
-    struct DisplayUsers
-    {
-        std::mutex lock;
-        int count = 0;
-    };
-    static DisplayUsers& Users()
-    {
-        static DisplayUsers users;
-        return users;
-    }
-    static bool InitializeDisplay(EGLDisplay display, EGLint& major, EGLint& minor)
-    {
-        DisplayUsers& users = Users();
-        std::lock_guard<std::mutex> hold(users.lock);
-        if (!eglInitialize(display, &major, &minor))
-            return false;
-        ++users.count;
-        return true;
-    }
-    void ReleaseDisplay()
-    {
-        DisplayUsers& users = Users();
-        std::lock_guard<std::mutex> hold(users.lock);
-        if (--users.count == 0)
-            eglTerminate(m_Display);
-        m_Display = EGL_NO_DISPLAY;
-    }
-
     static bool Fail(const char* reason)
     {
         std::fprintf(stderr, "Headless OpenGL ES: %s (EGL error 0x%x)\n", reason, unsigned(eglGetError()));
