@@ -1083,7 +1083,10 @@ std::unique_ptr<Store> OpenStore(const std::string& database)
 {
     const bool postgres = IsPostgresUri(database);
     auto store = std::make_unique<SqlStore>(database, postgres ? Dialect::Postgres : Dialect::Sqlite);
-    if (!postgres)
+    // An in-memory database is this process's own: nothing to share, and
+    // no file to put a lock beside.
+    const bool inMemory = database.empty() || database == ":memory:" || database.rfind("file::memory:", 0) == 0;
+    if (!postgres && !inMemory)
         store->HoldFile(database);
     try
     {
