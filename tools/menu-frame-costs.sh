@@ -26,18 +26,17 @@ resolution="${RESOLUTION:-320x480}"
 k=$((${resolution%x*} / 320))
 [ "$k" -ge 1 ] || k=1
 
-# name | the frame from which 40 frames are timed | taps (frame:x,y in 320 x
-# 480 units, scaled), as in tools/screen-first-frames.sh.
-cases=(
-    "menu|200|100:160,272"
-    "setup|360|100:160,272 300:119,270"
-    "settings|360|100:160,272 300:155,448"
-    "leaderboard|360|100:160,272 300:95,388"
-    "achievements|460|100:160,272 300:95,388 400:288,428"
-    "shop|460|100:160,272 300:119,270 400:266,447"
-    "online|360|100:160,272 300:140,171"
-    "play|740|100:160,272 300:200,220 400:266,447 620:160,240"
-)
+. "$(dirname "$0")/support/screen-taps.sh"
+# first_timed OPEN NAME: the frame from which 40 frames are timed: the
+# menu's 200th, play's 120th from the tap that starts it, another screen's
+# 60th from the tap that opens it.
+first_timed() {
+    case "$2" in
+    menu) echo 200 ;;
+    play) echo $(($1 + 120)) ;;
+    *) echo $(($1 + 60)) ;;
+    esac
+}
 wanted="${SCREENS:-menu setup settings leaderboard achievements shop online play}"
 [[ " $wanted " == *" play "* ]] || wanted="$wanted play"
 
@@ -69,23 +68,18 @@ figures() {
 
 echo "settled frames beside play's at $resolution on core $core, $rounds rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 0; round < rounds; ++round)); do
-    for entry in "${cases[@]}"; do
-        IFS='|' read -r name from taps <<<"$entry"
+    for entry in "${screen_taps[@]}"; do
+        IFS='|' read -r name open taps <<<"$entry"
         [[ " $wanted " == *" $name "* ]] || continue
-        : >"$out/$name.replay"
-        for tap in $taps; do
-            frame=${tap%%:*} xy=${tap#*:}
-            x=$((${xy%,*} * k)) y=$((${xy#*,} * k))
-            printf '%d touch down 0 %d %d\n%d touch up 0 %d %d\n' "$frame" "$x" "$y" $((frame + 1)) "$x" "$y" \
-                >>"$out/$name.replay"
-        done
+        from=$(first_timed "$open" "$name")
+        write_screen_replay "$taps" "$k" "$out/$name.replay"
         run "$name" "$from" "$out/$name.replay"
         echo "$round $(figures "$from")" >>"$out/$name"
     done
 done
 
 printf '%-13s %9s %10s %6s\n' screen "frame ms" "÷ play's" draws
-for entry in "${cases[@]}"; do
+for entry in "${screen_taps[@]}"; do
     IFS='|' read -r name _ <<<"$entry"
     [[ " $wanted " == *" $name "* ]] || continue
     ratio=$(join "$out/$name" "$out/play" | awk '$4 > 0 { print $2 / $4 }' | median)

@@ -35,18 +35,10 @@ need_player "$vexil"
 k=$((${resolution%x*} / 320))
 [ "$k" -ge 1 ] || k=1
 
-# name | the frame of the tap that opens it (0: the first frame with draw
-# calls) | frames to run | taps (frame:x,y in 320 x 480 units, scaled).
-cases=(
-    "menu|0|40|"
-    "setup|300|380|100:160,272 300:119,270"
-    "settings|300|380|100:160,272 300:155,448"
-    "leaderboard|300|380|100:160,272 300:95,388"
-    "achievements|400|480|100:160,272 300:95,388 400:288,428"
-    "shop|400|480|100:160,272 300:119,270 400:266,447"
-    "online|300|380|100:160,272 300:140,171"
-    "play|620|700|100:160,272 300:200,220 400:266,447 620:160,240"
-)
+. "$(dirname "$0")/support/screen-taps.sh"
+# The frames each run has: the menu's first 40, another screen's 80 from the
+# tap that opens it.
+frames_to_run() { if [ "$1" -eq 0 ]; then echo 40; else echo $(($1 + 80)); fi; }
 shots="${SHOTS:-}"
 wanted="${SCREENS:-menu setup settings leaderboard achievements shop online play}"
 
@@ -86,16 +78,11 @@ figures() {
 
 echo "screens' first frames at $resolution on core $core, $rounds rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 0; round < rounds; ++round)); do
-    for entry in "${cases[@]}"; do
-        IFS='|' read -r name open quit taps <<<"$entry"
+    for entry in "${screen_taps[@]}"; do
+        IFS='|' read -r name open taps <<<"$entry"
         [[ " $wanted " == *" $name "* ]] || continue
-        : >"$out/$name.replay"
-        for tap in $taps; do
-            frame=${tap%%:*} xy=${tap#*:}
-            x=$((${xy%,*} * k)) y=$((${xy#*,} * k))
-            printf '%d touch down 0 %d %d\n%d touch up 0 %d %d\n' "$frame" "$x" "$y" $((frame + 1)) "$x" "$y" \
-                >>"$out/$name.replay"
-        done
+        quit=$(frames_to_run "$open")
+        write_screen_replay "$taps" "$k" "$out/$name.replay"
         rm -rf "$out/cache"
         for way in first second; do
             run "$name" "$out/cache" "$quit" "$out/$name.replay"
@@ -112,7 +99,7 @@ for ((round = 0; round < rounds; ++round)); do
 done
 
 printf '%-13s %-7s %10s %10s %8s %6s\n' screen run "first ms" "tenth ms" ratio draws
-for entry in "${cases[@]}"; do
+for entry in "${screen_taps[@]}"; do
     IFS='|' read -r name _ <<<"$entry"
     [[ " $wanted " == *" $name "* ]] || continue
     for way in first second; do
