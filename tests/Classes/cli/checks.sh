@@ -314,3 +314,14 @@ shipped_replay() {
     { tap_in_lines
       awk -v o="$PLAY_OFFSET" '/^[0-9]/ { $1 += o } { print }' "$1"; } >"$2"
 }
+
+# tutorial_turn: the replay lines of the first game's tutorial on a fresh
+# profile (tower seed 1, the 320 x 480 view, frames from the start of
+# play): the tap that selects the block the tutorial turned to, the push,
+# the drop on top and the selection that ends the tutorial.
+tutorial_turn() {
+    tap 300 161 268
+    tap 340 160 265
+    tap 420 160 60
+    tap 560 161 268
+}

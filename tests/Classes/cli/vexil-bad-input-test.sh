@@ -113,16 +113,7 @@ check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
 # retry at y 236. Its exit leads to the main menu itself, where the
 # welcome notice now waits (the taps meant for a setup screen's back
 # button meet it).
-shipped_replay /dev/stdin "$work/tower-end.replay" <<'REPLAY'
-300 touch down 0 161 268
-301 touch up 0 161 268
-340 touch down 0 160 265
-341 touch up 0 160 265
-420 touch down 0 160 60
-421 touch up 0 160 60
-560 touch down 0 161 268
-561 touch up 0 161 268
-REPLAY
+tutorial_turn | shipped_replay /dev/stdin "$work/tower-end.replay"
 { tap 780 300 130; tap 840 210 222; tap 900 207 259; tap 1310 160 62
   tap 1720 224 203; tap 1780 207 259
   tap 1850 90 236; tap 1900 180 236; tap 1950 160 240; escape 2060; } >>"$work/tower-end.replay"

@@ -122,15 +122,7 @@ check splash-gone $? "the frame after the touch still shows the splash"
 
 # The first turn (the tutorial), then the pause panel's quit: the front end
 # again, and the player runs its frames to the end.
-shipped_replay /dev/stdin "$work/quit.replay" <<'EOF'
-300 touch down 0 161 268
-301 touch up 0 161 268
-340 touch down 0 160 265
-341 touch up 0 160 265
-420 touch down 0 160 60
-421 touch up 0 160 60
-560 touch down 0 161 268
-561 touch up 0 161 268
+{ tutorial_turn; cat <<'EOF'; } | shipped_replay /dev/stdin "$work/quit.replay"
 600 key down escape
 601 key up escape
 620 touch down 0 160 268

@@ -21,15 +21,7 @@ here="$(dirname "$0")"
 sky=140,189,237
 switch_on=240,120,60
 
-cat >"$work/taps" <<'TAPS'
-300 touch down 0 161 268
-301 touch up 0 161 268
-340 touch down 0 160 265
-341 touch up 0 160 265
-420 touch down 0 160 60
-421 touch up 0 160 60
-560 touch down 0 161 268
-561 touch up 0 161 268
+{ tutorial_turn; cat <<'TAPS'; } >"$work/taps"
 580 touch down 0 30 300
 581 touch up 0 30 300
 600 touch down 0 295 455

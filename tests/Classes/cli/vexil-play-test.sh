@@ -52,16 +52,7 @@ ran() {
 # While the tutorial shows, escape and the screenshot button are refused: the
 # screenshot line and the quit run's empty frame also show that this prefix
 # ended it, as the runs that share it need.
-cat >"$work/turn" <<'EOF'
-300 touch down 0 161 268
-301 touch up 0 161 268
-340 touch down 0 160 265
-341 touch up 0 160 265
-420 touch down 0 160 60
-421 touch up 0 160 60
-560 touch down 0 161 268
-561 touch up 0 161 268
-EOF
+tutorial_turn >"$work/turn"
 replay() { # name lines...
     local name="$1"
     shift

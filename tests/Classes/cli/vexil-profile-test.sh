@@ -37,16 +37,7 @@ run() { # name quit-after [replay]
 # The tutorial's turn (a 320 x 480 reference screen, y up): the tap that
 # selects the block the tutorial turned to, the push, the drop on top and
 # the selection that ends the tutorial.
-shipped_replay /dev/stdin "$work/turn.replay" <<'REPLAY'
-300 touch down 0 161 268
-301 touch up 0 161 268
-340 touch down 0 160 265
-341 touch up 0 160 265
-420 touch down 0 160 60
-421 touch up 0 160 60
-560 touch down 0 161 268
-561 touch up 0 161 268
-REPLAY
+tutorial_turn | shipped_replay /dev/stdin "$work/turn.replay"
 
 run first $((620 + PLAY_OFFSET)) "$work/turn.replay"
 grep -qxF "ProfileManager: a new profile starts in $documents/Local/" "$work/first"
