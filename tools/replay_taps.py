@@ -11,8 +11,10 @@ begins PLAY_OFFSET frames later than in a level that starts play on its
 first frame. The buttons' places are on the 640 x 960 design grid and
 scale with the view.
 
-Imported by the tools; as a command it prints the lines into play:
+Imported by the tools; as a command it prints the lines into play, or
+PLAY_OFFSET:
   replay_taps.py into-play WIDTHxHEIGHT
+  replay_taps.py play-offset
 """
 import sys
 
@@ -45,8 +47,11 @@ def into_play(view, first=INTO_PLAY_FRAMES[0]):
 
 
 def main(argv):
+    if len(argv) == 2 and argv[1] == "play-offset":
+        print(PLAY_OFFSET)
+        return
     if len(argv) != 3 or argv[1] != "into-play":
-        sys.exit("usage: replay_taps.py into-play WIDTHxHEIGHT")
+        sys.exit("usage: replay_taps.py into-play WIDTHxHEIGHT | play-offset")
     try:
         view = tuple(int(v) for v in argv[2].split("x"))
         if len(view) != 2 or min(view) < 1:

@@ -295,19 +295,14 @@ run_shipped() {
     ran_well "$name" "$frames" $?
 }
 
-# The shipped game starts at the main menu (at 320 x 480 and 60 frames a
-# second): a tap on the tower game's button (released at frame 51, once it
-# has popped in) lets the buttons pop out and opens the game setup screen; a
-# tap on its play button (released at frame 131) starts the game behind the
-# loading splash, and a touch at frame 160 (with --fixed-fps the play level
-# is loaded by then) begins play; it lands at the screen's left edge, where
-# no block is. Play then begins PLAY_OFFSET frames later than in a level that
-# starts play on its first frame.
-PLAY_OFFSET=159
+# The shipped game starts at the main menu: tools/replay_taps.py has the
+# player's way from start-up into play (at 320 x 480 and 60 frames a second
+# here), and PLAY_OFFSET, how many frames later than in a level that starts
+# play on its first frame play begins that way.
+replay_taps="$(dirname "${BASH_SOURCE[0]}")/../../../tools/replay_taps.py"
+PLAY_OFFSET="$(python3 "$replay_taps" play-offset)"
 # tap_in_lines: the replay lines from start-up to play.
-tap_in_lines() {
-    python3 "$(dirname "${BASH_SOURCE[0]}")/../../../tools/replay_taps.py" into-play 320x480
-}
+tap_in_lines() { python3 "$replay_taps" into-play 320x480; }
 # shipped_replay IN OUT: the lines that enter play, then IN's own lines with
 # their frames moved by PLAY_OFFSET (IN may be /dev/null).
 shipped_replay() {
