@@ -4,6 +4,7 @@
 // both sides' wire formats and signatures meet.
 
 #include "SaveFixtureCalls.h"
+#include "support/GameServerForms.h"
 #include "support/GameServerProcess.h"
 #include "support/HttpTestServer.h"
 #include "support/ScratchFolder.h"
@@ -29,36 +30,21 @@ using namespace SaveFixtureCalls;
 namespace
 {
 
-// The fixtures' secret (OnlineFixtures.kSecret).
-const char kSecret[] = "fixture-secret";
+using Mirel::kFixtureSecret;
+using Mirel::kSignedInReply;
+using Mirel::SignedFormTail;
 
 // Posts "path\nbody" as the client built it; the reply text.
 std::string Carry(httplib::Client& client, const std::string& request)
 {
     const size_t newline = request.find('\n');
-    auto result = client.Post(("/" + request.substr(0, newline)).c_str(), request.substr(newline + 1),
-                              "application/x-www-form-urlencoded");
-    return result ? result->body : "(no reply)";
+    return Mirel::PostForm(client, request.substr(0, newline), request.substr(newline + 1));
 }
 
-// A sign-in's reply: status, player id, flag, session token, the server's
-// time.
-const std::regex kSignedIn("1\n([0-9]+)\n0\n([0-9a-f]{64})\n[0-9]+\n");
-
+// The client's digest of a text.
 std::string Hash(const std::string& text)
 {
     return CallText("OnlineFixtures.Hash", {ToText(text)});
-}
-
-// What a request made by hand adds last, as the client does: its time, a
-// nonce of its own, the session and the signature over the values, the
-// time and the nonce.
-std::string Proof(const std::string& values, const std::string& session)
-{
-    static int made = 0;
-    const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
-    const std::string nonce = "native-test-nonce-" + std::to_string(++made);
-    return "when=" + when + "&nonce=" + nonce + "&sess=" + session + "&sig=" + Hash(values + when + nonce + kSecret);
 }
 
 std::string Call(const char* name, const std::string& a, const std::string& b)
@@ -73,7 +59,7 @@ std::string Call(const char* name, const std::string& a, const std::string& b)
 TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
 {
     Mirel::ScratchFolder folder;
-    Mirel::GameServerProcess server(folder, kSecret);
+    Mirel::GameServerProcess server(folder, kFixtureSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client http("127.0.0.1", server.Port());
 
@@ -82,14 +68,14 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     EXPECT_EQ(0u, request.find("signin\nver=1.0&app=&acct=bob&dev=")) << request;
     std::smatch match;
     std::string reply = Carry(http, request);
-    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedInReply)) << reply;
     int bob = std::stoi(match[1]);
     EXPECT_EQ("player " + std::to_string(bob) + " signed True code 0 state 0",
               CallText("OnlineServerFixtures.Finish", {ToText(reply)}));
 
     request = Call("OnlineServerFixtures.SignIn", "device-a", "gc:ann");
     reply = Carry(http, request);
-    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedInReply)) << reply;
     int ann = std::stoi(match[1]);
     const std::string annSession = match[2];
     CallText("OnlineServerFixtures.Finish", {ToText(reply)});
@@ -100,13 +86,12 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     EXPECT_EQ(0u, request.find("account/link\n")) << request;
     EXPECT_EQ("1\n", Carry(http, request));
 
-    auto hash = [](const std::string& text) { return CallText("OnlineFixtures.Hash", {ToText(text)}); };
     // A game of Ann's against Bob, made as her client makes it.
-    const std::string annDevice = hash("device-a"), ids = std::to_string(ann) + std::to_string(bob);
+    const std::string annDevice = Hash("device-a"), ids = std::to_string(ann) + std::to_string(bob);
     auto created = http.Post("/game/create",
                              "ver=1&opp=" + std::to_string(bob) + "&pid=" + std::to_string(ann) +
                                  "&acct=gc%3Aann&dev=" + annDevice + "&ctr=0&rcount=18&rvalue=0&gtext=&fresh=1&" +
-                                 Proof(ids, annSession),
+                                 SignedFormTail(ids, annSession),
                              "application/x-www-form-urlencoded");
     ASSERT_TRUE(created);
     ASSERT_TRUE(std::regex_match(created->body, match, std::regex("1\\|~ig0\\|~ng([0-9]+)\n"))) << created->body;
@@ -126,7 +111,7 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
     // It is a form post: the session token is never in the URL.
     const std::string query = CallText("OnlineServerFixtures.PendingPushesQuery", {&bob});
     EXPECT_TRUE(std::regex_match(
-        query, std::regex("/push/pending pid=" + std::to_string(bob) + "&acct=bob&dev=" + hash("device-b") +
+        query, std::regex("/push/pending pid=" + std::to_string(bob) + "&acct=bob&dev=" + Hash("device-b") +
                           "&when=[0-9]+&nonce=[0-9a-f]{32}&sess=[0-9a-f]{64}&sig=[0-9a-f]{40}")))
         << query;
     auto fetch = [&http](const std::string& pathAndForm)
@@ -161,7 +146,7 @@ TEST(OnlineServer, ClientRequestsAreSignedAsTheServerChecksThem)
 TEST(OnlineServer, AnAccountMadeWithATypedPasswordSignsInWithTheProfilesPassword)
 {
     Mirel::ScratchFolder folder;
-    Mirel::GameServerProcess server(folder, kSecret);
+    Mirel::GameServerProcess server(folder, kFixtureSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client http("127.0.0.1", server.Port());
     auto call = [](const char* name, const char* device, const char* account, const char* typed) {
@@ -189,7 +174,7 @@ TEST(OnlineServer, AnAccountMadeWithATypedPasswordSignsInWithTheProfilesPassword
     // as typed both prove the account.
     reply = Carry(http, call("OnlineServerFixtures.SignInWithProfilePassword", "device-b", "dora", "Secret"));
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedInReply)) << reply;
     int dora = std::stoi(match[1]);
     CallText("OnlineServerFixtures.Finish", {ToText(reply)});
     const std::string digest = CallText("OnlineFixtures.PasswordDigest", {ToText("secret")});
@@ -230,7 +215,7 @@ TEST(OnlineServer, TwoClientsPlayAGameThroughTheServer)
 {
     using namespace OnlineGameCalls;
     Mirel::ScratchFolder folder;
-    Mirel::GameServerProcess server(folder, kSecret);
+    Mirel::GameServerProcess server(folder, kFixtureSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client http("127.0.0.1", server.Port());
     CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
@@ -251,10 +236,9 @@ TEST(OnlineServer, TwoClientsPlayAGameThroughTheServer)
     const std::string annFile = State("ann").substr(State("ann").find(" file "), 14);
     EXPECT_EQ("code 0 lists [1][2][] game 2 loaded False counter 1 ended False sent False" + annFile + " messages 0",
               State("ann"));
-    auto hash = [](const std::string& text) { return CallText("OnlineFixtures.Hash", {ToText(text)}); };
-    auto pending =
-        http.Post("/push/pending", "pid=1&acct=bob&dev=" + hash("device-b") + "&" + Proof("1push/pending", bobSession),
-                  "application/x-www-form-urlencoded");
+    auto pending = http.Post(
+        "/push/pending", "pid=1&acct=bob&dev=" + Hash("device-b") + "&" + SignedFormTail("1push/pending", bobSession),
+        "application/x-www-form-urlencoded");
     ASSERT_TRUE(pending);
     EXPECT_EQ("{\"aps\": {\"alert\": \"ann has started a game with you\"}, \"customval\": \"turn\\u000a2\"}\n",
               pending->body);
@@ -293,7 +277,8 @@ TEST(OnlineServer, SpoiledRepliesOfTheRealServerChangeNothing)
     using namespace OnlineGameCalls;
     Mirel::ScratchFolder folder;
     Mirel::GameServerProcess server(
-        folder, kSecret, {"--fault", "game/load=cut", "--fault", "poll/games=garbage", "--fault", "game/turn=empty"});
+        folder, kFixtureSecret,
+        {"--fault", "game/load=cut", "--fault", "poll/games=garbage", "--fault", "game/turn=empty"});
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client http("127.0.0.1", server.Port());
     CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
@@ -320,7 +305,7 @@ TEST(OnlineServer, APlayerIsFoundByTheAddressTheirProfileRegistered)
 {
     using namespace OnlineGameCalls;
     Mirel::ScratchFolder folder;
-    Mirel::GameServerProcess server(folder, kSecret);
+    Mirel::GameServerProcess server(folder, kFixtureSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client http("127.0.0.1", server.Port());
     CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
@@ -369,7 +354,7 @@ TEST(OnlineServer, RequestsThatAreNeverAnsweredEndAsFailuresAndChangeNothing)
     Mirel::ScratchFolder folder;
     CallText("OnlineGameFixtures.Reset", {ToText(folder.Path())});
     {
-        Mirel::GameServerProcess server(folder, kSecret);
+        Mirel::GameServerProcess server(folder, kFixtureSecret);
         ASSERT_GT(server.Port(), 0) << server.Line();
         httplib::Client http("127.0.0.1", server.Port());
         Step(http, "bob", "signin");
@@ -384,7 +369,7 @@ TEST(OnlineServer, RequestsThatAreNeverAnsweredEndAsFailuresAndChangeNothing)
     // lists and the state file as they were when it started, the listener
     // told where the request has one to tell; the poll ends and waits for
     // its next interval.
-    Mirel::GameServerProcess server(folder, kSecret,
+    Mirel::GameServerProcess server(folder, kFixtureSecret,
                                     {"--fault", "game/load=nothing", "--fault", "game/turn=nothing", "--fault",
                                      "game/create=nothing", "--fault", "game/confirm=nothing", "--fault",
                                      "poll/status=nothing", "--fault", "signin=nothing"});
@@ -470,16 +455,16 @@ TEST(OnlineServer, AnUnansweredPushFetchIsGivenUpAndTheNextIntervalFetchesAgain)
 TEST(OnlineServer, APushFetchWithALostSessionSignsInAgainAndFetchesAtOnce)
 {
     Mirel::ScratchFolder folder;
-    Mirel::GameServerProcess server(folder, kSecret);
+    Mirel::GameServerProcess server(folder, kFixtureSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client http("127.0.0.1", server.Port());
     std::smatch match;
     std::string reply = Carry(http, Call("OnlineServerFixtures.SignIn", "device-b", "bob"));
-    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedInReply)) << reply;
     int bob = std::stoi(match[1]);
     CallText("OnlineServerFixtures.Finish", {ToText(reply)});
     reply = Carry(http, Call("OnlineServerFixtures.SignIn", "device-a", "ann"));
-    ASSERT_TRUE(std::regex_match(reply, match, kSignedIn)) << reply;
+    ASSERT_TRUE(std::regex_match(reply, match, kSignedInReply)) << reply;
     int ann = std::stoi(match[1]);
     const std::string annSession = match[2];
     CallText("OnlineServerFixtures.Finish", {ToText(reply)});
@@ -487,7 +472,7 @@ TEST(OnlineServer, APushFetchWithALostSessionSignsInAgainAndFetchesAtOnce)
     auto created = http.Post("/game/create",
                              "ver=1&opp=" + std::to_string(bob) + "&pid=" + std::to_string(ann) +
                                  "&acct=ann&dev=" + Hash("device-a") + "&ctr=0&rcount=18&rvalue=0&gtext=&fresh=1&" +
-                                 Proof(ids, annSession),
+                                 SignedFormTail(ids, annSession),
                              "application/x-www-form-urlencoded");
     ASSERT_TRUE(created);
     ASSERT_TRUE(std::regex_match(created->body, match, std::regex("1\\|~ig0\\|~ng([0-9]+)\n"))) << created->body;

@@ -255,6 +255,7 @@ TEST(OnlineAccountScreen, RequestPhasesOnScriptedAnswers)
 #include "tools/gameserver/GameServer.h"
 #include "tools/gameserver/WireFormat.h"
 
+#include "support/GameServerForms.h"
 #include "support/GameServerProcess.h"
 #include "support/ScratchFolder.h"
 
@@ -265,25 +266,8 @@ TEST(OnlineAccountScreen, RequestPhasesOnScriptedAnswers)
 namespace
 {
 
-// The fixtures' secret (OnlineFixtures.kSecret).
-const char kFixtureSecret[] = "fixture-secret";
-
-std::string PostForm(httplib::Client& http, const std::string& path, const std::string& body)
-{
-    auto result = http.Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
-    return result ? result->body : "(no reply)";
-}
-
-// A request's time, a nonce of its own and the session, and the signature
-// over the values, the time and the nonce, as the client adds them.
-std::string Proof(const std::string& values, const std::string& session)
-{
-    static int made = 0;
-    const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
-    const std::string nonce = "picker-test-nonce-" + std::to_string(++made);
-    return "&when=" + when + "&nonce=" + nonce + "&sess=" + session +
-           "&sig=" + GameServer::Sha1Hex(values + when + nonce + kFixtureSecret);
-}
+using Mirel::PostForm;
+using Mirel::SignedFormTail;
 
 // Signs a player in (made on first sign-in) and links a social identity;
 // the player's id, and the session in session.
@@ -291,18 +275,19 @@ std::string SeedPlayer(httplib::Client& http, const std::string& name, const std
                        const std::string& social, std::string* session = nullptr)
 {
     const std::string digest = GameServer::Sha1Hex(device);
-    const std::string reply = PostForm(http, WireFormat::PathSignIn,
-                                       "ver=1&app=Vexil&acct=" + name + "&dev=" + digest + Proof(name + digest, ""));
+    const std::string reply =
+        PostForm(http, WireFormat::PathSignIn,
+                 "ver=1&app=Vexil&acct=" + name + "&dev=" + digest + "&" + SignedFormTail(name + digest, ""));
     std::smatch match;
-    if (!std::regex_match(reply, match, std::regex("1\n([0-9]+)\n0\n([0-9a-f]{64})\n[0-9]+\n")))
+    if (!std::regex_match(reply, match, Mirel::kSignedInReply))
         return "(" + reply + ")";
     const std::string id = match[1];
     if (session)
         *session = match[2];
     if (!social.empty())
         PostForm(http, WireFormat::PathLinkIdentity,
-                 "ver=1&acct=" + name + "&hwid=" + device + "&dev=" + digest + "&pid=" + id + "&snid=" + social +
-                     Proof(id + name + digest, match[2]));
+                 "ver=1&acct=" + name + "&hwid=" + device + "&dev=" + digest + "&pid=" + id + "&snid=" + social + "&" +
+                     SignedFormTail(id + name + digest, match[2]));
     return id;
 }
 
@@ -311,7 +296,7 @@ std::string SeedPlayer(httplib::Client& http, const std::string& name, const std
 TEST(OpponentPicker, FindsSocialFriendsWhoPlayOnTheGameServer)
 {
     Mirel::ScratchFolder folder;
-    Mirel::GameServerProcess server(folder, kFixtureSecret);
+    Mirel::GameServerProcess server(folder, Mirel::kFixtureSecret);
     ASSERT_GT(server.Port(), 0) << server.Line();
     httplib::Client http("127.0.0.1", server.Port());
     // The player signs in from the fixtures' device; three of its 45
