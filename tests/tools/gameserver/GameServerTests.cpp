@@ -1164,7 +1164,9 @@ TEST_F(SharedDatabaseTest, PlayersOnTwoServersPlayOneGameThroughAKill)
         // The same signed request replayed to the other server is refused
         // there as a replay: the servers share the nonces they have seen.
         if (counter == 4)
+        {
             EXPECT_EQ("0\n18\n", PostBody(bobs ? *one : two, WireFormat::PathSubmitTurn, move).body);
+        }
         for (httplib::Client* client : {one.get(), &two})
         {
             EXPECT_NE(std::string::npos, Load(*client, ann, game).find("|~ct" + ctr + "|")) << counter;

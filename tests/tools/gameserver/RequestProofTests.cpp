@@ -150,7 +150,9 @@ TEST_F(RequestProofTest, ASessionProvesItsOwnPlayerUntilItExpires)
         EXPECT_EQ(c.byId == 0, byId.player.has_value()) << c.what;
         EXPECT_EQ(c.byName == 0, byName.player.has_value()) << c.what;
         if (byName.player)
+        {
             EXPECT_EQ(ann, byName.player->id) << c.what;
+        }
     }
     // The store keeps the token's digest, never the token.
     EXPECT_FALSE(store->FindPlayerInSession(ann, token, now)->inSession);
