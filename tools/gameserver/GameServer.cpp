@@ -324,21 +324,28 @@ public:
         }
     }
 
-    Reply TakePendingPushes(const PushQuery& query)
+    // The pending pushes of a player, one JSON payload a line, marked as
+    // delivered; a refused fetch (a bad signature, a time outside the window
+    // or a nonce seen before, an account name and device digest that are not
+    // the player's) gives an empty reply with status 403; the player's own
+    // fetch without a live session gives status 403 with the refusal for
+    // want of a session.
+    Reply TakePendingPushes(const FormBody& f)
     {
-        const std::optional<int64_t> player = ParseId(query.playerId);
+        const std::string& id = f.Get(WireFormat::FieldPlayerId);
+        const std::optional<int64_t> player = ParseId(id);
         if (!player)
             return {400, ""};
         std::string out;
         try
         {
-            if (m_Proof.CheckSigned(query.time, query.nonce, query.signature,
-                                    {query.playerId, WireFormat::PathPendingPushes}))
+            if (m_Proof.CheckSigned(f, {id, WireFormat::PathPendingPushes}))
                 return {403, ""};
             // Only the player's own device takes the player's pushes.
             const std::optional<SessionPlayer> owner = m_Store->FindPlayerByNameInSession(
-                query.account, RequestProof::SessionDigest(query.session), m_Proof.Now());
-            if (!owner || owner->player.id != *player || owner->player.deviceHash != query.device)
+                f.Get(WireFormat::FieldAccountName), RequestProof::SessionDigest(f.Get(WireFormat::FieldSession)),
+                m_Proof.Now());
+            if (!owner || owner->player.id != *player || owner->player.deviceHash != f.Get(WireFormat::FieldDeviceHash))
                 return {403, ""};
             // The player's own device whose session is gone (expired, or
             // lost in a restart) is told so, as every other request is, so
@@ -1036,17 +1043,7 @@ Server::Server(const Options& options, const ServingLimits& limits)
                   Reply reply{400, ""};
                   if (form &&
                       request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
-                  {
-                      PushQuery query;
-                      query.playerId = form->Get(WireFormat::FieldPlayerId);
-                      query.account = form->Get(WireFormat::FieldAccountName);
-                      query.device = form->Get(WireFormat::FieldDeviceHash);
-                      query.time = form->Get(WireFormat::FieldRequestTime);
-                      query.nonce = form->Get(WireFormat::FieldNonce);
-                      query.session = form->Get(WireFormat::FieldSession);
-                      query.signature = form->Get(WireFormat::FieldSignature);
-                      reply = TakePendingPushes(query);
-                  }
+                      reply = m_Impl->TakePendingPushes(*form);
                   response.status = reply.httpStatus;
                   response.set_content(reply.body, "application/json");
               });
@@ -1096,11 +1093,6 @@ void Server::Stop()
 Reply Server::Handle(std::string_view path, std::string_view body)
 {
     return m_Impl->Handle(path, body);
-}
-
-Reply Server::TakePendingPushes(const PushQuery& query)
-{
-    return m_Impl->TakePendingPushes(query);
 }
 
 } // namespace GameServer

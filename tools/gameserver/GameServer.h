@@ -38,12 +38,6 @@ struct Options
     int64_t sessionSeconds = 7 * 24 * 3600;
 };
 
-// The shell's fetch of a player's pending pushes: the fields of its form.
-struct PushQuery
-{
-    std::string playerId, account, device, time, nonce, session, signature;
-};
-
 // The game server: accounts, games and pending pushes in SQLite, answering
 // the game's signed form posts in the wire format of wire-format.txt.
 class Server
@@ -65,13 +59,6 @@ public:
 
     // One request by path and form body, as the HTTP front answers it.
     Reply Handle(std::string_view path, std::string_view body);
-    // The pending pushes of a player, one JSON payload a line, marked as
-    // delivered; a refused query (a bad signature, a time outside the
-    // window or a nonce seen before, an account name and device digest that
-    // are not the player's) gives an empty reply with status 403; the
-    // player's own query without a live session gives status 403 with the
-    // refusal for want of a session.
-    Reply TakePendingPushes(const PushQuery& query);
 
 private:
     class Impl;

@@ -42,11 +42,6 @@ public:
 
     int64_t Now() const;
 
-    // The digest of the values, the time, the nonce and the secret matches
-    // the signature (compared in constant time).
-    bool SignatureMatches(const std::string& signature, const std::vector<std::string>& values, const std::string& time,
-                          const std::string& nonce) const;
-
     // A signed request: the signature over the values, the request's time
     // and its nonce (then the secret); the time within the window; the
     // nonce not seen before within it. 0, or the refusal code.
@@ -91,6 +86,11 @@ public:
     std::string RefusalBody(int code) const;
 
 private:
+    // The digest of the values, the time, the nonce and the secret matches
+    // the signature (compared in constant time).
+    bool SignatureMatches(const std::string& signature, const std::vector<std::string>& values, const std::string& time,
+                          const std::string& nonce) const;
+
     // Now and then (one call in a sweep interval), expired rows are
     // deleted from the store. Sessions are swept by the sign-ins, which
     // write anyway: a signed request that only reads (a status poll) never
