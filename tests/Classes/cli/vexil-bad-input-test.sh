@@ -162,6 +162,14 @@ for case in results-exit:record:8340:90:316:28,455 results-retry:record:8340:180
     "$frame_check" pixels "$work/$name-results.png" 24 "72,$((y + 4))=198,86,63" "164,$((y + 4))=90,163,71" \
         >"$work/$name-shown" 2>&1
     check "$name-shown" $? "$(cat "$work/$name-shown")"
+    # The framed panel of a record or a winner: its inset under the panel's
+    # top edge, where the caption stands, and the sky alone above it (no
+    # empty panel hanging at the top over the caption).
+    if [ "$game" != tower-end ]; then
+        "$frame_check" region "$work/$name-results.png" 24 "20,20,280,90=140,189,237" "55,162,20,8=254,243,218" \
+            >"$work/$name-panel" 2>&1
+        check "$name-panel-placed" $? "$(cat "$work/$name-panel")"
+    fi
     "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
         >"$work/$name.differ" 2>&1
     check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"
