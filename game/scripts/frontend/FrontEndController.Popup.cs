@@ -268,6 +268,8 @@ namespace Vexil
 
         public void HidePopup()
         {
+            if (popupShown)
+                NotePopupTappedAway();
             popupShown = false;
             popupText = "";
             ClearPopupPresses();

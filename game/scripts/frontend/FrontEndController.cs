@@ -42,6 +42,13 @@ namespace Vexil
 
         // The frame whose pointer state the record holds.
         private int m_PointerFrame = -1;
+        // A touch that belongs to a popup: pressed while one was up, or so
+        // soon after a tap closed one that it is the second tap of a double
+        // tap. Once no popup shows, the screens see nothing of it, so that
+        // a hurried OK does not also press what lay under the box.
+        public const float kPopupTapGuard = 0.25f;
+        private bool m_PopupTouch;
+        private float m_PopupTappedAway = -1000f;
         // Polls the pointer input for a frame; tests feed their own touches.
         public Action pollPointers;
 
@@ -312,6 +319,22 @@ namespace Vexil
             pointerState.isDown = pointerInput.IsHeld(0);
             pointerState.wentDown = pointerInput.WasPressed(0);
             pointerState.wentUp = pointerInput.WasReleased(0);
+            if (pointerState.wentDown)
+                m_PopupTouch = popupShown || Time.time - m_PopupTappedAway < kPopupTapGuard;
+            if (m_PopupTouch && !popupShown)
+            {
+                pointerState.isDown = pointerState.wentDown = pointerState.wentUp = false;
+                pointerState.delta = Vector3.zero;
+            }
+        }
+
+        // A popup closed in a frame in which the finger is on the screen or
+        // was lifted from it: the tap was the popup's, and a second tap
+        // right after it is too.
+        private void NotePopupTappedAway()
+        {
+            if (pointerInput != null && (pointerInput.IsHeld(0) || pointerInput.WasReleased(0)))
+                m_PopupTappedAway = Time.time;
         }
 
         // Pointer 0's movement in this frame as the input has it (y upwards),

@@ -5,7 +5,8 @@
 # while the screen slides in, Escape, then the back button at the bottom
 # left twice; then a game paused, resumed and quit by doubled taps and
 # Escape. Each run must end on the main menu (nothing holds the input),
-# without an exception, and a last run loads the profile the table left.
+# without an exception, and a last run loads the profile the table left. A
+# double tap on the welcome notice's OK stays on the main menu.
 # Then the results screen at the end of a target game, a two-player game
 # and a tower game, hurried the same way.
 # Usage: vexil-bad-input-test.sh VEXIL DATA_FOLDER FRAME_CHECK
@@ -24,6 +25,16 @@ escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 # table's runs must end on it.
 tap 100 160 272 >"$work/welcome.replay"
 run welcome 200 "$work/welcome.replay" --screenshot "$work/menu.png"
+
+# A double tap on the welcome notice's OK, on a fresh profile (the target
+# button lies under the OK): the second tap belongs to the notice too, and
+# the run ends on the main menu, no setup screen opened.
+{ tap 100 160 272; tap 103 160 272; } >"$work/double-ok.replay"
+run_shipped double-ok "$work/double-ok" 200 "$work/double-ok.replay" --draw-screenshots-only \
+    --screenshot "$work/double-ok.png"
+"$frame_check" differ "$work/menu.png" "$work/double-ok.png" "80,15,165,110<8" "60,140,240,200<8" \
+    >"$work/double-ok.differ" 2>&1
+check double-ok-stays-on-menu $? "$(cat "$work/double-ok.differ")"
 
 # name:x,y of the main menu's button[:x,y of the screen's question's
 # answer, tapped after Escape: the account screen asks whether to take the
@@ -142,6 +153,14 @@ for case in results-exit:record:8340:90:316:28,455 results-retry:record:8340:180
     "$frame_check" pixels "$work/$name-results.png" 24 "72,$((y + 4))=198,86,63" "164,$((y + 4))=90,163,71" \
         >"$work/$name-shown" 2>&1
     check "$name-shown" $? "$(cat "$work/$name-shown")"
+    # The framed panel of a record or a winner: its inset under the panel's
+    # top edge, where the caption stands, and the sky alone above it (no
+    # empty panel hanging at the top over the caption).
+    if [ "$game" != tower-end ]; then
+        "$frame_check" region "$work/$name-results.png" 24 "20,20,280,90=140,189,237" "55,162,20,8=254,243,218" \
+            >"$work/$name-panel" 2>&1
+        check "$name-panel-placed" $? "$(cat "$work/$name-panel")"
+    fi
     "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
         >"$work/$name.differ" 2>&1
     check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"

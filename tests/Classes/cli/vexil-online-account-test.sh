@@ -5,7 +5,8 @@
 # no account), the social network's offer is declined, the name "tester"
 # and a password are typed on the on-screen keyboard (the password shows as
 # dots, on pixels), and the confirm button checks, registers and signs in,
-# on the way to the online games. The server keeps the account and the
+# on the way to the online games. With no social network set up, yes to its
+# offer says so at once in a box that an OK closes. The server keeps the account and the
 # password's digest only; the password is in no output and no file. After a
 # restart of the server the same profile signs in from the main menu with
 # what it kept.
@@ -68,6 +69,18 @@ tap() { # frame x y
 # pixels: the name and the dots stand where the screen without them shows
 # the bare panel.
 run bare 499 "$work/bare.replay" "$work/bare-user"
+
+# Yes to the social network's offer where no social network is set up (the
+# settings name none): the log-in ends as it starts, and a box says so at
+# once with an OK button (its face between the places of the offer's two
+# buttons), where a notice without a button waited for its time-out; the OK
+# gives the screen back as the bare run left it.
+{ tap 100 160 272; tap 120 131 173; tap 440 240 273; tap 480 160 272; } >"$work/social.replay"
+run social 499 "$work/social.replay" "$work/social-user" --screenshot-at "470:$work/social-box.png"
+"$frame_check" pixels "$work/social-box.png" 20 130,266=232,189,143 190,266=232,189,143 >"$work/social-box" 2>&1
+check social-login-says-why $? "$(cat "$work/social-box")"
+"$frame_check" differ "$work/social.png" "$work/bare.png" "30,180,260,110<8" >"$work/social-back" 2>&1
+check social-box-answered $? "$(cat "$work/social-back")"
 
 # The whole registration: checked, registered, signed in, on the way to
 # the online games list.

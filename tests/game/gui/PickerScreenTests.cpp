@@ -192,13 +192,20 @@ TEST(OnlineAccountScreen, EmptyNameAndBoxesTakeTheirOwnReleases)
 TEST(OnlineAccountScreen, SocialNetworkOfferFillsTheFieldsOrGivesUp)
 {
     // Logged in: both fields filled on the next frame, no log-in notice.
-    bool loggedIn = true;
-    EXPECT_EQ(Picker("AccountSocial", {&loggedIn}),
+    bool loggedIn = true, noNetwork = false;
+    EXPECT_EQ(Picker("AccountSocial", {&loggedIn, &noNetwork}),
               "box 0 log-ins 0 fields 'Sam' '***************' | later box 0 waiting False");
     // Not logged in: the log-in starts under its notice, which gives the
     // fields back to the keyboard after the time-out.
     loggedIn = false;
-    EXPECT_EQ(Picker("AccountSocial", {&loggedIn}), "box 41 log-ins 1 fields '' '' | later box 0 waiting False");
+    EXPECT_EQ(Picker("AccountSocial", {&loggedIn, &noNetwork}),
+              "box 41 log-ins 1 fields '' '' | later box 0 waiting False");
+    // No social network to log in to: the log-in ends as it starts, and a
+    // box with an OK button says so at once instead of the notice, and
+    // stays until it is answered.
+    noNetwork = true;
+    EXPECT_EQ(Picker("AccountSocial", {&loggedIn, &noNetwork}),
+              "box 13 log-ins 1 fields '' '' | later box 13 waiting False");
 }
 
 TEST(OnlineAccountScreen, RequestPhasesOnScriptedAnswers)

@@ -17,7 +17,7 @@ namespace Vexil
         public const int kSigningInMessage = 1, kCheckingMessage = 2, kSuggestionsMessage = 4, kNameTakenMessage = 5,
                          kNotRegisteredMessage = 6, kLoginRefusedMessage = 7, kServerProblemMessage = 8,
                          kRequestFailedMessage = 16, kSocialOfferMessage = 24, kAccountProblemMessage = 26,
-                         kMarkedNameMessage = 40, kSocialLoginMessage = 41;
+                         kMarkedNameMessage = 40, kSocialLoginMessage = 41, kSocialLoginFailedMessage = 13;
         public const string kSuggestionsText = "This name is taken. See names like it?";
         public const string kNotRegisteredText = "This account could not be made.";
         public const string kLoginRefusedText = "The name or the password is wrong.";
@@ -25,6 +25,7 @@ namespace Vexil
         public const string kAccountProblemText = "Please update the game to play online.";
         public const string kMarkedNameText = "Please choose a name of your own.";
         public const string kSocialLoginText = "Logging in to the social network...";
+        public const string kSocialLoginFailedText = "Could not log in to the social network: please type a name.";
         public const string kUnexpectedText = "Something went wrong. Please try again.";
 
         // The countdown of the box's 30 seconds at which it has been up for

@@ -12,6 +12,13 @@ namespace Vexil
             return SocialLibPlugin.SL_IsLoggedIntoFacebook();
         }
 
+        // A log-in started and not yet ended (it ends at once where no
+        // social network is set up).
+        public virtual bool LoggingIn()
+        {
+            return SocialLibPlugin.SL_IsLoggingIntoFacebook();
+        }
+
         public virtual bool HaveDetails()
         {
             return SocialLibPlugin.SL_HaveFacebookDetails();
@@ -394,6 +401,13 @@ namespace Vexil
             {
                 AwaitingSocialLogin = false;
                 FrontEnd.HidePopup();
+            }
+            // A log-in that ended without a session (no social network set
+            // up, or the player cancelled it) says so at once, with a button.
+            if (AwaitingSocialLogin && !platform.LoggingIn() && !platform.LoggedIn())
+            {
+                AwaitingSocialLogin = false;
+                ShowBox(kSocialLoginFailedMessage, kSocialLoginFailedText, FrontEndController.kPopupOk);
             }
             if (AwaitingSocialLogin && platform.LoggedIn() && platform.HaveDetails())
             {
