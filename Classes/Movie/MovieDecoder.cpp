@@ -1,22 +1,10 @@
 #include "Classes/Movie/MovieDecoder.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "Classes/Movie/MovieLibraries.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 
 namespace Mirel
 {
@@ -55,10 +43,10 @@ constexpr double kMaxPictureSeconds = 5.0;
 // adds up frame times).
 constexpr double kDueSlack = 1e-4;
 
-std::string AVErrorText(int code)
+std::string AVErrorText(const MovieLibraries* av, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
+    av->av_strerror(code, text, sizeof(text));
     return text;
 }
 
@@ -138,6 +126,8 @@ double FrameSeconds(const AVFrame* frame, const AVStream* stream, double fallbac
 
 struct MovieDecoder::Impl
 {
+    // FFmpeg's functions, once a movie is opened.
+    const MovieLibraries* av = nullptr;
     MovieFileSource file;
     MovieMemorySource memory;
     AVIOContext* io = nullptr;
@@ -172,19 +162,21 @@ struct MovieDecoder::Impl
 
     ~Impl()
     {
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        avformat_close_input(&format);
+        if (av == nullptr)
+            return;
+        av->avcodec_free_context(&video);
+        av->avcodec_free_context(&audio);
+        av->avformat_close_input(&format);
         if (io)
         {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            av->av_freep(&io->buffer);
+            av->avio_context_free(&io);
         }
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        av_frame_free(&audioFrame);
+        av->sws_freeContext(scaler);
+        av->swr_free(&resampler);
+        av->av_packet_free(&packet);
+        av->av_frame_free(&frame);
+        av->av_frame_free(&audioFrame);
     }
 
     bool Open(void* opaque, int (*read)(void*, uint8_t*, int), int64_t (*seek)(void*, int64_t, int),
@@ -199,44 +191,47 @@ struct MovieDecoder::Impl
 bool MovieDecoder::Impl::Open(void* opaque, int (*read)(void*, uint8_t*, int), int64_t (*seek)(void*, int64_t, int),
                               std::string& error)
 {
-    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferSize));
+    av = LoadMovieLibraries(error);
+    if (av == nullptr)
+        return false;
+    uint8_t* buffer = static_cast<uint8_t*>(av->av_malloc(kIOBufferSize));
     if (buffer == nullptr)
     {
         error = "out of memory";
         return false;
     }
-    io = avio_alloc_context(buffer, kIOBufferSize, 0, opaque, read, nullptr, seek);
-    format = avformat_alloc_context();
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
-    audioFrame = av_frame_alloc();
+    io = av->avio_alloc_context(buffer, kIOBufferSize, 0, opaque, read, nullptr, seek);
+    format = av->avformat_alloc_context();
+    packet = av->av_packet_alloc();
+    frame = av->av_frame_alloc();
+    audioFrame = av->av_frame_alloc();
     if (io == nullptr || format == nullptr || packet == nullptr || frame == nullptr || audioFrame == nullptr)
     {
         if (io == nullptr)
-            av_free(buffer);
+            av->av_free(buffer);
         error = "out of memory";
         return false;
     }
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The file is all there is: no demuxer may open another one by name.
-    format->format_whitelist = av_strdup(kMovieFormats);
-    format->protocol_whitelist = av_strdup("none");
-    const int opened = avformat_open_input(&format, nullptr, nullptr, nullptr);
+    format->format_whitelist = av->av_strdup(kMovieFormats);
+    format->protocol_whitelist = av->av_strdup("none");
+    const int opened = av->avformat_open_input(&format, nullptr, nullptr, nullptr);
     if (opened < 0)
     {
         // A failed open frees the context (not the custom IO).
         format = nullptr;
-        error = "not a movie file (" + AVErrorText(opened) + ")";
+        error = "not a movie file (" + AVErrorText(av, opened) + ")";
         return false;
     }
-    const int found = avformat_find_stream_info(format, nullptr);
+    const int found = av->avformat_find_stream_info(format, nullptr);
     if (found < 0)
     {
-        error = "no streams found (" + AVErrorText(found) + ")";
+        error = "no streams found (" + AVErrorText(av, found) + ")";
         return false;
     }
-    videoStream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    videoStream = av->av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoStream < 0)
     {
         error = "the file holds no video";
@@ -252,7 +247,7 @@ bool MovieDecoder::Impl::Open(void* opaque, int (*read)(void*, uint8_t*, int), i
     }
     if (!OpenDecoder(videoStream, video, error))
         return false;
-    const AVRational rate = av_guess_frame_rate(format, format->streams[videoStream], nullptr);
+    const AVRational rate = av->av_guess_frame_rate(format, format->streams[videoStream], nullptr);
     if (rate.num > 0 && rate.den > 0 && av_q2d(rate) >= 1.0 && av_q2d(rate) <= 240.0)
         frameSeconds = 1.0 / av_q2d(rate);
     pictureWidth = parameters->width;
@@ -260,29 +255,29 @@ bool MovieDecoder::Impl::Open(void* opaque, int (*read)(void*, uint8_t*, int), i
 
     // The sound is optional: a movie whose sound cannot be decoded plays
     // silent.
-    audioStream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream, nullptr, 0);
+    audioStream = av->av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream, nullptr, 0);
     std::string audioError;
     if (audioStream >= 0 && !OpenDecoder(audioStream, audio, audioError))
     {
-        avcodec_free_context(&audio);
+        av->avcodec_free_context(&audio);
         audioStream = -1;
     }
     if (audio)
     {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         AVChannelLayout source;
-        if (audio->ch_layout.nb_channels > 0 && av_channel_layout_check(&audio->ch_layout))
-            av_channel_layout_copy(&source, &audio->ch_layout);
+        if (audio->ch_layout.nb_channels > 0 && av->av_channel_layout_check(&audio->ch_layout))
+            av->av_channel_layout_copy(&source, &audio->ch_layout);
         else
-            av_channel_layout_default(&source, 2);
-        const bool made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate, &source,
-                                              audio->sample_fmt, audio->sample_rate, 0, nullptr) >= 0 &&
-                          audio->sample_rate > 0 && swr_init(resampler) >= 0;
-        av_channel_layout_uninit(&source);
+            av->av_channel_layout_default(&source, 2);
+        const bool made = av->swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate, &source,
+                                                  audio->sample_fmt, audio->sample_rate, 0, nullptr) >= 0 &&
+                          audio->sample_rate > 0 && av->swr_init(resampler) >= 0;
+        av->av_channel_layout_uninit(&source);
         if (!made)
         {
-            swr_free(&resampler);
-            avcodec_free_context(&audio);
+            av->swr_free(&resampler);
+            av->avcodec_free_context(&audio);
             audioStream = -1;
         }
     }
@@ -295,14 +290,14 @@ bool MovieDecoder::Impl::Open(void* opaque, int (*read)(void*, uint8_t*, int), i
 bool MovieDecoder::Impl::OpenDecoder(int stream, AVCodecContext*& context, std::string& error)
 {
     const AVCodecParameters* parameters = format->streams[stream]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* codec = av->avcodec_find_decoder(parameters->codec_id);
     if (codec == nullptr)
     {
-        error = std::string("no decoder for ") + avcodec_get_name(parameters->codec_id);
+        error = std::string("no decoder for ") + av->avcodec_get_name(parameters->codec_id);
         return false;
     }
-    context = avcodec_alloc_context3(codec);
-    if (context == nullptr || avcodec_parameters_to_context(context, parameters) < 0)
+    context = av->avcodec_alloc_context3(codec);
+    if (context == nullptr || av->avcodec_parameters_to_context(context, parameters) < 0)
     {
         error = "out of memory";
         return false;
@@ -313,10 +308,10 @@ bool MovieDecoder::Impl::OpenDecoder(int stream, AVCodecContext*& context, std::
     // refused by the decoder before it allocates them.
     context->max_pixels = int64_t(MovieDecoder::kMaxSide) * MovieDecoder::kMaxSide;
     context->pkt_timebase = format->streams[stream]->time_base;
-    const int opened = avcodec_open2(context, codec, nullptr);
+    const int opened = av->avcodec_open2(context, codec, nullptr);
     if (opened < 0)
     {
-        error = std::string("the ") + codec->name + " decoder did not open (" + AVErrorText(opened) + ")";
+        error = std::string("the ") + codec->name + " decoder did not open (" + AVErrorText(av, opened) + ")";
         return false;
     }
     return true;
@@ -329,8 +324,8 @@ bool MovieDecoder::Impl::ConvertPicture(std::string& error)
         error = "unsupported picture size " + std::to_string(frame->width) + "x" + std::to_string(frame->height);
         return false;
     }
-    scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), pictureWidth,
-                                  pictureHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    scaler = av->sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), pictureWidth,
+                                      pictureHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler == nullptr)
     {
         error = "pictures of this format cannot be converted";
@@ -339,24 +334,24 @@ bool MovieDecoder::Impl::ConvertPicture(std::string& error)
     picture.resize(size_t(pictureWidth) * size_t(pictureHeight) * 4);
     uint8_t* planes[4] = {picture.data(), nullptr, nullptr, nullptr};
     int strides[4] = {pictureWidth * 4, 0, 0, 0};
-    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    av->sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     anyPicture = true;
     return true;
 }
 
 void MovieDecoder::Impl::DecodeAudio()
 {
-    while (avcodec_receive_frame(audio, audioFrame) == 0)
+    while (av->avcodec_receive_frame(audio, audioFrame) == 0)
     {
         if (audioFrame->nb_samples <= 0 || audioFrame->sample_rate <= 0)
             continue;
-        const int room = swr_get_out_samples(resampler, audioFrame->nb_samples);
+        const int room = av->swr_get_out_samples(resampler, audioFrame->nb_samples);
         if (room <= 0)
             continue;
         std::vector<int16_t> out(size_t(room) * 2);
         uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-        const int made = swr_convert(resampler, outPlanes, room, const_cast<const uint8_t**>(audioFrame->extended_data),
-                                     audioFrame->nb_samples);
+        const int made = av->swr_convert(
+            resampler, outPlanes, room, const_cast<const uint8_t**>(audioFrame->extended_data), audioFrame->nb_samples);
         if (made <= 0)
             continue;
         const size_t count =
@@ -371,18 +366,18 @@ bool MovieDecoder::Impl::ReadPacket(std::string& error)
 {
     if (demuxerDone)
         return false;
-    const int read = av_read_frame(format, packet);
+    const int read = av->av_read_frame(format, packet);
     if (read < 0)
     {
         demuxerDone = true;
-        avcodec_send_packet(video, nullptr);
+        av->avcodec_send_packet(video, nullptr);
         if (audio)
         {
-            avcodec_send_packet(audio, nullptr);
+            av->avcodec_send_packet(audio, nullptr);
             DecodeAudio();
         }
         if (read != AVERROR_EOF && !anyPicture)
-            error = "the file could not be read (" + AVErrorText(read) + ")";
+            error = "the file could not be read (" + AVErrorText(av, read) + ")";
         return false;
     }
     if (packet->stream_index == videoStream)
@@ -395,16 +390,16 @@ bool MovieDecoder::Impl::ReadPacket(std::string& error)
             if (end == end && end > videoEndSeconds)
                 videoEndSeconds = end;
         }
-        const int sent = avcodec_send_packet(video, packet);
+        const int sent = av->avcodec_send_packet(video, packet);
         // A damaged packet is skipped; too many in a row end the movie.
         errorsInARow = sent < 0 && sent != AVERROR(EAGAIN) ? errorsInARow + 1 : 0;
     }
     else if (packet->stream_index == audioStream && audio)
     {
-        if (avcodec_send_packet(audio, packet) >= 0)
+        if (av->avcodec_send_packet(audio, packet) >= 0)
             DecodeAudio();
     }
-    av_packet_unref(packet);
+    av->av_packet_unref(packet);
     return true;
 }
 
@@ -413,7 +408,7 @@ bool MovieDecoder::Impl::NextPicture(std::string& error)
 {
     for (int packets = 0; packets < kPacketsPerAdvance; ++packets)
     {
-        const int received = avcodec_receive_frame(video, frame);
+        const int received = av->avcodec_receive_frame(video, frame);
         if (received == 0)
         {
             errorsInARow = 0;
@@ -426,7 +421,7 @@ bool MovieDecoder::Impl::NextPicture(std::string& error)
         }
         if (received != AVERROR(EAGAIN) && ++errorsInARow > kMaxErrorsInARow)
         {
-            error = "the video could not be decoded (" + AVErrorText(received) + ")";
+            error = "the video could not be decoded (" + AVErrorText(av, received) + ")";
             return false;
         }
         if (errorsInARow > kMaxErrorsInARow)
@@ -448,10 +443,6 @@ bool MovieDecoder::Impl::NextPicture(std::string& error)
 MovieDecoder::MovieDecoder()
     : m_Impl(new Impl)
 {
-    // What goes wrong is reported by the caller, once: the libraries' own
-    // lines about each damaged packet would only bury it.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 MovieDecoder::~MovieDecoder() = default;

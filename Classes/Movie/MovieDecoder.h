@@ -5,6 +5,8 @@
 // 16-bit stereo at kAudioRate. Files come from disk or from memory; only
 // container formats of movie files are read (no playlists, no network or
 // other protocols), and a movie larger than kMaxSide a side is refused.
+// The libraries are loaded when the first movie is opened; a movie opened
+// without them fails with the reason.
 
 #include <cstddef>
 #include <cstdint>

@@ -46,8 +46,11 @@ template <typename Check>
 bool ConfigureAudioOutput(AudioSystem& system, int defaultSpeakerMode, int dspBufferSize, AudioOutputChoice& choice,
                           Check check)
 {
+    // Without sound output no real device is opened, so the devices are not
+    // counted: counting asks every sound server and card the library knows.
     int drivers = 0;
-    system.GetNumDrivers(&drivers);
+    if (!gAudioState->outputNoSound)
+        system.GetNumDrivers(&drivers);
     if (drivers == 0 || gAudioState->outputNoSound)
     {
         if (!check(system.SetOutput(kAudioOutputNoSound), "FMOD failed to initialize nosound device... ", 324,

@@ -100,6 +100,23 @@ done
 grep -qF "the file holds no video" "$work/out-sound-only"
 check sound-only-reason $? "$(grep "could not be played" "$work/out-sound-only")"
 
+# The decoding libraries are loaded when the first movie is opened: where
+# one of them cannot be loaded (a file by its name first on the library
+# path that is no library), the movie is logged with the loader's reason
+# and the player resumes.
+codec_library="$(ldd "$make_movie" | grep -o 'libavcodec\.so\.[0-9]*' | head -1)"
+mkdir -p "$work/broken-libraries"
+echo "not a library" >"$work/broken-libraries/$codec_library"
+LD_LIBRARY_PATH="$work/broken-libraries${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" movie_run no-libraries 12 \
+    --screenshot "$work/no-libraries.png"
+grep -qF "The movie could not be played: $work/clip.mp4 (the movie libraries could not be loaded: \
+$work/broken-libraries/$codec_library:" "$work/out-no-libraries"
+check no-libraries-logged $? "$(grep -iE "movie|Exception" "$work/out-no-libraries")"
+grep -q "^paused False after frame 3" "$work/out-no-libraries"
+check no-libraries-resumes $? "$(grep "^paused" "$work/out-no-libraries")"
+"$frame_check" region "$work/no-libraries.png" 8 "0,0,320,480=0,0,128"
+check no-libraries-level-frame $? "the level's frame is not back"
+
 # A damaged middle and a header claiming a huge picture: played as far as
 # the pictures can be decoded, or refused; either way the player resumes.
 python3 - "$work/clip.mp4" "$work/damaged.mp4" "$work/huge.mp4" <<'DAMAGE'
