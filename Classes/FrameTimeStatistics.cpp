@@ -94,9 +94,15 @@ std::string FrameTimeStatistics::FormatFrameList() const
     char line[64];
     for (size_t i = 0; i < m_Frames.size(); ++i)
     {
-        std::snprintf(line, sizeof(line), "%d %.3f %d\n", int(i + 1), m_Frames[i] * 1000.0,
+        std::snprintf(line, sizeof(line), "%d %.3f %d", int(i + 1), m_Frames[i] * 1000.0,
                       i < m_DrawCalls.size() ? m_DrawCalls[i] : -1);
         list += line;
+        if (i < m_ThreadTimes.size())
+        {
+            std::snprintf(line, sizeof(line), " %.3f", m_ThreadTimes[i] * 1000.0);
+            list += line;
+        }
+        list += '\n';
     }
     return list;
 }

@@ -19,6 +19,10 @@ public:
     // The graphics device's draw calls of a frame, in the same order as the
     // frames (the first is left out of the line as well).
     void AddDrawCalls(int drawCalls) { m_DrawCalls.push_back(drawCalls); }
+    // The processor time the main thread spent on a frame, in seconds, in
+    // the same order: what the frame cost with the waits for other work on
+    // its core left out (a figure that holds on a loaded machine).
+    void AddThreadTime(double seconds) { m_ThreadTimes.push_back(seconds); }
     // When the first frame had been drawn, in seconds since the process
     // started.
     void SetFirstFrameDrawn(double secondsSinceProcessStart) { m_FirstFrameDrawn = secondsSinceProcessStart; }
@@ -49,12 +53,14 @@ public:
     // Every frame, the first too, a line each: "N W D" (the frame's number
     // from 1, its work in milliseconds to three places, its draw calls, -1
     // where they were not counted), for a tool that finds when a screen
-    // opened and what its first frames cost.
+    // opened and what its first frames cost; then, where it was counted,
+    // the main thread's processor time of the frame in milliseconds.
     std::string FormatFrameList() const;
 
 private:
     std::vector<double> m_Frames;
     std::vector<int> m_DrawCalls;
+    std::vector<double> m_ThreadTimes;
     double m_FirstFrameDrawn = 0.0;
     double m_FirstPictureDrawn = 0.0;
 };

@@ -115,6 +115,16 @@ namespace
 
 typedef std::chrono::steady_clock RealClock;
 
+// The processor time the calling thread has used, in seconds (0 when the
+// clock cannot be read).
+double ThreadSeconds()
+{
+    timespec now = {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0.0;
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // When the process started, on the steady clock: the kernel's start time of
 // the process (in clock ticks since boot), else the first call (main).
 RealClock::time_point ProcessStartTime()
@@ -205,6 +215,7 @@ public:
         if (drawingDevice)
             drawingDevice->SetScreenDrawsSkipped(!IsPicturedFrame(m_Frames + 1));
         const RealClock::time_point begin = RealClock::now();
+        const double threadBegin = ThreadSeconds();
         if (movieFrame)
         {
             // The frame before is shown now, as the player's loop shows it.
@@ -237,6 +248,7 @@ public:
             m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
             if (GfxDevice* device = GetGfxDevicePtr())
                 m_FrameTimes.AddDrawCalls(device->GetFrameStats().drawCalls);
+            m_FrameTimes.AddThreadTime(ThreadSeconds() - threadBegin);
         }
         if (m_Frames == 0)
             m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());

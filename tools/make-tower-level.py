@@ -790,11 +790,13 @@ def generated_resources():
     return entries
 
 
+# The front end's background picture: the first thing its frame draws, so
+# it tests no depth (nothing in the front end writes any).
 FRONT_END_SHADER = """Shader "Vexil/FrontEndBackground" {
   Properties { _MainTex ("Picture", 2D) = "white" {} _Color ("Tint", Color) = (1, 1, 1, 1) }
   SubShader {
     Pass {
-      Cull Off Lighting Off ZWrite Off Fog { Mode Off }
+      Cull Off Lighting Off ZWrite Off ZTest Always Fog { Mode Off }
       SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }
     }
   }
@@ -811,6 +813,18 @@ OPAQUE_PICTURE_SHADER = """Shader "Vexil/OpaquePicture" {
     Pass { Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
       BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
       SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+"""
+
+
+# One colour, written as it is.
+BACKGROUND_EDGE_SHADER = """Shader "Vexil/BackgroundEdge" {
+  Properties { _Color ("Colour", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Pass { Cull Off Lighting Off ZWrite Off ZTest Always Fog { Mode Off }
+      Color [_Color]
     }
   }
 }
@@ -851,10 +865,13 @@ def front_end_objects(level):
     for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen", "SettingsScreen", "AchievementsScreen",
                    "OnlineGamesScreen"):
         level.script(screen)
+    # The background camera clears depth alone: its picture (and, where the
+    # picture does not reach, the edge colour) covers the whole view, so a
+    # colour clear would only fill every pixel once more.
     level.game_object("BackgroundCamera", [(4, "BackgroundCameraTransform"), (20, "BackgroundCameraCamera")])
     level.transform("BackgroundCamera")
     level.add("BackgroundCameraCamera", "Camera", {"m_GameObject": {"ref": "BackgroundCamera"}, "m_Enabled": 1,
-                                                   "m_ClearFlags": 2, "m_BackGroundColor": FRONT_END_COLOUR,
+                                                   "m_ClearFlags": 3, "m_BackGroundColor": FRONT_END_COLOUR,
                                                    "orthographic": True, "orthographic size": 240,
                                                    "near clip plane": 0.3, "far clip plane": 100})
     level.script("GuiMetrics")
@@ -933,6 +950,16 @@ def front_end_opaque_picture(level):
         "m_Name": "OpaquePicture", "m_Shader": {"ref": "FrontEndOpaquePictureShader"},
         "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [], "m_Colors": []}})
     level.resources.append(("FrontEnd/OpaquePicture", "FrontEndOpaquePicture"))
+    # What the background camera shows where its picture does not reach (a
+    # view wider than the picture, or no picture chosen yet): the colour it
+    # cleared to when it cleared colour every frame.
+    level.add("FrontEndBackgroundEdgeShader", "Shader", {"m_Name": "Vexil/BackgroundEdge",
+                                                         "m_Script": BACKGROUND_EDGE_SHADER})
+    level.add("FrontEndBackgroundEdge", "Material", {
+        "m_Name": "BackgroundEdge", "m_Shader": {"ref": "FrontEndBackgroundEdgeShader"},
+        "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [],
+                              "m_Colors": [{"first": {"name": "_Color"}, "second": FRONT_END_COLOUR}]}})
+    level.resources.append(("FrontEnd/BackgroundEdge", "FrontEndBackgroundEdge"))
 
 
 def owned_labels(objects, roots):

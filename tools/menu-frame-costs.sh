@@ -9,7 +9,10 @@
 # from frame 200, when the preloader is done); play's is the median of frames 120 to 159 after the
 # tap that starts the game. Each round runs every screen and play once; the
 # table has the medians over the rounds of each screen's frame, its ratio to
-# play's frame of the same round, and its draw calls.
+# play's frame of the same round, and its draw calls; then the same for the
+# main thread's processor time of those frames (the rasteriser works on the
+# main thread here), which other work on the core does not inflate: on a
+# loaded machine compare by these.
 # Usage: [ROUNDS=N] [CORE=N] [RESOLUTION=WxH] [SCREENS="menu settings ..."]
 #        tools/menu-frame-costs.sh [BUILD_DIR]
 # (defaults: 3 rounds, the last core, 320x480, every screen). Figures
@@ -57,13 +60,14 @@ run() {
     }
 }
 
-# figures FROM: "ms draws" medians of the 40 frames from FROM.
+# figures FROM: "ms draws cpu-ms" medians of the 40 frames from FROM.
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 figures() {
-    local ms draws
+    local ms draws cpu
     ms=$(awk -v from="$1" '$1 >= from && $1 < from + 40 { print $2 }' "$out/frames" | median)
     draws=$(awk -v from="$1" '$1 >= from && $1 < from + 40 { print $3 }' "$out/frames" | median)
-    echo "${ms:-0} ${draws:-0}"
+    cpu=$(awk -v from="$1" '$1 >= from && $1 < from + 40 && NF >= 4 { print $4 }' "$out/frames" | median)
+    echo "${ms:-0} ${draws:-0} ${cpu:-0}"
 }
 
 echo "settled frames beside play's at $resolution on core $core, $rounds rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -78,12 +82,13 @@ for ((round = 0; round < rounds; ++round)); do
     done
 done
 
-printf '%-13s %9s %10s %6s\n' screen "frame ms" "÷ play's" draws
+printf '%-13s %9s %10s %6s %8s %10s\n' screen "frame ms" "÷ play's" draws "cpu ms" "÷ play's"
 for entry in "${screen_taps[@]}"; do
     IFS='|' read -r name _ <<<"$entry"
     [[ " $wanted " == *" $name "* ]] || continue
-    ratio=$(join "$out/$name" "$out/play" | awk '$4 > 0 { print $2 / $4 }' | median)
-    printf '%-13s %9s %10s %6s\n' "$name" "$(cut -d' ' -f2 "$out/$name" | median)" "$ratio" \
-        "$(cut -d' ' -f3 "$out/$name" | median)"
+    ratio=$(join "$out/$name" "$out/play" | awk '$5 > 0 { print $2 / $5 }' | median)
+    cpu_ratio=$(join "$out/$name" "$out/play" | awk '$7 > 0 { print $4 / $7 }' | median)
+    printf '%-13s %9s %10s %6s %8s %10s\n' "$name" "$(cut -d' ' -f2 "$out/$name" | median)" "$ratio" \
+        "$(cut -d' ' -f3 "$out/$name" | median)" "$(cut -d' ' -f4 "$out/$name" | median)" "${cpu_ratio:-0}"
 done
 exit 0

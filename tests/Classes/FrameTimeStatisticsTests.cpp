@@ -79,6 +79,13 @@ TEST(FrameTimeStatistics, TheFrameListHasEveryFrameFromTheFirst)
     // A frame whose draw calls were not counted (no device yet).
     statistics.AddFrame(0.002);
     EXPECT_EQ("1 90.400 0\n2 1.234 17\n3 2.000 -1\n", statistics.FormatFrameList());
+
+    // With the main thread's processor time of each frame counted.
+    FrameTimeStatistics timed;
+    timed.AddFrame(0.004);
+    timed.AddDrawCalls(12);
+    timed.AddThreadTime(0.0031234);
+    EXPECT_EQ("1 4.000 12 3.123\n", timed.FormatFrameList());
 }
 
 TEST(FrameTimeStatistics, ARunOfOneFrameHasNoFrameTimes)

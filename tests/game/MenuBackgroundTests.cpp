@@ -24,6 +24,30 @@ TEST(MenuBackground, QuadByDisplayClassAndOneLoadPerVariant)
     EXPECT_EQ(CallText("FrontEndFixtures.BackgroundVariants", {variants}), "1:1 1:1 0:2 0:2 1:3 7:4");
 }
 
+TEST(MenuBackground, TheEdgeColourFillsWhatTheQuadLeavesOfTheView)
+{
+    // The background camera clears depth alone: whatever of the view the
+    // quad does not reach must be drawn by the edge fill.
+    const struct
+    {
+        const char* what;
+        int mode, width, height, quadDrawn;
+        const char* edge;
+    } cases[] = {
+        {"the phone's view: the quad covers it", 40, 320, 480, 1, "none"},
+        {"twice the phone's pixels", 40, 640, 960, 1, "none"},
+        {"the tablet's view inside its wider quad", 42, 768, 1024, 1, "none"},
+        {"a square view: strips left and right of the quad", 40, 480, 480, 1, "-241..-160 160..241 +"},
+        {"a square view beside the tablet's quad", 42, 480, 480, 1, "-241..-192 192..241 +"},
+        {"no picture yet: the whole view", 40, 320, 480, 0, "-161..161 +"},
+    };
+    for (const auto& c : cases)
+    {
+        int mode = c.mode, width = c.width, height = c.height, quad = c.quadDrawn;
+        EXPECT_EQ(c.edge, CallText("FrontEndFixtures.BackgroundEdge", {&mode, &width, &height, &quad})) << c.what;
+    }
+}
+
 TEST(MenuBackground, LeavesOutWhatTheScreensOpaquePanelsCover)
 {
     // Covers in GUI pixels (y down) give holes one pixel inside each of

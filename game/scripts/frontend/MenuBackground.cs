@@ -10,6 +10,11 @@ namespace Vexil
     //
     // The drawing state is class-wide: a second instance shares it.
     //
+    // The background camera clears depth alone. Where the quad does not
+    // reach (a view wider than it, or before a material is chosen) the edge
+    // material fills what is left with the front end's colour, so that
+    // every pixel is drawn once a frame and none keeps an older frame.
+    //
     // A screen whose wholly opaque panels hide parts of the background says
     // which (coverSource): just before the background camera culls, when
     // the frame's scrolling and layout are done, the quad is rebuilt
@@ -20,6 +25,7 @@ namespace Vexil
     {
         public const string kCameraName = "BackgroundCamera";
         public const string kTintedMaterialName = "FrontEnd/BackgroundOverlay";
+        public const string kEdgeMaterialName = "FrontEnd/BackgroundEdge";
         public static readonly string[] kMaterialNames = { "FrontEnd/BackgroundMenu", "FrontEnd/BackgroundScreen" };
         // Design units of the quad: the 320 x 480 reference screen, wider in
         // the tablet's display class.
@@ -35,6 +41,12 @@ namespace Vexil
         public static Material backgroundMaterial;
         public static Material tintedMaterial;
         public static Mesh overlayMesh;
+        public static Material edgeMaterial;
+        public static Mesh edgeMesh;
+        // The view's half width (camera units) and whether the quad was
+        // drawn that the edge mesh was last built for.
+        public static float edgeHalfWidth = -1f;
+        public static bool edgeAroundQuad;
         public static Vector3 tiltTarget, tiltOffset;
         public static Matrix4x4 tiltMatrix;
         // The screen rectangles (GUI pixels, y down) that the shown screen's
@@ -77,6 +89,10 @@ namespace Vexil
                                 ? (ApplicationController)application.GetComponent(typeof(ApplicationController))
                                 : null;
             tintedMaterial = (Material)ApplicationController.LoadResource(kTintedMaterialName, typeof(Material));
+            edgeMaterial = (Material)ApplicationController.LoadResource(kEdgeMaterialName, typeof(Material));
+            edgeHalfWidth = -1f;
+            // What a screen of an earlier visit covered is gone with it.
+            coverSource = null;
             if (tintedMaterial != null)
             {
                 Color colour = tintedMaterial.color;
@@ -103,6 +119,7 @@ namespace Vexil
         {
             float half = resolutionMode == 42 ? kHalfWidthWide : kHalfWidth;
             quadHalfWidth = half;
+            edgeHalfWidth = -1f;
             holes = new Rect[0];
             Vector3[] vertices = {
                 new Vector3(-half, kHalfHeight, kDepth), new Vector3(half, kHalfHeight, kDepth),
@@ -228,9 +245,60 @@ namespace Vexil
 
         void Update()
         {
-            if (backgroundMesh != null && backgroundMaterial != null && backgroundCamera != null)
+            bool quad = backgroundMesh != null && backgroundMaterial != null && backgroundCamera != null;
+            if (quad)
                 Graphics.DrawMesh(backgroundMesh, Matrix4x4.identity, backgroundMaterial, 0, backgroundCamera);
+            if (backgroundCamera != null && edgeMaterial != null && Screen.height > 0)
+            {
+                Mesh edge = EdgeMesh(kHalfHeight * Screen.width / Screen.height, quad);
+                if (edge != null)
+                    Graphics.DrawMesh(edge, Matrix4x4.identity, edgeMaterial, 0, backgroundCamera);
+            }
             FollowTilt(Input.acceleration);
+        }
+
+        // What the edge material fills in a view of half width half (camera
+        // units, 480 high): the strips left and right of the quad where the
+        // view is wider, or the whole view without the quad; null when the
+        // quad covers the view. Rebuilt only when either changes.
+        public static Mesh EdgeMesh(float half, bool aroundQuad)
+        {
+            float inner = aroundQuad ? quadHalfWidth : 0f;
+            if (half <= inner)
+                return null;
+            if (edgeMesh != null && half == edgeHalfWidth && aroundQuad == edgeAroundQuad)
+                return edgeMesh;
+            edgeHalfWidth = half;
+            edgeAroundQuad = aroundQuad;
+            // A unit past each edge of the view, so that no rounding leaves
+            // a column undrawn.
+            float outer = half + 1f, top = kHalfHeight + 1f;
+            Vector3[] vertices;
+            int[] triangles;
+            if (aroundQuad)
+            {
+                vertices = new Vector3[] {
+                    new Vector3(-outer, top, kDepth),  new Vector3(-inner, top, kDepth),
+                    new Vector3(-outer, -top, kDepth), new Vector3(-inner, -top, kDepth),
+                    new Vector3(inner, top, kDepth),   new Vector3(outer, top, kDepth),
+                    new Vector3(inner, -top, kDepth),  new Vector3(outer, -top, kDepth)
+                };
+                triangles = new int[] { 0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7 };
+            }
+            else
+            {
+                vertices = new Vector3[] {
+                    new Vector3(-outer, top, kDepth), new Vector3(outer, top, kDepth),
+                    new Vector3(-outer, -top, kDepth), new Vector3(outer, -top, kDepth)
+                };
+                triangles = new int[] { 0, 1, 2, 2, 1, 3 };
+            }
+            if (edgeMesh == null)
+                edgeMesh = new Mesh();
+            edgeMesh.Clear();
+            edgeMesh.vertices = vertices;
+            edgeMesh.triangles = triangles;
+            return edgeMesh;
         }
 
         // One frame of the tilt smoothing. The offset is kept for a drawing

@@ -92,9 +92,57 @@ namespace Vexil
         // next unload of unused assets.
         protected void LeaveScreen()
         {
+            StopCoveringBackground();
             Closed = true;
             m_Answered = null;
             Object.Destroy(this);
+        }
+
+        // ---- the background under opaque panels ----
+
+        // The screen's strips whose middle tiles are opaque all over and
+        // drawn unturned and untinted in every repaint while it is open, one
+        // by index, null past the last (they may be rebuilt as pages change).
+        protected virtual GuiImageStrip CoveringStrip(int index)
+        {
+            return null;
+        }
+
+        // From now until the screen leaves, the front end's background
+        // leaves out what the covering strips' tiles draw over (see
+        // MenuBackground).
+        protected void CoverBackground()
+        {
+            MenuBackground.coverSource = StripCovers;
+        }
+
+        // The screen pixels the covering strips' tiles draw in this frame.
+        public int StripCovers(Rect[] into)
+        {
+            if (Closed || !IsBuilt())
+                return 0;
+            int count = 0;
+            for (int i = 0; count < into.Length; ++i)
+            {
+                GuiImageStrip strip = CoveringStrip(i);
+                if (strip == null)
+                    break;
+                Rect pixels;
+                if (strip.GetTilePixels(out pixels))
+                    into[count++] = pixels;
+            }
+            return count;
+        }
+
+        void OnDestroy()
+        {
+            StopCoveringBackground();
+        }
+
+        protected void StopCoveringBackground()
+        {
+            if (MenuBackground.coverSource != null && MenuBackground.coverSource.Target == (object)this)
+                MenuBackground.coverSource = null;
         }
 
         // ---- popups ----

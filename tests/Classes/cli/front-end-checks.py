@@ -19,6 +19,9 @@ Usage:
   front-end-checks.py ink FRAME RECT SHARE
       at least SHARE of the rectangle's pixels are dark (under 100 of 255 on
       average over the channels): text drawn on a light face
+  front-end-checks.py fill FRAME RECT R,G,B
+      every pixel of the rectangle is the colour R,G,B (0-255 a channel),
+      within 2 a channel
   front-end-checks.py lit FRAME OTHER RECT GAIN
       the rectangle is brighter in FRAME than in OTHER by GAIN (0-255) on
       average: something is added over it
@@ -164,6 +167,17 @@ def ink(frame, area, share):
     return 0 if dark >= share * w * h else 1
 
 
+def fill(frame, area, colour):
+    x, y, w, h = (int(v) for v in rect(area))
+    want = [int(v) for v in colour.split(",")]
+    off = [(col, row) for row in range(y, y + h) for col in range(x, x + w)
+           if max(abs(a - b) for a, b in zip(frame.rgba(col, row)[:3], want)) > 2]
+    print("%s: %d of %d pixels not %s%s" % (area, len(off), w * h, colour,
+                                            " (the first at %d,%d: %s)" % (off[0] + (frame.rgba(*off[0])[:3],))
+                                            if off else ""))
+    return 0 if not off else 1
+
+
 def lit(frame, other, where, gain):
     x, y, w, h = (int(v) for v in rect(where))
     def mean(picture):
@@ -194,6 +208,8 @@ def run(args):
     what, frame = plain[0], load(plain[1])
     if what == "ink" and len(plain) == 4:
         return ink(frame, plain[2], float(plain[3]))
+    if what == "fill" and len(plain) == 4:
+        return fill(frame, plain[2], plain[3])
     second = load(plain[2])
     if what == "background" and len(plain) == 3:
         return background(frame, second, named)

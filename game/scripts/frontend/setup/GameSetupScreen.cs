@@ -214,6 +214,7 @@ namespace Vexil
                 return;
             LoadTextures();
             BuildGui();
+            CoverBackground();
         }
 
         public void LoadTextures()
@@ -618,6 +619,13 @@ namespace Vexil
         protected override bool DrawsEveryPass
         {
             get { return true; }
+        }
+
+        // The panel's middle tiles are opaque: the background is not drawn
+        // under them.
+        protected override GuiImageStrip CoveringStrip(int index)
+        {
+            return index == 0 ? Panel : null;
         }
 
         protected override void DrawPass(bool repaint)

@@ -177,6 +177,7 @@ namespace Vexil
             PanelStrip = new GuiImageStrip(l.Panel.x * s.x, l.Panel.y * s.y, Tw(PanelTopTexture), Th(PanelTopTexture),
                                            l.PanelMiddles, 0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture,
                                            true);
+            CoverBackground();
             TitleLabel = new GuiIconLabel(l.TitleBadge.x * s.x, l.TitleBadge.y * s.y, Tw(PanelBadgeTexture),
                                           Th(PanelBadgeTexture), l.Lean, PanelBadgeTexture, kTitleCaption);
             TextLabel = new GuiLabel(l.TitleBadge.x * s.x, l.TitleBadge.y * s.y, Tw(PanelBadgeTexture),
@@ -366,6 +367,13 @@ namespace Vexil
         }
 
         // ---- drawing ----
+
+        // The panel's middle tiles are opaque: the background is not drawn
+        // under them.
+        protected override GuiImageStrip CoveringStrip(int index)
+        {
+            return index == 0 ? PanelStrip : null;
+        }
 
         protected override void DrawPass(bool repaint)
         {
