@@ -210,7 +210,12 @@ public:
         if (paused && !movieFrame)
             return;
         if (m_Clock)
+        {
             m_Clock->StepFrame();
+            // The game centre's answers due by this frame's time are in
+            // before its scripts look for them.
+            AdvanceGameCentre(m_Clock->GetSecondsSinceStartup());
+        }
         GfxDevice* drawingDevice = m_Options.drawScreenshotsOnly ? GetGfxDevicePtr() : nullptr;
         if (drawingDevice)
             drawingDevice->SetScreenDrawsSkipped(!IsPicturedFrame(m_Frames + 1));
@@ -489,6 +494,8 @@ int main(int argc, char** argv)
     {
         frameClock.reset(new FrameStepClock(options.fixedFps));
         SetMonotonicClock(frameClock.get());
+        // The game centre's answers take their delay in frame time too.
+        SetGameCentreFrameTime(true);
         GetPreloadManager().SetCompleteLoadsEachFrame(true);
     }
     CommandLinePlayer player(GetEnginePlayerEntryPoints(), options, frameClock.get());

@@ -74,7 +74,7 @@ bool Inside(const Table& table, int index, const char* call)
 class GCLib : public GameCentreModule
 {
 public:
-    explicit GCLib(const std::string& path, std::chrono::milliseconds delay);
+    explicit GCLib(const GameCentreState& state);
     ~GCLib() override;
 
     LocalGameCentre& Service() { return *m_Service; }
@@ -174,8 +174,10 @@ private:
     std::unique_ptr<LocalGameCentre> m_Service;
 };
 
-GCLib::GCLib(const std::string& path, std::chrono::milliseconds delay)
-    : m_Service(new LocalGameCentre(path, delay))
+GCLib::GCLib(const GameCentreState& state)
+    : m_Service(new LocalGameCentre(state.file, state.delay,
+                                    state.frameTime ? LocalGameCentre::kSteppedTime : LocalGameCentre::kRealTime,
+                                    state.frameSeconds))
 {
     m_Service->SetAuthenticationObserver([this] { PlayerAuthenticationChanged(); });
 }
@@ -485,7 +487,7 @@ void GCLib_Init()
 {
     GameCentreState& state = *gGameCentreState;
     state.module.reset();
-    state.module.reset(new GCLib(state.file, state.delay));
+    state.module.reset(new GCLib(state));
 }
 void GCLib_Shutdown()
 {
@@ -780,6 +782,21 @@ const std::string& GetGameCentreFile()
 void SetGameCentreDelay(std::chrono::milliseconds delay)
 {
     gGameCentreState->delay = delay;
+}
+
+void SetGameCentreFrameTime(bool frameTime)
+{
+    gGameCentreState->frameTime = frameTime;
+}
+
+void AdvanceGameCentre(double seconds)
+{
+    GameCentreState& state = *gGameCentreState;
+    if (!state.frameTime)
+        return;
+    state.frameSeconds = seconds;
+    if (Module())
+        Module()->Service().AdvanceTo(seconds);
 }
 
 std::string GameCentreLaunchLine()

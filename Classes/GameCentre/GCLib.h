@@ -31,6 +31,15 @@ void SetGameCentreFile(const std::string& path);
 const std::string& GetGameCentreFile();
 // How long the service takes to answer (the player's default is 150 ms).
 void SetGameCentreDelay(std::chrono::milliseconds delay);
+// Whether that delay is counted in the engine's frame time instead of real
+// time: a run at a fixed frame rate hands the service each frame's time
+// (AdvanceGameCentre) before the frame's scripts run, so that an answer
+// lands in the same frame on every run. Read by GCLib_Init.
+void SetGameCentreFrameTime(bool frameTime);
+// Moves the service's frame time on to the given seconds and returns once
+// the answers due by then have arrived. Nothing without a running module or
+// in real time.
+void AdvanceGameCentre(double seconds);
 
 // The line the shell prints at launch: the game centre and its file, or
 // that there is none.

@@ -28,6 +28,10 @@ struct GameCentreState
     std::string file;
     // How long the service takes to answer.
     std::chrono::milliseconds delay{150};
+    // The delay is counted in the frame time the player hands on.
+    bool frameTime = false;
+    // The last frame time handed on: where a module started later begins.
+    double frameSeconds = 0.0;
     // The first GCLib_CheckSupported's answer; -1 before it.
     int supported = -1;
     // Shows a board over the game; set by the shell.

@@ -75,12 +75,23 @@ bool WellFormed(const nlohmann::json& data)
     return true;
 }
 
+// Stepped time as a steady-clock reading that many seconds after the
+// clock's epoch.
+std::chrono::steady_clock::time_point SteppedTimePoint(double seconds)
+{
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+}
+
 } // namespace
 
-LocalGameCentre::LocalGameCentre(const std::string& path, std::chrono::milliseconds delay)
+LocalGameCentre::LocalGameCentre(const std::string& path, std::chrono::milliseconds delay, DelayTime delayTime,
+                                 double startSeconds)
     : m_Path(path)
     , m_Delay(delay)
+    , m_DelayTime(delayTime)
     , m_Data(EmptyService())
+    , m_SteppedNow(SteppedTimePoint(startSeconds))
 {
     m_Clock = [] { return int64_t(std::time(nullptr)); };
     std::error_code exists;
@@ -138,9 +149,29 @@ void LocalGameCentre::Post(std::function<void()> work)
         std::lock_guard<std::mutex> lock(m_QueueMutex);
         if (m_Stopping)
             return;
-        m_Queue.emplace_back(std::chrono::steady_clock::now() + m_Delay, std::move(work));
+        m_Queue.emplace_back(QueueTime() + m_Delay, std::move(work));
     }
     m_QueueChanged.notify_all();
+}
+
+std::chrono::steady_clock::time_point LocalGameCentre::QueueTime() const
+{
+    return m_DelayTime == kSteppedTime ? m_SteppedNow : std::chrono::steady_clock::now();
+}
+
+bool LocalGameCentre::Settled() const
+{
+    return !m_Working && (m_Queue.empty() || (!m_Stopping && m_Queue.front().first > m_SteppedNow));
+}
+
+void LocalGameCentre::AdvanceTo(double seconds)
+{
+    if (m_DelayTime != kSteppedTime)
+        return;
+    std::unique_lock<std::mutex> lock(m_QueueMutex);
+    m_SteppedNow = std::max(m_SteppedNow, SteppedTimePoint(seconds));
+    m_QueueChanged.notify_all();
+    m_WorkDone.wait(lock, [this] { return Settled(); });
 }
 
 void LocalGameCentre::Run()
@@ -156,16 +187,23 @@ void LocalGameCentre::Run()
             continue;
         }
         const auto due = m_Queue.front().first;
-        if (!m_Stopping && std::chrono::steady_clock::now() < due)
+        if (!m_Stopping && QueueTime() < due)
         {
-            m_QueueChanged.wait_until(lock, due);
+            // Stepped time moves only with AdvanceTo, which wakes the worker.
+            if (m_DelayTime == kSteppedTime)
+                m_QueueChanged.wait(lock);
+            else
+                m_QueueChanged.wait_until(lock, due);
             continue;
         }
         std::function<void()> work = std::move(m_Queue.front().second);
         m_Queue.pop_front();
+        m_Working = true;
         lock.unlock();
         work();
         lock.lock();
+        m_Working = false;
+        m_WorkDone.notify_all();
     }
 }
 

@@ -9,7 +9,10 @@
 // The service answers the way a remote one would: the module hands it work
 // (Post) that runs on the service's own worker thread after a short delay,
 // in the order it was posted. A change of the signed-in player is announced
-// to the observer on that thread too.
+// to the observer on that thread too. The delay is real time, or time that
+// its owner steps (AdvanceTo): a run at a fixed frame rate hands on each
+// frame's time, and the answers then arrive in the same frame on every run,
+// however busy the machine.
 //
 // The file:
 //   {
@@ -79,10 +82,21 @@ public:
         kFriendsOnly = 1
     };
 
+    // How the delay is counted.
+    enum DelayTime
+    {
+        // On the steady clock, as a remote service's answers take.
+        kRealTime,
+        // On a time that starts at the given seconds and moves only when
+        // AdvanceTo hands on a later one.
+        kSteppedTime
+    };
+
     // Reads the file (a missing file is an empty service). A file that
     // cannot be read is reported once and left as it is: every operation
     // then fails.
-    LocalGameCentre(const std::string& path, std::chrono::milliseconds delay);
+    LocalGameCentre(const std::string& path, std::chrono::milliseconds delay, DelayTime delayTime = kRealTime,
+                    double startSeconds = 0.0);
     // Stops the worker (see Stop).
     ~LocalGameCentre();
     LocalGameCentre(const LocalGameCentre&) = delete;
@@ -97,6 +111,11 @@ public:
 
     // Runs work on the worker thread after the delay.
     void Post(std::function<void()> work);
+    // With stepped time: moves the time on to the given seconds (an earlier
+    // time leaves it where it is) and returns once the worker has run all
+    // the work due by then, including work that work posted, if due. Called
+    // by the owner, never from work. Does nothing in real time.
+    void AdvanceTo(double seconds);
     // Called on the worker thread after every change of the signed-in player
     // (sign-in, sign-out, another player).
     void SetAuthenticationObserver(std::function<void()> observer);
@@ -139,6 +158,10 @@ public:
 
 private:
     void Run();
+    // The time that posted work is due against (under m_QueueMutex).
+    std::chrono::steady_clock::time_point QueueTime() const;
+    // No work due now is waiting or running (under m_QueueMutex).
+    bool Settled() const;
     void Announce();
     bool Save(std::string& error);
     bool Usable(std::string& error) const;
@@ -148,6 +171,7 @@ private:
 
     const std::string m_Path;
     const std::chrono::milliseconds m_Delay;
+    const DelayTime m_DelayTime;
 
     mutable std::mutex m_Mutex;
     nlohmann::json m_Data;
@@ -165,6 +189,12 @@ private:
     std::mutex m_QueueMutex;
     std::condition_variable m_QueueChanged;
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> m_Queue;
+    // With stepped time, the time now (as a steady-clock reading that long
+    // after the clock's epoch); with real time, unused.
+    std::chrono::steady_clock::time_point m_SteppedNow;
+    // Announced to AdvanceTo whenever the worker finishes a piece of work.
+    std::condition_variable m_WorkDone;
+    bool m_Working = false;
     bool m_Stopping = false;
     std::thread m_Worker;
 };

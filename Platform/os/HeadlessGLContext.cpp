@@ -4,7 +4,14 @@
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace Mirel
 {
@@ -33,6 +40,7 @@ public:
             eglDestroySurface(m_Display, m_Surface);
         if (m_Context != EGL_NO_CONTEXT)
             eglDestroyContext(m_Display, m_Context);
+        ReleaseDisplay();
     }
 
     bool Create()
@@ -44,8 +52,11 @@ public:
         if (m_Display == EGL_NO_DISPLAY)
             m_Display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
         EGLint major = 0, minor = 0;
-        if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, &major, &minor))
+        if (m_Display == EGL_NO_DISPLAY || !InitializeDisplay(m_Display, major, minor))
+        {
+            m_Display = EGL_NO_DISPLAY;
             return Fail("no EGL display");
+        }
         if (!eglBindAPI(EGL_OPENGL_ES_API))
             return Fail("EGL has no OpenGL ES");
         const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
@@ -92,6 +103,75 @@ public:
     }
 
 private:
+    // The display is terminated when its last context goes: only then does
+    // the driver finish its pending work, above all the writes of newly
+    // compiled programs into its shader cache, which run on a thread of the
+    // driver's own. A process that ends with the display still initialised
+    // drops the writes still queued, and a later start compiles those
+    // programs again. Every context here uses the same display, so the
+    // count is the process's.
+    struct DisplayUsers
+    {
+        std::mutex lock;
+        int count = 0;
+    };
+    static DisplayUsers& Users()
+    {
+        static DisplayUsers users;
+        return users;
+    }
+    static bool InitializeDisplay(EGLDisplay display, EGLint& major, EGLint& minor)
+    {
+        DisplayUsers& users = Users();
+        std::lock_guard<std::mutex> hold(users.lock);
+        if (!eglInitialize(display, &major, &minor))
+            return false;
+        ++users.count;
+        return true;
+    }
+    void ReleaseDisplay()
+    {
+        DisplayUsers& users = Users();
+        std::lock_guard<std::mutex> hold(users.lock);
+        if (--users.count == 0)
+        {
+            KeepDriverLoaded();
+            eglTerminate(m_Display);
+        }
+        m_Display = EGL_NO_DISPLAY;
+    }
+
+    // Termination also unloads the driver. Its objects are pinned first so
+    // that they stay mapped to the end of the process: what the driver keeps
+    // in its own globals stays reachable from them and named by its library
+    // in a leak checker's reports, rather than turning up from an unmapped
+    // module; and a later display loads nothing again.
+    static void KeepDriverLoaded()
+    {
+        std::vector<std::string> driver;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* found)
+            {
+                const char* path = info->dlpi_name;
+                if (path != nullptr && IsDriverObject(path))
+                    static_cast<std::vector<std::string>*>(found)->push_back(path);
+                return 0;
+            },
+            &driver);
+        // Loaded already: the handles only mark the objects, and are kept.
+        for (const std::string& path : driver)
+            dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    // The driver proper (Mesa's *_dri.so, or its gallium library) and the
+    // code generator it loads with it.
+    static bool IsDriverObject(const char* path)
+    {
+        const char* slash = std::strrchr(path, '/');
+        const char* name = slash != nullptr ? slash + 1 : path;
+        return std::strstr(name, "_dri.so") != nullptr || std::strncmp(name, "libgallium", 10) == 0 ||
+               std::strncmp(name, "libLLVM", 7) == 0;
+    }
+
     static bool Fail(const char* reason)
     {
         std::fprintf(stderr, "Headless OpenGL ES: %s (EGL error 0x%x)\n", reason, unsigned(eglGetError()));

@@ -411,6 +411,47 @@ TEST_F(GameCentreTest, ReportsStillQueuedWhenTheServiceStopsReachTheFile)
     EXPECT_EQ(file["players"][0]["achievements"]["ach.second"]["percent"], 100.0);
 }
 
+// In a run at a fixed frame rate the delay is counted in frame time: the
+// answers arrive in the frame their delay ends, however fast or slowly the
+// frames run. 125 ms is 7.5 frames at 60 a second: the sign-in asked in the
+// module's first frame (60) is in at frame 68, and the player data that the
+// sign-in asks for eight frames later.
+TEST_F(GameCentreTest, InFrameTimeAnswersArriveInTheFrameTheirDelayEnds)
+{
+    WriteFile(ThreePlayers());
+    SetGameCentreDelay(std::chrono::milliseconds(125));
+    SetGameCentreFrameTime(true);
+    AdvanceGameCentre(60 / 60.0);
+    Start();
+    Call("GCLib_AuthenticateUser");
+    int signedIn = 0, loaded = 0;
+    for (int frame = 61; frame <= 80; ++frame)
+    {
+        AdvanceGameCentre(frame / 60.0);
+        if (signedIn == 0 && IntOf("GCLib_GetAuthenticationResult") == 1)
+            signedIn = frame;
+        if (loaded == 0 && IntOf("GCLib_IsAllPlayerDataLoaded") == 1)
+            loaded = frame;
+    }
+    EXPECT_EQ(signedIn, 68);
+    EXPECT_EQ(loaded, 76);
+
+    // An earlier time handed on does not turn the service's time back: a
+    // score sent then, in frame 80's time, is in at frame 88. One sent
+    // just before the module shuts down still reaches the file.
+    AdvanceGameCentre(10 / 60.0);
+    Entry<void (*)(int, int)>("GCLib_SubmitScore")(4321, 1);
+    AdvanceGameCentre(87 / 60.0);
+    EXPECT_EQ(IntOf("GCLib_GetSubmitScoreResult"), 2);
+    AdvanceGameCentre(88 / 60.0);
+    EXPECT_EQ(IntOf("GCLib_GetSubmitScoreResult"), 1);
+    Entry<void (*)(int, int)>("GCLib_SubmitScore")(5000, 1);
+    Call("GCLib_Shutdown");
+    const nlohmann::json file = ReadJson(m_Path);
+    ASSERT_EQ(file["boards"]["target"].size(), 1u);
+    EXPECT_EQ(file["boards"]["target"][0]["score"], 5000);
+}
+
 TEST_F(GameCentreTest, CallsBeforeSignInAndGettersOutOfRangeAnswerNothing)
 {
     WriteFile(ThreePlayers());

@@ -77,10 +77,10 @@ esac
 check first-reported $? "the server saw: ${report:-nothing}"
 
 run second 30 --input-replay "$work/away.replay"
-# The centre's completed achievement (clock10) reaches the profile when the
-# centre's sign-in, answered on a thread of its own, came back within the
-# first run's frames: how many frames that takes follows the machine.
-grep -qxE "ProfileManager: the profile in $documents/G_7/ is loaded: 200 coins, [01] of 28 achievements, flags 0" \
+# The game centre answers after the same number of frames in every run:
+# its completed achievement (clock10) has not reached the profile within
+# the first run's 60 frames.
+grep -qxF "ProfileManager: the profile in $documents/G_7/ is loaded: 200 coins, 0 of 28 achievements, flags 0" \
     "$work/second"
 check second-player-profile $? "$(grep ProfileManager "$work/second")"
 test -f "$launches" && ! cmp -s "$launches" "$work/launches-first"

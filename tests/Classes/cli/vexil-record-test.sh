@@ -45,12 +45,10 @@ documents="$xdg/vexil/Documents/G_7"
 profile="$documents/Profile.dat"
 panel_body=238,230,204
 
-# Every frame is drawn: the game centre answers on its own thread in real
-# time, and the record's award must find it signed in.
 run() { # name frames replay [xdg]: with the game centre for the scratch data folder
     local name="$1" frames="$2" replay="$3" home="${4:-$xdg}" settings=()
     [ "$home" = "$xdg" ] && settings=(--settings "$work/settings.conf")
-    XDG_DATA_HOME="$home" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
+    XDG_DATA_HOME="$home" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
         --resolution 320x480 \
         --quit-after "$frames" --input-replay "$replay" --screenshot "$work/$name.png" "${settings[@]}" \
         >"$work/$name.out" 2>&1 </dev/null

@@ -1,6 +1,13 @@
 #include "Platform/os/OSGLContext.h"
 
+#include <GLES/gl.h>
 #include <gtest/gtest.h>
+#include <link.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
 
 using namespace Mirel;
 
@@ -49,4 +56,51 @@ TEST(FitLetterbox, EmptySizesGiveAnEmptyRectangle)
         EXPECT_EQ(a.width * a.height, 0);
         EXPECT_EQ(b.width * b.height, 0);
     }
+}
+
+namespace
+{
+
+// The shared objects mapped into the process, by path.
+std::set<std::string> LoadedObjects()
+{
+    std::set<std::string> objects;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found)
+        {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::set<std::string>*>(found)->insert(info->dlpi_name);
+            return 0;
+        },
+        &objects);
+    return objects;
+}
+
+} // namespace
+
+// The last context's end terminates the display (the driver's shader-cache
+// writes finish there), which must not unmap the driver: the allocations it
+// keeps would then be reported from an unknown module. A context made after
+// that still works.
+TEST(HeadlessGLContext, TheDriverStaysMappedAfterTheLastContextAndANewOneStillWorks)
+{
+    std::set<std::string> withContext;
+    {
+        std::unique_ptr<OSGLContext> context = CreateHeadlessGLContext(OSGLContextConfig());
+        if (!context)
+            GTEST_SKIP() << "no headless OpenGL ES here";
+        ASSERT_TRUE(context->MakeCurrent());
+        ASSERT_NE(glGetString(GL_RENDERER), nullptr);
+        withContext = LoadedObjects();
+    }
+    const std::set<std::string> after = LoadedObjects();
+    for (const std::string& object : withContext)
+        EXPECT_EQ(after.count(object), 1u) << object << " was unloaded with the display";
+
+    std::unique_ptr<OSGLContext> again = CreateHeadlessGLContext(OSGLContextConfig());
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->MakeCurrent());
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_GT(std::strlen(reinterpret_cast<const char*>(renderer)), 0u);
 }
