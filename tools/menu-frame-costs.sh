@@ -25,7 +25,8 @@ data="$build/Data"
 rounds="${ROUNDS:-3}"
 core="${CORE:-$(($(nproc --all) - 1))}"
 resolution="${RESOLUTION:-320x480}"
-[ -x "$vexil" ] || { echo "no player at $vexil (build it first)" >&2; exit 1; }
+. "$(dirname "$0")/support/frame-times.sh"
+need_player "$vexil"
 k=$((${resolution%x*} / 320))
 [ "$k" -ge 1 ] || k=1
 
@@ -61,12 +62,11 @@ run() {
 }
 
 # figures FROM: "ms draws cpu-ms" medians of the 40 frames from FROM.
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 figures() {
     local ms draws cpu
-    ms=$(awk -v from="$1" '$1 >= from && $1 < from + 40 { print $2 }' "$out/frames" | median)
-    draws=$(awk -v from="$1" '$1 >= from && $1 < from + 40 { print $3 }' "$out/frames" | median)
-    cpu=$(awk -v from="$1" '$1 >= from && $1 < from + 40 && NF >= 4 { print $4 }' "$out/frames" | median)
+    ms=$(awk -v from="$1" '$1 >= from && $1 < from + 40 { print $2 }' "$out/frames" | median "%.2f")
+    draws=$(awk -v from="$1" '$1 >= from && $1 < from + 40 { print $3 }' "$out/frames" | median "%.2f")
+    cpu=$(awk -v from="$1" '$1 >= from && $1 < from + 40 && NF >= 4 { print $4 }' "$out/frames" | median "%.2f")
     echo "${ms:-0} ${draws:-0} ${cpu:-0}"
 }
 
@@ -86,9 +86,9 @@ printf '%-13s %9s %10s %6s %8s %10s\n' screen "frame ms" "÷ play's" draws "cpu 
 for entry in "${screen_taps[@]}"; do
     IFS='|' read -r name _ <<<"$entry"
     [[ " $wanted " == *" $name "* ]] || continue
-    ratio=$(join "$out/$name" "$out/play" | awk '$5 > 0 { print $2 / $5 }' | median)
-    cpu_ratio=$(join "$out/$name" "$out/play" | awk '$7 > 0 { print $4 / $7 }' | median)
-    printf '%-13s %9s %10s %6s %8s %10s\n' "$name" "$(cut -d' ' -f2 "$out/$name" | median)" "$ratio" \
-        "$(cut -d' ' -f3 "$out/$name" | median)" "$(cut -d' ' -f4 "$out/$name" | median)" "${cpu_ratio:-0}"
+    ratio=$(join "$out/$name" "$out/play" | awk '$5 > 0 { print $2 / $5 }' | median "%.2f")
+    cpu_ratio=$(join "$out/$name" "$out/play" | awk '$7 > 0 { print $4 / $7 }' | median "%.2f")
+    printf '%-13s %9s %10s %6s %8s %10s\n' "$name" "$(cut -d' ' -f2 "$out/$name" | median "%.2f")" "$ratio" \
+        "$(cut -d' ' -f3 "$out/$name" | median "%.2f")" "$(cut -d' ' -f4 "$out/$name" | median "%.2f")" "${cpu_ratio:-0}"
 done
 exit 0
