@@ -18,7 +18,9 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 
 xdg="$work/xdg"
-run() { run_shipped "$1" "$xdg" "$2" "$3" "${@:4}"; } # name frames replay [player options...]
+# Only the frames written as pictures are drawn: nothing here waits on the
+# clock, and the checks read those pictures and the output alone.
+run() { run_shipped "$1" "$xdg" "$2" "$3" --draw-screenshots-only "${@:4}"; } # name frames replay [player options...]
 escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 
 # The first run closes the welcome notice and shows the main menu as the
@@ -146,7 +148,7 @@ for case in results-exit:record:8340:90:316:28,455 results-retry:record:8340:180
       tap $((shown + 260)) "${after%,*}" "${after#*,}"; tap $((shown + 263)) "${after%,*}" "${after#*,}"
       [ -n "$panel" ] && { tap $((shown + 360)) 160 "${panel#*,}"; tap $((shown + 363)) 160 "${panel#*,}"; }
       [ -n "$welcome" ] && tap $((shown + 560)) 160 272; } >"$work/$name.replay"
-    run "$name" $((shown + 860)) "$work/$name.replay" --draw-screenshots-only \
+    run "$name" $((shown + 860)) "$work/$name.replay" \
         --screenshot-at "$shown:$work/$name-results.png" --screenshot-at "$((shown + 320)):$work/$name-after.png" \
         --screenshot "$work/$name.png"
     # The results with their two buttons after the taps and Escape.

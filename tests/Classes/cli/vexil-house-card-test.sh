@@ -18,8 +18,9 @@ data="$3"
 printf 'ads = on\n' >"$work/on.conf"
 printf 'ads = off\n' >"$work/off.conf"
 
+# Only the last frame, the one written, is drawn.
 run() { # name frames settings replay [home]: the profile in $work/HOME (default NAME)
-    run_shipped "$1" "$work/${5:-$1}" "$2" "$4" --settings "$3" --screenshot "$work/$1.png"
+    run_shipped "$1" "$work/${5:-$1}" "$2" "$4" --settings "$3" --draw-screenshots-only --screenshot "$work/$1.png"
 }
 log_lines() { # home: the advertising lines of its analytics log
     grep -h '"advertising"' "$work/$1/cache/vexil/analytics.jsonl" 2>/dev/null

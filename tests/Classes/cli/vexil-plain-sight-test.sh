@@ -20,8 +20,10 @@ frame_check="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
+# Only the frames written as pictures are drawn (the checks read nothing
+# else of the screen).
 run() { # name frames replay [player options...]: a fresh profile of its own
-    run_shipped "$1" "$work/$1" "$2" "$3" "${@:4}"
+    run_shipped "$1" "$work/$1" "$2" "$3" --draw-screenshots-only "${@:4}"
 }
 
 # Pixels of a kind in a rectangle of a frame (x0,y0,x1,y1, y down):

@@ -58,8 +58,8 @@ check first-game-loose-blocks-come-out $? "$(cat "$work/first-game")"
     printf '459 touch down 0 161 268\n460 touch up 0 161 268\n499 touch down 0 160 265\n500 touch up 0 160 265\n'
     printf '579 touch down 0 160 60\n580 touch up 0 160 60\n719 touch down 0 161 268\n720 touch up 0 161 268\n'
 } >"$work/tutorial.replay"
-XDG_DATA_HOME="$work/tutorial" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
-    --quit-after 780 --input-replay "$work/tutorial.replay" >"$work/tutorial.out" 2>&1 </dev/null
+XDG_DATA_HOME="$work/tutorial" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
+    --resolution 320x480 --quit-after 780 --input-replay "$work/tutorial.replay" >"$work/tutorial.out" 2>&1 </dev/null
 profile="$work/tutorial/vexil/Documents/Local/Profile.dat"
 flags=$(tail -c 4 "$profile" 2>/dev/null | od -An -tu4 | tr -d ' \n')
 case "$flags" in '' | *[!0-9]*) flags=0 ;; esac
