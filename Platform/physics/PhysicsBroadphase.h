@@ -19,6 +19,21 @@
 // whole cache, twice. A body set up in a crowded place at the cap has no
 // pairs, and the scans are skipped for it; they find nothing to remove, so
 // nothing else differs.
+//
+// Bullet puts a leaf into the moving set's tree by a descent from the root
+// that takes, at each node, the child whose centre is nearer the leaf's, the
+// second child on a tie. Boxes made at one point share one centre: the tree
+// they build is a chain, and every leaf that enters it (a body made, entering
+// again after a change of shape or mass, or moved) walks the whole chain.
+// While every leaf of the tree has one and the same centre, so has every
+// node (a node's box is the union of its leaves' boxes, and the sum of its
+// corners, rounded, lies between two of theirs), and a leaf with that centre
+// ties at every node and lands beside the last leaf, the end of the second
+// children from the root. The broad phase keeps a record of that case and
+// hands Bullet the last leaf to descend from; Bullet still makes, links and
+// refits the nodes itself, so the tree is the one its own descent builds,
+// node for node. After Bullet's step, which moves resting leaves between the
+// sets and rebalances the trees, the record is taken again from the tree.
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
@@ -68,8 +83,37 @@ public:
                                    btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    void resetPool(btDispatcher* dispatcher) override;
 
 private:
+    // What the broad phase knows of the moving set's tree.
+    struct MovingTree
+    {
+        bool known = false; // false: take the record from the tree before relying on it
+        bool tied = false;  // every leaf's corners sum to sums (an empty tree is tied)
+        btVector3 sums = btVector3(0, 0, 0);
+        btDbvtNode* last = nullptr; // the end of the second children; null: empty
+    };
+
+    void LookAtMovingTree();
+    bool SameCentre(const btDbvtVolume& volume) const;
+    // The record once leaf is out of the tree, foreseen before Bullet takes
+    // it out (a tree left empty is tied again).
+    void Leave(const btDbvtNode* leaf);
+    // Where Bullet's descent puts a leaf of volume entering the tree: beside
+    // the last leaf when the tree is tied and the leaf has its centre, else
+    // null (Bullet descends from the root and the tree is tied no more; an
+    // empty tree takes the leaf as its root).
+    btDbvtNode* Enter(const btDbvtVolume& volume) const;
+    // The record once leaf (of volume) has entered.
+    void Entered(btDbvtNode* leaf, const btDbvtVolume& volume, bool beside);
+    // Runs insert, Bullet's own insertion into the moving set, handing it
+    // from in place of the root when from is not null.
+    template <class Insert>
+    void DescendFrom(btDbvtNode* from, Insert insert);
+
     // Offers the pairs of proxy with the leaves of tree that its leaf meets;
     // false when the walk stopped at the cap.
     bool OfferPairs(const btDbvt& tree, btDbvtProxy* proxy);
@@ -79,6 +123,7 @@ private:
     int m_MaxPairs;
     const bool& m_CapReported;
     std::vector<const btDbvtNode*> m_Stack;
+    MovingTree m_Moving;
 };
 
 } // namespace Mirel

@@ -4,8 +4,9 @@
 // released), beside plain Bullet making the same pile and stepping once in
 // the same run, its pair cache held to the kit's cap of pairs by a filter
 // (without a cap every box touches every other: 12.5 million pairs). Bullet's tree of boxes is a chain when every box
-// is the same, so each body entering the world walks all the others: the ratio shows whether the kit lets a body enter
-// once or once per change.
+// has the same centre, so each body entering the world walks all the others, once per change of the body: the ratio
+// shows whether the kit's entries beside the chain's last leaf keep that walk out of the set-up (about 2 with the
+// walks, about 1 without them).
 
 #include "Platform/physics/PhysicsKit.h"
 #include "Platform/physics/PhysicsScene.h"
