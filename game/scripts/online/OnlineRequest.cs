@@ -48,13 +48,7 @@ namespace Vexil
         // Status 1 is a success and status 0 a refusal whose code follows;
         // a reply without a status number is invalid. Some replies open
         // with a list of tokens whose first one is the status. The session
-        // is the one the request carried (the client's current one when not
-        // known).
-        public static RequestOutcome Of(AsyncPlayClient.Reply reply, bool statusIsFirstToken)
-        {
-            return Of(reply, statusIsFirstToken, AsyncPlayClient.sessionToken);
-        }
-
+        // is the one the request carried: a refusal for want of it drops it.
         public static RequestOutcome Of(AsyncPlayClient.Reply reply, bool statusIsFirstToken, string sentSession)
         {
             RequestOutcome outcome = new RequestOutcome { reply = reply, code = 5 };
