@@ -3,7 +3,7 @@
 #include "Classes/ScopedGLOverlay.h"
 #include "Classes/ShellState.h"
 #include "Platform/web/WebFonts.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Player.h"
 
 #include <GLES/gl.h>

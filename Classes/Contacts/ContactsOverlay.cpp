@@ -25,19 +25,10 @@ void MakeFontTexture()
     unsigned& texture = gContactsState->fontTexture;
     if (texture != 0 && glIsTexture(texture))
         return;
-    // A name from the device's counter, which numbers the engine's textures
+    // A name from the engine's texture counter, which numbers its textures
     // without asking GL: a name GL handed out would later be taken by an
     // engine texture, whose upload would then land in the atlas.
-    if (GfxDevice* device = GetGfxDevicePtr())
-    {
-        texture = unsigned(device->CreateTextureID());
-    }
-    else
-    {
-        GLuint made = 0;
-        glGenTextures(1, &made);
-        texture = made;
-    }
+    texture = unsigned(CreateTextureIDForTexture());
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, ShellFont::kAtlasWidth, ShellFont::kAtlasHeight, 0, GL_ALPHA,

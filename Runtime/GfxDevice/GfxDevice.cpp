@@ -37,6 +37,14 @@ GfxDevice* GetGfxDevicePtr()
     return gGraphicsDeviceState->device;
 }
 
+int CreateTextureIDForTexture()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        return device->CreateTextureID();
+    static std::atomic<int> counter{0x40000000};
+    return ++counter;
+}
+
 GfxDevice& GetGfxDevice()
 {
     return *gGraphicsDeviceState->device;

@@ -296,6 +296,12 @@ GfxDevice* GetGfxDevicePtr();
 GfxDevice& GetGfxDevice();
 void SetGfxDevice(GfxDevice* device);
 
+// A new device texture ID, for the engine's textures and the shell's own
+// (whose names must not clash with them): from the device when there is one
+// (safe on the loading thread), otherwise from a process-wide range of its
+// own that the device's count does not reach (tools without a device).
+int CreateTextureIDForTexture();
+
 // How the platform layer shows a finished frame; set by the application shell.
 typedef void (*PlatformPresentFrameFunc)(const GfxDeviceStats& stats);
 void SetPlatformPresentFrame(PlatformPresentFrameFunc present);

@@ -4,19 +4,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/TexturesState.h"
 
-#include <atomic>
 #include <vector>
 
 namespace Mirel
 {
-
-int CreateTextureIDForTexture()
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        return device->CreateTextureID();
-    static std::atomic<int> counter{0x40000000};
-    return ++counter;
-}
 
 Texture::Texture(BaseAllocator* allocator, ObjectCreationMode mode)
     : NamedObject(allocator, mode)

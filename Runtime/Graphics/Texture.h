@@ -99,9 +99,4 @@ protected:
     List<ShaderLab::TexEnv> m_TexEnvUsers;
 };
 
-// A new device texture ID: from the device when there is one (safe on the
-// loading thread), otherwise from a process-wide range of its own that the
-// device's count does not reach (tools without a device).
-int CreateTextureIDForTexture();
-
 } // namespace Mirel

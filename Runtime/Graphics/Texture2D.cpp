@@ -53,17 +53,19 @@ void Texture2D::Reset()
     m_TextureSettings.Reset();
 }
 
-void Texture2D::UpdateSizes()
+bool Texture2D::UpdateSizes()
 {
     // A side of 0 counts as a power of two.
     m_PowerOfTwo = (m_Data.m_Width == 0 || IsPowerOfTwo(m_Data.m_Width)) &&
                    (m_Data.m_Height == 0 || IsPowerOfTwo(m_Data.m_Height));
     // Other sizes keep their own sides where the device takes them.
-    const bool anySize = !m_PowerOfTwo && DeviceTakesOwnSize();
+    const bool ownSize = DeviceTakesOwnSize();
+    const bool anySize = !m_PowerOfTwo && ownSize;
     m_GLWidth = anySize ? m_Data.m_Width : NextPowerOfTwo(m_Data.m_Width);
     m_GLHeight = anySize ? m_Data.m_Height : NextPowerOfTwo(m_Data.m_Height);
     m_TexelSizeX = 1.0f / float(m_GLWidth);
     m_TexelSizeY = 1.0f / float(m_GLHeight);
+    return ownSize;
 }
 
 bool Texture2D::DeviceTakesOwnSize() const
@@ -258,17 +260,15 @@ void Texture2D::UploadTexture(bool recreate)
         m_Data.m_TextureDimension = kDimension2D;
 
     // The device's support is known only once it exists: the sizes are
-    // settled again for the upload.
-    UpdateSizes();
-    const bool ownSize = DeviceTakesOwnSize();
+    // settled again for the upload, and with them whether it takes the
+    // texture's own pixels or copies at powers of two.
     const TextureUploadImages images =
-        ownSize
-            ? TextureUploadImages{}
-            : PrepareTextureUploadImages(m_Data, [this](uint8_t* destination, int viewWidth, int viewHeight, int image)
-                                         { return ExtractCompressedImage(destination, viewWidth, viewHeight, image); });
+        PrepareTextureUploadImages(m_Data, UpdateSizes(),
+                                   [this](uint8_t* destination, int viewWidth, int viewHeight, int image)
+                                   { return ExtractCompressedImage(destination, viewWidth, viewHeight, image); });
     const int dimension = GetDimension();
     const int mipCount = GetGLMipCount();
-    if (ownSize)
+    if (images.ownPixels)
     {
         // One upload at the texture's own size; a padded copy left from an
         // upload before (on a device without the support) goes.
@@ -290,7 +290,7 @@ void Texture2D::UploadTexture(bool recreate)
     m_Uploaded = true;
     ApplySettingsTo(m_TexID);
 
-    if (!ownSize)
+    if (!images.ownPixels)
     {
         const bool recreateSecond = recreate || !m_SecondUploaded;
         m_SecondUploaded = true;

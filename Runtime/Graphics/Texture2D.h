@@ -98,8 +98,9 @@ public:
 
 protected:
     // Sets the derived state (device size, texel size, power-of-two flag)
-    // from the size.
-    void UpdateSizes();
+    // from the size; whether the device takes the pixel memory at its own
+    // size (DeviceTakesOwnSize).
+    bool UpdateSizes();
     // True when the device takes the pixel memory at its own size: both
     // sides powers of two, or an uncompressed format on a device with full
     // non-power-of-two support.

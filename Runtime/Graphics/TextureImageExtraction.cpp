@@ -112,7 +112,7 @@ bool ExtractCompressedTextureImage(const SerializedTextureData& texture, uint8_t
     return true;
 }
 
-TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& texture,
+TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& texture, bool ownPixels,
                                                const CompressedImageExtractor& extractCompressed)
 {
     TextureUploadImages images;
@@ -122,7 +122,7 @@ TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& text
     images.mipCount = texture.m_MipMap ? CalculateMipMapCount(images.width, images.height, 1) : 1;
     images.scaledFormat = IsCompressedTextureFormat(format) ? int(kTexFormatRGBA32) : format;
     images.paddedFormat = format;
-    images.ownPixels = IsPowerOfTwo(texture.m_Width) && IsPowerOfTwo(texture.m_Height);
+    images.ownPixels = ownPixels;
     if (images.ownPixels || texture.m_ImageData.empty())
         return images;
 

@@ -68,10 +68,11 @@ struct UninitializedAllocator : std::allocator<T>
 };
 typedef std::vector<uint8_t, UninitializedAllocator<uint8_t>> UploadBytes;
 
-// What a 2D texture is uploaded from: its own pixels when both sides are
-// powers of two; otherwise a copy stretched bilinearly to the next powers of
-// two (RGBA32 for compressed formats) and a copy padded to them (the
-// texture's format), each with a level chain when the texture has mip maps.
+// What a 2D texture is uploaded from: its own pixels when the device takes
+// them at their size; otherwise a copy stretched bilinearly to the next
+// powers of two (RGBA32 for compressed formats) and a copy padded to them
+// (the texture's format), each with a level chain when the texture has mip
+// maps.
 struct TextureUploadImages
 {
     bool ownPixels = true;
@@ -89,9 +90,11 @@ struct TextureUploadImages
 // How the padded copy of a compressed format is filled: destination,
 // view width, view height, image; false when nothing could be copied.
 typedef std::function<bool(uint8_t*, int, int, int)> CompressedImageExtractor;
-// extractCompressed fills the padded copies of a compressed texture; empty:
-// ExtractCompressedTextureImage of the texture.
-TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& texture,
+// ownPixels: whether the device takes the texture's own pixels (the
+// texture's decision, from its sizes and the device's support; no copies are
+// made). extractCompressed fills the padded copies of a compressed texture;
+// empty: ExtractCompressedTextureImage of the texture.
+TextureUploadImages PrepareTextureUploadImages(const SerializedTextureData& texture, bool ownPixels,
                                                const CompressedImageExtractor& extractCompressed = {});
 
 } // namespace Mirel

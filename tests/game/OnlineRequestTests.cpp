@@ -158,6 +158,16 @@ TEST(OnlineRequests, APollRefusedForWantOfASessionSignsInAgainAndPollsAtOnce)
               CallWith("OnlineRequestFixtures.PollSessionLost", "0\n19\n"));
 }
 
+TEST(OnlineRequests, RequestsThatLoseTheSessionTogetherShareOneSignInAndEachGoesAgain)
+{
+    Mirel::LogCapture log;
+    for (bool late : {false, true})
+        EXPECT_EQ("started [RenewSession] [match/search,poll/status,signin,match/search,poll/status,poll/players] "
+                  "again with new/new code 0 lists [][][]",
+                  CallText("OnlineRequestFixtures.SharedSignIn", {&late}))
+            << (late ? "the poll's refusal came after the sign-in ended" : "both refusals came before it ended");
+}
+
 TEST(OnlineRequests, OpponentRequests)
 {
     Mirel::LogCapture log;

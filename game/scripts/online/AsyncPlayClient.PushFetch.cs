@@ -11,14 +11,7 @@ namespace Vexil
 
         public PendingPushFetch pushFetch
         {
-            get { return m_PushFetch ?? (m_PushFetch = new PendingPushFetch(RealDeltaTime, RenewSessionForPushFetch)); }
-        }
-
-        // A fetch refused for want of a session signs in again on the
-        // client's one path (the requests' renewal).
-        private void RenewSessionForPushFetch(Action<bool> renewed)
-        {
-            StartRoutine(Runner.RenewSession(renewed));
+            get { return m_PushFetch ?? (m_PushFetch = new PendingPushFetch(RealDeltaTime, Renewal)); }
         }
 
         public WWW pushFetchRequest

@@ -199,12 +199,14 @@ namespace Vexil
 
         // What a refusal tells of the proof: a stale request's reply has the
         // server's time; a request without a good session drops the token
-        // (the next sign-in makes another).
-        internal static void TakeRefusal(int code, Reply reply)
+        // (the next sign-in makes another) when it is the one the request
+        // carried: a late refusal of a request sent before a sign-in again
+        // ended leaves the new session.
+        internal static void TakeRefusal(int code, Reply reply, string sentSession)
         {
             if (code == WireFormat.RefusalStaleRequest)
                 TakeServerTime(reply.Line(2));
-            else if (code == WireFormat.RefusalNoSession)
+            else if (code == WireFormat.RefusalNoSession && sessionToken == sentSession)
                 sessionToken = null;
         }
 
@@ -336,7 +338,17 @@ namespace Vexil
 
         public RequestRunner Runner
         {
-            get { return m_Runner ?? (m_Runner = new RequestRunner(RealDeltaTime, account.RenewSession)); }
+            get { return m_Runner ?? (m_Runner = new RequestRunner(RealDeltaTime, Renewal)); }
+        }
+
+        // The client's one sign-in again after a refusal for want of a
+        // session, which every request, the poll, the push fetch and the
+        // picker wait on.
+        private SessionRenewal m_Renewal;
+
+        public SessionRenewal Renewal
+        {
+            get { return m_Renewal ?? (m_Renewal = new SessionRenewal(account.RenewSession, StartRoutine)); }
         }
 
         public static Reply Finished(WWW request)

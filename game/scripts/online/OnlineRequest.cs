@@ -47,8 +47,9 @@ namespace Vexil
 
         // Status 1 is a success and status 0 a refusal whose code follows;
         // a reply without a status number is invalid. Some replies open
-        // with a list of tokens whose first one is the status.
-        public static RequestOutcome Of(AsyncPlayClient.Reply reply, bool statusIsFirstToken)
+        // with a list of tokens whose first one is the status. The session
+        // is the one the request carried: a refusal for want of it drops it.
+        public static RequestOutcome Of(AsyncPlayClient.Reply reply, bool statusIsFirstToken, string sentSession)
         {
             RequestOutcome outcome = new RequestOutcome { reply = reply, code = 5 };
             if (reply.networkFailure)
@@ -68,7 +69,7 @@ namespace Vexil
                 outcome.answer = status == 0 ? RequestAnswer.Refused : RequestAnswer.Unexpected;
                 outcome.code = reply.Int(1) ?? 5;
                 if (status == 0)
-                    AsyncPlayClient.TakeRefusal(outcome.code, reply);
+                    AsyncPlayClient.TakeRefusal(outcome.code, reply, sentSession);
             }
             return outcome;
         }
@@ -125,11 +126,13 @@ namespace Vexil
         }
     }
 
-    // A request on its way: its web request and how long it has waited.
+    // A request on its way: its web request, the session it went with and
+    // how long it has waited.
     public sealed class RequestInFlight
     {
         public readonly WWW web;
         public readonly bool statusIsFirstToken;
+        public readonly string session = AsyncPlayClient.sessionToken;
         private float m_Waited;
 
         public RequestInFlight(WWW web, bool statusIsFirstToken)
@@ -156,7 +159,7 @@ namespace Vexil
 
         public RequestOutcome Outcome()
         {
-            return RequestOutcome.Of(AsyncPlayClient.Finished(web), statusIsFirstToken);
+            return RequestOutcome.Of(AsyncPlayClient.Finished(web), statusIsFirstToken, session);
         }
     }
 
@@ -198,33 +201,23 @@ namespace Vexil
     // is prepared (built and signed) by its feature when its coroutine
     // first runs, sent here, waited on with the time-out (at least one
     // frame), and its answer handed back as an outcome. A request refused
-    // for want of a session signs in again once (the renewal the client
-    // gives) and, with a new session, is prepared and sent once more; a
-    // second such refusal is the request's answer.
+    // for want of a session waits for the client's sign-in again and, with
+    // a new session, is prepared and sent once more; a second such refusal
+    // is the request's answer.
     public sealed class RequestRunner
     {
         private readonly Func<float> m_FrameSeconds;
-        private readonly Func<Action<bool>, IEnumerator> m_RenewSession;
+        private readonly SessionRenewal m_Renewal;
 
-        public RequestRunner(Func<float> frameSeconds, Func<Action<bool>, IEnumerator> renewSession = null)
+        public RequestRunner(Func<float> frameSeconds, SessionRenewal renewal = null)
         {
             m_FrameSeconds = frameSeconds;
-            m_RenewSession = renewSession;
+            m_Renewal = renewal;
         }
 
         public RequestInFlight Send(OnlineRequest request)
         {
             return new RequestInFlight(AsyncPlayClient.Send(request.path, request.form), request.statusIsFirstToken);
-        }
-
-        // Signs in again for a new session; renewed is told whether the
-        // client has one (false at once when the runner has no renewal).
-        public IEnumerator RenewSession(Action<bool> renewed)
-        {
-            if (m_RenewSession != null)
-                return m_RenewSession(renewed);
-            renewed(false);
-            return new object[0].GetEnumerator();
         }
 
         // The coroutine of one request: prepare gives the request (null: it
@@ -251,10 +244,10 @@ namespace Vexil
                         yield return null;
                     while (flight.StillWaiting(m_FrameSeconds()));
                     outcome = flight.Outcome();
-                    if (attempt > 0 || request.sessionFree || !outcome.SessionLost)
+                    if (attempt > 0 || request.sessionFree || !outcome.SessionLost || m_Renewal == null)
                         break;
                     bool renewed = false;
-                    IEnumerator renewal = RenewSession(ok => renewed = ok);
+                    IEnumerator renewal = m_Renewal.Wait(flight.session, ok => renewed = ok);
                     while (renewal.MoveNext())
                         yield return renewal.Current;
                     if (!renewed)

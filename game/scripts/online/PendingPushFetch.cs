@@ -44,18 +44,19 @@ namespace Vexil
         }
 
         private readonly Func<float> m_FrameSeconds;
-        // The client's sign-in again for a new session; it tells the given
-        // action whether the client has one. Null: no sign-in again.
-        private readonly Action<Action<bool>> m_RenewSession;
-        // Signing in again is under way: no fetch until it ends. Once only
-        // until a fetch goes through: a fetch refused again right after a
-        // new session waits for the next interval.
-        private bool m_Renewing, m_Renewed;
+        // The client's sign-in again for a new session (null: none): no
+        // fetch goes out while it runs.
+        private readonly SessionRenewal m_Renewal;
+        // The fetch was refused for want of a session and goes again with
+        // the new one: once only until a fetch goes through, so that a fetch
+        // refused again right after a new session waits for the next
+        // interval.
+        private bool m_Resent;
 
-        public PendingPushFetch(Func<float> frameSeconds, Action<Action<bool>> renewSession = null)
+        public PendingPushFetch(Func<float> frameSeconds, SessionRenewal renewal = null)
         {
             m_FrameSeconds = frameSeconds;
-            m_RenewSession = renewSession;
+            m_Renewal = renewal;
         }
 
         // The URL of the pending pushes at the push host; null without one.
@@ -94,13 +95,13 @@ namespace Vexil
                     m_InFlight = new RequestInFlight(request, false);
                 if (m_InFlight.StillWaiting(m_FrameSeconds(), "Pending pushes request"))
                     return;
-                WWW finished = request;
+                RequestInFlight finished = m_InFlight;
                 request = null;
                 m_InFlight = null;
                 Finish(finished);
                 return;
             }
-            if (m_Renewing)
+            if (m_Renewal != null && m_Renewal.Running)
                 return;
             timer += m_FrameSeconds();
             if (timer < interval)
@@ -115,8 +116,9 @@ namespace Vexil
 
         // A finished fetch: its payloads go to the inbox; a refusal for
         // want of a session signs in again, then fetches at once.
-        private void Finish(WWW finished)
+        private void Finish(RequestInFlight flight)
         {
+            WWW finished = flight.web;
             if (finished.error != null)
             {
                 Debug.LogWarning("Pending pushes could not be fetched: " + finished.error);
@@ -125,19 +127,17 @@ namespace Vexil
             int status = finished.responseStatus;
             if (status < 400)
             {
-                m_Renewed = false;
+                m_Resent = false;
                 Store(finished.text);
                 return;
             }
             // A refusal's body is the refusal of every other request, or
             // empty; it is never a payload.
-            RequestOutcome outcome = RequestOutcome.Of(AsyncPlayClient.ReadReplyText(finished.text), false);
-            if (outcome.SessionLost && !m_Renewed && m_RenewSession != null)
+            RequestOutcome outcome = RequestOutcome.Of(AsyncPlayClient.ReadReplyText(finished.text), false, flight.session);
+            if (outcome.SessionLost && !m_Resent && m_Renewal != null)
             {
-                m_Renewing = true;
-                m_Renewed = true;
-                m_RenewSession(ok => {
-                    m_Renewing = false;
+                m_Resent = true;
+                m_Renewal.Ask(flight.session, ok => {
                     if (ok)
                         timer = interval;
                 });

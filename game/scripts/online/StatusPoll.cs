@@ -53,7 +53,7 @@ namespace Vexil
             switch (stage)
             {
                 case 0:
-                    if (m_Renewing)
+                    if (m_Client.Renewal.Running)
                         return;
                     timer += m_Client.FrameSeconds();
                     if (interval > 0f && timer >= interval)
@@ -105,7 +105,8 @@ namespace Vexil
             waiting = m_PollFlight.StillWaiting(m_Client.FrameSeconds());
             if (waiting)
                 return null;
-            RequestOutcome outcome = m_PollFlight.Outcome();
+            RequestInFlight flight = m_PollFlight;
+            RequestOutcome outcome = flight.Outcome();
             AsyncPlayClient.Reply reply = outcome.reply;
             request = null;
             m_PollFlight = null;
@@ -115,31 +116,24 @@ namespace Vexil
                 Stop();
                 return null;
             }
-            if (outcome.SessionLost && !m_Renewed)
+            if (outcome.SessionLost && !m_Resent)
             {
+                // The client signs in again; the poll then goes at once.
                 Stop();
-                RenewSession();
+                m_Resent = true;
+                m_Client.Renewal.Ask(flight.session, ok => {
+                    if (ok)
+                        timer = interval;
+                });
                 return null;
             }
             return reply;
         }
 
-        // Signing in again after the server refused the poll for want of a
-        // session: the poll waits for it, then polls at once. Once only
-        // until a poll goes through: a poll refused again right after a
-        // new session stays a failed poll.
-        private bool m_Renewing, m_Renewed;
-
-        private void RenewSession()
-        {
-            m_Renewing = true;
-            m_Renewed = true;
-            m_Client.StartRoutine(m_Client.Runner.RenewSession(ok => {
-                m_Renewing = false;
-                if (ok)
-                    timer = interval;
-            }));
-        }
+        // The poll was refused for want of a session and goes again with the
+        // new one: once only until a poll goes through, so that a poll
+        // refused again right after a new session stays a failed poll.
+        private bool m_Resent;
 
         // A failed stage: back to waiting for the interval, nothing published.
         public void Stop()
@@ -160,7 +154,7 @@ namespace Vexil
                 Stop();
                 return;
             }
-            m_Renewed = false;
+            m_Resent = false;
             float? offered = AsyncPlayClient.ParseFloat(reply.Line(1));
             if (offered != null && offered > 0f)
                 interval = m_Client.PushAlertsEnabled() ? Mathf.Max(offered.Value * 4f, 300f) : offered.Value;

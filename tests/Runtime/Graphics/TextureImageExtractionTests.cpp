@@ -62,7 +62,8 @@ TEST(TextureImageExtraction, NonPowerOfTwoTexturesGetStretchedAndPaddedCopies)
             p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 5), p[2] = 7, p[3] = 255;
         }
     CreateMipMaps(texture.m_ImageData.data(), 100, 50, 4, kTexFormatRGBA32);
-    const TextureUploadImages images = PrepareTextureUploadImages(texture);
+    // A device without support for other sizes: copies at powers of two.
+    const TextureUploadImages images = PrepareTextureUploadImages(texture, false);
     ASSERT_FALSE(images.ownPixels);
     EXPECT_EQ(images.width, 128);
     EXPECT_EQ(images.height, 64);
@@ -90,7 +91,8 @@ TEST(TextureImageExtraction, NonPowerOfTwoTexturesGetStretchedAndPaddedCopies)
 
 TEST(TextureImageExtraction, PowerOfTwoTexturesUploadTheirOwnPixels)
 {
-    const TextureUploadImages images = PrepareTextureUploadImages(MakeTexture(64, 64, kTexFormatRGB24, true));
+    // The texture's own pixels go to the device as they are: no copies.
+    const TextureUploadImages images = PrepareTextureUploadImages(MakeTexture(64, 64, kTexFormatRGB24, true), true);
     EXPECT_TRUE(images.ownPixels);
     EXPECT_TRUE(images.scaled.empty());
     EXPECT_TRUE(images.padded.empty());
@@ -108,7 +110,7 @@ TEST(TextureImageExtraction, CompressedTexturesAreDecodedForTheStretchedCopy)
         const uint8_t bytes[8] = {0x88, 0x88, 0x88, 0x00, 0, 0, 0, 0};
         std::copy(bytes, bytes + 8, texture.m_ImageData.begin() + long(block * 8));
     }
-    const TextureUploadImages images = PrepareTextureUploadImages(texture);
+    const TextureUploadImages images = PrepareTextureUploadImages(texture, false);
     ASSERT_FALSE(images.ownPixels);
     EXPECT_EQ(images.scaledFormat, kTexFormatRGBA32);
     EXPECT_EQ(images.paddedFormat, kTexFormatETC_RGB4);

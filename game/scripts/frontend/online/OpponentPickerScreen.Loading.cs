@@ -81,21 +81,30 @@ namespace Vexil
 
         private static void Post(OpponentSource s, string path, RequestForm form)
         {
+            s.Session = AsyncPlayClient.sessionToken;
             s.Request = AsyncPlayClient.Send(path, form);
             s.Posted = true;
             s.RequestWaited = 0f;
         }
 
         // The reply of the source's request once it has finished, else null;
-        // timedOut when it has waited too long (the request is dropped). A
-        // request refused for want of a session signs in again (once, until
-        // a reply is taken) and, with a new session, is posted again;
-        // without one, the refusal is the reply.
+        // timedOut when it has waited too long (the request is dropped). The
+        // reply is read as every request of the client's is. A request
+        // refused for want of a session waits for the client's sign-in again
+        // (once, until a reply is taken) and, with a new session, is posted
+        // again; without one, the refusal is the reply.
         private AsyncPlayClient.Reply TakeReply(OpponentSource s, out bool timedOut)
         {
             timedOut = false;
-            if (s.Renewal != null)
-                return StepRenewal(s);
+            if (s.Renewing)
+                return null;
+            if (s.HeldReply != null)
+            {
+                AsyncPlayClient.Reply held = s.HeldReply;
+                s.HeldReply = null;
+                s.Posted = false;
+                return held;
+            }
             if (requestRunning(s.Request))
             {
                 s.RequestWaited += FrameSeconds();
@@ -107,39 +116,24 @@ namespace Vexil
             }
             AsyncPlayClient.Reply reply = AsyncPlayClient.Finished(s.Request);
             s.DropRequest();
-            if (!SessionLost(reply) || s.RenewTried || !HasClient())
+            if (!RequestOutcome.Of(reply, false, s.Session).SessionLost || s.Resent || !HasClient())
             {
-                s.RenewTried = false;
+                s.Resent = false;
                 return reply;
             }
-            s.RenewTried = true;
+            s.Resent = true;
             s.HeldReply = reply;
-            s.Renewed = false;
-            s.Renewal = AsyncClient.Runner.RenewSession(ok => s.Renewed = ok);
-            // Still under way: nothing new is posted while it signs in.
+            s.Renewing = true;
+            // Nothing new is posted while the client signs in.
             s.Posted = true;
-            return StepRenewal(s);
-        }
-
-        private static bool SessionLost(AsyncPlayClient.Reply reply)
-        {
-            return reply != null && reply.Valid && reply.Int(0) == 0 && reply.Int(1) == WireFormat.RefusalNoSession;
-        }
-
-        // One frame of the sign-in again: null while it runs and when the
-        // request is to be posted again (the same batch or name), else the
-        // held refusal.
-        private static AsyncPlayClient.Reply StepRenewal(OpponentSource s)
-        {
-            if (s.Renewal.MoveNext())
-                return null;
-            s.Renewal = null;
-            AsyncPlayClient.Reply held = s.HeldReply;
-            s.HeldReply = null;
-            s.Posted = false;
-            if (!s.Renewed)
-                return held;
-            s.BatchEnd = s.BatchStart;
+            AsyncClient.Renewal.Ask(s.Session, ok => {
+                s.Renewing = false;
+                if (!ok)
+                    return;
+                s.HeldReply = null;
+                s.Posted = false;
+                s.BatchEnd = s.BatchStart;
+            });
             return null;
         }
 

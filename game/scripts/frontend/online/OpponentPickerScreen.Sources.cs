@@ -1,4 +1,3 @@
-using System.Collections;
 using MirelEngine;
 
 namespace Vexil
@@ -71,11 +70,12 @@ namespace Vexil
         // has waited.
         public bool Posted;
         public float RequestWaited;
-        // Signing in again after a refusal for want of a session: its
-        // coroutine, whether it gave a session, whether this request has
-        // had its one try, and the refusal kept for when it fails.
-        public IEnumerator Renewal;
-        public bool Renewed, RenewTried;
+        // The session the request went with. After a refusal for want of
+        // one: whether this request has had its one try at a new session,
+        // whether it waits for the client's sign-in again, and the refusal
+        // kept for when that gives none.
+        public string Session;
+        public bool Resent, Renewing;
         public AsyncPlayClient.Reply HeldReply;
 
         public OpponentSource(int kind)
