@@ -23,7 +23,7 @@
 namespace Mirel
 {
 
-class Coroutine;
+struct Coroutine;
 class GameObject;
 
 // Where the fields of the managed GUI style and its looks and insets lie

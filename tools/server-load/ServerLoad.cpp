@@ -430,7 +430,7 @@ void Poller(int index, Clock::time_point end)
 {
     LocalTally tally;
     Client client(SourceAddress(1, index));
-    Player p{"lp" + g_Settings.tag + std::to_string(index), "load-device-" + std::to_string(index), ""};
+    Player p{"lp" + g_Settings.tag + std::to_string(index), "load-device-" + std::to_string(index), "", ""};
     const bool signedIn = SignIn(tally, client, p, "first signin");
     WaitForEveryone(index, end);
     if (!signedIn)
@@ -461,8 +461,8 @@ void Mover(int index, Clock::time_point end)
     LocalTally tally;
     Client client(SourceAddress(2, index));
     GameRecord record;
-    record.a = {"lma" + g_Settings.tag + std::to_string(index), "load-a-" + std::to_string(index), ""};
-    record.b = {"lmb" + g_Settings.tag + std::to_string(index), "load-b-" + std::to_string(index), ""};
+    record.a = {"lma" + g_Settings.tag + std::to_string(index), "load-a-" + std::to_string(index), "", ""};
+    record.b = {"lmb" + g_Settings.tag + std::to_string(index), "load-b-" + std::to_string(index), "", ""};
     if (!SignIn(tally, client, record.a, "first signin") || !SignIn(tally, client, record.b, "first signin"))
     {
         WaitForEveryone(index, end);
