@@ -24,6 +24,12 @@ echo "kill moments from seed $seed"
 state_length=$((36 + 2 * (8 + 4 * 19 + 54 * 28)))
 tower_length=$((8 + 4 * 19 + 54 * 28))
 printf '3 touch down 0 20 30\n' >"$work/finger.replay"
+# Waits of a fraction of a second without a process each: read's time-out on
+# a pipe that nothing writes to (a sleep program started every 50 ms costs
+# more processor time than the players it waits for on a loaded machine).
+mkfifo "$work/never"
+exec {never}<>"$work/never"
+pause() { read -r -t "$1" -u "$never" _; }
 : >"$work/none.replay"
 
 # Started in the background, the player takes the place of its subshell, so
@@ -67,10 +73,12 @@ kill_rounds() { # folder-name moments...
         # (its output comes in blocks and is lost with the kill).
         local waited=0
         while [ ! -e "$folder-saving" ] && [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
-            sleep 0.05
+            pause 0.05
             waited=$((waited + 1))
         done
-        sleep "$(printf '0.%03d' "$moment")"
+        local delay
+        printf -v delay '0.%03d' "$moment"
+        pause "$delay"
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         [ -e "$folder-saving" ] || moment=never
@@ -138,8 +146,9 @@ for c in "${cases[@]}"; do
     number=$((number + 1))
     read -r file how expected line <<<"$c"
     out="$work/damaged$number.out"
-    [ "$(found "$out")" = "${expected/_/ }" ]
-    check "damaged-$file-$how-found" $? "found $(found "$out"), expected ${expected/_/ }: $(tail -5 "$out")"
+    what_found="$(found "$out")"
+    [ "$what_found" = "${expected/_/ }" ]
+    check "damaged-$file-$how-found" $? "found $what_found, expected ${expected/_/ }: $(tail -5 "$out")"
     grep -q "$line" "$out"
     check "damaged-$file-$how-named" $? "no line '$line': $(grep -h 'GameSnapshot\|TowerSaveState' "$out" | head -3)"
     [ -f "$work/damaged$number/$file" ]
