@@ -787,6 +787,8 @@ def generated_resources():
     entries = [(name, label, SOUND_ASSETS) for name, label in sound_resources()]
     entries += [(name, "SplashTexture", ART_ASSETS) for name in SPLASH_PICTURES]
     entries += [(name.lower(), label, ART_ASSETS) for name, label in art_pictures()]
+    # Made by the art describer from the panel tile (tools/pack-hud-atlas.py).
+    entries.append(("frontend/paneltileshalf", "FrontEndPanelTilesHalfTexture", ART_ASSETS))
     return entries
 
 

@@ -18,7 +18,9 @@ size. This program then:
       The front end's backgrounds get two copies more, both sampled point
       by point: the picture as it is, and at half its size (each pixel
       the mean of a 2 x 2 block, as filtering gives it at that scale), for
-      views where the background is drawn texel for pixel.
+      views where the background is drawn texel for pixel. The menu's
+      panel tile gets a run of half-size copies under each other, sampled
+      point by point, for the panels on views half the design's size.
 
 A piece whose PNG is missing or has another size than its rectangle is an
 error that names it; outputs are written whole or not at all.
@@ -198,6 +200,23 @@ def texel_copies(label, name, png, png_dir):
             texture(label + "Half", name + "Half", half, filter_mode=0)]
 
 
+# The menu's panel tile at half size, TILE_RUN_SLICES times under each other,
+# sampled point by point: the panels draw their tiles from it texel for
+# pixel on views half the design's size, several at once.
+TILE_RUN = ("FrontEndPanelTileTexture", "FrontEndPanelTilesHalfTexture", "PanelTilesHalf")
+TILE_RUN_SLICES = 16
+
+
+def tile_run(png, png_dir):
+    """The half-size run of the panel tile (written beside it)."""
+    width, height, rows = read_png(os.path.join(png_dir, png))
+    if width % 2 or height % 2:
+        fail("%s: %d x %d, the panel tile's sides must be even" % (png, width, height))
+    run = os.path.splitext(png)[0] + "-run-half.png"
+    write_png(os.path.join(png_dir, run), width // 2, half_size(width, height, rows) * TILE_RUN_SLICES)
+    return texture(TILE_RUN[1], TILE_RUN[2], run, filter_mode=0)
+
+
 def describe(pictures, png_dir, out, point=()):
     objects = [{"label": "SplashTexture", "class": "Texture2D",
                 "fields": {"m_Name": "Splash", "m_TextureFormat": 3, "m_MipMap": False,
@@ -213,6 +232,8 @@ def describe(pictures, png_dir, out, point=()):
         objects.append(texture(label, resource.split("/")[-1], png, filter_mode=0 if label in point else 1))
         if label in TEXEL_COPIES:
             objects += texel_copies(label, resource.split("/")[-1], png, png_dir)
+        if label == TILE_RUN[0]:
+            objects.append(tile_run(png, png_dir))
     labels = [o["label"] for o in objects]
     if len(set(labels)) != len(labels):
         fail("a label is listed twice")

@@ -72,7 +72,7 @@ namespace Vexil
             add(GameSetupScreen.kTextureNames);
             add(new[] { GameSetupScreen.kBackButtonName, GameSetupScreen.kPanelTopName, GameSetupScreen.kPanelTileName,
                         GameSetupScreen.kPanelBottomName, GameSetupScreen.kPanelBadgeName,
-                        GameSetupScreen.kLeaderboardIconName });
+                        GameSetupScreen.kLeaderboardIconName, ScreenBase.kPanelTilesHalfName });
             add(ItemShopScreen.kTextureNames);
             // The settings.
             add(SettingsScreen.kTextureNames);

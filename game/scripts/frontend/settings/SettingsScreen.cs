@@ -205,8 +205,10 @@ namespace Vexil
 
         private GuiImageStrip NewPanel(int tiles)
         {
-            return new GuiImageStrip(PanelRect.x, PanelRect.y, PanelRect.width, PanelRect.height, tiles, 0f,
-                                     PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            GuiImageStrip panel = new GuiImageStrip(PanelRect.x, PanelRect.y, PanelRect.width, PanelRect.height, tiles,
+                                                    0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            DrawTilesFromHalfRun(panel);
+            return panel;
         }
 
         // A page's title: the heading badge at (152, 164), turned by -4.4

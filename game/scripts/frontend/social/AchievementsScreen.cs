@@ -189,6 +189,7 @@ namespace Vexil
             GridFrame = new GuiImageStrip(l.GridPanel.x * s.x, l.GridPanel.y * s.y, W(PanelTopTexture) * s.x,
                                           H(PanelTopTexture) * s.y, GridPanelMiddles(), 0f, PanelTopTexture,
                                           PanelTileTexture, PanelBottomTexture, true);
+            DrawTilesFromHalfRun(GridFrame);
             List.AddItem(GridFrame);
             CoverBackground();
             float frameHeight = (H(PanelTopTexture) + H(PanelTileTexture) + H(PanelBottomTexture)) / 2f;
