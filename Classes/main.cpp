@@ -421,6 +421,10 @@ int main(int argc, char** argv)
     // The environment is written before the first thread of ours starts:
     // the audio library reads it on its own.
     PrepareManagedRuntimeEnvironment();
+    // Headless, sound is only ever mixed on the loopback device.
+    const bool headless = options.headless || !HasDisplay();
+    if (headless)
+        PrepareAudioEnvironmentWithoutSound();
     IgnoreFileSizeLimitSignal();
     KeepFreedHeapMemory();
     RegisterMonoModules();
@@ -469,7 +473,7 @@ int main(int argc, char** argv)
     SetPlayerBaseFolder(dataFolder);
 
     OSGLContextConfig glConfig;
-    glConfig.headless = options.headless || !HasDisplay();
+    glConfig.headless = headless;
     glConfig.width = options.width;
     glConfig.height = options.height;
     // A counted run times its frames: each present waits for its drawing.
