@@ -31,6 +31,15 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
+# Where python3 on the PATH is a version manager's shim (a script that looks
+# the interpreter up again at every call, a second or more of processor time
+# apiece), the run's python3 is the interpreter it leads to, first on the
+# PATH: the same interpreter, started directly.
+python_dir=$(dirname "$(python3 -c 'import sys; print(sys.executable)')")
+if [ -x "$python_dir/python3" ]; then
+    export PATH="$python_dir:$PATH"
+fi
+
 jobs="${MIREL_JOBS:-$(nproc)}"
 seed="${MIREL_TEST_SEED:-$(date -u +%Y%m%d)}"
 export MIREL_JOBS="$jobs"
