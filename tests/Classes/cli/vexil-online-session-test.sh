@@ -34,6 +34,10 @@ for player in ann bob; do
     share_driver_shaders "$work/$player/cache"
 done
 
+# Every frame is drawn: Ann's run is held from outside once a frame's
+# picture is there, and the frames it runs on before the stop shift when she
+# meets Bob's move; drawn frames keep that shift within the replay's margins,
+# undrawn ones (a millisecond each) do not.
 player_command() { # player frames replay name [more options...]
     local player="$1" frames="$2" replay="$3" name="$4"
     shift 4
