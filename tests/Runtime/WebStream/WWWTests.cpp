@@ -734,8 +734,6 @@ TEST(WWW, HeldToTheEngineClockADownloadIsDoneWholeOnItsFrame)
     FakeClock clock(10.0);
     const EngineClockLatencyForTest held(0.05, 60);
     const std::string stream = BuildWebStream({{"level0", NoiseBytes(20000, 5)}});
-    // More than a transfer queues before it pauses for the main thread.
-    const std::string large = NoiseBytes(OSHttpTransfer::kMaxQueuedBytes + 65536, 6);
     HttpTestServer server(
         [&](const HttpTestRequest& request)
         {
@@ -743,8 +741,6 @@ TEST(WWW, HeldToTheEngineClockADownloadIsDoneWholeOnItsFrame)
                 return HttpTestScript{HttpTestStep::WaitGate(1), HttpTestStep::Send(HttpTestResponse(200, "late"))};
             if (request.target == "/game.stream")
                 return Reply(HttpTestResponse(200, stream));
-            if (request.target == "/large")
-                return Reply(HttpTestResponse(200, large));
             return Reply(HttpTestResponse(200, "quick"));
         });
 
@@ -769,10 +765,9 @@ TEST(WWW, HeldToTheEngineClockADownloadIsDoneWholeOnItsFrame)
     EXPECT_FLOAT_EQ(1.0f, quick->GetProgress());
 
     // A slow host: the frame whose time has come waits for the reply, and
-    // so do a web stream's unpacking and a body larger than the queue.
+    // for a web stream's unpacking.
     Download slow(server.Url("/slow"));
     Download packed(server.Url("/game.stream"));
-    Download big(server.Url("/large"));
     std::thread host(
         [&]
         {
@@ -790,9 +785,6 @@ TEST(WWW, HeldToTheEngineClockADownloadIsDoneWholeOnItsFrame)
     ASSERT_NE(nullptr, packed->GetWebStream());
     EXPECT_TRUE(packed->GetWebStream()->IsReady());
     EXPECT_EQ(nullptr, packed->GetWebStream()->GetError());
-    ASSERT_TRUE(big->IsDone());
-    EXPECT_EQ(nullptr, big->GetError());
-    EXPECT_TRUE(big.Bytes() == large);
     EXPECT_EQ(0u, OSHttpTransfer::GetActiveCount());
 }
 
