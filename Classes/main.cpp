@@ -501,6 +501,12 @@ int main(int argc, char** argv)
         // The game centre's answers take their delay in frame time too.
         SetGameCentreFrameTime(true);
         GetPreloadManager().SetCompleteLoadsEachFrame(true);
+        // And so do the downloads: each reply lands two frames at 60 after
+        // its request, the frame waiting for a slower host (for up to 10 s
+        // of real time, far beyond a loaded machine's answer from this
+        // machine), so a replay meets the same answers on the same frames
+        // however loaded the machine.
+        OSHttpTransfer::SetEngineClockLatency(1.0 / 30.0, 10.0);
     }
     CommandLinePlayer player(GetEnginePlayerEntryPoints(), options, frameClock.get());
     SetPlayerEntryPoints(&player);
