@@ -5,6 +5,9 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev python3
+  # LLVM's linker: the sanitizer trees' large instrumented programs link in
+  # about half the processor time of the default linker
+  lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # managed runtime (Boehm collector build) and the C# compiler

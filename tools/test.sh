@@ -158,10 +158,14 @@ check_checkout_clean "normal build"
 # a third longer, and the fuzzers' exploration keeps its time budget at
 # fewer runs. Line tables are all the sanitizers' reports need, and they
 # compile a little faster than full debug information.
+# The sanitizers' runtime and the instrumentation make every program several
+# times its normal size: LLVM's linker links them in about half the processor
+# time of the default one (the player alone takes a third).
 stage "sanitizer build (address, undefined; fuzz targets)"
 sanitize_flags="-gline-tables-only -O0"
+sanitize_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_FLAGS_DEBUG="$sanitize_flags" -DCMAKE_CXX_FLAGS_DEBUG="$sanitize_flags" \
+    -DCMAKE_C_FLAGS_DEBUG="$sanitize_flags" -DCMAKE_CXX_FLAGS_DEBUG="$sanitize_flags" "${sanitize_link[@]}" \
     -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON >/dev/null
 # The build runs the instrumented data-folder builder, which starts the
 # managed runtime: the runtime keeps its memory to the end of the process,
@@ -182,7 +186,7 @@ MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SEC
 stage "lower layers without the managed runtime, under ThreadSanitizer"
 # Line tables only: the race reports need no more, and they compile faster.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF >/dev/null
+    "${sanitize_link[@]}" -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF >/dev/null
 # Every library, so that the lower layers keep building without the managed
 # runtime, and the threaded tests.
 cmake --build build-tsan -j "$jobs" --target mirel_libraries mirel_threaded_tests
