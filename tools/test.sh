@@ -190,7 +190,9 @@ MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SEC
 
 stage "lower layers without the managed runtime, under ThreadSanitizer"
 # Line tables only: the race reports need no more, and they compile faster.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+# Clang: at this level it compiles the tree in about 60 % of g++'s processor
+# time.
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF >/dev/null
 # Every library, so that the lower layers keep building without the managed
 # runtime, and the threaded tests.
