@@ -132,7 +132,7 @@ chmod 755 "$work"
 [ "$(id -u)" = 0 ] && chown nobody "$work/pg"
 as_cluster "$pgbin/initdb" -D "$work/pg/data" -U vexil --auth=trust >"$work/initdb.log" 2>&1 ||
     { cat "$work/initdb.log"; exit 1; }
-${db_cores:+taskset -c "$db_cores"} as_cluster "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
+as_cluster ${db_cores:+taskset -c "$db_cores"} "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
     -o "-c listen_addresses='' -k $work/pg -c max_connections=100" start >/dev/null ||
     { cat "$work/pg/log"; exit 1; }
 as_cluster "$pgbin/createdb" -h "$work/pg" -U vexil one
