@@ -71,6 +71,9 @@ std::string GetPlayerUsageText()
            "  --screenshot FILE   write the last frame to FILE as a PNG image\n"
            "  --screenshot-at N:FILE  for tests: write frame N to FILE as a PNG image too\n"
            "                      (may be given more than once)\n"
+           "  --stop-at N         for tests: stop the process (SIGSTOP) once frame N is\n"
+           "                      done and its pictures written; SIGCONT goes on (may be\n"
+           "                      given more than once)\n"
            "  --draw-screenshots-only  for tests: rasterise only the frames written as\n"
            "                      pictures (by the two options above or a script's grab);\n"
            "                      the others run whole but leave no pixels\n"
@@ -111,6 +114,7 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--screenshot-at" ||
+                                option == "--stop-at" ||
                                 option == "--seed" || option == "--input-replay" || option == "--push-payload" ||
                                 option == "--settings" || option == "--open-url" || option == "--network-server" ||
                                 option == "--network-connect" || option == "--network-proxy" ||
@@ -207,6 +211,16 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
                 return kPlayerCommandLineError;
             }
             options.frameScreenshots.emplace_back(frame, value.substr(colon + 1));
+        }
+        else if (option == "--stop-at")
+        {
+            int frame = 0;
+            if (!ParseInt(value, 1, 1000000000, frame))
+            {
+                error = "option --stop-at needs a frame number from 1, not '" + value + "'";
+                return kPlayerCommandLineError;
+            }
+            options.stopFrames.push_back(frame);
         }
         else if (option == "--frame-times")
         {

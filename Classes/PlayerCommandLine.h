@@ -26,6 +26,10 @@ struct PlayerOptions
     // For tests: frames written as they are drawn, each (frame, file), so
     // that one run shows several moments of its course.
     std::vector<std::pair<int, std::string>> frameScreenshots;
+    // For tests that run two programs in step: the process stops itself
+    // (SIGSTOP) after each of these frames, at an exact frame, and goes on
+    // when continued.
+    std::vector<int> stopFrames;
     // For tests that read the pixels of a few frames only: the others run
     // whole but are not rasterised (GfxDevice::SetScreenDrawsSkipped).
     bool drawScreenshotsOnly = false;

@@ -93,6 +93,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -273,6 +274,13 @@ public:
         for (const auto& [frame, path] : m_Options.frameScreenshots)
             if (frame == m_Frames)
                 WriteScreenshot(path);
+        for (const int frame : m_Options.stopFrames)
+            if (frame == m_Frames)
+            {
+                std::fflush(stdout);
+                std::fflush(stderr);
+                raise(SIGSTOP);
+            }
         if (m_Options.quitAfterFrames > 0 && m_Frames == m_Options.quitAfterFrames && m_App)
             m_App->WillTerminate();
     }

@@ -20,7 +20,9 @@ TEST(PlayerCommandLine, ReadsEveryOption)
                                       "--frame-times",   "frames.txt",
                                       "--seed",          "2147483647",
                                       "--screenshot-at", "30:a.png",
-                                      "--screenshot-at", "7:dir/b:c.png"},
+                                      "--screenshot-at", "7:dir/b:c.png",
+                                      "--stop-at",       "950",
+                                      "--stop-at",       "12"},
                                      options, error),
               kPlayerCommandLineRun)
         << error;
@@ -34,6 +36,7 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     // In the order given; a file name may hold a colon of its own.
     const std::vector<std::pair<int, std::string>> shots = {{30, "a.png"}, {7, "dir/b:c.png"}};
     EXPECT_EQ(options.frameScreenshots, shots);
+    EXPECT_EQ(options.stopFrames, (std::vector<int>{950, 12}));
     EXPECT_TRUE(options.drawScreenshotsOnly);
     EXPECT_TRUE(options.hasSeed);
     EXPECT_EQ(options.seed, 2147483647u);
@@ -121,6 +124,8 @@ TEST(PlayerCommandLine, MistakesAreErrorsWithAMessage)
         {{"--screenshot-at", "0:shot.png"},
          "option --screenshot-at needs FRAME:FILE, for example 30:frame.png, not '0:shot.png'"},
         {{"--screenshot-at", "30:"}, "option --screenshot-at needs FRAME:FILE, for example 30:frame.png, not '30:'"},
+        {{"--stop-at", "0"}, "option --stop-at needs a frame number from 1, not '0'"},
+        {{"--stop-at", "ten"}, "option --stop-at needs a frame number from 1, not 'ten'"},
         {{"--screenshot-at", "x:shot.png"},
          "option --screenshot-at needs FRAME:FILE, for example 30:frame.png, not 'x:shot.png'"},
         {{"--network-proxy", "0"}, "option --network-proxy needs a port from 1 to 65535, not '0'"},

@@ -34,10 +34,6 @@ for player in ann bob; do
     share_driver_shaders "$work/$player/cache"
 done
 
-# Every frame of Ann's session is drawn: her run is held from outside once
-# a frame's picture is there, and the frames it runs on before the stop
-# shift when she meets Bob's move; drawn frames keep that shift within the
-# replay's margins, undrawn ones (a millisecond each) do not.
 player_command() { # player frames replay name [more options...]
     local player="$1" frames="$2" replay="$3" name="$4"
     shift 4
@@ -101,6 +97,7 @@ shot() { shots+=(--screenshot-at "$1:$work/ann-$2.png"); }
 shot 1100 turn1
 sync1=2950
 shot "$sync1" back1
+stops=(--stop-at "$sync1")
 # After each move of Bob's: the push says so within 10 s (600 frames);
 # the message answered, then the card's play button.
 answer_and_play() { # from play-frame
@@ -119,6 +116,7 @@ shot $((p + 300)) bob-message2
 shot $((p + 700)) turn2
 sync2=$((p + 2650))
 shot "$sync2" back2
+stops+=(--stop-at "$sync2")
 # Ann resigns the game (edit, the card's resign button, yes) and asks for
 # a rematch from the finished card (350); its first turn: a side block of
 # layer 11 selected, its end pushed by taps that follow it in (this tower
@@ -134,21 +132,25 @@ r=$((sync2 + 350))
 shot $((r + 480)) turn3
 sync3=$((r + 2500))
 shot "$sync3" back3
+stops+=(--stop-at "$sync3")
 total=$((sync3 + 20))
-$(player_command ann "$total" "$ann_replay" ann-session "${shots[@]}") >"$work/ann-session.out" 2>&1 </dev/null &
+# Ann's run stops itself at each frame where Bob's program or the server
+# is to be looked at, so that it meets them on the same frame every run;
+# only the frames it writes are drawn.
+$(player_command ann "$total" "$ann_replay" ann-session --draw-screenshots-only "${shots[@]}" "${stops[@]}") \
+    >"$work/ann-session.out" 2>&1 </dev/null &
 ann_pid=$!
 
-# Waits until Ann's run has drawn the frame (its screenshot is there) and
-# stops it there.
+# Waits until Ann's run has stopped itself at the frame (its screenshot is
+# there).
 hold_ann() { # frame-name
-    local i
+    local i state
     for i in $(seq 6000); do
-        [ -e "$work/ann-$1.png" ] && break
-        kill -0 "$ann_pid" 2>/dev/null || break
+        state="$(cut -d' ' -f3 "/proc/$ann_pid/stat" 2>/dev/null)"
+        [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = T ] && break
         sleep 0.05
     done
-    kill -STOP "$ann_pid" 2>/dev/null
-    [ -e "$work/ann-$1.png" ]
+    [ "$state" = T ] && [ -e "$work/ann-$1.png" ]
     check "ann-reached-$1" $? "Ann's run ended before that frame: $(tail -5 "$work/ann-session.out")"
 }
 
