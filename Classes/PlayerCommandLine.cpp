@@ -114,11 +114,11 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
         const std::string& option = arguments[i];
         const bool takesValue = option == "--data" || option == "--resolution" || option == "--fixed-fps" ||
                                 option == "--quit-after" || option == "--screenshot" || option == "--screenshot-at" ||
-                                option == "--stop-at" ||
-                                option == "--seed" || option == "--input-replay" || option == "--push-payload" ||
-                                option == "--settings" || option == "--open-url" || option == "--network-server" ||
-                                option == "--network-connect" || option == "--network-proxy" ||
-                                option == "--audio-mix" || option == "--web-time-limits" || option == "--frame-times";
+                                option == "--stop-at" || option == "--seed" || option == "--input-replay" ||
+                                option == "--push-payload" || option == "--settings" || option == "--open-url" ||
+                                option == "--network-server" || option == "--network-connect" ||
+                                option == "--network-proxy" || option == "--audio-mix" ||
+                                option == "--web-time-limits" || option == "--frame-times";
         // The outside services of engine networking, for tests.
         const bool takesServicePort = option == "--master-server" || option == "--connection-tester";
         if ((takesValue || takesServicePort) && i + 1 >= arguments.size())
