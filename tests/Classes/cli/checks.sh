@@ -34,6 +34,18 @@ share_driver_shaders "$XDG_CACHE_HOME"
 failures=0
 passed=0
 
+# Waits until the process has stopped itself (the player's --stop-at) or
+# ended, for up to five minutes; true when it stands stopped.
+stopped_itself() { # pid
+    local i state=""
+    for i in $(seq 6000); do
+        state="$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)"
+        [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = T ] && break
+        sleep 0.05
+    done
+    [ "$state" = T ]
+}
+
 check() { # name condition-status message
     if [ "$2" -eq 0 ]; then
         passed=$((passed + 1))

@@ -147,14 +147,8 @@ shipped play 1000 "$work/play.replay"
 # the server stopped, its sessions deleted and the server started again on
 # its port. When her move is refused for want of a session, her program
 # signs in again by itself and sends the move again.
-shipped_start turn 2900 "$work/turn.replay" --screenshot-at "1250:$work/turn-opened.png"
-for i in $(seq 6000); do
-    [ -e "$work/turn-opened.png" ] && break
-    kill -0 "$ann_pid" 2>/dev/null || break
-    sleep 0.05
-done
-kill -STOP "$ann_pid" 2>/dev/null
-[ -e "$work/turn-opened.png" ]
+shipped_start turn 2900 "$work/turn.replay" --screenshot-at "1250:$work/turn-opened.png" --stop-at 1250
+stopped_itself "$ann_pid" && [ -e "$work/turn-opened.png" ]
 check turn-opened $? "Ann's run ended before her game opened: $(tail -5 "$work/turn.out")"
 stop_game_server
 python3 -c 'import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); db.execute("DELETE FROM sessions"); db.commit()' \

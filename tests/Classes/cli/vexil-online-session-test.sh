@@ -144,13 +144,7 @@ ann_pid=$!
 # Waits until Ann's run has stopped itself at the frame (its screenshot is
 # there).
 hold_ann() { # frame-name
-    local i state
-    for i in $(seq 6000); do
-        state="$(cut -d' ' -f3 "/proc/$ann_pid/stat" 2>/dev/null)"
-        [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = T ] && break
-        sleep 0.05
-    done
-    [ "$state" = T ] && [ -e "$work/ann-$1.png" ]
+    stopped_itself "$ann_pid" && [ -e "$work/ann-$1.png" ]
     check "ann-reached-$1" $? "Ann's run ended before that frame: $(tail -5 "$work/ann-session.out")"
 }
 
