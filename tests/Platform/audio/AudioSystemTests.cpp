@@ -196,9 +196,11 @@ TEST_F(LoopbackAudioTest, BadDataIsAFormatFailure)
 }
 
 // A loopback output is opened for a system once it needs it, never ahead:
-// an opening that one system started and did not use serves only a system
-// that asks for the same output. In any other speaker mode the system must
-// mix in its own mode's channel count.
+// an opening that one system started (by making a sound) and did not use
+// serves only a system that asks for the same output. In any other speaker
+// mode the system must mix in its own mode's channel count. The system under
+// test first needs its output for a unit, which opens nothing of its own
+// beforehand, and then plays a sound.
 TEST(AudioSystem, AnOutputOpenedBesideServesOnlyASystemThatAsksForTheSameOutput)
 {
     struct Case
@@ -214,33 +216,36 @@ TEST(AudioSystem, AnOutputOpenedBesideServesOnlyASystemThatAsksForTheSameOutput)
         {{}, kAudioSpeakerModeStereo},
     };
     const std::vector<uint8_t> wav = MakeSineWav(0, kSystemRate, 1000, 0.5);
-    auto start = [&wav](int mode, AudioSound** sound)
+    auto start = [&wav](int mode, AudioSound** sound, bool unitFirst)
     {
-        // Opening a loopback output ahead opens nothing.
-        AudioSystem::OpenOutputAhead(
-            [mode](AudioSystem& ahead)
-            {
-                ahead.SetOutput(kAudioOutputNoSound);
-                ahead.SetSpeakerMode(mode);
-            },
-            32);
         AudioSystem* system = nullptr;
         EXPECT_EQ(kAudioOK, AudioSystem::Create(&system));
         EXPECT_EQ(kAudioOK, system->SetOutput(kAudioOutputNoSound));
         EXPECT_EQ(kAudioOK, system->SetSpeakerMode(mode));
         EXPECT_EQ(kAudioOK, system->Init(32));
+        AudioDSP* unit = nullptr;
+        if (unitFirst)
+            EXPECT_EQ(kAudioOK, system->CreateDSPByType(kAudioDSPLowPass, &unit));
         EXPECT_EQ(kAudioOK, system->CreateSound(wav.data(), wav.size(), kAudioMode2D | kAudioModeLoopOff, sound));
         return system;
     };
     for (const Case& c : cases)
     {
+        // Opening a loopback output ahead opens nothing.
+        AudioSystem::OpenOutputAhead(
+            [&c](AudioSystem& ahead)
+            {
+                ahead.SetOutput(kAudioOutputNoSound);
+                ahead.SetSpeakerMode(c.mode);
+            },
+            32);
         for (int mode : c.earlierModes)
         {
             AudioSound* unplayed = nullptr;
-            start(mode, &unplayed)->Release();
+            start(mode, &unplayed, false)->Release();
         }
         AudioSound* sound = nullptr;
-        AudioSystem* system = start(c.mode, &sound);
+        AudioSystem* system = start(c.mode, &sound, true);
         ASSERT_NE(nullptr, sound);
         AudioChannel channel;
         ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));
@@ -261,7 +266,7 @@ TEST(AudioSystem, AnOutputOpenedBesideServesOnlyASystemThatAsksForTheSameOutput)
     }
     // Started beside and never taken: closed when the process ends.
     AudioSound* unplayed = nullptr;
-    start(kAudioSpeakerModeStereo, &unplayed)->Release();
+    start(kAudioSpeakerModeStereo, &unplayed, false)->Release();
 }
 
 // The loopback device costs nothing until something needs it. Until then the
