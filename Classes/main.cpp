@@ -490,8 +490,9 @@ int main(int argc, char** argv)
     // Headless, the audio kit mixes on its loopback device, in step with the
     // frames.
     SetAudioOutputNoSound(glConfig.headless);
-    // The output opens beside the launch: its mixer clears the memory of
-    // every voice, which takes tens of milliseconds.
+    // A real output opens beside the launch: its mixer clears the memory of
+    // every voice, which takes tens of milliseconds. The loopback device of a
+    // headless run opens only once a sound needs it.
     OpenAudioOutputAhead();
     // For tests: the headless mix (stereo at 44100 Hz), kept for the file.
     std::vector<float> audioMix;

@@ -45,6 +45,9 @@ AudioResult AudioSystem::CreateDSPByType(AudioDSPType type, AudioDSP** dsp)
     if (type < kAudioDSPLowPass || type > kAudioDSPReverb)
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    const AudioResult opened = NeedOutput();
+    if (opened != kAudioOK)
+        return opened;
     AudioDSP* created = new AudioDSP();
     created->m_System = this;
     created->m_Type = type;
@@ -238,11 +241,12 @@ AudioResult AudioSystem::CreateReverb(AudioReverb** reverb)
     if (reverb == nullptr)
         return kAudioErrInvalidParam;
     *reverb = nullptr;
-    if (!IsInitialized())
-        return kAudioErrUninitialized;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    const AudioResult opened = NeedOutput();
+    if (opened != kAudioOK)
+        return opened;
     if (m_MaxSends < 1)
         return kAudioErrMemory;
-    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
     AudioReverb* created = new AudioReverb();
     created->m_System = this;
     alGetError();

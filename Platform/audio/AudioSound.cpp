@@ -72,28 +72,51 @@ AudioResult AudioSystem::CreateSoundFromBytes(const void* data, size_t size, uin
     if (result != kAudioOK)
         return result;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
-    ALuint buffer = 0;
-    alGetError();
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR)
-        return kAudioErrMemory;
-    alBufferData(buffer, wav.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, wav.samples.data(),
-                 ALsizei(wav.samples.size() * sizeof(int16_t)), wav.frequency);
-    if (alGetError() != AL_NO_ERROR)
-    {
-        alDeleteBuffers(1, &buffer);
-        return kAudioErrMemory;
-    }
     AudioSound* created = new AudioSound();
     created->m_System = this;
-    created->m_Buffer = buffer;
+    created->m_WaitingSamples = std::move(wav.samples);
     created->m_Channels = wav.channels;
     created->m_Bits = wav.bitsPerSample;
     created->m_Frequency = wav.frequency;
     created->m_Frames = wav.frames;
     created->m_Mode = mode;
+    if (IsOutputOpen())
+    {
+        result = UploadSound(*created);
+        if (result != kAudioOK)
+        {
+            delete created;
+            return result;
+        }
+    }
+    else
+    {
+        // A sound is made to be played: the device opens beside whatever
+        // comes before the first play.
+        OpenOutputSoon();
+    }
     m_Sounds.push_back(created);
     *sound = created;
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::UploadSound(AudioSound& sound)
+{
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return kAudioErrMemory;
+    const std::vector<int16_t>& samples = sound.m_WaitingSamples;
+    alBufferData(buffer, sound.m_Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                 ALsizei(samples.size() * sizeof(int16_t)), sound.m_Frequency);
+    if (alGetError() != AL_NO_ERROR)
+    {
+        alDeleteBuffers(1, &buffer);
+        return kAudioErrMemory;
+    }
+    sound.m_Buffer = buffer;
+    std::vector<int16_t>().swap(sound.m_WaitingSamples);
     return kAudioOK;
 }
 
@@ -119,6 +142,7 @@ AudioResult AudioSystem::CreateStreamSound(const AudioStreamInfo& info, uint32_t
     // Whole frames only.
     const unsigned frameBytes = unsigned(info.channels) * 2;
     created->m_DecodeBufferSize = info.decodeBufferSize / frameBytes * frameBytes;
+    OpenOutputSoon();
     m_Sounds.push_back(created);
     *sound = created;
     return kAudioOK;
@@ -194,6 +218,7 @@ AudioResult AudioSystem::CreateFileStreamSound(const void* name, const AudioFile
         file->pending.assign(head.begin() + std::ptrdiff_t(format.dataOffset),
                              head.begin() + std::ptrdiff_t(std::min(head.size(), file->dataEnd)));
     created->m_File = file;
+    OpenOutputSoon();
     m_Sounds.push_back(created);
     *sound = created;
     return kAudioOK;
@@ -316,7 +341,8 @@ void AudioSystem::ReleaseSound(AudioSound* sound)
         if (slot.inUse && slot.sound == sound)
             FreeSlot(slot);
     CloseFileStream(*sound);
-    alDeleteBuffers(1, &sound->m_Buffer);
+    if (sound->m_Buffer != 0)
+        alDeleteBuffers(1, &sound->m_Buffer);
     m_Sounds.erase(std::remove(m_Sounds.begin(), m_Sounds.end(), sound), m_Sounds.end());
     delete sound;
 }

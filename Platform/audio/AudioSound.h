@@ -1,12 +1,14 @@
 #pragma once
 
-// One decoded sound of the kit: its samples live in a mixer buffer; the
-// format fields describe the source data.
+// One decoded sound of the kit: its samples live in a mixer buffer (or, made
+// before the loopback device opened, in the sound until it does); the format
+// fields describe the source data.
 
 #include "Platform/audio/AudioResult.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Mirel
 {
@@ -77,6 +79,8 @@ private:
 
     AudioSystem* m_System = nullptr;
     unsigned m_Buffer = 0;
+    // 16-bit samples waiting for the output to open.
+    std::vector<int16_t> m_WaitingSamples;
     int m_Channels = 0;
     int m_Bits = 0;
     int m_Frequency = 0;

@@ -1,5 +1,6 @@
 // The audio system: drivers, speaker modes and the loopback device, the output
-// (opened at Init or ahead of it), the DSP clock and the listener's 3D settings.
+// (opened at Init or ahead of it; the loopback device when it is first
+// needed), the DSP clock and the listener's 3D settings.
 
 #include "Platform/audio/AudioSystemImpl.h"
 
@@ -81,7 +82,7 @@ AudioResult AudioSystem::Release()
 
 bool AudioSystem::IsInitialized() const
 {
-    return m_Context != nullptr;
+    return m_Initialized;
 }
 
 AudioResult AudioSystem::GetNumDrivers(int* count)
@@ -443,7 +444,8 @@ void AudioSystem::OpenOutputAhead(std::function<void(AudioSystem&)> configure, i
         {
             AudioSystem settings;
             configure(settings);
-            return settings.BuildOutputRequest(maxChannels, request) == kAudioOK &&
+            // The loopback device opens when it is needed, if ever.
+            return settings.BuildOutputRequest(maxChannels, request) == kAudioOK && !request.loopback &&
                    OpenOutput(request, output) == kAudioOK;
         });
 }
@@ -459,8 +461,37 @@ AudioResult AudioSystem::Init(int maxChannels)
     if (IsInitialized() || BuildOutputRequest(maxChannels, request) != kAudioOK)
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    m_Request = request;
+    m_MaxChannels = maxChannels;
+    m_OpeningStarted = false;
+    if (request.loopback)
+    {
+        // Asking the library costs nothing here: the process uses only its
+        // silent backend.
+        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+            return kAudioErrOutputInit;
+    }
+    else
+    {
+        const AudioResult opened = TakeOutput();
+        if (opened != kAudioOK)
+            return opened;
+    }
+    m_Initialized = true;
+    m_LoopbackClock = 0;
+    m_RenderChannels = m_Output == kAudioOutputNoSound ? SpeakerModeChannels(m_SpeakerMode) : 2;
+    m_DisconnectReported = false;
+    m_Master = new AudioChannelGroup();
+    m_Master->m_System = this;
+    m_Master->m_Name = "master";
+    return kAudioOK;
+}
+
+AudioResult AudioSystem::TakeOutput()
+{
     OpenedOutput output;
     OutputOpenedAhead& opening = GetOutputOpenedAhead();
+    const OutputRequest& request = m_Request;
     OutputOpenedAhead::Taken taken = opening.Take(request, output);
     if (taken == OutputOpenedAhead::Taken::No)
     {
@@ -478,6 +509,11 @@ AudioResult AudioSystem::Init(int maxChannels)
         return kAudioErrOutputTimeout;
     if (taken == OutputOpenedAhead::Taken::No)
         return kAudioErrOutputInit;
+    return SetUpOutput(output);
+}
+
+AudioResult AudioSystem::SetUpOutput(OpenedOutput& output)
+{
     ALCdevice* device = static_cast<ALCdevice*>(output.device);
     ALCcontext* context = static_cast<ALCcontext*>(output.context);
     if (!alcMakeContextCurrent(context))
@@ -491,11 +527,16 @@ AudioResult AudioSystem::Init(int maxChannels)
         m_SampleRate = rate;
     alDistanceModel(AL_NONE);
     alDopplerFactor(m_DopplerScale);
+    // What was set before a loopback device opened.
+    alListener3f(AL_POSITION, m_ListenerPosition.x, m_ListenerPosition.y, m_ListenerPosition.z);
+    alListener3f(AL_VELOCITY, m_ListenerVelocity.x, m_ListenerVelocity.y, m_ListenerVelocity.z);
+    if (m_HasListenerOrientation)
+        alListenerfv(AL_ORIENTATION, m_ListenerOrientation);
     m_MaxSends = 0;
     if (alcIsExtensionPresent(device, "ALC_EXT_EFX"))
         alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &m_MaxSends);
 
-    m_Slots.assign(size_t(maxChannels), Slot());
+    m_Slots.assign(size_t(m_MaxChannels), Slot());
     for (Slot& slot : m_Slots)
     {
         alGenSources(1, &slot.source);
@@ -507,13 +548,35 @@ AudioResult AudioSystem::Init(int maxChannels)
     }
     m_Device = device;
     m_Context = context;
-    m_LoopbackClock = 0;
-    m_RenderChannels = m_Output == kAudioOutputNoSound ? SpeakerModeChannels(m_SpeakerMode) : 2;
-    m_DisconnectReported = false;
-    m_Master = new AudioChannelGroup();
-    m_Master->m_System = this;
-    m_Master->m_Name = "master";
+    for (AudioSound* sound : m_Sounds)
+        if (!sound->m_WaitingSamples.empty())
+            UploadSound(*sound);
     return kAudioOK;
+}
+
+AudioResult AudioSystem::NeedOutput()
+{
+    if (!IsInitialized())
+        return kAudioErrUninitialized;
+    if (IsOutputOpen())
+        return kAudioOK;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    m_OpeningStarted = true;
+    return TakeOutput();
+}
+
+void AudioSystem::OpenOutputSoon()
+{
+    if (IsOutputOpen() || m_OpeningStarted)
+        return;
+    m_OpeningStarted = true;
+    const OutputRequest request = m_Request;
+    GetOutputOpenedAhead().Start(
+        [request](OutputRequest& opened, OpenedOutput& out)
+        {
+            opened = request;
+            return OpenOutput(request, out) == kAudioOK;
+        });
 }
 
 AudioResult AudioSystem::Close()
@@ -521,6 +584,9 @@ AudioResult AudioSystem::Close()
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
     if (!IsInitialized())
         return kAudioOK;
+    // A loopback device that never opened holds nothing of the library's: its
+    // sounds, groups and units are ours alone.
+    const bool open = IsOutputOpen();
     for (Slot& slot : m_Slots)
     {
         if (slot.source != 0)
@@ -538,7 +604,8 @@ AudioResult AudioSystem::Close()
     for (AudioSound* sound : m_Sounds)
     {
         CloseFileStream(*sound);
-        alDeleteBuffers(1, &sound->m_Buffer);
+        if (sound->m_Buffer != 0)
+            alDeleteBuffers(1, &sound->m_Buffer);
         delete sound;
     }
     m_Sounds.clear();
@@ -561,11 +628,16 @@ AudioResult AudioSystem::Close()
     m_Groups.clear();
     delete m_Master;
     m_Master = nullptr;
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(static_cast<ALCcontext*>(m_Context));
-    alcCloseDevice(Device(m_Device));
+    if (open)
+    {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(static_cast<ALCcontext*>(m_Context));
+        alcCloseDevice(Device(m_Device));
+    }
     m_Context = nullptr;
     m_Device = nullptr;
+    m_Initialized = false;
+    m_OpeningStarted = false;
     return kAudioOK;
 }
 
@@ -628,7 +700,8 @@ AudioResult AudioSystem::Set3DSettings(float dopplerScale, float distanceFactor,
     m_DopplerScale = dopplerScale;
     m_DistanceFactor = distanceFactor;
     m_RolloffScale = rolloffScale;
-    alDopplerFactor(dopplerScale);
+    if (IsOutputOpen())
+        alDopplerFactor(dopplerScale);
     return kAudioOK;
 }
 
@@ -641,15 +714,23 @@ AudioResult AudioSystem::Set3DListenerAttributes(int listener, const AudioVector
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
     m_ListenerPosition = position;
-    alListener3f(AL_POSITION, position.x, position.y, position.z);
-    alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+    m_ListenerVelocity = velocity;
     // The engine's forward is +z in a left-handed world; OpenAL's is -z in a
     // right-handed one: mirroring z keeps left and right where they belong.
-    const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
     const bool degenerate =
         (forward.x == 0 && forward.y == 0 && forward.z == 0) || (up.x == 0 && up.y == 0 && up.z == 0);
     if (!degenerate)
-        alListenerfv(AL_ORIENTATION, orientation);
+    {
+        const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
+        std::copy(std::begin(orientation), std::end(orientation), m_ListenerOrientation);
+        m_HasListenerOrientation = true;
+    }
+    if (!IsOutputOpen())
+        return kAudioOK;
+    alListener3f(AL_POSITION, position.x, position.y, position.z);
+    alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+    if (!degenerate)
+        alListenerfv(AL_ORIENTATION, m_ListenerOrientation);
     ApplyReverbGains();
     return kAudioOK;
 }

@@ -9,6 +9,14 @@
 // pure function of the calls made, and a delayed start lands exactly on its
 // sample because Render stops at that sample, starts the channel and goes on.
 //
+// A context costs the same whatever it is asked for: OpenAL Soft 1.19 clears
+// 256 voices (about 9 MB) when it makes one. The loopback device is therefore
+// opened when the first sound, unit or reverb needs it, not at Init: a run
+// that never makes a sound never pays for it. Until then it renders silence
+// and keeps its clock. The first sound made starts the opening on a thread of
+// its own and keeps its samples; the first play (or unit, or reverb) waits
+// for it and hands the samples over.
+//
 // What OpenAL lacks is done here: channel groups (their volumes multiply into
 // each channel's gain), the DSP clock and delayed starts, a custom distance
 // attenuation callback (OpenAL's own distance model is switched off and the
@@ -123,8 +131,12 @@ public:
     AudioResult SetDSPBufferSize(unsigned length, int buffers);
     // Opens the output and the mixer with this many channels; the output
     // rate is 44100 Hz stereo. An output that does not open within 10 s
-    // answers kAudioErrOutputTimeout.
+    // answers kAudioErrOutputTimeout. The loopback device is only checked
+    // for here and opens when it is first needed (above).
     AudioResult Init(int maxChannels);
+    // Whether the device and context are open (the loopback device may not
+    // be yet while the system is initialised).
+    bool IsOutputOpen() const { return m_Context != nullptr; }
 
     // What Init opens: the device and the context's attributes.
     struct OutputRequest
@@ -147,8 +159,10 @@ public:
     };
     // Opening the output takes tens of milliseconds (the mixer clears the
     // memory of every voice it may play). At start-up it can run beside the
-    // rest: this opens, on a thread of its own, the output that Init would
-    // open for a system that configure has set up. The next Init that asks
+    // rest: this opens, on a thread of its own, the real output that Init
+    // would open for a system that configure has set up (a loopback device
+    // opens when it is needed, so nothing is opened for one). The next Init
+    // that asks
     // for the same output takes it; an Init that asks for another closes it
     // and opens its own, on a thread as well. Init waits for the opening at
     // most 10 s: past that it answers kAudioErrOutputTimeout and the system
@@ -240,6 +254,17 @@ private:
 
     AudioResult BuildOutputRequest(int maxChannels, OutputRequest& request) const;
     static AudioResult OpenOutput(const OutputRequest& request, OpenedOutput& output);
+    // Takes the output this system asked for from the opening under way (or
+    // opens it) and sets it up: the first need of the loopback device, and
+    // Init of a real one.
+    AudioResult TakeOutput();
+    AudioResult SetUpOutput(OpenedOutput& output);
+    // kAudioOK once the output is open; opens it when it is not.
+    AudioResult NeedOutput();
+    // Starts opening the loopback device beside the caller, once.
+    void OpenOutputSoon();
+    // Gives a sound made before the output opened its mixer buffer.
+    AudioResult UploadSound(AudioSound& sound);
 
     Slot* Lookup(const AudioChannel& channel);
     // A field of a channel's slot copied out under the DSP lock (where out is
@@ -274,6 +299,11 @@ private:
     AudioResult CreateSoundFromBytes(const void* data, size_t size, uint32_t mode, AudioSound** sound);
 
     std::recursive_mutex m_DSPLock;
+    bool m_Initialized = false;
+    // What Init asked for, kept for the loopback device's later opening.
+    OutputRequest m_Request;
+    int m_MaxChannels = 0;
+    bool m_OpeningStarted = false;
     AudioOutputType m_Output = kAudioOutputAuto;
     unsigned m_DSPBufferLength = 0;
     int m_Driver = 0;
@@ -297,6 +327,10 @@ private:
     float m_DistanceFactor = 1.0f;
     float m_RolloffScale = 1.0f;
     AudioVector m_ListenerPosition;
+    AudioVector m_ListenerVelocity;
+    // The last orientation set (OpenAL's axes); none before the first.
+    bool m_HasListenerOrientation = false;
+    float m_ListenerOrientation[6] = {0, 0, -1, 0, 1, 0};
     MixRecorder m_Recorder;
     std::vector<float> m_Scratch;
 };

@@ -35,6 +35,11 @@ AudioResult AudioSystem::PlaySound(AudioSound* sound, bool paused, AudioChannel*
     if (sound == nullptr)
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    const AudioResult opened = NeedOutput();
+    if (opened != kAudioOK)
+        return opened;
+    if (!sound->IsUserStream() && sound->m_Buffer == 0)
+        return kAudioErrMemory;
     if (sound->m_File != nullptr)
     {
         // A file stream plays on one channel at a time, from its start.
@@ -230,6 +235,8 @@ AudioResult AudioSystem::Update()
     if (!IsInitialized())
         return kAudioErrUninitialized;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    if (!IsOutputOpen())
+        return kAudioOK;
     CollectEnded();
     ServiceStreams();
     uint64_t clock = 0;
@@ -265,6 +272,22 @@ AudioResult AudioSystem::Render(float* out, size_t frames)
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
     size_t done = 0;
+    while (done < frames && !IsOutputOpen())
+    {
+        // Nothing has needed the device yet: nothing plays, the mix is
+        // silence, in the blocks the device would render.
+        const size_t block = std::min(frames - done, kRenderBlock);
+        const size_t channels = size_t(m_RenderChannels);
+        if (out != nullptr)
+            std::fill(out + done * channels, out + (done + block) * channels, 0.0f);
+        if (m_Recorder)
+        {
+            m_Scratch.assign(block * channels, 0.0f);
+            m_Recorder(m_Scratch.data(), block);
+        }
+        m_LoopbackClock += block;
+        done += block;
+    }
     while (done < frames)
     {
         ServiceStreams();

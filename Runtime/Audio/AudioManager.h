@@ -160,10 +160,12 @@ bool GetAudioOutputNoSound();
 // the audio library starts no sound server or card backend. Call before any
 // thread of the process starts (it writes the environment).
 void PrepareAudioEnvironmentWithoutSound();
-// Opens, on a thread of its own, the output that the manager will open for
-// a data folder with the default audio settings, so that start-up goes on
-// meanwhile; the manager takes it when it starts (see
-// AudioSystem::OpenOutputAhead). Call after SetAudioOutputNoSound.
+// Opens, on a thread of its own, the real output that the manager will open
+// for a data folder with the default audio settings, so that start-up goes
+// on meanwhile; the manager takes it when it starts (see
+// AudioSystem::OpenOutputAhead). Without sound output it opens nothing: the
+// loopback device opens when a sound first needs it. Call after
+// SetAudioOutputNoSound.
 void OpenAudioOutputAhead();
 // Whether the loopback device renders the frame's time in each Update (on
 // by default; tests that render by hand turn it off).

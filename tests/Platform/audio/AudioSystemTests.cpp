@@ -10,6 +10,13 @@ namespace
 
 const int kSystemRate = 44100;
 
+std::vector<float> Render(AudioSystem& system, size_t frames)
+{
+    std::vector<float> out(frames * 2);
+    EXPECT_EQ(kAudioOK, system.Render(out.data(), frames));
+    return out;
+}
+
 TEST_F(LoopbackAudioTest, OneKilohertzClipMixesAtTheExpectedRMS)
 {
     // The centre gain of the panning law, from a constant of 0.5.
@@ -188,15 +195,18 @@ TEST_F(LoopbackAudioTest, BadDataIsAFormatFailure)
               system->CreateSoundFromFile("/nonexistent/clip.resource", 0, 0, kAudioMode2D, &sound));
 }
 
-// An output opened ahead serves only the Init that asks for the same one:
-// in any other speaker mode, Init must mix in its own mode's channel count,
-// not in the one opened ahead. A second opening ahead replaces the first.
-TEST(AudioSystem, OutputOpenedAheadServesOnlyAnInitThatAsksForTheSameOutput)
+// A loopback output is opened for a system once it needs it, never ahead:
+// an opening that one system started (by making a sound) and did not use
+// serves only a system that asks for the same output. In any other speaker
+// mode the system must mix in its own mode's channel count. The system under
+// test first needs its output for a unit, which opens nothing of its own
+// beforehand, and then plays a sound.
+TEST(AudioSystem, AnOutputOpenedBesideServesOnlyASystemThatAsksForTheSameOutput)
 {
     struct Case
     {
-        std::vector<int> aheadModes; // opened ahead, one after the other
-        int initMode;
+        std::vector<int> earlierModes; // systems that made a sound and never played it
+        int mode;
     };
     const Case cases[] = {
         {{kAudioSpeakerModeStereo}, kAudioSpeakerModeStereo},
@@ -205,43 +215,152 @@ TEST(AudioSystem, OutputOpenedAheadServesOnlyAnInitThatAsksForTheSameOutput)
         {{kAudioSpeakerModeQuad, kAudioSpeakerModeStereo}, kAudioSpeakerModeStereo},
         {{}, kAudioSpeakerModeStereo},
     };
+    const std::vector<uint8_t> wav = MakeSineWav(0, kSystemRate, 1000, 0.5);
+    auto start = [&wav](int mode, AudioSound** sound, bool unitFirst)
+    {
+        AudioSystem* system = nullptr;
+        EXPECT_EQ(kAudioOK, AudioSystem::Create(&system));
+        EXPECT_EQ(kAudioOK, system->SetOutput(kAudioOutputNoSound));
+        EXPECT_EQ(kAudioOK, system->SetSpeakerMode(mode));
+        EXPECT_EQ(kAudioOK, system->Init(32));
+        AudioDSP* unit = nullptr;
+        if (unitFirst)
+            EXPECT_EQ(kAudioOK, system->CreateDSPByType(kAudioDSPLowPass, &unit));
+        EXPECT_EQ(kAudioOK, system->CreateSound(wav.data(), wav.size(), kAudioMode2D | kAudioModeLoopOff, sound));
+        return system;
+    };
     for (const Case& c : cases)
     {
-        for (int mode : c.aheadModes)
-            AudioSystem::OpenOutputAhead(
-                [mode](AudioSystem& ahead)
-                {
-                    ahead.SetOutput(kAudioOutputNoSound);
-                    ahead.SetSpeakerMode(mode);
-                },
-                32);
-        AudioSystem* system = nullptr;
-        ASSERT_EQ(kAudioOK, AudioSystem::Create(&system));
-        ASSERT_EQ(kAudioOK, system->SetOutput(kAudioOutputNoSound));
-        ASSERT_EQ(kAudioOK, system->SetSpeakerMode(c.initMode));
-        ASSERT_EQ(kAudioOK, system->Init(32)) << "init mode " << c.initMode;
+        // Opening a loopback output ahead opens nothing.
+        AudioSystem::OpenOutputAhead(
+            [&c](AudioSystem& ahead)
+            {
+                ahead.SetOutput(kAudioOutputNoSound);
+                ahead.SetSpeakerMode(c.mode);
+            },
+            32);
+        for (int mode : c.earlierModes)
+        {
+            AudioSound* unplayed = nullptr;
+            start(mode, &unplayed, false)->Release();
+        }
+        AudioSound* sound = nullptr;
+        AudioSystem* system = start(c.mode, &sound, true);
+        ASSERT_NE(nullptr, sound);
+        AudioChannel channel;
+        ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));
 
         // A constant clip in the middle: every frame of the mix holds the
         // same value in its first two channels and nothing in the others.
-        const std::vector<uint8_t> wav = MakeSineWav(0, kSystemRate, 1000, 0.5);
-        AudioSound* sound = nullptr;
-        ASSERT_EQ(kAudioOK, system->CreateSound(wav.data(), wav.size(), kAudioMode2D | kAudioModeLoopOff, &sound));
-        AudioChannel channel;
-        ASSERT_EQ(kAudioOK, system->PlaySound(sound, false, &channel));
-        const size_t channels = size_t(AudioSystem::SpeakerModeChannels(c.initMode));
+        const size_t channels = size_t(AudioSystem::SpeakerModeChannels(c.mode));
         const size_t frames = 200;
         std::vector<float> mix(frames * 8, -7.0f);
         ASSERT_EQ(kAudioOK, system->Render(mix.data(), frames));
         for (size_t i = channels * (frames - 2); i < frames * channels; i += channels)
         {
-            EXPECT_GT(mix[i], 0.2f) << "init mode " << c.initMode << ", frame " << i / channels;
-            EXPECT_NEAR(mix[i], mix[i + 1], 1e-5f) << "init mode " << c.initMode;
+            EXPECT_GT(mix[i], 0.2f) << "mode " << c.mode << ", frame " << i / channels;
+            EXPECT_NEAR(mix[i], mix[i + 1], 1e-5f) << "mode " << c.mode;
         }
         EXPECT_EQ(-7.0f, mix[frames * channels]) << "nothing is mixed past the asked frames";
         system->Release();
     }
-    // Opened ahead and never taken: closed when the process ends.
-    AudioSystem::OpenOutputAhead([](AudioSystem& ahead) { ahead.SetOutput(kAudioOutputNoSound); }, 32);
+    // Started beside and never taken: closed when the process ends.
+    AudioSound* unplayed = nullptr;
+    start(kAudioSpeakerModeStereo, &unplayed, false)->Release();
+}
+
+// The loopback device costs nothing until something needs it. Until then the
+// system renders silence and keeps its clock; what was set meanwhile (group
+// volumes, the listener) holds once it opens.
+TEST(AudioSystem, LoopbackDeviceOpensWhenFirstNeeded)
+{
+    enum Need
+    {
+        kPlay,
+        kUnit,
+        kReverb
+    };
+    for (Need need : {kPlay, kUnit, kReverb})
+    {
+        SCOPED_TRACE(int(need));
+        AudioSystem* system = nullptr;
+        ASSERT_EQ(kAudioOK, AudioSystem::Create(&system));
+        ASSERT_EQ(kAudioOK, system->SetOutput(kAudioOutputNoSound));
+        ASSERT_EQ(kAudioOK, system->Init(32));
+        EXPECT_TRUE(system->IsInitialized());
+        EXPECT_FALSE(system->IsOutputOpen());
+
+        size_t recorded = 0;
+        bool silent = true;
+        system->SetMixRecorder(
+            [&](const float* samples, size_t frames)
+            {
+                recorded += frames;
+                for (size_t i = 0; i < frames * 2; ++i)
+                    silent = silent && samples[i] == 0.0f;
+            });
+        std::vector<float> out(5000 * 2, -7.0f);
+        ASSERT_EQ(kAudioOK, system->Render(out.data(), 5000));
+        EXPECT_EQ(std::vector<float>(out.size(), 0.0f), out) << "the mix is silence";
+        EXPECT_EQ(5000u, recorded);
+        EXPECT_TRUE(silent);
+        uint64_t clock = 0;
+        ASSERT_EQ(kAudioOK, system->GetDSPClock(&clock));
+        EXPECT_EQ(5000u, clock);
+        int rate = 0, channels = 0;
+        system->GetSoftwareFormat(&rate, &channels);
+        EXPECT_EQ(kSystemRate, rate);
+        EXPECT_EQ(2, channels);
+        EXPECT_EQ(kAudioOK, system->Update());
+        EXPECT_EQ(0, system->GetPlayingChannelCount());
+
+        // The listener at x = 10 faces -z: a 3D sound at x = 5 is on its
+        // right. Lost, either would put it on the left.
+        AudioVector position, forward, up;
+        position.x = 10;
+        forward.z = -1;
+        up.y = 1;
+        ASSERT_EQ(kAudioOK, system->Set3DListenerAttributes(0, position, AudioVector(), forward, up));
+        ASSERT_EQ(kAudioOK, system->Set3DSettings(1.0f, 1.0f, 1.0f));
+        AudioChannelGroup* master = nullptr;
+        ASSERT_EQ(kAudioOK, system->GetMasterChannelGroup(&master));
+        ASSERT_EQ(kAudioOK, master->SetVolume(0.5f));
+        const std::vector<uint8_t> wav = MakeSineWav(0, kSystemRate, 8000, 0.5);
+        AudioSound* sound = nullptr;
+        ASSERT_EQ(kAudioOK, system->CreateSound(wav.data(), wav.size(), kAudioMode3D | kAudioModeLoopOff, &sound));
+        EXPECT_FALSE(system->IsOutputOpen()) << "a sound made is not yet a sound played";
+
+        if (need == kPlay)
+        {
+            AudioChannel channel;
+            ASSERT_EQ(kAudioOK, system->PlaySound(sound, true, &channel));
+            EXPECT_TRUE(system->IsOutputOpen());
+            AudioVector at;
+            at.x = 5;
+            ASSERT_EQ(kAudioOK, channel.Set3DAttributes(at, AudioVector()));
+            ASSERT_EQ(kAudioOK, channel.SetPaused(false));
+            Render(*system, 1000);
+            const std::vector<float> half = Render(*system, 1000);
+            EXPECT_GT(MixRms(half, 1), 2 * MixRms(half, 0)) << "on the listener's right";
+            ASSERT_EQ(kAudioOK, master->SetVolume(1.0f));
+            Render(*system, 1000);
+            const std::vector<float> whole = Render(*system, 1000);
+            EXPECT_NEAR(0.5, MixRms(half, 1) / MixRms(whole, 1), 1e-3) << "the volume set before the opening";
+        }
+        else if (need == kUnit)
+        {
+            AudioDSP* dsp = nullptr;
+            ASSERT_EQ(kAudioOK, system->CreateDSPByType(kAudioDSPEcho, &dsp));
+            EXPECT_TRUE(system->IsOutputOpen());
+        }
+        else
+        {
+            AudioReverb* reverb = nullptr;
+            ASSERT_EQ(kAudioOK, system->CreateReverb(&reverb));
+            EXPECT_TRUE(system->IsOutputOpen());
+        }
+        system->Release();
+    }
 }
 
 TEST(AudioSystem, CallsBeforeInitAnswerUninitialized)
