@@ -3,7 +3,9 @@
 the front end and a whole game (the drag soak's tour: settings,
 leaderboards, the two setup screens, a tower game played and quit, round
 after round), reads /proc/PID/smaps twice a second and prints, for the
-reading with the most resident memory (the peak) and for the last one, the
+reading with the most resident memory (the peak) and for the last one (the
+end: the last but one reading, half a second before the player ends, as the
+last may catch it unmapping its libraries on the way out), the
 resident memory of each part of the process:
 
   player code       the player executable's code and data
@@ -20,7 +22,14 @@ resident memory of each part of the process:
   data files        files of the data folder mapped into memory
   other             anything else (the vdso, the stack of the main thread)
 
-and, under the table, the Mono heap's size at its last collection (the
+Beside the resident figures stands each part's dirty memory (Private_Dirty
+and Shared_Dirty of smaps): the pages the process has written (its data,
+the libraries' relocated tables and variables), which the kernel can only
+swap out. The rest of a library's resident pages are clean pages of its
+file (its code, most of LLVM's figure), shared with every process that maps
+the library and dropped under pressure without being written anywhere.
+
+Under the table stands the Mono heap's size at its last collection (the
 Boehm collector's own statistics, GC_PRINT_STATS), which lies inside the
 anonymous maps.
 
@@ -81,7 +90,9 @@ def part_of(path, vexil, data):
 
 
 def read_smaps(pid, vexil, data):
+    """Resident and dirty kB of each part."""
     parts = dict.fromkeys(ORDER, 0)
+    dirty = dict.fromkeys(ORDER, 0)
     part = "other"
     try:
         with open("/proc/%d/smaps" % pid) as f:
@@ -91,9 +102,11 @@ def read_smaps(pid, vexil, data):
                     part = part_of(fields[5].strip() if len(fields) > 5 else "", vexil, data)
                 elif line.startswith("Rss:"):
                     parts[part] += int(line.split()[1])
+                elif line.startswith("Private_Dirty:") or line.startswith("Shared_Dirty:"):
+                    dirty[part] += int(line.split()[1])
     except OSError:
         return None
-    return parts
+    return parts, dirty
 
 
 def main():
@@ -123,15 +136,17 @@ def main():
                                    "--resolution", args.resolution, "--quit-after", str(frames), "--input-replay",
                                    replay] + args.options, stdin=subprocess.DEVNULL, stdout=log,
                                   stderr=subprocess.STDOUT, env=env)
-        peak = last = None
+        peak = None
+        recent = []
         while player.poll() is None:
             parts = read_smaps(player.pid, args.vexil, args.data)
             if parts:
-                last = parts
-                if peak is None or sum(parts.values()) > sum(peak.values()):
+                recent = recent[-1:] + [parts]
+                if peak is None or sum(parts[0].values()) > sum(peak[0].values()):
                     peak = parts
             time.sleep(0.5)
         status = player.wait()
+    last = recent[0] if recent else None
     if status != 0 or peak is None:
         sys.exit("memory-table.py: the player ended with status %d; its log is in %s" % (status, work))
     mono = None
@@ -142,10 +157,11 @@ def main():
                 mono = int(m.group(1))
     print("resident memory of the headless player at %s over a tour of %g minutes (load %s)" %
           (args.resolution, args.minutes, open("/proc/loadavg").read().split()[0]))
-    print("%-16s %9s %9s" % ("part", "peak MB", "end MB"))
-    for name in ORDER:
-        print("%-16s %9.1f %9.1f" % (name, peak[name] / 1024.0, last[name] / 1024.0))
-    print("%-16s %9.1f %9.1f" % ("total", sum(peak.values()) / 1024.0, sum(last.values()) / 1024.0))
+    print("%-16s %9s %9s %12s %12s" % ("part", "peak MB", "end MB", "peak dirty", "end dirty"))
+    for name in ORDER + ["total"]:
+        figures = [sum(d.values()) if name == "total" else d[name] for d in peak + last]
+        print("%-16s %9.1f %9.1f %12.1f %12.1f" % (name, figures[0] / 1024.0, figures[2] / 1024.0,
+                                                   figures[1] / 1024.0, figures[3] / 1024.0))
     if mono is not None:
         print("Mono heap at its last collection: %.1f MB (inside the anonymous maps)" % (mono / 1048576.0))
     return 0
