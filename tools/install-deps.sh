@@ -50,6 +50,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # a player run's peak memory, measured by the hostile-input test
   time
+  # whose the player's heap is, by owner (tools/memory-table.py --heap)
+  heaptrack
 )
 
 missing=()

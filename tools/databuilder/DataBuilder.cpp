@@ -84,6 +84,11 @@ void Encode(DescribedFile& file, size_t index, const std::map<std::string, int>&
             withoutImage = *fields;
             withoutImage.erase("image data");
             withoutImage.erase("m_MipMap");
+            // A picture is drawn, not read: its pixels leave the process's
+            // memory once they are on the device, unless the description
+            // keeps them for a script that reads them.
+            if (!withoutImage.contains("m_IsReadable"))
+                withoutImage["m_IsReadable"] = false;
             fields = &withoutImage;
         }
     }

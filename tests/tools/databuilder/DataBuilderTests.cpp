@@ -547,9 +547,10 @@ TEST_F(DataBuilderTest, TexturesAreBuiltFromAPNGFileOrAGrid)
     const std::string description = WriteDescription("textures.json", R"({"file": "textures", "objects": [
     {"id": 1, "class": "Texture2D", "fields": {"m_Name": "Empty"}},
     {"id": 2, "class": "Texture2D",
-     "fields": {"m_Name": "FromFile", "image data": {"png": "pictures/quarters.png"}}},
+     "fields": {"m_Name": "FromFile", "m_IsReadable": true, "image data": {"png": "pictures/quarters.png"}}},
+    {"id": 4, "class": "Texture2D", "fields": {"m_Name": "Drawn", "image data": {"png": "pictures/quarters.png"}}},
     {"id": 3, "class": "Texture2D",
-     "fields": {"m_Name": "FromGrid", "m_TextureFormat": 3, "m_MipMap": true,
+     "fields": {"m_Name": "FromGrid", "m_TextureFormat": 3, "m_MipMap": true, "m_IsReadable": true,
                 "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
                 "image data": {"grid": {"width": 4, "height": 2,
                                         "colors": [[[200, 0, 0, 255], [0, 100, 0, 255]],
@@ -592,6 +593,16 @@ TEST_F(DataBuilderTest, TexturesAreBuiltFromAPNGFileOrAGrid)
         EXPECT_EQ((std::vector<int>{255, 255, 255, 128}), pixel(*file, 1, 0));
         EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), pixel(*file, 0, 1));
         EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), pixel(*file, 1, 1));
+
+        // A picture that no description asks to read keeps its pixels only
+        // until they are on the device.
+        Texture2D* drawn = load(4);
+        ASSERT_NE(nullptr, drawn);
+        EXPECT_FALSE(drawn->IsReadable());
+        EXPECT_EQ(2, drawn->GetDataWidth());
+        EXPECT_FALSE(drawn->HasPixelMemory()) << "the pixels are dropped after the upload";
+        EXPECT_TRUE(file->IsReadable());
+        EXPECT_TRUE(file->HasPixelMemory());
 
         Texture2D* grid = load(3);
         ASSERT_NE(nullptr, grid);
