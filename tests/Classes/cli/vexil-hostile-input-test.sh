@@ -3,7 +3,8 @@
 # settings, a table per surface: the settings file, the profile, the game
 # centre's file, the files of the user's folders (XDG) and the hosts of the
 # settings. Every row is one short run that must end by itself (FIFOs and
-# devices included: each run has a time limit and is killed past it, which
+# devices included: each run has a limit of processor time, and a bound on
+# the clock for a run that blocks, and is killed past either, which
 # fails the row) with the status and the line the row names; a row may also
 # name a check of what the run left behind.
 # Usage: vexil-hostile-input-test.sh VEXIL DATA_FOLDER WEB_TEST_SERVER
@@ -14,6 +15,7 @@ server="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 limit="${MIREL_HOSTILE_TIMEOUT:-60}"
+run_limits "$limit" $((limit * 5))
 
 mkfifo "$work/server-in" "$work/server-out"
 "$server" <"$work/server-in" >"$work/server-out" 2>&1 &
@@ -36,12 +38,12 @@ row() { # surface name expected-status expected-line set-up [after-check]
     [ -e "$home/settings.conf" ] || [ -p "$home/settings.conf" ] || [ -d "$home/settings.conf" ] &&
         settings=(--settings "${settings_path:-$home/settings.conf}")
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-        /usr/bin/time -f "peak resident %M KB" timeout -s KILL "$limit" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
+        /usr/bin/time -f "peak resident %M KB" "${limited[@]}" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
         --resolution "${resolution:-160x240}" --quit-after "${frames:-40}" "${settings[@]}" ${extra[@]+"${extra[@]}"} >"$home/out" 2>&1 </dev/null
     local status=$?
     settings_path=""
     check "$surface/$name-status" $((status != expected)) \
-        "exit $status (137: killed at the time limit), expected $expected: $(tail -c 2000 "$home/out" | tail -8)"
+        "exit $status (137: killed at a limit), expected $expected: $(tail -c 2000 "$home/out" | tail -8)"
     grep -qaF -- "$wanted" "$home/out"
     check "$surface/$name-line" $? "no line with: $wanted; got: $(tail -c 2000 "$home/out" | tail -8)"
     if [ -n "$after" ]; then
@@ -76,7 +78,7 @@ row settings user-info-host 1 \
 seed="$work/profile-seed"
 mkdir -p "$seed/data" "$seed/cache"
 XDG_DATA_HOME="$seed/data" XDG_CACHE_HOME="$seed/cache" /usr/bin/time -f "peak resident %M KB" \
-    timeout -s KILL "$limit" "$vexil" --data "$data" --headless \
+    "${limited[@]}" "$vexil" --data "$data" --headless \
     --fixed-fps 60 --seed 1 --resolution 160x240 --quit-after 40 >"$seed/out" 2>&1 </dev/null
 test -s "$seed/data/vexil/Documents/Local/Profile.dat"
 check profile/seed $? "no profile made: $(tail -5 "$seed/out")"
