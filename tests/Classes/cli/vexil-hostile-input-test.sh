@@ -29,17 +29,22 @@ check server-port $? "no port from the server: $line"
 
 # Each row runs in a home of its own: $home/data, $home/cache, $home/config.
 # Its settings file is $home/settings.conf when the row's set-up wrote one.
+# No row looks at pixels: frames are drawn only where a row's set-up
+# empties draw_options.
+draw_options=(--draw-screenshots-only)
 row() { # surface name expected-status expected-line set-up [after-check]
     local surface="$1" name="$2" expected="$3" wanted="$4" setup="$5" after="${6:-}"
     home="$work/$surface-$name"
     mkdir -p "$home/data/vexil/Documents/Local" "$home/cache/vexil" "$home/config"
+    share_driver_shaders "$home/cache"
     settings=()
     $setup
     [ -e "$home/settings.conf" ] || [ -p "$home/settings.conf" ] || [ -d "$home/settings.conf" ] &&
         settings=(--settings "${settings_path:-$home/settings.conf}")
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
         /usr/bin/time -f "peak resident %M KB" "${limited[@]}" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
-        --resolution "${resolution:-160x240}" --quit-after "${frames:-40}" "${settings[@]}" ${extra[@]+"${extra[@]}"} >"$home/out" 2>&1 </dev/null
+        --resolution "${resolution:-160x240}" --quit-after "${frames:-40}" "${settings[@]}" ${extra[@]+"${extra[@]}"} \
+        ${draw_options[@]+"${draw_options[@]}"} >"$home/out" 2>&1 </dev/null
     local status=$?
     settings_path=""
     check "$surface/$name-status" $((status != expected)) \
@@ -77,6 +82,7 @@ row settings user-info-host 1 \
 # A profile of this game, made by a first run.
 seed="$work/profile-seed"
 mkdir -p "$seed/data" "$seed/cache"
+share_driver_shaders "$seed/cache"
 XDG_DATA_HOME="$seed/data" XDG_CACHE_HOME="$seed/cache" /usr/bin/time -f "peak resident %M KB" \
     "${limited[@]}" "$vexil" --data "$data" --headless \
     --fixed-fps 60 --seed 1 --resolution 160x240 --quit-after 40 >"$seed/out" 2>&1 </dev/null
@@ -135,12 +141,14 @@ open(sys.argv[2], "wb").write(b)
 PY
     printf '50 touch down 0 200 220\n51 touch up 0 200 220\n' >"$home/setup.replay"
     extra=(--input-replay "$home/setup.replay")
+    draw_options=()
     resolution=320x480
     frames=120
 }
 memory_near_seed() { [ "$(peak "$home/out")" -lt $((${seed_peak:-0} + 200000)) ]; }
 row profile megabyte-record-name 0 "Ran 120 frames" profile_long_name memory_near_seed
 extra=()
+draw_options=(--draw-screenshots-only)
 resolution=160x240
 frames=40
 

@@ -95,6 +95,7 @@ for size in 320x480 640x960; do
         IFS='|' read -r name frame _ <<<"$entry"
         shots+=(--screenshot-at "$frame:$work/$name-$w.png")
     done
+    share_driver_shaders "$work/visit-$w/cache"
     XDG_DATA_HOME="$work/visit-$w/data" XDG_CACHE_HOME="$work/visit-$w/cache" "$vexil" --data "$data" \
         --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution "$size" \
         --quit-after "$last" --input-replay "$work/visit-$w.replay" "${shots[@]}" \
