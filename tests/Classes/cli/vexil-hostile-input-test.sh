@@ -173,13 +173,15 @@ row game-centre crowd 0 "ProfileManager: a new profile starts in $work/game-cent
     centre_crowd
 
 # ---- the files of the user's folders ----
-xdg_hardware_id() { mkfifo "$home/data/vexil/HardwareID"; }
-xdg_analytics() { mkfifo "$home/cache/vexil/analytics.jsonl"; }
-xdg_launches() { mkfifo "$home/data/vexil/Documents/launches.dat"; }
-row xdg hardware-id-fifo 0 "Ran 40 frames" xdg_hardware_id
-row xdg analytics-fifo 0 "Analytics events cannot be written to '$work/xdg-analytics-fifo/cache/vexil/analytics.jsonl'" \
-    xdg_analytics
-row xdg launches-fifo 0 "Ran 40 frames" xdg_launches
+# The hardware ID, the analytics events and the launch statistics: three
+# files of three parts of the player, each a FIFO, in one run.
+xdg_fifos() {
+    mkfifo "$home/data/vexil/HardwareID" "$home/cache/vexil/analytics.jsonl" "$home/data/vexil/Documents/launches.dat"
+}
+analytics_refused() {
+    grep -qaF "Analytics events cannot be written to '$work/xdg-fifos/cache/vexil/analytics.jsonl'" "$home/out"
+}
+row xdg fifos 0 "Ran 40 frames" xdg_fifos analytics_refused
 
 # ---- the hosts of the settings ----
 # The requests the test server printed since the last look.
