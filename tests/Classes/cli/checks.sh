@@ -55,6 +55,30 @@ check() { # name condition-status message
     fi
 }
 
+# wait_for SECONDS COMMAND...: runs the command every tenth of a second
+# until it succeeds (true) or SECONDS have passed (false): for what another
+# process writes a moment after the step that causes it (a server's log
+# line, a file). The bound is for a loaded machine; a passing test never
+# waits it out.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# run_limits SECONDS [WALL]: sets the array $limited, the start of the
+# command line of a run that must end by itself: it is killed (status 137)
+# past SECONDS of processor time of its own (a run that spins) or past WALL
+# seconds on the clock (a run that blocks; default ten times SECONDS).
+# Processor time does not stretch with the machine's load; the clock's bound
+# is only for a run that waits on something that never comes.
+run_limits() {
+    limited=(timeout -s KILL "${2:-$(($1 * 10))}" prlimit --cpu="$1:$1" --)
+}
+
 finish() { # test-name
     echo "$1: $passed passed, $failures failed"
     [ "$failures" -eq 0 ]

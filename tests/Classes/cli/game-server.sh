@@ -13,11 +13,9 @@ start_game_server() { # listen-address [server options...]: sets port; false whe
     "$server_program" --listen "$listen" --database "$work/games.db" --config "$work/server.conf" "$@" \
         >"$work/server-out" 2>>"$work/server-err" </dev/null &
     server_pid=$!
-    local i
-    for i in $(seq 100); do
-        grep -q "listening on" "$work/server-out" 2>/dev/null && break
-        sleep 0.1
-    done
+    # Up on its line (a loaded machine may take seconds), or ended.
+    server_up() { grep -q "listening on" "$work/server-out" 2>/dev/null || ! kill -0 "$server_pid" 2>/dev/null; }
+    wait_for 120 server_up
     port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
     [ -n "$port" ]
 }

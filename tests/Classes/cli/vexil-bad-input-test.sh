@@ -4,8 +4,9 @@
 # the main menu's screens, its button tapped twice in a row, a third tap
 # while the screen slides in, Escape, then the back button at the bottom
 # left twice; then a game paused, resumed and quit by doubled taps and
-# Escape. Each run must end on the main menu (nothing holds the input),
-# without an exception, and a last run loads the profile the table left. A
+# Escape, one case after the other in one run. Each case must end on the
+# main menu (nothing holds the input), the run without an exception, and a
+# last run loads the profile the table left. A
 # double tap on the welcome notice's OK stays on the main menu.
 # Then the results screen at the end of a target game, a two-player game
 # and a tower game, hurried the same way.
@@ -23,35 +24,29 @@ xdg="$work/xdg"
 run() { run_shipped "$1" "$xdg" "$2" "$3" --draw-screenshots-only "${@:4}"; } # name frames replay [player options...]
 escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 
-# The first run closes the welcome notice and shows the main menu as the
-# table's runs must end on it.
-tap 100 160 272 >"$work/welcome.replay"
-run welcome 200 "$work/welcome.replay" --screenshot "$work/menu.png"
-
-# A double tap on the welcome notice's OK, on a fresh profile (the target
-# button lies under the OK): the second tap belongs to the notice too, and
-# the run ends on the main menu, no setup screen opened.
-{ tap 100 160 272; tap 103 160 272; } >"$work/double-ok.replay"
-run_shipped double-ok "$work/double-ok" 200 "$work/double-ok.replay" --draw-screenshots-only \
-    --screenshot "$work/double-ok.png"
-"$frame_check" differ "$work/menu.png" "$work/double-ok.png" "80,15,165,110<8" "60,140,240,200<8" \
-    >"$work/double-ok.differ" 2>&1
-check double-ok-stays-on-menu $? "$(cat "$work/double-ok.differ")"
+# The table is one run on one profile: the welcome notice closed and the
+# main menu as the table's cases must end on it (frame 200), then each case
+# from the main menu in 600 frames of its own, then the game in 900: each
+# part starts where the one before it was checked to end.
+{ tap 100 160 272; } >"$work/table.replay"
+shots=(--screenshot-at "200:$work/menu.png")
+at=200
+# move FRAMES: the replay lines read from standard input with their frames
+# moved on by FRAMES.
+move() { awk -v o="$1" '/^[0-9]/ { $1 += o } { print }'; }
 
 # name:x,y of the main menu's button[:x,y of the screen's question's
 # answer, tapped after Escape: the account screen asks whether to take the
 # social network's name, and its question holds the screen until answered]
-for case in settings:155,448 tower:218,228 target:131,279 scores:95,388 two-players:228,325 \
-    online:142,171:80,272; do
+menu_cases=(settings:155,448 tower:218,228 target:131,279 scores:95,388 two-players:228,325 online:142,171:80,272)
+for case in "${menu_cases[@]}"; do
     IFS=: read -r name button answer <<<"$case"
     IFS=, read -r x y <<<"$button"
     { tap 60 "$x" "$y"; tap 63 "$x" "$y"; tap 70 "$x" "$y"; escape 200
       [ -n "$answer" ] && tap 250 "${answer%,*}" "${answer#*,}"
-      tap 300 28 455; tap 303 28 455; tap 420 28 455; } >"$work/$name.replay"
-    run "$name" 600 "$work/$name.replay" --screenshot "$work/$name.png"
-    "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
-        >"$work/$name.differ" 2>&1
-    check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"
+      tap 300 28 455; tap 303 28 455; tap 420 28 455; } | move "$at" >>"$work/table.replay"
+    at=$((at + 600))
+    shots+=(--screenshot-at "$at:$work/$name.png")
 done
 
 # In play, on the same profile (the first game's tutorial stands): the
@@ -62,10 +57,19 @@ done
 # menu.
 { tap 60 218 228; tap 63 218 228; tap 150 266 447; tap 153 266 447; tap 340 160 240; tap 343 160 240
   tap 450 300 20; tap 453 300 20; escape 480; tap 500 300 20; tap 503 300 20; tap 540 160 128; tap 543 160 128
-  escape 600; tap 660 160 268; tap 663 160 268; } >"$work/in-play.replay"
-run in-play 900 "$work/in-play.replay" --screenshot-at "470:$work/in-play-paused.png" \
-    --screenshot-at "490:$work/in-play-escaped.png" --screenshot-at "520:$work/in-play-paused-again.png" \
-    --screenshot-at "570:$work/in-play-resumed.png" --screenshot "$work/in-play.png"
+  escape 600; tap 660 160 268; tap 663 160 268; } | move "$at" >>"$work/table.replay"
+for shot in 470:paused 490:escaped 520:paused-again 570:resumed; do
+    shots+=(--screenshot-at "$((at + ${shot%%:*})):$work/in-play-${shot#*:}.png")
+done
+at=$((at + 900))
+run table "$at" "$work/table.replay" "${shots[@]}" --screenshot "$work/in-play.png"
+
+for case in "${menu_cases[@]}"; do
+    name="${case%%:*}"
+    "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
+        >"$work/$name.differ" 2>&1
+    check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"
+done
 for shot in paused paused-again; do
     "$frame_check" pixels "$work/in-play-$shot.png" 24 140,128=94,167,74 >"$work/in-play-$shot" 2>&1
     check "in-play-$shot" $? "$(cat "$work/in-play-$shot")"
@@ -78,6 +82,16 @@ done
 "$frame_check" differ "$work/menu.png" "$work/in-play.png" "80,15,165,110<8" "60,140,240,200<8" \
     >"$work/in-play.differ" 2>&1
 check in-play-back-on-menu $? "$(cat "$work/in-play.differ")"
+
+# A double tap on the welcome notice's OK, on a fresh profile (the target
+# button lies under the OK): the second tap belongs to the notice too, and
+# the run ends on the main menu, no setup screen opened.
+{ tap 100 160 272; tap 103 160 272; } >"$work/double-ok.replay"
+run_shipped double-ok "$work/double-ok" 200 "$work/double-ok.replay" --draw-screenshots-only \
+    --screenshot "$work/double-ok.png"
+"$frame_check" differ "$work/menu.png" "$work/double-ok.png" "80,15,165,110<8" "60,140,240,200<8" \
+    >"$work/double-ok.differ" 2>&1
+check double-ok-stays-on-menu $? "$(cat "$work/double-ok.differ")"
 
 : >"$work/none.replay"
 run reload 60 "$work/none.replay"

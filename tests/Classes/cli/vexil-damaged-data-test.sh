@@ -2,7 +2,8 @@
 # The headless player on damaged copies of a data folder: flipped bytes,
 # extreme header and object-table fields, truncation, in "mainData", a level
 # file, the script assemblies under "Managed" and a resource image. Every run
-# must end by itself within the time limit with exit status 0 or 1: no
+# must end by itself within the processor time limit with exit status 0 or
+# 1 (a run blocked on nothing is stopped by a bound on the clock too): no
 # signal, no hang, no sanitizer report. The cases are made from a fixed seed,
 # so a failing case number names the same damage on every machine.
 #
@@ -311,12 +312,13 @@ runtime_crashed_on_damaged_code() { # number status
 # Whatever a crashing runtime writes into its working folder stays in the
 # scratch folder.
 cd "$work" || exit 1
+run_limits "$limit"
 for n in "${selected[@]}"; do
     while [ "$running" -ge "$jobs" ]; do
         reap
     done
     folder="$work/case$n"
-    timeout -s KILL "$limit" "$vexil" --data "$folder" --headless --quit-after 5 --fixed-fps 60 \
+    "${limited[@]}" "$vexil" --data "$folder" --headless --quit-after 5 --fixed-fps 60 \
         >"$folder.out" 2>"$folder.err" </dev/null &
     case_of[$!]=$n
     running=$((running + 1))
@@ -342,7 +344,7 @@ for n in "${selected[@]}"; do
         problem="no exit status"
         status=0
     elif [ "$status" -eq 137 ]; then
-        problem="no end within $limit s"
+        problem="no end within $limit processor seconds (or ${limited[3]} s)"
     elif [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
         problem="exit status $status"
     fi

@@ -22,7 +22,7 @@ mkfifo "$work/server-in" "$work/server-out"
 "$server" <"$work/server-in" >"$work/server-out" 2>&1 &
 server_pid=$!
 exec 3>"$work/server-in" 4<"$work/server-out"
-read -r -t 10 line <&4
+read -r -t 60 line <&4
 port="${line#port }"
 [ -n "$port" ] && [ "$port" != "$line" ]
 check server-port $? "no port from the server: $line"
@@ -69,7 +69,7 @@ cp "$launches" "$work/launches-first"
 # The first launch's report: the device, the first day and record 1 with a
 # count of 1.
 today=$(date -u +%Y-%-m-%-d)
-read -r -t 10 report <&4
+read -r -t 60 report <&4
 case "$report" in
 "request POST /stats/launches hardware="*"&first=$today&date1=$today&count1=1") true ;;
 *) false ;;

@@ -3,7 +3,8 @@
 # settings, a table per surface: the settings file, the profile, the game
 # centre's file, the files of the user's folders (XDG) and the hosts of the
 # settings. Every row is one short run that must end by itself (FIFOs and
-# devices included: each run has a time limit and is killed past it, which
+# devices included: each run has a limit of processor time, and a bound on
+# the clock for a run that blocks, and is killed past either, which
 # fails the row) with the status and the line the row names; a row may also
 # name a check of what the run left behind.
 # Usage: vexil-hostile-input-test.sh VEXIL DATA_FOLDER WEB_TEST_SERVER
@@ -14,6 +15,7 @@ server="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 limit="${MIREL_HOSTILE_TIMEOUT:-60}"
+run_limits "$limit" $((limit * 5))
 
 mkfifo "$work/server-in" "$work/server-out"
 "$server" <"$work/server-in" >"$work/server-out" 2>&1 &
@@ -27,21 +29,26 @@ check server-port $? "no port from the server: $line"
 
 # Each row runs in a home of its own: $home/data, $home/cache, $home/config.
 # Its settings file is $home/settings.conf when the row's set-up wrote one.
+# No row looks at pixels: frames are drawn only where a row's set-up
+# empties draw_options.
+draw_options=(--draw-screenshots-only)
 row() { # surface name expected-status expected-line set-up [after-check]
     local surface="$1" name="$2" expected="$3" wanted="$4" setup="$5" after="${6:-}"
     home="$work/$surface-$name"
     mkdir -p "$home/data/vexil/Documents/Local" "$home/cache/vexil" "$home/config"
+    share_driver_shaders "$home/cache"
     settings=()
     $setup
     [ -e "$home/settings.conf" ] || [ -p "$home/settings.conf" ] || [ -d "$home/settings.conf" ] &&
         settings=(--settings "${settings_path:-$home/settings.conf}")
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-        /usr/bin/time -f "peak resident %M KB" timeout -s KILL "$limit" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
-        --resolution "${resolution:-160x240}" --quit-after "${frames:-40}" "${settings[@]}" ${extra[@]+"${extra[@]}"} >"$home/out" 2>&1 </dev/null
+        /usr/bin/time -f "peak resident %M KB" "${limited[@]}" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
+        --resolution "${resolution:-160x240}" --quit-after "${frames:-40}" "${settings[@]}" ${extra[@]+"${extra[@]}"} \
+        ${draw_options[@]+"${draw_options[@]}"} >"$home/out" 2>&1 </dev/null
     local status=$?
     settings_path=""
     check "$surface/$name-status" $((status != expected)) \
-        "exit $status (137: killed at the time limit), expected $expected: $(tail -c 2000 "$home/out" | tail -8)"
+        "exit $status (137: killed at a limit), expected $expected: $(tail -c 2000 "$home/out" | tail -8)"
     grep -qaF -- "$wanted" "$home/out"
     check "$surface/$name-line" $? "no line with: $wanted; got: $(tail -c 2000 "$home/out" | tail -8)"
     if [ -n "$after" ]; then
@@ -75,8 +82,9 @@ row settings user-info-host 1 \
 # A profile of this game, made by a first run.
 seed="$work/profile-seed"
 mkdir -p "$seed/data" "$seed/cache"
+share_driver_shaders "$seed/cache"
 XDG_DATA_HOME="$seed/data" XDG_CACHE_HOME="$seed/cache" /usr/bin/time -f "peak resident %M KB" \
-    timeout -s KILL "$limit" "$vexil" --data "$data" --headless \
+    "${limited[@]}" "$vexil" --data "$data" --headless \
     --fixed-fps 60 --seed 1 --resolution 160x240 --quit-after 40 >"$seed/out" 2>&1 </dev/null
 test -s "$seed/data/vexil/Documents/Local/Profile.dat"
 check profile/seed $? "no profile made: $(tail -5 "$seed/out")"
@@ -133,12 +141,14 @@ open(sys.argv[2], "wb").write(b)
 PY
     printf '50 touch down 0 200 220\n51 touch up 0 200 220\n' >"$home/setup.replay"
     extra=(--input-replay "$home/setup.replay")
+    draw_options=()
     resolution=320x480
     frames=120
 }
 memory_near_seed() { [ "$(peak "$home/out")" -lt $((${seed_peak:-0} + 200000)) ]; }
 row profile megabyte-record-name 0 "Ran 120 frames" profile_long_name memory_near_seed
 extra=()
+draw_options=(--draw-screenshots-only)
 resolution=160x240
 frames=40
 
@@ -163,13 +173,15 @@ row game-centre crowd 0 "ProfileManager: a new profile starts in $work/game-cent
     centre_crowd
 
 # ---- the files of the user's folders ----
-xdg_hardware_id() { mkfifo "$home/data/vexil/HardwareID"; }
-xdg_analytics() { mkfifo "$home/cache/vexil/analytics.jsonl"; }
-xdg_launches() { mkfifo "$home/data/vexil/Documents/launches.dat"; }
-row xdg hardware-id-fifo 0 "Ran 40 frames" xdg_hardware_id
-row xdg analytics-fifo 0 "Analytics events cannot be written to '$work/xdg-analytics-fifo/cache/vexil/analytics.jsonl'" \
-    xdg_analytics
-row xdg launches-fifo 0 "Ran 40 frames" xdg_launches
+# The hardware ID, the analytics events and the launch statistics: three
+# files of three parts of the player, each a FIFO, in one run.
+xdg_fifos() {
+    mkfifo "$home/data/vexil/HardwareID" "$home/cache/vexil/analytics.jsonl" "$home/data/vexil/Documents/launches.dat"
+}
+analytics_refused() {
+    grep -qaF "Analytics events cannot be written to '$work/xdg-fifos/cache/vexil/analytics.jsonl'" "$home/out"
+}
+row xdg fifos 0 "Ran 40 frames" xdg_fifos analytics_refused
 
 # ---- the hosts of the settings ----
 # The requests the test server printed since the last look.

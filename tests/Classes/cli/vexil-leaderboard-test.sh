@@ -30,10 +30,8 @@ start_game_server() { # database
     "$server_program" --listen 127.0.0.1:0 --database "$1" --config "$work/server.conf" \
         >"$work/server-out" 2>>"$work/server-err" </dev/null &
     server_pid=$!
-    for _ in $(seq 100); do
-        grep -q "listening on" "$work/server-out" 2>/dev/null && break
-        sleep 0.05
-    done
+    server_up() { grep -q "listening on" "$work/server-out" 2>/dev/null || ! kill -0 "$server_pid" 2>/dev/null; }
+    wait_for 120 server_up
     port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server-out")"
     test -n "$port"
 }
@@ -215,7 +213,7 @@ mkfifo "$work/web-in" "$work/web-out"
 "$web_server" <"$work/web-in" >"$work/web-out" 2>&1 &
 web_pid=$!
 exec 3>"$work/web-in" 4<"$work/web-out"
-read -r -t 10 line <&4
+read -r -t 60 line <&4
 web_port="${line#port }"
 printf 'leaderboard_host_root = http://127.0.0.1:%s/\nreachability = reachable\n' "$web_port" >"$work/web.conf"
 run device 340 "$work/web.conf" "$work/device.replay"

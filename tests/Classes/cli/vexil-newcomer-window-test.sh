@@ -70,6 +70,18 @@ is_menu() { "$frame_check" differ "$work/menu.png" "$1" "80,15,165,110<8" "60,14
 click() { # x y
     xdotool mousemove --window "$window" -- "$1" "$2" click 1
 }
+# taken FRAMES: $frame moved to FRAMES frames after the frame that takes the
+# input just sent, and at least FRAMES on. The player is less than 30
+# frames past its last written picture when the input arrives and takes it
+# on its next frame; on a loaded machine the script falls behind the
+# player, and a frame counted from the script's last step may come before
+# the input.
+taken() {
+    local last
+    last="$(grep -o '^Screenshot of frame [0-9]*' "$work/window" | tail -1 | tr -dc 0-9)"
+    last=$((${last:-0} + 30 + $1))
+    frame=$((frame + $1 > last ? frame + $1 : last))
+}
 wait_until 120 "^Screenshot of frame 30 written"
 check started $? "$(tail -20 "$work/window")"
 find_player_window
@@ -139,25 +151,29 @@ for step in 1 2 3 4 5 6; do
     sleep 0.05
 done
 xdotool mouseup 1
-frame=$((frame + 90))
+taken 90
 at "$frame"
 "$frame_check" differ "$work/before-drag.png" "$work/$frame.png" "40,60,240,240>3" >"$work/dragged" 2>&1
 check block-dragged "$?" "$(cat "$work/dragged")"
 # Pause, resume, pause again, quit to the menu.
 click 300 20
-at $((frame + 60))
-"$frame_check" pixels "$work/$((frame + 60)).png" 24 140,128=94,167,74 >"$work/paused" 2>&1
+taken 60
+paused="$frame"
+at "$paused"
+"$frame_check" pixels "$work/$paused.png" 24 140,128=94,167,74 >"$work/paused" 2>&1
 check paused $? "$(cat "$work/paused")"
 click 160 128
-at $((frame + 120))
-"$frame_check" differ "$work/$((frame + 60)).png" "$work/$((frame + 120)).png" "120,110,80,36>20" >"$work/resumed" 2>&1
+taken 60
+at "$frame"
+"$frame_check" differ "$work/$paused.png" "$work/$frame.png" "120,110,80,36>20" >"$work/resumed" 2>&1
 check resumed $? "$(cat "$work/resumed")"
 click 300 20
-at $((frame + 180))
-"$frame_check" pixels "$work/$((frame + 180)).png" 24 140,128=94,167,74 >"$work/paused-again" 2>&1
+taken 60
+at "$frame"
+"$frame_check" pixels "$work/$frame.png" 24 140,128=94,167,74 >"$work/paused-again" 2>&1
 check paused-again $? "$(cat "$work/paused-again")"
 click 160 268
-await_shot $((frame + 210)) 30 is_menu
+await_shot $((frame + 30)) 30 is_menu
 check game-quit $? "the main menu did not come back: $(cat "$work/last-test")"
 
 # The window closed as a window manager asks a window to close: the
@@ -188,7 +204,7 @@ x.XFlush(display)
 x.XCloseDisplay(display)
 PY
 status=124
-for ((i = 0; i < 200; ++i)); do
+for ((i = 0; i < 1200; ++i)); do
     if ! kill -0 "$player" 2>/dev/null; then
         wait "$player"
         status=$?

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The front end's screens keep their texts and rows inside their panels, at
 # 320 x 480 and at 640 x 960, headless, by the player's own replayed taps on
-# the shipped data, on pixels. One table: each screen is reached from a
-# fresh profile (the welcome notice's OK first), drawn at a frame once its
-# parts have come in, and checked at places where a part spilling out of
+# the shipped data, on pixels. One table: the screens are reached one after
+# another in one run a size from a fresh profile (the welcome notice's OK
+# first), each drawn at a frame once its parts have come in, and checked
+# at places where a part spilling out of
 # its box shows: a row's border with no text over it, a panel's body under
 # the rows it holds, a switch's thumb at the end that shows its state, a
 # page's caption with no rule across it, a box's message clear of its
@@ -17,49 +18,47 @@ data="$3"
 . "$(dirname "$0")/checks.sh"
 
 panel=237,228,202
-# The welcome notice's OK, then the main menu's buttons (320 x 480 units).
-welcome="100 touch down 0 160 272
-101 touch up 0 160 272"
+# One visit a size, from a fresh profile, by taps (320 x 480 units) and
+# one drag: the welcome notice's OK; Settings, its pages one by one, each
+# left by the back button at the bottom left (Names' Log out asks first,
+# answered No); the target game's setup and play (the shop), back twice;
+# the leaderboard's corner button (the achievements), scrolled to their
+# end by a drag up the screen, back twice; Online last: with no account,
+# the online account screen asks whether to take the social network's name
+# (a box with two buttons). Each screen is drawn at a frame once its parts
+# have come in; nothing a screen shows depends on those visited before it.
 tap() { # frame x y
     printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"
 }
-settings_page() { # entry y
-    printf '%s\n' "$welcome"
+back() { tap "$1" 28 455; }
+visit() {
+    tap 100 160 272
     tap 120 155 448
-    tap 200 160 "$1"
+    tap 200 160 137 # Sound
+    back 280
+    tap 360 160 182 # Online & privacy
+    back 440
+    tap 520 160 227 # Names
+    tap 600 110 310 # Log out
+    tap 720 80 272
+    back 760
+    back 840
+    tap 920 119 270
+    tap 1000 266 447
+    back 1100
+    back 1180
+    tap 1260 95 388
+    tap 1360 288 428
+    printf '1460 touch down 0 160 400\n'
+    for i in $(seq 1 15); do printf '%d touch move 0 160 %d\n' $((1460 + i)) $((400 - i * 20)); done
+    printf '1476 touch up 0 160 100\n'
+    back 1580
+    back 1660
+    tap 1740 140 171 # Online
 }
-shop() { # the tower game's setup, then the target game's play: the shop
-    printf '%s\n' "$welcome"
-    tap 120 119 270
-    tap 200 266 447
-}
-sound() { settings_page 137; }
-# The main menu's online button: with no account, the online account screen
-# asks whether to take the social network's name (a box with two buttons).
-alert() {
-    printf '%s\n' "$welcome"
-    tap 120 140 171
-}
-privacy() { settings_page 182; }
-names() { settings_page 227; }
-# Settings > Names > Log out: the box asking to sign out has two lines of
-# text over its two buttons.
-signout() {
-    names
-    tap 300 110 310
-}
-# The achievements (the leaderboard's corner button), scrolled to their end
-# by a drag up the screen.
-achievements() {
-    printf '%s\n' "$welcome"
-    tap 120 95 388
-    tap 220 288 428
-    printf '320 touch down 0 160 400\n'
-    for i in $(seq 1 15); do printf '%d touch move 0 160 %d\n' $((320 + i)) $((400 - i * 20)); done
-    printf '336 touch up 0 160 100\n'
-}
+last=2020
 
-# name (its replay's function) | frames | boxes at 320 x 480 (X,Y,W,H=R,G,B; doubled at
+# name | frame of its picture | boxes at 320 x 480 (X,Y,W,H=R,G,B; doubled at
 # 640 x 960), tolerance 36:
 # - shop: the second row's top border is whole (no item name crosses it);
 #   the panel's body shows below the fourth row (it holds all four).
@@ -78,29 +77,37 @@ achievements() {
 # - signout: a message of two lines ends above the buttons too (the box's
 #   colour over the left button, under the second line).
 cases=(
-    "shop|278|104,204,96,1=108,101,85 24,398,4,4=226,216,189"
     "sound|260|140,141,100,3=228,220,195 140,208,100,3=237,228,199"
-    "privacy|260|269,186,4,4=235,185,128 269,252,4,4=235,185,128 24,330,4,4=$panel 212,310,4,8=198,132,74"
-    "names|260|40,262,180,10=235,225,196 38,159,1,6!$panel 38,214,1,6!$panel"
-    "achievements|420|150,393,20,4=$panel"
-    "alert|400|130,242,60,10=246,233,208"
-    "signout|400|45,249,70,6=244,230,202"
+    "privacy|420|269,186,4,4=235,185,128 269,252,4,4=235,185,128 24,330,4,4=$panel 212,310,4,8=198,132,74"
+    "names|580|40,262,180,10=235,225,196 38,159,1,6!$panel 38,214,1,6!$panel"
+    "signout|700|45,249,70,6=244,230,202"
+    "shop|1078|104,204,96,1=108,101,85 24,398,4,4=226,216,189"
+    "achievements|1560|150,393,20,4=$panel"
+    "alert|$last|130,242,60,10=246,233,208"
 )
 
 for size in 320x480 640x960; do
     w=${size%x*}
     k=$((w / 320))
+    visit | awk -v k=$k '$2 == "touch" { $5 *= k; $6 *= k } { print }' >"$work/visit-$w.replay"
+    shots=()
     for entry in "${cases[@]}"; do
-        IFS='|' read -r name frames boxes <<<"$entry"
+        IFS='|' read -r name frame _ <<<"$entry"
+        shots+=(--screenshot-at "$frame:$work/$name-$w.png")
+    done
+    share_driver_shaders "$work/visit-$w/cache"
+    XDG_DATA_HOME="$work/visit-$w/data" XDG_CACHE_HOME="$work/visit-$w/cache" "$vexil" --data "$data" \
+        --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution "$size" \
+        --quit-after "$last" --input-replay "$work/visit-$w.replay" "${shots[@]}" \
+        >"$work/visit-$w.out" 2>&1 </dev/null
+    status=$?
+    test $status = 0 && grep -q "^Ran $last frames" "$work/visit-$w.out" && ! grep -q Exception "$work/visit-$w.out"
+    check "visit-$w-run" $? "exit $status: $(tail -5 "$work/visit-$w.out")"
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r name frame boxes <<<"$entry"
         shot="$work/$name-$w.png"
-        "$name" | awk -v k=$k '$2 == "touch" { $5 *= k; $6 *= k } { print }' >"$work/$name-$w.replay"
-        XDG_DATA_HOME="$work/$name-$w/data" XDG_CACHE_HOME="$work/$name-$w/cache" "$vexil" --data "$data" \
-            --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution "$size" \
-            --quit-after "$frames" --input-replay "$work/$name-$w.replay" --screenshot "$shot" \
-            >"$work/$name-$w.out" 2>&1 </dev/null
-        status=$?
-        test $status = 0 && grep -q "^Ran $frames frames" "$work/$name-$w.out" && ! grep -q Exception "$work/$name-$w.out"
-        check "$name-$w-run" $? "exit $status: $(tail -5 "$work/$name-$w.out")"
+        test -s "$shot"
+        check "$name-$w-drawn" $? "no picture of frame $frame"
         scaled=()
         for box in $boxes; do
             rect="${box%%[=!]*}"

@@ -186,9 +186,14 @@ uploaded() { # name first-line
     shot="$(find "$work/$name.home" -name LastScreenGrab.jpg | head -1)"
     test -n "$shot"
     check "$name-screenshot" $? "no JPEG screenshot: $(find "$work/$name.home" | head -20)"
-    sleep 0.3
-    count="$(tail -n +"$from" "$work/server-out" |
-        grep -c '^vexil-server: social POST /social/graph/method/photos.upload 200$')"
+    # The server writes its line before it answers; the player may have
+    # ended before the upload reached it.
+    upload_count() {
+        count="$(tail -n +"$from" "$work/server-out" |
+            grep -c '^vexil-server: social POST /social/graph/method/photos.upload 200$')"
+        [ "$count" -gt 0 ]
+    }
+    wait_for 60 upload_count
     test "$count" = 1
     check "$name-one-upload" $? "$(tail -n +"$from" "$work/server-out")"
     python3 - "$root" "$shot" "$(grep -c 'photos.upload 200$' "$work/server-out")" <<'PY'

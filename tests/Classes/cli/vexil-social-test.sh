@@ -47,7 +47,7 @@ mkfifo "$work/server-out"
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null; rm -rf "$work"' EXIT
 exec 4<"$work/server-out"
-read -r -t 10 line <&4
+read -r -t 60 line <&4
 port="$(echo "$line" | sed -n 's/^vexil-server: listening on 127.0.0.1:\([0-9]*\) (http)$/\1/p')"
 [ -n "$port" ]
 check server-port $? "no port from the server: $line"
@@ -93,23 +93,24 @@ grep -qP "^string\tAccessToken\t$token\$" "$defaults" && grep -qP "^int\tExpirat
 check first-keys-kept $? "$(cut -f1,2 "$defaults" 2>&1)"
 test "$(stat -c %a "$defaults")" = 600
 check first-keys-owner-only $? "$(stat -c %a "$defaults")"
-sleep 0.5
-grep -qx "vexil-server: social GET /social/graph/me 200" "$work/server-log" &&
-    grep -qx "vexil-server: social GET /social/graph/me/friends 200" "$work/server-log"
+# The server's lines reach the log through a copying process: a moment
+# after the run.
+logged() { grep -qx "vexil-server: social $1" "$work/server-log"; }
+wait_for 60 logged "GET /social/graph/me 200" && wait_for 60 logged "GET /social/graph/me/friends 200"
 check first-details-and-friends $? "$(cat "$work/server-log")"
 documents="$XDG_DATA_HOME/vexil/Documents"
 grep -q "<integer>4</integer>" "$documents/LastCrossSellCount" &&
-    grep -qx "vexil-server: social GET /social/news/vexil_iphone_news_triggers.txt 200" "$work/server-log"
+    wait_for 60 logged "GET /social/news/vexil_iphone_news_triggers.txt 200"
 check first-news-checked $? "$(cat "$documents/LastCrossSellCount" 2>&1; cat "$work/server-log")"
 test "$(cat "$documents/CrossSellCache/Installed")" = YES && test -f "$documents/CrossSellCache/vexil_iphone_news.html"
 check first-cache-seeded $? "$(ls -R "$documents" 2>&1)"
 
 lines_before=$(wc -l <"$work/server-log")
 run second 60 --open-url "vexil://gift/25"
-sleep 0.5
 grep -qx -- "-> applicationHandleOpenURL()" "$work/second" && ! grep -q "gift" "$work/second"
 check second-link-left-to-scripts $? "$(grep -i 'url\|gift' "$work/second")"
-tail -n +"$((lines_before + 1))" "$work/server-log" | grep -qx "vexil-server: social GET /social/graph/me 200"
+logged_since() { tail -n +"$((lines_before + 1))" "$work/server-log" | grep -qx "vexil-server: social $1"; }
+wait_for 60 logged_since "GET /social/graph/me 200"
 check second-logged-in-from-keys $? "$(tail -n +"$((lines_before + 1))" "$work/server-log")"
 # The only log-in the server saw is the test's own, before the runs.
 test "$(grep -c "oauth" "$work/server-log")" = 1
