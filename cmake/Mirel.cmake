@@ -268,7 +268,7 @@ function(mirel_add_svg_picture)
 endfunction()
 
 # Rasterises every picture of a list file (lines "file.svg width height
-# resource label [point]", "#" starts a comment; see game/art/pictures.txt) from
+# resource label [point | half]", "#" starts a comment; see game/art/pictures.txt) from
 # SOURCE_DIR into OUTPUT_DIR, the PNG beside the SVG's relative path. All
 # PNGs go to the list named by OUTPUTS, the HUD atlas's pieces (resource
 # "@atlas") also to the one named by ATLAS_PIECES.
@@ -290,8 +290,8 @@ function(mirel_add_svg_pictures)
     if(count EQUAL 6)
       list(GET fields 5 sampling)
     endif()
-    if((NOT count EQUAL 5 AND NOT count EQUAL 6) OR NOT sampling STREQUAL "point")
-      message(FATAL_ERROR "${ARG_LIST}: \"${line}\": expected \"file.svg width height resource label [point]\"")
+    if((NOT count EQUAL 5 AND NOT count EQUAL 6) OR NOT sampling MATCHES "^(point|half)$")
+      message(FATAL_ERROR "${ARG_LIST}: \"${line}\": expected \"file.svg width height resource label [point | half]\"")
     endif()
     list(GET fields 0 svg)
     list(GET fields 1 width)

@@ -202,6 +202,17 @@ def art_pictures():
     return pictures
 
 
+def half_copied_pictures():
+    """(resource name, label) of the pictures with a half-size copy."""
+    pictures = []
+    with open(ART_LIST, encoding="utf-8") as text:
+        for line in text:
+            fields = line.split()
+            if len(fields) == 6 and not fields[0].startswith("#") and fields[5] == "half":
+                pictures.append((fields[3], fields[4]))
+    return pictures
+
+
 HUD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 HUD_FONT_SIZE = 16
 # The fonts of the screens' texts, baked by the data-folder builder from
@@ -789,6 +800,8 @@ def generated_resources():
     entries += [(name.lower(), label, ART_ASSETS) for name, label in art_pictures()]
     # Made by the art describer from the panel tile (tools/pack-hud-atlas.py).
     entries.append(("frontend/paneltileshalf", "FrontEndPanelTilesHalfTexture", ART_ASSETS))
+    # The half-size copies it makes of the pictures marked "half".
+    entries += [(name.lower() + "half", label + "Half", ART_ASSETS) for name, label in half_copied_pictures()]
     return entries
 
 

@@ -43,10 +43,10 @@ def fail(message):
 
 
 def read_pictures(path):
-    """(svg, width, height, resource, label) of each line of the list, and
-    the labels of the pictures sampled point by point ("point" after the
-    label)."""
-    pictures, point = [], set()
+    """(svg, width, height, resource, label) of each line of the list, the
+    labels of the pictures sampled point by point ("point" after the label)
+    and those of the pictures with a half-size copy ("half")."""
+    pictures, point, half = [], set(), set()
     with open(path, encoding="utf-8") as text:
         for number, line in enumerate(text, 1):
             line = line.strip()
@@ -54,12 +54,14 @@ def read_pictures(path):
                 continue
             fields = line.split()
             if len(fields) not in (5, 6) or not fields[1].isdigit() or not fields[2].isdigit() or \
-                    fields[5:] not in ([], ["point"]):
-                fail("%s:%d: expected \"file.svg width height resource label [point]\"" % (path, number))
+                    fields[5:] not in ([], ["point"], ["half"]):
+                fail("%s:%d: expected \"file.svg width height resource label [point | half]\"" % (path, number))
             pictures.append((fields[0], int(fields[1]), int(fields[2]), fields[3], fields[4]))
-            if fields[5:]:
+            if fields[5:] == ["point"]:
                 point.add(fields[4])
-    return pictures, point
+            elif fields[5:] == ["half"]:
+                half.add(fields[4])
+    return pictures, point, half
 
 
 def png_name(svg):
@@ -200,6 +202,18 @@ def texel_copies(label, name, png, png_dir):
             texture(label + "Half", name + "Half", half, filter_mode=0)]
 
 
+def half_copy(label, name, png, png_dir):
+    """A picture at half size (written beside it), sampled point by point:
+    the front end draws it texel for pixel where the picture itself would be
+    drawn at half its size."""
+    width, height, rows = read_png(os.path.join(png_dir, png))
+    if width % 2 or height % 2:
+        fail("%s: %d x %d, a picture with a half-size copy must have even sides" % (png, width, height))
+    half = os.path.splitext(png)[0] + "-half.png"
+    write_png(os.path.join(png_dir, half), width // 2, half_size(width, height, rows))
+    return texture(label + "Half", name + "Half", half, filter_mode=0)
+
+
 # The menu's panel tile at half size, TILE_RUN_SLICES times under each other,
 # sampled point by point: the panels draw their tiles from it texel for
 # pixel on views half the design's size, several at once.
@@ -217,7 +231,7 @@ def tile_run(png, png_dir):
     return texture(TILE_RUN[1], TILE_RUN[2], run, filter_mode=0)
 
 
-def describe(pictures, png_dir, out, point=()):
+def describe(pictures, png_dir, out, point=(), half=()):
     objects = [{"label": "SplashTexture", "class": "Texture2D",
                 "fields": {"m_Name": "Splash", "m_TextureFormat": 3, "m_MipMap": False,
                            "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
@@ -232,6 +246,8 @@ def describe(pictures, png_dir, out, point=()):
         objects.append(texture(label, resource.split("/")[-1], png, filter_mode=0 if label in point else 1))
         if label in TEXEL_COPIES:
             objects += texel_copies(label, resource.split("/")[-1], png, png_dir)
+        if label in half:
+            objects.append(half_copy(label, resource.split("/")[-1], png, png_dir))
         if label == TILE_RUN[0]:
             objects.append(tile_run(png, png_dir))
     labels = [o["label"] for o in objects]
@@ -251,11 +267,11 @@ def main():
     if len(sys.argv) != 5 or sys.argv[1] not in ("atlas", "describe"):
         sys.exit(__doc__)
     what, listing, png_dir, out = sys.argv[1:]
-    pictures, point = read_pictures(listing)
+    pictures, point, half = read_pictures(listing)
     if what == "atlas":
         pack_atlas(pictures, png_dir, out)
     else:
-        describe(pictures, png_dir, out, point)
+        describe(pictures, png_dir, out, point, half)
 
 
 if __name__ == "__main__":

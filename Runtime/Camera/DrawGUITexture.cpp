@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/GraphicsSeams.h"
 #include "Runtime/Graphics/PropertySheetTextures.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
@@ -114,6 +115,15 @@ bool HeldRunsOverlap(const HeldGUIRun& run, float x0, float y0, float x1, float 
            run.y0 < y1 + kHeldOverlapMargin;
 }
 
+// The device texture a GUI draw of the texture binds.
+int BoundGUITextureID(Texture& texture, bool asGUITexture)
+{
+    float scaleX, scaleY;
+    bool partOfAllocation;
+    TextureScale(texture, scaleX, scaleY, partOfAllocation);
+    return asGUITexture && partOfAllocation ? texture.GetUnscaledTextureID() : texture.GetTextureID();
+}
+
 void DrawHeldRun(HeldGUIRun& run)
 {
     const size_t vertexCount = run.vertices.size();
@@ -135,10 +145,19 @@ void DrawHeldRun(HeldGUIRun& run)
             SetGUITextureProperties(*material, *texture);
         else
             material->SetTexture(GetPropertyID("_MainTex"), texture);
+        // The run's quads land texel for pixel: the point-sampled pixels are
+        // the filtered ones. The texture's own filter comes back after it.
+        const int ownFilter = texture ? texture->GetSettings().m_FilterMode : kTexFilterNearest;
+        const int boundID = texture ? BoundGUITextureID(*texture, run.asGUITexture) : 0;
+        const bool switchFilter = run.pointSampled && ownFilter != kTexFilterNearest;
+        if (switchFilter)
+            texture->ApplyFilterTo(boundID, kTexFilterNearest);
         const int triangles = int(indexCount / 3);
         for (int pass = 0; pass < material->GetPassCount(); ++pass)
             if (const ChannelAssigns* channels = material->SetPass(pass))
                 buffer.DrawChunk(*channels, triangles);
+        if (switchFilter)
+            texture->ApplyFilterTo(boundID, ownFilter);
     }
     run.vertices.clear();
     run.indices.clear();
@@ -146,8 +165,52 @@ void DrawHeldRun(HeldGUIRun& run)
 
 } // namespace
 
+bool LandsTexelForPixel(float x0, float x1, float y0, float y1, const Rectf& source, float textureWidth,
+                        float textureHeight)
+{
+    // Within a thousandth of a texel: the interpolated coordinates stay far
+    // from a texel's edge, where point sampling and filtering part.
+    constexpr float kSlack = 1.0f / 1024.0f;
+    const auto whole = [](float v) { return std::fabs(v - std::round(v)) <= kSlack; };
+    const float width = x1 - x0, height = y1 - y0;
+    return width > 0.0f && height > 0.0f && whole(x0) && whole(y0) &&
+           std::fabs(width - std::fabs(source.width * textureWidth)) <= kSlack &&
+           std::fabs(height - std::fabs(source.height * textureHeight)) <= kSlack && whole(source.x * textureWidth) &&
+           whole(source.y * textureHeight);
+}
+
+namespace
+{
+
+// Whether the quad from x0 to x1 and y0 to y1, drawn now in the device's
+// matrices and viewport, lands texel for pixel: moved to whole pixels of the
+// window, neither scaled, turned nor mirrored.
+bool QuadLandsTexelForPixel(float x0, float x1, float y0, float y1, const Rectf& source, float textureWidth,
+                            float textureHeight)
+{
+    const GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f toClip = device.GetProjectionMatrix() * (device.GetViewMatrix() * device.GetWorldMatrix());
+    if (toClip.Get(0, 1) != 0.0f || toClip.Get(1, 0) != 0.0f || toClip.Get(3, 0) != 0.0f || toClip.Get(3, 1) != 0.0f ||
+        toClip.Get(3, 3) != 1.0f)
+        return false;
+    int viewport[4];
+    device.GetViewport(viewport);
+    const auto windowX = [&](float x)
+    { return (toClip.Get(0, 0) * x + toClip.Get(0, 3) + 1.0f) * 0.5f * float(viewport[2]) + float(viewport[0]); };
+    const auto windowY = [&](float y)
+    { return (toClip.Get(1, 1) * y + toClip.Get(1, 3) + 1.0f) * 0.5f * float(viewport[3]) + float(viewport[1]); };
+    const float ax = windowX(x0), bx = windowX(x1), ay = windowY(y0), by = windowY(y1);
+    // Unscaled: the window's pixels run as the GUI's (y either way).
+    if (std::fabs(std::fabs(bx - ax) - (x1 - x0)) > 1e-3f || std::fabs(std::fabs(by - ay) - (y1 - y0)) > 1e-3f)
+        return false;
+    return LandsTexelForPixel(std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by), source,
+                              textureWidth, textureHeight);
+}
+
+} // namespace
+
 GUIVertex* HoldGUIVertices(Material& material, Texture* texture, bool asGUITexture, const Rectf& covered,
-                           int vertexCount, int indexCount, uint16_t** indices, uint16_t* baseVertex)
+                           int vertexCount, int indexCount, uint16_t** indices, uint16_t* baseVertex, bool pointSampled)
 {
     if (vertexCount <= 0 || indexCount <= 0 || size_t(vertexCount) > kMostHeldVertices)
         return nullptr;
@@ -168,7 +231,8 @@ GUIVertex* HoldGUIVertices(Material& material, Texture* texture, bool asGUITextu
     {
         HeldGUIRun& run = held.runs[i];
         if (run.material.GetInstanceID() == materialID && run.texture.GetInstanceID() == textureID &&
-            run.asGUITexture == asGUITexture && run.vertices.size() + size_t(vertexCount) <= kMostHeldVertices)
+            run.asGUITexture == asGUITexture && run.pointSampled == pointSampled &&
+            run.vertices.size() + size_t(vertexCount) <= kMostHeldVertices)
         {
             target = &run;
             break;
@@ -186,6 +250,7 @@ GUIVertex* HoldGUIVertices(Material& material, Texture* texture, bool asGUITextu
         target->material = PPtr<Material>(&material);
         target->texture = PPtr<Texture>(texture);
         target->asGUITexture = asGUITexture;
+        target->pointSampled = pointSampled;
         target->x0 = x0;
         target->y0 = y0;
         target->x1 = x1;
@@ -267,8 +332,12 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
         Material* (*heldWith)(const Rectf&, Material&) = gGraphicsSeams.folderHooks.heldGUIDrawMaterial;
         if (Material* holdWith = heldWith ? heldWith(covered, *material) : nullptr)
         {
-            vertices =
-                HoldGUIVertices(*holdWith, texture, true, covered, vertexCount, indexCount, &indices, &baseVertex);
+            // Only a texture in its own allocation and coordinates: its
+            // texels are the data's.
+            const bool pointSampled = !bordered && texture->GetUVScaleX() == 1.0f && texture->GetUVScaleY() == 1.0f &&
+                                      QuadLandsTexelForPixel(xa, xb, ya, yb, sourceRect, tw, th);
+            vertices = HoldGUIVertices(*holdWith, texture, true, covered, vertexCount, indexCount, &indices,
+                                       &baseVertex, pointSampled);
             held = vertices != nullptr;
         }
     }

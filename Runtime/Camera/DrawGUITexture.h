@@ -52,9 +52,20 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
 // no vertices or indices, more than 16-bit indices reach, or a rectangle
 // that is not finite. Whoever draws otherwise, or changes the matrices or
 // the clip, while anything may be held flushes first: every GUI draw that is
-// not held and every clip change does.
+// not held and every clip change does. pointSampled: every texel of what is
+// held lands on one pixel's centre, so sampling the texture point by point
+// gives the pixels that filtering gives (for a fraction of a software
+// rasteriser's cost); such draws go out in runs of their own, which sample
+// the texture so.
 GUIVertex* HoldGUIVertices(Material& material, Texture* texture, bool asGUITexture, const Rectf& covered,
-                           int vertexCount, int indexCount, uint16_t** indices, uint16_t* baseVertex);
+                           int vertexCount, int indexCount, uint16_t** indices, uint16_t* baseVertex,
+                           bool pointSampled = false);
+// Whether a quad from x0 to x1 and y0 to y1 (pixels of the GUI's view)
+// showing the source rectangle (texture coordinates) of a texture of
+// textureWidth x textureHeight texels maps one texel to each pixel, texel
+// centres on pixel centres: unscaled and on whole texels.
+bool LandsTexelForPixel(float x0, float x1, float y0, float y1, const Rectf& source, float textureWidth,
+                        float textureHeight);
 // The same for quads: quads * 4 vertices and quads * 6 indices.
 GUIVertex* HoldGUIQuads(Material& material, Texture* texture, const Rectf& covered, int quads, uint16_t** indices,
                         uint16_t* baseVertex);

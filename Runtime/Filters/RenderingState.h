@@ -52,6 +52,9 @@ struct HeldGUIRun
     PPtr<Material> material;
     PPtr<Texture> texture;
     bool asGUITexture = false;
+    // Every quad of the run lands texel for pixel: the texture is sampled
+    // point by point while the run draws.
+    bool pointSampled = false;
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     std::vector<GUIVertex> vertices;
     std::vector<uint16_t> indices;

@@ -25,6 +25,13 @@ void Texture::ApplySettingsTo(int textureID)
                              m_TextureSettings.CalculateAnisotropy(), HasMipMap());
 }
 
+void Texture::ApplyFilterTo(int textureID, int filterMode)
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->SetTextureParams(textureID, GetDimension(), filterMode, m_TextureSettings.m_WrapMode,
+                                 m_TextureSettings.CalculateAnisotropy(), HasMipMap());
+}
+
 void Texture::ApplySettings()
 {
     ApplySettingsTo(m_TexID);

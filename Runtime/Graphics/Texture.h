@@ -57,6 +57,10 @@ public:
     // A different value is stored and applied; an equal one does nothing.
     void SetFilterMode(int mode);
     void SetWrapMode(int mode);
+    // Sends one device texture's sampler settings with another filter mode
+    // than its own, for the draws that follow; the same call with
+    // GetSettings().m_FilterMode puts its own back.
+    void ApplyFilterTo(int textureID, int filterMode);
     float GetUVScaleX() const { return m_UVScaleX; }
     float GetUVScaleY() const { return m_UVScaleY; }
     float GetTexelSizeX() const { return m_TexelSizeX; }

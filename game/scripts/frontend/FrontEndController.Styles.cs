@@ -37,10 +37,24 @@ namespace Vexil
 
         // A picture of the front end's by its resource name (none when the
         // data lacks it).
+        // A picture of the front end; on views half the design's size its
+        // half-size copy, where the data has one, comes with it and is drawn
+        // in its place where it lands at exactly half its size (see
+        // GuiElementOutput).
         public static Texture2D LoadTexture(string name)
         {
-            return (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
+            Texture2D picture = (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
+            Vector2 scale = ApplicationController.layoutScale;
+            if (picture != null && scale.x == 0.5f && scale.y == 0.5f)
+            {
+                Texture2D half = (Texture2D)Resources.Load(name + kHalfCopySuffix, typeof(Texture2D));
+                if (half != null)
+                    GuiElementOutput.AddHalfCopy(picture, half);
+            }
+            return picture;
         }
+
+        public const string kHalfCopySuffix = "Half";
 
         // What every screen's buttons need before it builds them: the label
         // styles' fonts and the shared glow picture. Without the glow the

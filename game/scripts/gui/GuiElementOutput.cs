@@ -18,17 +18,58 @@ namespace Vexil
             set { s_Current = value != null ? value : new GuiElementOutput(); }
         }
 
+        // Pictures' half-size copies by the picture's instance ID: sampled
+        // point by point, each texel the mean of a 2 x 2 block of the
+        // picture, they are drawn in its place where it lands at exactly
+        // half its size, unturned: the pixels that filtering the picture
+        // gives there, for a fraction of a software rasteriser's cost.
+        private static System.Collections.Generic.Dictionary<int, Texture> s_HalfCopies =
+            new System.Collections.Generic.Dictionary<int, Texture>();
+
+        public static void AddHalfCopy(Texture picture, Texture half)
+        {
+            if (picture != null && half != null && half.width * 2 == picture.width && half.height * 2 == picture.height)
+                s_HalfCopies[picture.GetInstanceID()] = half;
+        }
+
+        public static void ClearHalfCopies()
+        {
+            s_HalfCopies.Clear();
+        }
+
+        // What draws the source rectangle of the texture into the area: its
+        // half-size copy where the area is exactly half the source's size
+        // and the GUI neither turns nor scales, otherwise the texture.
+        public static Texture DrawnTexture(Rect area, Texture texture, Rect source)
+        {
+            Texture half;
+            if (texture == null || s_HalfCopies.Count == 0 || !s_HalfCopies.TryGetValue(texture.GetInstanceID(), out half))
+                return texture;
+            if (2f * area.width != Mathf.Abs(source.width) * texture.width ||
+                2f * area.height != Mathf.Abs(source.height) * texture.height || !IsIdentity(GUI.matrix))
+                return texture;
+            return half;
+        }
+
+        private static bool IsIdentity(Matrix4x4 m)
+        {
+            for (int i = 0; i < 16; ++i)
+                if (m[i] != (i % 5 == 0 ? 1f : 0f))
+                    return false;
+            return true;
+        }
+
         // The source rectangle of the texture into the screen rectangle, no
         // borders, in the colour (and with the material when one is given).
         public virtual void DrawTexture(Rect area, Texture texture, Rect source, Color color, Material material)
         {
-            Graphics.DrawTexture(area, texture, source, 0, 0, 0, 0, color, material);
+            Graphics.DrawTexture(area, DrawnTexture(area, texture, source), source, 0, 0, 0, 0, color, material);
         }
 
         // The whole texture, no borders, in the GUI's current colour.
         public virtual void DrawWholeTexture(Rect area, Texture texture)
         {
-            Graphics.DrawTexture(area, texture);
+            Graphics.DrawTexture(area, DrawnTexture(area, texture, new Rect(0f, 0f, 1f, 1f)));
         }
 
         public virtual void DrawLabel(Rect area, string text, GUIStyle style)

@@ -108,6 +108,29 @@ TEST_F(DrawGUITextureGeometryTest, ANullTextureIsReportedAndDrawsNothing)
     EXPECT_TRUE(Vertices().empty());
 }
 
+TEST(LandsTexelForPixelTest, OnlyUnscaledQuadsOnWholePixelsAndTexels)
+{
+    // A 64 x 32 texture; the quad from x0 to x1 and y0 to y1.
+    const struct
+    {
+        float x0, x1, y0, y1;
+        Rectf source;
+        bool lands;
+        const char* what;
+    } cases[] = {
+        {10, 74, 20, 52, Rectf(0, 0, 1, 1), true, "the whole texture at its size"},
+        {10, 42, 20, 36, Rectf(0.5f, 0.5f, 0.5f, 0.5f), true, "a quarter at its size, from a whole texel"},
+        {10, 42, 20, 36, Rectf(0.25f, 0, -0.5f, 0.5f), true, "mirrored, still texel for pixel"},
+        {10, 138, 20, 84, Rectf(0, 0, 1, 1), false, "twice the size"},
+        {10, 42, 20, 36, Rectf(0, 0, 1, 1), false, "half the size"},
+        {10.5f, 74.5f, 20, 52, Rectf(0, 0, 1, 1), false, "between pixels"},
+        {10, 42, 20, 36, Rectf(0.01f, 0, 0.5f, 0.5f), false, "from inside a texel"},
+        {10, 10, 20, 52, Rectf(0, 0, 0, 1), false, "empty"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.lands, LandsTexelForPixel(c.x0, c.x1, c.y0, c.y1, c.source, 64, 32)) << c.what;
+}
+
 const char kTextureOnlyShader[] = "Shader \"Test/TextureOnly\" {\n"
                                   "  Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
                                   "  SubShader { Pass { Cull Off ZTest Always\n"

@@ -114,6 +114,36 @@ TEST_F(GuiElementPixels, AnImageShowsItsHalvesWhereItsSourceAndTurnPutThem)
     }
 }
 
+// A picture with a half-size copy is drawn from the copy only where it lands
+// at exactly half its size, unturned (the copy here is blue, not the
+// picture's means, to show which of the two is drawn).
+TEST_F(GuiElementPixels, APictureIsDrawnFromItsHalfSizeCopyOnlyAtExactlyHalfItsSizeUnturned)
+{
+    const struct
+    {
+        int size;
+        const char* steps;
+        bool fromCopy;
+    } cases[] = {
+        {4, "", true},
+        {8, "", false},
+        {6, "", false},
+        {4, "rotate90", false},
+    };
+    for (const auto& c : cases)
+    {
+        m_Drawing.Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        int size = c.size;
+        Call("GuiPixelFixtures.HalfCopy", {&size, ToText(c.steps)});
+        const ColorRGBA32 corner = At(20, 20 + c.size / 2);
+        EXPECT_EQ(c.fromCopy, ColorNear(corner, kBlue, 24))
+            << c.size << " " << c.steps << ": " << int(corner.r) << " " << int(corner.g) << " " << int(corner.b);
+        if (!c.fromCopy)
+            EXPECT_TRUE(ColorNear(corner, kRed, 24) || ColorNear(At(20 + c.size - 1, 20 + c.size / 2), kGreen, 24))
+                << c.size << " " << c.steps << ": the picture itself";
+    }
+}
+
 TEST_F(GuiElementPixels, AButtonLightsItsGlowWhileTouchedAndScalesAboutItsCentre)
 {
     bool pressed = false;

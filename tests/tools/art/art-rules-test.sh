@@ -54,7 +54,7 @@ elif ! said nodrawer 'rsvg-convert (librsvg2-bin) is needed to draw .*dot.svg'; 
 fi
 if configure bad "$work/bad.txt"; then
     fail "a malformed list line configures"
-elif ! said bad 'expected "file.svg width height resource label \[point\]"'; then
+elif ! said bad 'expected "file.svg width height resource label \[point | half\]"'; then
     fail "the error does not say what a line holds: $(grep -A3 'Error' "$work/bad.log" | head -5)"
 fi
 exit $failed

@@ -510,12 +510,14 @@ namespace Vexil
 
         protected override void DrawPass(bool repaint)
         {
-            DrawScreen();
+            DrawScreen(repaint);
         }
 
-        public void DrawScreen()
+        // The title is a picture drawn at once: in the repaint pass only
+        // (the layout pass would fill its pixels a second time).
+        public void DrawScreen(bool repaint = true)
         {
-            if (TitleTexture != null)
+            if (repaint && TitleTexture != null)
                 GuiElementOutput.Current.DrawWholeTexture(TitleNow, TitleTexture);
             Root.OnAttach(ApplicationController.referenceWidth, App != null ? App.GetCurrentScreen() : 0);
             foreach (int i in kTapOrder)

@@ -332,6 +332,36 @@ TEST_F(GUIStyleRenderTest, DrawsOfOneMaterialAndTextureAreOneDrawAndWhatOverlaps
     EXPECT_EQ(stats.drawCalls, 3) << "four labels, two boxes, the label over the second box";
 }
 
+// A filtered picture drawn texel for pixel is sampled point by point (the
+// same pixels for a fraction of the rasteriser's cost), in a run of its own:
+// each pixel is its texel exactly, and the same picture drawn larger after
+// it is still filtered.
+TEST_F(GUIStyleRenderTest, APictureDrawnTexelForPixelShowsItsTexelsAndIsFilteredWhenScaled)
+{
+    const ColorRGBA32 texels[4] = {kRed, kGreen, kBlue, kWhite};
+    Texture2D* texture = Make(4, 1, kTexFormatRGBA32);
+    std::memcpy(texture->GetRawImageData(), texels, sizeof texels);
+    texture->UpdateImageDataDontTouchMipmap();
+    texture->SetFilterMode(kTexFilterBilinear);
+    GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+    stats.ResetFrame();
+    const ColorRGBA32 opaque(255, 255, 255, 255);
+    Material* material = GetGUIBlendMaterial();
+    ASSERT_NE(nullptr, material);
+    DrawGUITexture(Rectf(10, 10, 4, 1), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, opaque, material);
+    DrawGUITexture(Rectf(20, 20, 8, 1), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, opaque, material);
+    DrawGUITexture(Rectf(40, 10, 4, 1), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, opaque, material);
+    for (int x = 0; x < 4; ++x)
+    {
+        EXPECT_TRUE(ColorNear(At(10 + x, 10), texels[x], 1)) << "texel " << x << " on its pixel";
+        EXPECT_TRUE(ColorNear(At(40 + x, 10), texels[x], 1)) << "texel " << x << ", the second draw";
+    }
+    const ColorRGBA32 between = At(21, 20);
+    EXPECT_TRUE(between.r > 40 && between.g > 40) << "drawn twice as wide, a pixel between red and green mixes "
+                                                     "them: the texture's own filter is back";
+    EXPECT_EQ(stats.drawCalls, 2) << "the two unscaled draws in one run, the scaled one in another";
+}
+
 TEST_F(GUIStyleRenderTest, LinesOfTextAboveAndBelowTheClipAreNotLaidOut)
 {
     // A list of a thousand 30-high rows scrolled to row 100 in a 60 x 40
