@@ -12,9 +12,11 @@ instead: no creak is asked of it.
 Usage: tower-grip-cue.py VEXIL DATA [SEED]
 Prints what it measured; exit status 1 when the creak is missing.
 """
+import atexit
 import importlib.util
 import math
 import os
+import shutil
 import struct
 import sys
 import tempfile
@@ -47,6 +49,8 @@ def main():
     vexil, data = sys.argv[1], sys.argv[2]
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 2
     work = tempfile.mkdtemp(prefix="grip-cue-")
+    # The runs' replays, saves and mixes go with the script.
+    atexit.register(shutil.rmtree, work, True)
     view = sweep.run(vexil, data, seed, sweep.START, [], work, "view")
     chosen = None
     for b in sorted(view["blocks"].values(), key=lambda b: b["index"]):
