@@ -428,13 +428,28 @@ def main():
         r = run(args.vexil, args.data, seed, START + FRAMING, select_replay(b), work, "frame-%d-%d" % (seed, b["index"]))
         return seed, b, r
     def framings():
-        """The framing runs in the chosen order, a batch of --jobs at a time;
-        with --blocks, a seed's are not run once it has enough framed."""
+        """The framing runs in the chosen order, a batch of at most --jobs at
+        a time; with --blocks, a batch holds no more of a seed's blocks than
+        that seed still wants (most framings find their block: a batch of
+        more would start players whose block is not used), and none once it
+        has enough framed."""
         pending = list(chosen)
         while pending:
-            if args.blocks:
-                pending = [c for c in pending if sum(1 for other in framed if other[0] == c[0]) < args.blocks]
-            batch, pending = pending[:args.jobs], pending[args.jobs:]
+            if not args.blocks:
+                batch, pending = pending[:args.jobs], pending[args.jobs:]
+            else:
+                # A seed's blocks left out of this batch stay pending: a
+                # block of the batch that another hides frames nothing.
+                wanted = {seed: args.blocks - sum(1 for other in framed if other[0] == seed) for seed in seeds}
+                pending = [c for c in pending if wanted[c[0]] > 0]
+                batch, rest = [], []
+                for c in pending:
+                    if len(batch) < args.jobs and wanted[c[0]] > 0:
+                        batch.append(c)
+                        wanted[c[0]] -= 1
+                    else:
+                        rest.append(c)
+                pending = rest
             yield from pool.map(frame, batch)
     framed = []
     for seed, b, r in framings():
@@ -453,6 +468,9 @@ def main():
         if args.blocks and sum(1 for other in framed if other[0] == seed) >= args.blocks:
             continue
         framed.append((seed, b, dict(f, tower=r["blocks"])))
+    # In the chosen order (seed by seed), whatever the batches were.
+    order = {(seed, b["index"]): k for k, (seed, b) in enumerate(chosen)}
+    framed.sort(key=lambda x: order[(x[0], x[1]["index"])])
 
     def dist(a, b):
         return sum((x - y) ** 2 for x, y in zip(a, b)) ** 0.5

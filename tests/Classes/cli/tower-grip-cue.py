@@ -4,7 +4,7 @@ its front end (fresh profile, tower seed SEED), a block of the gripping
 class 3 whose end the camera shows is selected and its end long-pressed and
 pulled out along it; the block stays, and the mix holds its creak: in the
 second after the drag begins, the mix beyond the run without the drag (the
-same taps and frames, the finger never pressing the end) holds a sound at
+same taps, the finger never pressing the end) holds a sound at
 least as loud as the select click, starting within a quarter second of the
 drag. A loose block's drag from the same replay shape makes it slide
 instead: no creak is asked of it.
@@ -12,9 +12,11 @@ instead: no creak is asked of it.
 Usage: tower-grip-cue.py VEXIL DATA [SEED]
 Prints what it measured; exit status 1 when the creak is missing.
 """
+import atexit
 import importlib.util
 import math
 import os
+import shutil
 import struct
 import sys
 import tempfile
@@ -47,6 +49,8 @@ def main():
     vexil, data = sys.argv[1], sys.argv[2]
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 2
     work = tempfile.mkdtemp(prefix="grip-cue-")
+    # The runs' replays, saves and mixes go with the script.
+    atexit.register(shutil.rmtree, work, True)
     view = sweep.run(vexil, data, seed, sweep.START, [], work, "view")
     chosen = None
     for b in sorted(view["blocks"].values(), key=lambda b: b["index"]):
@@ -72,7 +76,9 @@ def main():
     begin = sweep.START + sweep.FRAMING + 9
     sweep.EXTRA = ["--audio-mix", "{name}.wav"]
     pulled = sweep.run(vexil, data, seed, frames, lines, work, "pulled")
-    still = sweep.run(vexil, data, seed, frames, sweep.select_replay(b), work, "still")
+    # Nothing of the still run is looked at but its mix up to a second after
+    # the drag would begin: it quits half a second later.
+    still = sweep.run(vexil, data, seed, begin + 90, sweep.select_replay(b), work, "still")
     me = pulled["blocks"].get(b["index"], {})
     a = rms_by_frame(os.path.join(work, "pulled.wav"), begin - 5, begin + 60)
     z = rms_by_frame(os.path.join(work, "still.wav"), begin - 5, begin + 60)

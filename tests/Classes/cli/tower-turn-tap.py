@@ -12,8 +12,10 @@ must select that block too.
 Usage: tower-turn-tap.py VEXIL DATA (the shipped game with the pose probe)
 Prints what it did; exit status 1 when a resting tap selected another block.
 """
+import atexit
 import importlib.util
 import os
+import shutil
 import sys
 import tempfile
 
@@ -36,6 +38,8 @@ DOWN, UP = 462, 467
 def main():
     vexil, data = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="turn-tap-")
+    # The runs' replays and saves go with the script.
+    atexit.register(shutil.rmtree, work, True)
     down = sweep.run(vexil, data, 1, DOWN, TURN, work, "down")
     up = sweep.run(vexil, data, 1, UP, TURN, work, "up")
     if down["play"] is None or down["play"][0] != 5 or down["play"][1] != 0:

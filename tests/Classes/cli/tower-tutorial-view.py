@@ -11,8 +11,10 @@ player has tapped that block (step 4, the block selected):
 Usage: tower-tutorial-view.py VEXIL DATA (the shipped game with the pose probe)
 Prints what it saw; exit status 1 when a view or a card is wrong.
 """
+import atexit
 import importlib.util
 import os
+import shutil
 import sys
 import tempfile
 
@@ -86,6 +88,8 @@ def card_band(rows):
 def main():
     vexil, data = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="tutorial-view-")
+    # The runs' replays, saves and pictures go with the script.
+    atexit.register(shutil.rmtree, work, True)
     problems = []
     centre = (sweep.VIEW[0] / 2.0, sweep.VIEW[1] / 2.0)
     for seed in (1, 2, 3):
