@@ -152,8 +152,10 @@ namespace Vexil
 
             ResetHistory();
             ApplyResolutionMode();
-            // The main menu's pictures come in before its level: its first
-            // frame then draws them without reading and uploading them.
+            // The main menu's pictures come in before its level, and are
+            // drawn once beside the screen in this frame: its first frame
+            // then draws them without reading, uploading or the driver's
+            // first compiles.
             if (!m_PlaysInOwnLevel)
                 FrontEndPreloader.LoadMenuPictures();
             yield return null;
@@ -295,6 +297,7 @@ namespace Vexil
         // The controller's GUI pass, run for every GUI event.
         void OnGUI()
         {
+            FrontEndPreloader.DrawMenuPicturesOnce();
             ApplySkins();
         }
 

@@ -98,8 +98,10 @@ namespace Vexil
 
         // Before the front end's level loads: the main menu's pictures, its
         // background (through its material) and the popup's, which its
-        // first frame draws (the welcome notice). Only loaded here: the
-        // menu's first frame is the first to draw anything.
+        // first frame draws (the welcome notice). They are drawn once in the
+        // start-up frame's GUI pass that follows (DrawMenuPicturesOnce), so
+        // that the menu's first frame neither reads and uploads them nor
+        // waits for the driver to make its first drawing code.
         public static void LoadMenuPictures()
         {
             foreach (string name in MainMenuScreen.kTextureNames)
@@ -108,6 +110,32 @@ namespace Vexil
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
                 Hold(Resources.Load(name, typeof(Texture2D)));
+            s_MenuDrawDue = true;
+        }
+
+        private static bool s_MenuDrawDue;
+
+        // The application controller's GUI pass calls it: in the first
+        // repaint after LoadMenuPictures, every picture and material held so
+        // far is drawn once beside the screen in no colour, as the idle
+        // screens' pictures are. The start-up frames show nothing yet, so
+        // this frame's wait falls where a player sees no screen move.
+        public static void DrawMenuPicturesOnce()
+        {
+            if (!s_MenuDrawDue || Event.current.type != EventType.Repaint)
+                return;
+            s_MenuDrawDue = false;
+            Color none = new Color(0f, 0f, 0f, 0f);
+            Rect beside = new Rect(-4f, -4f, 2f, 2f), whole = new Rect(0f, 0f, 1f, 1f);
+            foreach (Object held in s_Held)
+            {
+                Texture picture = held as Texture;
+                if (picture != null)
+                    Graphics.DrawTexture(beside, picture, whole, 0, 0, 0, 0, none);
+                Material material = held as Material;
+                if (material != null && material.mainTexture != null)
+                    Graphics.DrawTexture(beside, material.mainTexture, whole, 0, 0, 0, 0, none, material);
+            }
         }
 
         // Keeps what was loaded; a material's picture, which it reads only
