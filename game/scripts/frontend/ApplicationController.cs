@@ -148,6 +148,9 @@ namespace Vexil
             }
 
             SocialLibPlugin.SL_Init();
+            // The menu's scripts are compiled before its level wakes them.
+            if (!m_PlaysInOwnLevel)
+                FrontEndPreloader.CompileMenuScripts();
             yield return null;
 
             ResetHistory();

@@ -138,6 +138,25 @@ namespace Vexil
             }
         }
 
+        // In a start-up frame before the front end's level loads: the
+        // methods of the scripts that the main menu's first frame wakes,
+        // lays out and draws with are compiled now, so that frame does not
+        // wait for the runtime to compile each on its first call.
+        public static void CompileMenuScripts()
+        {
+            System.Type[] types = { typeof(FrontEndController), typeof(MainMenuScreen), typeof(ScreenBase),
+                                    typeof(MenuBackground), typeof(MenuBackgroundCover), typeof(GuiButton),
+                                    typeof(GuiWidget), typeof(GuiMetrics), typeof(PointerInput), typeof(FrontEndPreloader) };
+            const System.Reflection.BindingFlags kDeclared =
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.Static |
+                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.DeclaredOnly;
+            foreach (System.Type type in types)
+                foreach (System.Reflection.MethodInfo method in type.GetMethods(kDeclared))
+                    if (!method.IsAbstract && !method.ContainsGenericParameters)
+                        System.Runtime.CompilerServices.RuntimeHelpers.PrepareMethod(method.MethodHandle);
+        }
+
         // Keeps what was loaded; a material's picture, which it reads only
         // when first drawn otherwise, is read now too.
         private static void Hold(Object loaded)
