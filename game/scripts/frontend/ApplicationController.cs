@@ -155,10 +155,9 @@ namespace Vexil
 
             ResetHistory();
             ApplyResolutionMode();
-            // The main menu's pictures come in before its level, and are
-            // drawn once beside the screen in this frame: its first frame
-            // then draws them without reading, uploading or the driver's
-            // first compiles.
+            // The main menu's pictures come in before its level, and one is
+            // drawn beside the screen in this frame: its first frame then
+            // draws them without reading them or the driver's first set-up.
             if (!m_PlaysInOwnLevel)
                 FrontEndPreloader.LoadMenuPictures();
             yield return null;
@@ -300,7 +299,7 @@ namespace Vexil
         // The controller's GUI pass, run for every GUI event.
         void OnGUI()
         {
-            FrontEndPreloader.DrawMenuPicturesOnce();
+            FrontEndPreloader.DrawFirstPicture();
             ApplySkins();
         }
 

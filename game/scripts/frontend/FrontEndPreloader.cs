@@ -98,10 +98,8 @@ namespace Vexil
 
         // Before the front end's level loads: the main menu's pictures, its
         // background (through its material) and the popup's, which its
-        // first frame draws (the welcome notice). They are drawn once in the
-        // start-up frame's GUI pass that follows (DrawMenuPicturesOnce), so
-        // that the menu's first frame neither reads and uploads them nor
-        // waits for the driver to make its first drawing code.
+        // first frame draws (the welcome notice). Only loaded here; the
+        // start-up frame that follows draws one of them (DrawFirstPicture).
         public static void LoadMenuPictures()
         {
             foreach (string name in MainMenuScreen.kTextureNames)
@@ -110,31 +108,33 @@ namespace Vexil
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
                 Hold(Resources.Load(name, typeof(Texture2D)));
-            s_MenuDrawDue = true;
+            s_FirstDrawDue = true;
         }
 
-        private static bool s_MenuDrawDue;
+        private static bool s_FirstDrawDue;
 
         // The application controller's GUI pass calls it: in the first
-        // repaint after LoadMenuPictures, every picture and material held so
-        // far is drawn once beside the screen in no colour, as the idle
-        // screens' pictures are. The start-up frames show nothing yet, so
-        // this frame's wait falls where a player sees no screen move.
-        public static void DrawMenuPicturesOnce()
+        // repaint after LoadMenuPictures, one picture is drawn beside the
+        // screen in no colour. The process's first draw is where the driver
+        // sets itself up (its code generator, its scene and vertex memory);
+        // done in a start-up frame, which shows nothing yet, that no longer
+        // falls on the menu's first frame. Drawing every menu picture here
+        // as well was tried: the driver's code for this draw's state is not
+        // what the menu's draws need, so it cost start-up more than it saved
+        // the menu.
+        public static void DrawFirstPicture()
         {
-            if (!s_MenuDrawDue || Event.current.type != EventType.Repaint)
+            if (!s_FirstDrawDue || Event.current.type != EventType.Repaint)
                 return;
-            s_MenuDrawDue = false;
-            Color none = new Color(0f, 0f, 0f, 0f);
-            Rect beside = new Rect(-4f, -4f, 2f, 2f), whole = new Rect(0f, 0f, 1f, 1f);
+            s_FirstDrawDue = false;
             foreach (Object held in s_Held)
             {
                 Texture picture = held as Texture;
-                if (picture != null)
-                    Graphics.DrawTexture(beside, picture, whole, 0, 0, 0, 0, none);
-                Material material = held as Material;
-                if (material != null && material.mainTexture != null)
-                    Graphics.DrawTexture(beside, material.mainTexture, whole, 0, 0, 0, 0, none, material);
+                if (picture == null)
+                    continue;
+                Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), picture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
+                                     new Color(0f, 0f, 0f, 0f));
+                return;
             }
         }
 

@@ -31,22 +31,19 @@ folder="$work/cache/vexil/driver-shaders"
 files=$(find "$folder" -type f 2>/dev/null | wc -l)
 [ "$files" -gt 0 ]
 check first-fills-the-folder $? "no file under $folder: $(find "$work/cache" | head)"
-# Later runs read what the earlier ones stored: the second and the third run
-# still add a few small programs the runs before did not store (programs the
-# driver makes beside those it reads back), from the fourth on the driver
-# compiles nothing new. The player's folder holds over a folder the
+# Later runs read what the earlier ones stored: the second run still adds a
+# couple of small programs the first did not store, from the third on the
+# driver compiles nothing new. The player's folder holds over a folder the
 # environment names.
 run "$work/cache" MESA_SHADER_CACHE_DIR=/elsewhere
 check second-status $? "$(tail -20 "$work/out")"
-run "$work/cache"
-check third-status $? "$(tail -20 "$work/out")"
 entries() { find "$folder" -type f ! -name index -printf '%s %P\n' | sort; }
 entries >"$work/before"
 run "$work/cache"
-check fourth-status $? "$(tail -20 "$work/out")"
+check third-status $? "$(tail -20 "$work/out")"
 entries >"$work/after"
 [ -s "$work/before" ] && cmp -s "$work/before" "$work/after"
-check fourth-reads-the-cache $? "the fourth run compiled again: $(diff "$work/before" "$work/after" | head)"
+check third-reads-the-cache $? "the third run compiled again: $(diff "$work/before" "$work/after" | head)"
 [ ! -e /elsewhere ]
 check no-other-folder $? "the driver wrote into /elsewhere"
 
