@@ -72,15 +72,16 @@ std::string FrameTimeStatistics::FormatFirstPictureLine() const
 {
     const size_t count = std::min(m_Frames.size(), m_DrawCalls.size());
     size_t first = 0;
-    while (first < count && m_DrawCalls[first] <= 0)
+    while (first < count && (m_DrawCalls[first] <= 0 || (first + 1 < count && m_DrawCalls[first + 1] <= 0)))
         ++first;
     if (first == count)
         return std::string();
+    const double drawnAt = first < m_DrawnAt.size() ? m_DrawnAt[first] : 0.0;
     char line[200];
     int length = std::snprintf(line, sizeof(line),
                                "First frame with draw calls: frame %d, drawn %.1f ms after process start, its work "
                                "%.3f ms",
-                               int(first + 1), m_FirstPictureDrawn * 1000.0, m_Frames[first] * 1000.0);
+                               int(first + 1), drawnAt * 1000.0, m_Frames[first] * 1000.0);
     const size_t tenth = first + 9;
     if (tenth < m_Frames.size() && length > 0 && size_t(length) < sizeof(line))
         std::snprintf(line + length, sizeof(line) - size_t(length), "; the tenth frame from it %.3f ms",

@@ -26,9 +26,9 @@ public:
     // When the first frame had been drawn, in seconds since the process
     // started.
     void SetFirstFrameDrawn(double secondsSinceProcessStart) { m_FirstFrameDrawn = secondsSinceProcessStart; }
-    // When the first frame with draw calls had been drawn, in seconds since
-    // the process started (the first frames of a game may show nothing).
-    void SetFirstPictureDrawn(double secondsSinceProcessStart) { m_FirstPictureDrawn = secondsSinceProcessStart; }
+    // When a frame had been drawn, in seconds since the process started, in
+    // the same order as the frames.
+    void AddFrameDrawnAt(double secondsSinceProcessStart) { m_DrawnAt.push_back(secondsSinceProcessStart); }
 
     int GetFrameCount() const { return int(m_Frames.size()); }
     // Of the frames after the first, in milliseconds (0 without any).
@@ -48,7 +48,10 @@ public:
     // screen a run shows pays for its first uploads and the driver's first
     // compiles, and its tenth frame no longer does (the part after ';' only
     // when the run went that far); empty when no frame drew anything. Needs
-    // the draw calls of every frame.
+    // the draw calls of every frame. A screen draws frame after frame: a
+    // frame that draws between frames that draw nothing (a start-up frame
+    // that readies the driver with draws beside the screen) shows none and
+    // is passed over.
     std::string FormatFirstPictureLine() const;
     // Every frame, the first too, a line each: "N W D" (the frame's number
     // from 1, its work in milliseconds to three places, its draw calls, -1
@@ -61,8 +64,8 @@ private:
     std::vector<double> m_Frames;
     std::vector<int> m_DrawCalls;
     std::vector<double> m_ThreadTimes;
+    std::vector<double> m_DrawnAt;
     double m_FirstFrameDrawn = 0.0;
-    double m_FirstPictureDrawn = 0.0;
 };
 
 // The process's start time in clock ticks since boot, read from the text of

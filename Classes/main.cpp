@@ -255,18 +255,10 @@ public:
             if (GfxDevice* device = GetGfxDevicePtr())
                 m_FrameTimes.AddDrawCalls(device->GetFrameStats().drawCalls);
             m_FrameTimes.AddThreadTime(ThreadSeconds() - threadBegin);
+            m_FrameTimes.AddFrameDrawnAt(std::chrono::duration<double>(end - ProcessStartTime()).count());
         }
         if (m_Frames == 0)
             m_FrameTimes.SetFirstFrameDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
-        if (!m_DrewPicture && m_Options.quitAfterFrames > 0)
-        {
-            GfxDevice* device = GetGfxDevicePtr();
-            if (device && device->GetFrameStats().drawCalls > 0)
-            {
-                m_DrewPicture = true;
-                m_FrameTimes.SetFirstPictureDrawn(std::chrono::duration<double>(end - ProcessStartTime()).count());
-            }
-        }
         ++m_Frames;
         m_FrameDrawn = drawingDevice == nullptr || !drawingDevice->AreScreenDrawsSkipped();
         // The frame as it stands in the surface now is what a run that quit
@@ -338,7 +330,6 @@ private:
     FrameStepClock* m_Clock;
     int m_Frames = 0;
     bool m_FrameDrawn = true;
-    bool m_DrewPicture = false;
     FrameTimeStatistics m_FrameTimes;
 };
 

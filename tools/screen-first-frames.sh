@@ -8,7 +8,9 @@
 # hitch a player sees; a button's press plays out before its screen
 # opens), and the tenth frame from it stands for the screen
 # once warm. The main menu's first frame is the run's first frame with draw
-# calls. Every round runs each screen twice from an empty shader cache
+# calls whose next frame draws too (the player's own line picks it the same
+# way): a start-up frame that draws only beside the screen, between frames
+# that draw nothing, is not a screen. Every round runs each screen twice from an empty shader cache
 # folder of the script's own: the first run fills it ("first"), the second
 # finds it filled ("second"). The player writes its frame list
 # (--frame-times); the table has the medians over the rounds of the first
@@ -63,12 +65,13 @@ run() {
 }
 
 # figures OPEN: "first tenth ratio draws" of the frame list, the first frame
-# being the slowest from OPEN on (OPEN 0: the first frame with draw calls).
+# being the slowest from OPEN on (OPEN 0: the first frame with draw calls
+# whose next frame draws too).
 figures() {
     awk -v open="$1" '{ ms[$1] = $2; draws[$1] = $3; last = $1 }
         END {
             first = 0
-            if (open == 0) { for (f = 1; f <= last; ++f) if (draws[f] > 0) { first = f; break } }
+            if (open == 0) { for (f = 1; f <= last; ++f) if (draws[f] > 0 && (f == last || draws[f + 1] > 0)) { first = f; break } }
             else for (f = open; f <= open + 60 && f <= last; ++f) if (!first || ms[f] > ms[first]) first = f
             if (!first || first + 9 > last) exit 1
             t = ms[first + 9]

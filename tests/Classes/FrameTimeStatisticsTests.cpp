@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 using namespace Mirel;
 
 namespace
@@ -51,8 +55,8 @@ TEST(FrameTimeStatistics, TheFirstPictureIsTheFirstFrameWithDrawCalls)
     {
         statistics.AddFrame(seconds[frame]);
         statistics.AddDrawCalls(draws[frame]);
+        statistics.AddFrameDrawnAt(0.3225 + 0.045 * frame);
     }
-    statistics.SetFirstPictureDrawn(0.4125);
     EXPECT_EQ("First frame with draw calls: frame 3, drawn 412.5 ms after process start, its work 90.000 ms",
               statistics.FormatFirstPictureLine())
         << "the run ended before the tenth frame of the screen";
@@ -66,6 +70,46 @@ TEST(FrameTimeStatistics, TheFirstPictureIsTheFirstFrameWithDrawCalls)
     empty.AddFrame(0.1);
     empty.AddDrawCalls(0);
     EXPECT_EQ("", empty.FormatFirstPictureLine()) << "no frame drew anything";
+}
+
+TEST(FrameTimeStatistics, AFrameThatDrawsAloneAmongEmptyOnesIsNoPicture)
+{
+    // Start-up frames that draw nothing but one, which readies the driver
+    // with draws beside the screen; the screen's frames follow. A lone
+    // drawing frame at the run's end is the picture: nothing tells it apart.
+    struct Case
+    {
+        std::vector<int> draws;
+        int picture; // frame number from 1; 0: none
+    } cases[] = {
+        {{0, 0, 20, 0, 3, 3, 3}, 5},
+        {{20, 0, 0, 3, 3}, 4},
+        {{0, 20, 0, 20, 0, 3, 3}, 6},
+        {{0, 20, 0}, 0},
+        {{0, 0, 20}, 3},
+        {{3, 3, 0, 3}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        FrameTimeStatistics statistics;
+        for (size_t i = 0; i < c.draws.size(); ++i)
+        {
+            statistics.AddFrame(0.001 * double(i + 1));
+            statistics.AddDrawCalls(c.draws[i]);
+            statistics.AddFrameDrawnAt(0.1 * double(i + 1));
+        }
+        const std::string line = statistics.FormatFirstPictureLine();
+        std::string expected;
+        if (c.picture > 0)
+        {
+            char text[160];
+            std::snprintf(text, sizeof(text),
+                          "First frame with draw calls: frame %d, drawn %.1f ms after process start, its work %.3f ms",
+                          c.picture, 100.0 * c.picture, 1.0 * c.picture);
+            expected = text;
+        }
+        EXPECT_EQ(expected, line) << "draw calls " << ::testing::PrintToString(c.draws);
+    }
 }
 
 TEST(FrameTimeStatistics, TheFrameListHasEveryFrameFromTheFirst)

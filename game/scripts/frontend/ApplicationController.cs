@@ -148,12 +148,16 @@ namespace Vexil
             }
 
             SocialLibPlugin.SL_Init();
+            // The menu's scripts are compiled before its level wakes them.
+            if (!m_PlaysInOwnLevel)
+                FrontEndPreloader.CompileMenuScripts();
             yield return null;
 
             ResetHistory();
             ApplyResolutionMode();
-            // The main menu's pictures come in before its level: its first
-            // frame then draws them without reading and uploading them.
+            // The main menu's pictures come in before its level, and one is
+            // drawn beside the screen in this frame: its first frame then
+            // draws them without reading them or the driver's first set-up.
             if (!m_PlaysInOwnLevel)
                 FrontEndPreloader.LoadMenuPictures();
             yield return null;
@@ -295,6 +299,7 @@ namespace Vexil
         // The controller's GUI pass, run for every GUI event.
         void OnGUI()
         {
+            FrontEndPreloader.DrawFirstPicture();
             ApplySkins();
         }
 

@@ -98,8 +98,8 @@ namespace Vexil
 
         // Before the front end's level loads: the main menu's pictures, its
         // background (through its material) and the popup's, which its
-        // first frame draws (the welcome notice). Only loaded here: the
-        // menu's first frame is the first to draw anything.
+        // first frame draws (the welcome notice). Only loaded here; the
+        // start-up frame that follows draws one of them (DrawFirstPicture).
         public static void LoadMenuPictures()
         {
             foreach (string name in MainMenuScreen.kTextureNames)
@@ -108,6 +108,53 @@ namespace Vexil
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
                 Hold(Resources.Load(name, typeof(Texture2D)));
+            s_FirstDrawDue = true;
+        }
+
+        private static bool s_FirstDrawDue;
+
+        // The application controller's GUI pass calls it: in the first
+        // repaint after LoadMenuPictures, one picture is drawn beside the
+        // screen in no colour. The process's first draw is where the driver
+        // sets itself up (its code generator, its scene and vertex memory);
+        // done in a start-up frame, which shows nothing yet, that no longer
+        // falls on the menu's first frame. Drawing every menu picture here
+        // as well was tried: the driver's code for this draw's state is not
+        // what the menu's draws need, so it cost start-up more than it saved
+        // the menu.
+        public static void DrawFirstPicture()
+        {
+            if (!s_FirstDrawDue || Event.current.type != EventType.Repaint)
+                return;
+            s_FirstDrawDue = false;
+            foreach (Object held in s_Held)
+            {
+                Texture picture = held as Texture;
+                if (picture == null)
+                    continue;
+                Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), picture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
+                                     new Color(0f, 0f, 0f, 0f));
+                return;
+            }
+        }
+
+        // In a start-up frame before the front end's level loads: the
+        // methods of the scripts that the main menu's first frame wakes,
+        // lays out and draws with are compiled now, so that frame does not
+        // wait for the runtime to compile each on its first call.
+        public static void CompileMenuScripts()
+        {
+            System.Type[] types = { typeof(FrontEndController), typeof(MainMenuScreen), typeof(ScreenBase),
+                                    typeof(MenuBackground), typeof(MenuBackgroundCover), typeof(GuiButton),
+                                    typeof(GuiWidget), typeof(GuiMetrics), typeof(PointerInput), typeof(FrontEndPreloader) };
+            const System.Reflection.BindingFlags kDeclared =
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.Static |
+                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.DeclaredOnly;
+            foreach (System.Type type in types)
+                foreach (System.Reflection.MethodInfo method in type.GetMethods(kDeclared))
+                    if (!method.IsAbstract && !method.ContainsGenericParameters)
+                        System.Runtime.CompilerServices.RuntimeHelpers.PrepareMethod(method.MethodHandle);
         }
 
         // Keeps what was loaded; a material's picture, which it reads only
