@@ -19,7 +19,7 @@ constexpr float kRim[3] = {0.78f, 0.80f, 0.86f};
 constexpr float kBox[3] = {0.11f, 0.13f, 0.19f};
 constexpr float kCancel[3] = {0.33f, 0.35f, 0.41f};
 constexpr float kButton[3] = {0.20f, 0.42f, 0.78f};
-constexpr int kMiddleCentre = 4;
+constexpr int kAlertMiddleCentre = 4;
 
 // The game skin's panels in the built-in resources: the window behind the
 // alert, the button face, and the plain box for the cancel button. Null
@@ -84,7 +84,7 @@ void DrawAlertOverlay(int frameWidth, int frameHeight, float pointsWidth, float 
     }
     if (!font)
         return;
-    style.alignment = kMiddleCentre;
+    style.alignment = kAlertMiddleCentre;
     auto text = [&](const OSAlertRect& r, const std::string& line)
     { draw.Text(style, r.x * sx, r.y * sy, r.width * sx, r.height * sy, line); };
     if (!alert->GetTitle().empty())

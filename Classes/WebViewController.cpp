@@ -19,7 +19,7 @@ namespace Mirel
 namespace
 {
 
-void (*gSetPlayerPause)(int) = SetPlayerPause;
+void (*gWebSetPlayerPause)(int) = SetPlayerPause;
 
 // The phone's screen in points: the frames are given on it.
 constexpr float kScreenPointsWidth = 320.0f;
@@ -116,7 +116,7 @@ void WebViewController::Action()
 {
     RemoveFromSuperview();
     m_StatusBarShown = false;
-    gSetPlayerPause(kPlayerStateRunning);
+    gWebSetPlayerPause(kPlayerStateRunning);
 }
 
 void WebViewController::DidFailLoadWithError(const std::string& description)
@@ -136,7 +136,7 @@ std::string WebViewController::ErrorPageHTML(const std::string& description)
 
 void WebViewController::SetPlayerPauseFunction(void (*setPlayerPause)(int))
 {
-    gSetPlayerPause = setPlayerPause ? setPlayerPause : SetPlayerPause;
+    gWebSetPlayerPause = setPlayerPause ? setPlayerPause : SetPlayerPause;
 }
 
 void WebViewController::RemoveFromSuperview()

@@ -122,6 +122,44 @@ function(mirel_unity_build target)
   endif()
 endfunction()
 
+# mirel_test_precompiled_headers(target)
+# With MIREL_TEST_PCH, the headers that every test executable reads (the
+# standard library's and the test framework's, a third or more of each
+# executable's compile without optimisation) are compiled once for the tree,
+# by the test support's object library, and the test executables reuse them.
+# For the trees that compile without optimisation (the clang sanitizer and
+# ThreadSanitizer trees); the tree whose sources tools/check-compile-alone.py
+# compiles alone keeps it off, so that a test file still has to include what
+# it uses. The compiler cache takes precompiled headers only when told to
+# overlook their defines, the time macros and the headers' times (test
+# sources use no time macro): those compiles are launched with that.
+function(mirel_test_precompiled_headers target)
+  if(NOT MIREL_TEST_PCH)
+    return()
+  endif()
+  if(target STREQUAL "mirel_test_layer_states")
+    # Compiled as the executables are (position-independent executable code,
+    # not a library's: the compiler refuses a precompiled header made
+    # otherwise), and without a time stamp, so that the compiler cache can
+    # take the compiles that use it.
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+    target_precompile_headers(${target} PRIVATE
+      <gmock/gmock.h> <gtest/gtest.h>
+      <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <mutex>
+      <set> <sstream> <string> <thread> <unordered_map> <utility> <vector>)
+  else()
+    target_precompile_headers(${target} REUSE_FROM mirel_test_layer_states)
+  endif()
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 # mirel_add_test_dir(NAME DIR dir LIBS lib... [MANAGED] [THREADED] [LONG gtest-filter])
 # One GoogleTest executable per test folder, run whole in one process in a
 # shuffled order: what one test leaves behind must not decide another's
@@ -156,10 +194,12 @@ function(mirel_add_test_dir name)
   # the first test of every executable (tests/support).
   if(NOT TARGET mirel_test_layer_states)
     add_library(mirel_test_layer_states OBJECT ${PROJECT_SOURCE_DIR}/tests/support/LayerStateTestEnvironment.cpp)
-    target_compile_options(mirel_test_layer_states PRIVATE ${MIREL_WARNINGS})
-    target_link_libraries(mirel_test_layer_states PRIVATE MirelCore GTest::gtest)
+    target_compile_options(mirel_test_layer_states PRIVATE ${MIREL_WARNINGS} ${MIREL_TEST_CODE_OPTIONS})
+    target_link_libraries(mirel_test_layer_states PRIVATE MirelCore GTest::gtest GTest::gmock)
+    mirel_test_precompiled_headers(mirel_test_layer_states)
   endif()
   target_link_libraries(${name} PRIVATE mirel_test_layer_states)
+  mirel_test_precompiled_headers(${name})
   if(ARG_MANAGED)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     add_test(NAME ${name} COMMAND ${name} --gtest_shuffle WORKING_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -2,11 +2,15 @@
 """What a cold normal build costs in processor time, step by step.
 
     build-cpu-times.py [--source DIR] [--build DIR] [--jobs N] [--top N]
+                       [--tree normal|sanitize|tsan] [-D NAME=VALUE ...]
                        [--save FILE] [--against FILE] [TARGET...]
 
 Configures a fresh build folder (default: build-cputimes in the source tree;
-it is emptied first) the way tools/test.sh configures its normal build, with
-the compiler cache turned off, and builds TARGETs (default: everything). Every
+it is emptied first) the way tools/test.sh configures one of its trees
+(--tree: the normal build, the default; the sanitizer and fuzzing tree; the
+ThreadSanitizer tree), plus any -D definitions given, with the compiler cache
+turned off, and builds TARGETs (default: what tools/test.sh builds in that
+tree). Every
 step that the build runs (each compile, link or archive and each command of a
 custom step) goes through a launcher that records the processor seconds (user
 + system) of that step and of every process it waited for; the build as a
@@ -44,6 +48,29 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "{launcher} {log} custom \\"<OUT
 """
 
 NORMAL_FLAGS = "-O2 -g1 -DNDEBUG"
+SOURCE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+SANITIZE_FLAGS = "-gline-tables-only -O0"
+
+# The trees of tools/test.sh, configured as it configures them: compilers,
+# options, and the targets it builds (None: everything). Keep them in step.
+TREES = {
+    "normal": ({}, ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DMIREL_BUILD_BENCHMARKS=ON",
+                    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=" + NORMAL_FLAGS,
+                    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=" + NORMAL_FLAGS], None),
+    # The build runs the instrumented data-folder builder, whose managed
+    # runtime keeps its memory to the end (the player's leak suppressions).
+    "sanitize": ({"CC": "clang", "CXX": "clang++",
+                  "LSAN_OPTIONS": "suppressions=" + os.path.join(SOURCE, "tests/Classes/cli/player-leaks.supp")},
+                 ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_C_FLAGS_DEBUG=" + SANITIZE_FLAGS,
+                  "-DCMAKE_CXX_FLAGS_DEBUG=" + SANITIZE_FLAGS, "-DMIREL_SANITIZE=ON", "-DMIREL_FUZZ=ON",
+                  "-DMIREL_TEST_PCH=ON"],
+                 # the native tests, then tools/fuzz.sh's targets
+                 ["mirel_native_tests", "mirel_fuzz_targets", "make-test-movie"]),
+    "tsan": ({"CC": "clang", "CXX": "clang++"},
+             ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_C_FLAGS_DEBUG=-g1", "-DCMAKE_CXX_FLAGS_DEBUG=-g1",
+              "-DMIREL_TSAN=ON", "-DMIREL_MANAGED=OFF", "-DMIREL_TEST_PCH=ON"],
+             ["mirel_libraries", "mirel_threaded_tests"]),
+}
 
 
 def load_average():
@@ -114,6 +141,8 @@ def main():
     parser.add_argument("--top", type=int, default=25)
     parser.add_argument("--save")
     parser.add_argument("--against")
+    parser.add_argument("--tree", choices=sorted(TREES), default="normal")
+    parser.add_argument("-D", dest="defines", action="append", default=[], metavar="NAME=VALUE")
     parser.add_argument("targets", nargs="*")
     args = parser.parse_args()
 
@@ -131,24 +160,25 @@ def main():
     with open(rules, "w") as f:
         f.write(LAUNCH_RULES.format(launcher=launcher, log=log))
 
-    env = dict(os.environ, CCACHE_DISABLE="1")
+    compilers, options, tree_targets = TREES[args.tree]
+    env = dict(os.environ, CCACHE_DISABLE="1", **compilers)
     load_before = load_average()
     status, configure_cpu, _ = run_measured(
-        ["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-         "-DMIREL_BUILD_BENCHMARKS=ON", "-DCMAKE_C_FLAGS_RELWITHDEBINFO=" + NORMAL_FLAGS,
-         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=" + NORMAL_FLAGS, "-DCMAKE_PROJECT_INCLUDE=" + rules],
+        ["cmake", "-S", source, "-B", build, "-G", "Ninja"] + options
+        + ["-D" + d for d in args.defines] + ["-DCMAKE_PROJECT_INCLUDE=" + rules],
         dict(env), source)
     if status:
         print("configure failed (%d)" % status, file=sys.stderr)
         return 1
     command = ["cmake", "--build", build, "-j", str(args.jobs)]
-    if args.targets:
-        command += ["--target"] + args.targets
+    targets = args.targets or tree_targets
+    if targets:
+        command += ["--target"] + targets
     status, build_cpu, build_wall = run_measured(command, env, source)
     if status:
         print("build failed (%d)" % status, file=sys.stderr)
         return 1
-    run = {"source": source, "load": [load_before, load_average()], "configure": round(configure_cpu, 2),
+    run = {"source": source, "tree": args.tree, "defines": args.defines, "load": [load_before, load_average()], "configure": round(configure_cpu, 2),
            "build": round(build_cpu, 2), "wall": round(build_wall, 1), "jobs": args.jobs,
            "steps": read_steps(log, build)}
     if args.save:
@@ -159,8 +189,9 @@ def main():
     if args.against:
         with open(args.against) as f:
             before = json.load(f)
-    print("cold build of %s, %d jobs, %.0f s wall; load average %s before, %s after"
-          % (source, args.jobs, build_wall, run["load"][0], run["load"][1]))
+    print("cold %s build of %s%s, %d jobs, %.0f s wall; load average %s before, %s after"
+          % (args.tree, source, "".join(" -D" + d for d in args.defines), args.jobs, build_wall,
+             run["load"][0], run["load"][1]))
     if before:
         print("against %s: load average %s before, %s after" % (before["source"], *before["load"]))
     now = summarise(run)

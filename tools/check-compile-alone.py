@@ -49,6 +49,24 @@ def unity_batches(build):
     return batches
 
 
+def without_precompiled_headers(flags):
+    """The flags less those that bring in a precompiled header (g++'s and clang's forms)."""
+    kept = []
+    i = 0
+    while i < len(flags):
+        if flags[i] == "-Xclang" and i + 3 < len(flags) and flags[i + 1] in ("-include-pch", "-include") \
+                and flags[i + 2] == "-Xclang" and "cmake_pch" in flags[i + 3]:
+            i += 4
+        elif flags[i] == "-include" and i + 1 < len(flags) and "cmake_pch" in flags[i + 1]:
+            i += 2
+        elif flags[i] == "-Winvalid-pch":
+            i += 1
+        else:
+            kept.append(flags[i])
+            i += 1
+    return kept
+
+
 def sources_of(unity):
     with open(unity) as f:
         return re.findall(r'^#include "([^"]+)"', f.read(), re.M)
@@ -100,6 +118,9 @@ def main():
             flags += shlex.split(batch["vars"].get(key, ""))
         # Code generation and debug information mean nothing without output.
         flags = [f for f in flags if not re.match(r"-(g\S*|O\d?)$", f)]
+        # Nor does a precompiled header belong to a source alone: it would
+        # include for the source what the source must include itself.
+        flags = without_precompiled_headers(flags)
         for source in sources_of(batch["unity"]):
             if args.filter and not re.search(args.filter, source):
                 continue

@@ -171,7 +171,7 @@ stage "sanitizer build (address, undefined; fuzz targets)"
 sanitize_flags="-gline-tables-only -O0"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="$sanitize_flags" -DCMAKE_CXX_FLAGS_DEBUG="$sanitize_flags" \
-    -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON >/dev/null
+    -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON -DMIREL_TEST_PCH=ON >/dev/null
 # The build runs the instrumented data-folder builder, which starts the
 # managed runtime: the runtime keeps its memory to the end of the process,
 # as in the player (the same suppressions).
@@ -193,7 +193,7 @@ stage "lower layers without the managed runtime, under ThreadSanitizer"
 # Clang: at this level it compiles the tree in about 60 % of g++'s processor
 # time.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF >/dev/null
+    -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF -DMIREL_TEST_PCH=ON >/dev/null
 # Every library, so that the lower layers keep building without the managed
 # runtime, and the threaded tests.
 cmake --build build-tsan -j "$jobs" --target mirel_libraries mirel_threaded_tests

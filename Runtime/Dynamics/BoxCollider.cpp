@@ -14,7 +14,7 @@ namespace Mirel
 namespace
 {
 
-constexpr int kScaleChanged = 8;
+constexpr int kBoxScaleChanged = 8;
 constexpr int kForceMassUpdate = int(0x80000000u);
 
 } // namespace
@@ -136,14 +136,14 @@ void BoxCollider::TransformChanged(int flags)
         PhysicsPose local;
         if (transform && bodyTransform && ComputeLocalPose(*transform, *bodyTransform, local))
             scene->SetShapeLocalPose(m_Shape, local);
-        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (flags & kScaleChanged) || (flags & kForceMassUpdate))
+        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (flags & kBoxScaleChanged) || (flags & kForceMassUpdate))
             UpdateBodyMass();
     }
     else
     {
         SetGlobalPoseFromTransform();
     }
-    if (flags & kScaleChanged)
+    if (flags & kBoxScaleChanged)
         ScaleChanged();
 }
 

@@ -18,7 +18,7 @@ namespace Mirel
 namespace
 {
 
-constexpr int kPositionChanged = 1;
+constexpr int kControllerPositionChanged = 1;
 constexpr int kControllerScaleChanged = 8;
 
 } // namespace
@@ -179,7 +179,7 @@ void CharacterController::TransformChanged(int flags)
         return;
     if (flags & kControllerScaleChanged)
         ApplyCapsuleSize();
-    if (flags & kPositionChanged)
+    if (flags & kControllerPositionChanged)
         scene->SetGhostPosition(m_Ghost, GetWorldCenter());
 }
 

@@ -182,7 +182,7 @@ void SendMessageToAll(const MessageIdentifier& message, MessageData& data)
     SendMessageToAllGameObjects(message, data);
 }
 
-void PlayerPrefsSync()
+void SyncPreferencesOnPlatform()
 {
     if (GetPlayerPlatform().syncPreferences)
         GetPlayerPlatform().syncPreferences();
@@ -264,7 +264,7 @@ PlayerLibraryHooks MakeDefaultLibraryHooks()
     hooks.createEngineSingletons = &CreateEngineSingletons;
     hooks.deleteEngineSingletons = &DeleteEngineSingletons;
     hooks.createBuiltinResources = &CreateBuiltinResources;
-    hooks.playerPrefsSync = &PlayerPrefsSync;
+    hooks.playerPrefsSync = &SyncPreferencesOnPlatform;
     hooks.destroyObjectHighLevel = &DestroyObject;
     hooks.sendMessageToAllGameObjects = &SendMessageToAll;
     hooks.clearScreenMouseAndCursorLock = &ClearScreenMouseAndCursorLock;
