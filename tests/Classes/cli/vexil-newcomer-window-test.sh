@@ -22,54 +22,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 . "$here/virtual-display.sh" "$0" "$@"
 . "$here/checks.sh"
+. "$here/window-frames.sh"
 trap 'stop_player; rm -rf "$work"' EXIT
 
 # A picture of every 30th frame, for the steps to wait on and check.
-shots=()
-for ((f = 30; f <= 9000; f += 30)); do
-    shots+=(--screenshot-at "$f:$work/$f.png")
-done
-"$vexil" --data "$data" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" \
-    >"$work/window" 2>&1 </dev/null &
-player=$!
-
-# at FRAME: until the picture of that frame (a multiple of 30) is written.
-at() {
-    wait_until 90 "^Screenshot of frame $1 written"
-    check "frame-$1" $? "the player did not reach frame $1: $(tail -5 "$work/window")"
-}
-# await_shot FROM SECONDS TEST [ARGS...]: the first picture from frame FROM on
-# (a multiple of 30) for which TEST PICTURE [ARGS...] passes, within
-# SECONDS; its frame in $shown. Screens arrive after animations and
-# answers from outside (a connection refused, a page not found), so the
-# steps wait for what they expect to see, not for a number of frames.
-await_shot() {
-    local f="$1" seconds="$2" test="$3" i
-    shift 3
-    shown=""
-    for ((i = 0; i < seconds * 10; ++i)); do
-        if grep -q "^Screenshot of frame $f written" "$work/window"; then
-            if "$test" "$work/$f.png" "$@" >"$work/last-test" 2>&1; then
-                shown="$f"
-                return 0
-            fi
-            f=$((f + 30))
-            continue
-        fi
-        kill -0 "$player" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-# Tests of a picture: pixels of a colour; a screen over the main menu (it
-# differs from the menu's picture in the menu's buttons); the main menu
-# (the same as its picture in its title and upper buttons).
-has_pixels() { "$frame_check" pixels "$1" 24 "${@:2}"; }
-over_menu() { "$frame_check" differ "$work/menu.png" "$1" "60,140,240,200>20"; }
-is_menu() { "$frame_check" differ "$work/menu.png" "$1" "80,15,165,110<8" "60,140,240,200<8"; }
-click() { # x y
-    xdotool mousemove --window "$window" -- "$1" "$2" click 1
-}
+start_window_player "$data" 9000
 wait_until 120 "^Screenshot of frame 30 written"
 check started $? "$(tail -20 "$work/window")"
 find_player_window
