@@ -7,9 +7,11 @@
 # the next selected), then a turn that takes the middle block of the third
 # layer from the top and drops it on top, and a push of that layer's side
 # block: the tower falls and its results stand (the tower's height; exit and
-# retry); exit leads back to the main menu. The target game from its setup
-# screen and item shop, played the same way until the tower falls: its
-# results panel, exit to its setup screen, back to the main menu. The
+# retry); exit leads to its setup screen and back to the main menu. The
+# target game from its setup screen and item shop: its rules card gone by
+# itself, one scoring turn (a middle block near the top pushed out and
+# dropped on top), then its clock run out: the record's results panel,
+# exit to its setup screen, back to the main menu. The
 # two-player game: each player's name tapped away before the turn, the
 # first takes the middle block, the second pushes the side block out and
 # the tower falls: the winner's panel, exit to the setup screen, back to the
@@ -68,24 +70,24 @@ enter_play() {
     check "$1-in-play" $? "the game did not start: $(cat "$work/last-test")"
 }
 
-# turn FRAMES X,Y...: taps, each FRAMES after the picture that follows the
-# tap before (the camera framing a selected block, a push or a drop run
-# their course in between).
+# taps X,Y:FRAMES...: taps, each followed by a wait for the picture FRAMES
+# frames later (the camera framing a selected block, a push or a drop run
+# their course before the next tap).
 taps() {
-    local frames="$1" place
-    shift
-    for place in "$@"; do
+    local tap place
+    for tap in "$@"; do
+        place="${tap%:*}"
         click "${place%,*}" "${place#*,}"
-        after "$frames"
+        after "${tap#*:}"
     done
 }
 
-# results NAME Y PANEL: the results of a fallen tower stand with their
+# results NAME Y PANEL [SECONDS]: the results of a fallen tower stand with their
 # buttons at height Y; with PANEL "panel", the framed panel of a record or a
 # winner: its inset under the panel's top edge, where the caption stands,
 # and the sky alone above it.
 results() {
-    await_shot "$frame" 60 results_shown "$2"
+    await_shot "$frame" "${4:-60}" results_shown "$2"
     check "$1-results" $? "no results: $(cat "$work/last-test")"
     [ -n "$shown" ] || return
     if [ "${3:-}" = panel ]; then
@@ -109,20 +111,30 @@ back_to_menu() {
 # ends the tutorial. A tap on the sky lets that block go.
 enter_play tower 218 228
 after 300
-taps 60 161,268 160,265
-taps 180 160,60
-taps 120 161,268 300,130
+taps 161,268:60 160,265:120 160,60:180 161,268:240 300,130:60
 # The middle block of the third layer from the top, pushed out and dropped
 # on top; then the side block of that layer pushed out: the layers above
 # tip off the one block left.
-taps 60 210,222 207,259
-taps 420 161,62
-taps 60 224,203
+taps 210,222:60 207,259:420 161,62:420 224,203:60
 click 207 259
 results tower 236
 # Exit: the setup screen, and its back button the main menu.
 click 90 236
 back_to_menu tower
+
+# The target game: its rules card stands over the tower, then goes by
+# itself. One turn scores: a middle block near the top
+# pushed out and dropped on top. Then the clock runs out, the game ends by
+# its rules and the results name the record in their panel.
+card_gone() { has_pixels "$1" "250,150=140,189,237"; }
+enter_play target 131 279 shop
+await_shot "$shown" 30 card_gone
+check target-card-gone $? "the rules card stays: $(cat "$work/last-test")"
+after 30
+taps 216,125:60 207,259:420 160,60:60
+results target 316 panel 300
+click 90 316
+back_to_menu target
 
 # The two-player game. Each player's name stands until a touch; Player 1
 # takes the middle block of the third layer from the top and drops it on
@@ -133,14 +145,13 @@ check two-players-first-name $? "no first player's name: $(cat "$work/last-test"
 click_until 160 240 4 play_on
 check two-players-first-turn $? "$(cat "$work/last-test")"
 after 60
-taps 60 216,80 207,259
-taps 420 160,60
+taps 216,80:60 207,259:420 160,60:60
 await_shot "$frame" 30 name_shown
 check two-players-second-name $? "no second player's name: $(cat "$work/last-test")"
 click_until 160 240 4 play_on
 check two-players-second-turn $? "$(cat "$work/last-test")"
 after 60
-taps 60 236,208
+taps 236,208:60
 click 207 259
 results two-players 316 panel
 # Exit: the setup screen, and its back button the main menu.
