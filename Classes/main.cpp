@@ -421,6 +421,10 @@ int main(int argc, char** argv)
     // The environment is written before the first thread of ours starts:
     // the audio library reads it on its own.
     PrepareManagedRuntimeEnvironment();
+    // Headless, sound is only ever mixed on the loopback device.
+    const bool headless = options.headless || !HasDisplay();
+    if (headless)
+        PrepareAudioEnvironmentWithoutSound();
     IgnoreFileSizeLimitSignal();
     KeepFreedHeapMemory();
     RegisterMonoModules();
@@ -469,7 +473,7 @@ int main(int argc, char** argv)
     SetPlayerBaseFolder(dataFolder);
 
     OSGLContextConfig glConfig;
-    glConfig.headless = options.headless || !HasDisplay();
+    glConfig.headless = headless;
     glConfig.width = options.width;
     glConfig.height = options.height;
     // A counted run times its frames: each present waits for its drawing.
@@ -497,6 +501,12 @@ int main(int argc, char** argv)
         // The game centre's answers take their delay in frame time too.
         SetGameCentreFrameTime(true);
         GetPreloadManager().SetCompleteLoadsEachFrame(true);
+        // And so do the downloads: each reply lands two frames at 60 after
+        // its request, the frame waiting for a slower host (for up to 10 s
+        // of real time, far beyond a loaded machine's answer from this
+        // machine), so a replay meets the same answers on the same frames
+        // however loaded the machine.
+        OSHttpTransfer::SetEngineClockLatency(1.0 / 30.0, 10.0);
     }
     CommandLinePlayer player(GetEnginePlayerEntryPoints(), options, frameClock.get());
     SetPlayerEntryPoints(&player);

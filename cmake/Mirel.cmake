@@ -37,6 +37,21 @@ if(MIREL_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Executables link with LLVM's linker where it is installed (tools/install-deps.sh
+# installs it): the tests, benchmarks and tools link the engine's large static
+# libraries with their line tables, which lld links in about a third of the
+# processor time of the default linker. MIREL_LLD=OFF keeps the default one.
+# (Projects that include these rules for C alone, such as the art rules'
+# test, keep their default linker.)
+option(MIREL_LLD "Link with lld when the compiler can" ON)
+if(MIREL_LLD AND CMAKE_CXX_COMPILER_LOADED)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld MIREL_HAVE_LLD)
+  if(MIREL_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 

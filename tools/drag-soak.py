@@ -5,10 +5,12 @@ back), its only input a replay of finger drags over the tower, one every
 two seconds, each going down, moving along a line for half a second and
 lifting (the lines turn round the view's centre, so that the drags grab
 blocks, miss them and turn the camera in turn). The resident memory of the
-player is read from /proc four times a second while it runs; as the frames
-follow each other at a steady pace after start-up, a reading's game minute is
-its share of the wall time from the first frame (which the player reports)
-to the end.
+player is read from /proc four times a second while it runs, with the
+processor time the player has used so far. Each frame does about the same
+work after start-up, so a reading's game minute is its share of the player's
+processor time from the first frame (which the player reports) to the end:
+unlike the wall time, that does not stretch when other programs load the
+machine and the player waits for a core.
 
 Prints the resident memory at each game minute, the growth from minute WARM
 (default 5) to the end, in MB and in % of the memory at WARM, and the slope
@@ -141,6 +143,18 @@ def rss_kb(pid):
     return None
 
 
+def cpu_seconds(pid):
+    """The processor time (user and system) the process has used so far."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    # utime and stime are the stat line's 14th and 15th fields; the split
+    # starts at the 3rd.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("vexil")
@@ -172,20 +186,28 @@ def main():
                                str(args.seed), "--resolution", "%dx%d" % VIEW, "--quit-after", str(frames),
                                "--input-replay", replay], stdin=subprocess.DEVNULL, stdout=log,
                               stderr=subprocess.STDOUT, env=env)
-    readings = []  # (wall seconds, rss kB)
+    readings = []  # (wall seconds, processor seconds, rss kB)
     started = time.monotonic()
-    while player.poll() is None:
+    while True:
+        # Reaped here (not by Popen) so that its whole processor time is known.
+        pid, raw, usage = os.wait4(player.pid, os.WNOHANG)
+        if pid != 0:
+            break
         kb = rss_kb(player.pid)
-        if kb is not None:
-            readings.append((time.monotonic() - started, kb))
+        cpu = cpu_seconds(player.pid)
+        if kb is not None and cpu is not None:
+            readings.append((time.monotonic() - started, cpu, kb))
         time.sleep(0.25)
-    status = player.wait()
+    status = os.waitstatus_to_exitcode(raw)
+    player.returncode = status
     log.close()
     wall = time.monotonic() - started
+    cpu_end = usage.ru_utime + usage.ru_stime
     if status != 0:
         sys.exit("drag-soak.py: the player ended with status %d; its log is in %s" % (status, work))
-    # The first frame comes after start-up; from then on frames follow at a
-    # steady pace, so game time is spread over the wall time after start-up.
+    # The first frame comes after start-up; from then on each frame takes
+    # about the same processor time, so game time is spread over the
+    # processor time after start-up.
     startup = None
     with open(os.path.join(work, "player.log")) as f:
         for line in f:
@@ -197,20 +219,25 @@ def main():
                     startup = float(words[i + 1]) / 1000.0
     if startup is None or startup >= wall:
         startup = 0.0
+    # The processor time at the first frame: that of the first reading taken
+    # after it.
+    cpu_start = next((cpu for t, cpu, _ in readings if t >= startup), 0.0)
+    if cpu_end <= cpu_start:
+        cpu_start = 0.0
 
-    def minute_of(t):
-        return max(0.0, (t - startup) / (wall - startup) * args.minutes)
+    def minute_of(cpu):
+        return max(0.0, (cpu - cpu_start) / (cpu_end - cpu_start) * args.minutes)
 
     by_minute = {}
-    for t, kb in readings:
+    for _, t, kb in readings:
         by_minute.setdefault(int(minute_of(t)), []).append(kb)
     print("minute  rss MB")
     for m in sorted(by_minute):
         values = sorted(by_minute[m])
         print("%6d  %7.1f" % (m, values[len(values) // 2] / 1024.0))
-    after = [(minute_of(t), kb / 1024.0) for t, kb in readings if minute_of(t) >= args.warm]
-    warm = [kb / 1024.0 for t, kb in readings if abs(minute_of(t) - args.warm) < 0.5]
-    end = [kb / 1024.0 for t, kb in readings if minute_of(t) >= args.minutes - 0.5]
+    after = [(minute_of(t), kb / 1024.0) for _, t, kb in readings if minute_of(t) >= args.warm]
+    warm = [kb / 1024.0 for _, t, kb in readings if abs(minute_of(t) - args.warm) < 0.5]
+    end = [kb / 1024.0 for _, t, kb in readings if minute_of(t) >= args.minutes - 0.5]
     if not warm or not end or len(after) < 2:
         sys.exit("drag-soak.py: too few readings (%d)" % len(readings))
     warm_mb = sorted(warm)[len(warm) // 2]

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev python3
+  # the linker of every build tree (links take a third of the default one's time)
+  lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # managed runtime (Boehm collector build) and the C# compiler

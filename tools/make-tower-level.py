@@ -787,6 +787,8 @@ def generated_resources():
     entries = [(name, label, SOUND_ASSETS) for name, label in sound_resources()]
     entries += [(name, "SplashTexture", ART_ASSETS) for name in SPLASH_PICTURES]
     entries += [(name.lower(), label, ART_ASSETS) for name, label in art_pictures()]
+    # Made by the art describer from the panel tile (tools/pack-hud-atlas.py).
+    entries.append(("frontend/paneltileshalf", "FrontEndPanelTilesHalfTexture", ART_ASSETS))
     return entries
 
 
@@ -960,6 +962,22 @@ def front_end_opaque_picture(level):
         "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [],
                               "m_Colors": [{"first": {"name": "_Color"}, "second": FRONT_END_COLOUR}]}})
     level.resources.append(("FrontEnd/BackgroundEdge", "FrontEndBackgroundEdge"))
+    # The backgrounds drawn texel for pixel: on a view as high as the
+    # picture its own pixels, on a view half as high its half-size copy,
+    # both sampled point by point and written as they are (the pictures are
+    # opaque and the background's tint is white).
+    for name, texture in (("BackgroundMenu", "FrontEndBackgroundMenuTexture"),
+                          ("BackgroundScreen", "FrontEndBackgroundScreenTexture")):
+        for size in ("Point", "Half"):
+            label = "FrontEnd" + name + size
+            level.add(label, "Material", {
+                "m_Name": name + size, "m_Shader": {"ref": "FrontEndOpaquePictureShader"},
+                "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
+                                                     "second": {"m_Texture": {"ref": texture + size, "file": ART_ASSETS},
+                                                                "m_Scale": {"x": 1, "y": 1},
+                                                                "m_Offset": {"x": 0, "y": 0}}}],
+                                      "m_Floats": [], "m_Colors": []}})
+            level.resources.append(("FrontEnd/" + name + size, label))
 
 
 def owned_labels(objects, roots):

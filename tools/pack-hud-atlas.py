@@ -15,6 +15,12 @@ size. This program then:
       picture, the atlas and one texture per listed picture, each labelled
       as its line says (the level generator refers to those labels),
       filtered, or sampled point by point where the line ends in "point".
+      The front end's backgrounds get two copies more, both sampled point
+      by point: the picture as it is, and at half its size (each pixel
+      the mean of a 2 x 2 block, as filtering gives it at that scale), for
+      views where the background is drawn texel for pixel. The menu's
+      panel tile gets a run of half-size copies under each other, sampled
+      point by point, for the panels on views half the design's size.
 
 A piece whose PNG is missing or has another size than its rectangle is an
 error that names it; outputs are written whole or not at all.
@@ -159,6 +165,58 @@ def texture(label, name, png, filter_mode=1):
                        "image data": {"png": png}}}
 
 
+# The backgrounds drawn texel for pixel on the views whose height is their
+# own or half of it: a point-sampled copy at each of the two sizes (a
+# software GL fills point-sampled pixels of a texture the view's size at a
+# third of the cost of filtering twice as many texels).
+TEXEL_COPIES = ("FrontEndBackgroundMenuTexture", "FrontEndBackgroundScreenTexture")
+
+
+def half_size(width, height, rows):
+    """The picture at half its size, each pixel the rounded mean of a 2 x 2
+    block of the original (whose sides are even)."""
+    half = []
+    for y in range(0, height, 2):
+        top, bottom = rows[y], rows[y + 1]
+        sums = [a + b for a, b in zip(top, bottom)]
+        line = bytearray(width * 2)
+        for x in range(0, width * 2, 4):
+            base = 2 * x
+            for c in range(4):
+                line[x + c] = (sums[base + c] + sums[base + 4 + c] + 2) // 4
+        half.append(line)
+    return half
+
+
+def texel_copies(label, name, png, png_dir):
+    """The point-sampled copies of a background: as it is and at half size
+    (written beside it)."""
+    width, height, rows = read_png(os.path.join(png_dir, png))
+    if width % 2 or height % 2:
+        fail("%s: %d x %d, a background's sides must be even" % (png, width, height))
+    half = os.path.splitext(png)[0] + "-half.png"
+    write_png(os.path.join(png_dir, half), width // 2, half_size(width, height, rows))
+    return [texture(label + "Point", name + "Point", png, filter_mode=0),
+            texture(label + "Half", name + "Half", half, filter_mode=0)]
+
+
+# The menu's panel tile at half size, TILE_RUN_SLICES times under each other,
+# sampled point by point: the panels draw their tiles from it texel for
+# pixel on views half the design's size, several at once.
+TILE_RUN = ("FrontEndPanelTileTexture", "FrontEndPanelTilesHalfTexture", "PanelTilesHalf")
+TILE_RUN_SLICES = 16
+
+
+def tile_run(png, png_dir):
+    """The half-size run of the panel tile (written beside it)."""
+    width, height, rows = read_png(os.path.join(png_dir, png))
+    if width % 2 or height % 2:
+        fail("%s: %d x %d, the panel tile's sides must be even" % (png, width, height))
+    run = os.path.splitext(png)[0] + "-run-half.png"
+    write_png(os.path.join(png_dir, run), width // 2, half_size(width, height, rows) * TILE_RUN_SLICES)
+    return texture(TILE_RUN[1], TILE_RUN[2], run, filter_mode=0)
+
+
 def describe(pictures, png_dir, out, point=()):
     objects = [{"label": "SplashTexture", "class": "Texture2D",
                 "fields": {"m_Name": "Splash", "m_TextureFormat": 3, "m_MipMap": False,
@@ -172,6 +230,10 @@ def describe(pictures, png_dir, out, point=()):
         if not os.path.isfile(os.path.join(png_dir, png)):
             fail("%s: not rasterised (no %s)" % (svg, png))
         objects.append(texture(label, resource.split("/")[-1], png, filter_mode=0 if label in point else 1))
+        if label in TEXEL_COPIES:
+            objects += texel_copies(label, resource.split("/")[-1], png, png_dir)
+        if label == TILE_RUN[0]:
+            objects.append(tile_run(png, png_dir))
     labels = [o["label"] for o in objects]
     if len(set(labels)) != len(labels):
         fail("a label is listed twice")

@@ -35,6 +35,33 @@ import tempfile
 import time
 
 
+def modify_environment(env, item):
+    """One entry of a test's ENVIRONMENT_MODIFICATION (NAME=OPERATION:VALUE),
+    applied as CTest applies it."""
+    key, _, rest = item.partition("=")
+    operation, _, value = rest.partition(":")
+    current = env.get(key, "")
+    if operation == "reset":
+        if key in os.environ:
+            env[key] = os.environ[key]
+        else:
+            env.pop(key, None)
+    elif operation == "set":
+        env[key] = value
+    elif operation == "unset":
+        env.pop(key, None)
+    elif operation == "string_append":
+        env[key] = current + value
+    elif operation == "string_prepend":
+        env[key] = value + current
+    elif operation in ("path_list_append", "path_list_prepend", "cmake_list_append", "cmake_list_prepend"):
+        separator = os.pathsep if operation.startswith("path") else ";"
+        parts = [value] + ([current] if current else [])
+        env[key] = separator.join(parts if operation.endswith("prepend") else parts[::-1])
+    else:
+        raise ValueError("unknown environment modification: " + item)
+
+
 def tests_of(build, regex):
     shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", "-R", regex],
                            capture_output=True, text=True, check=True).stdout
@@ -51,6 +78,8 @@ def tests_of(build, regex):
         for item in props.get("ENVIRONMENT", []):
             key, _, value = item.partition("=")
             env[key] = value
+        for item in props.get("ENVIRONMENT_MODIFICATION", []):
+            modify_environment(env, item)
         yield float(props.get("COST", 0)), (test["name"], test["command"], env, props.get("WORKING_DIRECTORY", build),
                                             source)
 

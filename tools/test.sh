@@ -31,6 +31,15 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
+# Where python3 on the PATH is a version manager's shim (a script that looks
+# the interpreter up again at every call, a second or more of processor time
+# apiece), the run's python3 is the interpreter it leads to, first on the
+# PATH: the same interpreter, started directly.
+python_dir=$(dirname "$(python3 -c 'import sys; print(sys.executable)')")
+if [ -x "$python_dir/python3" ]; then
+    export PATH="$python_dir:$PATH"
+fi
+
 jobs="${MIREL_JOBS:-$(nproc)}"
 seed="${MIREL_TEST_SEED:-$(date -u +%Y%m%d)}"
 export MIREL_JOBS="$jobs"
@@ -181,7 +190,9 @@ MIREL_FUZZ_BUILD=build-sanitize MIREL_FUZZ_TOTAL_SECONDS="${MIREL_FUZZ_TOTAL_SEC
 
 stage "lower layers without the managed runtime, under ThreadSanitizer"
 # Line tables only: the race reports need no more, and they compile faster.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+# Clang: at this level it compiles the tree in about 60 % of g++'s processor
+# time.
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF >/dev/null
 # Every library, so that the lower layers keep building without the managed
 # runtime, and the threaded tests.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -186,6 +187,14 @@ int AudioSystem::SpeakerModeChannels(int speakerMode)
 void AudioSystem::SetLoopbackSettings(const AudioLoopbackSettings& settings)
 {
     g_LoopbackSettings = settings;
+}
+
+void AudioSystem::UseLoopbackOutputOnly()
+{
+    // The library's list of backends to start: its silent one alone. A list
+    // set in the environment is replaced as well: whatever it names, the
+    // loopback device would not play through it.
+    setenv("ALSOFT_DRIVERS", "null", 1);
 }
 
 AudioLoopbackSettings AudioSystem::GetLoopbackSettings()

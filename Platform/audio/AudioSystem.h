@@ -105,6 +105,12 @@ public:
     int GetSpeakerMode() const { return m_SpeakerMode; }
     static int SpeakerModeChannels(int speakerMode);
     static void SetLoopbackSettings(const AudioLoopbackSettings& settings);
+    // For a process whose every output is the loopback device: the library
+    // starts no sound server or card backend (it probes them all when it is
+    // first called, though the loopback device uses none). Call before the
+    // first call into the library and before other threads start: it writes
+    // the environment.
+    static void UseLoopbackOutputOnly();
     static AudioLoopbackSettings GetLoopbackSettings();
     AudioResult SetCallback(SystemCallback callback);
     // Tells the installed callback that the device list changed and gives

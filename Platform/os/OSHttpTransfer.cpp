@@ -2,6 +2,7 @@
 #include "Platform/os/CurlLibrary.h"
 #include "Platform/os/OSUrl.h"
 #include "Platform/os/PlatformOSState.h"
+#include "Runtime/Utilities/MonotonicClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +40,9 @@ struct OSHttpTransfer::Impl
     // Main thread only.
     OSHttpTransferListener* listener = nullptr;
     bool responseDelivered = false;
+    // Held to the engine's clock: the engine time from which it is handed
+    // on; negative when it is handed on as it arrives.
+    double dueTime = -1;
 
     // Made on the main thread before the receiving thread sees the transfer,
     // then the receiving thread's alone.
@@ -155,8 +159,11 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
         TakeResponse(impl);
         if (impl.incoming.size() >= OSHttpTransfer::kMaxQueuedBytes)
         {
-            // libcurl keeps the piece and hands it again once resumed.
+            // libcurl keeps the piece and hands it again once resumed; a
+            // poll waiting for the transfer's end takes the bytes now.
             impl.paused = true;
+            receiver.somethingArrived = true;
+            receiver.arrived.notify_all();
             return CURL_WRITEFUNC_PAUSE;
         }
         impl.incoming.insert(impl.incoming.end(), reinterpret_cast<const uint8_t*>(data),
@@ -306,7 +313,102 @@ bool IsCurrent(OSHttpTransfer* transfer, uint64_t id)
     return std::find(transfers.begin(), transfers.end(), std::make_pair(transfer, id)) != transfers.end();
 }
 
+// A step of the engine's clock is a sum of fractions: a due time reached by
+// another sum of them counts as reached.
+constexpr double kDueTimeTolerance = 1e-9;
+
 } // namespace
+
+// Hands the listener what the transfer received since the last call (its
+// response, its bytes, its end). False once the transfer is gone: ended, or
+// cancelled by the listener.
+bool OSHttpTransfer::DeliverArrived(OSHttpTransfer* transfer, uint64_t id)
+{
+    Receiver& receiver = GetReceiver();
+    Impl* impl = transfer->m_Impl;
+    bool deliverResponse = false;
+    std::string head;
+    uint64_t expected = 0;
+    // The bytes are taken by swapping buffers: the transfer goes on filling
+    // the one it gets back, whose memory is already there.
+    std::vector<uint8_t>& data = gPlatformOSState->takenBytes;
+    data.clear();
+    bool finished = false;
+    bool wasPaused = false;
+    std::string error;
+    {
+        std::lock_guard<std::mutex> lock(receiver.mutex);
+        if (impl->responseReady && !impl->responseDelivered)
+        {
+            deliverResponse = true;
+            head = impl->responseHead;
+            expected = impl->expectedLength;
+        }
+        data.swap(impl->incoming);
+        wasPaused = impl->paused;
+        finished = impl->finished;
+        error = impl->error;
+    }
+    if (wasPaused)
+        receiver.Wake();
+    OSHttpTransferListener* listener = impl->listener;
+    if (deliverResponse && (data.size() > 0 || !finished || error.empty()))
+    {
+        impl->responseDelivered = true;
+        listener->OnHttpResponse(expected, head);
+        if (!IsCurrent(transfer, id))
+            return false;
+    }
+    if (!data.empty())
+    {
+        if (!listener->OnHttpData(data.data(), data.size()))
+        {
+            if (IsCurrent(transfer, id))
+                transfer->Cancel();
+            return false;
+        }
+        if (!IsCurrent(transfer, id))
+            return false;
+    }
+    if (!finished)
+        return true;
+    Release(transfer, impl);
+    delete transfer;
+    listener->OnHttpFinished(error.empty() ? nullptr : error.c_str());
+    return false;
+}
+
+// A held transfer whose time has come: handed on to its end, waiting for
+// the receiving thread as long as the limit allows.
+void OSHttpTransfer::DeliverWhole(OSHttpTransfer* transfer, uint64_t id)
+{
+    PlatformOSState& state = *gPlatformOSState;
+    Receiver& receiver = GetReceiver();
+    const Clock::time_point limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                       std::chrono::duration<double>(state.transferWaitLimit));
+    while (DeliverArrived(transfer, id))
+    {
+        Impl* impl = transfer->m_Impl;
+        std::unique_lock<std::mutex> lock(receiver.mutex);
+        // A paused transfer waits for its bytes to be taken.
+        const auto handOn = [impl] { return impl->finished || (impl->paused && !impl->incoming.empty()); };
+        if (!receiver.arrived.wait_until(lock, limit, handOn))
+        {
+            lock.unlock();
+            // From now on it lands whenever it arrives, as without the hold.
+            impl->dueTime = -1;
+            if (!state.transferWaitReported)
+            {
+                state.transferWaitReported = true;
+                std::fprintf(stderr,
+                             "HTTP: a transfer held to the frame clock was still running after %g s of waiting: "
+                             "it, and any other that runs that long, lands when it arrives\n",
+                             state.transferWaitLimit);
+            }
+            return;
+        }
+    }
+}
 
 OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransferListener* listener)
 {
@@ -395,6 +497,8 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
         receiver.added.push_back(impl);
     }
     receiver.Wake();
+    if (gPlatformOSState->transferLatency > 0)
+        impl->dueTime = GetSecondsSinceStartup() + gPlatformOSState->transferLatency;
     Transfers().emplace_back(transfer, gPlatformOSState->nextTransferId++);
     return transfer;
 }
@@ -409,7 +513,7 @@ void OSHttpTransfer::PollAll()
 {
     if (Transfers().empty())
         return;
-    Receiver& receiver = GetReceiver();
+    const double now = GetSecondsSinceStartup();
     // A listener may start or cancel transfers: each is looked up again
     // after every call.
     const auto transfers = Transfers();
@@ -418,58 +522,24 @@ void OSHttpTransfer::PollAll()
         OSHttpTransfer* transfer = entry.first;
         if (!IsCurrent(transfer, entry.second))
             continue;
-        Impl* impl = transfer->m_Impl;
-        bool deliverResponse = false;
-        std::string head;
-        uint64_t expected = 0;
-        // The bytes are taken by swapping buffers: the transfer goes on
-        // filling the one it gets back, whose memory is already there.
-        std::vector<uint8_t>& data = gPlatformOSState->takenBytes;
-        data.clear();
-        bool finished = false;
-        bool wasPaused = false;
-        std::string error;
-        {
-            std::lock_guard<std::mutex> lock(receiver.mutex);
-            if (impl->responseReady && !impl->responseDelivered)
-            {
-                deliverResponse = true;
-                head = impl->responseHead;
-                expected = impl->expectedLength;
-            }
-            data.swap(impl->incoming);
-            wasPaused = impl->paused;
-            finished = impl->finished;
-            error = impl->error;
-        }
-        if (wasPaused)
-            receiver.Wake();
-        OSHttpTransferListener* listener = impl->listener;
-        if (deliverResponse && (data.size() > 0 || !finished || error.empty()))
-        {
-            impl->responseDelivered = true;
-            listener->OnHttpResponse(expected, head);
-            if (!IsCurrent(transfer, entry.second))
-                continue;
-        }
-        if (!data.empty())
-        {
-            if (!listener->OnHttpData(data.data(), data.size()))
-            {
-                if (IsCurrent(transfer, entry.second))
-                    transfer->Cancel();
-                continue;
-            }
-            if (!IsCurrent(transfer, entry.second))
-                continue;
-        }
-        if (finished)
-        {
-            Release(transfer, impl);
-            delete transfer;
-            listener->OnHttpFinished(error.empty() ? nullptr : error.c_str());
-        }
+        const double due = transfer->m_Impl->dueTime;
+        if (due < 0)
+            DeliverArrived(transfer, entry.second);
+        else if (now + kDueTimeTolerance >= due)
+            DeliverWhole(transfer, entry.second);
     }
+}
+
+bool OSHttpTransfer::IsHeldToEngineClock()
+{
+    return gPlatformOSState->transferLatency > 0;
+}
+
+void OSHttpTransfer::SetEngineClockLatency(double latencySeconds, double waitLimitSeconds)
+{
+    PlatformOSState& state = *gPlatformOSState;
+    state.transferLatency = latencySeconds > 0 ? latencySeconds : 0;
+    state.transferWaitLimit = waitLimitSeconds > 0 ? waitLimitSeconds : 0;
 }
 
 void OSHttpTransfer::WaitForActivity(int timeoutMilliseconds)

@@ -72,8 +72,23 @@ public:
     // transfer is gone (the pointer dangles).
     void Cancel();
 
-    // Runs every transfer as far as it can go without blocking.
+    // Hands on what the transfers received, in the order they started. A
+    // transfer held to the engine's clock (below) is handed on only once its
+    // time has come, and then whole.
     static void PollAll();
+    // For runs whose engine clock moves a fixed step a frame: a transfer
+    // started at engine time t (GetSecondsSinceStartup) is handed on by the
+    // first PollAll at engine time t + latencySeconds or later, whole (its
+    // response, every byte and its end), that PollAll waiting for it to end
+    // when it has not. So a reply lands on the same frame however quickly
+    // the host gives it, and until then the listener hears nothing. A
+    // transfer still running after waitLimitSeconds of such waiting goes on
+    // as it arrives from then on, which a line on standard error says (once
+    // a process). A latency of 0 or less (the default) hands every byte on
+    // as it arrives. Applies to transfers started after the call.
+    static void SetEngineClockLatency(double latencySeconds, double waitLimitSeconds);
+    // Whether transfers started now are held to the engine's clock.
+    static bool IsHeldToEngineClock();
     static size_t GetActiveCount();
     // Blocks until something arrived for PollAll to hand on or the time is
     // up, so that a caller polling in a loop does not spin.
@@ -83,6 +98,8 @@ public:
 
 private:
     OSHttpTransfer() {}
+    static bool DeliverArrived(OSHttpTransfer* transfer, uint64_t id);
+    static void DeliverWhole(OSHttpTransfer* transfer, uint64_t id);
     Impl* m_Impl = nullptr;
 };
 

@@ -29,6 +29,12 @@ struct PlatformOSState
     uint64_t nextTransferId = 1;
     // What the last poll took from a transfer: given back to the next one.
     std::vector<uint8_t> takenBytes;
+    // Transfers held to the engine's clock: how long after its start each is
+    // handed on (0: as it arrives), how long a poll waits for one to end, and
+    // whether a wait that ran out has been reported.
+    double transferLatency = 0;
+    double transferWaitLimit = 0;
+    bool transferWaitReported = false;
     // The certificate authorities of every HTTPS transfer.
     std::mutex authoritiesLock;
     std::string authorities;

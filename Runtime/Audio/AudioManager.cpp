@@ -101,6 +101,11 @@ void SetAudioLoopbackFollowsFrames(bool follows)
     gAudioState->loopbackFollowsFrames = follows;
 }
 
+void PrepareAudioEnvironmentWithoutSound()
+{
+    AudioSystem::UseLoopbackOutputOnly();
+}
+
 bool GetAudioOutputNoSound()
 {
     return gAudioState->outputNoSound;

@@ -156,6 +156,10 @@ AudioManager* GetAudioManagerPtr();
 // player sets it for headless runs. Takes effect at the next start.
 void SetAudioOutputNoSound(bool noSound);
 bool GetAudioOutputNoSound();
+// For a process that never opens a real sound output (the headless player):
+// the audio library starts no sound server or card backend. Call before any
+// thread of the process starts (it writes the environment).
+void PrepareAudioEnvironmentWithoutSound();
 // Opens, on a thread of its own, the output that the manager will open for
 // a data folder with the default audio settings, so that start-up goes on
 // meanwhile; the manager takes it when it starts (see

@@ -45,8 +45,12 @@ float InfiniteToKit(float distance)
     return std::isinf(distance) || distance > kPhysicsInfinity ? kPhysicsInfinity : distance;
 }
 
+} // namespace
+
 // The scene callbacks: they only queue what the step reports; the messages
-// go out once the bodies' poses are written back.
+// go out once the bodies' poses are written back. They are held by the
+// physics state's callback record, which has external linkage, so they do
+// too.
 class TriggerMessage : public PhysicsTriggerReport
 {
 public:
@@ -128,6 +132,9 @@ public:
 private:
     std::vector<BrokenJointRecord>& m_Queue;
 };
+
+namespace
+{
 
 // Actor groups ask for contact reports by what their game objects' scripts
 // handle: group 1 start and end of touch, group 2 also touching.

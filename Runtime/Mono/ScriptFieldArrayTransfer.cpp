@@ -417,7 +417,7 @@ bool TransferByElementKind(const ScriptArray& array, const ScriptFieldContext& c
     else if (element == table.rect)
         TransferPlainArray<Rectf>(array, name, flags, false, transfer);
     else if (element == table.layerMask)
-        TransferPlainArray<BitField>(array, name, flags, false, transfer);
+        TransferPlainArray<ScriptBitField>(array, name, flags, false, transfer);
     else if (array.elementKind == MONO_TYPE_BOOLEAN)
         TransferPlainArray<uint8_t>(array, name, flags | 0x100, true, transfer);
     else if (array.elementKind == MONO_TYPE_VALUETYPE && mono_class_is_enum(element))

@@ -247,7 +247,7 @@ void TransferValueTypeField(const ScriptFieldContext& context, MonoClassField* f
     else if (fieldClass == table.color32)
         TransferInPlace<ColorRGBA32>(context, field, name, kScriptFieldFlags, transfer, false);
     else if (fieldClass == table.layerMask)
-        TransferInPlace<BitField>(context, field, name, kScriptFieldFlags, transfer, false);
+        TransferInPlace<ScriptBitField>(context, field, name, kScriptFieldFlags, transfer, false);
 }
 
 // False when the rest of this class level is not walked.

@@ -33,8 +33,10 @@ struct ScriptFieldContext
     int depth;
 };
 
-// A LayerMask as the engine stores it.
-struct BitField
+// A LayerMask as a script field stores it: the type name and bytes of the
+// engine's BitField (Runtime/Utilities/BitField.h), with no version. A type
+// of its own, so that the two never meet in one program under one name.
+struct ScriptBitField
 {
     uint32_t m_Bits;
     static const char* GetTypeString() { return "BitField"; }

@@ -138,6 +138,7 @@ iPhoneWWW::iPhoneWWW(const char* url, const char* postData, int postLength, cons
         // entries are sent as given, a length of the script's own included.
         request.headers.assign(headers.begin(), headers.end());
     }
+    m_HeldToEngineClock = OSHttpTransfer::IsHeldToEngineClock();
     m_Transfer = OSHttpTransfer::Start(request, this);
     if (m_Transfer == nullptr)
         Fail("WWW: no HTTP client");
@@ -296,6 +297,10 @@ void iPhoneWWW::OnHttpFinished(const char* error)
     }
     m_Delegate.finished = true;
     FeedWebStream(true);
+    // A download held to the engine's clock is done on the frame its
+    // transfer is handed on, its web stream unpacked by then too.
+    if (m_HeldToEngineClock && m_WebStream != nullptr)
+        BlockUntilDone();
 }
 
 } // namespace Mirel

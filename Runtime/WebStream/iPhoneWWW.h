@@ -73,6 +73,8 @@ private:
     // The cap of this download, taken when it started.
     uint64_t m_MaxBytes = kDefaultWWWMaxDownloadBytes;
     OSHttpTransfer* m_Transfer = nullptr;
+    // Started while transfers were held to the engine's clock.
+    bool m_HeldToEngineClock = false;
     std::string m_Url;
     std::string m_User;
     int m_Counter = 0;

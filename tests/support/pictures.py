@@ -1,6 +1,7 @@
 """Pictures for the tests' checks: PNG reading, what makes a picture drawn
 rather than a flat fill, and comparing a region of a player's screenshot
 with the rasterised picture that should be drawn there."""
+import ctypes
 import itertools
 import struct
 import zlib
@@ -45,6 +46,63 @@ def _unfilter(kind, line, previous, channels):
     raise ValueError("unknown PNG row filter %d" % kind)
 
 
+# Chunks that leave the pixels as the file stores them: with any other
+# (gamma, colour profiles, transparency keys) the system's decoder would
+# convert what this module's own decoder reads as stored.
+_PLAIN_CHUNKS = {b"IHDR", b"IDAT", b"IEND", b"bKGD", b"pHYs", b"tIME", b"tEXt", b"zTXt", b"iTXt"}
+
+
+class _PngImage(ctypes.Structure):
+    """libpng's png_image, the state of its simplified reading interface."""
+    _fields_ = [("opaque", ctypes.c_void_p), ("version", ctypes.c_uint32), ("width", ctypes.c_uint32),
+                ("height", ctypes.c_uint32), ("format", ctypes.c_uint32), ("flags", ctypes.c_uint32),
+                ("colormap_entries", ctypes.c_uint32), ("warning_or_error", ctypes.c_uint32),
+                ("message", ctypes.c_char * 64)]
+
+
+_libpng = []
+
+
+def _system_png():
+    """The system's libpng (the one the player writes its screenshots
+    with), or None where it cannot be loaded; looked up once."""
+    if not _libpng:
+        try:
+            lib = ctypes.CDLL("libpng16.so.16")
+            lib.png_image_begin_read_from_memory.argtypes = [ctypes.POINTER(_PngImage), ctypes.c_void_p,
+                                                             ctypes.c_size_t]
+            lib.png_image_finish_read.argtypes = [ctypes.POINTER(_PngImage), ctypes.c_void_p, ctypes.c_void_p,
+                                                  ctypes.c_int32, ctypes.c_void_p]
+            lib.png_image_free.argtypes = [ctypes.POINTER(_PngImage)]
+        except (OSError, AttributeError):
+            lib = None
+        _libpng.append(lib)
+    return _libpng[0]
+
+
+def _rows_by_libpng(data, width, height):
+    """The picture's RGBA rows from the top, decoded by libpng at C speed
+    (a large screenshot takes the interpreter's own decoder most of a
+    second), or None where libpng is missing or refuses the file."""
+    lib = _system_png()
+    if lib is None:
+        return None
+    image = _PngImage(version=1)
+    if not lib.png_image_begin_read_from_memory(ctypes.byref(image), data, len(data)):
+        return None
+    # 8-bit RGBA (colour and alpha flags), as stored: no gamma change.
+    image.format = 3
+    if image.width != width or image.height != height:
+        lib.png_image_free(ctypes.byref(image))
+        return None
+    stride = 4 * width
+    pixels = ctypes.create_string_buffer(stride * height)
+    if not lib.png_image_finish_read(ctypes.byref(image), None, pixels, stride, None):
+        return None
+    whole = pixels.raw
+    return [bytearray(whole[y * stride:(y + 1) * stride]) for y in range(height)]
+
+
 class Picture:
     """An 8-bit RGB or RGBA PNG, non-interlaced, as RGBA rows from the top."""
 
@@ -52,7 +110,7 @@ class Picture:
         data = open(path, "rb").read()
         if data[:8] != b"\x89PNG\r\n\x1a\n":
             raise ValueError(path + ": not a PNG file")
-        pos, idat, channels = 8, b"", 4
+        pos, idat, channels, plain = 8, b"", 4, True
         while pos + 8 <= len(data):
             length, kind = struct.unpack(">I4s", data[pos:pos + 8])
             body = data[pos + 8:pos + 8 + length]
@@ -63,7 +121,11 @@ class Picture:
                 channels = 3 if colour == 2 else 4
             elif kind == b"IDAT":
                 idat += body
+            plain = plain and kind in _PLAIN_CHUNKS
             pos += 12 + length
+        self.rows = _rows_by_libpng(data, self.width, self.height) if plain else None
+        if self.rows is not None:
+            return
         raw = zlib.decompress(idat)
         stride = self.width * channels
         self.rows, previous = [], bytearray(stride)

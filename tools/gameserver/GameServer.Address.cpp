@@ -89,15 +89,10 @@ private:
     // session of theirs.
     std::optional<int64_t> Authenticate(const FormBody& f, const std::string& extra, int& code)
     {
-        code = m_Proof.CheckSigned(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
-                                       f.Get(WireFormat::FieldDeviceHash), extra});
-        if (code != 0)
-            return std::nullopt;
-        const RequestProof::ProvenPlayer proven = m_Proof.ProvePlayer(f, RequestProof::NamedBy::Id);
-        code = proven.code;
-        if (!proven.player)
-            return std::nullopt;
-        return proven.player->id;
+        return m_Proof.SignedById(f,
+                                  {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
+                                   f.Get(WireFormat::FieldDeviceHash), extra},
+                                  code);
     }
 
     Store& m_Store;

@@ -115,15 +115,10 @@ private:
     // account and a session of theirs.
     std::optional<int64_t> Authenticate(const FormBody& f, int& code)
     {
-        code = m_Proof.CheckSigned(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
-                                       f.Get(WireFormat::FieldDeviceHash)});
-        if (code != 0)
-            return std::nullopt;
-        const RequestProof::ProvenPlayer proven = m_Proof.ProvePlayer(f, RequestProof::NamedBy::Id);
-        code = proven.code;
-        if (!proven.player)
-            return std::nullopt;
-        return proven.player->id;
+        return m_Proof.SignedById(
+            f,
+            {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName), f.Get(WireFormat::FieldDeviceHash)},
+            code);
     }
 
     Store& m_Store;

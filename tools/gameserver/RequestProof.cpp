@@ -102,6 +102,18 @@ bool RequestProof::AccountProven(const Player& player, const FormBody& f)
     return player.deviceHash == f.Get(WireFormat::FieldDeviceHash);
 }
 
+std::optional<int64_t> RequestProof::SignedById(const FormBody& f, const std::vector<std::string>& values, int& code)
+{
+    code = CheckSigned(f, values);
+    if (code != 0)
+        return std::nullopt;
+    const ProvenPlayer proven = ProvePlayer(f, NamedBy::Id);
+    code = proven.code;
+    if (!proven.player)
+        return std::nullopt;
+    return proven.player->id;
+}
+
 RequestProof::ProvenPlayer RequestProof::ProvePlayer(const FormBody& f, NamedBy namedBy)
 {
     const std::optional<int64_t> id = ParseId(f.Get(WireFormat::FieldPlayerId));

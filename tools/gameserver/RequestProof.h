@@ -77,6 +77,11 @@ public:
     // when named by name, as a refused login when named by id.
     ProvenPlayer ProvePlayer(const FormBody& f, NamedBy namedBy);
 
+    // A signed request naming its player by id: the signature over the
+    // values (CheckSigned), then the player proven (ProvePlayer). The
+    // player's id, or nothing with the refusal code in `code`.
+    std::optional<int64_t> SignedById(const FormBody& f, const std::vector<std::string>& values, int& code);
+
     // A new session for the player: the token, which only the player's
     // client holds (the store keeps its digest).
     std::string OpenSession(int64_t player);

@@ -14,6 +14,14 @@
 # again as soon as it is answered; the servers let the load tool's
 # addresses past the per-address limits (unlimited_addresses). Traffic
 # stays on 127.0.0.1.
+#
+# Where each runs (taskset core lists), for a machine split as several
+# would be: STORES_SERVER_CORES (the first and second server, default
+# "0,1 2,3"), STORES_LOAD_CORES (the load tools of the first and second
+# server, default "4,5 6,7"; one server alone gets both), STORES_DB_CORES
+# (the PostgreSQL cluster, default: anywhere). For example, the database on
+# four cores of its own and each server on one:
+#   STORES_DB_CORES=0-3 STORES_SERVER_CORES="4 5" STORES_LOAD_CORES="6 7"
 set -u
 server=$1
 load=$2
@@ -21,6 +29,9 @@ pollers=${3:-200}
 movers=${4:-40}
 seconds=${5:-30}
 pgbin=/usr/lib/postgresql/15/bin
+read -r server_a server_b <<<"${STORES_SERVER_CORES:-0,1 2,3}"
+read -r load_a load_b <<<"${STORES_LOAD_CORES:-4,5 6,7}"
+db_cores=${STORES_DB_CORES:-}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -105,8 +116,8 @@ side_by_side() {
 
 base=$((20000 + RANDOM % 20000))
 echo "## SQLite, one server ($pollers pollers, $movers movers, ${seconds} s; load average $(cut -d' ' -f1-3 /proc/loadavg))"
-start_server 0,1 $base "$work/games.db"
-load_on 2-7 $base "$pollers" "$movers" >"$work/sqlite.txt" 2>&1
+start_server "$server_a" $base "$work/games.db"
+load_on "$load_a,$load_b" $base "$pollers" "$movers" >"$work/sqlite.txt" 2>&1
 cat "$work/sqlite.txt"
 columns+=("SQLite, one server")
 stop_servers
@@ -121,26 +132,26 @@ chmod 755 "$work"
 [ "$(id -u)" = 0 ] && chown nobody "$work/pg"
 as_cluster "$pgbin/initdb" -D "$work/pg/data" -U vexil --auth=trust >"$work/initdb.log" 2>&1 ||
     { cat "$work/initdb.log"; exit 1; }
-as_cluster "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
+as_cluster ${db_cores:+taskset -c "$db_cores"} "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
     -o "-c listen_addresses='' -k $work/pg -c max_connections=100" start >/dev/null ||
     { cat "$work/pg/log"; exit 1; }
 as_cluster "$pgbin/createdb" -h "$work/pg" -U vexil one
 as_cluster "$pgbin/createdb" -h "$work/pg" -U vexil two
 echo
 echo "## PostgreSQL, one server (load average $(cut -d' ' -f1-3 /proc/loadavg))"
-start_server 0,1 $((base + 1)) "postgresql:///one?host=$work/pg&user=vexil"
-load_on 4-7 $((base + 1)) "$pollers" "$movers" >"$work/pg-one.txt" 2>&1
+start_server "$server_a" $((base + 1)) "postgresql:///one?host=$work/pg&user=vexil"
+load_on "$load_a,$load_b" $((base + 1)) "$pollers" "$movers" >"$work/pg-one.txt" 2>&1
 cat "$work/pg-one.txt"
 columns+=("PostgreSQL, one server")
 stop_servers
 
 echo
 echo "## PostgreSQL, two servers on one database, half the clients each (load average $(cut -d' ' -f1-3 /proc/loadavg))"
-start_server 0,1 $((base + 2)) "postgresql:///two?host=$work/pg&user=vexil"
-start_server 2,3 $((base + 3)) "postgresql:///two?host=$work/pg&user=vexil"
-load_on 4,5 $((base + 2)) $((pollers / 2)) $((movers / 2)) >"$work/first.txt" 2>&1 &
+start_server "$server_a" $((base + 2)) "postgresql:///two?host=$work/pg&user=vexil"
+start_server "$server_b" $((base + 3)) "postgresql:///two?host=$work/pg&user=vexil"
+load_on "$load_a" $((base + 2)) $((pollers / 2)) $((movers / 2)) >"$work/first.txt" 2>&1 &
 first=$!
-load_on 6,7 $((base + 3)) $((pollers / 2)) $((movers / 2)) >"$work/second.txt" 2>&1
+load_on "$load_b" $((base + 3)) $((pollers / 2)) $((movers / 2)) >"$work/second.txt" 2>&1
 wait $first
 echo "### first server"
 cat "$work/first.txt"

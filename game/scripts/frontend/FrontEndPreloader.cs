@@ -28,7 +28,8 @@ namespace Vexil
             FrontEndController.kPanelMiddleName, FrontEndController.kPanelBottomName
         };
         // The materials drawn once with a picture of theirs.
-        public static readonly string[] kMaterials = { "FrontEnd/BackgroundScreen", "FrontEnd/OpaquePicture" };
+        // (The other screens' background under the name it has on this view.)
+        public static readonly string[] kMaterials = { MenuBackground.kMaterialNames[1], "FrontEnd/OpaquePicture" };
         // Frames a newly shown screen is left alone (its own first frames,
         // its pop-in), and the pictures or materials loaded in a frame after
         // that: a count, not a time, so that a run at a fixed frame rate
@@ -71,7 +72,7 @@ namespace Vexil
             add(GameSetupScreen.kTextureNames);
             add(new[] { GameSetupScreen.kBackButtonName, GameSetupScreen.kPanelTopName, GameSetupScreen.kPanelTileName,
                         GameSetupScreen.kPanelBottomName, GameSetupScreen.kPanelBadgeName,
-                        GameSetupScreen.kLeaderboardIconName });
+                        GameSetupScreen.kLeaderboardIconName, ScreenBase.kPanelTilesHalfName });
             add(ItemShopScreen.kTextureNames);
             // The settings.
             add(SettingsScreen.kTextureNames);
@@ -103,7 +104,7 @@ namespace Vexil
         {
             foreach (string name in MainMenuScreen.kTextureNames)
                 Hold(Resources.Load(name, typeof(Texture2D)));
-            Hold(Resources.Load(MenuBackground.kMaterialNames[0], typeof(Material)));
+            Hold(Resources.Load(MenuBackground.MaterialName(0, Screen.width, Screen.height), typeof(Material)));
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
                 Hold(Resources.Load(name, typeof(Texture2D)));
@@ -156,7 +157,10 @@ namespace Vexil
         {
             if (s_NextMaterial < kMaterials.Length)
             {
-                Material material = (Material)Resources.Load(kMaterials[s_NextMaterial++], typeof(Material));
+                string name = kMaterials[s_NextMaterial++];
+                if (name == MenuBackground.kMaterialNames[1])
+                    name = MenuBackground.MaterialName(1, Screen.width, Screen.height);
+                Material material = (Material)Resources.Load(name, typeof(Material));
                 if (material == null)
                     return;
                 Hold(material);

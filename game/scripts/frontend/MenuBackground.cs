@@ -232,12 +232,32 @@ namespace Vexil
             mesh.triangles = triangles;
         }
 
+        // The name of the material that draws a variant on a view of width
+        // x height pixels. Where the quad lands texel for pixel (a view 960
+        // or 480 high in the phone's display class, whose sides are even so
+        // that the quad's edges meet pixel edges), a copy of the picture is
+        // sampled point by point, at its own size or at half size: the
+        // pixels are those that filtering gives there, and the rasteriser
+        // fills them for about a third of the cost. (The view's height alone
+        // sets the scale; a view narrower than the quad crops it.)
+        public static string MaterialName(int variant, int width, int height)
+        {
+            string name = kMaterialNames[variant == 0 ? 0 : 1];
+            if (quadHalfWidth != kHalfWidth || ApplicationController.GetResolutionMode() == 42 || width % 2 != 0)
+                return name;
+            if (height == 4 * (int)kHalfHeight)
+                return name + "Point";
+            if (height == 2 * (int)kHalfHeight)
+                return name + "Half";
+            return name;
+        }
+
         public void SetMaterialVariant(int variant)
         {
             if (variant == materialVariant)
                 return;
             backgroundMaterial = null;
-            string name = kMaterialNames[variant == 0 ? 0 : 1];
+            string name = MaterialName(variant, Screen.width, Screen.height);
             backgroundMaterial = (Material)ApplicationController.LoadResource(name, typeof(Material));
             materialLoads += 1;
             materialVariant = variant;

@@ -134,6 +134,40 @@ namespace Vexil
             return count;
         }
 
+        // The menu's panel tile at half size, several under each other,
+        // sampled point by point (made by the data builder).
+        public const string kMenuPanelTileName = "FrontEnd/PanelTile", kPanelTilesHalfName = "FrontEnd/PanelTilesHalf";
+        public const string kOpaqueMaterialName = "FrontEnd/OpaquePicture";
+
+        // Where a strip's middle tiles (the menu's opaque panel tile, drawn
+        // untinted) land texel for pixel on the half-size run, they are
+        // drawn from it, as many at once as it holds, and written without
+        // blending: the pixels that filtering the full-size tile gives at
+        // that scale, for a fraction of the rasteriser's cost. Elsewhere
+        // (another view size) the strip stays as it is.
+        protected static void DrawTilesFromHalfRun(GuiImageStrip strip)
+        {
+            if (strip == null || strip.TileCount < 1 || strip.Angle != 0f || strip.SeamStep != 0f)
+                return;
+            int first = strip.HasTopCap ? 1 : 0;
+            if (first >= strip.List.ItemCount)
+                return;
+            GuiImage piece = strip.List.Items[first] as GuiImage;
+            if (piece == null || piece.Texture == null || piece.Texture != FrontEndController.LoadTexture(kMenuPanelTileName))
+                return;
+            Rect tile = piece.Area;
+            if (tile.width != Mathf.Floor(tile.width) || tile.height < 1f || tile.height != Mathf.Floor(tile.height))
+                return;
+            Texture run = FrontEndController.LoadTexture(kPanelTilesHalfName);
+            if (run == null || run.width != (int)tile.width || run.height % (int)tile.height != 0)
+                return;
+            Material opaque = (Material)ApplicationController.LoadResource(kOpaqueMaterialName, typeof(Material));
+            if (opaque == null)
+                return;
+            strip.SetTileMaterial(opaque);
+            strip.SetTileRun(run, run.height / (int)tile.height);
+        }
+
         void OnDestroy()
         {
             StopCoveringBackground();

@@ -10,6 +10,12 @@ Usage:
       display class, 480 high), darkened to F of its light with --dim;
       compared only inside the --only rectangles (each must show it) and
       not inside the --skip ones
+  front-end-checks.py texels FRAME PICTURE RECT
+      inside the rectangle the background shows the picture texel for
+      pixel, at its own size or reduced by a whole factor (the picture's
+      height over the screen's, the quad 320 design units wide): every
+      pixel is the mean of its block of the picture's pixels, within 2 a
+      channel
   front-end-checks.py picture FRAME PICTURE RECT [--skip RECT]...
       the picture stretched over the rectangle
   front-end-checks.py icon FRAME PICTURE RECT R,G,B plain|tinted
@@ -129,6 +135,30 @@ def background(frame, reference, named):
     return 1 if failures else 0
 
 
+def texels(frame, reference, where):
+    x, y, w, h = (int(value) for value in rect(where))
+    scale = reference.height // frame.height
+    if scale < 1 or scale * frame.height != reference.height:
+        print("the picture's height %d is no whole multiple of the screen's %d" % (reference.height, frame.height))
+        return 1
+    left = (frame.width - reference.width // scale) // 2
+    worst, at = 0, None
+    for row in range(y, y + h):
+        for column in range(x, x + w):
+            u, v = (column - left) * scale, row * scale
+            want = [sum(reference.rows[v + j][4 * (u + i) + k] for i in range(scale) for j in range(scale)) /
+                    (scale * scale) for k in range(3)]
+            got = frame.rows[row][4 * column:4 * column + 3]
+            miss = max(abs(got[k] - want[k]) for k in range(3))
+            if miss > worst:
+                worst, at = miss, (column, row)
+    print("texels in %s: %.1f at most from the picture at 1/%d" % (where, worst, scale))
+    if worst > 2:
+        print("the background: %.1f from the picture's texel at %s" % (worst, at))
+        return 1
+    return 0
+
+
 def picture(frame, reference, where, named):
     x, y, w, h = rect(where)
     skips = [rect(r) for r in named.get("skip", [])]
@@ -215,6 +245,8 @@ def run(args):
         return background(frame, second, named)
     if what == "icon" and len(plain) == 6 and plain[5] in ("plain", "tinted"):
         return icon(frame, second, plain[3], plain[4], plain[5])
+    if what == "texels" and len(plain) == 4:
+        return texels(frame, second, plain[3])
     if what == "picture" and len(plain) == 4:
         return picture(frame, second, plain[3], named)
     if what == "lit" and len(plain) == 5:

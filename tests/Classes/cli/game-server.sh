@@ -62,7 +62,8 @@ register_observed() {
     : >"$work/none.replay"
     env XDG_CONFIG_HOME="$work/$1/config" XDG_DATA_HOME="$work/$1/data" XDG_CACHE_HOME="$work/$1/cache" \
         VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_ACCOUNT="$1" \
-        VEXIL_ONLINE_STEP=register "$vexil" --data "$observer_data" --headless --fixed-fps 60 --quit-after 900 \
+        VEXIL_ONLINE_STEP=register "$vexil" --data "$observer_data" --headless --draw-screenshots-only \
+        --fixed-fps 60 --quit-after 900 \
         --settings "$work/$1/settings.conf" --input-replay "$work/none.replay" --resolution 64x64 \
         >"$3" 2>&1 </dev/null
     check "$2" $? "exit status: $(tail -20 "$3")"

@@ -42,14 +42,21 @@ def near(a, b, tolerance=TOLERANCE):
 
 class Frame:
     def __init__(self, path):
-        picture = pictures.Picture(path)
-        self.width, self.height, self.rgba, self.rows = picture.width, picture.height, picture.rows, picture.rgb_rows()
+        self.picture = pictures.Picture(path)
+        self.width, self.height, self.rgba = self.picture.width, self.picture.height, self.picture.rows
+        # Each row's pixels as 32-bit words, so that the pixels that differ
+        # between two frames are found without unpacking every one.
+        self.words = [memoryview(row).cast("I") for row in self.rgba]
+
+    def pixel(self, col, row):
+        """The RGB pixel at column col and row (from the top)."""
+        return tuple(self.rgba[row][4 * col:4 * col + 3])
 
     def at(self, x, y_up):
         """The pixel whose centre is nearest (x, y) in pixels with y up."""
         col = min(self.width - 1, max(0, int(x)))
         row = min(self.height - 1, max(0, self.height - 1 - int(y_up)))
-        return self.rows[row][col]
+        return self.pixel(col, row)
 
 
 def box(corners):
@@ -91,7 +98,7 @@ def main():
         print("FAILED: no interfaceLayout line in", log)
         return 1
     frame, reference = Frame(frame_path), Frame(reference_path)
-    shot = pictures.Picture(frame_path)
+    shot = frame.picture
     atlas = pictures.Picture(os.path.join(art, "hud-atlas.png"))
     rects = atlas_rects()
     if (frame.width, frame.height) != tuple(layout["screen"]):
@@ -136,8 +143,9 @@ def main():
         if frame.rgba[row] == reference.rgba[row]:
             continue
         y = frame.height - 1 - row + 0.5
-        for col in range(frame.width):
-            if near(frame.rows[row][col], reference.rows[row][col], 2):
+        differing = [col for col, (a, b) in enumerate(zip(frame.words[row], reference.words[row])) if a != b]
+        for col in differing:
+            if near(frame.pixel(col, row), reference.pixel(col, row), 2):
                 continue
             if not any(inside(b, col + 0.5, y, 2.0) for b in allowed):
                 stray.append((col, row))

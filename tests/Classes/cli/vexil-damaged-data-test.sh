@@ -271,17 +271,23 @@ for line in sys.stdin:
 ' "$base"
 check damage-written $? "the damage could not be written"
 
-run_case() { # number
-    local folder="$work/case$1"
-    # Whatever a crashing runtime writes into its working folder stays in
-    # the scratch folder.
-    cd "$work" || return
-    # This runs in a subshell of its own: the shell's notice of a killed
-    # player is not wanted, the status file says it.
-    exec 2>/dev/null
-    timeout -s KILL "$limit" "$vexil" --data "$folder" --headless --quit-after 5 --fixed-fps 60 \
-        >"$folder.out" 2>"$folder.err" </dev/null
-    echo $? >"$folder.status"
+# Every process started costs as much as a short case on a loaded machine:
+# the players are started straight from this shell (no subshell per case)
+# and the shell keeps their statuses.
+declare -A case_of=() statuses=()
+running=0
+reap() { # waits for one player to end
+    local pid=""
+    # The shell's notice of a killed player is not wanted: the status says it.
+    wait -n -p pid 2>/dev/null
+    local status=$?
+    if [ -z "$pid" ]; then
+        # No player left to wait for: none is counted as running.
+        running=0
+        return
+    fi
+    statuses[${case_of[$pid]}]=$status
+    running=$((running - 1))
 }
 
 # The managed runtime has no verifier for a method's code: flipped bytes in
@@ -302,29 +308,45 @@ runtime_crashed_on_damaged_code() { # number status
         END { exit own ? 1 : 0 }' "$folder.out"
 }
 
-# Counted in the shell: starting a process to count the running ones costs
-# as much as a case on a loaded machine.
-running=0
+# Whatever a crashing runtime writes into its working folder stays in the
+# scratch folder.
+cd "$work" || exit 1
 for n in "${selected[@]}"; do
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n
-        running=$((running - 1))
-    fi
-    run_case "$n" &
+    while [ "$running" -ge "$jobs" ]; do
+        reap
+    done
+    folder="$work/case$n"
+    timeout -s KILL "$limit" "$vexil" --data "$folder" --headless --quit-after 5 --fixed-fps 60 \
+        >"$folder.out" 2>"$folder.err" </dev/null &
+    case_of[$!]=$n
     running=$((running + 1))
 done
-wait
+while [ "$running" -gt 0 ]; do
+    reap
+done
+cd - >/dev/null || exit 1
+
+# The cases with a sanitizer report, found by one search over every case's
+# output.
+declare -A reported=()
+while IFS= read -r file; do
+    file="${file#case}"
+    reported[${file%.*}]=1
+done < <(cd "$work" && grep -lE "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" case*.err case*.out)
 
 for n in "${selected[@]}"; do
     folder="$work/case$n"
-    read -r status <"$folder.status"
+    status="${statuses[$n]:-}"
     problem=""
-    if [ "$status" -eq 137 ]; then
+    if [ -z "$status" ]; then
+        problem="no exit status"
+        status=0
+    elif [ "$status" -eq 137 ]; then
         problem="no end within $limit s"
     elif [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
         problem="exit status $status"
     fi
-    if grep -qE "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$folder.err" "$folder.out"; then
+    if [ -n "${reported[$n]:-}" ]; then
         problem="${problem:+$problem, }sanitizer report"
     fi
     if [ -n "$problem" ] && runtime_crashed_on_damaged_code "$n" "$status"; then

@@ -66,8 +66,18 @@ for size in 320x480 768x1024; do
     fi
     printf '50 touch down 0 %s\n51 touch up 0 %s\n130 touch down 0 %s\n131 touch up 0 %s\n' \
         "$menu_tap" "$menu_tap" "$play_tap" "$play_tap" >"$work/tap-$w.replay"
-    # The run that stands on the front end shows its seventh frame too.
-    run "front-$w" 60 "$size" "$work/none.replay" --screenshot-at "7:$work/popping-$w.png"
+    # The run that stands on the front end shows its seventh frame too. At
+    # 320 x 480 that run is the one sent away on the front end (checked at
+    # the end): untouched until frame 764, it also shows frame 64 for the
+    # held button's comparison below.
+    if [ $w = 768 ]; then
+        run "front-$w" 60 "$size" "$work/none.replay" --screenshot-at "7:$work/popping-$w.png"
+    else
+        printf '764 app resign\n790 app active\n' >"$work/away.replay"
+        run away 800 320x480 "$work/away.replay" --audio-mix "$work/away.wav" \
+            --screenshot-at "7:$work/popping-$w.png" --screenshot-at "60:$work/front-$w.png" \
+            --screenshot-at "64:$work/rest.png"
+    fi
     python3 "$pictures" background "$work/popping-$w.png" "$art/frontend/background0.png" \
         --only "$(menu_button_rect $w $h)"
     check "popping-$w" $? "the button shows before its pop-in"
@@ -97,10 +107,9 @@ done
 check front-sizes $? "the two sizes drew the same frame"
 
 # A finger held on the tower game's button lights its glow (added over the
-# face).
+# face), against frame 64 of the untouched run above.
 printf '60 touch down 0 204 221\n' >"$work/held.replay"
 run held 64 320x480 "$work/held.replay"
-run rest 64 320x480 "$work/none.replay"
 python3 "$pictures" lit "$work/held.png" "$work/rest.png" 190,215,30,20 25
 check button-glow $? "the held button does not light"
 
@@ -146,9 +155,8 @@ python3 "$here/audio-mix.py" glide "$work/quit.wav" "$sounds/music.wav"
 check music-glide $? "see above"
 
 # The application sent away on the front end 12.7 s into the music (which
-# starts on the second frame) and back 26 frames later.
-printf '764 app resign\n790 app active\n' >"$work/away.replay"
-run away 800 320x480 "$work/away.replay" --audio-mix "$work/away.wav"
+# starts on the second frame) and back 26 frames later (the run at the
+# top that showed the front end's first frames).
 python3 "$here/audio-mix.py" resume "$work/away.wav" "$sounds/music.wav"
 check music-resume $? "see above"
 

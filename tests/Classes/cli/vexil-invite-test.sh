@@ -163,7 +163,7 @@ check nobody-invited $? "see above"
   tap 480 157 276; printf '490 text Eve@Example.org\n491 keyboard done\n'; tap 500 160 331; } >"$work/eve.replay"
 share_driver_shaders "$work/eve/cache"
 XDG_CONFIG_HOME="$work/eve/config" XDG_DATA_HOME="$work/eve/data" XDG_CACHE_HOME="$work/eve/cache" "$vexil" \
-    --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 1100 \
+    --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 1100 \
     --settings "$work/ann-registered/settings.conf" --input-replay "$work/eve.replay" >"$work/eve.out" 2>&1 </dev/null
 status=$?
 test $status = 0 && ! grep -q Exception "$work/eve.out"

@@ -5,11 +5,15 @@
 # fresh profile with the welcome notice closed by a tap: the columns beside
 # the picture show the front end's colour in two frames fifty apart, and
 # the picture itself shows between them. The notice dimmed the whole view
-# while it stood: columns left undrawn since would still be dark.
-# Usage: vexil-menu-background-test.sh VEXIL DATA_FOLDER
+# while it stood: columns left undrawn since would still be dark. The view
+# is 480 high, half the picture's height: where no button covers it, the
+# background shows the picture texel for pixel at half size, each pixel
+# the mean of a 2 x 2 block (as filtering gives it), not every other texel.
+# Usage: vexil-menu-background-test.sh VEXIL DATA_FOLDER ART_FOLDER
 set -u
 vexil="$1"
 data="$2"
+art="$3"
 . "$(dirname "$0")/checks.sh"
 checks="$(dirname "$0")/front-end-checks.py"
 
@@ -32,5 +36,8 @@ for frame in 150 200; do
     ! python3 "$checks" fill "$work/$frame.png" 82,0,316,480 41,28,18 >/dev/null
     check "picture-$frame" $? "frame $frame shows no picture between the edges"
 done
+# Left of the title and the buttons: picture columns 2 to 29, rows 0 to 249.
+python3 "$checks" texels "$work/200.png" "$art/frontend/background0.png" 82,0,28,250
+check texels $? "the background is not the picture at half size texel for pixel"
 
 finish vexil-menu-background

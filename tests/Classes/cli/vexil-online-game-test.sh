@@ -41,7 +41,7 @@ play() { # run-name player step quit-after [more options...]
     env XDG_CONFIG_HOME="$work/$player/config" XDG_DATA_HOME="$work/$player/data" \
         XDG_CACHE_HOME="$work/$player/cache" VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn \
         VEXIL_ONLINE_ACCOUNT="$player" VEXIL_ONLINE_STEP="$step" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --quit-after "$quit" --settings "$work/$player/settings.conf" \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --quit-after "$quit" --settings "$work/$player/settings.conf" \
         --input-replay "$work/none.replay" "$@" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"

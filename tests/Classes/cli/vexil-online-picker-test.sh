@@ -60,7 +60,7 @@ run() { # name player frames replay
     local name="$1" player="$2" frames="$3" replay="$4"
     share_driver_shaders "$work/$player/cache"
     XDG_CONFIG_HOME="$work/$player/config" XDG_DATA_HOME="$work/$player/data" XDG_CACHE_HOME="$work/$player/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
         --settings "$work/$player/settings.conf" --input-replay "$replay" --screenshot "$work/$name.png" \
         >"$work/$name.out" 2>&1 </dev/null
     local status=$?

@@ -51,7 +51,8 @@ observed() { # run-name player step quit-after [environment...]: a player run of
     shift 4
     # shellcheck disable=SC2046
     env $(folders "$player") VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_ACCOUNT="$player" \
-        VEXIL_ONLINE_STEP="$step" "$@" "$vexil" --data "$observer_data" --headless --fixed-fps 60 \
+        VEXIL_ONLINE_STEP="$step" "$@" "$vexil" --data "$observer_data" --headless --draw-screenshots-only \
+        --fixed-fps 60 \
         --quit-after "$quit" --settings "$work/$player/settings.conf" --input-replay "$work/none.replay" \
         --resolution 64x64 >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
@@ -74,10 +75,9 @@ shipped_start() { # name frames replay [player options...]: the run in the backg
     shift 3
     rm -rf "$work/ann"
     cp -a "$work/ann-seeded" "$work/ann"
-    # Every frame drawn: with only the kept frames drawn, Ann's move was
-    # lost in a loaded run (as in the online session test).
     # shellcheck disable=SC2046
-    env $(folders ann) "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+    env $(folders ann) "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
+        --resolution 320x480 \
         --quit-after "$frames" --settings "$work/ann/settings.conf" --input-replay "$replay" \
         --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null &
     ann_pid=$!

@@ -34,6 +34,10 @@ for player in ann bob; do
     share_driver_shaders "$work/$player/cache"
 done
 
+# Every frame of Ann's session is drawn: her run is held from outside once
+# a frame's picture is there, and the frames it runs on before the stop
+# shift when she meets Bob's move; drawn frames keep that shift within the
+# replay's margins, undrawn ones (a millisecond each) do not.
 player_command() { # player frames replay name [more options...]
     local player="$1" frames="$2" replay="$3" name="$4"
     shift 4
@@ -43,8 +47,8 @@ player_command() { # player frames replay name [more options...]
         --input-replay "$replay" --screenshot "$work/$name.png" "$@"
 }
 
-run() { # name player frames replay [more options...]
-    $(player_command "$2" "$3" "$4" "$1" "${@:5}") >"$work/$1.out" 2>&1 </dev/null
+run() { # name player frames replay [more options...]: only the last frame drawn
+    $(player_command "$2" "$3" "$4" "$1" --draw-screenshots-only "${@:5}") >"$work/$1.out" 2>&1 </dev/null
     ran_well "$1" "$3" $?
 }
 

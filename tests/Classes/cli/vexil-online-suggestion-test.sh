@@ -29,13 +29,15 @@ server_settings "$work/settings.conf"
 
 : >"$work/none.replay"
 export XDG_DATA_HOME="$work/player/data"
-VEXIL_PLAYED_GAMES=5 "$vexil" --data "$observer_data" --headless --fixed-fps 60 --quit-after 30 \
+VEXIL_PLAYED_GAMES=5 "$vexil" --data "$observer_data" --headless --draw-screenshots-only --fixed-fps 60 \
+    --quit-after 30 \
     --input-replay "$work/none.replay" --resolution 64x64 >"$work/seasoned.out" 2>&1 </dev/null
 check seasoned-profile $? "$(tail -5 "$work/seasoned.out")"
 cp -a "$work/player" "$work/player-kept"
 
 run() { # name frames replay: a run of the shipped game on the player's folders as they are
-    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$2" \
+    "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 \
+        --quit-after "$2" \
         --settings "$work/settings.conf" --input-replay "$3" --screenshot "$work/$1.png" >"$work/$1" 2>&1 </dev/null
     local status=$?
     test $status = 0 && ! grep -q Exception "$work/$1"

@@ -47,7 +47,7 @@ tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $((
 { tap 100 160 272; tap 120 142 171; tap 300 265 40; tap 340 160 280; } >"$work/search.replay"
 run() { # name player frames replay
     # shellcheck disable=SC2046
-    env $(folders "$2") "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 \
+    env $(folders "$2") "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after "$3" --settings "$work/$2/settings.conf" --input-replay "$4" --screenshot "$work/$1.png" \
         >"$work/$1" 2>&1 </dev/null
     local status=$?

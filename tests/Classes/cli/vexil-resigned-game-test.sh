@@ -35,7 +35,7 @@ run() { # name player frames replay [more options...]
     shift 4
     env HOME="$work/$player" XDG_CONFIG_HOME="$work/$player/config" XDG_DATA_HOME="$work/$player/data" \
         XDG_CACHE_HOME="$work/$player/cache" "$vexil" --data "$data" --headless \
-        --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" --settings "$work/$player/settings.conf" \
+        --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" --settings "$work/$player/settings.conf" \
         --input-replay "$replay" "$@" >"$work/$name.out" 2>&1 </dev/null
     ran_well "$name" "$frames" $?
 }

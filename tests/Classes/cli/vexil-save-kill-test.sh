@@ -24,6 +24,12 @@ echo "kill moments from seed $seed"
 state_length=$((36 + 2 * (8 + 4 * 19 + 54 * 28)))
 tower_length=$((8 + 4 * 19 + 54 * 28))
 printf '3 touch down 0 20 30\n' >"$work/finger.replay"
+# Waits of a fraction of a second without a process each: read's time-out on
+# a pipe that nothing writes to (a sleep program started every 50 ms costs
+# more processor time than the players it waits for on a loaded machine).
+mkfifo "$work/never"
+exec {never}<>"$work/never"
+pause() { read -r -t "$1" -u "$never" _; }
 : >"$work/none.replay"
 
 # Started in the background, the player takes the place of its subshell, so
@@ -36,6 +42,23 @@ run() { # folder output replay quit-after
 
 size_of() {
     stat -c %s "$1" 2>/dev/null || echo none
+}
+
+# The names in a folder, hidden ones too, on one line (the shell's own
+# globbing: no process per round).
+names_in() { # folder
+    local - entries=() entry line=""
+    shopt -s nullglob dotglob
+    entries=("$1"/*)
+    for entry in "${entries[@]}"; do line+="${entry##*/} "; done
+    printf '%s\n' "$line"
+}
+
+# A check whose message is made only when it fails (the messages read the
+# run's output with other programs): verdict NAME STATUS FUNCTION [ARGS...],
+# the function printing the message.
+verdict() {
+    if [ "$2" -eq 0 ]; then check "$1" 0 ""; else check "$1" "$2" "$("${@:3}")"; fi
 }
 
 found() { # output -> "lastMove tower" as the run found the files
@@ -67,15 +90,18 @@ kill_rounds() { # folder-name moments...
         # (its output comes in blocks and is lost with the kill).
         local waited=0
         while [ ! -e "$folder-saving" ] && [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
-            sleep 0.05
+            pause 0.05
             waited=$((waited + 1))
         done
-        sleep "$(printf '0.%03d' "$moment")"
+        local delay
+        printf -v delay '0.%03d' "$moment"
+        pause "$delay"
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
-        [ -e "$folder-saving" ] || moment=never
-        echo "$moment $(cat "$folder-saving" 2>/dev/null || echo none none) $(size_of "$folder/LastMove.sav") $(size_of "$folder/Tower0.sav")" \
-            "$(cd "$folder" && ls -A | tr '\n' ' ')" >"$out.result"
+        local found="none none"
+        if [ -e "$folder-saving" ]; then read -r found <"$folder-saving"; else moment=never; fi
+        echo "$moment $found $(size_of "$folder/LastMove.sav") $(size_of "$folder/Tower0.sav") $(names_in "$folder")" \
+            >"$out.result"
     done
 }
 
@@ -85,25 +111,36 @@ kill_rounds a "${moments[@]:0:10}" &
 kill_rounds b "${moments[@]:10:10}" &
 wait
 
+never_saved() { # what output
+    echo "$1: it never saved: $(tail -5 "$2")"
+}
+not_loaded() { # what found output
+    echo "$1: the last kill's files did not load: $2; $(grep -h 'GameSnapshot\|TowerSaveState' "$3" | head -3)"
+}
 for name in a b; do
     for round in $(seq 1 10); do
         read -r moment lastMove tower stateSize towerSize files <"$work/$name-$round.result"
         what="folder $name, round $round, killed $moment ms into its saving"
         [ "$moment" != never ]
-        check "$name$round-saved" $? "$what: it never saved: $(tail -5 "$work/$name-$round")"
+        verdict "$name$round-saved" $? never_saved "$what" "$work/$name-$round"
         if [ "$round" -eq 1 ]; then
             [ "$lastMove $tower" = "false false" ]
             check "$name$round-fresh" $? "$what: a fresh folder held saves: $lastMove $tower"
         else
             [ "$lastMove $tower" = "true true" ]
-            check "$name$round-loaded" $? "$what: the last kill's files did not load: $lastMove $tower;" \
-                "$(grep -h 'GameSnapshot\|TowerSaveState' "$work/$name-$round" | head -3)"
+            verdict "$name$round-loaded" $? not_loaded "$what" "$lastMove $tower" "$work/$name-$round"
         fi
         [ "$stateSize $towerSize" = "$state_length $tower_length" ]
         check "$name$round-whole" $? "$what: LastMove.sav is $stateSize bytes and Tower0.sav $towerSize," \
             "expected $state_length and $tower_length"
-        left=$(cd "$work/$name" && ls -A | grep -v -x -e LastMove.sav -e Tower0.sav -e LastMove.sav.tmp \
-            -e Tower0.sav.tmp)
+        # What the folder held right after this round's kill.
+        left=""
+        for entry in $files; do
+            case "$entry" in
+            LastMove.sav | Tower0.sav | LastMove.sav.tmp | Tower0.sav.tmp) ;;
+            *) left+="$entry " ;;
+            esac
+        done
         [ -z "$left" ]
         check "$name$round-nothing-else" $? "$what: left in the folder: $left"
     done
@@ -138,8 +175,9 @@ for c in "${cases[@]}"; do
     number=$((number + 1))
     read -r file how expected line <<<"$c"
     out="$work/damaged$number.out"
-    [ "$(found "$out")" = "${expected/_/ }" ]
-    check "damaged-$file-$how-found" $? "found $(found "$out"), expected ${expected/_/ }: $(tail -5 "$out")"
+    what_found="$(found "$out")"
+    [ "$what_found" = "${expected/_/ }" ]
+    check "damaged-$file-$how-found" $? "found $what_found, expected ${expected/_/ }: $(tail -5 "$out")"
     grep -q "$line" "$out"
     check "damaged-$file-$how-named" $? "no line '$line': $(grep -h 'GameSnapshot\|TowerSaveState' "$out" | head -3)"
     [ -f "$work/damaged$number/$file" ]

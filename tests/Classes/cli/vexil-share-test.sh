@@ -48,7 +48,7 @@ run() { # name frames settings replay [options...]
     share_driver_shaders "$work/$name.home/cache"
     env VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 XDG_DATA_HOME="$work/$name.home/data" \
         XDG_CONFIG_HOME="$work/$name.home/config" XDG_CACHE_HOME="$work/$name.home/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
         --settings "$settings" --input-replay "$replay" --screenshot "$work/$name.png" "$@" >"$work/$name" 2>&1 \
         </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"

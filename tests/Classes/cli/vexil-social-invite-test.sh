@@ -75,7 +75,7 @@ run() { # name frames replay: Ann's run of the shipped game from her registered 
     rm -rf "$work/ann"
     cp -a "$work/ann-registered" "$work/ann"
     # shellcheck disable=SC2086
-    env $folders "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$2" \
+    env $folders "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$2" \
         --settings "$work/ann/settings.conf" --input-replay "$3" --screenshot "$work/$1.png" >"$work/$1" 2>&1 \
         </dev/null
     local status=$?

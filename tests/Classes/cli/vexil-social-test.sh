@@ -76,7 +76,7 @@ SETTINGS
 run() { # name quit-after options...
     local name="$1" quit="$2"
     shift 2
-    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$quit" \
+    "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$quit" \
         --settings "$work/settings.conf" "$@" >"$work/$name" 2>&1 </dev/null
     check "$name-status" $? "exit status: $(tail -20 "$work/$name")"
     ! grep -q 'Exception' "$work/$name"

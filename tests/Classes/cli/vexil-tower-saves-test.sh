@@ -32,37 +32,44 @@ for seed in $seeds; do
 done
 wait
 
+# The observations of every seed's run are read in one pass: a line per
+# seed with what was wrong (nothing when all was well).
+python3 - "$work" $seeds >"$work/problems" <<'PY'
+import json, os, sys
+work = sys.argv[1]
+for seed in sys.argv[2:]:
+    seen = {}
+    for line in open(os.path.join(work, "seed" + seed), encoding="utf-8", errors="replace"):
+        if line.startswith('{"observation"'):
+            o = json.loads(line)
+            seen[o["observation"]] = o
+    problems = []
+    def need(ok, what):
+        if not ok:
+            problems.append(what)
+    c, s, r, f, st, t = (seen.get(k, {}) for k in ("captured", "shaken", "restored", "saveFile", "restoredStands",
+                                                    "towerFile"))
+    need(c.get("captured") is True and c.get("layerCount") == 18, "captured: %s" % c)
+    need(s.get("furthestCm", 0) > 20, "the shake moved too little: %s" % s)
+    need(r.get("worstMm", 99) <= 1 and r.get("worstDegrees", 99) <= 0.2, "restored poses: %s" % r)
+    need(r.get("asleep") == 54 and r.get("massTwo") == 54 and r.get("buildingLayer") is True,
+         "restored bodies: %s" % r)
+    need(f.get("length") == 36 + 2 * (1520 + 4 * 19) and f.get("loaded") is True and f.get("blockIndex") == 20
+         and f.get("missingLoaded") is False, "save file: %s" % f)
+    need(st.get("furthestCm", 99) < 2, "the restored tower did not stand: %s" % st)
+    need(t.get("length") == 1596 and t.get("loaded") is True and t.get("missingLoaded") is False
+         and t.get("poseBytes") == 54 * 28 and t.get("posesRead") is True and t.get("posesWorstMm", 99) == 0,
+         "tower file: %s" % t)
+    print(seed, "; ".join(problems))
+PY
+check read-observations $? "the observations could not be read: $(cat "$work/problems")"
+
 for seed in $seeds; do
     test "$(cat "$work/status$seed")" -eq 0
     check "seed$seed-status" $? "exit status: $(tail -20 "$work/seed$seed")"
-    python3 - "$work/seed$seed" <<'PY'
-import json, sys
-seen = {}
-for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
-    if line.startswith('{"observation"'):
-        o = json.loads(line)
-        seen[o["observation"]] = o
-problems = []
-def need(ok, what):
-    if not ok:
-        problems.append(what)
-c, s, r, f, st, t = (seen.get(k, {}) for k in ("captured", "shaken", "restored", "saveFile", "restoredStands",
-                                                "towerFile"))
-need(c.get("captured") is True and c.get("layerCount") == 18, "captured: %s" % c)
-need(s.get("furthestCm", 0) > 20, "the shake moved too little: %s" % s)
-need(r.get("worstMm", 99) <= 1 and r.get("worstDegrees", 99) <= 0.2, "restored poses: %s" % r)
-need(r.get("asleep") == 54 and r.get("massTwo") == 54 and r.get("buildingLayer") is True, "restored bodies: %s" % r)
-need(f.get("length") == 36 + 2 * (1520 + 4 * 19) and f.get("loaded") is True and f.get("blockIndex") == 20
-     and f.get("missingLoaded") is False, "save file: %s" % f)
-need(st.get("furthestCm", 99) < 2, "the restored tower did not stand: %s" % st)
-need(t.get("length") == 1596 and t.get("loaded") is True and t.get("missingLoaded") is False
-     and t.get("poseBytes") == 54 * 28 and t.get("posesRead") is True and t.get("posesWorstMm", 99) == 0,
-     "tower file: %s" % t)
-if problems:
-    print("; ".join(problems))
-    sys.exit(1)
-PY
-    check "seed$seed" $? "see above"
+    problems="$(sed -n "s/^$seed //p" "$work/problems")"
+    grep -qx "$seed " "$work/problems"
+    check "seed$seed" $? "${problems:-no observations read}"
     grep -q "GameSnapshot: the game's state file .*NoSuchFile.sav is missing" "$work/seed$seed"
     check "seed$seed-missing-logged" $? "no line for the missing file"
     grep -q "TowerSaveState: the tower file .*NoSuchTower.sav is missing" "$work/seed$seed"

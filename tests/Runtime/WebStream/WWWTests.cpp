@@ -3,6 +3,7 @@
 #include "Runtime/WebStream/MirelWebStream.h"
 #include "Runtime/WebStream/WWW.h"
 #include "Runtime/WebStream/iPhoneWWW.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TlsTestServer.h"
@@ -68,6 +69,16 @@ struct TimeLimitsForTest
     WWWTimeLimits saved = GetWWWTimeLimits();
     TimeLimitsForTest(double idle, double total) { SetWWWTimeLimits({idle, total}); }
     ~TimeLimitsForTest() { SetWWWTimeLimits(saved); }
+};
+
+// Transfers held to the engine's clock while it lives.
+struct EngineClockLatencyForTest
+{
+    EngineClockLatencyForTest(double latency, double waitLimit)
+    {
+        OSHttpTransfer::SetEngineClockLatency(latency, waitLimit);
+    }
+    ~EngineClockLatencyForTest() { OSHttpTransfer::SetEngineClockLatency(0, 0); }
 };
 
 // The process's resident memory in megabytes.
@@ -716,4 +727,96 @@ TEST(WWW, ADownloadWaitingForTheFrameIsNotIdle)
     ASSERT_TRUE(get.WaitDone());
     EXPECT_EQ(nullptr, get->GetError()) << get->GetError();
     EXPECT_TRUE(get.Bytes() == body);
+}
+
+TEST(WWW, HeldToTheEngineClockADownloadIsDoneWholeOnItsFrame)
+{
+    FakeClock clock(10.0);
+    const EngineClockLatencyForTest held(0.05, 60);
+    const std::string stream = BuildWebStream({{"level0", NoiseBytes(20000, 5)}});
+    HttpTestServer server(
+        [&](const HttpTestRequest& request)
+        {
+            if (request.target == "/slow")
+                return HttpTestScript{HttpTestStep::WaitGate(1), HttpTestStep::Send(HttpTestResponse(200, "late"))};
+            if (request.target == "/game.stream")
+                return Reply(HttpTestResponse(200, stream));
+            return Reply(HttpTestResponse(200, "quick"));
+        });
+
+    // A quick reply waits for its frame, the download reporting nothing
+    // received until then.
+    Download quick(server.Url("/quick"));
+    clock.Set(10.04);
+    const auto answered = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.Requests().empty() && std::chrono::steady_clock::now() < answered)
+        OSHttpTransfer::WaitForActivity(10);
+    OSHttpTransfer::WaitForActivity(200);
+    UpdateWWWDownloads();
+    EXPECT_FALSE(quick->IsDone()) << "handed on before its time";
+    EXPECT_EQ(0, quick->GetPartialSize());
+    EXPECT_EQ(0.0f, quick->GetProgress());
+    EXPECT_EQ(0.0f, quick->GetUploadProgress());
+    EXPECT_EQ(nullptr, quick->GetError());
+    clock.Set(10.05);
+    UpdateWWWDownloads();
+    ASSERT_TRUE(quick->IsDone());
+    EXPECT_EQ("quick", quick.Bytes());
+    EXPECT_FLOAT_EQ(1.0f, quick->GetProgress());
+
+    // A slow host: the frame whose time has come waits for the reply, and
+    // for a web stream's unpacking.
+    Download slow(server.Url("/slow"));
+    Download packed(server.Url("/game.stream"));
+    std::thread host(
+        [&]
+        {
+            server.WaitUntilWaitingAt(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            server.OpenGate(1);
+        });
+    clock.Set(10.1);
+    UpdateWWWDownloads();
+    host.join();
+    ASSERT_TRUE(slow->IsDone());
+    EXPECT_EQ(nullptr, slow->GetError());
+    EXPECT_EQ("late", slow.Bytes());
+    ASSERT_TRUE(packed->IsDone());
+    ASSERT_NE(nullptr, packed->GetWebStream());
+    EXPECT_TRUE(packed->GetWebStream()->IsReady());
+    EXPECT_EQ(nullptr, packed->GetWebStream()->GetError());
+    EXPECT_EQ(0u, OSHttpTransfer::GetActiveCount());
+}
+
+TEST(WWW, HeldToTheEngineClockAHostPastTheWaitLimitIsNoLongerWaitedFor)
+{
+    FakeClock clock(0.0);
+    const EngineClockLatencyForTest held(0.05, 0.2);
+    HttpTestServer server(
+        [](const HttpTestRequest& request)
+        {
+            return HttpTestScript{HttpTestStep::WaitGate(request.target == "/first" ? 1 : 2),
+                                  HttpTestStep::Send(HttpTestResponse(200, request.target))};
+        });
+    Download first(server.Url("/first"));
+    Download second(server.Url("/second"));
+    clock.Set(1.0);
+    testing::internal::CaptureStderr();
+    UpdateWWWDownloads();
+    UpdateWWWDownloads();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(first->IsDone());
+    EXPECT_FALSE(second->IsDone());
+    EXPECT_EQ("HTTP: a transfer held to the frame clock was still running after 0.2 s of waiting: it, and any other "
+              "that runs that long, lands when it arrives\n",
+              said)
+        << "said once, for the first that ran out";
+    // From then on they land as they arrive.
+    server.OpenGate(2);
+    ASSERT_TRUE(Pump([&] { return second->IsDone(); }));
+    EXPECT_FALSE(first->IsDone());
+    server.OpenGate(1);
+    ASSERT_TRUE(first.WaitDone());
+    EXPECT_EQ("/first", first.Bytes());
+    EXPECT_EQ("/second", second.Bytes());
 }

@@ -156,9 +156,12 @@ TEST_F(ServingTest, HealthAndMetricsAnswerInTheirFormats)
     ASSERT_GT(server.Port(), 0) << server.Line();
     RawConnection client(server.Port());
     ASSERT_TRUE(client.Send(kHealth));
-    EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Type: text/plain; charset=utf-8\r\n"
-              "Keep-Alive: timeout=30, max=1000\r\n\r\nok\n",
-              client.Receive(500));
+    // The connection stays open: wait for the whole reply, not for a close.
+    const std::string healthReply =
+        "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Keep-Alive: timeout=30, max=1000\r\n\r\nok\n";
+    EXPECT_EQ(healthReply,
+              client.ReceiveUntil(5000, [&](const std::string& got) { return got.size() >= healthReply.size(); }));
 
     // One bad request, so that a refusal shows.
     RawConnection bad(server.Port());

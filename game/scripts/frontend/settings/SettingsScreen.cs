@@ -205,8 +205,10 @@ namespace Vexil
 
         private GuiImageStrip NewPanel(int tiles)
         {
-            return new GuiImageStrip(PanelRect.x, PanelRect.y, PanelRect.width, PanelRect.height, tiles, 0f,
-                                     PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            GuiImageStrip panel = new GuiImageStrip(PanelRect.x, PanelRect.y, PanelRect.width, PanelRect.height, tiles,
+                                                    0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture, true);
+            DrawTilesFromHalfRun(panel);
+            return panel;
         }
 
         // A page's title: the heading badge at (152, 164), turned by -4.4
@@ -230,6 +232,7 @@ namespace Vexil
             Root.OnHide();
             Page = RequestedPage;
             Pointer.Reset();
+            CoverBackground();
             switch (Page)
             {
             case kMainPage:
@@ -415,6 +418,22 @@ namespace Vexil
         protected override bool DrawsEveryPass
         {
             get { return true; }
+        }
+
+        // The shown page's panel (every page draws its list whole, the panel
+        // first, scrolled with it).
+        protected override GuiImageStrip CoveringStrip(int index)
+        {
+            if (index != 0 || List == null)
+                return null;
+            for (int i = 0; i < List.ItemCount; ++i)
+            {
+                GuiImageStrip strip = List.Items[i] as GuiImageStrip;
+                if (strip != null && (strip == MainPanel || strip == SoundPanel || strip == OnlinePanel ||
+                                      strip == NamesPanel || strip == HelpPanel || strip == TextPanel))
+                    return strip;
+            }
+            return null;
         }
 
         protected override void DrawPass(bool repaint)

@@ -455,6 +455,7 @@ namespace Vexil
             Panel = new GuiImageStrip(Whole((Layout.Panel.x + Mx) * s.x), Whole(Layout.Panel.y * s.y),
                                       Tw(PanelTopTexture), Th(PanelTopTexture), tiles, 0f, PanelTopTexture,
                                       PanelTileTexture, PanelBottomTexture, true);
+            DrawTilesFromHalfRun(Panel);
         }
 
         // The kind-A (tower) and kind-B (target) pages differ only in their

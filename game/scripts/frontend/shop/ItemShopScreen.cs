@@ -177,6 +177,7 @@ namespace Vexil
             PanelStrip = new GuiImageStrip(l.Panel.x * s.x, l.Panel.y * s.y, Tw(PanelTopTexture), Th(PanelTopTexture),
                                            l.PanelMiddles, 0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture,
                                            true);
+            DrawTilesFromHalfRun(PanelStrip);
             CoverBackground();
             TitleLabel = new GuiIconLabel(l.TitleBadge.x * s.x, l.TitleBadge.y * s.y, Tw(PanelBadgeTexture),
                                           Th(PanelBadgeTexture), l.Lean, PanelBadgeTexture, kTitleCaption);

@@ -189,7 +189,9 @@ namespace Vexil
             GridFrame = new GuiImageStrip(l.GridPanel.x * s.x, l.GridPanel.y * s.y, W(PanelTopTexture) * s.x,
                                           H(PanelTopTexture) * s.y, GridPanelMiddles(), 0f, PanelTopTexture,
                                           PanelTileTexture, PanelBottomTexture, true);
+            DrawTilesFromHalfRun(GridFrame);
             List.AddItem(GridFrame);
+            CoverBackground();
             float frameHeight = (H(PanelTopTexture) + H(PanelTileTexture) + H(PanelBottomTexture)) / 2f;
             DetailFrame = new GuiImageStrip(ScreenWidth / 2f - (W(PanelTopTexture) / 2f) * s.x - offset.x,
                                             ScreenHeight / 2f - frameHeight * s.y - offset.y,
@@ -371,6 +373,13 @@ namespace Vexil
         }
 
         // ---- drawing ----
+
+        // The grid's panel, drawn in every repaint and scrolled with the
+        // list (the detail's panel is turned).
+        protected override GuiImageStrip CoveringStrip(int index)
+        {
+            return index == 0 ? GridFrame : null;
+        }
 
         protected override void DrawPass(bool repaint)
         {

@@ -19,7 +19,10 @@ namespace VexilTests
     //                   move was replayed.
     // Play is held until then (Ready). It logs "online" on each step (the
     // client's state, error code, player, lists, the state file's length)
-    // and quits once the server has the turn.
+    // and quits once the server has the turn, a few frames later, so that
+    // the push the turn sends the opponent (which nothing waits for) has
+    // its answer first: each reply lands two frames after its request in a
+    // run at a fixed frame rate.
     public class OnlineTurnRound
     {
         private readonly AsyncPlayClient m_Client;
@@ -32,6 +35,9 @@ namespace VexilTests
         // request time-out at 60 frames a second, so that a request that is
         // never answered ends the way the client ends it.
         private const int kWaitLimit = 2400;
+        // Frames between the turn's arrival and the quit.
+        private const int kPushFrames = 10;
+        private int m_QuitFrame = -1;
 
         public bool Ready { get; private set; }
 
@@ -79,6 +85,15 @@ namespace VexilTests
 
         public void Frame(int frame)
         {
+            if (m_QuitFrame >= 0)
+            {
+                if (frame >= m_QuitFrame)
+                {
+                    m_QuitFrame = -1;
+                    Application.Quit();
+                }
+                return;
+            }
             if (m_Client.state != m_LastState)
             {
                 m_LastState = m_Client.state;
@@ -176,7 +191,9 @@ namespace VexilTests
                     {
                         // The test level has no front end to go back to.
                         m_Client.backWhenFinished = false;
-                        Stop(frame, "sent");
+                        Log(frame, "sent");
+                        m_Phase = 99;
+                        m_QuitFrame = frame + kPushFrames;
                     }
                     break;
                 case 7:

@@ -13,9 +13,11 @@ namespace VexilTests
     // spends about 12 ms saving both files again and again, each save with
     // a new count in the taken block's index and the tower's reserved word,
     // until the test kills the player. "saving" is logged at the first save,
-    // and the file VEXIL_SAVING_MARK made with what was found ("true false":
-    // the state file loaded, the tower store's not): the player's output
-    // reaches its file in blocks, and what is not there is lost with a kill.
+    // and once both files are saved the first time the file
+    // VEXIL_SAVING_MARK is made with what was found ("true false": the state
+    // file loaded, the tower store's not): a kill after the mark always meets
+    // files that were saved whole before. The player's output reaches its
+    // file in blocks, and what is not there is lost with a kill.
     internal class SaveKillRound
     {
         public const string kTowerFile = "Tower0.sav";
@@ -57,19 +59,23 @@ namespace VexilTests
             {
                 m_Saving = true;
                 TowerObserver.Log(new TowerObserver.Json("saving").Add("layerCount", m_Builder.layerCount));
+                SaveBoth();
                 string mark = Environment.GetEnvironmentVariable("VEXIL_SAVING_MARK");
                 if (!string.IsNullOrEmpty(mark))
                     File.WriteAllText(mark, m_Found + "\n");
             }
             Stopwatch watch = Stopwatch.StartNew();
             while (watch.Elapsed.TotalMilliseconds < kSavingMilliseconds)
-            {
-                ++m_Count;
-                GameSnapshot.Record.BlockIndex = m_Count % TowerSnapshot.kBlocks;
-                GameSnapshot.Save(GameSnapshot.kFileName);
-                m_Store.snapshots[0].reserved = m_Count;
-                m_Store.Save(kTowerFile);
-            }
+                SaveBoth();
+        }
+
+        private void SaveBoth()
+        {
+            ++m_Count;
+            GameSnapshot.Record.BlockIndex = m_Count % TowerSnapshot.kBlocks;
+            GameSnapshot.Save(GameSnapshot.kFileName);
+            m_Store.snapshots[0].reserved = m_Count;
+            m_Store.Save(kTowerFile);
         }
     }
 }
