@@ -8,10 +8,11 @@
 # layer from the top and drops it on top, and a push of that layer's side
 # block: the tower falls and its results stand (the tower's height; exit and
 # retry); exit leads to its setup screen and back to the main menu. The
-# target game from its setup screen and item shop: its rules card gone by
-# itself, one scoring turn (a middle block near the top pushed out and
-# dropped on top), then its clock run out: the record's results panel,
-# exit to its setup screen, back to the main menu. The
+# target game from its setup screen and item shop: its rules card over the
+# tower until the first block is touched, one scoring turn (a side block
+# selected, its end pushed, the block dropped on top), then its clock run
+# out: the record's results panel, exit to its setup screen, back to the
+# main menu. The
 # two-player game: each player's name tapped away before the turn, the
 # first takes the middle block, the second pushes the side block out and
 # the tower falls: the winner's panel, exit to the setup screen, back to the
@@ -32,7 +33,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/window-frames.sh"
 trap 'stop_player; rm -rf "$work"' EXIT
 
-start_window_player "$data" 15000
+start_window_player "$data" 24000
 wait_until 120 "^Screenshot of frame 30 written"
 check started $? "$(tail -20 "$work/window")"
 find_player_window
@@ -68,18 +69,6 @@ enter_play() {
     after 120
     click_until 160 240 4 in_play
     check "$1-in-play" $? "the game did not start: $(cat "$work/last-test")"
-}
-
-# taps X,Y:FRAMES...: taps, each followed by a wait for the picture FRAMES
-# frames later (the camera framing a selected block, a push or a drop run
-# their course before the next tap).
-taps() {
-    local tap place
-    for tap in "$@"; do
-        place="${tap%:*}"
-        click "${place%,*}" "${place#*,}"
-        after "${tap#*:}"
-    done
 }
 
 # results NAME Y PANEL [SECONDS]: the results of a fallen tower stand with their
@@ -122,16 +111,23 @@ results tower 236
 click 90 236
 back_to_menu tower
 
-# The target game: its rules card stands over the tower, then goes by
-# itself. One turn scores: a middle block near the top
-# pushed out and dropped on top. Then the clock runs out, the game ends by
-# its rules and the results name the record in their panel.
-card_gone() { has_pixels "$1" "250,150=140,189,237"; }
+# The target game: its rules card stands over the tower until a block is
+# touched, and the clock starts with that touch. One turn scores: a side
+# block of a lower layer selected (the camera turns its end to the
+# player), its end pushed, the block dropped on top. Then the clock runs
+# out, the game ends by its rules and the results name the record in
+# their panel.
+card_shown() { has_pixels "$1" "100,100=253,240,215" "250,150=243,222,187"; }
+card_gone() { ! card_shown "$1"; }
 enter_play target 131 279 shop
-await_shot "$shown" 30 card_gone
-check target-card-gone $? "the rules card stays: $(cat "$work/last-test")"
+card_shown "$work/$shown.png" >"$work/card" 2>&1
+check target-card-shown $? "no rules card: $(cat "$work/card")"
 after 30
-taps 216,125:60 207,259:420 160,60:60
+click 228 324
+await_shot $(($(newest_shot) + 30)) 10 card_gone
+check target-card-gone $? "the rules card stays after the first touch: $(cat "$work/last-test")"
+after 60
+taps 208,260:420 160,57:60
 results target 316 panel 300
 click 90 316
 back_to_menu target

@@ -100,21 +100,25 @@ frame=$((frame + 90))
 at "$frame"
 "$frame_check" differ "$work/before-drag.png" "$work/$frame.png" "40,60,240,240>3" >"$work/dragged" 2>&1
 check block-dragged "$?" "$(cat "$work/dragged")"
-# Pause, resume, pause again, quit to the menu.
+# Pause, resume, pause again, quit to the menu. Each click is followed by a
+# wait for the first picture that shows what it did: on a loaded machine the
+# click may land many frames after the picture it was aimed at, and the
+# panel slides in and out over frames of its own.
+paused() { has_pixels "$1" 140,128=94,167,74; }
+# The panel's resume button gone from where it stood in the paused picture.
+resumed() { "$frame_check" differ "$work/paused.png" "$1" "120,110,80,36>20"; }
 click 300 20
-at $((frame + 60))
-"$frame_check" pixels "$work/$((frame + 60)).png" 24 140,128=94,167,74 >"$work/paused" 2>&1
-check paused $? "$(cat "$work/paused")"
+await_shot $(($(newest_shot) + 30)) 30 paused
+check paused $? "$(cat "$work/last-test")"
+cp "$work/${shown:-0}.png" "$work/paused.png" 2>/dev/null
 click 160 128
-at $((frame + 120))
-"$frame_check" differ "$work/$((frame + 60)).png" "$work/$((frame + 120)).png" "120,110,80,36>20" >"$work/resumed" 2>&1
-check resumed $? "$(cat "$work/resumed")"
+await_shot $(($(newest_shot) + 30)) 30 resumed
+check resumed $? "$(cat "$work/last-test")"
 click 300 20
-at $((frame + 180))
-"$frame_check" pixels "$work/$((frame + 180)).png" 24 140,128=94,167,74 >"$work/paused-again" 2>&1
-check paused-again $? "$(cat "$work/paused-again")"
+await_shot $(($(newest_shot) + 30)) 30 paused
+check paused-again $? "$(cat "$work/last-test")"
 click 160 268
-await_shot $((frame + 210)) 30 is_menu
+await_shot $(($(newest_shot) + 30)) 30 is_menu
 check game-quit $? "the main menu did not come back: $(cat "$work/last-test")"
 
 # The window closed as a window manager asks a window to close: the

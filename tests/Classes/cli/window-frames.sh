@@ -2,18 +2,23 @@
 # (sourced after virtual-display.sh and checks.sh): the player takes a
 # picture of every 30th frame, and the steps wait for the pictures they
 # need, never for a time on the clock. The player's output is in
-# $work/window and its pictures are $work/FRAME.png.
+# $view/window and its pictures are $view/FRAME.png; $view is $work unless
+# a test with two players sets it to the folder of the one it works.
+
+view="$work"
 
 # start_window_player DATA LAST [player options...]: the shipped game in a
 # window at 320 x 480, 60 frames a second of game time, seed 1, a picture of
-# every 30th frame up to frame LAST; its process in $player.
+# every 30th frame up to frame LAST; its process in $player. The array
+# player_env, when set, adds to the player's environment (its own folders).
 start_window_player() {
     local shots=() f
     for ((f = 30; f <= $2; f += 30)); do
-        shots+=(--screenshot-at "$f:$work/$f.png")
+        shots+=(--screenshot-at "$f:$view/$f.png")
     done
-    "$vexil" --data "$1" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" \
-        >"$work/window" 2>&1 </dev/null &
+    : >"$view/window"
+    env ${player_env[@]+"${player_env[@]}"} "$vexil" --data "$1" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" \
+        >"$view/window" 2>&1 </dev/null &
     player=$!
 }
 
@@ -21,7 +26,7 @@ start_window_player() {
 # Counted as one check.
 at() {
     wait_until 90 "^Screenshot of frame $1 written"
-    check "frame-$1" $? "the player did not reach frame $1: $(tail -5 "$work/window")"
+    check "frame-$1" $? "the player did not reach frame $1: $(tail -5 "$view/window")"
 }
 
 # await_shot FROM SECONDS TEST [ARGS...]: the first picture from frame FROM on
@@ -34,8 +39,8 @@ await_shot() {
     shift 3
     shown=""
     for ((i = 0; i < seconds * 10; ++i)); do
-        if grep -q "^Screenshot of frame $f written" "$work/window"; then
-            if "$test" "$work/$f.png" "$@" >"$work/last-test" 2>&1; then
+        if grep -q "^Screenshot of frame $f written" "$view/window"; then
+            if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
                 shown="$f"
                 return 0
             fi
@@ -51,7 +56,7 @@ await_shot() {
 # The frame of the newest picture written (0 before the first).
 newest_shot() {
     local line
-    line="$(grep "^Screenshot of frame" "$work/window" | tail -1)"
+    line="$(grep "^Screenshot of frame" "$view/window" | tail -1)"
     line="${line#Screenshot of frame }"
     echo "${line%% *}"
 }
@@ -68,13 +73,28 @@ click() {
     xdotool mousemove --window "$window" -- "$1" "$2" click 1
 }
 
-# after FRAMES: until the picture about FRAMES frames after the newest one
-# written is there; its frame in $frame.
+# after FRAMES: until the picture at least FRAMES frames after the one that
+# follows the newest written; its frame in $frame. Called after a click, it
+# waits at least FRAMES frames from the frame the click landed on, however
+# far the player has run past its newest picture (on a loaded machine the
+# picture is written late, and a click lands late).
 after() {
     local now
     now="$(newest_shot)"
-    frame=$(((${now:-0} + $1 + 29) / 30 * 30))
+    frame=$(((${now:-0} + 30 + $1 + 29) / 30 * 30))
     at "$frame"
+}
+
+# taps X,Y:FRAMES...: taps, each followed by a wait for the picture FRAMES
+# frames later (the camera framing a selected block, a push or a drop run
+# their course before the next tap).
+taps() {
+    local tap place
+    for tap in "$@"; do
+        place="${tap%:*}"
+        click "${place%,*}" "${place#*,}"
+        after "${tap#*:}"
+    done
 }
 
 # click_until X Y SECONDS TEST [ARGS...]: clicks at X Y until a picture after
