@@ -114,19 +114,30 @@ back_to_menu tower
 # The target game: its rules card stands over the tower until a block is
 # touched, and the clock starts with that touch. One turn scores: a side
 # block of a lower layer selected (the camera turns its end to the
-# player), its end pushed, the block dropped on top. Then the clock runs
-# out, the game ends by its rules and the results name the record in
-# their panel.
+# player), its end pushed, the block dropped on top. The select and the
+# push each wait until the camera has come to rest, as a player waits to
+# see where to tap (the game opens with the camera moving in to the
+# tower). Then the clock runs out, the game ends by its rules and the
+# results name the record in their panel.
 card_shown() { has_pixels "$1" "100,100=253,240,215" "250,150=243,222,187"; }
 card_gone() { ! card_shown "$1"; }
+# The play field the same as on the picture before (the HUD's clock aside).
+at_rest() {
+    local f
+    f="$(basename "$1" .png)"
+    "$frame_check" differ "$view/$((f - 30)).png" "$1" "0,60,320,380<0.05"
+}
 enter_play target 131 279 shop
-card_shown "$work/$shown.png" >"$work/card" 2>&1
+card_shown "$view/$shown.png" >"$work/card" 2>&1
 check target-card-shown $? "no rules card: $(cat "$work/card")"
-after 30
+await_shot "$shown" 30 at_rest
+check target-opening-at-rest $? "the camera did not come to rest: $(cat "$work/last-test")"
 click 228 324
 await_shot $(($(newest_shot) + 30)) 10 card_gone
 check target-card-gone $? "the rules card stays after the first touch: $(cat "$work/last-test")"
-after 60
+after 30
+await_shot "$frame" 30 at_rest
+check target-block-framed $? "the camera did not come to rest: $(cat "$work/last-test")"
 taps 208,260:420 160,57:60
 results target 316 panel 300
 click 90 316
