@@ -138,7 +138,13 @@ check target-card-gone $? "the rules card stays after the first touch: $(cat "$w
 after 30
 await_shot "$frame" 30 at_rest
 check target-block-framed $? "the camera did not come to rest: $(cat "$work/last-test")"
-taps 208,260:420 160,57:60
+# The end where the picture shows it: the camera frames the block's end
+# at about (208, 260), or higher (about (201, 237)) when the tower the
+# session dealt stands lower in the view; where the first place shows the
+# sky, the second is tapped.
+end=208,260
+has_pixels "$view/$shown.png" "208,260=140,189,237" >/dev/null 2>&1 && end=201,237
+taps "$end:420" 160,57:60
 results target 316 panel 300
 click 90 316
 back_to_menu target
