@@ -52,6 +52,14 @@ name_shown() { has_pixels "$1" "20,240=56,76,95" "300,240=56,76,95"; }
 play_on() { in_play "$1" && ! name_shown "$1"; }
 # The results' exit (red) and retry (green) buttons at height Y.
 results_shown() { has_pixels "$1" "72,$(($2 + 4))=198,86,63" "164,$(($2 + 4))=90,163,71"; }
+# leave_results NAME Y: the results' exit button clicked until the setup
+# screen stands (neither the results with their buttons at height Y nor
+# play): a click that lands while the results come in is not taken.
+setup_after() { ! results_shown "$1" "$2" >/dev/null 2>&1 && ! in_play "$1" >/dev/null 2>&1 && over_menu "$1"; }
+leave_results() {
+    click_until 90 "$2" 4 setup_after "$2"
+    check "$1-exit" $? "the setup screen did not come: $(cat "$work/last-test")"
+}
 
 # enter_play NAME X Y SHOP: from the main menu, the game's button, the setup
 # screen's play (and the item shop's when SHOP is "shop"), the splash
@@ -108,7 +116,7 @@ taps 210,222:60 207,259:420 161,62:420 224,203:60
 click 207 259
 results tower 236
 # Exit: the setup screen, and its back button the main menu.
-click 90 236
+leave_results tower 236
 back_to_menu tower
 
 # The target game: its rules card stands over the tower until a block is
@@ -146,7 +154,7 @@ end=208,260
 has_pixels "$view/$shown.png" "208,260=140,189,237" >/dev/null 2>&1 && end=201,237
 taps "$end:420" 160,57:60
 results target 316 panel 300
-click 90 316
+leave_results target 316
 back_to_menu target
 
 # The two-player game. Each player's name stands until a touch; Player 1
@@ -168,7 +176,7 @@ taps 236,208:60
 click 207 259
 results two-players 316 panel
 # Exit: the setup screen, and its back button the main menu.
-click 90 316
+leave_results two-players 316
 back_to_menu two-players
 
 ! grep -q Exception "$work/window"
