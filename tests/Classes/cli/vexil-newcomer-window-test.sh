@@ -22,66 +22,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 . "$here/virtual-display.sh" "$0" "$@"
 . "$here/checks.sh"
+. "$here/window-frames.sh"
 trap 'stop_player; rm -rf "$work"' EXIT
 
 # A picture of every 30th frame, for the steps to wait on and check.
-shots=()
-for ((f = 30; f <= 9000; f += 30)); do
-    shots+=(--screenshot-at "$f:$work/$f.png")
-done
-"$vexil" --data "$data" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" \
-    >"$work/window" 2>&1 </dev/null &
-player=$!
-
-# at FRAME: until the picture of that frame (a multiple of 30) is written.
-at() {
-    wait_until 90 "^Screenshot of frame $1 written"
-    check "frame-$1" $? "the player did not reach frame $1: $(tail -5 "$work/window")"
-}
-# await_shot FROM SECONDS TEST [ARGS...]: the first picture from frame FROM on
-# (a multiple of 30) for which TEST PICTURE [ARGS...] passes, within
-# SECONDS; its frame in $shown. Screens arrive after animations and
-# answers from outside (a connection refused, a page not found), so the
-# steps wait for what they expect to see, not for a number of frames.
-await_shot() {
-    local f="$1" seconds="$2" test="$3" i
-    shift 3
-    shown=""
-    for ((i = 0; i < seconds * 10; ++i)); do
-        if grep -q "^Screenshot of frame $f written" "$work/window"; then
-            if "$test" "$work/$f.png" "$@" >"$work/last-test" 2>&1; then
-                shown="$f"
-                return 0
-            fi
-            f=$((f + 30))
-            continue
-        fi
-        kill -0 "$player" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-# Tests of a picture: pixels of a colour; a screen over the main menu (it
-# differs from the menu's picture in the menu's buttons); the main menu
-# (the same as its picture in its title and upper buttons).
-has_pixels() { "$frame_check" pixels "$1" 24 "${@:2}"; }
-over_menu() { "$frame_check" differ "$work/menu.png" "$1" "60,140,240,200>20"; }
-is_menu() { "$frame_check" differ "$work/menu.png" "$1" "80,15,165,110<8" "60,140,240,200<8"; }
-click() { # x y
-    xdotool mousemove --window "$window" -- "$1" "$2" click 1
-}
-# taken FRAMES: $frame moved to FRAMES frames after the frame that takes the
-# input just sent, and at least FRAMES on. The player is less than 30
-# frames past its last written picture when the input arrives and takes it
-# on its next frame; on a loaded machine the script falls behind the
-# player, and a frame counted from the script's last step may come before
-# the input.
-taken() {
-    local last
-    last="$(grep -o '^Screenshot of frame [0-9]*' "$work/window" | tail -1 | tr -dc 0-9)"
-    last=$((${last:-0} + 30 + $1))
-    frame=$((frame + $1 > last ? frame + $1 : last))
-}
+start_window_player "$data" 9000
 wait_until 120 "^Screenshot of frame 30 written"
 check started $? "$(tail -20 "$work/window")"
 find_player_window
@@ -151,29 +96,29 @@ for step in 1 2 3 4 5 6; do
     sleep 0.05
 done
 xdotool mouseup 1
-taken 90
+frame=$((frame + 90))
 at "$frame"
 "$frame_check" differ "$work/before-drag.png" "$work/$frame.png" "40,60,240,240>3" >"$work/dragged" 2>&1
 check block-dragged "$?" "$(cat "$work/dragged")"
-# Pause, resume, pause again, quit to the menu.
+# Pause, resume, pause again, quit to the menu. Each click is followed by a
+# wait for the first picture that shows what it did: on a loaded machine the
+# click may land many frames after the picture it was aimed at, and the
+# panel slides in and out over frames of its own.
+paused() { has_pixels "$1" 140,128=94,167,74; }
+# The panel's resume button gone from where it stood in the paused picture.
+resumed() { "$frame_check" differ "$work/paused.png" "$1" "120,110,80,36>20"; }
 click 300 20
-taken 60
-paused="$frame"
-at "$paused"
-"$frame_check" pixels "$work/$paused.png" 24 140,128=94,167,74 >"$work/paused" 2>&1
-check paused $? "$(cat "$work/paused")"
+await_shot $(($(newest_shot) + 30)) 30 paused
+check paused $? "$(cat "$work/last-test")"
+cp "$work/${shown:-0}.png" "$work/paused.png" 2>/dev/null
 click 160 128
-taken 60
-at "$frame"
-"$frame_check" differ "$work/$paused.png" "$work/$frame.png" "120,110,80,36>20" >"$work/resumed" 2>&1
-check resumed $? "$(cat "$work/resumed")"
+await_shot $(($(newest_shot) + 30)) 30 resumed
+check resumed $? "$(cat "$work/last-test")"
 click 300 20
-taken 60
-at "$frame"
-"$frame_check" pixels "$work/$frame.png" 24 140,128=94,167,74 >"$work/paused-again" 2>&1
-check paused-again $? "$(cat "$work/paused-again")"
+await_shot $(($(newest_shot) + 30)) 30 paused
+check paused-again $? "$(cat "$work/last-test")"
 click 160 268
-await_shot $((frame + 30)) 30 is_menu
+await_shot $(($(newest_shot) + 30)) 30 is_menu
 check game-quit $? "the main menu did not come back: $(cat "$work/last-test")"
 
 # The window closed as a window manager asks a window to close: the

@@ -20,7 +20,8 @@ stop_player() {
     [ -n "$player" ] && kill "$player" 2>/dev/null && wait "$player" 2>/dev/null
 }
 
-# The steps below read the player's output in $work/window and count checks
+# The steps below read the player's output in $view/window ($work/window
+# unless the test sets $view) and count checks
 # through checks.sh.
 
 # wait_until SECONDS PATTERN: until a line of the player's output matches
@@ -28,7 +29,7 @@ stop_player() {
 wait_until() {
     local i
     for ((i = 0; i < $1 * 10; ++i)); do
-        grep -Eq "$2" "$work/window" && return 0
+        grep -Eq "$2" "${view:-$work}/window" && return 0
         kill -0 "$player" 2>/dev/null || return 1
         sleep 0.1
     done
@@ -37,7 +38,7 @@ wait_until() {
 
 # The last frame the player logged.
 last_frame() {
-    grep -o '"frame": [0-9]*' "$work/window" | tail -1 | tr -dc 0-9
+    grep -o '"frame": [0-9]*' "${view:-$work}/window" | tail -1 | tr -dc 0-9
 }
 
 # frames N: until the player has logged N more frames.

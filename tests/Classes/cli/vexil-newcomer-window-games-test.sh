@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# A newcomer's first evening with the local games, in the shipped game's
+# window on a virtual X display, worked by the real mouse (the left button
+# is one finger), on a fresh profile in one session: the welcome notice's
+# OK; the tower game from its setup screen, its splash touched, the first
+# game's tutorial followed (a block selected, pushed out, dropped on top,
+# the next selected), then a turn that takes the middle block of the third
+# layer from the top and drops it on top, and a push of that layer's side
+# block: the tower falls and its results stand (the tower's height; exit and
+# retry); exit leads to its setup screen and back to the main menu. The
+# target game from its setup screen and item shop: its rules card over the
+# tower until the first block is touched, one scoring turn (a side block
+# selected, its end pushed, the block dropped on top), then its clock run
+# out: the record's results panel, exit to its setup screen, back to the
+# main menu. The
+# two-player game: each player's name tapped away before the turn, the
+# first takes the middle block, the second pushes the side block out and
+# the tower falls: the winner's panel, exit to the setup screen, back to the
+# main menu. Each step waits for the picture of a frame (one every 30
+# frames) and checks the results on it as the headless tests do: both
+# buttons, and the panel inside the screen with the sky above it. The
+# player must write no exception.
+# Exit 77 (skipped) without xvfb-run or xdotool.
+# Usage: vexil-newcomer-window-games-test.sh VEXIL DATA_FOLDER FRAME_CHECK
+set -u
+vexil="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+data="$2"
+frame_check="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+. "$here/virtual-display.sh" "$0" "$@"
+. "$here/checks.sh"
+. "$here/window-frames.sh"
+trap 'stop_player; rm -rf "$work"' EXIT
+
+start_window_player "$data" 24000
+wait_until 120 "^Screenshot of frame 30 written"
+check started $? "$(tail -20 "$work/window")"
+find_player_window
+# The welcome notice's OK; the main menu as it stands once its buttons are in.
+at 120
+click 160 272
+at 300
+cp "$work/300.png" "$work/menu.png"
+
+# The heads-up display of play: the clock's panel and the pause button.
+in_play() { has_pixels "$1" "250,30=181,121,66" "300,20=202,141,81"; }
+# A player's name over the play field, waiting for a touch: a dark band
+# across the middle of the screen, over the sky.
+name_shown() { has_pixels "$1" "20,240=56,76,95" "300,240=56,76,95"; }
+# Play going on: the heads-up display, no name waiting.
+play_on() { in_play "$1" && ! name_shown "$1"; }
+# The results' exit (red) and retry (green) buttons at height Y.
+results_shown() { has_pixels "$1" "72,$(($2 + 4))=198,86,63" "164,$(($2 + 4))=90,163,71"; }
+# leave_results NAME Y: the results' exit button clicked until the setup
+# screen stands (neither the results with their buttons at height Y nor
+# play): a click that lands while the results come in is not taken.
+setup_after() { ! results_shown "$1" "$2" >/dev/null 2>&1 && ! in_play "$1" >/dev/null 2>&1 && over_menu "$1"; }
+leave_results() {
+    click_until 90 "$2" 4 setup_after "$2"
+    check "$1-exit" $? "the setup screen did not come: $(cat "$work/last-test")"
+}
+
+# enter_play NAME X Y SHOP: from the main menu, the game's button, the setup
+# screen's play (and the item shop's when SHOP is "shop"), the splash
+# touched until play shows.
+enter_play() {
+    click "$2" "$3"
+    await_shot $(($(newest_shot) + 30)) 30 over_menu
+    check "$1-setup" $? "no setup screen: $(cat "$work/last-test")"
+    after 60
+    click 266 447
+    if [ "${4:-}" = shop ]; then
+        after 90
+        click 266 447
+    fi
+    after 120
+    click_until 160 240 4 in_play
+    check "$1-in-play" $? "the game did not start: $(cat "$work/last-test")"
+}
+
+# results NAME Y PANEL [SECONDS]: the results of a fallen tower stand with their
+# buttons at height Y; with PANEL "panel", the framed panel of a record or a
+# winner: its inset under the panel's top edge, where the caption stands,
+# and the sky alone above it.
+results() {
+    await_shot "$frame" "${4:-60}" results_shown "$2"
+    check "$1-results" $? "no results: $(cat "$work/last-test")"
+    [ -n "$shown" ] || return
+    if [ "${3:-}" = panel ]; then
+        "$frame_check" region "$work/$shown.png" 24 "20,20,280,90=140,189,237" "55,162,20,8=254,243,218" \
+            >"$work/$1-panel" 2>&1
+        check "$1-panel-placed" $? "$(cat "$work/$1-panel")"
+    fi
+}
+
+# back_to_menu NAME: the setup screen's back button, the main menu again.
+back_to_menu() {
+    after 60
+    click 28 455
+    await_shot $(($(newest_shot) + 30)) 30 is_menu
+    check "$1-menu" $? "the main menu did not come back: $(cat "$work/last-test")"
+    after 60
+}
+
+# The tower game. The tutorial turns the camera to a block; its finger
+# shows the tap that selects it, the push and the drop; the next selection
+# ends the tutorial. A tap on the sky lets that block go.
+enter_play tower 218 228
+after 300
+taps 161,268:60 160,265:120 160,60:180 161,268:240 300,130:60
+# The middle block of the third layer from the top, pushed out and dropped
+# on top; then the side block of that layer pushed out: the layers above
+# tip off the one block left.
+taps 210,222:60 207,259:420 161,62:420 224,203:60
+click 207 259
+results tower 236
+# Exit: the setup screen, and its back button the main menu.
+leave_results tower 236
+back_to_menu tower
+
+# The target game: its rules card stands over the tower until a block is
+# touched, and the clock starts with that touch. One turn scores: a side
+# block of a lower layer selected (the camera turns its end to the
+# player), its end pushed, the block dropped on top. The select and the
+# push each wait until the camera has come to rest, as a player waits to
+# see where to tap (the game opens with the camera moving in to the
+# tower). Then the clock runs out, the game ends by its rules and the
+# results name the record in their panel.
+card_shown() { has_pixels "$1" "100,100=253,240,215" "250,150=243,222,187"; }
+card_gone() { ! card_shown "$1"; }
+# The play field the same as on the picture before (the HUD's clock aside).
+at_rest() {
+    local f
+    f="$(basename "$1" .png)"
+    "$frame_check" differ "$view/$((f - 30)).png" "$1" "0,60,320,380<0.05"
+}
+enter_play target 131 279 shop
+card_shown "$view/$shown.png" >"$work/card" 2>&1
+check target-card-shown $? "no rules card: $(cat "$work/card")"
+await_shot "$shown" 30 at_rest
+check target-opening-at-rest $? "the camera did not come to rest: $(cat "$work/last-test")"
+click 228 324
+await_shot $(($(newest_shot) + 30)) 10 card_gone
+check target-card-gone $? "the rules card stays after the first touch: $(cat "$work/last-test")"
+after 30
+await_shot "$frame" 30 at_rest
+check target-block-framed $? "the camera did not come to rest: $(cat "$work/last-test")"
+# The end where the picture shows it: the camera frames the block's end
+# at about (208, 260), or higher (about (201, 237)) when the tower the
+# session dealt stands lower in the view; where the first place shows the
+# sky, the second is tapped.
+end=208,260
+has_pixels "$view/$shown.png" "208,260=140,189,237" >/dev/null 2>&1 && end=201,237
+taps "$end:420" 160,57:60
+results target 316 panel 300
+leave_results target 316
+back_to_menu target
+
+# The two-player game. Each player's name stands until a touch; Player 1
+# takes the middle block of the third layer from the top and drops it on
+# top, Player 2 pushes that layer's side block out and the tower falls.
+enter_play two-players 228 325
+await_shot "$shown" 10 name_shown
+check two-players-first-name $? "no first player's name: $(cat "$work/last-test")"
+click_until 160 240 4 play_on
+check two-players-first-turn $? "$(cat "$work/last-test")"
+after 60
+taps 216,80:60 207,259:420 160,60:60
+await_shot "$frame" 30 name_shown
+check two-players-second-name $? "no second player's name: $(cat "$work/last-test")"
+click_until 160 240 4 play_on
+check two-players-second-turn $? "$(cat "$work/last-test")"
+after 60
+taps 236,208:60
+click 207 259
+results two-players 316 panel
+# Exit: the setup screen, and its back button the main menu.
+leave_results two-players 316
+back_to_menu two-players
+
+! grep -q Exception "$work/window"
+check no-exception $? "$(grep -m3 -A3 Exception "$work/window")"
+
+finish vexil-newcomer-window-games

@@ -1,0 +1,112 @@
+# Shared by the windowed tests that work the shipped game by the mouse
+# (sourced after virtual-display.sh and checks.sh): the player takes a
+# picture of every 30th frame, and the steps wait for the pictures they
+# need, never for a time on the clock. The player's output is in
+# $view/window and its pictures are $view/FRAME.png; $view is $work unless
+# a test with two players sets it to the folder of the one it works.
+
+view="$work"
+
+# start_window_player DATA LAST [player options...]: the shipped game in a
+# window at 320 x 480, 60 frames a second of game time, seed 1, a picture of
+# every 30th frame up to frame LAST; its process in $player. The array
+# player_env, when set, adds to the player's environment (its own folders).
+start_window_player() {
+    local shots=() f
+    for ((f = 30; f <= $2; f += 30)); do
+        shots+=(--screenshot-at "$f:$view/$f.png")
+    done
+    : >"$view/window"
+    env ${player_env[@]+"${player_env[@]}"} "$vexil" --data "$1" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" \
+        >"$view/window" 2>&1 </dev/null &
+    player=$!
+}
+
+# at FRAME: until the picture of that frame (a multiple of 30) is written.
+# Counted as one check.
+at() {
+    wait_until 90 "^Screenshot of frame $1 written"
+    check "frame-$1" $? "the player did not reach frame $1: $(tail -5 "$view/window")"
+}
+
+# await_shot FROM SECONDS TEST [ARGS...]: the first picture from frame FROM on
+# (a multiple of 30) for which TEST PICTURE [ARGS...] passes, within
+# SECONDS; its frame in $shown. Screens arrive after animations and
+# answers from outside (a connection refused, a page not found), so the
+# steps wait for what they expect to see, not for a number of frames.
+await_shot() {
+    local f="$1" seconds="$2" test="$3" i
+    shift 3
+    shown=""
+    for ((i = 0; i < seconds * 10; ++i)); do
+        if grep -q "^Screenshot of frame $f written" "$view/window"; then
+            if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
+                shown="$f"
+                return 0
+            fi
+            f=$((f + 30))
+            continue
+        fi
+        kill -0 "$player" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# The frame of the newest picture written (0 before the first).
+newest_shot() {
+    local line
+    line="$(grep "^Screenshot of frame" "$view/window" | tail -1)"
+    line="${line#Screenshot of frame }"
+    echo "${line%% *}"
+}
+
+# Tests of a picture: pixels of a colour; a screen over the main menu (it
+# differs from the menu's picture, $work/menu.png, in the menu's buttons);
+# the main menu (the same as its picture in its title and upper buttons).
+has_pixels() { "$frame_check" pixels "$1" 24 "${@:2}"; }
+over_menu() { "$frame_check" differ "$work/menu.png" "$1" "60,140,240,200>20"; }
+is_menu() { "$frame_check" differ "$work/menu.png" "$1" "80,15,165,110<8" "60,140,240,200<8"; }
+
+# click X Y: the mouse's left button pressed and released there, as a tap.
+click() {
+    xdotool mousemove --window "$window" -- "$1" "$2" click 1
+}
+
+# after FRAMES: until the picture at least FRAMES frames after the one that
+# follows the newest written; its frame in $frame. Called after a click, it
+# waits at least FRAMES frames from the frame the click landed on, however
+# far the player has run past its newest picture (on a loaded machine the
+# picture is written late, and a click lands late).
+after() {
+    local now
+    now="$(newest_shot)"
+    frame=$(((${now:-0} + 30 + $1 + 29) / 30 * 30))
+    at "$frame"
+}
+
+# taps X,Y:FRAMES...: taps, each followed by a wait for the picture FRAMES
+# frames later (the camera framing a selected block, a push or a drop run
+# their course before the next tap).
+taps() {
+    local tap place
+    for tap in "$@"; do
+        place="${tap%:*}"
+        click "${place%,*}" "${place#*,}"
+        after "${tap#*:}"
+    done
+}
+
+# click_until X Y SECONDS TEST [ARGS...]: clicks at X Y until a picture after
+# the click passes TEST (each try waits up to SECONDS, six tries); for
+# screens that a touch moves on once they are ready for it (the loading
+# splash, a player's name before the turn). The picture's frame in $shown.
+click_until() {
+    local x="$1" y="$2" seconds="$3" try
+    shift 3
+    for try in 1 2 3 4 5 6; do
+        click "$x" "$y"
+        await_shot $(($(newest_shot) + 30)) "$seconds" "$@" && return 0
+    done
+    return 1
+}
