@@ -17,19 +17,17 @@ Texture::Texture(BaseAllocator* allocator, ObjectCreationMode mode)
 
 void Texture::ApplySettingsTo(int textureID)
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    // Nothing uploaded yet: the settings are applied at upload time.
-    if (device == nullptr || !device->TextureExists(textureID))
-        return;
-    device->SetTextureParams(textureID, GetDimension(), m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode,
-                             m_TextureSettings.CalculateAnisotropy(), HasMipMap());
+    ApplyFilterTo(textureID, m_TextureSettings.m_FilterMode);
 }
 
 void Texture::ApplyFilterTo(int textureID, int filterMode)
 {
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->SetTextureParams(textureID, GetDimension(), filterMode, m_TextureSettings.m_WrapMode,
-                                 m_TextureSettings.CalculateAnisotropy(), HasMipMap());
+    GfxDevice* device = GetGfxDevicePtr();
+    // Nothing uploaded yet: the settings are applied at upload time.
+    if (device == nullptr || !device->TextureExists(textureID))
+        return;
+    device->SetTextureParams(textureID, GetDimension(), filterMode, m_TextureSettings.m_WrapMode,
+                             m_TextureSettings.CalculateAnisotropy(), HasMipMap());
 }
 
 void Texture::ApplySettings()
