@@ -92,20 +92,29 @@ AudioClip::AudioClip(BaseAllocator* allocator, ObjectCreationMode mode)
 AudioClip::~AudioClip()
 {
     ReleaseSound();
-    if (m_Download != nullptr)
-        m_Download->Release();
-    m_Download = nullptr;
+    // Lets go of the download, and the download of this clip.
+    SetDownload(nullptr, false);
 }
 
 void AudioClip::SetDownload(WWW* download, bool streamWhileDownloading)
 {
+    // The flag first: a stream that finds this clip through the download
+    // reads it at once.
+    m_StreamWhileDownloading.store(streamWhileDownloading, std::memory_order_relaxed);
     if (download != nullptr)
+    {
         download->Retain();
+        download->SetAudioClip(this);
+    }
+    if (m_Download != nullptr && m_Download != download)
+    {
+        if (m_Download->GetAudioClip() == this)
+            m_Download->SetAudioClip(nullptr);
+    }
     if (m_Download != nullptr)
         m_Download->Release();
     m_Download = download;
     m_MadeAtRuntime = true;
-    m_StreamWhileDownloading = streamWhileDownloading;
 }
 
 void AudioClip::AwakeObject(int mode)

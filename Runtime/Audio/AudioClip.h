@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -71,7 +72,8 @@ class AudioClip : public NamedObject
     // is refused). The clip holds a reference to the download.
     void SetDownload(WWW* download, bool streamWhileDownloading);
     WWW* GetDownload() const { return m_Download; }
-    bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading; }
+    // Read by the kit's stream threads too (through the download).
+    bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading.load(std::memory_order_relaxed); }
 
     int GetFrequency() const { return m_Frequency; }
     int GetChannelCount() const { return m_Channels; }
@@ -108,7 +110,7 @@ private:
     uint32_t m_PCMSource;
     // 3 until the clip's sound has been made once, then 0.
     int m_LoadState;
-    bool m_StreamWhileDownloading;
+    std::atomic<bool> m_StreamWhileDownloading;
 };
 
 } // namespace Mirel

@@ -34,7 +34,6 @@ AudioResult DownloadFileOpen(const void* name, uint32_t* fileSize, void** handle
     DownloadReadState* state = new DownloadReadState();
     download->Retain();
     state->download = download;
-    state->clipInstanceID = clip->GetInstanceID();
     state->fileSize = *fileSize;
     *handle = download;
     *userData = state;
@@ -85,10 +84,9 @@ AudioResult DownloadFileSeek(void* handle, uint32_t position, void* userData)
     DownloadReadState* state = static_cast<DownloadReadState*>(userData);
     if (handle == nullptr || state == nullptr)
         return kAudioErrInvalidParam;
-    const Object* object = Object::LookupInstanceID(state->clipInstanceID);
-    const AudioClip* clip = object != nullptr && object->GetClassIDVirtual() == AudioClip::kClassID
-                                ? static_cast<const AudioClip*>(object)
-                                : nullptr;
+    // The clip through the download: it is there as long as the clip plays
+    // the download, and the clip closes its streams before it goes.
+    const AudioClip* clip = state->download->GetAudioClip();
     if (clip == nullptr || clip->GetStreamWhileDownloading() || position > state->fileSize)
         return kAudioErrFileCouldNotSeek;
     state->readPosition = position;

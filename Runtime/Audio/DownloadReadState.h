@@ -18,8 +18,6 @@ struct DownloadReadState
 {
     // Held (one reference) while the stream is open.
     WWW* download = nullptr;
-    // The clip the stream was opened for, looked up when asked about it.
-    int clipInstanceID = 0;
     // Where the next read begins.
     uint32_t readPosition = 0;
     // The download's total size as estimated at opening.
@@ -36,7 +34,8 @@ AudioResult DownloadFileClose(void* handle, void* userData);
 // that is less than asked, not ready (56) when the position lies beyond it.
 AudioResult DownloadFileRead(void* handle, void* buffer, uint32_t bytes, uint32_t* bytesRead, void* userData);
 // Cannot seek (20) beyond the file size, or at all for a clip that streams
-// while downloading (or that is gone).
+// while downloading (or that has let go of the download). Takes no lock: the
+// kit seeks while it holds its own.
 AudioResult DownloadFileSeek(void* handle, uint32_t position, void* userData);
 
 } // namespace Mirel

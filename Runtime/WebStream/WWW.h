@@ -5,6 +5,7 @@
 // download whose first bytes are a compressed web stream's header feeds a
 // MirelWebStream as it arrives, and is then done when the stream is.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 namespace Mirel
 {
 
+class AudioClip;
 class MirelWebStream;
 class Object;
 typedef void DelayedCall(Object* object, void* userData);
@@ -80,6 +82,13 @@ public:
     // Hands new bytes to the web stream, deciding first whether there is one.
     void FeedWebStream(bool complete);
 
+    // The clip that plays this download (null when none). The clip sets and
+    // clears it; the audio kit's stream threads read it without any lock, so
+    // that a stream never waits on the object registry while the kit holds
+    // its own lock.
+    void SetAudioClip(const AudioClip* clip) { m_AudioClip.store(clip, std::memory_order_release); }
+    const AudioClip* GetAudioClip() const { return m_AudioClip.load(std::memory_order_acquire); }
+
     // Calls callback(object, userData) once the download is done (checked
     // every frame), holding a reference until then. Cancelling the call (the
     // object's destruction among the ways) releases the download and runs
@@ -99,6 +108,7 @@ protected:
     int m_CacheVersion = 0;
     int m_ThreadPriority = 2;
     std::string m_ResponseHeaders;
+    std::atomic<const AudioClip*> m_AudioClip{nullptr};
 };
 
 // Drives every running download (the transport's poll), on the main thread;

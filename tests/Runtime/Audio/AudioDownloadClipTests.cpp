@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -106,11 +107,27 @@ TEST_F(AudioDownloadClipTest, FileCallbacksReadWhatHasArrived)
     EXPECT_EQ(kAudioErrFileCouldNotSeek, DownloadFileSeek(handle, 4001, state)) << "beyond it";
     EXPECT_EQ(kAudioErrNotReady, DownloadFileRead(handle, buffer, 10, &read, state)) << "beyond what arrived";
     EXPECT_EQ(kAudioOK, DownloadFileSeek(handle, 0, state));
+    {
+        // The kit seeks on its own threads while it holds its lock, and an
+        // object's destruction holds the object registry's lock while it
+        // stops its sounds (which takes the kit's): a seek that waited on
+        // the registry could deadlock the two.
+        Object::LockObjectMap();
+        std::future<AudioResult> seek =
+            std::async(std::launch::async, [&] { return DownloadFileSeek(handle, 0, state); });
+        const bool returned = seek.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        Object::UnlockObjectMap();
+        EXPECT_TRUE(returned) << "a seek waited for the object registry";
+        EXPECT_EQ(kAudioOK, seek.get());
+    }
     clip->SetDownload(download, true);
     EXPECT_EQ(kAudioErrFileCouldNotSeek, DownloadFileSeek(handle, 0, state)) << "streaming while downloading";
 
-    // The stream holds its own reference: the clip may let go first.
+    // The stream holds its own reference: the clip may let go first; its
+    // stream can no longer seek.
     clip->SetDownload(nullptr, false);
+    EXPECT_EQ(nullptr, download->GetAudioClip());
+    EXPECT_EQ(kAudioErrFileCouldNotSeek, DownloadFileSeek(handle, 0, state)) << "the clip let go";
     server.OpenGate(1);
     ASSERT_TRUE(Pump([&] { return download->IsDone(); }));
     EXPECT_EQ(kAudioOK, DownloadFileRead(handle, buffer, 600, &read, state));
