@@ -2,8 +2,10 @@
 # Installs what the project needs, builds it, and runs every test through CTest:
 # - the formatting check and the layer check;
 # - the normal build: every test (native, managed, player, layer), each test
-#   executable once, whole in a shuffled order; the benchmarks are built (not
-#   run), so that they keep compiling;
+#   executable once, whole in a shuffled order; the window tests, which
+#   mostly wait on real-time clocks, run beside the others in a CTest of
+#   their own; the benchmarks are built (not run), so that they keep
+#   compiling;
 # - the sources compiled one by one, outside their unity batches (syntax
 #   only): those changed since main and a sample of the others;
 # - one clang build under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -157,7 +159,25 @@ else
 fi
 
 stage "tests"
-ctest_run build/ctest-times.xml --test-dir build -j "$jobs" --output-on-failure
+# The window tests spend most of their time waiting: for the display's pace
+# and for clocks that run in real time (a target game's two minutes), on a
+# fraction of a core. So they run beside the others, two at a time in a
+# CTest of their own, rather than each holding one of the job slots idle
+# (on two cores, about four minutes of the stage). The tree is built, so
+# the build set-ups they require are left to the other run.
+window_report="$PWD/build/ctest-times-window.xml"
+junit_reports+=("$window_report")
+rm -f "$window_report"
+ctest --output-junit "$window_report" --test-dir build -L window -FS '.*' -j 2 --output-on-failure \
+    >build/ctest-window.log 2>&1 &
+window_tests=$!
+tests_status=0
+ctest_run build/ctest-times.xml --test-dir build -LE window -j "$jobs" --output-on-failure || tests_status=$?
+window_status=0
+wait "$window_tests" || window_status=$?
+echo "== the window tests (a CTest of their own, beside the others)"
+cat build/ctest-window.log
+[ "$tests_status" -eq 0 ] && [ "$window_status" -eq 0 ] || exit 1
 check_checkout_clean "normal build"
 
 # One tree serves the sanitizer tests and the fuzz targets: clang, address
