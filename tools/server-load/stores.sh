@@ -15,6 +15,15 @@
 # addresses past the per-address limits (unlimited_addresses). Traffic
 # stays on 127.0.0.1.
 #
+# Back to back, the runs compare what the setups can take at most: with
+# the database the ceiling, two servers share what one takes. To compare
+# what each server does under the same load, STORES_THINK_MS=MS has every
+# client wait MS milliseconds between requests (a steady offered load
+# below the ceiling) and STORES_PER_SERVER=1 gives each of the two servers
+# the whole set of clients instead of half: each server is then offered
+# what the one server was, and the table shows whether it still answers
+# all of it as fast.
+#
 # Where each runs (taskset core lists), for a machine split as several
 # would be: STORES_SERVER_CORES (the first and second server, default
 # "0,1 2,3"), STORES_LOAD_CORES (the load tools of the first and second
@@ -32,6 +41,9 @@ pgbin=/usr/lib/postgresql/15/bin
 read -r server_a server_b <<<"${STORES_SERVER_CORES:-0,1 2,3}"
 read -r load_a load_b <<<"${STORES_LOAD_CORES:-4,5 6,7}"
 db_cores=${STORES_DB_CORES:-}
+think_ms=${STORES_THINK_MS:-0}
+per_server=${STORES_PER_SERVER:-0}
+case "$think_ms$per_server" in *[!0-9]*) echo "STORES_THINK_MS and STORES_PER_SERVER take whole numbers" >&2; exit 2 ;; esac
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -70,7 +82,7 @@ stop_servers() {
 
 load_on() { # cores port pollers movers
     taskset -c "$1" "$load" --port "$2" --config "$work/server.conf" --pollers "$3" --movers "$4" \
-        --requests 1000000 --duration "$seconds"
+        --requests 1000000 --duration "$seconds" --think-ms "$think_ms"
 }
 
 # The runs side by side: one column a run (its report in FILE), one row a
@@ -78,7 +90,7 @@ load_on() { # cores port pollers movers
 columns=()
 side_by_side() {
     echo
-    echo "## Side by side ($pollers pollers, $movers movers, ${seconds} s)"
+    echo "## Side by side ($pollers pollers, $movers movers, ${seconds} s, ${think_ms} ms between requests)"
     awk -v titles="$(printf '%s\t' "${columns[@]}")" '
         BEGIN { n = split(titles, title, "\t") - 1 }
         FNR == 1 { run++ }
@@ -146,12 +158,18 @@ columns+=("PostgreSQL, one server")
 stop_servers
 
 echo
-echo "## PostgreSQL, two servers on one database, half the clients each (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+share="half the clients each"
+each_pollers=$((pollers / 2)) each_movers=$((movers / 2))
+if [ "$per_server" -ne 0 ]; then
+    share="all the clients each"
+    each_pollers=$pollers each_movers=$movers
+fi
+echo "## PostgreSQL, two servers on one database, $share (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 start_server "$server_a" $((base + 2)) "postgresql:///two?host=$work/pg&user=vexil"
 start_server "$server_b" $((base + 3)) "postgresql:///two?host=$work/pg&user=vexil"
-load_on "$load_a" $((base + 2)) $((pollers / 2)) $((movers / 2)) >"$work/first.txt" 2>&1 &
+load_on "$load_a" $((base + 2)) "$each_pollers" "$each_movers" >"$work/first.txt" 2>&1 &
 first=$!
-load_on "$load_b" $((base + 3)) $((pollers / 2)) $((movers / 2)) >"$work/second.txt" 2>&1
+load_on "$load_b" $((base + 3)) "$each_pollers" "$each_movers" >"$work/second.txt" 2>&1
 wait $first
 echo "### first server"
 cat "$work/first.txt"
