@@ -58,6 +58,7 @@ register_replay() {
 # as one check, CHECK.
 register_observed() {
     : >"$work/none.replay"
+    share_driver_shaders "$work/$1/cache"
     env XDG_CONFIG_HOME="$work/$1/config" XDG_DATA_HOME="$work/$1/data" XDG_CACHE_HOME="$work/$1/cache" \
         VEXIL_OBSERVE=play VEXIL_PLAY_AIM=0 VEXIL_ONLINE=turn VEXIL_ONLINE_ACCOUNT="$1" \
         VEXIL_ONLINE_STEP=register "$vexil" --data "$observer_data" --headless --draw-screenshots-only \

@@ -116,16 +116,15 @@ check button-glow $? "the held button does not light"
 # With a fixed frame rate the level loads within the frame in which the
 # buttons have popped out. A long press on play clicks on its release
 # (frame 136), and the release is not taken for a touch on the splash: the
-# splash still shows twenty frames after it came. The first touch after the
-# load (frame 170) starts play; the frame after it ends, the play level
-# shows.
+# splash still shows twenty frames after it came (185). The first touch
+# after the load (frame 190) starts play; the frame after it ends, the play
+# level shows. One run holds both.
 printf '50 touch down 0 200 220\n51 touch up 0 200 220\n130 touch down 0 266 447\n136 touch up 0 266 447\n' \
-    >"$work/early.replay"
-run early 185 320x480 "$work/early.replay"
+    >"$work/start.replay"
+printf '190 touch down 0 4 240\n191 touch up 0 4 240\n' >>"$work/start.replay"
+run started 192 320x480 "$work/start.replay" --screenshot-at "185:$work/early.png"
 splash "$work/early.png" 320 480
 check early-touch-ignored $? "the button's release started play"
-{ cat "$work/early.replay"; printf '170 touch down 0 4 240\n171 touch up 0 4 240\n'; } >"$work/start.replay"
-run started 172 320x480 "$work/start.replay"
 "$frame_check" pixels "$work/started.png" 24 0,200=$sky 319,200=$sky >/dev/null
 check splash-gone $? "the frame after the touch still shows the splash"
 

@@ -18,9 +18,10 @@ art="$3"
 checks="$(dirname "$0")/front-end-checks.py"
 
 printf '100 touch down 0 240 273\n101 touch up 0 240 273\n' >"$work/replay"
+share_driver_shaders "$work/cache"
 env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-    "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 480x480 --quit-after 200 \
-    --input-replay "$work/replay" --screenshot-at "150:$work/150.png" --screenshot "$work/200.png" \
+    "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution 480x480 \
+    --quit-after 200 --input-replay "$work/replay" --screenshot-at "150:$work/150.png" --screenshot "$work/200.png" \
     >"$work/out" 2>&1 </dev/null
 status=$?
 test $status = 0 && grep -q "^Ran 200 frames" "$work/out" && ! grep -q Exception "$work/out"

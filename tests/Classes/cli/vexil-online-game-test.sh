@@ -32,6 +32,7 @@ check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 
 for player in ann bob; do
     server_settings "$work/$player/settings.conf"
+    share_driver_shaders "$work/$player/cache"
 done
 : >"$work/none.replay"
 

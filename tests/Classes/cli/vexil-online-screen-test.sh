@@ -127,8 +127,10 @@ PY
 { cat "$work/play.replay"; tap 1250 147 336; drag 1330 112.5 256.2 10 288 40 18; drag 1500 46.8 278 15 420 40 30
   tap 1700 160 60; tap 2450 97 163; tap 2550 97 163; } >"$work/turn.replay"
 
-# The list with the message box over it at frame 530.
-shipped list 610 "$work/list.replay" --screenshot-at "530:$work/message.png"
+# The list with the message box over it at frame 530, the list at 610,
+# then dragged.
+shipped scrolled 720 "$work/scroll.replay" --screenshot-at "530:$work/message.png" \
+    --screenshot-at "610:$work/list.png"
 # The run fetched the push of Bob's move from the server into Ann's inbox,
 # and it was delivered (the inbox is empty again).
 python3 - "$work/games.db" <<'PY'
@@ -140,14 +142,14 @@ check push-fetched $? "the pushes stored"
 inbox="$work/ann/data/vexil/Documents/PushInbox"
 [ -d "$inbox" ] && [ -z "$(ls -A "$inbox")" ]
 check push-delivered $? "$(ls -A "$inbox" 2>&1)"
-shipped scrolled 720 "$work/scroll.replay"
-shipped play 1000 "$work/play.replay"
-# Her turn, with the server restarted under her and its sessions gone (as
-# when they expire): her run is held once the game is open (frame 1250),
-# the server stopped, its sessions deleted and the server started again on
-# its port. When her move is refused for want of a session, her program
-# signs in again by itself and sends the move again.
-shipped_start turn 2900 "$work/turn.replay" --screenshot-at "1250:$work/turn-opened.png" --stop-at 1250
+# One run opens the due game (frame 1000) and plays her turn, with the
+# server restarted under her and its sessions gone (as when they expire):
+# her run is held once the game is open (frame 1250), the server stopped,
+# its sessions deleted and the server started again on its port. When her
+# move is refused for want of a session, her program signs in again by
+# itself and sends the move again.
+shipped_start turn 2900 "$work/turn.replay" --screenshot-at "1000:$work/play.png" \
+    --screenshot-at "1250:$work/turn-opened.png" --stop-at 1250
 stopped_itself "$ann_pid" && [ -e "$work/turn-opened.png" ]
 check turn-opened $? "Ann's run ended before her game opened: $(tail -5 "$work/turn.out")"
 stop_game_server

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The pause panel is always within reach, through the shipped game
-# (headless, 320 x 480, replayed touches and keys, a fresh profile each run,
+# (headless, 320 x 480, replayed touches and keys, a fresh profile for each game,
 # so the first game's tutorial runs): in the tower game and in the target
 # game, the pause button and Escape each open the panel while the tutorial
 # stands, and the button in a two-player game (no tutorial); the panel shows its buttons and no block-stack icon beside them
@@ -37,26 +37,43 @@ target_start() { tap 50 131 279; tap 130 266 447; tap 230 266 447; tap 420 160 2
 resume_tap() { tap "$1" 160 "$2"; }
 resume_escape() { escape "$1"; }
 
-# name:start:pause-by:frame of the pause:y of the resume button (a
-# two-player game's panel stands lower):resume-by
-for case in tower-button:tower_start:pause_tap:500:128:resume_tap tower-escape:tower_start:escape:500:128:resume_tap \
-    tower-escape-back:tower_start:escape:500:128:resume_escape \
-    target-button:target_start:pause_tap:600:128:resume_tap target-escape:target_start:escape:600:128:resume_tap \
-    target-escape-back:target_start:pause_tap:600:128:resume_escape \
-    two-players:duel_start:pause_tap:420:148:resume_tap; do
-    IFS=: read -r name start pause at resume resume_by <<<"$case"
-    { $start; $pause "$at"; $resume_by $((at + 100)) "$resume"; } >"$work/$name.replay"
-    run "$name" $((at + 160)) "$work/$name.replay" --screenshot-at "$((at + 60)):$work/$name-paused.png" \
-        --screenshot "$work/$name-resumed.png"
-    # The resume button (green, top of the panel) over the play field.
-    "$frame_check" pixels "$work/$name-paused.png" 24 "140,$resume=94,167,74" >"$work/$name-panel" 2>&1
-    check "$name-pauses" $? "$(cat "$work/$name-panel")"
-    # Left of the buttons only the sky: no block-stack icon.
-    "$frame_check" region "$work/$name-paused.png" 24 12,165,24,45=140,189,237 >"$work/$name-icon" 2>&1
-    check "$name-no-stack-icon" $? "$(cat "$work/$name-icon")"
-    "$frame_check" differ "$work/$name-paused.png" "$work/$name-resumed.png" "120,$((resume - 18)),80,36>20" \
-        >"$work/$name-resume" 2>&1
-    check "$name-resumes" $? "$(cat "$work/$name-resume")"
+# The cases of a game, one after the other in one run: the panel opened
+# 100 frames after the last one was resumed (the tutorial still stands),
+# pictured 60 frames after it opened and 160 frames after (resumed).
+# game:start:frame of the first pause:y of the resume button (a two-player
+# game's panel stands lower):cases, each name/pause-by/resume-by
+games=(
+    tower:tower_start:500:128:tower-button/pause_tap/resume_tap,tower-escape/escape/resume_tap,tower-escape-back/escape/resume_escape
+    target:target_start:600:128:target-button/pause_tap/resume_tap,target-escape/escape/resume_tap,target-escape-back/pause_tap/resume_escape
+    duel:duel_start:420:148:two-players/pause_tap/resume_tap
+)
+for game in "${games[@]}"; do
+    IFS=: read -r run_name start at resume cases <<<"$game"
+    IFS=, read -r -a cases <<<"$cases"
+    shots=()
+    frame=$at
+    { $start
+      for case in "${cases[@]}"; do
+          IFS=/ read -r name pause resume_by <<<"$case"
+          $pause "$frame"
+          $resume_by $((frame + 100)) "$resume"
+          shots+=(--screenshot-at "$((frame + 60)):$work/$name-paused.png"
+                  --screenshot-at "$((frame + 160)):$work/$name-resumed.png")
+          frame=$((frame + 200))
+      done; } >"$work/$run_name.replay"
+    run "$run_name" $((frame - 40)) "$work/$run_name.replay" "${shots[@]}"
+    for case in "${cases[@]}"; do
+        name="${case%%/*}"
+        # The resume button (green, top of the panel) over the play field.
+        "$frame_check" pixels "$work/$name-paused.png" 24 "140,$resume=94,167,74" >"$work/$name-panel" 2>&1
+        check "$name-pauses" $? "$(cat "$work/$name-panel")"
+        # Left of the buttons only the sky: no block-stack icon.
+        "$frame_check" region "$work/$name-paused.png" 24 12,165,24,45=140,189,237 >"$work/$name-icon" 2>&1
+        check "$name-no-stack-icon" $? "$(cat "$work/$name-icon")"
+        "$frame_check" differ "$work/$name-paused.png" "$work/$name-resumed.png" "120,$((resume - 18)),80,36>20" \
+            >"$work/$name-resume" 2>&1
+        check "$name-resumes" $? "$(cat "$work/$name-resume")"
+    done
 done
 
 finish vexil-pause-reach

@@ -40,14 +40,16 @@ check server-start $? "$(cat "$work/server-out" "$work/server-err")"
 
 for player in ann bob; do
     server_settings "$work/$player/settings.conf"
+    share_driver_shaders "$work/$player/cache"
 done
 
-run() { # name player frames replay
+run() { # name player frames replay [more options...]
     local name="$1" player="$2" frames="$3" replay="$4"
+    shift 4
     HOME="$work/$player" XDG_CONFIG_HOME="$work/$player/config" XDG_DATA_HOME="$work/$player/data" \
         XDG_CACHE_HOME="$work/$player/cache" "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
         --resolution 320x480 --quit-after "$frames" --settings "$work/$player/settings.conf" \
-        --input-replay "$replay" --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 </dev/null
+        --input-replay "$replay" --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
     ran_well "$name" "$frames" $?
 }
 
@@ -125,24 +127,20 @@ their_turn=("266,284,4,3=223,177,75" "246,281,5,5!112,190,80")
 your_turn=("246,281,5,5=112,190,80" "266,284,4,3!223,177,75")
 cards ann-waits-for-bob "$work/ann-turn.png" "${their_turn[@]}"
 
-# Bob: his move due on the screen, Ann's move replayed, then his turn: a
-# tap selects the other side block of layer 11 (1300), a tap on its end
-# pushes it out (1360) and a tap drops it on top (1480); the heart goes
-# with the move (2200 on).
-run bob-list bob 610 "$work/list.replay"
-cards bob-move-due "$work/bob-list.png" "${your_turn[@]}"
+# Bob: his move due on the screen (frame 610, on the way to its play
+# button), Ann's move replayed, then his turn: a tap selects the other side
+# block of layer 11 (1300), a tap on its end pushes it out (1360) and a tap
+# drops it on top (1480); the heart goes with the move (2200 on).
 { cat "$work/play.replay"; tap 1300 130 322; tap 1360 206 257; tap 1480 160 62
   for frame in 2200 2500 2800; do tap "$frame" 222 163; done; } >"$work/bob-turn.replay"
-run bob-turn bob 3100 "$work/bob-turn.replay"
+run bob-turn bob 3100 "$work/bob-turn.replay" --screenshot-at "610:$work/bob-list.png"
+cards bob-move-due "$work/bob-list.png" "${your_turn[@]}"
 test "$(game)" = "turn=ann counter=2 end=0 text=<pic>2"
 check bob-turn-sent $? "$(game)"
 test "$(tower bob)" = "layer11=31 top=30,32"
 check bob-took-the-other-side $? "$(tower bob)"
 cards bob-waits-for-ann "$work/bob-turn.png" "${their_turn[@]}"
 
-# Ann's screen has the game as her move again.
-run ann-list ann 610 "$work/list.replay"
-cards ann-move-due "$work/ann-list.png" "${your_turn[@]}"
 
 # The game's record on the server: whose turn (-1 once the end is
 # confirmed), who ended it (the player it waits on to confirm, 0 while it
@@ -164,7 +162,9 @@ PY
 # out and a tap drops it on top (1560).
 { cat "$work/play.replay"; tap 1300 100 458; tap 1360 233 250; tap 1420 207 257; tap 1560 161 62
   for frame in 2280 2580 2880; do tap "$frame" 222 163; done; } >"$work/ann-takes-middle.replay"
-run ann-takes-middle ann 3200 "$work/ann-takes-middle.replay"
+# Ann's screen has the game as her move again (frame 610).
+run ann-takes-middle ann 3200 "$work/ann-takes-middle.replay" --screenshot-at "610:$work/ann-list.png"
+cards ann-move-due "$work/ann-list.png" "${your_turn[@]}"
 test "$(game)" = "turn=bob counter=3 end=0 text=<pic>2"
 check ann-took-a-middle-sent $? "$(game)"
 layer3="$(python3 - "$work/ann/data/vexil/Documents/LastMove.sav" <<'PY'
