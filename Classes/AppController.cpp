@@ -92,11 +92,16 @@ bool AppController::DidFinishLaunching()
 {
     m_PutLine("-> applicationDidFinishLaunching()");
     // Badge, sound and alert. The platform has no push service: the device's
-    // token is a stand-in made from its identifier.
+    // token is a stand-in made from its identifier. Without a push host there
+    // is nothing to register with, and the digest (the crypto library's first
+    // use, which sets the library up) is not made.
     SetRegisteredPushTypes(7);
-    const std::string identifier =
-        m_Settings.deviceIdentifier.empty() ? SystemInfoText("SI_GetHardwareID") : m_Settings.deviceIdentifier;
-    DidRegisterForRemoteNotifications(SHA1HexLower("push-token:" + identifier));
+    if (!m_Settings.pushHost.empty())
+    {
+        const std::string identifier =
+            m_Settings.deviceIdentifier.empty() ? SystemInfoText("SI_GetHardwareID") : m_Settings.deviceIdentifier;
+        DidRegisterForRemoteNotifications(SHA1HexLower("push-token:" + identifier));
+    }
     if (!m_Settings.pushLaunchPayloadPath.empty())
     {
         std::string error;

@@ -9,12 +9,13 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <sys/random.h>
 
 namespace Mirel
 {
@@ -101,18 +102,30 @@ SystemAddress AddressOf(const ENetAddress& address)
     return SystemAddress(ntohl(address.host), address.port);
 }
 
+// The kernel's generator, as the crypto library's own seeds come from it:
+// asking it directly spares every start the crypto library's set-up (its
+// configuration and providers) for the peer's identifier.
 void RandomBytes(uint8_t* bytes, size_t count)
 {
-    if (RAND_bytes(bytes, int(count)) != 1)
+    size_t got = 0;
+    while (got < count)
     {
-        // The system's generator failed: fall back to the random device.
-        FILE* source = std::fopen("/dev/urandom", "rb");
-        size_t got = source ? std::fread(bytes, 1, count, source) : 0;
-        if (source)
-            std::fclose(source);
-        if (got != count)
-            ReportNetError("Network: no random bytes for a connection nonce");
+        const ssize_t read = getrandom(bytes + got, count - got, 0);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += size_t(read);
     }
+    if (got == count)
+        return;
+    // No generator call on this system: the random device.
+    FILE* source = std::fopen("/dev/urandom", "rb");
+    got = source ? std::fread(bytes, 1, count, source) : 0;
+    if (source)
+        std::fclose(source);
+    if (got != count)
+        ReportNetError("Network: no random bytes for a connection nonce");
 }
 
 void Digest(const std::string& password, const uint8_t* nonce, uint8_t* out)

@@ -12,10 +12,11 @@ namespace Mirel
 
 namespace
 {
-// Room for every contact pair of the tower (54 blocks, a few neighbours
-// each) with plenty to spare.
-constexpr int kManifoldPoolSize = 1024;
-constexpr int kCollisionAlgorithmPoolSize = 1024;
+// Room for the standing tower's pairs (54 blocks, a few neighbours each);
+// the pairs of a collapse beyond them come from the heap. Each pool is
+// cleared whole when the scene is made, at every start.
+constexpr int kManifoldPoolSize = 256;
+constexpr int kCollisionAlgorithmPoolSize = 256;
 
 } // namespace
 
