@@ -98,6 +98,8 @@ ctest_run() {
 }
 print_times() {
     local status=$? i end cpu_end cpu_now
+    # A run stopped while the window tests ran beside the others stops them.
+    [ -n "${window_tests:-}" ] && kill "$window_tests" 2>/dev/null || true
     children_cpu
     cpu_now=$children_cpu
     rm -f "$times_file"
@@ -168,6 +170,8 @@ stage "tests"
 window_report="$PWD/build/ctest-times-window.xml"
 junit_reports+=("$window_report")
 rm -f "$window_report"
+# Both runs write CTest's own records under build/Testing/Temporary (the
+# last test log, the failed tests, the costs): there they hold one of them.
 ctest --output-junit "$window_report" --test-dir build -L window -FS '.*' -j 2 --output-on-failure \
     >build/ctest-window.log 2>&1 &
 window_tests=$!
@@ -175,6 +179,7 @@ tests_status=0
 ctest_run build/ctest-times.xml --test-dir build -LE window -j "$jobs" --output-on-failure || tests_status=$?
 window_status=0
 wait "$window_tests" || window_status=$?
+window_tests=""
 echo "== the window tests (a CTest of their own, beside the others)"
 cat build/ctest-window.log
 [ "$tests_status" -eq 0 ] && [ "$window_status" -eq 0 ] || exit 1

@@ -92,7 +92,7 @@ AudioClip::AudioClip(BaseAllocator* allocator, ObjectCreationMode mode)
 AudioClip::~AudioClip()
 {
     ReleaseSound();
-    // Lets go of the download, and the download of this clip.
+    // Lets go of the download, and the download lets go of this clip.
     SetDownload(nullptr, false);
 }
 

@@ -72,7 +72,7 @@ class AudioClip : public NamedObject
     // is refused). The clip holds a reference to the download.
     void SetDownload(WWW* download, bool streamWhileDownloading);
     WWW* GetDownload() const { return m_Download; }
-    // Read by the kit's stream threads too (through the download).
+    // Read by the kit too, without a lock (through the download).
     bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading.load(std::memory_order_relaxed); }
 
     int GetFrequency() const { return m_Frequency; }

@@ -34,6 +34,7 @@ AudioResult DownloadFileOpen(const void* name, uint32_t* fileSize, void** handle
     DownloadReadState* state = new DownloadReadState();
     download->Retain();
     state->download = download;
+    state->clip = clip;
     state->fileSize = *fileSize;
     *handle = download;
     *userData = state;
@@ -84,10 +85,11 @@ AudioResult DownloadFileSeek(void* handle, uint32_t position, void* userData)
     DownloadReadState* state = static_cast<DownloadReadState*>(userData);
     if (handle == nullptr || state == nullptr)
         return kAudioErrInvalidParam;
-    // The clip through the download: it is there as long as the clip plays
-    // the download, and the clip closes its streams before it goes.
+    // The clip through the download, while it is still the clip the stream
+    // was opened for: it plays the download until it lets go of it, and it
+    // closes its streams before it goes.
     const AudioClip* clip = state->download->GetAudioClip();
-    if (clip == nullptr || clip->GetStreamWhileDownloading() || position > state->fileSize)
+    if (clip == nullptr || clip != state->clip || clip->GetStreamWhileDownloading() || position > state->fileSize)
         return kAudioErrFileCouldNotSeek;
     state->readPosition = position;
     return kAudioOK;

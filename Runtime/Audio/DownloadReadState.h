@@ -18,6 +18,9 @@ struct DownloadReadState
 {
     // Held (one reference) while the stream is open.
     WWW* download = nullptr;
+    // The clip the stream was opened for: only compared with the download's
+    // clip, never followed (another clip may have taken the download since).
+    const void* clip = nullptr;
     // Where the next read begins.
     uint32_t readPosition = 0;
     // The download's total size as estimated at opening.

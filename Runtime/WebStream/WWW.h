@@ -83,9 +83,9 @@ public:
     void FeedWebStream(bool complete);
 
     // The clip that plays this download (null when none). The clip sets and
-    // clears it; the audio kit's stream threads read it without any lock, so
-    // that a stream never waits on the object registry while the kit holds
-    // its own lock.
+    // clears it; the audio kit reads it without any lock while it holds its
+    // own (a seek while a sound is played), so that it never waits on the
+    // object registry there.
     void SetAudioClip(const AudioClip* clip) { m_AudioClip.store(clip, std::memory_order_release); }
     const AudioClip* GetAudioClip() const { return m_AudioClip.load(std::memory_order_acquire); }
 
