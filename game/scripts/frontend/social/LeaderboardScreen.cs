@@ -659,8 +659,18 @@ namespace Vexil
             float step = PanelRepeatTile.Area.height;
             Rect tile = PanelRepeatTile.Area;
             int left = step > 0f ? (int)Mathf.Floor((end - y) / step + 0.5f) : 0;
+            float bottom = y + left * step;
+            // Tiles wholly off the screen draw nothing: those above it are
+            // passed over, and drawing stops below it.
+            if (left > 0 && y + step <= 0f)
+            {
+                int above = Mathf.Min(left, (int)Mathf.Floor(-y / step));
+                y += above * step;
+                left -= above;
+            }
+            float screenHeight = GuiElementOutput.Current.ScreenHeight();
             // From the run, as many tiles at once as it holds.
-            while (left > 0)
+            while (left > 0 && y < screenHeight)
             {
                 int tiles = PanelTileRun != null ? Mathf.Min(PanelTileRunSlices, left) : 1;
                 if (tiles > 1)
@@ -676,7 +686,7 @@ namespace Vexil
                 y += tiles * step;
                 left -= tiles;
             }
-            PanelBottom.Area.y = y;
+            PanelBottom.Area.y = bottom;
             List.Bounds.height = Mathf.Max(Client.GetListBottom() + Layout.ListFoot * S.y, Screen.height);
             Root.OnAttach(ApplicationController.referenceWidth, Controller != null ? Controller.GetCurrentScreen() : 0);
             List.Draw();
