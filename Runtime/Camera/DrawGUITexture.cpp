@@ -124,6 +124,23 @@ int BoundGUITextureID(Texture& texture, bool asGUITexture)
     return asGUITexture && partOfAllocation ? texture.GetUnscaledTextureID() : texture.GetTextureID();
 }
 
+// Draws the buffer's chunk in every pass of the material, the texture
+// sampled point by point when asked: its own filter comes back after it.
+void DrawChunkPasses(Material& material, Texture* texture, bool asGUITexture, bool pointSampled, int triangles)
+{
+    DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
+    const int ownFilter = texture ? texture->GetSettings().m_FilterMode : kTexFilterNearest;
+    const int boundID = texture ? BoundGUITextureID(*texture, asGUITexture) : 0;
+    const bool switchFilter = pointSampled && ownFilter != kTexFilterNearest;
+    if (switchFilter)
+        texture->ApplyFilterTo(boundID, kTexFilterNearest);
+    for (int pass = 0; pass < material.GetPassCount(); ++pass)
+        if (const ChannelAssigns* channels = material.SetPass(pass))
+            buffer.DrawChunk(*channels, triangles);
+    if (switchFilter)
+        texture->ApplyFilterTo(boundID, ownFilter);
+}
+
 void DrawHeldRun(HeldGUIRun& run)
 {
     const size_t vertexCount = run.vertices.size();
@@ -146,18 +163,8 @@ void DrawHeldRun(HeldGUIRun& run)
         else
             material->SetTexture(GetPropertyID("_MainTex"), texture);
         // The run's quads land texel for pixel: the point-sampled pixels are
-        // the filtered ones. The texture's own filter comes back after it.
-        const int ownFilter = texture ? texture->GetSettings().m_FilterMode : kTexFilterNearest;
-        const int boundID = texture ? BoundGUITextureID(*texture, run.asGUITexture) : 0;
-        const bool switchFilter = run.pointSampled && ownFilter != kTexFilterNearest;
-        if (switchFilter)
-            texture->ApplyFilterTo(boundID, kTexFilterNearest);
-        const int triangles = int(indexCount / 3);
-        for (int pass = 0; pass < material->GetPassCount(); ++pass)
-            if (const ChannelAssigns* channels = material->SetPass(pass))
-                buffer.DrawChunk(*channels, triangles);
-        if (switchFilter)
-            texture->ApplyFilterTo(boundID, ownFilter);
+        // the filtered ones.
+        DrawChunkPasses(*material, texture, run.asGUITexture, run.pointSampled, int(indexCount / 3));
     }
     run.vertices.clear();
     run.indices.clear();
@@ -378,10 +385,11 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
         return;
     SetGUITextureProperties(*material, *texture);
 
-    const int triangles = bordered ? 18 : 2;
-    for (int pass = 0; pass < material->GetPassCount(); ++pass)
-        if (const ChannelAssigns* channels = material->SetPass(pass))
-            buffer.DrawChunk(*channels, triangles);
+    // A quad of a material of the caller's (an opaque picture, say) that
+    // lands texel for pixel is sampled point by point too: the same pixels.
+    const bool pointSampled = !bordered && texture->GetUVScaleX() == 1.0f && texture->GetUVScaleY() == 1.0f &&
+                              QuadLandsTexelForPixel(xa, xb, ya, yb, sourceRect, tw, th);
+    DrawChunkPasses(*material, texture, true, pointSampled, bordered ? 18 : 2);
 }
 
 unsigned GetGUIVertexChannels()

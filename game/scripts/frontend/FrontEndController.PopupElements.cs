@@ -156,10 +156,87 @@ namespace Vexil
             }
         }
 
+        // Where the popup's frame is opaque, as fractions of its pictures:
+        // the sides' inset of the width, and how far down the top cap and
+        // the bottom cap it is (their rounded corners and rims are not).
+        public const float kPanelOpaqueSide = 0.01f, kPanelOpaqueTop = 0.3f, kPanelOpaqueBottom = 0.7f;
+        // Pixels held back from the opaque part's edges, where the turned
+        // frame's filtered edge may let the dimming through.
+        public const float kPanelOpaqueInset = 2f;
+
+        // The screen rectangle (whole pixels) that the popup's frame, as it is
+        // drawn turned, covers with opaque pixels; empty when it covers none.
+        public Rect PanelOpaqueRect()
+        {
+            GuiImageStrip strip = popupPanel;
+            if (strip == null || !strip.Visible || !strip.HasTopCap || !strip.HasBottomCap || strip.List.ItemCount < 2)
+                return new Rect(0f, 0f, 0f, 0f);
+            Rect top = strip.List.Items[0].Area, bottom = strip.List.Items[strip.List.ItemCount - 1].Area;
+            // The pieces after the top cap are raised by one pixel more each
+            // (the strip's seams): the bottom cap by as many as it is after.
+            float raise = strip.SeamStep * (strip.List.ItemCount - 1);
+            float x0 = top.x + kPanelOpaqueSide * top.width, x1 = top.x + (1f - kPanelOpaqueSide) * top.width;
+            float y0 = top.y + kPanelOpaqueTop * top.height;
+            float y1 = bottom.y + raise + kPanelOpaqueBottom * bottom.height;
+            // The largest upright rectangle about the turned one's centre that
+            // stays inside it.
+            float a = (x1 - x0) / 2f, b = (y1 - y0) / 2f;
+            double angle = strip.Angle * System.Math.PI / 180.0;
+            float cos = (float)System.Math.Abs(System.Math.Cos(angle)), sin = (float)System.Math.Abs(System.Math.Sin(angle));
+            float halfWidth = a * cos - b * sin - kPanelOpaqueInset, halfHeight = b * cos - a * sin - kPanelOpaqueInset;
+            if (halfWidth <= 0f || halfHeight <= 0f)
+                return new Rect(0f, 0f, 0f, 0f);
+            Vector2 centre = new Vector2((x0 + x1) / 2f, (y0 + y1) / 2f) - strip.Pivot;
+            Vector3 turned = Quaternion.AngleAxis(strip.Angle, new Vector3(0f, 0f, 1f)) * new Vector3(centre.x, centre.y, 0f);
+            float cx = strip.Pivot.x + turned.x, cy = strip.Pivot.y + turned.y;
+            float left = Mathf.Ceil(cx - halfWidth), right = Mathf.Floor(cx + halfWidth);
+            float upper = Mathf.Ceil(cy - halfHeight), lower = Mathf.Floor(cy + halfHeight);
+            if (right <= left || lower <= upper)
+                return new Rect(0f, 0f, 0f, 0f);
+            return new Rect(left, upper, right - left, lower - upper);
+        }
+
+        // The dimming over the screen but for the hole (which the popup's
+        // frame covers anyway): the bands above and below it and the parts
+        // beside it, each showing its part of the dimming picture.
+        public static void DrawDimAround(GuiImage dim, Rect hole, Color tint)
+        {
+            Rect area = dim.Area;
+            if (hole.width <= 0f || hole.height <= 0f || area.width <= 0f || area.height <= 0f)
+            {
+                dim.DrawTinted(tint);
+                return;
+            }
+            float x0 = Mathf.Max(hole.x, area.x), x1 = Mathf.Min(hole.x + hole.width, area.x + area.width);
+            float y0 = Mathf.Max(hole.y, area.y), y1 = Mathf.Min(hole.y + hole.height, area.y + area.height);
+            if (x1 <= x0 || y1 <= y0)
+            {
+                dim.DrawTinted(tint);
+                return;
+            }
+            DrawDimPart(dim, tint, new Rect(area.x, area.y, area.width, y0 - area.y));
+            DrawDimPart(dim, tint, new Rect(area.x, y0, x0 - area.x, y1 - y0));
+            DrawDimPart(dim, tint, new Rect(x1, y0, area.x + area.width - x1, y1 - y0));
+            DrawDimPart(dim, tint, new Rect(area.x, y1, area.width, area.y + area.height - y1));
+        }
+
+        // A part of the dimming's area with the part of its picture that
+        // lands there (the picture's v runs up the screen).
+        private static void DrawDimPart(GuiImage dim, Color tint, Rect part)
+        {
+            if (part.width <= 0f || part.height <= 0f)
+                return;
+            Rect area = dim.Area, uv = dim.UvRect;
+            Rect source = new Rect(uv.x + uv.width * (part.x - area.x) / area.width,
+                                   uv.y + uv.height * (area.y + area.height - part.y - part.height) / area.height,
+                                   uv.width * part.width / area.width, uv.height * part.height / area.height);
+            GuiImage.DrawTexture(dim.Visible, part, part, dim.Texture, source, tint, 0f, null);
+        }
+
         private void DrawPopupElements()
         {
             if (dimImage != null)
-                dimImage.DrawTinted(kDimColour);
+                DrawDimAround(dimImage, PanelOpaqueRect(), kDimColour);
             if (popupPanel != null)
                 popupPanel.Draw();
             if (IsWaitingNotice(popupId) && spinnerFrames[0] != null)

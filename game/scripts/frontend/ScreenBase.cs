@@ -139,12 +139,13 @@ namespace Vexil
         public const string kMenuPanelTileName = "FrontEnd/PanelTile", kPanelTilesHalfName = "FrontEnd/PanelTilesHalf";
         public const string kOpaqueMaterialName = "FrontEnd/OpaquePicture";
 
-        // Where a strip's middle tiles (the menu's opaque panel tile, drawn
-        // untinted) land texel for pixel on the half-size run, they are
-        // drawn from it, as many at once as it holds, and written without
-        // blending: the pixels that filtering the full-size tile gives at
-        // that scale, for a fraction of the rasteriser's cost. Elsewhere
-        // (another view size) the strip stays as it is.
+        // A strip's middle tiles (the menu's panel tile, opaque all over,
+        // drawn unturned and untinted) are written without blending: the
+        // pixels under them are not read back to mix in nothing of them.
+        // Where they land texel for pixel on the half-size run, they are
+        // drawn from it, as many at once as it holds: the pixels that
+        // filtering the full-size tile gives at that scale, for a fraction
+        // of the rasteriser's cost. Elsewhere they are drawn one by one.
         protected static void DrawTilesFromHalfRun(GuiImageStrip strip)
         {
             if (strip == null || strip.TileCount < 1 || strip.Angle != 0f || strip.SeamStep != 0f)
@@ -153,19 +154,40 @@ namespace Vexil
             if (first >= strip.List.ItemCount)
                 return;
             GuiImage piece = strip.List.Items[first] as GuiImage;
-            if (piece == null || piece.Texture == null || piece.Texture != FrontEndController.LoadTexture(kMenuPanelTileName))
-                return;
-            Rect tile = piece.Area;
-            if (tile.width != Mathf.Floor(tile.width) || tile.height < 1f || tile.height != Mathf.Floor(tile.height))
-                return;
-            Texture run = FrontEndController.LoadTexture(kPanelTilesHalfName);
-            if (run == null || run.width != (int)tile.width || run.height % (int)tile.height != 0)
-                return;
-            Material opaque = (Material)ApplicationController.LoadResource(kOpaqueMaterialName, typeof(Material));
+            Material opaque = OpaqueTileMaterial(piece);
             if (opaque == null)
                 return;
             strip.SetTileMaterial(opaque);
-            strip.SetTileRun(run, run.height / (int)tile.height);
+            int slices;
+            Texture run = HalfTileRun(piece.Area, out slices);
+            if (run != null)
+                strip.SetTileRun(run, slices);
+        }
+
+        // What the menu's panel tile, drawn in this image unturned and
+        // untinted, draws with: the opaque picture material; null for any
+        // other picture or drawing.
+        protected static Material OpaqueTileMaterial(GuiImage piece)
+        {
+            if (piece == null || piece.Texture == null || piece.Angle != 0f ||
+                piece.Texture != FrontEndController.LoadTexture(kMenuPanelTileName) ||
+                !piece.Tint.Equals(GuiImage.kDefaultTint))
+                return null;
+            return (Material)ApplicationController.LoadResource(kOpaqueMaterialName, typeof(Material));
+        }
+
+        // The half-size run of the panel tile where a tile of this size lands
+        // on it texel for pixel, and how many tiles it holds; null elsewhere.
+        protected static Texture HalfTileRun(Rect tile, out int slices)
+        {
+            slices = 0;
+            if (tile.width != Mathf.Floor(tile.width) || tile.height < 1f || tile.height != Mathf.Floor(tile.height))
+                return null;
+            Texture run = FrontEndController.LoadTexture(kPanelTilesHalfName);
+            if (run == null || run.width != (int)tile.width || run.height % (int)tile.height != 0)
+                return null;
+            slices = run.height / (int)tile.height;
+            return run;
         }
 
         void OnDestroy()

@@ -217,7 +217,9 @@ TEST(FrontEndPopup, MessageTableKeepsItsBoundsAndSharedTexts)
 
 TEST(FrontEndPopup, DrawsWhereTheLayoutPutsIt)
 {
-    // The screen dimmed, the tilted frame (its middle pieces one pixel up
+    // The screen dimmed around the upright rectangle that the tilted frame's
+    // opaque middle covers (each part with its part of the dimming's
+    // picture), the tilted frame (its middle pieces one pixel up
     // to close the seams), the icon, the message and the buttons, on the
     // 640 x 960 design: a notice with OK on a 320 x 480 screen (its message's
     // box ends a gap above the button), and a waiting
@@ -229,14 +231,20 @@ TEST(FrontEndPopup, DrawsWhereTheLayoutPutsIt)
         const char* drawn;
     } cases[] = {
         {40, 3, 2, 0,
-         "tex dim (0,0,320,480) uv(0,0,1,1) rgba(0,0,0,0.35); "
+         "tex dim (0,0,320,188) uv(0,0.608,1,0.392) rgba(0,0,0,0.35); "
+         "tex dim (0,188,27,102) uv(0,0.396,0.084,0.213) rgba(0,0,0,0.35); "
+         "tex dim (294,188,26,102) uv(0.919,0.396,0.081,0.213) rgba(0,0,0,0.35); "
+         "tex dim (0,290,320,190) uv(0,0,1,0.396) rgba(0,0,0,0.35); "
          "tex top (20,170,280,40) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
          "tex middle (20,209,280,60) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
          "tex bottom (20,268,280,40) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); whole info (136,150,48,48); "
          "label TextAlt (20,208,280,45.2) The game server did not answer. Please try again later.; "
          "tex button (120,257.2,80,33) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); label Text (120,257.2,80,33) OK"},
         {42, 1, 1, 2,
-         "tex dim (0,0,768,1024) uv(0,0,1,1) rgba(0,0,0,0.35); "
+         "tex dim (0,0,768,319) uv(0,0.688,1,0.312) rgba(0,0,0,0.35); "
+         "tex dim (0,319,118,449) uv(0,0.25,0.154,0.438) rgba(0,0,0,0.35); "
+         "tex dim (650,319,118,449) uv(0.846,0.25,0.154,0.438) rgba(0,0,0,0.35); "
+         "tex dim (0,768,768,256) uv(0,0,1,0.25) rgba(0,0,0,0.35); "
          "tex top (104,284,560,80) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
          "tex middle (104,363,560,120) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "
          "tex middle (104,482,560,120) uv(0,0,1,1) rgba(0.5,0.5,0.5,0.5); "

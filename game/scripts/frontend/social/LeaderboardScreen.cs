@@ -127,6 +127,11 @@ namespace Vexil
         public GuiImage PanelTile;
         public GuiImage PanelBottom;
         public GuiImage PanelRepeatTile;
+        // What the list panel's tiles draw with (null: blended, one by one)
+        // and the run of tiles they are drawn from where it fits.
+        public Material PanelTileMaterial;
+        public Texture PanelTileRun;
+        public int PanelTileRunSlices;
         public GuiIconLabel Heading;
         public GuiImage OwnRowDivider;
         public GuiLabel StatusLabel;
@@ -306,6 +311,15 @@ namespace Vexil
             PanelBottom = new GuiImage(bottom.x, bottom.y, bottom.width, bottom.height, PanelBottomTexture);
             Rect repeat = ForTexture(l.PanelX, 0, PanelTileTexture);
             PanelRepeatTile = new GuiImage(repeat.x, repeat.y, repeat.width, repeat.height, PanelTileTexture);
+            // The list panel's tiles are opaque: written without blending,
+            // and the background is not drawn under them.
+            PanelTileMaterial = OpaqueTileMaterial(PanelRepeatTile);
+            if (PanelTileMaterial != null)
+            {
+                PanelTile.Material = PanelTileMaterial;
+                PanelTileRun = HalfTileRun(PanelRepeatTile.Area, out PanelTileRunSlices);
+                MenuBackground.coverSource = ListPanelCovers;
+            }
             Rect badge = ForTexture(l.BadgeX, l.BadgeY, PanelBadgeTexture);
             Heading = new GuiIconLabel(badge.x, badge.y, badge.width, badge.height, l.BadgeLean, PanelBadgeTexture,
                                        kHeadingText);
@@ -608,17 +622,71 @@ namespace Vexil
             DrawScreen();
         }
 
+        // Where the list panel's repeated tiles start and end in this frame
+        // (screen pixels, y down): they grow with the loaded rows.
+        private void RepeatedTiles(out float first, out float end)
+        {
+            float top = PanelTile.Area.y + PanelTile.Area.height;
+            first = Mathf.Max(top, Client.GetScrolledTop());
+            end = first;
+            float step = PanelRepeatTile.Area.height;
+            float last = Mathf.Max(top, Client.GetScrolledBottom());
+            if (step > 0f)
+                end = first + Mathf.Ceil((last - first) / step) * step;
+        }
+
+        // The background's pixels that the list panel's opaque tiles cover in
+        // this frame: its first tile, where the list shows it, and the
+        // repeated ones.
+        public int ListPanelCovers(Rect[] into)
+        {
+            if (Closed || !IsBuilt() || PanelTileMaterial == null || into.Length < 2)
+                return 0;
+            int count = 0;
+            if (PanelTile.Visible)
+                into[count++] = PanelTile.Area;
+            float first, end;
+            RepeatedTiles(out first, out end);
+            if (end > first)
+                into[count++] = new Rect(PanelRepeatTile.Area.x, first, PanelRepeatTile.Area.width, end - first);
+            return count;
+        }
+
         public void DrawScreen()
         {
-            // The list panel grows with the loaded rows.
-            float top = PanelTile.Area.y + PanelTile.Area.height;
-            float y = Mathf.Max(top, Client.GetScrolledTop());
-            float end = Mathf.Max(top, Client.GetScrolledBottom());
+            float y, end;
+            RepeatedTiles(out y, out end);
             float step = PanelRepeatTile.Area.height;
-            if (step > 0f)
-                for (; y < end; y += step)
-                    PanelRepeatTile.DrawAt(new Rect(PanelRepeatTile.Area.x, y, PanelRepeatTile.Area.width, step));
-            PanelBottom.Area.y = y;
+            Rect tile = PanelRepeatTile.Area;
+            int left = step > 0f ? (int)Mathf.Floor((end - y) / step + 0.5f) : 0;
+            float bottom = y + left * step;
+            // Tiles wholly off the screen draw nothing: those above it are
+            // passed over, and drawing stops below it.
+            if (left > 0 && y + step <= 0f)
+            {
+                int above = Mathf.Min(left, (int)Mathf.Floor(-y / step));
+                y += above * step;
+                left -= above;
+            }
+            float screenHeight = GuiElementOutput.Current.ScreenHeight();
+            // From the run, as many tiles at once as it holds.
+            while (left > 0 && y < screenHeight)
+            {
+                int tiles = PanelTileRun != null ? Mathf.Min(PanelTileRunSlices, left) : 1;
+                if (tiles > 1)
+                {
+                    float share = tiles / (float)PanelTileRunSlices;
+                    Rect run = new Rect(tile.x, y, tile.width, tiles * step);
+                    GuiImage.DrawTexture(true, run, run, PanelTileRun, new Rect(0f, 1f - share, 1f, share),
+                                         PanelRepeatTile.Tint, 0f, PanelTileMaterial);
+                }
+                else
+                    GuiImage.DrawTexture(true, tile, new Rect(tile.x, y, tile.width, step), PanelRepeatTile.Texture,
+                                         PanelRepeatTile.UvRect, PanelRepeatTile.Tint, 0f, PanelTileMaterial);
+                y += tiles * step;
+                left -= tiles;
+            }
+            PanelBottom.Area.y = bottom;
             List.Bounds.height = Mathf.Max(Client.GetListBottom() + Layout.ListFoot * S.y, Screen.height);
             Root.OnAttach(ApplicationController.referenceWidth, Controller != null ? Controller.GetCurrentScreen() : 0);
             List.Draw();
