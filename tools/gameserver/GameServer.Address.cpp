@@ -17,12 +17,12 @@ namespace
 {
 
 constexpr int kNobodyThere = WireFormat::RefusalNotFound;
-constexpr int kMalformed = WireFormat::RefusalMalformed;
+constexpr int kMalformedAddress = WireFormat::RefusalMalformed;
 
 // At most this many players share an address in one answer.
-constexpr int kMaxCandidates = 20;
+constexpr int kMaxAddressCandidates = 20;
 
-std::string Line(const std::string& text)
+std::string AddressLine(const std::string& text)
 {
     return text + WireFormat::LineSeparator;
 }
@@ -42,10 +42,10 @@ public:
     {
         if (!HasShape(f, {WireFormat::FieldAccountName, WireFormat::FieldAddressHash, WireFormat::FieldDeviceHash,
                           WireFormat::FieldPlayerId, WireFormat::FieldSignature}))
-            return Refusal(kMalformed);
+            return Refusal(kMalformedAddress);
         const std::string& digest = f.Get(WireFormat::FieldAddressHash);
         if (!digest.empty() && !IsDigest(digest))
-            return Refusal(kMalformed);
+            return Refusal(kMalformedAddress);
         int code = 0;
         const std::optional<int64_t> player = Authenticate(f, digest, code);
         if (!player)
@@ -53,7 +53,7 @@ public:
         // Only the digest of an address is kept: the address itself never
         // reaches the server.
         m_Store.SetAddress(*player, digest);
-        return Line("1");
+        return AddressLine("1");
     }
 
     // The players other than the asker whose address has this digest, in
@@ -62,24 +62,25 @@ public:
     {
         if (!HasShape(f, {WireFormat::FieldAccountName, WireFormat::FieldSearchHash, WireFormat::FieldDeviceHash,
                           WireFormat::FieldPlayerId, WireFormat::FieldSignature}))
-            return Refusal(kMalformed);
+            return Refusal(kMalformedAddress);
         const std::string& digest = f.Get(WireFormat::FieldSearchHash);
         if (!IsDigest(digest))
-            return Refusal(kMalformed);
+            return Refusal(kMalformedAddress);
         int code = 0;
         const std::optional<int64_t> asker = Authenticate(f, "", code);
         if (!asker)
             return m_Proof.RefusalBody(code);
         std::string rows;
         int n = 0;
-        for (const Candidate& found : m_Store.PlayersAtAddress(digest, *asker, kMaxCandidates))
+        for (const Candidate& found : m_Store.PlayersAtAddress(digest, *asker, kMaxAddressCandidates))
         {
-            rows += Line(std::to_string(found.id)) + Line(std::to_string(found.activeGames)) + Line(found.name);
+            rows += AddressLine(std::to_string(found.id)) + AddressLine(std::to_string(found.activeGames)) +
+                    AddressLine(found.name);
             ++n;
         }
         if (n == 0)
             return Refusal(kNobodyThere);
-        return Line("1") + Line(std::to_string(n)) + rows;
+        return AddressLine("1") + AddressLine(std::to_string(n)) + rows;
     }
 
 private:

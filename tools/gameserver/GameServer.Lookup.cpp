@@ -17,7 +17,7 @@ namespace
 {
 
 constexpr int kMissingPlayer = WireFormat::RefusalNotFound;
-constexpr int kMalformed = WireFormat::RefusalMalformed;
+constexpr int kMalformedLookup = WireFormat::RefusalMalformed;
 
 // At most this many identifiers in one look-up, as the client batches them.
 constexpr size_t kMaxLookupIds = 20;
@@ -51,11 +51,11 @@ public:
         if (!HasShape(f, {WireFormat::FieldPlayerId, WireFormat::FieldAppName, WireFormat::FieldAccountName,
                           WireFormat::FieldDeviceHash, WireFormat::FieldSignature, WireFormat::FieldPlatform,
                           WireFormat::FieldFriendIds}))
-            return Refusal(kMalformed);
+            return Refusal(kMalformedLookup);
         const std::string& platform = f.Get(WireFormat::FieldPlatform);
         const bool social = platform == WireFormat::PlatformSocial;
         if (!social && platform != WireFormat::PlatformGameCentre)
-            return Refusal(kMalformed);
+            return Refusal(kMalformedLookup);
         std::vector<std::string> ids;
         const std::string& list = f.Get(WireFormat::FieldFriendIds);
         size_t start = 0;
@@ -68,10 +68,10 @@ public:
             start = end + 1;
         }
         if (ids.size() > kMaxLookupIds)
-            return Refusal(kMalformed);
+            return Refusal(kMalformedLookup);
         for (const std::string& id : ids)
             if (!IsCleanId(id))
-                return Refusal(kMalformed);
+                return Refusal(kMalformedLookup);
         int code = 0;
         const std::optional<int64_t> asker = Authenticate(f, code);
         if (!asker)
@@ -96,10 +96,10 @@ public:
         if (!HasShape(f, {WireFormat::FieldOpponentId, WireFormat::FieldPlayerId, WireFormat::FieldAppName,
                           WireFormat::FieldAccountName, WireFormat::FieldDeviceHash, WireFormat::FieldSignature}) ||
             f.Fields().size() < 2 || f.Fields()[1].first != WireFormat::FieldOpponentId)
-            return Refusal(kMalformed);
+            return Refusal(kMalformedLookup);
         const std::optional<int64_t> opponent = ParseId(f.Get(WireFormat::FieldOpponentId));
         if (!opponent)
-            return Refusal(kMalformed);
+            return Refusal(kMalformedLookup);
         int code = 0;
         if (!Authenticate(f, code))
             return m_Proof.RefusalBody(code);

@@ -1,5 +1,6 @@
 #include "tools/gameserver/GameServer.Scores.h"
 
+#include "tools/gameserver/RequestShape.h"
 #include "tools/gameserver/WireFormat.h"
 
 #include <httplib.h>
@@ -93,17 +94,7 @@ std::string CleanText(const std::string& text, size_t maxBytes)
     return out;
 }
 
-bool IsDigest(const std::string& text, size_t length)
-{
-    if (text.size() != length)
-        return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
-std::string RealText(double value)
+std::string ScoreText(double value)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof(buffer), "%.9g", value);
@@ -149,7 +140,7 @@ std::string Page(Store& store, const FormBody& form)
     std::string reply = "1" + sep;
     if (const std::optional<ScorePlace> own = store.FindScorePlace(board, kind, period, device))
         reply += std::to_string(own->rank) + sep + own->entry.name + sep + std::to_string(own->entry.score) + sep +
-                 RealText(own->entry.time) + sep;
+                 ScoreText(own->entry.time) + sep;
     else
         reply += std::string(WireFormat::LeaderboardPad) + sep;
     // At most a page of entries, each followed by the separator.
@@ -158,7 +149,7 @@ std::string Page(Store& store, const FormBody& form)
     {
         ++rank;
         reply += std::to_string(rank) + sep + entry.name + sep + std::to_string(entry.score) + sep +
-                 RealText(entry.time) + sep;
+                 ScoreText(entry.time) + sep;
     }
     return reply;
 }

@@ -542,7 +542,7 @@ private:
             const std::string address = host;
             if (m_Shared.open.load() >= limits.maxConnections)
             {
-                metrics.CountRefusal(Refusal::ServerFull);
+                metrics.CountRefusal(RefusalReason::ServerFull);
                 RefuseAtOnce(fd, 503, "Service Unavailable");
                 continue;
             }
@@ -554,7 +554,7 @@ private:
                 if (fromAddress >= limits.maxConnectionsPerAddress)
                 {
                     lock.unlock();
-                    metrics.CountRefusal(Refusal::AddressConnections);
+                    metrics.CountRefusal(RefusalReason::AddressConnections);
                     RefuseAtOnce(fd, 429, "Too Many Requests");
                     continue;
                 }
@@ -739,13 +739,13 @@ private:
             Dispatch(c);
             return false;
         case Status::BadRequest:
-            return Refuse(c, Refusal::BadRequest, 400, "Bad Request");
+            return Refuse(c, RefusalReason::BadRequest, 400, "Bad Request");
         case Status::HeadTooLarge:
-            return Refuse(c, Refusal::HeadTooLarge, 431, "Request Header Fields Too Large");
+            return Refuse(c, RefusalReason::HeadTooLarge, 431, "Request Header Fields Too Large");
         case Status::BodyTooLarge:
-            return Refuse(c, Refusal::BodyTooLarge, 413, "Payload Too Large");
+            return Refuse(c, RefusalReason::BodyTooLarge, 413, "Payload Too Large");
         case Status::Unsupported:
-            return Refuse(c, Refusal::BadRequest, 501, "Not Implemented");
+            return Refuse(c, RefusalReason::BadRequest, 501, "Not Implemented");
         }
         return true;
     }
@@ -765,7 +765,7 @@ private:
     }
 
     // Answers the request itself and closes after the reply.
-    bool Refuse(Connection& c, Refusal reason, int status, const char* text)
+    bool Refuse(Connection& c, RefusalReason reason, int status, const char* text)
     {
         metrics.CountRefusal(reason);
         c.requestDone = Clock::now();
@@ -798,7 +798,7 @@ private:
         }
         if (tokens < 1)
         {
-            metrics.CountRefusal(Refusal::Rate);
+            metrics.CountRefusal(RefusalReason::Rate);
             const int wait = std::max(1, static_cast<int>(std::ceil((1 - tokens) / limits.requestsPerSecond)));
             StartWrite(c,
                        StatusReply(429, "Too Many Requests", "Retry-After: " + std::to_string(wait) + "\r\n",
@@ -812,7 +812,7 @@ private:
             if (static_cast<int>(m_Shared.jobs[Shared::kAnyQueue].size() + m_Shared.jobs[Shared::kReadQueue].size()) >=
                 limits.maxQueuedRequests)
             {
-                metrics.CountRefusal(Refusal::QueueFull);
+                metrics.CountRefusal(RefusalReason::QueueFull);
                 StartWrite(c, StatusReply(503, "Service Unavailable", "Retry-After: 1\r\n", true), true, 503);
                 return;
             }
@@ -978,7 +978,7 @@ private:
             // an idle keep-alive is closed quietly.
             if (c->state == Connection::State::Reading && c->headSeen)
             {
-                metrics.CountRefusal(Refusal::Timeout);
+                metrics.CountRefusal(RefusalReason::Timeout);
                 if (!c->ssl)
                 {
                     const std::string reply = StatusReply(408, "Request Timeout", "", true);
@@ -987,7 +987,7 @@ private:
                 }
             }
             else if (c->state == Connection::State::Writing)
-                metrics.CountRefusal(Refusal::Timeout);
+                metrics.CountRefusal(RefusalReason::Timeout);
             Close(fd);
         }
         if (!m_Accepts)

@@ -10,7 +10,7 @@ namespace
 
 const char* const kRefusalNames[] = {"address_connections", "server_full", "rate",    "body_too_large",
                                      "head_too_large",      "bad_request", "timeout", "queue_full"};
-static_assert(sizeof(kRefusalNames) / sizeof(kRefusalNames[0]) == static_cast<size_t>(Refusal::Count));
+static_assert(sizeof(kRefusalNames) / sizeof(kRefusalNames[0]) == static_cast<size_t>(RefusalReason::Count));
 
 void Family(std::string& out, const char* name, const char* type, const char* help)
 {
@@ -67,7 +67,7 @@ std::string ServingMetrics::Text() const
     out += "vexil_server_errors_total " + std::to_string(m_Errors) + "\n";
     Family(out, "vexil_server_refused_total", "counter",
            "Connections and requests refused by the serving limits, by reason.");
-    for (int i = 0; i < static_cast<int>(Refusal::Count); ++i)
+    for (int i = 0; i < static_cast<int>(RefusalReason::Count); ++i)
         out += std::string("vexil_server_refused_total{reason=\"") + kRefusalNames[i] + "\"} " +
                std::to_string(m_Refused[i]) + "\n";
     Family(out, "vexil_server_connections_total", "counter", "Connections accepted.");

@@ -10,7 +10,7 @@ namespace GameServer
 
 // Why the serving layer refused a connection or a request before any
 // handler saw it.
-enum class Refusal
+enum class RefusalReason
 {
     AddressConnections, // the address holds too many connections
     ServerFull,         // the server holds too many connections
@@ -32,7 +32,7 @@ public:
                                                         0.1,   0.25,   0.5,   1,    2.5,   10};
 
     void CountReply(int status, double seconds);
-    void CountRefusal(Refusal reason) { m_Refused[static_cast<int>(reason)]++; }
+    void CountRefusal(RefusalReason reason) { m_Refused[static_cast<int>(reason)]++; }
     void ConnectionOpened()
     {
         m_Accepted++;
@@ -50,7 +50,7 @@ private:
     std::atomic<uint64_t> m_Replies{0};
     std::atomic<uint64_t> m_Errors{0};
     std::atomic<uint64_t> m_MicrosecondsTotal{0};
-    std::array<std::atomic<uint64_t>, static_cast<int>(Refusal::Count)> m_Refused{};
+    std::array<std::atomic<uint64_t>, static_cast<int>(RefusalReason::Count)> m_Refused{};
     std::atomic<uint64_t> m_Accepted{0};
     std::atomic<int64_t> m_Open{0};
     std::atomic<int64_t> m_Queued{0};
